@@ -1,0 +1,12 @@
+#!/bin/sh
+# Starts the most complete program of the build on the sample installation.
+BUILD=${1:-build}
+for prog in wendrel tolmar launch; do
+  if [ -x "$BUILD/install/$prog" ]; then
+    cd "$BUILD/install" && exec "./$prog" "$(sed -n 's/^[Vv]ersion *= *//p' ver.ini 2>/dev/null | tr -d '\r')"
+  fi
+done
+if [ -x "$BUILD/bin/qx-platform-demo" ]; then
+  exec "$BUILD/bin/qx-platform-demo"
+fi
+echo "nothing to run yet"
