@@ -33,7 +33,7 @@ run: build
 	sh tools/run-main.sh $(BUILD)
 
 bench: build
-	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+	@set -e; for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)
