@@ -42,5 +42,5 @@ clean:
 FUZZ ?= build-fuzz
 fuzz: deps
 	@[ -f $(FUZZ)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_all
 	cd $(FUZZ) && ctest --output-on-failure -j $(JOBS) -R '^fuzz_'

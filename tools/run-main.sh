@@ -3,7 +3,7 @@
 BUILD=${1:-build}
 for prog in wendrel tolmar launch; do
   if [ -x "$BUILD/install/$prog" ]; then
-    cd "$BUILD/install" && exec "./$prog" "$(sed -n 's/^[Vv]ersion *= *//p' ver.ini 2>/dev/null | tr -d '\r')"
+    cd "$BUILD/install" && exec "./$prog" "$(sed -n 's/^[Vv][Ee][Rr] *= *//p' ver.ini 2>/dev/null | tr -d '\r')"
   fi
 done
 if [ -x "$BUILD/bin/qx-platform-demo" ]; then
