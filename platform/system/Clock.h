@@ -11,6 +11,11 @@ namespace platform::sys {
 // Milliseconds since an arbitrary start, as a wrapping 32-bit count.
 uint32_t timeGetTime();
 
+// The multimedia timer's resolution requests. Always granted (0); the clock already counts
+// whole milliseconds.
+uint32_t timeBeginPeriod(uint32_t periodMs);
+uint32_t timeEndPeriod(uint32_t periodMs);
+
 // Performance counter ticks and their frequency (ticks per second).
 int64_t QueryPerformanceCounter();
 int64_t QueryPerformanceFrequency();
@@ -29,6 +34,8 @@ public:
 
     void Advance(uint32_t ms);
     void AdvanceMicros(int64_t us);
+    // Moves the clock forward so that timeGetTime() reads `ms` (through a wrap of the 32-bit
+    // count when `ms` is below the current reading).
     void Set(uint32_t ms);
 };
 

@@ -31,7 +31,8 @@ constexpr int kFileNotFound = 53;
 }  // namespace err
 
 // Where trapped failures go: (procedure, module, error number, description). The program
-// installs its error-log writer; the default writes one line to standard error.
+// installs its error-log writer; the default (also after SetTrapSink(nullptr)) writes one
+// line to standard error. A sink that throws is ignored: the trapped procedure goes on.
 using TrapSink = std::function<void(const std::string& procedure, const std::string& module,
                                     int number, const std::string& description)>;
 void SetTrapSink(TrapSink sink);

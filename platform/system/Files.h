@@ -13,9 +13,15 @@ std::string NormalizeSlashes(std::string_view path);
 
 // The path under which `path` exists: itself when it exists as written, else the path whose
 // components match without regard to case; when nothing matches, the normalized path itself
-// (so that a caller creating the file creates it under the name it asked for).
+// (so that a caller creating the file creates it under the name it asked for). When only the
+// leading folders match, those are resolved and the rest is kept as written, so that a new
+// file lands in the existing folder ("Ini/new.ini" with a folder "ini" -> "ini/new.ini").
 std::string ResolvePath(std::string_view path);
 
+// True when `path` (resolved as above) names an existing file that is not a folder.
 bool FileExists(std::string_view path);
+
+// True when `path` (resolved as above) names an existing folder.
+bool FolderExists(std::string_view path);
 
 }  // namespace platform::sys

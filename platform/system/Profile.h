@@ -7,9 +7,13 @@
 // - Values are read with leading and trailing blanks removed; one pair of surrounding quotes
 //   is removed too.
 // - A read copies at most bufferSize - 1 bytes of the value (the terminator takes the last
-//   place), as the Windows call does with a buffer of that size.
+//   place), as the Windows call does with a buffer of that size; a double-byte character
+//   that does not fit whole is left out.
 // - Writing creates the file, the section and the key when missing, and replaces an
-//   existing value in place; other lines (comments, unknown lines) are kept as they are.
+//   existing value in place; other lines (comments, unknown lines) are kept as they are,
+//   and new lines take the line ending the file already uses (CRLF for a new file).
+// - A change is written to a temporary file that then replaces the file, so a failed write
+//   leaves the old file whole. Removing what is not there writes nothing and creates no file.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +28,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, size_t bufferSize,
                                     const std::string& fileName);
 
-// Integer value as GetPrivateProfileInt reads it (leading decimal digits), or the default.
+// Integer value as GetPrivateProfileInt reads it (an optional sign and the leading decimal
+// digits; 0 when there are none), or the default when the key is missing or empty.
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
                          const std::string& fileName);
 

@@ -1,0 +1,169 @@
+#include "platform/system/Process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "TempDir.h"
+#include "platform/system/Folders.h"
+
+using namespace platform::sys;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Programs started by a test, ended when the test ends whatever its outcome.
+class Started {
+public:
+    ~Started() {
+        for (int pid : pids_) TerminateProcess(pid);
+    }
+    int Add(int pid) {
+        if (pid > 0) pids_.push_back(pid);
+        return pid;
+    }
+
+private:
+    std::vector<int> pids_;
+};
+
+class ProcessTest : public ::testing::Test {
+protected:
+    // A copy of sleep under a name no other process has.
+    std::string Program(const std::string& name) {
+        const std::string path = dir / name;
+        fs::copy_file("/bin/sleep", path);
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+    std::string Unique(const std::string& stem) {
+        return stem + std::to_string(CurrentProcessId());
+    }
+
+    qxtest::TempDir dir;
+    Started started;
+};
+
+TEST_F(ProcessTest, ProgramNamesCompareWithoutExeAndCase) {
+    const struct {
+        const char* in;
+        const char* want;
+    } cases[] = {{"Tolmar.EXE", "tolmar"}, {"tolmar", "tolmar"}, {"launch.exe", "launch"},
+                 {".exe", ".exe"},         {"a.exe.exe", "a.exe"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ProgramName(c.in), c.want) << c.in;
+}
+
+TEST_F(ProcessTest, CountsRunningCopiesByProgramName) {
+    const std::string name = Unique("QxNap");
+    const std::string program = Program(name);
+    EXPECT_FALSE(IsProgramRunning(name + ".exe"));
+
+    const int a = started.Add(StartProcess(program, {"30"}));
+    const int b = started.Add(StartProcess(program, {"30"}, dir.Path(), ShowHint::Hidden));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_TRUE(IsProcessAlive(a));
+    EXPECT_TRUE(IsProgramRunning(name + ".EXE"));
+    EXPECT_EQ(CountProgramProcesses(name), 2);
+    EXPECT_EQ(CountProgramProcesses(ProgramName(name)), 2);
+    EXPECT_FALSE(IsProgramRunning(program));  // a path is not a program file name
+    EXPECT_EQ(CountProgramProcesses(""), 0);
+
+    const auto list = ListProcesses();
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [a](const ProcessInfo& p) { return p.pid == a; });
+    ASSERT_NE(it, list.end());
+    EXPECT_EQ(it->name, name);
+    EXPECT_EQ(it->exePath, program);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](auto& x, auto& y) {
+        return x.pid < y.pid;
+    }));
+
+    EXPECT_TRUE(TerminateProcess(a));
+    EXPECT_FALSE(IsProcessAlive(a));
+    EXPECT_EQ(CountProgramProcesses(name), 1);
+    EXPECT_TRUE(TerminateProcess(b));
+    EXPECT_FALSE(IsProgramRunning(name));
+    EXPECT_FALSE(TerminateProcess(b));
+}
+
+TEST_F(ProcessTest, NamesLongerThanTheKernelShortNameAndScripts) {
+    const std::string longName = Unique("qx_long_program_name_");
+    const int a = started.Add(StartProcess(Program(longName), {"30"}));
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(CountProgramProcesses(longName + ".exe"), 1);
+    EXPECT_EQ(CountProgramProcesses(longName.substr(0, 15)), 0);
+
+    // A script runs under its own name, and its file counts among the process's modules.
+    const std::string script = dir / Unique("fakegame");
+    qxtest::WriteFile(script, "#!/usr/bin/tail -f\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const int s = started.Add(StartProcess(script, {}));
+    ASSERT_GT(s, 0);
+    EXPECT_TRUE(IsProgramRunning(Unique("FakeGame") + ".exe"));
+    const auto modules = ProcessModules(s);
+    EXPECT_NE(std::find(modules.begin(), modules.end(), script), modules.end());
+}
+
+TEST_F(ProcessTest, OwnProcessIsListedWithItsModules) {
+    const std::string self = ProgramFile();
+    const std::string selfName = fs::path(self).filename().string();
+    EXPECT_GE(CountProgramProcesses(selfName + ".exe"), 1);
+    EXPECT_TRUE(IsProcessAlive(CurrentProcessId()));
+    EXPECT_EQ(CurrentProcessId(), static_cast<int>(::getpid()));
+
+    const auto modules = ProcessModules(CurrentProcessId());
+    ASSERT_FALSE(modules.empty());
+    EXPECT_EQ(modules.front(), self);
+    EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), [](const std::string& m) {
+        return fs::path(m).filename() == "libplatform.so";
+    }));
+    EXPECT_TRUE(ProcessModules(-1).empty());
+}
+
+TEST_F(ProcessTest, ArgumentsArriveAsGivenWithoutAShell) {
+    // A descriptor that a careless start would hand on to the new program.
+    const int leaky = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 3);
+    const std::string fd = std::to_string(leaky);
+    const std::vector<std::string> args = {
+        "-c",
+        "pwd > out; for a in \"$@\"; do printf '<%s>' \"$a\" >> out; done; "
+        "[ -e /proc/self/fd/" + fd + " ] && echo leaked >> out; true",
+        "sh", "two words", "$(rm -rf x)", "*", ""};
+    const int pid = started.Add(StartProcess("sh", args, dir.Path()));
+    ::close(leaky);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForProcessEnd(pid, 10000), WaitResult::Ended);
+    EXPECT_EQ(qxtest::ReadFile(dir / "out").value_or(""),
+              dir.Path() + "\n<two words><$(rm -rf x)><*><>");
+    EXPECT_FALSE(IsProcessAlive(pid));
+}
+
+TEST_F(ProcessTest, StartFailuresAndWaits) {
+    errno = 0;
+    EXPECT_EQ(StartProcess(dir / "no-such-program", {}), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(StartProcess("qx-no-such-program-on-path", {}), -1);
+    EXPECT_EQ(StartProcess("/bin/true", {}, dir / "no-such-folder"), -1);
+    EXPECT_EQ(StartProcess("", {}), -1);
+
+    const int pid = started.Add(StartProcess("/bin/sleep", {"30"}));
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForProcessEnd(pid, 0), WaitResult::Timeout);
+    EXPECT_TRUE(TerminateProcess(pid));
+    EXPECT_EQ(WaitForProcessEnd(pid, 0), WaitResult::NotFound);
+    EXPECT_EQ(WaitForProcessEnd(-5, 0), WaitResult::NotFound);
+
+    const int quick = started.Add(StartProcess("/bin/true", {}));
+    ASSERT_GT(quick, 0);
+    const WaitResult r = WaitForProcessEnd(quick, 10000);
+    EXPECT_TRUE(r == WaitResult::Ended || r == WaitResult::NotFound);
+    EXPECT_FALSE(IsProcessAlive(quick));
+}
+
+}  // namespace
