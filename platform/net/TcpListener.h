@@ -1,0 +1,33 @@
+// A listening TCP socket on 127.0.0.1, used by test peers.
+#pragma once
+
+#include "platform/net/TcpSocket.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::net {
+
+class TcpListener {
+public:
+    TcpListener() = default;
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    // Listens on 127.0.0.1:port; port 0 takes a free port. False on failure (see LastError).
+    bool Listen(uint16_t port = 0);
+    uint16_t Port() const { return port_; }
+    int LastError() const { return lastError_; }
+    void Close();
+
+    // Waits up to `waitMs` for a connection; returns it connected, or null.
+    std::unique_ptr<TcpSocket> Accept(int waitMs = 0);
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    int lastError_ = 0;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,37 @@
+// A UDP socket bound to 127.0.0.1, for the local link between the two clients.
+#pragma once
+
+#include "platform/net/SocketState.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::net {
+
+class UdpSocket {
+public:
+    UdpSocket() = default;
+    ~UdpSocket();
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // Binds to 127.0.0.1:port (0: a free port). sckAddressInUse when another socket holds it;
+    // sckNoError on success.
+    SocketError Bind(uint16_t port);
+    uint16_t LocalPort() const { return port_; }
+    bool IsBound() const { return fd_ >= 0; }
+    void Close();
+
+    // Sends one datagram to 127.0.0.1:port (binds a free port first when unbound).
+    bool SendTo(uint16_t port, std::string_view bytes);
+
+    // Takes one waiting datagram, waiting up to `waitMs`; false when none came.
+    bool Receive(std::string& datagram, uint16_t* fromPort = nullptr, int waitMs = 0);
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,80 @@
+// A hall-server stand-in for tests: listens on 127.0.0.1, speaks the packet framing, records
+// every packet it receives and answers from a script. It runs on its own thread; tests drive
+// the client on theirs. It can stay silent, close abruptly, split its writes, send garbage and
+// bursts of packets.
+#pragma once
+
+#include "netclient/PacketHeader.h"
+#include "tools/hallpeer/PeerAction.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct PeerPacket {
+    PacketHeader header;
+    std::string body;  // without the extra zero byte
+};
+
+class HallPeer {
+public:
+    HallPeer();
+    ~HallPeer();
+    HallPeer(const HallPeer&) = delete;
+    HallPeer& operator=(const HallPeer&) = delete;
+
+    // Listens on 127.0.0.1:port (0: a free port) and starts the peer's thread.
+    bool Start(uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return port_; }
+
+    // The script: actions run when a client connects, and when a packet of a pair arrives
+    // (every time it arrives). Set before the client connects.
+    void OnConnect(std::vector<PeerAction> actions);
+    void On(int big, int small, std::vector<PeerAction> actions);
+    // Answer nothing (the script is kept but not run).
+    void SetSilent(bool silent) { silent_ = silent; }
+    // Every write goes out in pieces of `bytes` (0: whole), each flushed on its own.
+    void SetSplitWrites(size_t bytes) { split_ = bytes; }
+    // The sequence number of the peer's next packet (it counts up from there, 1..29999).
+    void SetNextOrderNum(int n) { nextOrder_ = n; }
+
+    // Runs actions on the current connection from the peer's thread, as soon as it can.
+    void Push(std::vector<PeerAction> actions);
+
+    // Packets received so far, and a bounded wait for at least `n` of them.
+    std::vector<PeerPacket> Received() const;
+    bool WaitReceived(size_t n, int timeoutMs = 5000) const;
+    // Connections accepted so far, and a bounded wait for at least `n`.
+    int Connections() const { return connections_; }
+    bool WaitConnections(int n, int timeoutMs = 5000) const;
+    // Bytes of garbage the peer found between packets.
+    size_t GarbageReceived() const { return garbage_; }
+
+private:
+    struct Impl;
+    void Run();
+
+    Impl* impl_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> silent_{false};
+    std::atomic<size_t> split_{0};
+    std::atomic<int> nextOrder_{1};
+    std::atomic<int> connections_{0};
+    std::atomic<size_t> garbage_{0};
+    uint16_t port_ = 0;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<PeerAction> onConnect_;
+    std::map<std::pair<int, int>, std::vector<PeerAction>> rules_;
+    std::vector<PeerAction> pushed_;
+    std::vector<PeerPacket> received_;
+};

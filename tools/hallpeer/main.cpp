@@ -1,0 +1,105 @@
+// qx-hallpeer: a hall-server stand-in on 127.0.0.1 for tests and manual runs.
+//   qx-hallpeer [--port N] [--script FILE] [--silent] [--split BYTES] [--stdin]
+// It prints "port N" once it listens and runs until it is ended, or with --stdin until its
+// standard input ends.
+// Script lines (UTF-8; "#" starts a comment):
+//   connect: <actions>        run when a client connects
+//   on B S: <actions>         run whenever a packet (B, S) arrives
+// Actions, joined by " ; ": send B S hex:.. | sendf B S <pairs> f1|f2 | raw hex:.. |
+//   garbage N | burst B S hex:.. COUNT | close
+#include "tools/hallpeer/HallPeer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool LoadScript(const std::string& path, HallPeer& peer) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "cannot open " << path << "\n";
+        return false;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t s = line.find_first_not_of(' ');
+        if (s == std::string::npos || line[s] == '#')
+            continue;
+        line = line.substr(s);
+        size_t colon = line.find(':');
+        std::vector<PeerAction> actions;
+        bool ok = colon != std::string::npos;
+        std::string head = ok ? line.substr(0, colon) : line;
+        std::string rest = ok ? line.substr(colon + 1) : std::string();
+        size_t r = rest.find_first_not_of(' ');
+        rest = r == std::string::npos ? std::string() : rest.substr(r);
+        if (ok && head == "connect") {
+            ok = ParsePeerActions(rest, actions);
+            if (ok)
+                peer.OnConnect(actions);
+        } else if (ok && head.rfind("on ", 0) == 0) {
+            std::istringstream hs(head.substr(3));
+            int big = 0, small = 0;
+            ok = static_cast<bool>(hs >> big >> small) && ParsePeerActions(rest, actions);
+            if (ok)
+                peer.On(big, small, actions);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::cerr << path << ":" << n << ": cannot read \"" << line << "\"\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HallPeer peer;
+    int port = 0;
+    bool untilStdinEnds = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--port" && i + 1 < argc) {
+            port = std::atoi(argv[++i]);
+        } else if (a == "--script" && i + 1 < argc) {
+            if (!LoadScript(argv[++i], peer))
+                return 2;
+        } else if (a == "--stdin") {
+            untilStdinEnds = true;
+        } else if (a == "--silent") {
+            peer.SetSilent(true);
+        } else if (a == "--split" && i + 1 < argc) {
+            peer.SetSplitWrites(static_cast<size_t>(std::atoi(argv[++i])));
+        } else {
+            std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--silent] [--split BYTES] [--stdin]\n";
+            return 2;
+        }
+    }
+    if (!peer.Start(static_cast<uint16_t>(port))) {
+        std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::cout << "port " << peer.Port() << std::endl;
+    if (untilStdinEnds) {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+    } else {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    peer.Stop();
+    return 0;
+}
