@@ -1,0 +1,122 @@
+#include "platform/ipc/ProcessWindows.h"
+
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/ipc/WindowSockets.h"
+#include "platform/ipc/WireMessage.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/RemoteWindows.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform::ipc {
+namespace {
+
+enum class SendResult { Sent, Busy, Gone };
+
+SendResult Send(const WireMessage& m) {
+    if (m.target <= 0) return SendResult::Gone;
+    const std::string path = WindowSocketPath(m.target);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return SendResult::Gone;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return SendResult::Busy;
+    const auto bytes = Encode(m);
+    const ssize_t n = ::sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const int err = errno;
+    ::close(fd);
+    if (n == static_cast<ssize_t>(bytes.size())) return SendResult::Sent;
+    if (err == ECONNREFUSED) {
+        // The file is there but nobody reads it: its owner ended without removing it.
+        ::unlink(path.c_str());
+        ::unlink((path + ".title").c_str());
+        return SendResult::Gone;
+    }
+    if (err == EAGAIN || err == EWOULDBLOCK || err == ENOBUFS) return SendResult::Busy;
+    return SendResult::Gone;
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Installs the hooks through which the window service reaches other processes.
+const bool kHooksInstalled = [] {
+    window::RemoteWindowHooks hooks;
+    hooks.opened = &OpenWindowSocket;
+    hooks.closed = &CloseWindowSocket;
+    hooks.retitled = &WriteWindowTitle;
+    hooks.post = &PostToWindow;
+    hooks.alive = &WindowAnswers;
+    hooks.find = &FindOtherProcessWindow;
+    hooks.receive = &ReceiveOnWindowSockets;
+    hooks.descriptors = &WindowSocketDescriptors;
+    window::SetRemoteWindowHooks(hooks);
+    return true;
+}();
+
+}  // namespace
+
+std::string WindowSocketPath(window::HWND hwnd) {
+    const std::string folder = WindowSocketFolder();
+    return folder.empty() ? std::string() : folder + "/" + std::to_string(hwnd);
+}
+
+bool PostToWindow(window::HWND hwnd, window::UINT msg, window::WPARAM wParam,
+                  window::LPARAM lParam) {
+    WireMessage m;
+    m.kind = WireKind::Post;
+    m.target = hwnd;
+    m.message = msg;
+    m.senderPid = static_cast<int32_t>(getpid());
+    m.wParam = wParam;
+    m.lParam = lParam;
+    return Send(m) == SendResult::Sent;
+}
+
+bool WindowAnswers(window::HWND hwnd) {
+    WireMessage m;
+    m.kind = WireKind::Probe;
+    m.target = hwnd;
+    m.senderPid = static_cast<int32_t>(getpid());
+    return Send(m) != SendResult::Gone;
+}
+
+window::HWND FindOtherProcessWindow(std::u16string_view title) {
+    (void)kHooksInstalled;
+    const std::string folder = WindowSocketFolder();
+    if (folder.empty()) return 0;
+    const std::string wanted = text::ToUtf8(title);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    window::HWND found = 0;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        const size_t dot = name.find(".title");
+        if (dot == std::string::npos || dot + 6 != name.size()) continue;
+        char* end = nullptr;
+        const long long value = std::strtoll(name.c_str(), &end, 10);
+        if (end != name.c_str() + dot || value <= 0) continue;
+        const auto hwnd = static_cast<window::HWND>(value);
+        if (window::IsLocalHandle(hwnd)) continue;
+        std::string caption;
+        if (!ReadFile(folder + "/" + name, &caption) || caption != wanted) continue;
+        if (WindowAnswers(hwnd) && (found == 0 || hwnd < found)) found = hwnd;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+}  // namespace platform::ipc

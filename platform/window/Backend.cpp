@@ -1,0 +1,50 @@
+#include "platform/window/Backend.h"
+
+#include "platform/window/NativeBackend.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace platform::window {
+namespace {
+
+detail::NativeBackend* g_backend = nullptr;
+
+bool HeadlessWanted() {
+    const char* flag = std::getenv("QX_HEADLESS");
+    if (flag && std::strcmp(flag, "1") == 0) return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(display && *display) && !(wayland && *wayland);
+}
+
+detail::NativeBackend* Choose(BackendKind kind) {
+    if (kind == BackendKind::Headless) return detail::HeadlessBackend();
+    if (kind == BackendKind::Gtk) return detail::GtkBackend();
+    if (HeadlessWanted()) return detail::HeadlessBackend();
+    if (auto* gtk = detail::GtkBackend()) return gtk;
+    return detail::HeadlessBackend();
+}
+
+}  // namespace
+
+detail::NativeBackend& detail::Native() {
+    if (!g_backend) g_backend = Choose(BackendKind::Automatic);
+    return *g_backend;
+}
+
+bool SelectBackend(BackendKind kind) {
+    if (detail::WindowCount() > 0) return g_backend && (kind == BackendKind::Automatic ||
+                                                        g_backend->Kind() == kind);
+    detail::NativeBackend* chosen = Choose(kind);
+    if (!chosen) return false;
+    g_backend = chosen;
+    return true;
+}
+
+BackendKind ActiveBackend() {
+    return detail::Native().Kind();
+}
+
+}  // namespace platform::window

@@ -1,0 +1,79 @@
+// Ordinary controls inside a window, for the few windows built of ordinary widgets (the
+// login and registration windows, the tip box, the launcher's status). A control is a child
+// window: it has a handle and a procedure chain, gets mouse messages in its own client
+// coordinates, and tells its parent of changes with WM_COMMAND (wParam: the control's id in
+// the low word and a notification code in the high word; lParam: the control's handle).
+// SetWindowText/GetWindowText, ShowWindow, MoveWindow (parent client coordinates) and
+// DestroyWindow work on controls; a control goes with its parent.
+#pragma once
+
+#include "platform/window/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::window {
+
+constexpr UINT WM_COMMAND = 0x0111;
+
+// Notification codes.
+constexpr int STN_CLICKED = 0;     // label or image clicked (press and release inside)
+constexpr int LBN_SELCHANGE = 1;   // the user chose another list row
+constexpr int LBN_DBLCLK = 2;      // the user double-clicked a list row
+constexpr int EN_CHANGE = 0x0300;  // the text of an edit box changed
+
+enum class ControlKind { Label, Edit, ListBox, Image };
+
+struct ControlParams {
+    ControlKind kind = ControlKind::Label;
+    HWND parent = 0;
+    int id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::u16string text;
+    int32_t textColor = -1;      // 0xRRGGBB; -1 the default
+    int32_t backColor = -1;      // 0xRRGGBB; -1 transparent
+    std::u16string fontName;     // empty: the default
+    double fontPoints = 0;       // 0: the default
+    bool border = false;
+    char16_t passwordChar = 0;   // Edit: shown instead of each character; 0 shows the text
+    int maxLength = 0;           // Edit: most UTF-16 units; 0 no limit
+    bool visible = true;
+    bool enabled = true;
+};
+
+// 0 when the parent does not exist or is itself a control.
+HWND CreateControl(const ControlParams& params);
+bool IsControl(HWND hwnd);
+int GetControlId(HWND hwnd);
+HWND GetParent(HWND hwnd);
+
+bool EnableWindow(HWND hwnd, bool enable);
+bool IsWindowEnabled(HWND hwnd);
+
+// Keyboard focus among the controls of a window (0: the window itself). Returns the
+// control that had it.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+
+// Edit boxes: the selection, in UTF-16 units (start == end: the caret).
+bool SetEditSelection(HWND edit, int start, int end);
+bool GetEditSelection(HWND edit, int* start, int* end);
+
+// List boxes. Rows keep a number of the caller's. Choosing a row by code does not notify.
+int ListAddItem(HWND list, std::u16string_view text, intptr_t data);
+bool ListClear(HWND list);
+int ListCount(HWND list);
+int ListGetSelection(HWND list);   // -1 for none
+bool ListSetSelection(HWND list, int index);
+std::u16string ListItemText(HWND list, int index);
+intptr_t ListItemData(HWND list, int index);
+
+// Images: a picture file (GIF, PNG, BMP, JPEG); an empty path removes the picture.
+bool SetImageFile(HWND image, std::string_view utf8Path);
+std::string GetImageFile(HWND image);
+
+}  // namespace platform::window

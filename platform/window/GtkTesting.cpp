@@ -1,0 +1,35 @@
+#include "platform/window/GtkTesting.h"
+
+#include "platform/window/GtkWindowData.h"
+#include "platform/window/NativeBackend.h"
+
+namespace platform::window::gtktest {
+namespace {
+
+GdkWindow* AreaWindow(HWND hwnd) {
+    if (detail::Native().Kind() != BackendKind::Gtk) return nullptr;
+    auto state = detail::Find(hwnd);
+    if (!state || !state->native || state->control) return nullptr;
+    return gtk_widget_get_window(static_cast<detail::GtkWindowData*>(state->native)->area);
+}
+
+}  // namespace
+
+bool SendKey(HWND hwnd, unsigned keysym, bool down, bool shift, bool ctrl) {
+    GdkWindow* w = AreaWindow(hwnd);
+    if (!w) return false;
+    const auto mods = static_cast<GdkModifierType>((shift ? GDK_SHIFT_MASK : 0) |
+                                                   (ctrl ? GDK_CONTROL_MASK : 0));
+    return gdk_test_simulate_key(w, -1, -1, keysym, mods,
+                                 down ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+}
+
+bool SendButton(HWND hwnd, int x, int y, int button, bool down) {
+    GdkWindow* w = AreaWindow(hwnd);
+    if (!w) return false;
+    return gdk_test_simulate_button(w, x, y, static_cast<guint>(button),
+                                    static_cast<GdkModifierType>(0),
+                                    down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
+}
+
+}  // namespace platform::window::gtktest

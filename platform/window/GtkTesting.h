@@ -1,0 +1,15 @@
+// For tests under a display server: input sent to a window through the display, so that
+// it takes the same road as the user's (GTK's events, the input method, the translation).
+// Each answers false when the GTK backend is not in use.
+#pragma once
+
+#include "platform/window/Types.h"
+
+namespace platform::window::gtktest {
+
+// A key (X key symbol) going down or up, with Shift and Ctrl as given.
+bool SendKey(HWND hwnd, unsigned keysym, bool down, bool shift = false, bool ctrl = false);
+// A mouse button (1 left, 2 middle, 3 right) at client (x, y).
+bool SendButton(HWND hwnd, int x, int y, int button, bool down);
+
+}  // namespace platform::window::gtktest

@@ -1,0 +1,46 @@
+// Inside the GTK backend: what it keeps for each window, and the event handlers that turn
+// GTK's events into queued messages.
+#pragma once
+
+#include "platform/window/Types.h"
+
+#include <cstdint>
+#include <gtk/gtk.h>
+
+namespace platform::window::detail {
+
+struct GtkWindowData {
+    HWND hwnd = 0;
+    GtkWidget* window = nullptr;     // the top-level window
+    GtkWidget* area = nullptr;       // the drawing area: the client area
+    GtkWidget* fixed = nullptr;      // holds the controls, over the drawing area
+    GtkIMContext* im = nullptr;
+    cairo_surface_t* frame = nullptr;  // the last presented frame
+    uint64_t presents = 0;
+    uint64_t drawnPresent = 0;       // `presents` when the area was last drawn
+    bool drawnOnce = false;
+    double wheel = 0;                // smooth-scroll remainder, in WHEEL_DELTA units
+    bool composed = false;           // a composition ran since the last commit
+    bool focused = false;
+    uint64_t cursorSerial = 0;       // the cursor shape shown over the area
+    // The last button press, for a system move of the window.
+    int pressButton = 1;
+    int pressRootX = 0;
+    int pressRootY = 0;
+    uint32_t pressTime = 0;
+};
+
+// Connects the window's, the area's and the input method's signals.
+void ConnectGtkEvents(GtkWindowData& data);
+
+struct WindowState;
+
+// Controls (GtkControls.cpp).
+void CreateGtkControl(WindowState& control, GtkWindowData& parent);
+void ApplyGtkControl(WindowState& control);
+void DestroyGtkControl(WindowState& control);
+void FocusGtkControl(WindowState& control);
+// The control of window `parent` whose widget is `widget` (or holds it), 0 for none.
+HWND GtkControlOfWidget(HWND parent, GtkWidget* widget);
+
+}  // namespace platform::window::detail

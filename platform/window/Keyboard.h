@@ -1,0 +1,11 @@
+// The state of the keys as the key messages delivered so far have told it.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::window {
+
+// Negative (high bit set) while the key is down; a virtual-key code.
+int16_t GetKeyState(unsigned vk);
+
+}  // namespace platform::window

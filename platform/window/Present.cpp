@@ -1,0 +1,22 @@
+#include "platform/window/Present.h"
+
+#include "platform/window/NativeBackend.h"
+
+namespace platform::window {
+
+bool PresentFrame(HWND hwnd, const FrameView& frame) {
+    auto state = detail::Find(hwnd);
+    if (!state || !frame.pixels || frame.width <= 0 || frame.height <= 0 ||
+        frame.pitch < frame.width * 4)
+        return false;
+    detail::Native().Present(*state, frame);
+    return true;
+}
+
+bool ReadBackFrame(HWND hwnd, Frame* out) {
+    auto state = detail::Find(hwnd);
+    if (!state || !out) return false;
+    return detail::Native().ReadBack(*state, out);
+}
+
+}  // namespace platform::window

@@ -1,0 +1,33 @@
+// Showing a rendered frame in a window. The frame is a 32-bit back buffer of 0x00RRGGBB
+// pixels; when its size differs from the window's client size it is stretched to fill it.
+#pragma once
+
+#include "platform/window/Types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::window {
+
+struct FrameView {
+    int width = 0;
+    int height = 0;
+    int pitch = 0;  // bytes from one row to the next
+    const uint32_t* pixels = nullptr;
+};
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Shows the frame in the window's client area (copied; the caller may reuse its buffer).
+bool PresentFrame(HWND hwnd, const FrameView& frame);
+
+// What the window's client area shows, client size, after the last present has been
+// drawn. False when the window has shown nothing yet.
+bool ReadBackFrame(HWND hwnd, Frame* out);
+
+}  // namespace platform::window

@@ -1,0 +1,271 @@
+// Runs only with a display (under Xvfb in the test run).
+#include "platform/window/Backend.h"
+#include "platform/window/Controls.h"
+#include "platform/window/GtkTesting.h"
+#include "platform/window/Ime.h"
+#include "platform/window/Messages.h"
+#include "platform/window/VirtualKeys.h"
+#include "platform/window/WindowProc.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Present.h"
+#include "platform/window/Window.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace platform::window;
+
+// GTK, GLib and D-Bus keep allocations for the life of the process; they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+           "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libfontconfig.so\n";
+}
+
+namespace {
+
+bool HaveDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) return false;
+    // Input sent through the display reaches core-event windows only.
+    setenv("GDK_CORE_DEVICE_EVENTS", "1", 0);
+    return true;
+}
+
+// 64 x 48: four quadrants of different colours.
+std::vector<uint32_t> Quadrants(int w, int h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y) * w + x] = x < w / 2 ? (y < h / 2 ? 0xFF0000u : 0x00FF00u)
+                                                           : (y < h / 2 ? 0x0000FFu : 0xFFFF00u);
+    return px;
+}
+
+TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    CreateParams p;
+    p.title = u"present test";
+    p.x = 0;
+    p.y = 0;
+    p.width = 64;
+    p.height = 48;
+    p.style.caption = false;
+    p.style.remote = false;
+    HWND h = CreateWindow(p);
+    ASSERT_NE(h, 0);
+    ShowWindow(h, SW_SHOW);
+    const auto px = Quadrants(64, 48);
+    ASSERT_TRUE(PresentFrame(h, {64, 48, 64 * 4, px.data()}));
+    Frame shown;
+    ASSERT_TRUE(ReadBackFrame(h, &shown));
+    ASSERT_EQ(shown.width, 64);
+    ASSERT_EQ(shown.height, 48);
+    EXPECT_EQ(shown.pixels, px);  // same size: exact
+
+    // A larger client area stretches the frame.
+    MoveWindow(h, 0, 0, 128, 96);
+    for (int tries = 0; tries < 50 && shown.width != 128; ++tries) {
+        WaitMessage(20);
+        PumpMessages();
+        PresentFrame(h, {64, 48, 64 * 4, px.data()});
+        ASSERT_TRUE(ReadBackFrame(h, &shown));
+    }
+    ASSERT_EQ(shown.width, 128);
+    ASSERT_EQ(shown.height, 96);
+    EXPECT_EQ(shown.At(10, 10), 0xFF0000u);
+    EXPECT_EQ(shown.At(117, 10), 0x0000FFu);
+    EXPECT_EQ(shown.At(10, 85), 0x00FF00u);
+    EXPECT_EQ(shown.At(117, 85), 0xFFFF00u);
+
+    DestroyWindow(h);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+}  // namespace
+
+namespace {
+
+struct Seen {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::u16string text;
+};
+
+TEST(GtkWindow, DisplayInputArrivesAsMessages) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    std::vector<Seen> seen;
+    CreateParams p;
+    p.title = u"input test";
+    p.x = 20;
+    p.y = 20;
+    p.width = 80;
+    p.height = 60;
+    p.style.caption = false;
+    p.style.remote = false;
+    p.proc = [&seen](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        switch (m) {
+        case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_CHAR:
+        case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN:
+        case WM_IME_STARTCOMPOSITION: case WM_IME_ENDCOMPOSITION:
+            seen.push_back({m, w, l, {}});
+            break;
+        case WM_IME_COMPOSITION:
+            seen.push_back({m, w, l, ImmGetCompositionString(h, l)});
+            break;
+        default:
+            break;
+        }
+        return DefWindowProc(h, m, w, l);
+    };
+    HWND h = CreateWindow(p);
+    ShowWindow(h, SW_SHOW);
+    SetForegroundWindow(h);
+    auto settle = [&seen](size_t atLeast) {
+        for (int i = 0; i < 100 && seen.size() < atLeast; ++i) {
+            WaitMessage(10);
+            PumpMessages();
+        }
+        for (int i = 0; i < 5; ++i) {  // and whatever follows at once
+            WaitMessage(5);
+            PumpMessages();
+        }
+    };
+    // Wait for the window to be on the screen.
+    const uint32_t black[1] = {0};
+    PresentFrame(h, {1, 1, 4, black});
+    Frame f;
+    ASSERT_TRUE(ReadBackFrame(h, &f));
+
+    ASSERT_TRUE(gtktest::SendKey(h, 'a', true));
+    ASSERT_TRUE(gtktest::SendKey(h, 'a', false));
+    ASSERT_TRUE(gtktest::SendKey(h, 0xff0d, true));  // Return
+    ASSERT_TRUE(gtktest::SendKey(h, 0xff0d, false));
+    ASSERT_TRUE(gtktest::SendKey(h, 0xffc7, true));  // F10
+    ASSERT_TRUE(gtktest::SendKey(h, 0xffc7, false));
+    settle(7);
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (const Seen& s : seen) keys.emplace_back(s.msg, s.wParam);
+    const std::vector<std::pair<UINT, WPARAM>> want = {
+        {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'},
+        {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}, {WM_KEYUP, VK_RETURN},
+        {WM_SYSKEYDOWN, VK_F10}, {WM_SYSKEYUP, VK_F10}};
+    EXPECT_EQ(keys, want);
+
+    // A click goes where the pointer is: other programs' windows on the same display may
+    // cover ours, so bring it forward and try again when the click went elsewhere.
+    seen.clear();
+    for (int attempt = 0; attempt < 10 && seen.size() < 2; ++attempt) {
+        seen.clear();
+        SetForegroundWindow(h);
+        settle(0);
+        ASSERT_TRUE(gtktest::SendButton(h, 10, 12, 1, true));
+        ASSERT_TRUE(gtktest::SendButton(h, 10, 12, 1, false));
+        settle(2);
+    }
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(seen[0].lParam, MAKELPARAM(10, 12));
+    EXPECT_EQ(seen[1].msg, static_cast<UINT>(WM_LBUTTONUP));
+
+    // The input method's composition: GTK's own method takes Ctrl+Shift+U, hex digits and
+    // a space as one character, composing on the way.
+    seen.clear();
+    gtktest::SendKey(h, 0xffe3, true);                // Control_L
+    gtktest::SendKey(h, 0xffe1, true, false, true);   // Shift_L
+    gtktest::SendKey(h, 'U', true, true, true);
+    gtktest::SendKey(h, 'U', false, true, true);
+    gtktest::SendKey(h, 0xffe1, false, true, true);
+    gtktest::SendKey(h, 0xffe3, false, false, true);
+    for (unsigned k : {'4', 'f', '6', '0', ' '}) {
+        gtktest::SendKey(h, k, true);
+        gtktest::SendKey(h, k, false);
+    }
+    settle(20);
+    std::vector<std::u16string> compositions;
+    std::u16string result, typed;
+    bool started = false, ended = false;
+    for (const Seen& s : seen) {
+        if (s.msg == WM_IME_STARTCOMPOSITION) started = true;
+        if (s.msg == WM_IME_ENDCOMPOSITION) ended = true;
+        if (s.msg == WM_IME_COMPOSITION && (s.lParam & GCS_COMPSTR)) compositions.push_back(s.text);
+        if (s.msg == WM_IME_COMPOSITION && (s.lParam & GCS_RESULTSTR)) result = s.text;
+        if (s.msg == WM_CHAR) typed += static_cast<char16_t>(s.wParam);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(ended);
+    ASSERT_FALSE(compositions.empty());
+    EXPECT_EQ(compositions.back().back(), u'0');
+    EXPECT_EQ(result, u"你");
+    EXPECT_EQ(typed, u"你");
+
+    DestroyWindow(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GtkWindow, EditControlTypesAndNotifies) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    std::vector<std::pair<int, int>> commands;  // (id, code)
+    CreateParams p;
+    p.title = u"controls test";
+    p.width = 200;
+    p.height = 100;
+    p.style.caption = false;
+    p.style.remote = false;
+    p.style.keyPreview = true;
+    std::vector<WPARAM> previewKeys;
+    p.proc = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_COMMAND) commands.emplace_back(LOWORD(w), HIWORD(w));
+        if (m == WM_KEYDOWN) previewKeys.push_back(w);
+        return DefWindowProc(h, m, w, l);
+    };
+    HWND h = CreateWindow(p);
+    ControlParams cp;
+    cp.kind = ControlKind::Edit;
+    cp.parent = h;
+    cp.id = 4;
+    cp.x = 10;
+    cp.y = 10;
+    cp.width = 112;
+    cp.height = 24;
+    cp.maxLength = 3;
+    cp.textColor = 0xFFFFFF;
+    cp.backColor = 0x000000;
+    HWND edit = CreateControl(cp);
+    ASSERT_NE(edit, 0);
+    ShowWindow(h, SW_SHOW);
+    const uint32_t black[1] = {0};
+    PresentFrame(h, {1, 1, 4, black});
+    Frame f;
+    ASSERT_TRUE(ReadBackFrame(h, &f));  // on the screen
+    SetFocus(edit);
+    for (unsigned k : {'x', 'y', 'z', 'w'}) {
+        gtktest::SendKey(h, k, true);
+        gtktest::SendKey(h, k, false);
+    }
+    for (int i = 0; i < 100 && GetWindowText(edit).size() < 3; ++i) {
+        WaitMessage(10);
+        PumpMessages();
+    }
+    PumpMessages();
+    EXPECT_EQ(GetWindowText(edit), u"xyz");  // the fourth is over the limit
+    EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{4, EN_CHANGE}, {4, EN_CHANGE}, {4, EN_CHANGE}}));
+    EXPECT_EQ(previewKeys, (std::vector<WPARAM>{'X', 'Y', 'Z', 'W'}));
+
+    commands.clear();
+    SetWindowText(edit, u"ab");
+    PumpMessages();
+    EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{4, EN_CHANGE}}));
+    EXPECT_EQ(GetWindowText(edit), u"ab");
+    DestroyWindow(h);
+    EXPECT_FALSE(IsWindow(edit));
+}
+
+}  // namespace
