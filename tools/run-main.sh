@@ -1,12 +1,13 @@
 #!/bin/sh
 # Starts the most complete program of the build on the sample installation.
 BUILD=${1:-build}
+[ $# -gt 0 ] && shift
 for prog in wendrel tolmar launch; do
   if [ -x "$BUILD/install/$prog" ]; then
     cd "$BUILD/install" && exec "./$prog" "$(sed -n 's/^[Vv][Ee][Rr] *= *//p' ver.ini 2>/dev/null | tr -d '\r')"
   fi
 done
 if [ -x "$BUILD/bin/qx-platform-demo" ]; then
-  exec "$BUILD/bin/qx-platform-demo"
+  exec "$BUILD/bin/qx-platform-demo" --install "$BUILD/install" "$@"
 fi
 echo "nothing to run yet"

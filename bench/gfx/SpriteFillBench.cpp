@@ -1,0 +1,309 @@
+// Fill rate of blended sprite drawing, the hot path of every client frame: 1024 x 768 frames of
+// four full-screen alpha-blended layers plus 200 small sprites, drawn through the sprite on the
+// CPU device, beside the same composition done by pixman (OVER, a8r8g8b8) in the same run.
+// Also the time of a frame of the four layers alone. At the end a summary prints both rates,
+// their ratio and whether the goals are met (>= 0.8x pixman; four layers < 4 ms).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Sprite.h"
+#include "platform/gfx/TextureLoader.h"
+
+using namespace platform::gfx;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kLayers = 4;
+constexpr int kSprites = 200;
+constexpr int kSpriteSize = 48;
+constexpr int kAtlasSize = 256;  // 5 x 5 sprite cells of 48 pixels, with a margin
+
+struct Placement {
+    int srcX, srcY;  // in the atlas
+    int x, y;        // on the screen
+};
+
+// Deterministic pseudo-random numbers (the same frame every run).
+uint32_t Next(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+// Straight-alpha A8R8G8B8 pixels of a layer: every alpha value occurs, colours vary.
+std::vector<uint32_t> MakeLayerPixels(int w, int h, uint32_t seed) {
+    std::vector<uint32_t> px(size_t(w) * h);
+    uint32_t s = seed;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = uint32_t((x ^ y) + seed) & 0xFF;
+            const uint32_t rgb = Next(s) & 0xFFFFFF;
+            px[size_t(y) * w + x] = a << 24 | rgb;
+        }
+    }
+    return px;
+}
+
+std::vector<Placement> MakePlacements() {
+    std::vector<Placement> out;
+    uint32_t s = 12345;
+    for (int i = 0; i < kSprites; ++i) {
+        const int cell = int(Next(s) % 25);
+        out.push_back({(cell % 5) * kSpriteSize, (cell / 5) * kSpriteSize, int(Next(s) % (kWidth - kSpriteSize)),
+                       int(Next(s) % (kHeight - kSpriteSize))});
+    }
+    return out;
+}
+
+constexpr double kFramePixels = double(kLayers) * kWidth * kHeight + double(kSprites) * kSpriteSize * kSpriteSize;
+constexpr double kLayerFramePixels = double(kLayers) * kWidth * kHeight;
+
+// ---------------------------------------------------------------------------------------------
+// The device side
+
+struct DeviceScene {
+    RefPtr<IDevice> device;
+    RefPtr<ISprite> sprite;
+    RefPtr<ITexture> layers[kLayers];
+    RefPtr<ITexture> atlas;
+    std::vector<Placement> placements = MakePlacements();
+
+    static RefPtr<ITexture> MakeTexture(IDevice* device, int w, int h, const std::vector<uint32_t>& px) {
+        RefPtr<ITexture> tex;
+        if (Failed(CreateTexture(device, uint32_t(w), uint32_t(h), 1, 0, Format::A8R8G8B8, Pool::Managed,
+                                 tex.put())))
+            return nullptr;
+        Image img(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+        img.pixels = px;
+        if (Failed(WriteImageToTextureLevel(tex.get(), 0, img))) return nullptr;
+        return tex;
+    }
+
+    bool Init() {
+        PresentParameters pp;
+        pp.backBufferWidth = kWidth;
+        pp.backBufferHeight = kHeight;
+        pp.backBufferFormat = Format::X8R8G8B8;
+        if (Failed(CreateDevice(0, CreateFlags::SoftwareVertexProcessing, &pp, device.put()))) return false;
+        if (Failed(CreateSprite(device.get(), sprite.put()))) return false;
+        for (int i = 0; i < kLayers; ++i) {
+            layers[i] = MakeTexture(device.get(), kWidth, kHeight, MakeLayerPixels(kWidth, kHeight, 17u * (i + 1)));
+            if (!layers[i]) return false;
+        }
+        atlas = MakeTexture(device.get(), kAtlasSize, kAtlasSize, MakeLayerPixels(kAtlasSize, kAtlasSize, 99));
+        return bool(atlas);
+    }
+
+    // `layerScale` other than 1 magnifies the top-left part of each layer to fill the screen
+    // (the filtered path instead of texel-for-pixel copies).
+    void DrawFrame(bool withSprites, float layerScale = 1.0f) {
+        device->Clear(0, nullptr, ClearFlags::Target, 0xFF203040u, 1.0f, 0);
+        device->BeginScene();
+        sprite->Begin();
+        const Vector2 origin{0.0f, 0.0f}, scale{layerScale, layerScale};
+        const Rect part{0, 0, int32_t(kWidth / layerScale), int32_t(kHeight / layerScale)};
+        for (auto& layer : layers) sprite->Draw(layer.get(), &part, &scale, nullptr, 0.0f, &origin, 0xFFFFFFFFu);
+        if (withSprites) {
+            for (const Placement& p : placements) {
+                const Rect src{p.srcX, p.srcY, p.srcX + kSpriteSize, p.srcY + kSpriteSize};
+                const Vector2 at{float(p.x), float(p.y)};
+                sprite->Draw(atlas.get(), &src, nullptr, nullptr, 0.0f, &at, 0xFFFFFFFFu);
+            }
+        }
+        sprite->End();
+        device->EndScene();
+    }
+};
+
+DeviceScene& TheDeviceScene() {
+    static DeviceScene scene;
+    static bool ok = scene.Init();
+    if (!ok) std::fprintf(stderr, "device scene could not be made\n");
+    return scene;
+}
+
+void BM_DeviceFrame(benchmark::State& state) {
+    DeviceScene& scene = TheDeviceScene();
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) scene.DrawFrame(true);
+    state.counters["pixels"] = benchmark::Counter(kFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DeviceFourLayers(benchmark::State& state) {
+    DeviceScene& scene = TheDeviceScene();
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) scene.DrawFrame(false);
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DeviceFourLayersMagnified(benchmark::State& state) {
+    DeviceScene& scene = TheDeviceScene();
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) scene.DrawFrame(false, 1.25f);
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The toolkit's way: every sprite draw stands alone (its own Begin and End of the sprite states).
+void BM_DeviceStandaloneSprites(benchmark::State& state) {
+    DeviceScene& scene = TheDeviceScene();
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) {
+        scene.device->BeginScene();
+        for (const Placement& p : scene.placements) {
+            const Rect src{p.srcX, p.srcY, p.srcX + kSpriteSize, p.srcY + kSpriteSize};
+            const Vector2 at{float(p.x), float(p.y)};
+            scene.sprite->Draw(scene.atlas.get(), &src, nullptr, nullptr, 0.0f, &at, 0xFFFFFFFFu);
+        }
+        scene.device->EndScene();
+    }
+    state.counters["pixels"] =
+        benchmark::Counter(double(kSprites) * kSpriteSize * kSpriteSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pixman side (premultiplied pixels, as pixman keeps them)
+
+struct PixmanScene {
+    std::vector<uint32_t> dstBits = std::vector<uint32_t>(size_t(kWidth) * kHeight);
+    std::vector<std::vector<uint32_t>> layerBits;
+    std::vector<uint32_t> atlasBits;
+    pixman_image_t* dst = nullptr;
+    pixman_image_t* layers[kLayers] = {};
+    pixman_image_t* atlas = nullptr;
+    std::vector<Placement> placements = MakePlacements();
+
+    static std::vector<uint32_t> Premultiply(std::vector<uint32_t> px) {
+        for (uint32_t& p : px) {
+            const uint32_t a = p >> 24;
+            const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            p = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
+        }
+        return px;
+    }
+
+    PixmanScene() {
+        dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dstBits.data(), kWidth * 4);
+        layerBits.reserve(kLayers);
+        for (int i = 0; i < kLayers; ++i) {
+            layerBits.push_back(Premultiply(MakeLayerPixels(kWidth, kHeight, 17u * (i + 1))));
+            layers[i] = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, layerBits.back().data(), kWidth * 4);
+        }
+        atlasBits = Premultiply(MakeLayerPixels(kAtlasSize, kAtlasSize, 99));
+        atlas = pixman_image_create_bits(PIXMAN_a8r8g8b8, kAtlasSize, kAtlasSize, atlasBits.data(), kAtlasSize * 4);
+    }
+    ~PixmanScene() {
+        for (auto* l : layers) pixman_image_unref(l);
+        pixman_image_unref(atlas);
+        pixman_image_unref(dst);
+    }
+
+    void DrawFrame(bool withSprites) {
+        pixman_color_t clear = {0x2020, 0x3030, 0x4040, 0xFFFF};
+        pixman_box32_t box = {0, 0, kWidth, kHeight};
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, dst, &clear, 1, &box);
+        for (auto* layer : layers)
+            pixman_image_composite32(PIXMAN_OP_OVER, layer, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        if (withSprites) {
+            for (const Placement& p : placements)
+                pixman_image_composite32(PIXMAN_OP_OVER, atlas, nullptr, dst, p.srcX, p.srcY, 0, 0, p.x, p.y,
+                                         kSpriteSize, kSpriteSize);
+        }
+    }
+};
+
+PixmanScene& ThePixmanScene() {
+    static PixmanScene scene;
+    return scene;
+}
+
+void BM_PixmanFrame(benchmark::State& state) {
+    PixmanScene& scene = ThePixmanScene();
+    for (auto _ : state) scene.DrawFrame(true);
+    state.counters["pixels"] = benchmark::Counter(kFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PixmanFourLayers(benchmark::State& state) {
+    PixmanScene& scene = ThePixmanScene();
+    for (auto _ : state) scene.DrawFrame(false);
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFourLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanFourLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceStandaloneSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFourLayersMagnified)->Unit(benchmark::kMillisecond);
+
+// Remembers each benchmark's pixel rate and time per frame for the summary (with
+// --benchmark_repetitions, the median).
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    struct Result {
+        double pixelsPerSecond = 0;
+        double msPerFrame = 0;
+    };
+    std::map<std::string, Result> results;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            Result r;
+            auto it = run.counters.find("pixels");
+            if (it != run.counters.end()) r.pixelsPerSecond = it->second.value;
+            r.msPerFrame = run.GetAdjustedRealTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            results[run.run_name.function_name] = r;  // a median comes after its runs and wins
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto get = [&](const char* name) {
+        auto it = reporter.results.find(name);
+        return it == reporter.results.end() ? SummaryReporter::Result{} : it->second;
+    };
+    const auto dev = get("BM_DeviceFrame"), pix = get("BM_PixmanFrame");
+    const auto devLayers = get("BM_DeviceFourLayers"), pixLayers = get("BM_PixmanFourLayers");
+    if (dev.pixelsPerSecond > 0 && pix.pixelsPerSecond > 0) {
+        const double ratio = dev.pixelsPerSecond / pix.pixelsPerSecond;
+        std::printf("\nframe of 4 layers + %d sprites, 1024x768:\n", kSprites);
+        std::printf("  device: %8.1f Mpixel/s (%.2f ms per frame)\n", dev.pixelsPerSecond / 1e6, dev.msPerFrame);
+        std::printf("  pixman: %8.1f Mpixel/s (%.2f ms per frame)\n", pix.pixelsPerSecond / 1e6, pix.msPerFrame);
+        std::printf("  ratio device / pixman: %.2f (goal >= 0.80: %s)\n", ratio, ratio >= 0.8 ? "met" : "missed");
+    }
+    if (devLayers.msPerFrame > 0) {
+        std::printf("four blended full-screen layers: device %.2f ms per frame, pixman %.2f ms (goal < 4 ms: %s)\n",
+                    devLayers.msPerFrame, pixLayers.msPerFrame, devLayers.msPerFrame < 4.0 ? "met" : "missed");
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "platform/gfx/Interpolants.h"
+
+namespace platform::gfx {
+namespace {
+
+inline Plane MakePlane(float f0, float f1, float f2, double ex1, double ey1, double ex2, double ey2, double inv) {
+    Plane p;
+    const double d1 = double(f1) - f0, d2 = double(f2) - f0;
+    p.c = f0;
+    p.dx = float((d1 * ey2 - d2 * ey1) * inv);
+    p.dy = float((d2 * ex1 - d1 * ex2) * inv);
+    return p;
+}
+
+}  // namespace
+
+void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                   PrimitiveSetup& s) {
+    s.x0 = a.x;
+    s.y0 = a.y;
+    s.attrCount = attrs;
+    const double ex1 = double(b.x) - a.x, ey1 = double(b.y) - a.y;
+    const double ex2 = double(c.x) - a.x, ey2 = double(c.y) - a.y;
+    const double area = ex1 * ey2 - ex2 * ey1;
+    const double inv = area != 0.0 ? 1.0 / area : 0.0;
+    s.perspective = !(a.rhw == b.rhw && a.rhw == c.rhw);
+    s.z = MakePlane(a.z, b.z, c.z, ex1, ey1, ex2, ey2, inv);
+    s.rhw = MakePlane(a.rhw, b.rhw, c.rhw, ex1, ey1, ex2, ey2, inv);
+    for (uint32_t i = 0; i < attrs; ++i) {
+        if (s.perspective)
+            s.attr[i] = MakePlane(a.attr[i] * a.rhw, b.attr[i] * b.rhw, c.attr[i] * c.rhw, ex1, ey1, ex2, ey2, inv);
+        else
+            s.attr[i] = MakePlane(a.attr[i], b.attr[i], c.attr[i], ex1, ey1, ex2, ey2, inv);
+    }
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,37 @@
+// Screen-space vertices and the attribute planes of one primitive. A plane gives a value at a
+// pixel centre (x, y) as c + dx * (x - x0) + dy * (y - y0); pixel centres sit at integer
+// coordinates. Affine primitives (equal rhw) interpolate attributes directly; perspective ones
+// interpolate attribute * rhw and rhw and divide per pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/VertexPipeline.h"
+
+namespace platform::gfx {
+
+struct RasterVertex {
+    float x, y, z, rhw;
+    float attr[kMaxAttrs];
+};
+
+struct Plane {
+    float c = 0, dx = 0, dy = 0;
+};
+
+struct PrimitiveSetup {
+    float x0 = 0, y0 = 0;  // reference point of the planes
+    bool perspective = false;
+    uint32_t attrCount = 0;
+    Plane z, rhw;
+    Plane attr[kMaxAttrs];
+
+    float RowBase(const Plane& p, int32_t y) const { return p.c + p.dy * (float(y) - y0); }
+    float At(const Plane& p, float rowBase, int32_t x) const { return rowBase + p.dx * (float(x) - x0); }
+};
+
+// Builds the planes of a triangle whose vertices are given in screen space (snapped positions).
+void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                   PrimitiveSetup& out);
+
+}  // namespace platform::gfx

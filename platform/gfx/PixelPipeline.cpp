@@ -1,0 +1,364 @@
+#include "platform/gfx/PixelPipeline.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/ColorMath.h"
+#include "platform/gfx/SpanKernels.h"
+#include "platform/gfx/Texture.h"
+
+namespace platform::gfx {
+namespace {
+
+inline uint32_t AttrToByte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return uint32_t(v + 0.5f);
+}
+
+inline uint32_t AttrsToColor(const float* a) {  // RGBA floats -> ARGB
+    return Pack(AttrToByte(a[3]), AttrToByte(a[0]), AttrToByte(a[1]), AttrToByte(a[2]));
+}
+
+// One channel group of the fast span: either texture x multiplier, or a constant.
+struct FastRule {
+    bool fromTexture = false;
+    uint32_t value = 0;  // multiplier (texture) or constant
+};
+
+// Classifies a stage operation for the fast span; false when it does not fit.
+bool ClassifyOp(uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t diffuse, uint32_t tfactor, FastRule* rule) {
+    auto plain = [](uint32_t arg) { return (arg & ~TextureArg::SelectMask) == 0; };
+    auto constant = [&](uint32_t arg, uint32_t* v) {
+        switch (arg) {
+            case TextureArg::Diffuse:
+            case TextureArg::Current: *v = diffuse; return true;
+            case TextureArg::TFactor: *v = tfactor; return true;
+            default: return false;
+        }
+    };
+    if (op == TextureOp::SelectArg1 || op == TextureOp::SelectArg2) {
+        const uint32_t arg = op == TextureOp::SelectArg1 ? arg1 : arg2;
+        if (!plain(arg)) return false;
+        if (arg == TextureArg::Texture) {
+            *rule = {true, 0xFFFFFFFFu};
+            return true;
+        }
+        uint32_t v;
+        if (!constant(arg, &v)) return false;
+        *rule = {false, v};
+        return true;
+    }
+    if (op == TextureOp::Modulate) {
+        if (!plain(arg1) || !plain(arg2)) return false;
+        uint32_t v1 = 0, v2 = 0;
+        const bool t1 = arg1 == TextureArg::Texture, t2 = arg2 == TextureArg::Texture;
+        if (t1 && t2) return false;
+        if (!t1 && !constant(arg1, &v1)) return false;
+        if (!t2 && !constant(arg2, &v2)) return false;
+        if (t1 || t2) {
+            *rule = {true, t1 ? v2 : v1};
+            return true;
+        }
+        *rule = {false, Pack(Mul255(ChA(v1), ChA(v2)), Mul255(ChR(v1), ChR(v2)), Mul255(ChG(v1), ChG(v2)),
+                             Mul255(ChB(v1), ChB(v2)))};
+        return true;
+    }
+    return false;
+}
+
+inline uint32_t FastCombine(uint32_t t, const FastRecipe& r) {
+    const uint32_t prod = Pack(Mul255(ChA(t), ChA(r.mul)), Mul255(ChR(t), ChR(r.mul)), Mul255(ChG(t), ChG(r.mul)),
+                               Mul255(ChB(t), ChB(r.mul)));
+    return (prod & r.texMask) | (r.constant & ~r.texMask);
+}
+
+// Div255 on eight 16-bit lanes (exact rounding; inputs up to 65025).
+
+
+}  // namespace
+
+PixelPipeline::PixelPipeline(const PixelConfig& config) : cfg_(config), rowKernel_(BestRowKernel()) {
+    sampledStages_ = cfg_.distortion ? 2 : cfg_.activeStages;
+    const MergerState& m = cfg_.merger;
+    const StageOps& s0 = cfg_.stages[0];
+    fastEligible_ = cfg_.allowFastSpans && !cfg_.distortion && cfg_.activeStages == 1 && cfg_.sampling[0].texture &&
+                    cfg_.sampling[0].projectDivisor < 0 && !cfg_.specularAdd &&
+                    (!m.alphaTest || m.alphaFunc == CmpFunc::Always) && !m.depthTest &&
+                    (m.blend ? IsSourceOver(m) : (m.writeMask & 0xF) == 0xF) && cfg_.target &&
+                    cfg_.target->isRenderable() && (s0.resultArg & TextureArg::SelectMask) != TextureArg::Temp;
+    for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
+        views_[s] = TexelView{};
+        samplers_[s] = cfg_.sampling[s].magSampler;
+    }
+}
+
+void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
+    for (uint32_t s = 0; s < sampledStages_; ++s) {
+        const StageSampling& ss = cfg_.sampling[s];
+        if (!ss.texture) {
+            views_[s] = TexelView{};
+            continue;
+        }
+        Texture* tex = ss.texture;
+        uint32_t level = ss.maxMipLevel;
+        bool minify = false;
+        if (setup) {
+            const uint32_t ku = kAttrTex + 4 * s, kv = ku + 1;
+            float dudx = setup->attr[ku].dx, dudy = setup->attr[ku].dy;
+            float dvdx = setup->attr[kv].dx, dvdy = setup->attr[kv].dy;
+            if (setup->perspective) {
+                // Derivatives at the reference vertex.
+                const float rhw = setup->rhw.c != 0.0f ? setup->rhw.c : 1.0f;
+                const float u = setup->attr[ku].c / rhw, v = setup->attr[kv].c / rhw;
+                dudx = (dudx - u * setup->rhw.dx) / rhw;
+                dudy = (dudy - u * setup->rhw.dy) / rhw;
+                dvdx = (dvdx - v * setup->rhw.dx) / rhw;
+                dvdy = (dvdy - v * setup->rhw.dy) / rhw;
+            }
+            SurfaceDesc d0;
+            tex->GetLevelDesc(0, &d0);
+            const float w = float(d0.width), h = float(d0.height);
+            const float rx = (dudx * w) * (dudx * w) + (dvdx * h) * (dvdx * h);
+            const float ry = (dudy * w) * (dudy * w) + (dvdy * h) * (dvdy * h);
+            const float rho2 = std::max(rx, ry);
+            minify = rho2 > 1.002f;  // a little above 1:1, so that exact copies magnify
+            if (ss.mipFilter != TextureFilter::None && tex->GetLevelCount() > 1 && minify) {
+                const float lod = 0.5f * std::log2(rho2);
+                level = std::max(level, uint32_t(std::max(0.0f, std::floor(lod + 0.5f))));
+            }
+        }
+        if (level >= tex->GetLevelCount()) level = tex->GetLevelCount() - 1;
+        views_[s] = tex->View(level);
+        samplers_[s] = minify ? ss.minSampler : ss.magSampler;
+    }
+    fastActive_ = false;
+    rowCheck_.valid = false;
+    if (fastEligible_ && setup && !setup->perspective) {
+        bool constantDiffuse = true;
+        for (uint32_t i = 0; i < 4; ++i)
+            if (setup->attr[kAttrDiffuse + i].dx != 0.0f || setup->attr[kAttrDiffuse + i].dy != 0.0f)
+                constantDiffuse = false;
+        if (constantDiffuse) {
+            float d[4];
+            for (uint32_t i = 0; i < 4; ++i) d[i] = setup->attr[kAttrDiffuse + i].c;
+            const uint32_t diffuse = AttrsToColor(d);
+            const StageOps& s0 = cfg_.stages[0];
+            FastRule color, alpha;
+            bool ok = ClassifyOp(s0.colorOp, s0.colorArg1, s0.colorArg2, diffuse, cfg_.tfactor, &color);
+            if (s0.alphaOp == TextureOp::Disable) alpha = {false, diffuse};
+            else ok = ok && ClassifyOp(s0.alphaOp, s0.alphaArg1, s0.alphaArg2, diffuse, cfg_.tfactor, &alpha);
+            if (ok) {
+                FastRecipe& r = recipe_;
+                r.mul = (color.fromTexture ? (color.value & 0x00FFFFFFu) : 0u) |
+                        (alpha.fromTexture ? (alpha.value & 0xFF000000u) : 0u);
+                r.texMask = (color.fromTexture ? 0x00FFFFFFu : 0u) | (alpha.fromTexture ? 0xFF000000u : 0u);
+                r.constant = (color.value & 0x00FFFFFFu) | (alpha.value & 0xFF000000u);
+                fastActive_ = true;
+                kernelArgs_.mul = r.mul;
+                kernelArgs_.texMask = r.texMask;
+                kernelArgs_.constant = r.constant;
+                kernelArgs_.blend = cfg_.merger.blend;
+                kernelArgs_.force = cfg_.target->format() == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+            }
+        }
+    }
+}
+
+uint32_t PixelPipeline::SampleStage(uint32_t s, const float* tc) const {
+    if (!views_[s].texels) return 0xFFFFFFFFu;
+    float u = tc[0], v = tc[1];
+    const int32_t div = cfg_.sampling[s].projectDivisor;
+    if (div > 0) {
+        const float q = tc[div];
+        if (q != 0.0f) {
+            u /= q;
+            v /= q;
+        }
+    }
+    return Sample(views_[s], samplers_[s], u, v);
+}
+
+uint32_t PixelPipeline::RunDistortion(const float* attrs, bool* discard) const {
+    const float* t0 = attrs + kAttrTex;
+    const float* t1 = attrs + kAttrTex + 4;
+    const float* t2 = attrs + kAttrTex + 8;
+    const uint32_t s = views_[0].texels ? Sample(views_[0], samplers_[0], t0[0], t0[1]) : 0xFFFFFFFFu;
+    const float sr = float(ChR(s)) / 255.0f, sg = float(ChG(s)) / 255.0f, sa = float(ChA(s)) / 255.0f;
+    const float w = t1[3] != 0.0f ? t1[3] : 1.0f;
+    float px = t1[0] / w, py = t1[1] / w;
+    const float kx = t2[0] * -1.0f, ky = t2[1] * 1.0f;
+    px += (2.0f * sr - 1.0f) * kx * sa;
+    py += (2.0f * sg - 1.0f) * ky * sa;
+    if (sa - 0.05f < 0.0f) {
+        *discard = true;
+        return 0;
+    }
+    *discard = false;
+    const uint32_t c = views_[1].texels ? Sample(views_[1], samplers_[1], px, py) : 0xFFFFFFFFu;
+    return c | 0xFF000000u;
+}
+
+void PixelPipeline::ShadePixel(int32_t x, int32_t y, float z, const float* attrs) {
+    const MergerState& m = cfg_.merger;
+    float* depthCell = nullptr;
+    if (m.depthTest) {
+        depthCell = cfg_.depth->depth() + size_t(y) * cfg_.depth->width() + x;
+        if (!Compare(m.depthFunc, z, *depthCell)) return;
+    }
+    uint32_t color;
+    if (cfg_.distortion) {
+        bool discard = false;
+        color = RunDistortion(attrs, &discard);
+        if (discard) return;
+    } else {
+        uint32_t tex[kMaxTextureStages];
+        for (uint32_t s = 0; s < sampledStages_; ++s) tex[s] = SampleStage(s, attrs + kAttrTex + 4 * s);
+        CombinerInputs in;
+        in.diffuse = AttrsToColor(attrs + kAttrDiffuse);
+        in.specular = AttrsToColor(attrs + kAttrSpecular);
+        in.tfactor = cfg_.tfactor;
+        in.texture = tex;
+        color = CombineStages(cfg_.stages, cfg_.activeStages, in);
+    }
+    if (cfg_.specularAdd) {
+        const uint32_t sp = AttrsToColor(attrs + kAttrSpecular);
+        color = Pack(ChA(color), std::min(255u, ChR(color) + ChR(sp)), std::min(255u, ChG(color) + ChG(sp)),
+                     std::min(255u, ChB(color) + ChB(sp)));
+    }
+    if (m.alphaTest && !CompareInt(m.alphaFunc, ChA(color), m.alphaRef & 0xFF)) return;
+    if (depthCell && m.depthWrite) *depthCell = z;
+    uint32_t* px = cfg_.target->row32(uint32_t(y)) + x;
+    *px = BlendPixel(m, color, *px);
+}
+
+void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {
+    if (x0 >= x1) return;
+    if (fastActive_) ShadeSpanFast(y, x0, x1, setup);
+    else ShadeSpanGeneric(y, x0, x1, setup);
+}
+
+void PixelPipeline::ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {
+    float attrs[kMaxAttrs] = {};
+    const uint32_t n = setup.attrCount;
+    float rows[kMaxAttrs];
+    for (uint32_t i = 0; i < n; ++i) rows[i] = setup.RowBase(setup.attr[i], y);
+    const float zRow = setup.RowBase(setup.z, y);
+    const float rhwRow = setup.RowBase(setup.rhw, y);
+    for (int32_t x = x0; x < x1; ++x) {
+        const float z = setup.At(setup.z, zRow, x);
+        if (setup.perspective) {
+            const float rhw = setup.At(setup.rhw, rhwRow, x);
+            const float w = rhw != 0.0f ? 1.0f / rhw : 0.0f;
+            for (uint32_t i = 0; i < n; ++i) attrs[i] = setup.At(setup.attr[i], rows[i], x) * w;
+        } else {
+            for (uint32_t i = 0; i < n; ++i) attrs[i] = setup.At(setup.attr[i], rows[i], x);
+        }
+        ShadePixel(x, y, z, attrs);
+    }
+}
+
+void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {
+    const Plane& pu = setup.attr[kAttrTex];
+    const Plane& pv = setup.attr[kAttrTex + 1];
+    const float ru = setup.RowBase(pu, y), rv = setup.RowBase(pv, y);
+    const TexelView& view = views_[0];
+    const SamplerState& smp = samplers_[0];
+    const RowKernelArgs& ka = kernelArgs_;
+    uint32_t* row = cfg_.target->row32(uint32_t(y));
+    const float w = float(view.width), h = float(view.height);
+    const bool point = !smp.linear;
+    const int32_t n = x1 - x0;
+
+    // Combines and blends `count` fetched texels into the row from column `at`.
+    auto emit = [&](const uint32_t* texels, int32_t at, int32_t count) {
+        int32_t done = rowKernel_(texels, row + at, count, ka);
+        done += RowKernelSse2(texels + done, row + at + done, count - done, ka);
+        for (; done < count; ++done) {
+            uint32_t* p = row + at + done;
+            *p = BlendPixel(cfg_.merger, FastCombine(texels[done], recipe_), *p);
+        }
+    };
+
+    // Unscaled copies: one texel per pixel along a texel row. The texel numbers are those of the
+    // per-pixel coordinates as long as no coordinate sits near a texel boundary, or all of them
+    // are exact fixed-point values; bilinear filtering of coordinates exactly on texel centres
+    // reads those texels alone. The column part depends only on the span when u does not vary
+    // with y, so it is worked out once per primitive.
+    if (pv.dx == 0.0f && n >= 8 && std::fabs(pu.dx * w - 1.0f) < 1e-5f) {
+        RowCheck& rc = rowCheck_;
+        if (!(rc.valid && rc.x0 == x0 && rc.x1 == x1 && pu.dy == 0.0f)) {
+            const float f0 = setup.At(pu, ru, x0) * w * 256.0f, f1 = setup.At(pu, ru, x1 - 1) * w * 256.0f;
+            rc.fu0 = ToFixedTexel(setup.At(pu, ru, x0), view.width);
+            const int32_t fu1 = ToFixedTexel(setup.At(pu, ru, x1 - 1), view.width);
+            const int32_t frac = rc.fu0 & 255;
+            const bool exact = std::fabs(f0 - float(rc.fu0)) < 0.25f && std::fabs(f1 - float(fu1)) < 0.25f;
+            const bool safe = point ? ((frac >= 8 && frac <= 248) || exact) : (exact && frac == 128);
+            rc.ok = safe && fu1 - rc.fu0 == 256 * (n - 1) && rc.fu0 >= 0 && (rc.fu0 >> 8) + n <= int32_t(view.width);
+            rc.x0 = x0;
+            rc.x1 = x1;
+            rc.valid = true;
+        }
+        if (rc.ok) {
+            const int32_t fv = ToFixedTexel(setup.At(pv, rv, x0), view.height);
+            bool rowOk = fv >= 0 && fv < (int32_t(view.height) << 8);
+            if (rowOk && !point) {
+                const float fvf = setup.At(pv, rv, x0) * h * 256.0f;
+                rowOk = (fv & 255) == 128 && std::fabs(fvf - float(fv)) < 0.25f;
+            }
+            if (rowOk) {
+                emit(view.texels + size_t(fv >> 8) * view.pitch + (rc.fu0 >> 8), x0, n);
+                return;
+            }
+        }
+    }
+
+    // Everything else: coordinates four at a time (the same arithmetic as the per-pixel
+    // routine), texels fetched one by one, then the row kernels.
+    const __m128 vx0 = _mm_set1_ps(setup.x0);
+    const __m128 vdu = _mm_set1_ps(pu.dx), vdv = _mm_set1_ps(pv.dx);
+    const __m128 vru = _mm_set1_ps(ru), vrv = _mm_set1_ps(rv);
+    const __m128 vw = _mm_set1_ps(w), vh = _mm_set1_ps(h), k256 = _mm_set1_ps(256.0f);
+    const __m128 kBig = _mm_set1_ps(1.0e9f), kNegBig = _mm_set1_ps(-1.0e9f);
+    const int32_t limU = int32_t(view.width) << 8, limV = int32_t(view.height) << 8;
+    constexpr int32_t kChunk = 64;
+    alignas(32) uint32_t texels[kChunk];
+    for (int32_t cx = x0; cx < x1; cx += kChunk) {
+        const int32_t m = std::min(kChunk, x1 - cx);
+        int32_t k = 0;
+        for (; k + 4 <= m; k += 4) {
+            const int32_t x = cx + k;
+            const __m128 d = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), vx0);
+            const __m128 fu = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(vru, _mm_mul_ps(vdu, d)), vw), k256);
+            const __m128 fv = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(vrv, _mm_mul_ps(vdv, d)), vh), k256);
+            const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(fu, kBig), _mm_cmpgt_ps(fu, kNegBig)),
+                                         _mm_and_ps(_mm_cmplt_ps(fv, kBig), _mm_cmpgt_ps(fv, kNegBig)));
+            alignas(16) int32_t iu[4], iv[4];
+            if (_mm_movemask_ps(ok) == 0xF) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(iu), _mm_cvtps_epi32(fu));
+                _mm_store_si128(reinterpret_cast<__m128i*>(iv), _mm_cvtps_epi32(fv));
+            } else {  // out of the safe range (or NaN): the scalar conversion saturates
+                for (int j = 0; j < 4; ++j) {
+                    iu[j] = ToFixedTexel(setup.At(pu, ru, x + j), view.width);
+                    iv[j] = ToFixedTexel(setup.At(pv, rv, x + j), view.height);
+                }
+            }
+            for (int j = 0; j < 4; ++j) {
+                if (point && iu[j] >= 0 && iu[j] < limU && iv[j] >= 0 && iv[j] < limV)
+                    texels[k + j] = view.texels[size_t(iv[j] >> 8) * view.pitch + uint32_t(iu[j] >> 8)];
+                else
+                    texels[k + j] = SampleFixed(view, smp, iu[j], iv[j]);
+            }
+        }
+        for (; k < m; ++k) {
+            const int32_t x = cx + k;
+            texels[k] = SampleFixed(view, smp, ToFixedTexel(setup.At(pu, ru, x), view.width),
+                                    ToFixedTexel(setup.At(pv, rv, x), view.height));
+        }
+        emit(texels, cx, m);
+    }
+}
+
+}  // namespace platform::gfx

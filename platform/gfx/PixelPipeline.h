@@ -1,0 +1,89 @@
+// Shading of the pixels a primitive covers: attribute evaluation, texture sampling per stage,
+// the stage combiners (or the distortion program), specular add, alpha test, depth test and
+// write, blending into the render target. A span routine with vector arithmetic serves the
+// common 2D case (one textured stage, select or modulate, no depth, opaque or source-over
+// blending); it gives exactly the pixels of the per-pixel routine.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/Interpolants.h"
+#include "platform/gfx/OutputMerger.h"
+#include "platform/gfx/Sampler.h"
+#include "platform/gfx/SpanKernels.h"
+#include "platform/gfx/Surface.h"
+#include "platform/gfx/TextureStages.h"
+
+namespace platform::gfx {
+
+class Texture;
+
+struct StageSampling {
+    Texture* texture = nullptr;
+    SamplerState minSampler;
+    SamplerState magSampler;
+    uint32_t mipFilter = TextureFilter::None;
+    uint32_t maxMipLevel = 0;
+    int32_t projectDivisor = -1;  // component (1..3) the coordinates are divided by, -1 for none
+};
+
+// How the vector span routine forms a colour: texel x multiplier on the channels of texMask,
+// the constant on the others.
+struct FastRecipe {
+    uint32_t mul = 0xFFFFFFFFu;
+    uint32_t texMask = 0;
+    uint32_t constant = 0;
+};
+
+struct PixelConfig {
+    Surface* target = nullptr;
+    Surface* depth = nullptr;
+    Rect scissor;  // pixels inside [left, right) x [top, bottom)
+    StageOps stages[kMaxTextureStages];
+    StageSampling sampling[kMaxTextureStages];
+    uint32_t activeStages = 0;
+    uint32_t tfactor = 0xFFFFFFFFu;
+    MergerState merger;
+    bool specularAdd = false;
+    bool distortion = false;  // run the distortion program instead of the stages
+    bool allowFastSpans = true;
+};
+
+class PixelPipeline {
+public:
+    explicit PixelPipeline(const PixelConfig& config);
+
+    // Chooses filters and mip levels for a primitive from its planes (point/line primitives
+    // pass null: magnification, level 0).
+    void BeginPrimitive(const PrimitiveSetup* setup);
+    // Shades pixels [x0, x1) of row y.
+    void ShadeSpan(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    // Shades one pixel with final (already divided) attributes.
+    void ShadePixel(int32_t x, int32_t y, float z, const float* attrs);
+
+    const PixelConfig& config() const { return cfg_; }
+    // True when the vector span routine may serve the current primitive.
+    bool fastSpanActive() const { return fastActive_; }
+
+private:
+    void ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    uint32_t SampleStage(uint32_t stage, const float* tc) const;
+    uint32_t RunDistortion(const float* attrs, bool* discard) const;
+
+    PixelConfig cfg_;
+    TexelView views_[kMaxTextureStages];
+    SamplerState samplers_[kMaxTextureStages];
+    uint32_t sampledStages_ = 0;
+    bool fastEligible_ = false;  // states allow the vector span routine
+    bool fastActive_ = false;    // ... and so does the current primitive
+    FastRecipe recipe_;
+    RowKernel rowKernel_;
+    RowKernelArgs kernelArgs_;
+    struct RowCheck {  // the column part of the unscaled-copy test, per primitive
+        bool valid = false, ok = false;
+        int32_t x0 = 0, x1 = 0, fu0 = 0;
+    } rowCheck_;
+};
+
+}  // namespace platform::gfx

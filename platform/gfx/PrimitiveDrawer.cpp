@@ -1,0 +1,194 @@
+#include "platform/gfx/PrimitiveDrawer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/Clipper.h"
+#include "platform/gfx/Interpolants.h"
+#include "platform/gfx/Rasterizer.h"
+#include "platform/gfx/RectangleFastPath.h"
+
+namespace platform::gfx {
+
+uint32_t VerticesForPrimitives(PrimitiveType type, uint32_t n) {
+    if (n == 0) return 0;
+    switch (type) {
+        case PrimitiveType::PointList: return n;
+        case PrimitiveType::LineList: return 2 * n;
+        case PrimitiveType::LineStrip: return n + 1;
+        case PrimitiveType::TriangleList: return 3 * n;
+        case PrimitiveType::TriangleStrip:
+        case PrimitiveType::TriangleFan: return n + 2;
+        default: return 0;
+    }
+}
+
+PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath)
+    : st_(state),
+      pixels_(pixels),
+      cull_(state.rs(RenderState::CullMode)),
+      fill_(state.rs(RenderState::FillMode)),
+      flat_(state.rs(RenderState::ShadeMode) == ShadeMode::Flat),
+      lastPixel_(state.rs(RenderState::LastPixel) != 0),
+      rectangles_(rectangleFastPath) {}
+
+void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const {
+    if (pretransformed_) {
+        o.x = v.x;
+        o.y = v.y;
+        o.z = v.z;
+        o.rhw = v.w;
+    } else {
+        const Viewport& vp = st_.viewport;
+        const float rhw = 1.0f / v.w;
+        o.x = float(vp.x) + (v.x * rhw + 1.0f) * float(vp.width) * 0.5f;
+        o.y = float(vp.y) + (1.0f - v.y * rhw) * float(vp.height) * 0.5f;
+        o.z = vp.minZ + v.z * rhw * (vp.maxZ - vp.minZ);
+        o.rhw = rhw;
+    }
+    std::memcpy(o.attr, v.attr, sizeof(float) * attrs_);
+}
+
+void PrimitiveDrawer::Flatten(uint32_t lead, ProcessedVertex* v, uint32_t n) const {
+    for (uint32_t i = 0; i < n; ++i)
+        if (i != lead) std::memcpy(v[i].attr, v[lead].attr, sizeof(float) * 8);  // diffuse and specular
+}
+
+bool PrimitiveDrawer::Draw(const DrawInput& in) {
+    const uint32_t need = VerticesForPrimitives(in.type, in.primitiveCount);
+    if (need == 0) return true;
+    const uint32_t fvf = st_.fvf;
+    const uint32_t stages = pixels_.config().distortion ? 3 : std::max<uint32_t>(pixels_.config().activeStages, 1);
+    VertexPipeline vp(st_, fvf, stages);
+    pretransformed_ = vp.pretransformed();
+    attrs_ = vp.attrCount();
+
+    // Indices relative to firstVertex, and the range of vertices they use.
+    std::vector<uint32_t> idx(need);
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (uint32_t i = 0; i < need; ++i) {
+        int64_t n;
+        if (!in.indices) n = int64_t(in.firstVertex) + i;
+        else if (in.indices32) n = int64_t(static_cast<const uint32_t*>(in.indices)[i]) + in.indexBias;
+        else n = int64_t(static_cast<const uint16_t*>(in.indices)[i]) + in.indexBias;
+        const int64_t rel = n - int64_t(in.firstVertex);
+        if (rel < 0 || rel >= int64_t(in.vertexCount)) return false;
+        idx[i] = uint32_t(rel);
+        lo = std::min(lo, idx[i]);
+        hi = std::max(hi, idx[i]);
+    }
+    verts_.resize(size_t(hi - lo) + 1);
+    vp.Process(in.vertices + size_t(lo) * in.stride, in.stride, hi - lo + 1, verts_.data());
+    for (uint32_t& i : idx) i -= lo;
+    codes_.assign(verts_.size(), 0);
+    if (!pretransformed_)
+        for (size_t i = 0; i < verts_.size(); ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
+
+    const uint32_t n = in.primitiveCount;
+    switch (in.type) {
+        case PrimitiveType::PointList:
+            for (uint32_t i = 0; i < n; ++i) Point(idx[i]);
+            break;
+        case PrimitiveType::LineList:
+            for (uint32_t i = 0; i < n; ++i) Line(idx[2 * i], idx[2 * i + 1]);
+            break;
+        case PrimitiveType::LineStrip:
+            for (uint32_t i = 0; i < n; ++i) Line(idx[i], idx[i + 1]);
+            break;
+        case PrimitiveType::TriangleList:
+            for (uint32_t i = 0; i < n; ++i) {
+                if (i + 1 < n && TryRectangle(&idx[3 * i])) {
+                    ++i;
+                    continue;
+                }
+                Triangle(idx[3 * i], idx[3 * i + 1], idx[3 * i + 2]);
+            }
+            break;
+        case PrimitiveType::TriangleStrip:
+            if (n == 2) {
+                const uint32_t q[6] = {idx[0], idx[1], idx[2], idx[2], idx[1], idx[3]};
+                if (TryRectangle(q)) break;
+            }
+            for (uint32_t i = 0; i < n; ++i) {
+                if (i & 1) Triangle(idx[i + 1], idx[i], idx[i + 2]);
+                else Triangle(idx[i], idx[i + 1], idx[i + 2]);
+            }
+            break;
+        case PrimitiveType::TriangleFan:
+            if (n == 2) {
+                const uint32_t q[6] = {idx[0], idx[1], idx[2], idx[0], idx[2], idx[3]};
+                if (TryRectangle(q)) break;
+            }
+            for (uint32_t i = 0; i < n; ++i) Triangle(idx[0], idx[i + 1], idx[i + 2]);
+            break;
+    }
+    return true;
+}
+
+bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
+    if (!rectangles_ || !pretransformed_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe)
+        return false;
+    RasterVertex rv[6];
+    for (int k = 0; k < 6; ++k) ToScreen(verts_[q[k]], rv[k]);
+    const RasterVertex* t1[3] = {&rv[0], &rv[1], &rv[2]};
+    const RasterVertex* t2[3] = {&rv[3], &rv[4], &rv[5]};
+    RectangleMatch m;
+    if (!MatchRectangle(t1, t2, attrs_, &m)) return false;
+    if ((cull_ == CullMode::CW && m.winding > 0) || (cull_ == CullMode::CCW && m.winding < 0)) return true;
+    Rasterizer r(pixels_, pixels_.config().scissor);
+    r.Rectangle(m.left, m.top, m.right, m.bottom, m.setup);
+    return true;
+}
+
+void PrimitiveDrawer::Triangle(uint32_t i0, uint32_t i1, uint32_t i2) {
+    Rasterizer r(pixels_, pixels_.config().scissor);
+    ProcessedVertex tri[3] = {verts_[i0], verts_[i1], verts_[i2]};
+    if (flat_) Flatten(0, tri, 3);
+    ProcessedVertex poly[kMaxClipVerts];
+    uint32_t count = 3;
+    const ProcessedVertex* src = tri;
+    if (!pretransformed_) {
+        const uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
+        if (c0 & c1 & c2) return;
+        if (c0 | c1 | c2) {
+            count = ClipPolygon(tri, 3, attrs_, poly);
+            src = poly;
+        }
+    }
+    if (count < 3) return;
+    RasterVertex rv[kMaxClipVerts];
+    for (uint32_t k = 0; k < count; ++k) ToScreen(src[k], rv[k]);
+    if (fill_ == FillMode::Point) {
+        for (uint32_t k = 0; k < count; ++k) r.Point(rv[k], attrs_);
+        return;
+    }
+    if (fill_ == FillMode::Wireframe) {
+        for (uint32_t k = 0; k < count; ++k) r.Line(rv[k], rv[(k + 1) % count], attrs_, false);
+        return;
+    }
+    for (uint32_t k = 1; k + 1 < count; ++k) r.Triangle(rv[0], rv[k], rv[k + 1], attrs_, cull_);
+}
+
+void PrimitiveDrawer::Line(uint32_t i0, uint32_t i1) {
+    Rasterizer r(pixels_, pixels_.config().scissor);
+    ProcessedVertex a = verts_[i0], b = verts_[i1];
+    if (flat_) std::memcpy(b.attr, a.attr, sizeof(float) * 8);
+    if (!pretransformed_) {
+        if (codes_[i0] & codes_[i1]) return;
+        if ((codes_[i0] | codes_[i1]) && !ClipLine(a, b, attrs_)) return;
+    }
+    RasterVertex ra, rb;
+    ToScreen(a, ra);
+    ToScreen(b, rb);
+    r.Line(ra, rb, attrs_, lastPixel_);
+}
+
+void PrimitiveDrawer::Point(uint32_t i0) {
+    if (!pretransformed_ && codes_[i0]) return;
+    Rasterizer r(pixels_, pixels_.config().scissor);
+    RasterVertex rv;
+    ToScreen(verts_[i0], rv);
+    r.Point(rv, attrs_);
+}
+
+}  // namespace platform::gfx

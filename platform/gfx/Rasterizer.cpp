@@ -1,0 +1,151 @@
+#include "platform/gfx/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gfx {
+namespace {
+
+inline int64_t Snap(float v) { return int64_t(std::llrint(double(v) * (1 << kSubPixelBits))); }
+
+inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+inline bool Drawable(const RasterVertex& v) {
+    return std::fabs(v.x) < kMaxScreenCoord && std::fabs(v.y) < kMaxScreenCoord;  // false for NaN too
+}
+
+struct Edge {
+    int64_t ax, ay, dx, dy;
+    int64_t bias;  // 0 on top/left edges, 1 elsewhere
+};
+
+}  // namespace
+
+void Rasterizer::CoveredRange(float lo, float hi, int32_t* first, int32_t* last) {
+    // Pixel centre p is covered when lo <= p < hi (left/top edge included, right/bottom not).
+    const int64_t one = 1 << kSubPixelBits;
+    *first = int32_t(CeilDiv(Snap(lo), one));
+    *last = int32_t(CeilDiv(Snap(hi), one));
+}
+
+void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                          uint32_t cullMode) {
+    if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return;
+    const int64_t x[3] = {Snap(a.x), Snap(b.x), Snap(c.x)};
+    const int64_t y[3] = {Snap(a.y), Snap(b.y), Snap(c.y)};
+    const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area == 0) return;
+    // area > 0: clockwise as seen on the screen (y down).
+    if (cullMode == CullMode::CW && area > 0) return;
+    if (cullMode == CullMode::CCW && area < 0) return;
+
+    const RasterVertex* v[3] = {&a, &b, &c};
+    int order[3] = {0, 1, 2};
+    if (area < 0) std::swap(order[1], order[2]);
+
+    RasterVertex sv[3];
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        sv[i] = *v[order[i]];
+        X[i] = x[order[i]];
+        Y[i] = y[order[i]];
+        sv[i].x = float(double(X[i]) / (1 << kSubPixelBits));
+        sv[i].y = float(double(Y[i]) / (1 << kSubPixelBits));
+    }
+    PrimitiveSetup setup;
+    SetupTriangle(sv[0], sv[1], sv[2], attrs, setup);
+    px_.BeginPrimitive(&setup);
+
+    Edge e[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        e[i].ax = X[i];
+        e[i].ay = Y[i];
+        e[i].dx = X[j] - X[i];
+        e[i].dy = Y[j] - Y[i];
+        const bool top = e[i].dy == 0 && e[i].dx > 0;
+        const bool left = e[i].dy < 0;
+        e[i].bias = (top || left) ? 0 : 1;
+    }
+    const int64_t one = 1 << kSubPixelBits;
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int32_t y0 = int32_t(std::max<int64_t>(CeilDiv(minY, one), scissor_.top));
+    const int32_t y1 = int32_t(std::min<int64_t>(FloorDiv(maxY, one), scissor_.bottom - 1));
+    const int64_t bx0 = std::max<int64_t>(CeilDiv(minX, one), scissor_.left);
+    const int64_t bx1 = std::min<int64_t>(FloorDiv(maxX, one), scissor_.right - 1);
+    if (bx0 > bx1) return;
+    for (int32_t py = y0; py <= y1; ++py) {
+        const int64_t Py = int64_t(py) * one;
+        int64_t lo = bx0, hi = bx1;
+        for (int i = 0; i < 3 && lo <= hi; ++i) {
+            // E(px) = dx * (Py - ay) - dy * (px * one - ax); covered when E - bias >= 0.
+            const int64_t K = e[i].dx * (Py - e[i].ay) + e[i].dy * e[i].ax - e[i].bias;
+            const int64_t s = e[i].dy * one;
+            if (s > 0) hi = std::min(hi, FloorDiv(K, s));
+            else if (s < 0) lo = std::max(lo, CeilDiv(-K, -s));
+            else if (K < 0) hi = lo - 1;
+        }
+        if (lo <= hi) px_.ShadeSpan(py, int32_t(lo), int32_t(hi + 1), setup);
+    }
+}
+
+void Rasterizer::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup) {
+    left = std::max(left, scissor_.left);
+    top = std::max(top, scissor_.top);
+    right = std::min(right, scissor_.right);
+    bottom = std::min(bottom, scissor_.bottom);
+    if (left >= right || top >= bottom) return;
+    px_.BeginPrimitive(&setup);
+    for (int32_t y = top; y < bottom; ++y) px_.ShadeSpan(y, left, right, setup);
+}
+
+void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b, uint32_t attrs, bool lastPixel) {
+    if (!Drawable(a) || !Drawable(b)) return;
+    px_.BeginPrimitive(nullptr);
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const float start = xMajor ? a.x : a.y, end = xMajor ? b.x : b.y;
+    const float len = end - start;
+    if (len == 0.0f && (xMajor ? dy : dx) == 0.0f) {
+        if (lastPixel) Point(a, attrs);
+        return;
+    }
+    const int32_t dir = len >= 0 ? 1 : -1;
+    const int32_t p0 = int32_t(std::floor(start + 0.5f));
+    const int32_t p1 = int32_t(std::floor(end + 0.5f));
+    float attr[kMaxAttrs];
+    for (int32_t p = p0;; p += dir) {
+        const bool atEnd = p == p1;
+        if (atEnd && !lastPixel) break;
+        float t = len != 0.0f ? (float(p) - start) / len : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float minorV = xMajor ? a.y + dy * t : a.x + dx * t;
+        const int32_t q = int32_t(std::floor(minorV + 0.5f));
+        const int32_t px = xMajor ? p : q, py = xMajor ? q : p;
+        if (px >= scissor_.left && px < scissor_.right && py >= scissor_.top && py < scissor_.bottom) {
+            const float rhw = a.rhw + (b.rhw - a.rhw) * t;
+            const float w = rhw != 0.0f ? 1.0f / rhw : 0.0f;
+            for (uint32_t i = 0; i < attrs; ++i)
+                attr[i] = (a.attr[i] * a.rhw + (b.attr[i] * b.rhw - a.attr[i] * a.rhw) * t) * w;
+            px_.ShadePixel(px, py, a.z + (b.z - a.z) * t, attr);
+        }
+        if (atEnd) break;
+    }
+}
+
+void Rasterizer::Point(const RasterVertex& a, uint32_t attrs) {
+    if (!Drawable(a)) return;
+    const int32_t px = int32_t(std::floor(a.x + 0.5f)), py = int32_t(std::floor(a.y + 0.5f));
+    if (px < scissor_.left || px >= scissor_.right || py < scissor_.top || py >= scissor_.bottom) return;
+    px_.BeginPrimitive(nullptr);
+    px_.ShadePixel(px, py, a.z, a.attr);
+    (void)attrs;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,40 @@
+// Scan conversion in screen space. Triangles use integer edge functions on positions snapped
+// to 1/256 pixel with the top-left fill rule: a pixel is covered when its centre (integer
+// coordinates) lies inside, or exactly on a top or left edge. Two triangles sharing an edge
+// therefore never both cover, nor both miss, a pixel on it. Lines step along their major axis;
+// points cover the pixel whose centre is nearest.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/Interpolants.h"
+#include "platform/gfx/PixelPipeline.h"
+
+namespace platform::gfx {
+
+constexpr int32_t kSubPixelBits = 8;
+constexpr float kMaxScreenCoord = 2097152.0f;  // 2^21: larger positions are not drawn
+
+class Rasterizer {
+public:
+    Rasterizer(PixelPipeline& pixels, const Rect& scissor) : px_(pixels), scissor_(scissor) {}
+
+    // Draws a triangle; `cullMode` is a CullMode value (CW culls clockwise-on-screen triangles).
+    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                  uint32_t cullMode);
+    // Draws an axis-aligned rectangle of pixel rows [top, bottom) and columns [left, right)
+    // (already snapped by the top-left rule) with the planes of `setup`.
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup);
+    void Line(const RasterVertex& a, const RasterVertex& b, uint32_t attrs, bool lastPixel);
+    void Point(const RasterVertex& a, uint32_t attrs);
+
+    // Pixel range [first, last) covered along one axis by [lo, hi) under the top-left rule, in
+    // the same snapped arithmetic as Triangle (used by the rectangle fast path).
+    static void CoveredRange(float lo, float hi, int32_t* first, int32_t* last);
+
+private:
+    PixelPipeline& px_;
+    Rect scissor_;
+};
+
+}  // namespace platform::gfx

@@ -1,0 +1,106 @@
+#include "platform/gfx/SpanKernels.h"
+
+#include <immintrin.h>
+
+namespace platform::gfx {
+
+int32_t RowKernelSse2(const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k128 = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257), k255 = _mm_set1_epi16(255);
+    const __m128i alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i mul16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(a.mul)), zero);
+    const __m128i texMask = _mm_set1_epi32(int32_t(a.texMask));
+    const __m128i constant = _mm_set1_epi32(int32_t(a.constant & ~a.texMask));
+    const __m128i force = _mm_set1_epi32(int32_t(a.force));
+    const bool identity = a.mul == 0xFFFFFFFFu && a.texMask == 0xFFFFFFFFu;
+    auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, k128), k257); };
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (!identity) {
+            const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), mul16));
+            const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), mul16));
+            s = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), texMask), constant);
+        }
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        if (!a.blend) {
+            _mm_storeu_si128(d, _mm_or_si128(s, force));
+            continue;
+        }
+        const __m128i alpha = _mm_and_si128(s, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(d, _mm_or_si128(s, force));
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
+            if (a.force) _mm_storeu_si128(d, _mm_or_si128(_mm_loadu_si128(d), force));
+            continue;
+        }
+        const __m128i t = _mm_or_si128(_mm_loadu_si128(d), force);
+        const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        const __m128i dlo = _mm_unpacklo_epi8(t, zero), dhi = _mm_unpackhi_epi8(t, zero);
+        const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+        const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+        const __m128i rlo =
+            div255(_mm_add_epi16(_mm_mullo_epi16(slo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(k255, alo))));
+        const __m128i rhi =
+            div255(_mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(k255, ahi))));
+        _mm_storeu_si128(d, _mm_or_si128(_mm_packus_epi16(rlo, rhi), force));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int32_t RowKernelAvx2(const uint32_t* src, uint32_t* dst, int32_t n,
+                                                      const RowKernelArgs& a) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257), k255 = _mm256_set1_epi16(255);
+    const __m256i alphaMask = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i mul16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(a.mul)), zero);
+    const __m256i texMask = _mm256_set1_epi32(int32_t(a.texMask));
+    const __m256i constant = _mm256_set1_epi32(int32_t(a.constant & ~a.texMask));
+    const __m256i force = _mm256_set1_epi32(int32_t(a.force));
+    const bool identity = a.mul == 0xFFFFFFFFu && a.texMask == 0xFFFFFFFFu;
+#define QX_DIV255_256(x) _mm256_mulhi_epu16(_mm256_add_epi16((x), k128), k257)
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (!identity) {
+            const __m256i lo = QX_DIV255_256(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), mul16));
+            const __m256i hi = QX_DIV255_256(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), mul16));
+            s = _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), texMask), constant);
+        }
+        __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+        if (!a.blend) {
+            _mm256_storeu_si256(d, _mm256_or_si256(s, force));
+            continue;
+        }
+        const __m256i alpha = _mm256_and_si256(s, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+            _mm256_storeu_si256(d, _mm256_or_si256(s, force));
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
+            if (a.force) _mm256_storeu_si256(d, _mm256_or_si256(_mm256_loadu_si256(d), force));
+            continue;
+        }
+        const __m256i t = _mm256_or_si256(_mm256_loadu_si256(d), force);
+        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        const __m256i dlo = _mm256_unpacklo_epi8(t, zero), dhi = _mm256_unpackhi_epi8(t, zero);
+        const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+        const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+        const __m256i rlo = QX_DIV255_256(
+            _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))));
+        const __m256i rhi = QX_DIV255_256(
+            _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))));
+        _mm256_storeu_si256(d, _mm256_or_si256(_mm256_packus_epi16(rlo, rhi), force));
+    }
+#undef QX_DIV255_256
+    return i;
+}
+
+RowKernel BestRowKernel() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &RowKernelAvx2 : &RowKernelSse2;
+}
+
+}  // namespace platform::gfx

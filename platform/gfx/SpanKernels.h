@@ -1,0 +1,26 @@
+// Row kernels of the 2D fast path: a run of texels, combined with a per-channel multiplier
+// and blended (source alpha / inverse source alpha, or replaced) into a 32-bit target row.
+// The SSE2 and AVX2 kernels give exactly the pixels of the scalar combiner and blender.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::gfx {
+
+struct RowKernelArgs {
+    uint32_t mul = 0xFFFFFFFFu;  // texel multiplier per channel (0xFF = keep)
+    uint32_t texMask = 0xFFFFFFFFu;  // channels taken from texel x multiplier
+    uint32_t constant = 0;           // channels not taken from the texel
+    bool blend = true;               // source-over; otherwise replace
+    uint32_t force = 0;              // OR-ed into every stored pixel (0xFF000000 for X8R8G8B8)
+};
+
+// Processes the largest multiple of the kernel width of `n` pixels; answers how many it did.
+int32_t RowKernelSse2(const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& a);
+int32_t RowKernelAvx2(const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& a);
+
+// The kernel for this processor (chosen once per call site).
+using RowKernel = int32_t (*)(const uint32_t*, uint32_t*, int32_t, const RowKernelArgs&);
+RowKernel BestRowKernel();
+
+}  // namespace platform::gfx

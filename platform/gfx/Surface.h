@@ -1,0 +1,65 @@
+// One two-dimensional image of the device: a texture level, the back buffer, a render target,
+// a depth surface or an image surface. Colour surfaces keep their pixels in their own format;
+// depth surfaces keep one float per pixel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/DeviceLink.h"
+
+namespace platform::gfx {
+
+class Surface final : public ISurface {
+public:
+    enum class Kind { TextureLevel, BackBuffer, RenderTarget, DepthStencil, Image };
+
+    // `owner` (texture levels only) receives the reference counting of the surface.
+    Surface(DeviceLinkPtr link, Kind kind, Format format, uint32_t width, uint32_t height, Pool pool,
+            uint32_t usage, bool lockable, IRefCounted* owner);
+    ~Surface() override;
+
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    Result GetDevice(IDevice** device) override;
+    ResourceType GetType() const override { return ResourceType::Surface; }
+    Result GetDesc(SurfaceDesc* desc) override;
+    Result LockRect(LockedRect* locked, const Rect* rect, uint32_t flags) override;
+    Result UnlockRect() override;
+
+    Kind kind() const { return kind_; }
+    Format format() const { return format_; }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+    int32_t pitch() const { return pitch_; }
+    uint8_t* data() { return data_.data(); }
+    const uint8_t* data() const { return data_.data(); }
+    float* depth() { return depth_.data(); }
+    bool isDepth() const { return kind_ == Kind::DepthStencil; }
+    // 32-bit rows (A8R8G8B8 / X8R8G8B8 surfaces only, the ones that can be render targets).
+    uint32_t* row32(uint32_t y) { return reinterpret_cast<uint32_t*>(data_.data() + size_t(y) * pitch_); }
+    bool isRenderable() const { return format_ == Format::A8R8G8B8 || format_ == Format::X8R8G8B8; }
+    // Grows whenever the contents may have changed (unlock, drawing, copying, clearing).
+    uint64_t version() const { return version_; }
+    void MarkChanged() { ++version_; }
+    IRefCounted* owner() const { return owner_; }
+
+private:
+    RefCount refs_;
+    DefaultPoolTicket ticket_;
+    Kind kind_;
+    Format format_;
+    uint32_t width_, height_;
+    Pool pool_;
+    uint32_t usage_;
+    bool lockable_;
+    IRefCounted* owner_;
+    int32_t pitch_ = 0;
+    std::vector<uint8_t> data_;
+    std::vector<float> depth_;
+    bool locked_ = false;
+    uint64_t version_ = 1;
+};
+
+}  // namespace platform::gfx

@@ -1,0 +1,353 @@
+#include "platform/gfx/VertexPipeline.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/ColorMath.h"
+
+namespace platform::gfx {
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+void TransformPoint(const Matrix& m, const float in[3], float out[4]) {
+    for (int j = 0; j < 4; ++j) out[j] = in[0] * m.m[0][j] + in[1] * m.m[1][j] + in[2] * m.m[2][j] + m.m[3][j];
+}
+
+namespace {
+
+// Inverse transpose of the upper 3 x 3 (for normals), row-vector convention.
+void NormalMatrix(const Matrix& m, float out[9]) {
+    const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
+    const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
+    const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+    float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-20f) det = 1.0f;
+    const float k = 1.0f / det;
+    // inverse = adj^T / det; inverse transpose = cofactor matrix / det
+    const float r[9] = {A * k, B * k, C * k, D * k, E * k, F * k, G * k, H * k, I * k};
+    std::memcpy(out, r, sizeof r);
+}
+
+inline void TransformNormal(const float nm[9], const float n[3], float out[3]) {
+    for (int j = 0; j < 3; ++j) out[j] = n[0] * nm[j * 3 + 0] + n[1] * nm[j * 3 + 1] + n[2] * nm[j * 3 + 2];
+}
+
+inline float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline void Normalize3(float* v) {
+    const float l = std::sqrt(Dot3(v, v));
+    if (l > 1e-20f) {
+        v[0] /= l;
+        v[1] /= l;
+        v[2] /= l;
+    }
+}
+
+inline void ColorToFloats(Color c, float* out) {  // RGBA 0..1
+    out[0] = float(ChR(c)) / 255.0f;
+    out[1] = float(ChG(c)) / 255.0f;
+    out[2] = float(ChB(c)) / 255.0f;
+    out[3] = float(ChA(c)) / 255.0f;
+}
+
+inline float Load(const uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+inline uint32_t LoadU(const uint8_t* p) {
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    return u;
+}
+
+}  // namespace
+
+VertexPipeline::VertexPipeline(const DeviceState& st, uint32_t fvf, uint32_t stages)
+    : st_(st), fvf_(fvf), stages_(stages > kMaxTextureStages ? kMaxTextureStages : stages) {
+    const uint32_t pos = fvf & Fvf::PositionMask;
+    pretransformed_ = pos == Fvf::XyzRhw;
+    uint32_t off = 0;
+    if (pos == Fvf::Xyz) off = 12;
+    else if (pos == Fvf::XyzRhw) off = 16;
+    else if (pos >= Fvf::XyzB1) {
+        betas_ = (pos - Fvf::XyzB1) / 2 + 1;
+        off = 12 + 4 * betas_;
+    }
+    hasNormal_ = fvf & Fvf::Normal;
+    if (hasNormal_) {
+        offNormal_ = off;
+        off += 12;
+    }
+    if (fvf & Fvf::PSize) off += 4;
+    hasDiffuse_ = fvf & Fvf::Diffuse;
+    if (hasDiffuse_) {
+        offDiffuse_ = off;
+        off += 4;
+    }
+    hasSpecular_ = fvf & Fvf::Specular;
+    if (hasSpecular_) {
+        offSpecular_ = off;
+        off += 4;
+    }
+    texSets_ = (fvf & Fvf::TexCountMask) >> Fvf::TexCountShift;
+    if (texSets_ > 8) texSets_ = 8;
+    for (uint32_t i = 0; i < texSets_; ++i) {
+        offTex_[i] = off;
+        off += 4 * FvfTexCoordFloats(fvf, i);
+    }
+
+    lighting_ = !pretransformed_ && st.rs(RenderState::Lighting) != 0;
+    specularOn_ = st.rs(RenderState::SpecularEnable) != 0;
+    normalize_ = st.rs(RenderState::NormalizeNormals) != 0;
+    localViewer_ = st.rs(RenderState::LocalViewer) != 0;
+
+    if (pretransformed_) return;
+    const uint32_t vb = st.rs(RenderState::VertexBlend);
+    if (vb >= VertexBlendFlags::Weights1 && vb <= VertexBlendFlags::Weights3 && betas_ > 0) blendWeights_ = vb;
+    for (uint32_t k = 0; k <= blendWeights_; ++k) {
+        worldView_[k] = Multiply(st.world[k], st.view);
+        NormalMatrix(worldView_[k], normalMatrix_[k]);
+    }
+    ColorToFloats(st.rs(RenderState::Ambient), &ambient_.r);
+    if (!lighting_) return;
+    for (uint32_t i = 0; i < kMaxLights; ++i) {
+        const LightSlot& slot = st.lights[i];
+        if (!slot.enabled) continue;
+        const gfx::Light& l = slot.light;
+        PreparedLight& p = lights_[lightCount_++];
+        p.type = l.type;
+        const float lp[3] = {l.position.x, l.position.y, l.position.z};
+        float cp[4];
+        TransformPoint(st.view, lp, cp);
+        std::memcpy(p.pos, cp, sizeof p.pos);
+        const float ld[3] = {l.direction.x, l.direction.y, l.direction.z};
+        for (int j = 0; j < 3; ++j)
+            p.dir[j] = ld[0] * st.view.m[0][j] + ld[1] * st.view.m[1][j] + ld[2] * st.view.m[2][j];
+        Normalize3(p.dir);
+        p.diffuse = l.diffuse;
+        p.specular = l.specular;
+        p.ambient = l.ambient;
+        p.range = l.range;
+        p.att0 = l.attenuation0;
+        p.att1 = l.attenuation1;
+        p.att2 = l.attenuation2;
+        p.cosHalfTheta = std::cos(l.theta * 0.5f);
+        p.cosHalfPhi = std::cos(l.phi * 0.5f);
+        p.falloff = l.falloff;
+    }
+}
+
+void VertexPipeline::Light(const float* pos, const float* n, bool hasNormal, const float* vdiffuse,
+                           const float* vspecular, float* outDiffuse, float* outSpecular) const {
+    const Material& m = st_.material;
+    const bool colorVertex = st_.rs(RenderState::ColorVertex) != 0;
+    auto source = [&](RenderState which, const ColorValue& matColor, float* out) {
+        const uint32_t src = st_.rs(which);
+        if (colorVertex && src == MaterialColorSource::Color1 && vdiffuse) std::memcpy(out, vdiffuse, 16);
+        else if (colorVertex && src == MaterialColorSource::Color2 && vspecular) std::memcpy(out, vspecular, 16);
+        else std::memcpy(out, &matColor.r, 16);
+    };
+    float md[4], ma[4], ms[4], me[4];
+    source(RenderState::DiffuseMaterialSource, m.diffuse, md);
+    source(RenderState::AmbientMaterialSource, m.ambient, ma);
+    source(RenderState::SpecularMaterialSource, m.specular, ms);
+    source(RenderState::EmissiveMaterialSource, m.emissive, me);
+
+    float amb[3] = {ambient_.r, ambient_.g, ambient_.b};
+    float dif[3] = {0, 0, 0};
+    float spe[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < lightCount_; ++i) {
+        const PreparedLight& l = lights_[i];
+        float L[3];
+        float att = 1.0f;
+        if (l.type == LightType::Directional) {
+            L[0] = -l.dir[0];
+            L[1] = -l.dir[1];
+            L[2] = -l.dir[2];
+        } else {
+            L[0] = l.pos[0] - pos[0];
+            L[1] = l.pos[1] - pos[1];
+            L[2] = l.pos[2] - pos[2];
+            const float d = std::sqrt(Dot3(L, L));
+            if (d > l.range) continue;
+            if (d > 1e-20f) {
+                L[0] /= d;
+                L[1] /= d;
+                L[2] /= d;
+            }
+            const float den = l.att0 + l.att1 * d + l.att2 * d * d;
+            att = den > 1e-20f ? 1.0f / den : 1.0f;
+            if (l.type == LightType::Spot) {
+                const float rho = -Dot3(L, l.dir);
+                if (rho <= l.cosHalfPhi) att = 0.0f;
+                else if (rho <= l.cosHalfTheta) {
+                    const float k = (rho - l.cosHalfPhi) / (l.cosHalfTheta - l.cosHalfPhi);
+                    att *= l.falloff == 1.0f ? k : std::pow(k, l.falloff);
+                }
+            }
+        }
+        amb[0] += l.ambient.r * att;
+        amb[1] += l.ambient.g * att;
+        amb[2] += l.ambient.b * att;
+        if (!hasNormal) continue;
+        const float ndl = Dot3(n, L);
+        if (ndl <= 0.0f) continue;
+        dif[0] += l.diffuse.r * ndl * att;
+        dif[1] += l.diffuse.g * ndl * att;
+        dif[2] += l.diffuse.b * ndl * att;
+        if (specularOn_) {
+            float H[3];
+            if (localViewer_) {
+                float E[3] = {-pos[0], -pos[1], -pos[2]};
+                Normalize3(E);
+                H[0] = E[0] + L[0];
+                H[1] = E[1] + L[1];
+                H[2] = E[2] + L[2];
+            } else {
+                H[0] = L[0];
+                H[1] = L[1];
+                H[2] = L[2] - 1.0f;
+            }
+            Normalize3(H);
+            const float ndh = Dot3(n, H);
+            if (ndh > 0.0f) {
+                const float s = std::pow(ndh, m.power) * att;
+                spe[0] += l.specular.r * s;
+                spe[1] += l.specular.g * s;
+                spe[2] += l.specular.b * s;
+            }
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        outDiffuse[c] = float(FloatToByte(me[c] + ma[c] * amb[c] + md[c] * dif[c]));
+        outSpecular[c] = float(FloatToByte(ms[c] * spe[c]));
+    }
+    outDiffuse[3] = float(FloatToByte(md[3]));
+    outSpecular[3] = float(FloatToByte(ms[3]));
+}
+
+void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const {
+    for (uint32_t vi = 0; vi < count; ++vi) {
+        const uint8_t* v = data + size_t(vi) * stride;
+        ProcessedVertex& o = out[vi];
+        const float p[3] = {Load(v), Load(v + 4), Load(v + 8)};
+        float cam[4] = {p[0], p[1], p[2], 1.0f};
+        float ncam[3] = {0, 0, 0};
+        float nin[3] = {0, 0, 0};
+        if (hasNormal_) {
+            nin[0] = Load(v + offNormal_);
+            nin[1] = Load(v + offNormal_ + 4);
+            nin[2] = Load(v + offNormal_ + 8);
+        }
+        if (pretransformed_) {
+            o.x = p[0];
+            o.y = p[1];
+            o.z = p[2];
+            const float rhw = Load(v + 12);
+            o.w = (std::isfinite(rhw) && rhw != 0.0f) ? rhw : 1.0f;
+        } else {
+            if (blendWeights_ == 0) {
+                TransformPoint(worldView_[0], p, cam);
+                TransformNormal(normalMatrix_[0], nin, ncam);
+            } else {
+                float wsum = 0.0f;
+                cam[0] = cam[1] = cam[2] = 0.0f;
+                for (uint32_t k = 0; k <= blendWeights_; ++k) {
+                    float w;
+                    if (k < blendWeights_) {
+                        w = k < betas_ ? Load(v + 12 + 4 * k) : 0.0f;
+                        wsum += w;
+                    } else {
+                        w = 1.0f - wsum;
+                    }
+                    float c[4], n[3];
+                    TransformPoint(worldView_[k], p, c);
+                    TransformNormal(normalMatrix_[k], nin, n);
+                    for (int j = 0; j < 3; ++j) {
+                        cam[j] += w * c[j];
+                        ncam[j] += w * n[j];
+                    }
+                }
+            }
+            if (normalize_) Normalize3(ncam);
+            float clip[4];
+            TransformPoint(st_.projection, cam, clip);
+            o.x = clip[0];
+            o.y = clip[1];
+            o.z = clip[2];
+            o.w = clip[3];
+        }
+        // Colours
+        float vd[4] = {1, 1, 1, 1}, vs[4] = {0, 0, 0, 0};
+        if (hasDiffuse_) ColorToFloats(LoadU(v + offDiffuse_), vd);
+        if (hasSpecular_) ColorToFloats(LoadU(v + offSpecular_), vs);
+        if (lighting_) {
+            Light(cam, ncam, hasNormal_, hasDiffuse_ ? vd : nullptr, hasSpecular_ ? vs : nullptr,
+                  o.attr + kAttrDiffuse, o.attr + kAttrSpecular);
+        } else {
+            for (int c = 0; c < 4; ++c) {
+                o.attr[kAttrDiffuse + c] = float(FloatToByte(vd[c]));
+                o.attr[kAttrSpecular + c] = float(FloatToByte(vs[c]));
+            }
+        }
+        // Texture coordinates per stage
+        for (uint32_t s = 0; s < stages_; ++s) {
+            const uint32_t idx = st_.tss(s, TextureStageState::TexCoordIndex);
+            const uint32_t set = idx & 0xFFFF, gen = idx & 0xFFFF0000u;
+            float tc[4] = {0, 0, 0, 0};
+            if (gen == TexCoordIndexFlags::CameraSpaceNormal && !pretransformed_) {
+                tc[0] = ncam[0];
+                tc[1] = ncam[1];
+                tc[2] = ncam[2];
+                tc[3] = 1.0f;
+            } else if (gen == TexCoordIndexFlags::CameraSpacePosition && !pretransformed_) {
+                tc[0] = cam[0];
+                tc[1] = cam[1];
+                tc[2] = cam[2];
+                tc[3] = 1.0f;
+            } else if (gen == TexCoordIndexFlags::CameraSpaceReflectionVector && !pretransformed_) {
+                float E[3] = {0.0f, 0.0f, 1.0f};
+                if (localViewer_) {
+                    E[0] = cam[0];
+                    E[1] = cam[1];
+                    E[2] = cam[2];
+                    Normalize3(E);
+                }
+                float n[3] = {ncam[0], ncam[1], ncam[2]};
+                Normalize3(n);
+                const float d = Dot3(E, n);
+                tc[0] = E[0] - 2.0f * d * n[0];
+                tc[1] = E[1] - 2.0f * d * n[1];
+                tc[2] = E[2] - 2.0f * d * n[2];
+                tc[3] = 1.0f;
+            } else if (set < texSets_) {
+                const uint32_t nf = FvfTexCoordFloats(fvf_, set);
+                const uint8_t* t = v + offTex_[set];
+                for (uint32_t k = 0; k < nf; ++k) tc[k] = Load(t + 4 * k);
+                if (nf == 1) tc[1] = 1.0f;
+                else if (nf == 2) tc[2] = 1.0f;
+                else if (nf == 3) tc[3] = 1.0f;
+            }
+            const uint32_t flags = st_.tss(s, TextureStageState::TextureTransformFlags);
+            if ((flags & 0xFF) != 0) {
+                const Matrix& m = st_.textureMatrices[s];
+                float r[4];
+                for (int j = 0; j < 4; ++j)
+                    r[j] = tc[0] * m.m[0][j] + tc[1] * m.m[1][j] + tc[2] * m.m[2][j] + tc[3] * m.m[3][j];
+                std::memcpy(tc, r, sizeof r);
+            }
+            std::memcpy(o.attr + kAttrTex + 4 * s, tc, sizeof tc);
+        }
+    }
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,85 @@
+// Coverage rules: pixel centres at integer coordinates, top-left fill rule on shared edges.
+#include <gtest/gtest.h>
+
+#include "GfxTestSupport.h"
+
+namespace gfxtest {
+namespace {
+
+// Counts, per pixel, how many times it was drawn: each draw adds 1 to blue (additive blend).
+class CoverageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dev = MakeDevice(16, 16);
+        dev->Clear(0, nullptr, ClearFlags::Target, 0, 1.0f, 0);
+        dev->SetRenderState(RenderState::Lighting, 0);
+        dev->SetRenderState(RenderState::CullMode, CullMode::None);
+        dev->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        dev->SetRenderState(RenderState::SrcBlend, Blend::One);
+        dev->SetRenderState(RenderState::DestBlend, Blend::One);
+        dev->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::SelectArg1);
+        dev->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
+        dev->SetTextureStageState(0, TextureStageState::AlphaOp, TextureOp::SelectArg1);
+        dev->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
+        dev->SetVertexShader(VertexRhwDiffuse::kFvf);
+    }
+    void Tri(float ax, float ay, float bx, float by, float cx, float cy) {
+        const VertexRhwDiffuse v[3] = {{ax, ay, 0, 1, 0xFF000001u}, {bx, by, 0, 1, 0xFF000001u},
+                                       {cx, cy, 0, 1, 0xFF000001u}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(VertexRhwDiffuse)), kOk);
+    }
+    uint32_t Count(uint32_t x, uint32_t y) { return ReadBackBuffer(dev.get())[y * 16 + x] & 0xFF; }
+    RefPtr<IDevice> dev;
+};
+
+TEST_F(CoverageTest, PixelCentresAreAtIntegerCoordinates) {
+    struct Case {
+        float x0, x1;
+        int first, last;  // covered columns [first, last)
+    } cases[] = {
+        {0.0f, 2.0f, 0, 2},   // left edge on a centre: included; right edge on a centre: excluded
+        {0.5f, 2.5f, 1, 3},   // centres 1 and 2 lie inside
+        {-0.5f, 1.5f, 0, 2},  // the usual half-pixel shifted quad
+        {0.25f, 0.75f, 0, 0}, // no centre inside: nothing
+        {3.0f, 3.5f, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Tri(c.x0, 0, c.x1, 0, c.x0, 4);
+        Tri(c.x1, 0, c.x1, 4, c.x0, 4);
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(Count(x, 1), (x >= c.first && x < c.last) ? 1u : 0u) << "x0=" << c.x0 << " column " << x;
+    }
+}
+
+TEST_F(CoverageTest, SharedEdgesAreDrawnExactlyOnce) {
+    // A fan of eight triangles around an off-grid centre, and a square split on both diagonals:
+    // every pixel inside is covered once, none twice, none missed.
+    const float cx = 7.3f, cy = 6.6f;
+    const float ring[8][2] = {{1, 1}, {7.3f, 0.5f}, {14, 1}, {14.5f, 6.6f}, {14, 13}, {7.3f, 13.5f}, {1, 13}, {0.5f, 6.6f}};
+    for (int i = 0; i < 8; ++i) {
+        const auto& a = ring[i];
+        const auto& b = ring[(i + 1) % 8];
+        if (i % 2) Tri(cx, cy, a[0], a[1], b[0], b[1]);
+        else Tri(b[0], b[1], a[0], a[1], cx, cy);  // mixed windings
+    }
+    const auto px = ReadBackBuffer(dev.get());
+    for (int y = 2; y < 12; ++y)
+        for (int x = 2; x < 13; ++x) EXPECT_EQ(px[y * 16 + x] & 0xFF, 1u) << x << "," << y;
+    for (uint32_t v : px) EXPECT_LE(v & 0xFF, 1u);
+}
+
+TEST_F(CoverageTest, CullingFollowsScreenWinding) {
+    // (0,0) (8,0) (0,8) is clockwise on the screen: culled by CW, kept by CCW and NONE.
+    const uint32_t modes[] = {CullMode::None, CullMode::CW, CullMode::CCW};
+    const uint32_t expect[] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        SetUp();
+        dev->SetRenderState(RenderState::CullMode, modes[i]);
+        Tri(0, 0, 8, 0, 0, 8);
+        EXPECT_EQ(Count(1, 1), expect[i]) << "mode " << modes[i];
+    }
+}
+
+}  // namespace
+}  // namespace gfxtest
