@@ -1,0 +1,38 @@
+// The movable object that carries one sprite.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/scene/MovableObject.h"
+
+namespace quillon {
+
+class SpriteBase;
+
+class SpriteEntity : public MovableObject {
+public:
+    // With a sprite: stores it and points the sprite back here.
+    SpriteEntity(const std::string& name, SpriteBase* sprite);
+    ~SpriteEntity() override;
+
+    uint32_t GetTypeId() const override { return 2; }
+    const BoundingBox& GetBoundingBox() const override;
+    float GetBoundingRadius() const override { return 0.0f; }
+    const BoundingBox& GetBoundingBox2() const override;
+
+    SpriteBase* GetSprite() const { return sprite_; }
+    SpriteBase* GetCarriedSprite() const override { return sprite_; }
+    // Called by a sprite that goes before its entity.
+    void ForgetSprite(const SpriteBase* sprite) {
+        if (sprite_ == sprite) sprite_ = nullptr;
+    }
+    int64_t GetRenderOrderBias() const { return renderOrderBias_; }
+    void SetRenderOrderBias(int64_t bias) { renderOrderBias_ = bias; }
+
+private:
+    SpriteBase* sprite_ = nullptr;
+    int64_t renderOrderBias_ = 0;
+};
+
+}  // namespace quillon

@@ -1,0 +1,42 @@
+#include "tests/engine/core/fuzz/FuzzDefinitionFile.h"
+
+#include "engine/core/resources/ByteReader.h"
+#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/ParticleSystemManager.h"
+#include "tests/engine/core/fuzz/FuzzFiles.h"
+
+namespace quillon::fuzz {
+
+void RunDefinitionFile(const std::string& ending, const uint8_t* data, size_t size) {
+    if (!data) return;
+    std::string path = WriteTemp("def." + ending, data, size);
+    DataFileLoader loader;
+    ParticleSystemManager particles;
+    loader.AddDefinitionFile(ending == "sdc" ? 7 : 6, path);
+    // Ids from the directory (the first u32 of each 12-byte entry, or record ids for .cfg).
+    ByteReader r(data, size);
+    uint32_t ids[8] = {0, 1, 2, 3, r.U32(104), r.U32(116), r.U32(128), r.U32(140)};
+    for (uint32_t id : ids) {
+        loader.LoadCachedObject(id);
+        loader.FindSoundList(id);
+        loader.MapPartId(16, id, 0);
+        loader.MapPartId(8, id, r.U32(112));
+        loader.GetPartValue(8, id & 0xFFFF, r.U32(120), 1);
+        loader.FindLookRedirect(id);
+        uint32_t instance = particles.RequestSystem(id, 1);
+        if (id & 1) particles.ReleaseSystem(instance);
+    }
+    loader.Preload();
+    for (uint32_t id : ids) {
+        for (int32_t layer : {0, 1, 100}) {
+            loader.SetCurrentMapLayer(layer);
+            loader.FindEffectConfig(id, nullptr, nullptr);
+        }
+        loader.FindRecordData(id, nullptr, nullptr);
+    }
+    for (int i = 0; i < 40; ++i) loader.Step();
+    loader.CollectResults();
+    particles.DestroyAllSystems();
+}
+
+}  // namespace quillon::fuzz

@@ -1,0 +1,7 @@
+// A .sdc definition file as it comes from the update server.
+#include "tests/engine/core/fuzz/FuzzDefinitionFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    quillon::fuzz::RunDefinitionFile("sdc", data, size);
+    return 0;
+}
