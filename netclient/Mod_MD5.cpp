@@ -4,11 +4,19 @@
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Messages.h"
+#include "platform/window/WindowProc.h"
 
 namespace Mod_MD5 {
 namespace {
+// By default the restore command goes through the window service, which also reaches a window
+// of another process (there it arrives as a posted message).
+void RestoreThroughWindowService(intptr_t hwnd) {
+    platform::window::SendMessage(hwnd, platform::window::WM_SYSCOMMAND, platform::window::SC_RESTORE, 0);
+}
+
 std::function<void(intptr_t)>& Restorer() {
-    static std::function<void(intptr_t)> r;
+    static std::function<void(intptr_t)> r = RestoreThroughWindowService;
     return r;
 }
 }  // namespace
@@ -59,6 +67,8 @@ void RestoreWindow(intptr_t hwnd) {
     platform::sys::Trap("RestoreWindow", "Mod_MD5", [&] { Restorer()(hwnd); });
 }
 
-void SetWindowRestorer(std::function<void(intptr_t)> restorer) { Restorer() = std::move(restorer); }
+void SetWindowRestorer(std::function<void(intptr_t)> restorer) {
+    Restorer() = restorer ? std::move(restorer) : RestoreThroughWindowService;
+}
 
 }  // namespace Mod_MD5

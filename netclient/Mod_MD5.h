@@ -24,8 +24,9 @@ int16_t AnsiByteCount(const std::u16string& text);
 bool Exitproc(const std::u16string& fileName);
 int16_t Countproc(const std::u16string& fileName);
 
-// Sends the window the system command "restore"; nothing for the handle 0. The window service
-// that reaches the window is installed with SetWindowRestorer (the client does so at start-up).
+// Sends the window the system command "restore"; nothing for the handle 0. It goes through the
+// window service unless another way is installed with SetWindowRestorer (null puts the window
+// service back).
 void RestoreWindow(intptr_t hwnd);
 void SetWindowRestorer(std::function<void(intptr_t hwnd)> restorer);
 

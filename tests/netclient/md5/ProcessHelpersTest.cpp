@@ -1,5 +1,7 @@
 #include "netclient/Mod_MD5.h"
 #include "platform/system/Process.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +41,24 @@ TEST(ProcessHelpers, RestoreWindow) {
     Mod_MD5::RestoreWindow(0);
     Mod_MD5::RestoreWindow(77);
     Mod_MD5::SetWindowRestorer(nullptr);
-    Mod_MD5::RestoreWindow(78);
+    Mod_MD5::RestoreWindow(78);  // back on the window service: an unknown window is ignored
     EXPECT_EQ(restored, std::vector<intptr_t>{77});
+}
+
+TEST(ProcessHelpers, RestoreWindowRestoresAMinimisedWindow) {
+    namespace win = platform::window;
+    ASSERT_TRUE(win::SelectBackend(win::BackendKind::Headless));
+    win::CreateParams params;
+    params.style.remote = false;
+    win::HWND hwnd = win::CreateWindow(params);
+    ASSERT_NE(hwnd, 0);
+    win::ShowWindow(hwnd, win::SW_SHOW);
+    win::ShowWindow(hwnd, win::SW_MINIMIZE);
+    ASSERT_TRUE(win::IsIconic(hwnd));
+    Mod_MD5::SetWindowRestorer(nullptr);
+    Mod_MD5::RestoreWindow(hwnd);
+    EXPECT_FALSE(win::IsIconic(hwnd));
+    win::DestroyWindow(hwnd);
 }
 
 }  // namespace
