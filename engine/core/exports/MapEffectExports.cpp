@@ -1,0 +1,28 @@
+// Map-change effect: QL_PlayMapEffect, QL_SetNotPlayMapEffect.
+#include "engine/core/exports/EngineCore.h"
+#include "engine/core/exports/EngineCoreAccess.h"
+#include "engine/core/exports/ExportGuard.h"
+#include "engine/core/exports/QuillonExports.h"
+
+using quillon::CurrentEngine;
+using quillon::EngineCore;
+using quillon::exports::Guarded;
+
+extern "C" {
+
+// World rendering off and the effect waiting; the effect itself starts once the 2D render
+// queue exists (until then the next frame finds no effect running and turns the world on).
+void QL_PlayMapEffect(void) {
+    Guarded<void>("QL_PlayMapEffect", [] {
+        EngineCore* engine = CurrentEngine();
+        if (!engine) return;
+        engine->worldRendering = false;
+        engine->effectWaiting = true;
+    });
+}
+
+void QL_SetNotPlayMapEffect(uint8_t skip) {
+    if (EngineCore* engine = CurrentEngine()) engine->skipNextEffect = skip != 0;
+}
+
+}  // extern "C"
