@@ -1,6 +1,6 @@
 #include "netclient/Mod_MD5.h"
 
-#include "netclient/Md5.h"
+#include "platform/system/Md5.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
@@ -40,7 +40,7 @@ std::u16string MD5Text(const std::u16string& text) {
         throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
     // Hashes as many bytes as the text has characters (see the header).
     size_t n = text.size() < ansi.size() ? text.size() : ansi.size();
-    return platform::text::FromUtf8(Md5::Hex(std::string_view(ansi).substr(0, n)));
+    return platform::text::FromUtf8(platform::sys::Md5::Hex(std::string_view(ansi).substr(0, n)));
 }
 
 bool Exitproc(const std::u16string& fileName) {

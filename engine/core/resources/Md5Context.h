@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/Md5.h"
+
 namespace quillon {
 
 class Md5Context {
@@ -18,11 +20,7 @@ public:
     void Final(uint8_t digest[16]);
 
 private:
-    void Transform(const uint8_t block[64]);
-
-    uint32_t count_[2] = {0, 0};  // bit length, low word first
-    uint32_t state_[4];
-    uint8_t buffer_[64] = {};
+    platform::sys::Md5 md5_;
 };
 
 class Md5Util {

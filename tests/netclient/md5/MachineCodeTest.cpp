@@ -1,5 +1,5 @@
 #include "netclient/MachineCode.h"
-#include "netclient/Md5.h"
+#include "platform/system/Md5.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ protected:
         MachineCode::SetMacAddressProvider([macs] { return macs; });
     }
     static std::u16string Expect(const std::string& input) {
-        std::string h = Md5::Hex(input);
+        std::string h = platform::sys::Md5::Hex(input);
         return std::u16string(h.begin(), h.end());
     }
 };

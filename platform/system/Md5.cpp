@@ -1,4 +1,4 @@
-#include "netclient/Md5.h"
+#include "platform/system/Md5.h"
 
 #include <cstring>
 
@@ -22,6 +22,8 @@ constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 
 inline uint32_t Rotl(uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
 
 }  // namespace
+
+namespace platform::sys {
 
 void Md5::Reset() {
     state_[0] = 0x67452301;
@@ -116,3 +118,5 @@ std::string Md5::Hex(std::string_view bytes) {
     }
     return s;
 }
+
+}  // namespace platform::sys

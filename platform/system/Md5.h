@@ -1,4 +1,4 @@
-// MD5 message digest (RFC 1321).
+// MD5 message digest (RFC 1321), the one implementation every program and the engine use.
 #pragma once
 
 #include <array>
@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace platform::sys {
 
 class Md5 {
 public:
@@ -25,3 +27,5 @@ private:
     uint64_t count_ = 0;  // bytes fed
     uint8_t buffer_[64];
 };
+
+}  // namespace platform::sys
