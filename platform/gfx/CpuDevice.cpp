@@ -106,7 +106,8 @@ Result CpuDevice::Reset(PresentParameters* params) {
     ReleaseBindings();
     target_ = backBuffer_;
     depth_ = autoDepth_;
-    if (link_->defaultPoolObjects.load() > 0) return kErrInvalidCall;
+    // The automatic depth surface is the device's own and does not count as held.
+    if (link_->defaultPoolObjects.load() > (autoDepth_ ? 1 : 0)) return kErrInvalidCall;
     if (pp.deviceWindow == 0) pp.deviceWindow = pp_.deviceWindow;
     pp_ = pp;
     *params = pp;
