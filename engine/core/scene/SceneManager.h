@@ -17,6 +17,7 @@
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/GridCell.h"
 #include "engine/core/scene/MovableObject.h"
+#include "platform/gfx/GfxTypes.h"
 
 namespace quillon {
 
@@ -87,6 +88,11 @@ public:
     void QueryObjectsInCells(const BoundingBox& box, std::vector<uint32_t>& ids);
 
     void OnDeviceResize(float width, float height);
+    // The scene's light: made the first time (a directional light, see SceneManagerLight.cpp),
+    // then set on the device as light 0 with a grey ambient level. Called at start and after
+    // every device reset. Nothing happens without a device.
+    void CreateDefaultLight();
+    bool HasDefaultLight() const { return defaultLightMade_; }
 
     // Keyframe animations.
     Animation* CreateAnimation(const std::string& name, float length);
@@ -169,6 +175,8 @@ private:
     BoundingBox viewBoxC_;
     BoundingBox unusedBox_;
     RenderDevice* device_ = nullptr;
+    bool defaultLightMade_ = false;
+    platform::gfx::Light defaultLight_;
     std::vector<int32_t> visibleCells_;
     std::vector<int32_t> changedCells_;
     std::vector<int32_t> leftCells_;
