@@ -1,10 +1,21 @@
-// Cursor and selection: the game cursor, clicker and selection-marker exports.
-// The game cursor is not made by this form of the engine: every export answers as it does
-// without one (0, null or nothing; outputs untouched).
-#include "engine/core/exports/ExportGuard.h"
+// Cursor and selection: the game cursor, clicker and selection-marker exports. Without an
+// engine or a game cursor every export answers 0 or nothing, outputs untouched. Selecting a
+// player needs the player manager, which this form of the engine does not make yet.
+#include <string>
+
+#include "engine/core/GameCursor.h"
+#include "engine/core/exports/EngineCore.h"
+#include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/QuillonExports.h"
 
-using quillon::exports::Guarded;
+namespace {
+
+quillon::GameCursor* Cursor() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetGameCursor() : nullptr;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -12,20 +23,47 @@ int32_t QL_SelectPlayer(int32_t) { return 0; }
 
 void QL_UnSelect(void) {}
 
-void QL_SetCursorTag(const char*, int32_t, int32_t) {}
+void QL_SetCursorTag(const char* name, int32_t number, int32_t isDefault) {
+    if (quillon::GameCursor* cursor = Cursor(); cursor && name) cursor->AddCursorTag(name, number, isDefault != 0);
+}
 
-void QL_SetNowUseCursor(const char*) {}
+void QL_SetNowUseCursor(const char* name) {
+    if (quillon::GameCursor* cursor = Cursor(); cursor && name) cursor->SetCursor(name);
+}
 
-int32_t QL_GetCursorPos(int32_t*, int32_t*) { return 0; }
+int32_t QL_GetCursorPos(int32_t* x, int32_t* y) {
+    quillon::GameCursor* cursor = Cursor();
+    if (!cursor) return 0;
+    int32_t px = 0, py = 0;
+    cursor->GetPosition(px, py);
+    if (x) *x = px;
+    if (y) *y = py;
+    return py;
+}
 
-int32_t QL_SetNowUseClicker(const char*) { return 0; }
+int32_t QL_SetNowUseClicker(const char* name) {
+    quillon::GameCursor* cursor = Cursor();
+    return cursor && name ? cursor->SetClicker(name) : 0;
+}
 
-void QL_ShowClicker(int32_t, int32_t, int32_t, const char*) {}
+void QL_ShowClicker(int32_t world, int32_t x, int32_t y, const char* name) {
+    quillon::GameCursor* cursor = Cursor();
+    if (!cursor || !name) return;
+    const std::string clicker(name);
+    cursor->ShowClicker(world != 0, x, y, &clicker);
+}
 
-void QL_SetClickerTag(const char*, int32_t, int32_t) {}
+void QL_SetClickerTag(const char* name, int32_t number, int32_t isDefault) {
+    if (quillon::GameCursor* cursor = Cursor(); cursor && name) cursor->AddClickerTag(name, number, isDefault != 0);
+}
 
-void QL_SetCursorType(int32_t) {}
+void QL_SetCursorType(int32_t type) {
+    if (quillon::GameCursor* cursor = Cursor()) cursor->SetCursorType(type);
+}
 
-int32_t QL_SetCursorVisible(int32_t) { return 0; }
+int32_t QL_SetCursorVisible(int32_t visible) {
+    quillon::GameCursor* cursor = Cursor();
+    return cursor ? cursor->SetVisible(visible) : 0;
+}
 
 }  // extern "C"

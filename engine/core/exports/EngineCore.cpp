@@ -1,6 +1,12 @@
 #include "engine/core/exports/EngineCore.h"
 
+#include "engine/core/CursorPictureSource.h"
+#include "engine/core/GameCursor.h"
 #include "engine/core/HighResTimer.h"
+#include "engine/core/MapEffect.h"
+#include "engine/core/RenderDevice.h"
+#include "engine/core/RenderQueue2D.h"
+#include "engine/core/ScreenLocker.h"
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/resources/DataFileLoader.h"
 #include "engine/core/resources/FontManager.h"
@@ -40,7 +46,70 @@ void EngineCore::CreateResourceManagers() {
         loader_ = std::make_unique<DataFileLoader>(nullptr, [timer] { return static_cast<uint32_t>(timer->NowMs()); });
     }
     if (!groups_) groups_ = std::make_unique<ResourceGroupManager>();
-    if (!fonts_) fonts_ = std::make_unique<FontManager>();
+    if (!fonts_) {
+        // Text textures (screen texts, the map caption) are made on the render device.
+        RenderDevice* device = RenderDevice::Instance();
+        fonts_ = std::make_unique<FontManager>(device ? device->GetDevice() : nullptr);
+    }
+    CreateScreenManagers();
+}
+
+void EngineCore::CreateScreenManagers() {
+    RenderDevice* device = RenderDevice::Instance();
+    if (!queue2D_) {
+        HighResTimer* timer = timer_.get();
+        queue2D_ = std::make_unique<RenderQueue2D>(device, [timer] { return timer->NowMs(); });
+    }
+    if (!cursor_) {
+        cursor_ = std::make_unique<GameCursor>(*queue2D_);
+        cursor_->SetPictureSource(ReadCursorPictureFromPacks);
+    }
+    if (!locker_) locker_ = std::make_unique<ScreenLocker>(*queue2D_);
+    if (device) {
+        device->SetCursorLink(cursor_.get());
+        RenderQueue2D* queue = queue2D_.get();
+        GameCursor* cursor = cursor_.get();
+        device->SetDeviceObjectHooks([queue] { queue->OnLostDevice(); },
+                                     [queue, cursor] {
+                                         cursor->RestoreAfterReset();
+                                         queue->OnResetDevice();
+                                     });
+    }
+}
+
+void EngineCore::RenderMapEffectStep() {
+    if (!effectWaiting) return;
+    if (queue2D_ && queue2D_->RenderMapEffect()) return;
+    effectWaiting = false;
+    worldRendering = true;
+    if (captionPending) {
+        captionPending = false;
+        if (gameStarted) ShowMapCaption();
+    }
+}
+
+void EngineCore::PlayMapEffect() {
+    worldRendering = false;
+    effectWaiting = true;
+    if (queue2D_ && queue2D_->GetMapEffect()) queue2D_->GetMapEffect()->Start();
+}
+
+void EngineCore::OnMapChanged(const std::string& path, const std::string& title) {
+    mapTitle = title;
+    if (locker_) locker_->ReleaseCaption();
+    if (!gameStarted) return;
+    if (!mapName.empty() && !skipNextEffect && path != mapName) {
+        captionPending = true;
+        PlayMapEffect();
+    } else {
+        skipNextEffect = false;
+        ShowMapCaption();
+    }
+    mapName = path;
+}
+
+void EngineCore::ShowMapCaption() {
+    if (locker_) locker_->AddText(mapTitle, "screencaption", 0xFFFF0000u, ScreenLocker::CAPTION);
 }
 
 void EngineCore::EndInit() {
@@ -49,6 +118,8 @@ void EngineCore::EndInit() {
         firstStagePending_ = false;
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
+    // The game cursor loads its cursors, clicker and markers once, at the first second stage.
+    if (!initialised_ && cursor_) cursor_->LoadAll();
     initialised_ = true;
 }
 
@@ -56,6 +127,13 @@ bool EngineCore::Shutdown() {
     const bool wasInitialised = initialised_;
     initialised_ = false;
     if (loader_) loader_->StopThread();
+    if (RenderDevice* device = RenderDevice::Instance()) {
+        if (cursor_) device->SetCursorLink(nullptr);
+        if (queue2D_) device->SetDeviceObjectHooks({}, {});
+    }
+    locker_.reset();
+    cursor_.reset();
+    queue2D_.reset();
     loader_.reset();
     fonts_.reset();
     sources_.reset();

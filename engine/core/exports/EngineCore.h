@@ -18,6 +18,9 @@ class SourceFileManager;
 class DataFileLoader;
 class ResourceGroupManager;
 class FontManager;
+class RenderQueue2D;
+class GameCursor;
+class ScreenLocker;
 
 class EngineCore {
 public:
@@ -39,6 +42,25 @@ public:
     // without the second, so that a new start makes no second copies). True when the engine was
     // initialised.
     bool Shutdown();
+
+    // The screen overlays: the 2D render queue on the render device (when one exists), the game
+    // cursor and the screen locker. Made by the first stage; the cursor loads in the second.
+    void CreateScreenManagers();
+    RenderQueue2D* GetRenderQueue2D() const { return queue2D_.get(); }
+    GameCursor* GetGameCursor() const { return cursor_.get(); }
+    ScreenLocker* GetScreenLocker() const { return locker_.get(); }
+
+    // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
+    // has ended the world comes back and a pending caption shows (when the game is started).
+    void RenderMapEffectStep();
+    // World rendering off, effect waiting, and the queue's map effect starts.
+    void PlayMapEffect();
+    // What a map change decides for the screen (after the map manager loaded `path`, whose
+    // display name is `mapTitle`): the caption goes; with the game started, a change to another
+    // map plays the transition and shows the caption after it, any other load shows it at once.
+    void OnMapChanged(const std::string& path, const std::string& mapTitle);
+    // The map caption: the map's title in the font "screencaption", red.
+    void ShowMapCaption();
 
     bool Initialised() const { return initialised_; }
     bool FirstStagePending() const { return firstStagePending_; }
@@ -64,6 +86,7 @@ public:
     bool captionPending = false;
     uint32_t hiddenPlayerTypes = 0;
     std::string mapName;
+    std::string mapTitle;
 
 private:
     std::unique_ptr<HighResTimer> timer_;
@@ -71,6 +94,9 @@ private:
     std::unique_ptr<DataFileLoader> loader_;
     std::unique_ptr<ResourceGroupManager> groups_;
     std::unique_ptr<FontManager> fonts_;
+    std::unique_ptr<RenderQueue2D> queue2D_;
+    std::unique_ptr<GameCursor> cursor_;
+    std::unique_ptr<ScreenLocker> locker_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

@@ -16,8 +16,7 @@ void QL_PlayMapEffect(void) {
     Guarded<void>("QL_PlayMapEffect", [] {
         EngineCore* engine = CurrentEngine();
         if (!engine) return;
-        engine->worldRendering = false;
-        engine->effectWaiting = true;
+        engine->PlayMapEffect();
     });
 }
 
