@@ -22,12 +22,20 @@ build: deps configure
 test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
-# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer (benchmarks left out).
-test-asan: deps
-	@[ -f $(ASAN)/build.ninja ] || cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang so that
+# the fuzz targets (libFuzzer) build in the same folder and run, each for a bounded time, as tests.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1
+$(ASAN)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+
+test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+
+# Only the fuzz targets, from the sanitizer build folder.
+fuzz: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS) --target fuzz_all
+	cd $(ASAN) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
 
 run: build
 	sh tools/run-main.sh $(BUILD)
@@ -36,11 +44,5 @@ bench: build
 	@set -e; for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN)
 
-# Fuzz targets under libFuzzer (clang), each run for a bounded time by CTest.
-FUZZ ?= build-fuzz
-fuzz: deps
-	@[ -f $(FUZZ)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_all
-	cd $(FUZZ) && ctest --output-on-failure -j $(JOBS) -R '^fuzz_'

@@ -7,6 +7,9 @@ for prog in wendrel tolmar launch; do
     cd "$BUILD/install" && exec "./$prog" "$(sed -n 's/^[Vv][Ee][Rr] *= *//p' ver.ini 2>/dev/null | tr -d '\r')"
   fi
 done
+if [ -x "$BUILD/bin/qx-engine-demo" ]; then
+  exec "$BUILD/bin/qx-engine-demo" --install "$BUILD/install" "$@"
+fi
 if [ -x "$BUILD/bin/qx-platform-demo" ]; then
   exec "$BUILD/bin/qx-platform-demo" --install "$BUILD/install" "$@"
 fi

@@ -2,7 +2,8 @@
 // four full-screen alpha-blended layers plus 200 small sprites, drawn through the sprite on the
 // CPU device, beside the same composition done by pixman (OVER, a8r8g8b8) in the same run.
 // Also the time of a frame of the four layers alone. At the end a summary prints both rates,
-// their ratio and whether the goals are met (>= 0.8x pixman; four layers < 4 ms).
+// their ratio and whether the goals are met (>= 0.8x pixman; four layers < 4 ms). Filtered
+// drawing: the four layers magnified 1.25x, and 200 rotated sprites.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -160,6 +161,33 @@ void BM_DeviceFourLayersMagnified(benchmark::State& state) {
     state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// 200 sprites each turned about its centre by its own angle (bilinear filtering at every pixel,
+// triangles that are no rectangles), over a cleared screen.
+void BM_DeviceRotatedSprites(benchmark::State& state) {
+    DeviceScene& scene = TheDeviceScene();
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) {
+        scene.device->Clear(0, nullptr, ClearFlags::Target, 0xFF203040u, 1.0f, 0);
+        scene.device->BeginScene();
+        scene.sprite->Begin();
+        int i = 0;
+        for (const Placement& p : scene.placements) {
+            const Rect src{p.srcX, p.srcY, p.srcX + kSpriteSize, p.srcY + kSpriteSize};
+            const Vector2 at{float(p.x), float(p.y)};
+            const Vector2 centre{kSpriteSize / 2.0f, kSpriteSize / 2.0f};
+            const float angle = 0.1f + 0.37f * float(i++);
+            scene.sprite->Draw(scene.atlas.get(), &src, nullptr, &centre, angle, &at, 0xFFFFFFFFu);
+        }
+        scene.sprite->End();
+        scene.device->EndScene();
+    }
+    state.counters["pixels"] =
+        benchmark::Counter(double(kSprites) * kSpriteSize * kSpriteSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The toolkit's way: every sprite draw stands alone (its own Begin and End of the sprite states).
 void BM_DeviceStandaloneSprites(benchmark::State& state) {
     DeviceScene& scene = TheDeviceScene();
@@ -254,6 +282,7 @@ BENCHMARK(BM_DeviceFourLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFourLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceStandaloneSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnified)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceRotatedSprites)->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's pixel rate and time per frame for the summary (with
 // --benchmark_repetitions, the median).
@@ -304,6 +333,11 @@ int main(int argc, char** argv) {
     if (devLayers.msPerFrame > 0) {
         std::printf("four blended full-screen layers: device %.2f ms per frame, pixman %.2f ms (goal < 4 ms: %s)\n",
                     devLayers.msPerFrame, pixLayers.msPerFrame, devLayers.msPerFrame < 4.0 ? "met" : "missed");
+    }
+    const auto magnified = get("BM_DeviceFourLayersMagnified"), rotated = get("BM_DeviceRotatedSprites");
+    if (magnified.msPerFrame > 0 || rotated.msPerFrame > 0) {
+        std::printf("filtered drawing: four layers magnified 1.25x %.2f ms per frame, %d rotated sprites %.2f ms\n",
+                    magnified.msPerFrame, kSprites, rotated.msPerFrame);
     }
     return 0;
 }

@@ -299,8 +299,9 @@ bool FindPlane(std::span<const CardInfo> cards, int count, std::vector<int>& out
     if (!FindSequence(cards, count, 3, 5, 2, out)) return false;
     count = ClampCount(count, cards.size());
     ValueCounts c = CountValues(cards, count);
-    auto [start, r] = FindRun(c, 3, 2);
-    auto inRun = [&](int v) { return v >= start && v < start + r; };
+    const auto run = FindRun(c, 3, 2);
+    const int start = run.first, r = run.second;
+    auto inRun = [start, r](int v) { return v >= start && v < start + r; };
 
     // One attached pair per triple: values outside the run with exactly 2 cards first, then 3, then 4.
     std::vector<int> chosen;

@@ -69,18 +69,10 @@ bool ClassifyOp(uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t diffuse, uin
     return false;
 }
 
-inline uint32_t FastCombine(uint32_t t, const FastRecipe& r) {
-    const uint32_t prod = Pack(Mul255(ChA(t), ChA(r.mul)), Mul255(ChR(t), ChR(r.mul)), Mul255(ChG(t), ChG(r.mul)),
-                               Mul255(ChB(t), ChB(r.mul)));
-    return (prod & r.texMask) | (r.constant & ~r.texMask);
-}
-
-// Div255 on eight 16-bit lanes (exact rounding; inputs up to 65025).
-
-
 }  // namespace
 
-PixelPipeline::PixelPipeline(const PixelConfig& config) : cfg_(config), rowKernel_(BestRowKernel()) {
+PixelPipeline::PixelPipeline(const PixelConfig& config)
+    : cfg_(config), rowKernel_(BestRowKernel()), filterRow_(BestFilterRow()) {
     sampledStages_ = cfg_.distortion ? 2 : cfg_.activeStages;
     const MergerState& m = cfg_.merger;
     const StageOps& s0 = cfg_.stages[0];
@@ -276,9 +268,13 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
     auto emit = [&](const uint32_t* texels, int32_t at, int32_t count) {
         int32_t done = rowKernel_(texels, row + at, count, ka);
         done += RowKernelSse2(texels + done, row + at + done, count - done, ka);
-        for (; done < count; ++done) {
-            uint32_t* p = row + at + done;
-            *p = BlendPixel(cfg_.merger, FastCombine(texels[done], recipe_), *p);
+        const int32_t rest = count - done;
+        if (rest > 0) {  // the last few pixels through the four-pixel kernel, on copies
+            alignas(16) uint32_t src[4] = {}, dst[4] = {};
+            std::copy_n(texels + done, rest, src);
+            std::copy_n(row + at + done, rest, dst);
+            RowKernelSse2(src, dst, 4, ka);
+            std::copy_n(dst, rest, row + at + done);
         }
     };
 
@@ -316,7 +312,8 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
     }
 
     // Everything else: coordinates four at a time (the same arithmetic as the per-pixel
-    // routine), texels fetched one by one, then the row kernels.
+    // routine), texels by the vector bilinear routine or fetched one by one for point
+    // filtering, then the row kernels.
     const __m128 vx0 = _mm_set1_ps(setup.x0);
     const __m128 vdu = _mm_set1_ps(pu.dx), vdv = _mm_set1_ps(pv.dx);
     const __m128 vru = _mm_set1_ps(ru), vrv = _mm_set1_ps(rv);
@@ -325,37 +322,38 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
     const int32_t limU = int32_t(view.width) << 8, limV = int32_t(view.height) << 8;
     constexpr int32_t kChunk = 64;
     alignas(32) uint32_t texels[kChunk];
+    alignas(32) int32_t cu[kChunk], cv[kChunk];
     for (int32_t cx = x0; cx < x1; cx += kChunk) {
         const int32_t m = std::min(kChunk, x1 - cx);
-        int32_t k = 0;
-        for (; k + 4 <= m; k += 4) {
+        // Coordinates for whole groups of eight: those past the span are worked out (harmlessly)
+        // but their texels are never stored.
+        const int32_t groups = (m + 7) & ~7;
+        for (int32_t k = 0; k < groups; k += 4) {
             const int32_t x = cx + k;
             const __m128 d = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), vx0);
             const __m128 fu = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(vru, _mm_mul_ps(vdu, d)), vw), k256);
             const __m128 fv = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(vrv, _mm_mul_ps(vdv, d)), vh), k256);
             const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(fu, kBig), _mm_cmpgt_ps(fu, kNegBig)),
                                          _mm_and_ps(_mm_cmplt_ps(fv, kBig), _mm_cmpgt_ps(fv, kNegBig)));
-            alignas(16) int32_t iu[4], iv[4];
             if (_mm_movemask_ps(ok) == 0xF) {
-                _mm_store_si128(reinterpret_cast<__m128i*>(iu), _mm_cvtps_epi32(fu));
-                _mm_store_si128(reinterpret_cast<__m128i*>(iv), _mm_cvtps_epi32(fv));
+                _mm_store_si128(reinterpret_cast<__m128i*>(cu + k), _mm_cvtps_epi32(fu));
+                _mm_store_si128(reinterpret_cast<__m128i*>(cv + k), _mm_cvtps_epi32(fv));
             } else {  // out of the safe range (or NaN): the scalar conversion saturates
                 for (int j = 0; j < 4; ++j) {
-                    iu[j] = ToFixedTexel(setup.At(pu, ru, x + j), view.width);
-                    iv[j] = ToFixedTexel(setup.At(pv, rv, x + j), view.height);
+                    cu[k + j] = ToFixedTexel(setup.At(pu, ru, x + j), view.width);
+                    cv[k + j] = ToFixedTexel(setup.At(pv, rv, x + j), view.height);
                 }
             }
-            for (int j = 0; j < 4; ++j) {
-                if (point && iu[j] >= 0 && iu[j] < limU && iv[j] >= 0 && iv[j] < limV)
-                    texels[k + j] = view.texels[size_t(iv[j] >> 8) * view.pitch + uint32_t(iu[j] >> 8)];
-                else
-                    texels[k + j] = SampleFixed(view, smp, iu[j], iv[j]);
-            }
         }
-        for (; k < m; ++k) {
-            const int32_t x = cx + k;
-            texels[k] = SampleFixed(view, smp, ToFixedTexel(setup.At(pu, ru, x), view.width),
-                                    ToFixedTexel(setup.At(pv, rv, x), view.height));
+        if (point) {
+            for (int32_t k = 0; k < m; ++k) {
+                if (cu[k] >= 0 && cu[k] < limU && cv[k] >= 0 && cv[k] < limV)
+                    texels[k] = view.texels[size_t(cv[k] >> 8) * view.pitch + uint32_t(cu[k] >> 8)];
+                else
+                    texels[k] = SampleFixed(view, smp, cu[k], cv[k]);
+            }
+        } else {
+            filterRow_(view, smp, cu, cv, m, texels);
         }
         emit(texels, cx, m);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/OutputMerger.h"
 #include "platform/gfx/Sampler.h"
@@ -79,6 +80,7 @@ private:
     bool fastActive_ = false;    // ... and so does the current primitive
     FastRecipe recipe_;
     RowKernel rowKernel_;
+    FilterRow filterRow_;
     RowKernelArgs kernelArgs_;
     struct RowCheck {  // the column part of the unscaled-copy test, per primitive
         bool valid = false, ok = false;

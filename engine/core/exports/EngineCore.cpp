@@ -4,6 +4,7 @@
 #include "engine/core/GameCursor.h"
 #include "engine/core/HighResTimer.h"
 #include "engine/core/MapEffect.h"
+#include "engine/core/NotificationQueue.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/core/RenderQueue2D.h"
 #include "engine/core/ScreenLocker.h"
@@ -12,6 +13,11 @@
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
+#include "engine/core/resources/TextureSettings.h"
+#include "engine/core/scene/MovableObject.h"
+#include "engine/core/scene/Node.h"
+#include "engine/core/scene/SceneManager.h"
+#include "engine/core/scene/SceneNode.h"
 #include "platform/system/Clock.h"
 
 namespace quillon {
@@ -39,42 +45,70 @@ EngineCore::~EngineCore() {
 
 int32_t EngineCore::GetTimeMs() { return timer_ ? timer_->NowMs() : 0; }
 
+platform::gfx::IDevice* EngineCore::Init(platform::window::HWND window, uint32_t windowed, int32_t newWidth,
+                                         int32_t newHeight) {
+    if (firstStagePending_ || device_) return nullptr;
+    width = newWidth;
+    height = newHeight;
+    if (!textureSettings_) textureSettings_ = std::make_unique<TextureSettings>(window);
+    device_ = std::make_unique<RenderDevice>(window, windowed, static_cast<float>(newWidth),
+                                             static_cast<float>(newHeight));
+    firstStagePending_ = true;
+    if (!device_->HasDevice()) {
+        firstStagePending_ = false;
+        device_.reset();
+        return nullptr;
+    }
+    scene_ = std::make_unique<SceneManager>(static_cast<float>(newWidth), static_cast<float>(newHeight),
+                                            device_.get());
+    mainCamera_ = scene_->GetCamera();
+    notifications_ = std::make_unique<NotificationQueue>();
+    CreateResourceManagers();
+    scene_->CreateDefaultLight();
+    return device_->GetDevice();
+}
+
 void EngineCore::CreateResourceManagers() {
+    if (!queue2D_) {
+        HighResTimer* timer = timer_.get();
+        queue2D_ = std::make_unique<RenderQueue2D>(RenderDevice::Instance(), [timer] { return timer->NowMs(); });
+    }
+    RenderDevice* device = RenderDevice::Instance();
+    platform::gfx::IDevice* gfx = device ? device->GetDevice() : nullptr;
     if (!sources_) sources_ = std::make_unique<SourceFileManager>();
     if (!loader_) {
         HighResTimer* timer = timer_.get();
-        loader_ = std::make_unique<DataFileLoader>(nullptr, [timer] { return static_cast<uint32_t>(timer->NowMs()); });
+        loader_ = std::make_unique<DataFileLoader>(gfx, [timer] { return static_cast<uint32_t>(timer->NowMs()); });
     }
-    if (!groups_) groups_ = std::make_unique<ResourceGroupManager>();
-    if (!fonts_) {
-        // Text textures (screen texts, the map caption) are made on the render device.
-        RenderDevice* device = RenderDevice::Instance();
-        fonts_ = std::make_unique<FontManager>(device ? device->GetDevice() : nullptr);
-    }
-    CreateScreenManagers();
-}
-
-void EngineCore::CreateScreenManagers() {
-    RenderDevice* device = RenderDevice::Instance();
-    if (!queue2D_) {
-        HighResTimer* timer = timer_.get();
-        queue2D_ = std::make_unique<RenderQueue2D>(device, [timer] { return timer->NowMs(); });
-    }
+    if (!groups_) groups_ = std::make_unique<ResourceGroupManager>(gfx, device && device->HasPow2Textures());
+    // Text textures (screen texts, the map caption) are made on the render device.
+    if (!fonts_) fonts_ = std::make_unique<FontManager>(gfx);
     if (!cursor_) {
         cursor_ = std::make_unique<GameCursor>(*queue2D_);
         cursor_->SetPictureSource(ReadCursorPictureFromPacks);
     }
     if (!locker_) locker_ = std::make_unique<ScreenLocker>(*queue2D_);
-    if (device) {
-        device->SetCursorLink(cursor_.get());
-        RenderQueue2D* queue = queue2D_.get();
-        GameCursor* cursor = cursor_.get();
-        device->SetDeviceObjectHooks([queue] { queue->OnLostDevice(); },
-                                     [queue, cursor] {
-                                         cursor->RestoreAfterReset();
-                                         queue->OnResetDevice();
-                                     });
-    }
+    InstallDeviceHooks();
+}
+
+// Before a reset the queue lets its device objects go; after it the cursor and the queue make
+// theirs again and the scene sets its default light on the new device state.
+void EngineCore::InstallDeviceHooks() {
+    RenderDevice* device = RenderDevice::Instance();
+    if (!device) return;
+    device->SetCursorLink(cursor_.get());
+    RenderQueue2D* queue = queue2D_.get();
+    GameCursor* cursor = cursor_.get();
+    SceneManager* scene = scene_.get();
+    device->SetDeviceObjectHooks(
+        [queue] {
+            if (queue) queue->OnLostDevice();
+        },
+        [queue, cursor, scene] {
+            if (cursor) cursor->RestoreAfterReset();
+            if (queue) queue->OnResetDevice();
+            if (scene) scene->CreateDefaultLight();
+        });
 }
 
 void EngineCore::RenderMapEffectStep() {
@@ -115,7 +149,10 @@ void EngineCore::ShowMapCaption() {
 void EngineCore::EndInit() {
     if (firstStagePending_) {
         if (sources_) sources_->FinishSources();
+        if (loader_) loader_->StartThread();
         firstStagePending_ = false;
+        Node::ProcessQueuedUpdates();
+        if (scene_ && scene_->GetRootSceneNode()) scene_->GetRootSceneNode()->Update(true, false);
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
@@ -123,9 +160,67 @@ void EngineCore::EndInit() {
     initialised_ = true;
 }
 
+void EngineCore::BeginRender() {
+    frameStart = static_cast<uint32_t>(GetTimeMs());
+    RenderMapEffectStep();
+    if (!worldRendering) return;
+    if (notifications_) notifications_->Dispatch();
+    if (loader_) loader_->CollectResults();
+    if (scene_) scene_->UpdateAndRender();
+    if (queue2D_) queue2D_->RenderLower(true);
+    UpdateMousePick();
+}
+
+uint32_t EngineCore::EndRender() {
+    if (device_ && !device_->IsLost()) {
+        if (queue2D_ && worldRendering) queue2D_->RenderUpper(true);
+        device_->Present();
+    } else if (device_) {
+        // The device hooks restore the cursor, the queue and the default light on success.
+        device_->TryReset();
+    } else if (queue2D_ && worldRendering) {
+        queue2D_->RenderUpper(true);
+    }
+    // Frames per second over windows of 500 ms; the frame that closes a window is not counted.
+    if (frameStart - fpsWindowStart >= 500u) {
+        framesPerSecond = 2 * frameCount;
+        frameCount = 0;
+        fpsWindowStart = frameStart;
+    } else {
+        ++frameCount;
+    }
+    return frameStart;
+}
+
+void EngineCore::ResizeScene(int32_t newWidth, int32_t newHeight, bool force) {
+    if (newWidth <= 0 || newHeight <= 0) return;
+    const bool changed = force || newWidth != width || newHeight != height;
+    width = newWidth;
+    height = newHeight;
+    if (!changed) return;
+    const float w = static_cast<float>(newWidth), h = static_cast<float>(newHeight);
+    if (device_) device_->Resize(w, h);
+    if (scene_) scene_->OnDeviceResize(w, h);
+    if (locker_) locker_->OnResize(newWidth, newHeight);
+}
+
+// Goods and players are not made by this engine yet: a pick of theirs finds no record.
+void EngineCore::UpdateMousePick() {
+    if (!scene_) return;
+    PickId id{};
+    uint32_t flags = 0;
+    if (!scene_->PickObject(pickType, id, flags)) {
+        pickValid = false;
+        return;
+    }
+    if (flags == 4 || flags == 8 || flags == 64 || flags == 128) pickValid = false;
+}
+
 bool EngineCore::Shutdown() {
     const bool wasInitialised = initialised_;
     initialised_ = false;
+    firstStagePending_ = false;
+    // The loader's thread stops first, before anything it uses goes.
     if (loader_) loader_->StopThread();
     if (RenderDevice* device = RenderDevice::Instance()) {
         if (cursor_) device->SetCursorLink(nullptr);
@@ -136,8 +231,13 @@ bool EngineCore::Shutdown() {
     queue2D_.reset();
     loader_.reset();
     fonts_.reset();
+    notifications_.reset();
+    textureSettings_.reset();
     sources_.reset();
     groups_.reset();
+    device_.reset();
+    mainCamera_ = nullptr;
+    scene_.reset();
     return wasInitialised;
 }
 

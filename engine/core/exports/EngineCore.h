@@ -1,8 +1,8 @@
 // The engine object: the clock, the frame bookkeeping, the server-time offset, the last pick
 // and the engine-wide switches, and the managers it creates and destroys in a fixed order.
-// This is its first form: it owns the clock and the managers that need no render device
-// (sources, definition-file loader, resource groups, fonts); the device, the scene and the
-// world managers join it as they are built.
+// The first stage opens the render device on the client's window and makes the scene, the
+// notification queue, the overlays and the resource managers; the second stage finishes the
+// sources and starts the loader thread. The world managers join it as they are built.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/core/exports/QuillonExports.h"
+#include "platform/gfx/Device.h"
+#include "platform/window/Types.h"
 
 namespace quillon {
 
@@ -21,6 +23,11 @@ class FontManager;
 class RenderQueue2D;
 class GameCursor;
 class ScreenLocker;
+class RenderDevice;
+class SceneManager;
+class Camera;
+class NotificationQueue;
+class TextureSettings;
 
 class EngineCore {
 public:
@@ -33,19 +40,39 @@ public:
     // The engine clock in milliseconds (0 at construction).
     int32_t GetTimeMs();
 
-    // First stage, the part that needs no device: creates the source file manager, the
-    // definition-file loader, the resource group manager and the font manager, in that order.
+    // First stage: the texture settings, the render device on `window` (windowed from the low
+    // byte of `windowed`), then the scene manager (its camera the main camera), the notification
+    // queue, the overlays and the resource managers, and the scene's default light. Answers the
+    // drawing device, or null when none could be opened (then nothing else is made).
+    platform::gfx::IDevice* Init(platform::window::HWND window, uint32_t windowed, int32_t width, int32_t height);
+    // The part of the first stage after the scene: the 2D render queue, the source file manager,
+    // the definition-file loader, the resource group manager, the font manager, the game cursor
+    // and the screen locker, on the render device when one exists. Makes no second copies.
     void CreateResourceManagers();
-    // Second stage: finishes the sources while the first stage is pending; sets initialised.
+    // Second stage: while the first stage is pending, finishes the sources, starts the loader
+    // thread and brings the scene's nodes up to date; the cursor loads; sets initialised.
     void EndInit();
+    // Frame begin: clock, map effect, and (while the world renders) messages, the loader's
+    // finished work, the scene and the lower overlays, then the mouse pick.
+    void BeginRender();
+    // Frame end: upper overlays and present, or the reset of a lost device; frames per second.
+    // Answers the frame start.
+    uint32_t EndRender();
+    // A valid new size (or `force`) resets the device and resizes the scene and the locker.
+    void ResizeScene(int32_t newWidth, int32_t newHeight, bool force);
+    // The object under the game cursor, in the pick record.
+    void UpdateMousePick();
     // Destroys every manager that exists, in the fixed reverse order (also after a first stage
     // without the second, so that a new start makes no second copies). True when the engine was
     // initialised.
     bool Shutdown();
 
-    // The screen overlays: the 2D render queue on the render device (when one exists), the game
-    // cursor and the screen locker. Made by the first stage; the cursor loads in the second.
-    void CreateScreenManagers();
+    // The managers, or null before the first stage and after the stop.
+    RenderDevice* GetRenderDevice() const { return device_.get(); }
+    SceneManager* GetSceneManager() const { return scene_.get(); }
+    Camera* GetMainCamera() const { return mainCamera_; }
+    NotificationQueue* GetNotificationQueue() const { return notifications_.get(); }
+    DataFileLoader* GetDataFileLoader() const { return loader_.get(); }
     RenderQueue2D* GetRenderQueue2D() const { return queue2D_.get(); }
     GameCursor* GetGameCursor() const { return cursor_.get(); }
     ScreenLocker* GetScreenLocker() const { return locker_.get(); }
@@ -64,7 +91,6 @@ public:
 
     bool Initialised() const { return initialised_; }
     bool FirstStagePending() const { return firstStagePending_; }
-    void SetFirstStagePending(bool pending) { firstStagePending_ = pending; }
 
     // Server time offset (server minus engine time, ms).
     double serverOffset = 0.0;
@@ -89,7 +115,14 @@ public:
     std::string mapTitle;
 
 private:
+    void InstallDeviceHooks();
+
     std::unique_ptr<HighResTimer> timer_;
+    std::unique_ptr<TextureSettings> textureSettings_;
+    std::unique_ptr<RenderDevice> device_;
+    std::unique_ptr<SceneManager> scene_;
+    Camera* mainCamera_ = nullptr;
+    std::unique_ptr<NotificationQueue> notifications_;
     std::unique_ptr<SourceFileManager> sources_;
     std::unique_ptr<DataFileLoader> loader_;
     std::unique_ptr<ResourceGroupManager> groups_;

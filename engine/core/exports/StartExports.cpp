@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/core/RenderDevice.h"
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/exports/ErrorLog.h"
 #include "engine/core/exports/ExportGuard.h"
@@ -19,27 +20,24 @@ namespace {
 bool g_started = false;
 std::unique_ptr<EngineCore> g_engineOwner;
 
+platform::gfx::IDevice* DrawingDevice() {
+    quillon::RenderDevice* device = g_engineOwner ? g_engineOwner->GetRenderDevice() : nullptr;
+    return device ? device->GetDevice() : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
-// The render device is not opened by this form of the engine: the start makes the engine
-// object and the managers that need no device, and answers null as a start whose device could
-// not be opened does. The started flag stays set until QL_EndEngine.
+// Opens the render device on the client's window and makes the first-stage managers; answers
+// the drawing device, or null (a second start without a stop, or no device could be opened).
+// After a failed start the started flag stays set until QL_EndEngine.
 void* QL_BeginInitializeEx(intptr_t window, uint8_t windowed, int32_t width, int32_t height, const char* workDir) {
-    (void)window;
-    (void)windowed;
     if (g_started) return nullptr;
     g_started = true;
     quillon::WorkDir::Set(workDir);
     g_engineOwner = std::make_unique<EngineCore>();
-    EngineCore* engine = g_engineOwner.get();
-    if (engine->FirstStagePending()) return nullptr;
-    engine->width = width;
-    engine->height = height;
-    engine->CreateResourceManagers();
-    engine->SetFirstStagePending(false);
-    return nullptr;
+    return g_engineOwner->Init(static_cast<platform::window::HWND>(window), windowed, width, height);
 }
 
 void QL_EndInitialize(void) {
@@ -49,11 +47,17 @@ void QL_EndInitialize(void) {
 }
 
 int32_t QL_AddDeviceRef(void) {
-    return Guarded<int32_t>("QL_AddDeviceRef", [] { return 0; });  // no device
+    return Guarded<int32_t>("QL_AddDeviceRef", [] {
+        platform::gfx::IDevice* device = DrawingDevice();
+        return device ? static_cast<int32_t>(device->AddRef()) : 0;
+    });
 }
 
 int32_t QL_ReleaseDeviceRef(void) {
-    return Guarded<int32_t>("QL_ReleaseDeviceRef", [] { return 0; });  // no device
+    return Guarded<int32_t>("QL_ReleaseDeviceRef", [] {
+        platform::gfx::IDevice* device = DrawingDevice();
+        return device ? static_cast<int32_t>(device->Release()) : 0;
+    });
 }
 
 int32_t QL_EndEngine(void) {

@@ -7,11 +7,7 @@
 
 namespace quillon {
 
-const float MathUtil::PI = static_cast<float>(4.0 * std::atan(1.0));
-const float MathUtil::HALF_PI = MathUtil::PI / 2.0f;
-const float MathUtil::TWO_PI = 6.2831855f;
-const float MathUtil::POS_INFINITY = std::numeric_limits<float>::infinity();
-const float MathUtil::NEG_INFINITY = -std::numeric_limits<float>::infinity();
+static_assert(MathUtil::PI == static_cast<float>(3.141592653589793), "pi as 4 * atan(1) in float");
 
 float MathUtil::Clamp(float value, float low, float high) {
     float v = value < high ? value : high;

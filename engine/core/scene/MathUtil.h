@@ -2,16 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace quillon {
 
 class MathUtil {
 public:
-    static const float PI;
-    static const float HALF_PI;
-    static const float TWO_PI;  // 6.2831855
-    static const float POS_INFINITY;
-    static const float NEG_INFINITY;
+    // Constants, fixed at compile time so that other globals may use them during start-up
+    // (PI is 4 * atan(1) taken to float; HALF_PI is exactly half of it).
+    static constexpr float PI = static_cast<float>(3.14159265358979323846);
+    static constexpr float HALF_PI = PI / 2.0f;
+    static constexpr float TWO_PI = 6.2831855f;
+    static constexpr float POS_INFINITY = std::numeric_limits<float>::infinity();
+    static constexpr float NEG_INFINITY = -std::numeric_limits<float>::infinity();
 
     static float Clamp(float value, float low, float high);
     static bool RealEqual(float a, float b, float tolerance);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/GameCursor.h"
+#include "engine/core/NotificationQueue.h"
+#include "engine/core/RenderDevice.h"
+#include "engine/core/RenderQueue2D.h"
+#include "engine/core/ScreenLocker.h"
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/QuillonExports.h"
@@ -12,7 +17,12 @@
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
+#include "engine/core/resources/TextureSettings.h"
+#include "engine/core/scene/SceneManager.h"
 #include "platform/system/Clock.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
 
 namespace quillon {
 namespace {
@@ -20,6 +30,80 @@ namespace {
 bool AnyManager() {
     return SourceFileManager::Instance() || DataFileLoader::Instance() || ResourceGroupManager::Instance() ||
            FontManager::Instance();
+}
+
+bool AnyStartManager() {
+    return AnyManager() || RenderDevice::Instance() || SceneManager::Instance() || NotificationQueue::Instance() ||
+           TextureSettings::Instance() || RenderQueue2D::Instance() || GameCursor::Instance() ||
+           ScreenLocker::Instance();
+}
+
+platform::window::HWND HeadlessWindow() {
+    namespace win = platform::window;
+    win::SelectBackend(win::BackendKind::Headless);
+    win::CreateParams p;
+    p.title = u"client";
+    p.width = 640;
+    p.height = 480;
+    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
+    return win::CreateWindow(p);
+}
+
+// The first stage on a window makes the device and every first-stage manager, the scene's
+// camera the main camera and its default light on; the second starts the loader thread. The stop
+// destroys them all, after the first stage alone as well.
+TEST(EngineCoreLife, StartOnAWindowAndStopWithOrWithoutTheSecondStage) {
+    const platform::window::HWND window = HeadlessWindow();
+    ASSERT_NE(window, 0);
+    for (bool secondStage : {false, true}) {
+        EngineCore engine;
+        platform::gfx::IDevice* device = engine.Init(window, 1, 640, 480);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(engine.Init(window, 1, 640, 480), nullptr) << "the first stage is pending";
+        EXPECT_TRUE(engine.FirstStagePending());
+        ASSERT_TRUE(RenderDevice::Instance() && SceneManager::Instance() && NotificationQueue::Instance() &&
+                    TextureSettings::Instance() && RenderQueue2D::Instance() && SourceFileManager::Instance() &&
+                    DataFileLoader::Instance() && ResourceGroupManager::Instance() && FontManager::Instance() &&
+                    GameCursor::Instance() && ScreenLocker::Instance());
+        EXPECT_EQ(RenderDevice::Instance()->GetDevice(), device);
+        EXPECT_EQ(engine.GetMainCamera(), SceneManager::Instance()->GetCamera());
+        EXPECT_TRUE(SceneManager::Instance()->HasDefaultLight());
+        EXPECT_FALSE(DataFileLoader::Instance()->ThreadRunning());
+        if (secondStage) {
+            engine.EndInit();
+            EXPECT_FALSE(engine.FirstStagePending());
+            EXPECT_TRUE(DataFileLoader::Instance()->ThreadRunning());
+        }
+        EXPECT_EQ(engine.Shutdown(), secondStage);
+        EXPECT_FALSE(AnyStartManager()) << secondStage;
+    }
+    platform::window::DestroyWindow(window);
+}
+
+// Frames per second over windows of 500 ms: twenty frames in a window give 40, and the frame
+// that closes the window is not counted in the next one.
+TEST(EngineCoreLife, FramesPerSecondOverWindowsOf500Ms) {
+    platform::sys::TestClock clock(1000);
+    EngineCore engine;
+    for (int i = 0; i < 20; ++i) {
+        clock.Advance(24);
+        engine.BeginRender();
+        EXPECT_EQ(engine.EndRender(), static_cast<uint32_t>(24 * (i + 1)));
+    }
+    EXPECT_EQ(engine.framesPerSecond, 40) << "the default before the first window closes";
+    EXPECT_EQ(engine.frameCount, 20);
+    clock.Advance(20);  // 500 ms
+    engine.BeginRender();
+    engine.EndRender();
+    EXPECT_EQ(engine.framesPerSecond, 40);
+    EXPECT_EQ(engine.frameCount, 0);
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(100);
+        engine.BeginRender();
+        engine.EndRender();
+    }
+    EXPECT_EQ(engine.framesPerSecond, 8);  // four frames counted in the second window
+    EXPECT_EQ(engine.frameCount, 0);
 }
 
 TEST(EngineCoreLife, StopDestroysEveryManagerWithOrWithoutTheSecondStage) {

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/Clock.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
 #include "tests/engine/exports/ExportsHost.h"
 
 namespace {
@@ -47,18 +50,29 @@ protected:
         // A start and a stop leave the working folder (and so both logs) in our folder.
         QX_FN(QL_BeginInitializeEx)(0, 1, 1024, 728, folder_.c_str());
         QX_FN(QL_EndEngine)();
+        // The engine starts on a headless client window.
+        namespace win = platform::window;
+        win::SelectBackend(win::BackendKind::Headless);
+        win::CreateParams p;
+        p.title = u"client";
+        p.width = 1024;
+        p.height = 728;
+        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
+        window_ = win::CreateWindow(p);
     }
     void TearDown() override {
         QX_FN(QX_ForceGuardFault)(nullptr);
         QX_FN(QL_EndEngine)();
+        if (window_) platform::window::DestroyWindow(window_);
         std::filesystem::remove_all(folder_);
     }
-    void Start() { QX_FN(QL_BeginInitializeEx)(0, 1, 1024, 728, folder_.c_str()); }
+    void Start() { ASSERT_NE(QX_FN(QL_BeginInitializeEx)(window_, 1, 1024, 728, folder_.c_str()), nullptr); }
 
     std::string ErrLog() const { return folder_ + "QL_Err.log"; }
     std::string EndLog() const { return folder_ + "Quillon.log"; }
 
     std::string folder_;
+    platform::window::HWND window_ = 0;
 };
 
 TEST_F(ExportsLibrary, EveryExportOfTheCatalogueResolvesAndAnswersWithoutAnEngine) {

@@ -7,6 +7,8 @@
 #include "engine/core/ScreenLocker.h"
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/core/scene/Camera.h"
+#include "platform/window/Present.h"
 #include "tests/engine/screen/ScreenFixture.h"
 
 namespace quillon::test {
@@ -16,7 +18,8 @@ class ScreenExportsTest : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        queue.reset();  // the engine makes its own
+        queue.reset();  // the engine makes its own, and its own device on the window
+        device.reset();
         const std::string dir = ::testing::TempDir();
         QL_BeginInitializeEx(static_cast<intptr_t>(window), 1, 1024, 768, dir.c_str());
         engine = EngineCore::Instance();
@@ -29,6 +32,11 @@ protected:
     void RenderFrame() {
         QL_BeginRender();
         QL_EndRender();
+    }
+    // What the window shows after the last present, as 0x00RRGGBB.
+    uint32_t Pixel(int x, int y) {
+        platform::window::Frame frame;
+        return platform::window::ReadBackFrame(window, &frame) ? frame.At(x, y) : 0xDEADu;
     }
     EngineCore* engine = nullptr;
 };
@@ -49,7 +57,8 @@ TEST_F(ScreenExportsTest, CinemaBarsThroughTheFramePair) {
 }
 
 TEST_F(ScreenExportsTest, ConversionsFollowTheCameraAndTheDeviceSize) {
-    device->SetViewCentre(Vector3(1000, -2000, 0));  // the camera stands at world pixel (1000, 2000)
+    // The main camera stands at world pixel (1000, 2000).
+    engine->GetMainCamera()->SetPosition(Vector3(1000, -2000, 0));
     float out[2] = {7, 7};
     QL_WorldPixPos2DevicePixPos(1000.5f, 2000.5f, out);
     EXPECT_EQ(out[0], 512.0f);

@@ -1,0 +1,206 @@
+// A client's whole run against the loaded library: start on a headless window, the sample
+// installation's packs, the second stage, frames with a client draw and the game cursor, stop.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/Device.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Present.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
+#include "tests/engine/exports/ExportsHost.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+namespace win = platform::window;
+
+class EngineRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(qxtest::Library(), nullptr);
+        win::SelectBackend(win::BackendKind::Headless);
+        folder_ = qxtest::MakeTempFolder();
+        win::CreateParams p;
+        p.title = u"client";
+        p.width = 1024;
+        p.height = 768;
+        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
+        window_ = win::CreateWindow(p);
+        ASSERT_NE(window_, 0);
+    }
+    void TearDown() override {
+        QX_FN(QL_EndEngine)();
+        win::DestroyWindow(window_);
+        std::filesystem::remove_all(folder_);
+    }
+    gfx::IDevice* Start() {
+        return static_cast<gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window_, 1, 1024, 768, folder_.c_str()));
+    }
+    void AddPacks() {
+        const std::string data = std::string(QX_INSTALL_DIR) + "/data/";
+        for (const char* f : {"base.pdp", "base.vnp"})
+            QX_FN(QL_AddSource2FilePath)((data + f).c_str(), 0, 0, 0, 0);
+    }
+    // One frame: the client clears the square (50, 300)-(150, 400) green on the returned device
+    // between the engine's frame begin and end.
+    uint32_t Frame(gfx::IDevice* device) {
+        QX_FN(QL_BeginRender)();
+        if (gfx::Succeeded(device->BeginScene())) {
+            const gfx::Rect square{50, 300, 150, 400};
+            device->Clear(1, &square, gfx::ClearFlags::Target, 0xFF00FF00u, 1.0f, 0);
+            device->EndScene();
+        }
+        return QX_FN(QL_EndRender)();
+    }
+    win::Frame Shown() {
+        win::Frame frame;
+        EXPECT_TRUE(win::ReadBackFrame(window_, &frame));
+        return frame;
+    }
+
+    std::string folder_;
+    win::HWND window_ = 0;
+};
+
+TEST_F(EngineRun, StartPacksFramesAndStop) {
+    gfx::IDevice* device = Start();
+    ASSERT_NE(device, nullptr);
+    // A second start without a stop answers null and leaves the running engine alone.
+    EXPECT_EQ(Start(), nullptr);
+    AddPacks();
+    QX_FN(QL_SetCursorTag)("normal", 4, 1);  // the arrow of icon group 4
+    QX_FN(QL_EndInitialize)();
+    QX_FN(QL_SetCursorType)(1);
+    win::SendMessage(window_, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(300, 200));
+
+    // The client may hold the device beside the engine.
+    EXPECT_EQ(QX_FN(QL_AddDeviceRef)(), QX_FN(QL_ReleaseDeviceRef)() + 1);
+
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(QX_FN(QL_GetCursorPos)(&x, &y), 200);
+    EXPECT_EQ(x, 300);
+    for (int i = 0; i < 3; ++i) Frame(device);
+    const win::Frame shown = Shown();
+    ASSERT_EQ(shown.width, 1024);
+    EXPECT_EQ(shown.At(100, 350), 0x00FF00u) << "the client's square";
+    // The 12 x 16 arrow is stretched to 32 x 32 with its tip on the mouse: art pixel (2, 5) is
+    // white, (0, 0) is its black outline.
+    EXPECT_EQ(shown.At(306, 210), 0xFFFFFFu) << "the arrow's white body";
+    EXPECT_EQ(shown.At(300, 200), 0x000000u) << "the arrow's black tip";
+    EXPECT_EQ(shown.At(600, 400), 0x000000u) << "the cleared scene";
+
+    // The cursor follows the mouse to the next frame.
+    win::SendMessage(window_, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(700, 500));
+    Frame(device);
+    EXPECT_EQ(Shown().At(706, 510), 0xFFFFFFu);
+    EXPECT_EQ(Shown().At(306, 210), 0x000000u);
+
+    EXPECT_EQ(QX_FN(QL_EndEngine)(), 1);
+    QX_FN(QL_BeginRender)();  // no engine: nothing
+    EXPECT_EQ(QX_FN(QL_EndRender)(), 0u);
+    EXPECT_EQ(QX_FN(QL_AddDeviceRef)(), 0);
+}
+
+TEST_F(EngineRun, StopAfterTheFirstStageAllowsAFreshStart) {
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(QX_FN(QL_EndEngine)(), 0);  // not initialised: the stop reports 0
+    gfx::IDevice* device = Start();
+    ASSERT_NE(device, nullptr);
+    AddPacks();
+    QX_FN(QL_EndInitialize)();
+    Frame(device);
+    EXPECT_EQ(Shown().At(100, 350), 0x00FF00u);
+    EXPECT_EQ(QX_FN(QL_EndEngine)(), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "QL_Err.log"));
+}
+
+TEST_F(EngineRun, WithoutAWindowTheStartFailsUntilTheStop) {
+    EXPECT_EQ(QX_FN(QL_BeginInitializeEx)(0, 1, 1024, 768, folder_.c_str()), nullptr);
+    EXPECT_EQ(Start(), nullptr) << "the failed start holds the started flag";
+    QX_FN(QL_EndInitialize)();
+    QX_FN(QL_BeginRender)();  // a frame without a device draws nothing and does not fault
+    QX_FN(QL_EndRender)();
+    EXPECT_EQ(QX_FN(QL_AddDeviceRef)(), 0);
+    QX_FN(QL_EndEngine)();
+    EXPECT_NE(Start(), nullptr);
+}
+
+// A lost device skips the drawing; once it can be reset the frame end resets it, the overlays
+// make their device objects again and the scene's default light is back on the new device.
+TEST_F(EngineRun, LostDeviceIsResetAtTheFrameEnd) {
+    gfx::IDevice* device = Start();
+    ASSERT_NE(device, nullptr);
+    AddPacks();
+    QX_FN(QL_SetCursorTag)("normal", 4, 1);
+    QX_FN(QL_EndInitialize)();
+    QX_FN(QL_SetCursorType)(1);
+    QX_FN(QL_LockScreen)(0xFF808080u, 2);  // cinema bars: the queue's own device objects
+    win::SendMessage(window_, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(300, 300));
+    Frame(device);
+    bool lightOn = false;
+    ASSERT_TRUE(gfx::Succeeded(device->GetLightEnable(0, &lightOn)));
+    EXPECT_TRUE(lightOn);
+
+    device->SetLostState(gfx::DeviceLostState::Lost);
+    Frame(device);
+    Frame(device);  // not resettable yet: still lost
+    device->SetLostState(gfx::DeviceLostState::Resettable);
+    Frame(device);  // the scene finds it resettable, the frame end resets it
+    EXPECT_EQ(device->GetLostState(), gfx::DeviceLostState::Ready);
+    lightOn = false;
+    device->GetLightEnable(0, &lightOn);
+    EXPECT_TRUE(lightOn) << "the default light again after the reset";
+    uint32_t ambient = 0;
+    device->GetRenderState(gfx::RenderState::Ambient, &ambient);
+    EXPECT_EQ(ambient, 0xFF595959u);
+
+    for (int i = 0; i < 30; ++i) Frame(device);
+    const win::Frame shown = Shown();
+    EXPECT_EQ(shown.At(100, 350), 0x00FF00u);
+    EXPECT_EQ(shown.At(306, 310), 0xFFFFFFu) << "the cursor after the reset";
+    EXPECT_EQ(shown.At(512, 20), 0x808080u) << "the bars after the reset";
+}
+
+// A valid size resets the device to it (also the same size when forced); a size of 0 or less
+// changes nothing. Frames go on at the new size; nothing under the cursor leaves no pick.
+TEST_F(EngineRun, ResizeAndPickThroughTheFrames) {
+    gfx::IDevice* device = Start();
+    ASSERT_NE(device, nullptr);
+    QX_FN(QL_EndInitialize)();
+    QX_FN(QL_ResizeScene)(800, 600, 0);
+    EXPECT_EQ(QX_FN(QL_DeviceWidth)(), 800);
+    EXPECT_EQ(QX_FN(QL_DeviceHeight)(), 600);
+    QX_FN(QL_ResizeScene)(0, 500, 1);
+    QX_FN(QL_ResizeScene)(700, -1, 1);
+    EXPECT_EQ(QX_FN(QL_DeviceWidth)(), 800);
+    EXPECT_EQ(QX_FN(QL_DeviceHeight)(), 600);
+    QX_FN(QL_ResizeScene)(800, 600, 1);
+    Frame(device);
+    gfx::RefPtr<gfx::ISurface> back;
+    ASSERT_TRUE(gfx::Succeeded(device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put())));
+    gfx::SurfaceDesc desc{};
+    back->GetDesc(&desc);
+    EXPECT_EQ(desc.width, 800u);
+    EXPECT_EQ(desc.height, 600u);
+
+    QlPlayerTag record{7, 7, 7, 7};
+    EXPECT_EQ(QX_FN(QL_GetPickInfo)(&record), 0);
+    EXPECT_EQ(record.kind, 7);
+}
+
+// The frame clock: QL_EndRender answers the frame start, which moves with the engine time.
+TEST_F(EngineRun, FramesAnswerTheirStartTime) {
+    gfx::IDevice* device = Start();
+    ASSERT_NE(device, nullptr);
+    QX_FN(QL_EndInitialize)();
+    const uint32_t first = Frame(device);
+    const uint32_t second = Frame(device);
+    EXPECT_GE(second, first);
+    EXPECT_LE(static_cast<double>(second), QX_FN(QL_GetEngineTime)());
+}
+
+}  // namespace

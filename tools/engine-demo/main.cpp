@@ -1,0 +1,189 @@
+// A small client of the engine library: opens a window (GTK, or headless without a display),
+// loads libQuillonEx.so by file name, starts the engine on the window with the installation's
+// packs and fonts, and runs a 25 ms frame loop: a panel the client draws itself, the cinema
+// bars of the screen lock with a screen text, and the game cursor. Closes on Esc, on the window's close button, or after
+// --frames N frames (40 without a display). --shot FILE saves the last shown frame as PNG.
+#include <FreeImage.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/exports/QuillonExports.h"
+#include "platform/gfx/Device.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Folders.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Present.h"
+#include "platform/window/VirtualKeys.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
+
+namespace gfx = platform::gfx;
+namespace win = platform::window;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+bool g_quit = false;
+
+win::LRESULT DemoProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    if (msg == win::WM_CLOSE || (msg == win::WM_KEYDOWN && wParam == win::VK_ESCAPE)) {
+        g_quit = true;
+        return 0;
+    }
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The engine's functions, bound by name.
+struct Engine {
+    void* library = nullptr;
+    decltype(&QL_BeginInitializeEx) beginInitialize = nullptr;
+    decltype(&QL_AddSource2FilePath) addSource = nullptr;
+    decltype(&QL_SetCursorTag) setCursorTag = nullptr;
+    decltype(&QL_EndInitialize) endInitialize = nullptr;
+    decltype(&QL_SetCursorType) setCursorType = nullptr;
+    decltype(&QL_CreateMyFontEx) createFont = nullptr;
+    decltype(&QL_AddScreenText) addScreenText = nullptr;
+    decltype(&QL_LockScreen) lockScreen = nullptr;
+    decltype(&QL_BeginRender) beginRender = nullptr;
+    decltype(&QL_EndRender) endRender = nullptr;
+    decltype(&QL_GetEngineTime) engineTime = nullptr;
+    decltype(&QL_EndEngine) endEngine = nullptr;
+
+    template <class F>
+    bool Bind(F& function, const char* name) {
+        function = reinterpret_cast<F>(dlsym(library, name));
+        if (!function) std::fprintf(stderr, "libQuillonEx.so has no %s\n", name);
+        return function != nullptr;
+    }
+
+    bool Load(const std::string& programFolder) {
+        library = dlopen("libQuillonEx.so", RTLD_NOW | RTLD_LOCAL);
+        if (!library) library = dlopen((programFolder + "/libQuillonEx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::fprintf(stderr, "cannot load libQuillonEx.so: %s\n", dlerror());
+            return false;
+        }
+        return Bind(beginInitialize, "QL_BeginInitializeEx") && Bind(addSource, "QL_AddSource2FilePath") &&
+               Bind(setCursorTag, "QL_SetCursorTag") && Bind(endInitialize, "QL_EndInitialize") &&
+               Bind(setCursorType, "QL_SetCursorType") && Bind(createFont, "QL_CreateMyFontEx") &&
+               Bind(addScreenText, "QL_AddScreenText") && Bind(lockScreen, "QL_LockScreen") && Bind(beginRender, "QL_BeginRender") &&
+               Bind(endRender, "QL_EndRender") && Bind(engineTime, "QL_GetEngineTime") && Bind(endEngine, "QL_EndEngine");
+    }
+};
+
+// The client's own drawing on the engine's device: a framed panel under the screen text.
+void DrawPanel(gfx::IDevice* device) {
+    if (gfx::Failed(device->BeginScene())) return;
+    const gfx::Rect border{312, 300, 712, 460};
+    const gfx::Rect inside{314, 302, 710, 458};
+    device->Clear(1, &border, gfx::ClearFlags::Target, 0xFFC0A040u, 1.0f, 0);
+    device->Clear(1, &inside, gfx::ClearFlags::Target, 0xFF203050u, 1.0f, 0);
+    device->EndScene();
+}
+
+bool SaveShownFrame(win::HWND hwnd, const char* path) {
+    win::Frame frame;
+    if (!win::ReadBackFrame(hwnd, &frame)) return false;
+    FIBITMAP* bitmap = FreeImage_Allocate(frame.width, frame.height, 24);
+    if (!bitmap) return false;
+    for (int y = 0; y < frame.height; ++y) {
+        BYTE* row = FreeImage_GetScanLine(bitmap, frame.height - 1 - y);
+        for (int x = 0; x < frame.width; ++x) {
+            const uint32_t c = frame.At(x, y);
+            row[3 * x + FI_RGBA_RED] = (c >> 16) & 0xFF;
+            row[3 * x + FI_RGBA_GREEN] = (c >> 8) & 0xFF;
+            row[3 * x + FI_RGBA_BLUE] = c & 0xFF;
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path, 0);
+    FreeImage_Unload(bitmap);
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string programFolder = platform::sys::ProgramFolder();
+    std::string installDir = programFolder + "/../install";
+    long frames = -1;
+    const char* shot = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--install") && i + 1 < argc) {
+            installDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
+            frames = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) {
+            shot = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--install DIR] [--frames N] [--shot FILE.png]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    Engine engine;
+    if (!engine.Load(programFolder)) return 1;
+
+    win::CreateParams cp;
+    cp.title = u"Quillon \u5f15\u64ce";  // "engine"
+    cp.width = kWidth;
+    cp.height = kHeight;
+    cp.proc = DemoProc;
+    win::HWND hwnd = win::CreateWindow(cp);
+    if (!hwnd) {
+        std::fprintf(stderr, "cannot create the window\n");
+        return 1;
+    }
+    const bool headless = win::ActiveBackend() == win::BackendKind::Headless;
+    if (frames < 0) frames = headless ? 40 : 0;  // 0: until closed
+    std::printf("installation: %s\nwindow: %s\n", installDir.c_str(), headless ? "headless (no display)" : "GTK");
+    win::ShowWindow(hwnd, win::SW_SHOW);
+
+    // Start: the device on the window, the packs, the cursor and the second stage.
+    const std::string workDir = installDir + "/";
+    auto* device = static_cast<gfx::IDevice*>(engine.beginInitialize(hwnd, 1, kWidth, kHeight, workDir.c_str()));
+    if (!device) {
+        std::fprintf(stderr, "the engine did not start\n");
+        engine.endEngine();
+        win::DestroyWindow(hwnd);
+        return 1;
+    }
+    for (const char* pack : {"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"})
+        engine.addSource((installDir + "/data/" + pack).c_str(), 0, 0, 0, 0);
+    engine.setCursorTag("normal", 4, 1);
+    engine.endInitialize();
+    engine.setCursorType(1);
+    const bool hasFont = engine.createFont((installDir + "/fonts/simsun.ttc").c_str(), "demo", 24, 24) == 1;
+    if (hasFont) {
+        const std::string text = platform::text::Utf8ToGbk("Quillon \xe5\xbc\x95\xe6\x93\x8e \xe8\xbf\x90\xe8\xa1\x8c\xe4\xb8\xad");
+        engine.lockScreen(0xFF302818u, 2);  // the bars close in 30 frames; the text sits in the lower one
+        engine.addScreenText("demo", text.c_str(), 0xFFFFE080u, 2);
+    } else {
+        std::fprintf(stderr, "no font in %s/fonts: no screen text\n", installDir.c_str());
+    }
+    if (headless) win::SendMessage(hwnd, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(kWidth / 2, kHeight / 2));
+
+    long drawn = 0;
+    while (!g_quit && (frames == 0 || drawn < frames)) {
+        const uint32_t frameStart = platform::sys::timeGetTime();
+        win::PumpMessages();
+        if (g_quit || !win::IsWindow(hwnd)) break;
+        engine.beginRender();
+        DrawPanel(device);
+        engine.endRender();
+        ++drawn;
+        while (!headless && platform::sys::timeGetTime() - frameStart < 25) platform::sys::Sleep(1);
+    }
+    std::printf("frames drawn: %ld in %.0f ms of engine time\n", drawn, engine.engineTime());
+    if (shot) std::printf("screenshot %s: %s\n", shot, SaveShownFrame(hwnd, shot) ? "saved" : "failed");
+    engine.endEngine();
+    if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);
+    return 0;
+}
