@@ -10,7 +10,4 @@ done
 if [ -x "$BUILD/bin/qx-engine-demo" ]; then
   exec "$BUILD/bin/qx-engine-demo" --install "$BUILD/install" "$@"
 fi
-if [ -x "$BUILD/bin/qx-platform-demo" ]; then
-  exec "$BUILD/bin/qx-platform-demo" --install "$BUILD/install" "$@"
-fi
 echo "nothing to run yet"
