@@ -43,7 +43,12 @@ void InstallFaultHook(FaultHook hook) {
     ::sigaction(SIGBUS, &action, &g_previousBus);
 }
 
-long FaultHookUtcOffset() { return g_utcOffset; }
+long FaultHookSecondsOfDay() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long seconds = (now.tv_sec + g_utcOffset) % 86400;
+    return seconds < 0 ? seconds + 86400 : seconds;
+}
 
 void SignalSafeAppend(const char* path, const char* bytes, unsigned long length) {
     if (!path || !bytes) return;

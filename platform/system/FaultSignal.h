@@ -10,9 +10,9 @@ using FaultHook = void (*)(int signal, const void* faultAddress);
 // Installs the handler once; later calls replace the hook. Null removes the hook.
 void InstallFaultHook(FaultHook hook);
 
-// The seconds east of UTC of the local time zone, read once at install time, so that the hook
-// can compute the local time of day without the time-zone machinery.
-long FaultHookUtcOffset();
+// The local time of day in seconds (0 to 86399), usable from the hook: the time zone's offset
+// is read once at install time, so no time-zone machinery runs in the handler.
+long FaultHookSecondsOfDay();
 
 // Appends `length` bytes to the file at `path` (created when missing) with plain system calls;
 // usable from the hook.

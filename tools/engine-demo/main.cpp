@@ -4,7 +4,6 @@
 // bars of the screen lock with a screen text, and the game cursor. Closes on Esc, on the window's close button, or after
 // --frames N frames (40 without a display). --shot FILE saves the last shown frame as PNG.
 #include <FreeImage.h>
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Folders.h"
+#include "platform/system/Library.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
 #include "platform/window/MessageQueue.h"
@@ -59,16 +59,15 @@ struct Engine {
 
     template <class F>
     bool Bind(F& function, const char* name) {
-        function = reinterpret_cast<F>(dlsym(library, name));
+        function = reinterpret_cast<F>(platform::sys::LibraryFunction(library, name));
         if (!function) std::fprintf(stderr, "libQuillonEx.so has no %s\n", name);
         return function != nullptr;
     }
 
     bool Load(const std::string& programFolder) {
-        library = dlopen("libQuillonEx.so", RTLD_NOW | RTLD_LOCAL);
-        if (!library) library = dlopen((programFolder + "/libQuillonEx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        library = platform::sys::OpenLibrary("libQuillonEx.so", programFolder);
         if (!library) {
-            std::fprintf(stderr, "cannot load libQuillonEx.so: %s\n", dlerror());
+            std::fprintf(stderr, "cannot load libQuillonEx.so: %s\n", platform::sys::LibraryError().c_str());
             return false;
         }
         return Bind(beginInitialize, "QL_BeginInitializeEx") && Bind(addSource, "QL_AddSource2FilePath") &&

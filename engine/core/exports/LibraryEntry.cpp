@@ -2,7 +2,6 @@
 // library's own file, the module line is built once, and the fault handler is put in place.
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 
 #include "engine/core/exports/ErrorLog.h"
 #include "engine/core/exports/ExportGuard.h"
@@ -52,10 +51,7 @@ void OnMemoryFault(int, const void* address) {
     char line[1024];
     char* out = line;
     char* const end = line + sizeof line - 2;
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    long secondsOfDay = (now.tv_sec + platform::sys::FaultHookUtcOffset()) % 86400;
-    if (secondsOfDay < 0) secondsOfDay += 86400;
+    const long secondsOfDay = platform::sys::FaultHookSecondsOfDay();
     out = PutDecimal(out, secondsOfDay / 3600, 2);
     *out++ = ':';
     out = PutDecimal(out, secondsOfDay / 60 % 60, 2);

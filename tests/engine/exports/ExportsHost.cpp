@@ -1,6 +1,7 @@
 #include "tests/engine/exports/ExportsHost.h"
 
-#include <dlfcn.h>
+#include "platform/system/Library.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -10,15 +11,14 @@ namespace qxtest {
 
 void* Library() {
     static void* handle = [] {
-        void* h = dlopen("libQuillonEx.so", RTLD_NOW | RTLD_LOCAL);
-        if (!h) h = dlopen(QX_BIN_DIR "/libQuillonEx.so", RTLD_NOW | RTLD_LOCAL);
-        if (!h) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        void* h = platform::sys::OpenLibrary("libQuillonEx.so", QX_BIN_DIR);
+        if (!h) throw std::runtime_error("cannot load libQuillonEx.so: " + platform::sys::LibraryError());
         return h;
     }();
     return handle;
 }
 
-void* Symbol(const char* name) { return dlsym(Library(), name); }
+void* Symbol(const char* name) { return platform::sys::LibraryFunction(Library(), name); }
 
 std::string MakeTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qx_exports_XXXXXX").string();

@@ -1,5 +1,4 @@
-// The test host's view of libQuillonEx.so: loaded with dlopen by file name, functions found
-// with dlsym by name and called through the types of the exports header.
+// The test host's view of libQuillonEx.so: loaded by file name, functions found by name and called through the types of the exports header.
 #pragma once
 
 #include <filesystem>
