@@ -357,14 +357,11 @@ void RenderDevice::SetTexCoordMode(int32_t mode, uint32_t stage) {
 
 // ---- sprites
 
-bool RenderDevice::DrawSimpleSprite(SpriteBase* base) {
-    auto* sprite = dynamic_cast<SimpleSprite*>(base);
-    if (!sprite || sprite->GetQuads().empty()) return true;
-    if (sprite->GetQuadsState() != SimpleSprite::QUADS_BUILT) return true;
-    sprite->UpdateFrame();
-    const int32_t frame = sprite->GetCurrentFrame();
-    if (frame < 0 || frame >= static_cast<int32_t>(sprite->GetQuads().size())) return true;
-    const SpriteQuad& q = sprite->GetQuads()[frame];
+namespace {
+
+// The draw of one frame quad of a sprite placed by `world`, in the sprite's colour and alpha modes.
+template <class Sprite>
+SpriteFrameDraw FrameDrawOf(const SpriteQuad& q, const Matrix4& world, const Sprite& sprite) {
     SpriteFrameDraw d;
     d.texture = q.texture;
     std::memcpy(d.source, q.source, sizeof(d.source));
@@ -372,13 +369,25 @@ bool RenderDevice::DrawSimpleSprite(SpriteBase* base) {
     d.offsetY = q.offsetY;
     d.offsetZ = q.offsetZ;
     d.frameColour = q.corners[0].colour;
-    const Matrix4& w = sprite->GetWorldMatrix();
-    d.worldX = w[0][3];
-    d.worldY = w[1][3];
-    d.worldZ = w[2][3];
-    d.colorMode = sprite->GetColorMode();
-    d.alphaMode = sprite->GetAlphaMode();
-    d.tint = sprite->GetTint();
+    d.worldX = world[0][3];
+    d.worldY = world[1][3];
+    d.worldZ = world[2][3];
+    d.colorMode = sprite.GetColorMode();
+    d.alphaMode = sprite.GetAlphaMode();
+    d.tint = sprite.GetTint();
+    return d;
+}
+
+}  // namespace
+
+bool RenderDevice::DrawSimpleSprite(SpriteBase* base) {
+    auto* sprite = dynamic_cast<SimpleSprite*>(base);
+    if (!sprite || sprite->GetQuads().empty()) return true;
+    if (sprite->GetQuadsState() != SimpleSprite::QUADS_BUILT) return true;
+    sprite->UpdateFrame();
+    const int32_t frame = sprite->GetCurrentFrame();
+    if (frame < 0 || frame >= static_cast<int32_t>(sprite->GetQuads().size())) return true;
+    SpriteFrameDraw d = FrameDrawOf(sprite->GetQuads()[frame], sprite->GetWorldMatrix(), *sprite);
     d.scaleX = sprite->GetScaleX();
     d.scaleY = sprite->GetScaleY();
     DrawSpriteFrame(d);
@@ -394,20 +403,7 @@ bool RenderDevice::DrawCompositeSprite(CompositeSprite* sprite) {
     const Matrix4& w = sprite->GetWorldMatrix();
     for (const CompositePart& part : sprite->GetCurrentParts()) {
         if (!part.answered || !part.valid || frame >= static_cast<int32_t>(part.quads.size())) continue;
-        const SpriteQuad& q = part.quads[frame];
-        SpriteFrameDraw d;
-        d.texture = q.texture;
-        std::memcpy(d.source, q.source, sizeof(d.source));
-        d.offsetX = q.offsetX;
-        d.offsetY = q.offsetY;
-        d.offsetZ = q.offsetZ;
-        d.frameColour = q.corners[0].colour;
-        d.worldX = w[0][3];
-        d.worldY = w[1][3];
-        d.worldZ = w[2][3];
-        d.colorMode = sprite->GetColorMode();
-        d.alphaMode = sprite->GetAlphaMode();
-        d.tint = sprite->GetTint();
+        SpriteFrameDraw d = FrameDrawOf(part.quads[frame], w, *sprite);
         if (part.colour != 0) {
             if (d.colorMode == 0) {
                 d.colorMode = 4;

@@ -6,7 +6,11 @@
 
 namespace platform::gfx {
 
-bool Compare(uint32_t func, float v, float ref) {
+namespace {
+
+// One comparison function for depth (floats) and alpha (integers) tests.
+template <class T>
+bool CompareValues(uint32_t func, T v, T ref) {
     switch (func) {
         case CmpFunc::Never: return false;
         case CmpFunc::Less: return v < ref;
@@ -19,18 +23,10 @@ bool Compare(uint32_t func, float v, float ref) {
     }
 }
 
-bool CompareInt(uint32_t func, uint32_t v, uint32_t ref) {
-    switch (func) {
-        case CmpFunc::Never: return false;
-        case CmpFunc::Less: return v < ref;
-        case CmpFunc::Equal: return v == ref;
-        case CmpFunc::LessEqual: return v <= ref;
-        case CmpFunc::Greater: return v > ref;
-        case CmpFunc::NotEqual: return v != ref;
-        case CmpFunc::GreaterEqual: return v >= ref;
-        default: return true;
-    }
-}
+}  // namespace
+
+bool Compare(uint32_t func, float v, float ref) { return CompareValues(func, v, ref); }
+bool CompareInt(uint32_t func, uint32_t v, uint32_t ref) { return CompareValues(func, v, ref); }
 
 namespace {
 
