@@ -1,5 +1,7 @@
 #include "platform/gfx/ImageDecoder.h"
 
+#include "platform/gfx/BitmapLoader.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -78,7 +80,7 @@ bool DecodeImage(const void* data, size_t size, Image& out, ImageInfo* info) {
     if (!mem.get()) return false;
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem.get(), 0);
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return false;
-    BitmapHolder src(FreeImage_LoadFromMemory(fif, mem.get(), 0));
+    BitmapHolder src(LoadBitmapFromMemory(fif, mem.get()));
     if (!src.dib || !FreeImage_HasPixels(src.dib)) return false;
 
     ImageInfo local;

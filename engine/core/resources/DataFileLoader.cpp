@@ -1,5 +1,7 @@
 #include "engine/core/resources/DataFileLoader.h"
 
+#include "platform/gfx/BitmapLoader.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -387,7 +389,7 @@ ParticleTemplate* DataFileLoader::LoadTemplate(PackFile* file, uint32_t id, uint
             FIMEMORY* mem = FreeImage_OpenMemory(const_cast<uint8_t*>(bytes), img.length);
             if (mem) {
                 FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem, 0);
-                if (fif != FIF_UNKNOWN) img.bitmap = FreeImage_LoadFromMemory(fif, mem, 0);
+                img.bitmap = platform::gfx::LoadBitmapFromMemory(fif, mem);
                 FreeImage_CloseMemory(mem);
             }
         }

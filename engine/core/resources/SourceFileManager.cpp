@@ -1,5 +1,7 @@
 #include "engine/core/resources/SourceFileManager.h"
 
+#include "platform/gfx/BitmapLoader.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -82,7 +84,7 @@ FIBITMAP* Decode(FREE_IMAGE_FORMAT fif, uint8_t* data, uint32_t length) {
     if (length == 0) return nullptr;
     FIMEMORY* mem = FreeImage_OpenMemory(data, length);
     if (!mem) return nullptr;
-    FIBITMAP* dib = FreeImage_LoadFromMemory(fif, mem, 0);
+    FIBITMAP* dib = platform::gfx::LoadBitmapFromMemory(fif, mem);
     FreeImage_CloseMemory(mem);
     return dib;
 }
