@@ -147,6 +147,7 @@ void SceneManager::OnDeviceResize(float width, float height) {
     halfHeightA_ = halfHeightC_ = (h + 128.0f) * unitsPerPixelY_ / 2.0f;
     lastRefreshPosition_ = Vector3::ZERO;
     cameraPositionKnown_ = false;
+    refreshPositionKnown_ = false;
     refreshPending_ = 0;
     for (auto& [name, node] : nodes_) node->SetRenderPlacementDirty(true);
     if (resizeListener_) resizeListener_(width, height);

@@ -114,6 +114,9 @@ public:
     // State.
     uint32_t GetLayerMask() const { return layerMask_; }
     void SetLayerMask(uint32_t mask) { layerMask_ = mask; }
+    // Shows (or hides) the object classes whose bits are in `mask` and rebuilds the visible set,
+    // also when the mask did not change. Answers 1.
+    int32_t SetLayerVisible(uint32_t mask, bool visible);
     uint32_t GetPickMask() const { return pickMask_; }
     void SetPickMask(uint32_t mask) { pickMask_ = mask; }
     uint32_t GetUpdateStamp() const { return stamp_; }
@@ -167,10 +170,12 @@ private:
     std::array<RenderGroup, kRenderGroupCount> groups_;
     Vector3 lastRefreshPosition_;
     Vector3 lastCameraPosition_;
-    // Cleared with the scene and by a resize: the next view update then places the view boxes
-    // even when the camera has not moved (a map loaded at the same view centre would
-    // otherwise show nothing, and a resized view keep its old size).
-    bool cameraPositionKnown_ = true;
+    // Unset at the start, with the scene and by a resize: the next view update then places the
+    // view boxes and finds the visible cells even when the camera has not moved (a camera that
+    // never leaves the origin would otherwise show nothing, a map loaded at the same view centre
+    // nothing, and a resized view would keep its old size).
+    bool cameraPositionKnown_ = false;
+    bool refreshPositionKnown_ = false;
     BoundingBox viewBoxA_;
     BoundingBox viewBoxC_;
     BoundingBox unusedBox_;

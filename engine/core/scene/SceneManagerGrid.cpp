@@ -244,7 +244,8 @@ void SceneManager::UpdateViewCells() {
                          Vector3(pos.x + halfWidthC_, pos.y + halfHeightC_, 0.0f));
     viewBoxA_.SetExtents(Vector3(pos.x - halfWidthA_, pos.y - halfHeightA_, -2000.0f),
                          Vector3(pos.x + halfWidthA_, pos.y + halfHeightA_, 0.0f));
-    if ((pos - lastRefreshPosition_).Length() < kRefreshDistance) return;
+    if (refreshPositionKnown_ && (pos - lastRefreshPosition_).Length() < kRefreshDistance) return;
+    refreshPositionKnown_ = true;
     lastRefreshPosition_ = pos;
     changedCells_.clear();
     leftCells_.clear();
@@ -295,6 +296,12 @@ void SceneManager::UpdateVisibleSet() {
     refreshPending_ = 1;
 }
 
+int32_t SceneManager::SetLayerVisible(uint32_t mask, bool visible) {
+    layerMask_ = visible ? (layerMask_ | mask) : (layerMask_ & ~mask);
+    UpdateVisibleSet();
+    return 1;
+}
+
 void SceneManager::ClearScene() {
     for (int32_t index : visibleCells_) cells_[index].state = GridCell::OUTSIDE;
     RemoveCellObjectsFromRenderGroups(visibleCells_);
@@ -304,6 +311,7 @@ void SceneManager::ClearScene() {
     EmptyRenderGroups();
     lastRefreshPosition_ = Vector3::ZERO;
     cameraPositionKnown_ = false;
+    refreshPositionKnown_ = false;
 }
 
 }  // namespace quillon

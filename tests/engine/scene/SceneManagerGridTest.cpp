@@ -93,6 +93,22 @@ TEST_F(SceneFixture, VisibleCellsAreRecomputedOnlyAfterA16UnitMove) {
     EXPECT_EQ(scene->GetCell(2 * 258 + 8).state, GridCell::INSIDE);
 }
 
+TEST_F(SceneFixture, ACameraThatNeverMovedStillFindsItsCells) {
+    // The camera stays on the world origin: the first view update finds the cells around it,
+    // and so does the first one after the scene was cleared.
+    auto p = AddSprite("centre", 10, -10);
+    Frame();
+    EXPECT_TRUE(Has(scene->GetVisibleCells(), 0));
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"centre"}));
+
+    scene->ClearScene();
+    EXPECT_TRUE(scene->GetVisibleCells().empty());
+    p.node->NeedUpdate(false);
+    Frame();
+    EXPECT_TRUE(Has(scene->GetVisibleCells(), 0));
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"centre"}));
+}
+
 TEST_F(SceneFixture, NodesAreFiledIntoTheCellsOfTheirBoxAndLeaveOnANullBox) {
     LookAtScreenOrigin();
     auto p = AddSprite("walker", 120, -10, 0, 16, 16);  // columns 0 and 1 of row 0

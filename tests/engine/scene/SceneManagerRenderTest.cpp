@@ -72,6 +72,32 @@ TEST_F(RenderFixture, LeavingTheViewHidingAndTheLayerMaskUnfile) {
     EXPECT_TRUE(waiting.node->IsRenderPlacementDirty());
 }
 
+TEST_F(RenderFixture, SetLayerVisibleTurnsClassesOffAndOnAtOnce) {
+    auto plain = AddSprite("plain", 100, -100);
+    auto names = AddSprite("names", 200, -100);
+    names.entity->SetVisibilityFlags(0x80);
+    auto extra = AddSprite("extra", 300, -100);
+    extra.entity->SetVisibilityFlags(0x1000);  // outside the default mask
+    Frame();
+    ASSERT_EQ(Drawn(), (Strings{"plain", "names"}));
+
+    // The change shows at the next frame without any node having moved.
+    EXPECT_EQ(scene->SetLayerVisible(0x80, false), 1);
+    EXPECT_EQ(scene->GetLayerMask(), 0x7EFFFu & ~0x80u);
+    Frame();
+    EXPECT_EQ(Drawn(), (Strings{"plain"}));
+
+    EXPECT_EQ(scene->SetLayerVisible(0x1080, true), 1);
+    EXPECT_EQ(scene->GetLayerMask(), 0x7FFFFu);
+    Frame();
+    EXPECT_EQ(Drawn(), (Strings{"plain", "names", "extra"}));
+
+    // An unchanged mask still rebuilds the visible set.
+    EXPECT_EQ(scene->SetLayerVisible(0x80, true), 1);
+    Frame();
+    EXPECT_EQ(Drawn(), (Strings{"plain", "names", "extra"}));
+}
+
 TEST_F(RenderFixture, ObjectsLeavingTheirNodeLeaveTheirGroup) {
     auto detached = AddSprite("detached", 100, -100);
     auto orphan = AddSprite("orphan", 200, -100);
