@@ -259,6 +259,27 @@ bool IsProcessAlive(int pid) {
 
 int CurrentProcessId() { return static_cast<int>(::getpid()); }
 
+namespace {
+
+// The spawning call returns as soon as the child has let go of our memory, a moment before the
+// kernel gives it the new program's short name and arguments; until then it would be missing
+// from the process list. Waits (briefly, bounded) until both are in place.
+void WaitUntilProgramShows(int pid, const std::string& program) {
+    const std::string_view base = BaseName(program);
+    const std::string expected(base.substr(0, kCommLength));
+    const std::string dir = "/proc/" + std::to_string(pid);
+    for (int i = 0; i < 500; ++i) {
+        std::string comm = ReadSmallFile(dir + "/comm");
+        if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm.empty()) return;  // gone already
+        if (comm == expected && !ReadSmallFile(dir + "/cmdline").empty()) return;
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workingDir, ShowHint /*hint*/) {
     ReapChildren();
@@ -301,6 +322,7 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
         errno = rc;
         return -1;
     }
+    WaitUntilProgramShows(static_cast<int>(pid), program);
     return static_cast<int>(pid);
 }
 
