@@ -5,6 +5,11 @@
 
 #include "engine/core/RenderQueue2D.h"
 #include "engine/core/ScreenCamera.h"
+#include "engine/core/scene/SceneManager.h"
+#include "engine/core/scene/SceneNode.h"
+#include "engine/core/scene/SceneObjectKey.h"
+#include "engine/core/scene/SimpleSprite.h"
+#include "engine/core/scene/SpriteEntity.h"
 #include "platform/window/Cursor.h"
 
 namespace quillon {
@@ -33,6 +38,7 @@ GameCursor::GameCursor(RenderQueue2D& queue, const std::string& name) : ScreenEl
 }
 
 GameCursor::~GameCursor() {
+    DestroyMarkers();
     current_ = default_ = nullptr;
     cursors_.clear();
     if (g_cursor == this) g_cursor = nullptr;
@@ -71,6 +77,73 @@ void GameCursor::LoadAll() {
     if (clickerHooks_.preload) {
         for (const auto& [name, tag] : clickerTags_) clickerHooks_.preload(tag.number);
     }
+    LoadMarkers();
+}
+
+// -- selection markers
+
+void GameCursor::LoadMarkers() {
+    DestroyMarkers();
+    for (int32_t kind : {6, 7, 8}) CreateMarker(kind);
+    for (int32_t kind : {6, 7, 8}) {
+        if (SpriteEntity* marker = GetMarker(kind)) {
+            defaultMarker_ = marker;
+            break;
+        }
+    }
+}
+
+void GameCursor::DestroyMarkers() {
+    currentMarker_ = defaultMarker_ = nullptr;
+    markers_.clear();  // each entity leaves its node before its sprite goes
+}
+
+void GameCursor::CreateMarker(int32_t kind) {
+    if (markers_.count(kind)) return;
+    const ResourceKey key(64, (uint64_t{6} << 48) + (static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 16));
+    Marker marker;
+    marker.sprite = std::make_unique<SimpleSprite>(key, "goods", 1, false, nullptr);
+    // Centre the picture on the node it hangs under, whatever the placement of its pieces.
+    const BoundingBox& box = marker.sprite->GetLocalBox();
+    if (!box.IsNull()) {
+        const Vector3 centre = (box.GetMinimum() + box.GetMaximum()) * 0.5f;
+        marker.sprite->SetOffset(-centre.x / SceneManager::UnitsPerPixelX(), centre.y / SceneManager::UnitsPerPixelY());
+    }
+    const std::string name =
+        SceneObjectKey::ToName({static_cast<uint32_t>(key.kind), static_cast<int64_t>(key.id)}) + "_Selecter";
+    marker.entity = std::make_unique<SpriteEntity>(name, marker.sprite.get());
+    marker.entity->SetQueryFlags(8);
+    marker.entity->SetDebugDisplay(false);
+    marker.entity->SetVisible(false);
+    markers_[kind] = std::move(marker);
+}
+
+SpriteEntity* GameCursor::GetMarker(int32_t kind) const {
+    auto it = markers_.find(kind);
+    return it == markers_.end() ? nullptr : it->second.entity.get();
+}
+
+void GameCursor::SelectObject(SceneNode* node, int32_t kind) {
+    if (!node) return;
+    SpriteEntity* marker = GetMarker(kind);
+    if (!marker) marker = defaultMarker_;
+    if (!marker) return;
+    if (marker == currentMarker_ && marker->GetParentSceneNode() == node && marker->IsVisibleFlagSet()) return;
+    if (currentMarker_ && currentMarker_->GetParentSceneNode())
+        currentMarker_->GetParentSceneNode()->DetachObject(currentMarker_);
+    if (marker->GetParentSceneNode()) marker->GetParentSceneNode()->DetachObject(marker);
+    node->AttachObject(marker);
+    marker->SetVisible(true);
+    currentMarker_ = marker;
+}
+
+void GameCursor::UnSelect() {
+    if (!currentMarker_) return;
+    if (SceneNode* node = currentMarker_->GetParentSceneNode()) node->DetachObject(currentMarker_);
+    if (SpriteBase* sprite = currentMarker_->GetSprite()) {
+        if (SceneManager* scene = SceneManager::Instance()) scene->RemoveFromRenderGroup(sprite);
+    }
+    currentMarker_->SetVisible(false);
 }
 
 std::unique_ptr<CursorImage> GameCursor::LoadCursorImage(const std::string& name, int32_t number) {

@@ -19,6 +19,10 @@
 
 namespace quillon {
 
+class SceneNode;
+class SimpleSprite;
+class SpriteEntity;
+
 class GameCursor : public ScreenElement, public GameCursorLink {
 public:
     enum State : int32_t { HARDWARE = 1, DRAWN = 2, NONE = 3 };
@@ -78,6 +82,17 @@ public:
     // Plays the current clicker at a world pixel position (y downward) or under the cursor.
     void ShowClicker(bool worldPosition, int32_t x, int32_t y, const std::string* name);
 
+    // -- selection marker: a sprite of the "goods" group hung under the selected object
+    // Makes the marker of `kind` (markers 6, 7 and 8 are made at the second start stage).
+    void CreateMarker(int32_t kind);
+    // Hangs the marker of `kind` (else the default one) under `node` and shows it.
+    void SelectObject(SceneNode* node, int32_t kind);
+    // Takes the current marker off its node and hides it.
+    void UnSelect();
+    SpriteEntity* GetMarker(int32_t kind) const;
+    SpriteEntity* GetCurrentMarker() const { return currentMarker_; }
+    SpriteEntity* GetDefaultMarker() const { return defaultMarker_; }
+
     // -- screen element
     bool GetDrawList() override;
     const platform::gfx::VertexRhwDiffuseTex1* GetQuad() const { return quad_; }
@@ -94,6 +109,12 @@ private:
         int32_t number = 0;
         bool isDefault = false;
     };
+    struct Marker {
+        std::unique_ptr<SimpleSprite> sprite;
+        std::unique_ptr<SpriteEntity> entity;
+    };
+    void LoadMarkers();
+    void DestroyMarkers();
     bool MakeFrames(CursorImage& image, const CursorPicture& picture, bool surfacesOnly);
     void ResetQuad();
 
@@ -115,6 +136,9 @@ private:
     uint32_t shownFrame_ = UINT32_MAX;
     PictureSource pictures_;
     ClickerHooks clickerHooks_;
+    std::map<int32_t, Marker> markers_;
+    SpriteEntity* currentMarker_ = nullptr;
+    SpriteEntity* defaultMarker_ = nullptr;
 };
 
 }  // namespace quillon

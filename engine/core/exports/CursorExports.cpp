@@ -1,12 +1,13 @@
 // Cursor and selection: the game cursor, clicker and selection-marker exports. Without an
-// engine or a game cursor every export answers 0 or nothing, outputs untouched. Selecting a
-// player needs the player manager, which this form of the engine does not make yet.
+// engine or a game cursor (or, for the selection, a player manager) every export answers 0 or
+// nothing, outputs untouched.
 #include <string>
 
 #include "engine/core/GameCursor.h"
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/world/PlayerManager.h"
 
 namespace {
 
@@ -19,9 +20,16 @@ quillon::GameCursor* Cursor() {
 
 extern "C" {
 
-int32_t QL_SelectPlayer(int32_t) { return 0; }
+int32_t QL_SelectPlayer(int32_t id) {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    quillon::PlayerManager* players = engine ? engine->GetPlayerManager() : nullptr;
+    return players && players->SelectPlayer(id) ? 1 : 0;
+}
 
-void QL_UnSelect(void) {}
+void QL_UnSelect(void) {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    if (quillon::PlayerManager* players = engine ? engine->GetPlayerManager() : nullptr) players->UnSelect();
+}
 
 void QL_SetCursorTag(const char* name, int32_t number, int32_t isDefault) {
     if (quillon::GameCursor* cursor = Cursor(); cursor && name) cursor->AddCursorTag(name, number, isDefault != 0);

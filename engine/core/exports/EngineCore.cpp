@@ -18,6 +18,9 @@
 #include "engine/core/scene/Node.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/world/GoodsManager.h"
+#include "engine/world/MapManager.h"
+#include "engine/world/PlayerManager.h"
 #include "platform/system/Clock.h"
 
 namespace quillon {
@@ -83,11 +86,14 @@ void EngineCore::CreateResourceManagers() {
     if (!groups_) groups_ = std::make_unique<ResourceGroupManager>(gfx, device && device->HasPow2Textures());
     // Text textures (screen texts, the map caption) are made on the render device.
     if (!fonts_) fonts_ = std::make_unique<FontManager>(gfx);
+    if (!map_) map_ = std::make_unique<MapManager>();
+    if (!goods_) goods_ = std::make_unique<GoodsManager>();
     if (!cursor_) {
         cursor_ = std::make_unique<GameCursor>(*queue2D_);
         cursor_->SetPictureSource(ReadCursorPictureFromPacks);
     }
     if (!locker_) locker_ = std::make_unique<ScreenLocker>(*queue2D_);
+    if (!players_) players_ = std::make_unique<PlayerManager>();
     InstallDeviceHooks();
 }
 
@@ -128,9 +134,31 @@ void EngineCore::PlayMapEffect() {
     if (queue2D_ && queue2D_->GetMapEffect()) queue2D_->GetMapEffect()->Start();
 }
 
+bool EngineCore::ChangeMap(const std::string& path, int32_t x, int32_t y) {
+    const bool loaded = map_ && map_->ChangeMap(path, x, y);
+    OnMapChanged(path, map_ ? map_->GetMapName() : std::string());
+    return loaded;
+}
+
+void EngineCore::SetGameStart(uint8_t started) {
+    if (started != gameStarted) {
+        if (players_) {
+            players_->ClearOtherPlayers();
+            players_->RemoveOwnFromScene();
+        }
+        if (groups_) {
+            std::lock_guard<std::recursive_mutex> lock(groups_->Mutex());
+            if (ResourceGroup* group = groups_->FindGroup("player")) group->Clear();
+        }
+    }
+    gameStarted = started;
+    mapName.clear();
+}
+
 void EngineCore::OnMapChanged(const std::string& path, const std::string& title) {
     mapTitle = title;
     if (locker_) locker_->ReleaseCaption();
+    if (mapName.empty() && players_) players_->ClearOtherPlayers();
     if (!gameStarted) return;
     if (!mapName.empty() && !skipNextEffect && path != mapName) {
         captionPending = true;
@@ -165,6 +193,7 @@ void EngineCore::BeginRender() {
     RenderMapEffectStep();
     if (!worldRendering) return;
     if (notifications_) notifications_->Dispatch();
+    if (players_) players_->Update();
     if (loader_) loader_->CollectResults();
     if (scene_) scene_->UpdateAndRender();
     if (queue2D_) queue2D_->RenderLower(true);
@@ -201,10 +230,11 @@ void EngineCore::ResizeScene(int32_t newWidth, int32_t newHeight, bool force) {
     const float w = static_cast<float>(newWidth), h = static_cast<float>(newHeight);
     if (device_) device_->Resize(w, h);
     if (scene_) scene_->OnDeviceResize(w, h);
+    if (map_) map_->OnResize();
     if (locker_) locker_->OnResize(newWidth, newHeight);
 }
 
-// Goods and players are not made by this engine yet: a pick of theirs finds no record.
+// Goods and players carry no pickable pictures yet: a pick of theirs finds no record.
 void EngineCore::UpdateMousePick() {
     if (!scene_) return;
     PickId id{};
@@ -226,15 +256,19 @@ bool EngineCore::Shutdown() {
         if (cursor_) device->SetCursorLink(nullptr);
         if (queue2D_) device->SetDeviceObjectHooks({}, {});
     }
+    players_.reset();
     locker_.reset();
     cursor_.reset();
+    goods_.reset();
+    map_.reset();
     queue2D_.reset();
     loader_.reset();
     fonts_.reset();
     notifications_.reset();
     textureSettings_.reset();
-    sources_.reset();
+    // Group entries point at the frame records of the sources: the groups go first.
     groups_.reset();
+    sources_.reset();
     device_.reset();
     mainCamera_ = nullptr;
     scene_.reset();

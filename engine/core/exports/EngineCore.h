@@ -28,6 +28,9 @@ class SceneManager;
 class Camera;
 class NotificationQueue;
 class TextureSettings;
+class MapManager;
+class GoodsManager;
+class PlayerManager;
 
 class EngineCore {
 public:
@@ -46,8 +49,9 @@ public:
     // drawing device, or null when none could be opened (then nothing else is made).
     platform::gfx::IDevice* Init(platform::window::HWND window, uint32_t windowed, int32_t width, int32_t height);
     // The part of the first stage after the scene: the 2D render queue, the source file manager,
-    // the definition-file loader, the resource group manager, the font manager, the game cursor
-    // and the screen locker, on the render device when one exists. Makes no second copies.
+    // the definition-file loader, the resource group manager, the font manager, the map manager,
+    // the goods manager, the game cursor, the screen locker and the player manager, on the render
+    // device when one exists. Makes no second copies.
     void CreateResourceManagers();
     // Second stage: while the first stage is pending, finishes the sources, starts the loader
     // thread and brings the scene's nodes up to date; the cursor loads; sets initialised.
@@ -62,6 +66,12 @@ public:
     void ResizeScene(int32_t newWidth, int32_t newHeight, bool force);
     // The object under the game cursor, in the pick record.
     void UpdateMousePick();
+    // A changed flag drops every player but the own avatar (which leaves the scene) and empties
+    // the "player" group; the flag is stored and the current map name cleared in any case.
+    void SetGameStart(uint8_t started);
+    // The map manager loads `path` and centres the view on block (x, y); then the screen follows
+    // (see OnMapChanged). True when a new map was loaded.
+    bool ChangeMap(const std::string& path, int32_t x, int32_t y);
     // Destroys every manager that exists, in the fixed reverse order (also after a first stage
     // without the second, so that a new start makes no second copies). True when the engine was
     // initialised.
@@ -76,6 +86,9 @@ public:
     RenderQueue2D* GetRenderQueue2D() const { return queue2D_.get(); }
     GameCursor* GetGameCursor() const { return cursor_.get(); }
     ScreenLocker* GetScreenLocker() const { return locker_.get(); }
+    MapManager* GetMapManager() const { return map_.get(); }
+    GoodsManager* GetGoodsManager() const { return goods_.get(); }
+    PlayerManager* GetPlayerManager() const { return players_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -83,8 +96,9 @@ public:
     // World rendering off, effect waiting, and the queue's map effect starts.
     void PlayMapEffect();
     // What a map change decides for the screen (after the map manager loaded `path`, whose
-    // display name is `mapTitle`): the caption goes; with the game started, a change to another
-    // map plays the transition and shows the caption after it, any other load shows it at once.
+    // display name is `mapTitle`): the caption goes; outside a map the other players go; with the
+    // game started, a change to another map plays the transition and shows the caption after it,
+    // any other load shows it at once.
     void OnMapChanged(const std::string& path, const std::string& mapTitle);
     // The map caption: the map's title in the font "screencaption", red.
     void ShowMapCaption();
@@ -128,8 +142,11 @@ private:
     std::unique_ptr<ResourceGroupManager> groups_;
     std::unique_ptr<FontManager> fonts_;
     std::unique_ptr<RenderQueue2D> queue2D_;
+    std::unique_ptr<MapManager> map_;
+    std::unique_ptr<GoodsManager> goods_;
     std::unique_ptr<GameCursor> cursor_;
     std::unique_ptr<ScreenLocker> locker_;
+    std::unique_ptr<PlayerManager> players_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

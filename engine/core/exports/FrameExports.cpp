@@ -36,10 +36,7 @@ void QL_ResizeScene(int32_t width, int32_t height, uint8_t force) {
 
 void QL_SetGameStart(uint8_t started) {
     Guarded<void>("QL_SetGameStart", [&] {
-        EngineCore* engine = CurrentEngine();
-        if (!engine) return;
-        engine->gameStarted = started;
-        engine->mapName.clear();
+        if (EngineCore* engine = CurrentEngine()) engine->SetGameStart(started);
     });
 }
 

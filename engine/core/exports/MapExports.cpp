@@ -1,6 +1,9 @@
 // Map: the map, mini-map and path-finding exports.
-// The map manager (with its mini map) is not made by this form of the engine: every export answers as it does
-// without one (0, null or nothing; outputs untouched).
+// QL_changeMap loads the map through the engine object. The map manager reads the map's header
+// and walk grid so far; the other exports answer as they do with no map loaded (0, null or
+// nothing; outputs untouched) until its mini map, path finding and pictures come.
+#include "engine/core/exports/EngineCore.h"
+#include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/ExportGuard.h"
 #include "engine/core/exports/QuillonExports.h"
 
@@ -8,8 +11,12 @@ using quillon::exports::Guarded;
 
 extern "C" {
 
-int32_t QL_changeMap(const char*, int32_t, int32_t) {
-    return Guarded<int32_t>("QL_changeMap", []() -> int32_t { return 0; });
+int32_t QL_changeMap(const char* path, int32_t x, int32_t y) {
+    return Guarded<int32_t>("QL_changeMap", [&]() -> int32_t {
+        quillon::EngineCore* engine = quillon::CurrentEngine();
+        if (!engine || !path) return 0;
+        return engine->ChangeMap(path, x, y) ? 1 : 0;
+    });
 }
 
 int32_t QL_GetMapName(char*, const char*) {

@@ -5,6 +5,7 @@
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/ExportGuard.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/world/MapManager.h"
 
 using quillon::CurrentEngine;
 using quillon::EngineCore;
@@ -23,9 +24,12 @@ void QL_SetPickType(int32_t type) {
     if (EngineCore* engine = CurrentEngine()) engine->pickType = type;
 }
 
-// The map scene belongs to the map manager, which this form of the engine does not make yet.
+// The map manager drops the players, the goods, the map's effects and the scene's cells.
 void QL_ClearMapSence(void) {
-    Guarded<void>("QL_ClearMapSence", [] {});
+    Guarded<void>("QL_ClearMapSence", [] {
+        EngineCore* engine = CurrentEngine();
+        if (quillon::MapManager* map = engine ? engine->GetMapManager() : nullptr) map->ClearMapScene();
+    });
 }
 
 }  // extern "C"

@@ -1,41 +1,96 @@
 // Players: the actor exports and the effect exports of the same family.
-// The player manager (with the effect manager) is not made by this form of the engine: every export answers
-// as it does without one (0, null or nothing; outputs untouched). QL_SetPlayerVisibleByType keeps the
-// engine's hidden-type mask, which needs only the engine. The name and blood-bar exports draw nothing by
-// design; QL_SetBloodColor is inert.
+// Creation (the record between QL_BeginAddPlayer and QL_EndAddPlayer), deletion, the camera track
+// and the alias go to the player manager. Players have no looks or operations yet, and there is no
+// effect manager: those exports answer as they do without a player (0, null or nothing; outputs
+// untouched). QL_SetPlayerVisibleByType keeps the engine's hidden-type mask, which needs only the
+// engine. The name and blood-bar exports draw nothing by design; QL_SetBloodColor is inert.
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/ExportGuard.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/world/PlayerManager.h"
 
 using quillon::exports::Guarded;
+
+namespace {
+
+quillon::PlayerManager* Players() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetPlayerManager() : nullptr;
+}
+
+// The record of the add in progress, or null outside one.
+quillon::PlayerCreateRecord* OpenRecord() {
+    quillon::PlayerManager* players = Players();
+    return players && players->IsAddOpen() ? &players->GetRecord() : nullptr;
+}
+
+// A block (unit) position as the world point of the block's centre.
+quillon::Vector3 UnitToWorld(const float* unit) {
+    return {4.0f * unit[0] + 2.0f, -(4.0f * unit[1] + 2.0f), 0.0f};
+}
+
+}  // namespace
 
 extern "C" {
 
 void QL_SetNewPlayerWeaponList(const Quillon::WeaponList&) {}
 
-int32_t QL_BeginAddPlayer(int32_t, uint8_t) {
-    return Guarded<int32_t>("QL_BeginAddPlayer", []() -> int32_t { return 0; });
+int32_t QL_BeginAddPlayer(int32_t id, uint8_t isSelf) {
+    return Guarded<int32_t>("QL_BeginAddPlayer", [&]() -> int32_t {
+        quillon::PlayerManager* players = Players();
+        return players && players->BeginAddPlayer(id, isSelf != 0) ? 1 : 0;
+    });
 }
 
-void QL_SetNewPlayerType(int32_t) {}
+void QL_SetNewPlayerType(int32_t type) {
+    if (quillon::PlayerCreateRecord* record = OpenRecord()) record->playerType = type;
+}
 
-void QL_SetNewPlayerPickInfo(const int32_t*) {}
+void QL_SetNewPlayerPickInfo(const int32_t* tag) {
+    quillon::PlayerCreateRecord* record = OpenRecord();
+    if (!record || !tag) return;
+    record->tag = {tag[0], tag[1], tag[2], tag[3]};
+}
 
-void QL_SetNewPlayerBody(int32_t, int32_t) {}
+void QL_SetNewPlayerBody(int32_t partType, int32_t partId) {
+    if (quillon::PlayerCreateRecord* record = OpenRecord()) record->bodyParts.emplace(partType, partId);
+}
 
 void QL_SetNewPlayerWeapon(int32_t, int32_t, int32_t) {}
 
-void QL_SetNewPlayerMoveOper(int32_t, const float*, const float*, int32_t, double, float, int32_t) {}
-
-void QL_SetNewPlayerSex(int32_t) {}
-
-int32_t QL_EndAddPlayer(void) {
-    return Guarded<int32_t>("QL_EndAddPlayer", []() -> int32_t { return 0; });
+void QL_SetNewPlayerMoveOper(int32_t action, const float* from, const float* to, int32_t direction, double start,
+                             float speed, int32_t value) {
+    quillon::PlayerCreateRecord* record = OpenRecord();
+    if (!record || !from || !to) return;
+    quillon::PlayerOperation& op = record->operation;
+    op.timed = 0;
+    op.timedDuration = 0;
+    op.actionKind = action;
+    op.from = UnitToWorld(from);
+    op.to = UnitToWorld(to);
+    op.direction = direction;
+    op.start = start > 0 ? static_cast<uint32_t>(static_cast<int64_t>(start)) : 0u;
+    op.speed = speed * 0.00004f;
+    op.value = value;
 }
 
-int32_t QL_DeletePlayer(int32_t) {
-    return Guarded<int32_t>("QL_DeletePlayer", []() -> int32_t { return 0; });
+void QL_SetNewPlayerSex(int32_t sex) {
+    if (quillon::PlayerCreateRecord* record = OpenRecord()) record->sex = sex;
+}
+
+int32_t QL_EndAddPlayer(void) {
+    return Guarded<int32_t>("QL_EndAddPlayer", []() -> int32_t {
+        quillon::PlayerManager* players = Players();
+        return players && players->EndAddPlayer() ? 1 : 0;
+    });
+}
+
+int32_t QL_DeletePlayer(int32_t id) {
+    return Guarded<int32_t>("QL_DeletePlayer", [&]() -> int32_t {
+        quillon::PlayerManager* players = Players();
+        return players && players->DeletePlayer(id, 0) ? 1 : 0;
+    });
 }
 
 int32_t QL_SetPlayerBody(int32_t, int32_t, int32_t) {
@@ -133,22 +188,34 @@ void QL_AddFlyCharacter(int32_t, const char*, const char*, int32_t, int32_t, int
     Guarded<void>("QL_AddFlyCharacter", [] {});
 }
 
-void QL_SetNewPlayerBlockType(int32_t) {}
+void QL_SetNewPlayerBlockType(int32_t blockType) {
+    if (quillon::PlayerCreateRecord* record = OpenRecord()) record->blockType = blockType;
+}
 
 void QL_ChangePlayerBlockType(int32_t, int32_t) {}
 
 void QL_SetPlayerType(int32_t, int32_t) {}
 
-int32_t QL_SetMyAlias(int32_t) { return 0; }
+int32_t QL_SetMyAlias(int32_t id) {
+    quillon::PlayerManager* players = Players();
+    if (!players) return 0;
+    players->SetAliasId(id);
+    return id;
+}
 
-int32_t QL_SetCameraTrack(int32_t, int32_t) { return 0; }
+int32_t QL_SetCameraTrack(int32_t value, int32_t mode) {
+    quillon::PlayerManager* players = Players();
+    return players ? players->SetCameraTrack(mode, value) : 0;
+}
 
 void QL_DeleteAllGoods(void) {
     Guarded<void>("QL_DeleteAllGoods", [] {});
 }
 
 void QL_DeleteAllPlayer(void) {
-    Guarded<void>("QL_DeleteAllPlayer", [] {});
+    Guarded<void>("QL_DeleteAllPlayer", [] {
+        if (quillon::PlayerManager* players = Players()) players->DeleteAllPlayer();
+    });
 }
 
 void QL_SetBloodColor(int32_t, int32_t, int32_t) {}

@@ -1,8 +1,8 @@
 // Screen: screen lock, screen texts, operation locks, pixel conversions and camera exports.
 // Without an engine (or its screen locker) every export answers 0 or nothing, outputs
 // untouched. The device size comes from the render device, the camera from the scene's main
-// camera (else the device's view centre). The own avatar, the player manager and the scene's
-// layers are not made by this form of the engine: their exports answer as without them.
+// camera (else the device's view centre), the map's size from the map manager; the own
+// avatar's action lock, the screen shake and the camera path belong to the player manager.
 #include <cmath>
 #include <string>
 
@@ -14,6 +14,10 @@
 #include "engine/core/exports/ExportGuard.h"
 #include "engine/core/exports/QuillonExports.h"
 #include "engine/core/exports/ScreenSwitches.h"
+#include "engine/core/scene/SceneManager.h"
+#include "engine/world/MapManager.h"
+#include "engine/world/PlayerManager.h"
+#include "engine/world/SelfPlayer.h"
 
 using quillon::exports::Guarded;
 
@@ -28,6 +32,17 @@ quillon::ScreenLocker* Locker() {
 struct View {
     float cx = 0, cy = 0, width = 0, height = 0;
 };
+
+quillon::PlayerManager* Players() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetPlayerManager() : nullptr;
+}
+
+// The own avatar, when one is set.
+quillon::SelfPlayer* OwnAvatar() {
+    quillon::PlayerManager* players = Players();
+    return players && players->GetOwnId() != -1 ? players->GetSelf() : nullptr;
+}
 
 View CurrentView() {
     View v;
@@ -88,8 +103,11 @@ void QL_DevicePixPos2WorldPos(float x, float y, float* out) {
     const float wx = std::floor(x - v.width / 2 + v.cx);
     const float wy = std::floor(v.height / 2 - y + v.cy);
     const float bx = std::floor(wx / 4), by = std::floor(-wy / 4);
-    // The map's size in blocks is the map manager's; without a map every block is outside.
-    const float mapBlocksWide = 0, mapBlocksHigh = 0;
+    // Without a map every block is outside.
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    quillon::MapManager* map = engine->GetMapManager();
+    const float mapBlocksWide = map ? static_cast<float>(map->GetWidth()) : 0.0f;
+    const float mapBlocksHigh = map ? static_cast<float>(map->GetHeight()) : 0.0f;
     if (bx < 0 || by < 0 || bx >= 8 * mapBlocksWide || by >= 8 * mapBlocksHigh) {
         out[0] = out[1] = -1;
         return;
@@ -121,11 +139,17 @@ int32_t QL_DeviceHeight(void) {
     return static_cast<int32_t>(height);
 }
 
-void QL_LockMyAction(void) {}
+void QL_LockMyAction(void) {
+    if (quillon::SelfPlayer* own = OwnAvatar()) own->SetActionLocked(true);
+}
 
-void QL_UnlockMyAction(void) {}
+void QL_UnlockMyAction(void) {
+    if (quillon::SelfPlayer* own = OwnAvatar()) own->SetActionLocked(false);
+}
 
-void QL_SetScreenRock(uint8_t, int32_t, int32_t) {}
+void QL_SetScreenRock(uint8_t on, int32_t strengthType, int32_t durationMs) {
+    if (quillon::PlayerManager* players = Players()) players->SetScreenShake(on != 0, durationMs, strengthType);
+}
 
 void QL_LockMoving(int32_t ms) {
     if (quillon::EngineCore* engine = quillon::CurrentEngine()) {
@@ -144,10 +168,21 @@ void QL_GetCameraPosition(float* out) {
     out[1] = std::floor(-v.cy / 4);
 }
 
-int32_t QL_SetCameraTrackVirtualEx(const void*, const void*, int32_t, int32_t) {
-    return Guarded<int32_t>("QL_SetCameraTrackVirtualEx", []() -> int32_t { return 0; });
+// The path is an array of `count` block points, the step times an array of `count` int32
+// milliseconds (the time from each point to the next); `follow` makes the camera keep to it.
+int32_t QL_SetCameraTrackVirtualEx(const void* path, const void* stepTimes, int32_t count, int32_t follow) {
+    return Guarded<int32_t>("QL_SetCameraTrackVirtualEx", [&]() -> int32_t {
+        quillon::PlayerManager* players = Players();
+        if (!players) return 0;
+        return players->SetCameraTrackPath(static_cast<const QlBlockPoint*>(path),
+                                           static_cast<const int32_t*>(stepTimes), count, follow);
+    });
 }
 
-int32_t QL_SetLayerVisible(int32_t, uint8_t) { return 0; }
+int32_t QL_SetLayerVisible(int32_t mask, uint8_t visible) {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    quillon::SceneManager* scene = engine ? engine->GetSceneManager() : nullptr;
+    return scene ? scene->SetLayerVisible(static_cast<uint32_t>(mask), visible != 0) : 0;
+}
 
 }  // extern "C"

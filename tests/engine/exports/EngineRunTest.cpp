@@ -1,7 +1,10 @@
 // A client's whole run against the loaded library: start on a headless window, the sample
 // installation's packs, the second stage, frames with a client draw and the game cursor, stop.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,52 @@ TEST_F(EngineRun, StartPacksFramesAndStop) {
     QX_FN(QL_BeginRender)();  // no engine: nothing
     EXPECT_EQ(QX_FN(QL_EndRender)(), 0u);
     EXPECT_EQ(QX_FN(QL_AddDeviceRef)(), 0);
+}
+
+// Frames until the pixel at (x, y) shows `rgb` (the marker's picture arrives through the loader
+// thread); false after a bounded number of frames.
+bool FramesUntil(const std::function<uint32_t()>& frame, const std::function<uint32_t()>& pixel, uint32_t rgb) {
+    for (int i = 0; i < 400; ++i) {
+        frame();
+        if (pixel() == rgb) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST_F(EngineRun, SelectedPlayerCarriesTheMarkerUntilUnselected) {
+    gfx::IDevice* device = Start();
+    ASSERT_NE(device, nullptr);
+    AddPacks();
+    QX_FN(QL_EndInitialize)();
+
+    // A player on block (10, 5): world point (42, -22), device pixel (554, 406) with the camera
+    // on the origin.
+    const float block[2] = {10, 5};
+    ASSERT_EQ(QX_FN(QL_BeginAddPlayer)(7, 0), 1);
+    EXPECT_EQ(QX_FN(QL_BeginAddPlayer)(8, 0), 0) << "one add at a time";
+    QX_FN(QL_SetNewPlayerMoveOper)(3, block, block, 1, 0.0, 0.0f, 0);
+    ASSERT_EQ(QX_FN(QL_EndAddPlayer)(), 1);
+
+    EXPECT_EQ(QX_FN(QL_SelectPlayer)(99), 0) << "no such player";
+    ASSERT_EQ(QX_FN(QL_SelectPlayer)(7), 1);
+    // The 16 x 8 marker is centred on the player: its red bar (art row 2) runs from x 549 to 558.
+    auto frame = [&] { return Frame(device); };
+    auto bar = [&] { return Shown().At(551, 404); };
+    ASSERT_TRUE(FramesUntil(frame, bar, 0xD03020u)) << std::hex << bar();
+    EXPECT_EQ(Shown().At(554, 406), 0x000000u) << "the marker's clear middle";
+
+    QX_FN(QL_UnSelect)();
+    Frame(device);
+    EXPECT_EQ(Shown().At(551, 404), 0x000000u);
+
+    // Selecting again, then deleting the player takes the marker away with it.
+    ASSERT_EQ(QX_FN(QL_SelectPlayer)(7), 1);
+    ASSERT_TRUE(FramesUntil(frame, bar, 0xD03020u));
+    EXPECT_EQ(QX_FN(QL_DeletePlayer)(7), 1);
+    Frame(device);
+    EXPECT_EQ(Shown().At(551, 404), 0x000000u);
+    EXPECT_EQ(QX_FN(QL_SelectPlayer)(7), 0);
 }
 
 TEST_F(EngineRun, StopAfterTheFirstStageAllowsAFreshStart) {

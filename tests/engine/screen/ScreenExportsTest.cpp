@@ -1,6 +1,8 @@
 // The cursor and screen exports on a started engine whose render device is open: the frame
-// pair draws the overlays, the conversions follow the camera, and calls without a text or an
-// output pointer do nothing.
+// pair draws the overlays, the conversions follow the camera and the map, the camera effects and
+// the own avatar's lock reach the player manager, and calls without a text or an output pointer
+// do nothing.
+#include <cmath>
 #include <string>
 
 #include "engine/core/GameCursor.h"
@@ -8,8 +10,13 @@
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/exports/QuillonExports.h"
 #include "engine/core/scene/Camera.h"
+#include "engine/core/scene/SceneManager.h"
+#include "engine/world/MapManager.h"
+#include "engine/world/PlayerManager.h"
+#include "engine/world/SelfPlayer.h"
 #include "platform/window/Present.h"
 #include "tests/engine/screen/ScreenFixture.h"
+#include "tests/engine/world/MapFileWriter.h"
 
 namespace quillon::test {
 namespace {
@@ -38,6 +45,23 @@ protected:
         platform::window::Frame frame;
         return platform::window::ReadBackFrame(window, &frame) ? frame.At(x, y) : 0xDEADu;
     }
+    // Writes a map of w x h blocks and loads it centred on block (x, y); the export's answer.
+    int32_t LoadMap(const std::string& file, int16_t w, int16_t h, int32_t x, int32_t y) {
+        MapContent map;
+        map.width = w;
+        map.height = h;
+        const std::string path = ::testing::TempDir() + "/maps/" + file;
+        WriteMapFile(path, map);
+        return QL_changeMap(path.c_str(), x, y);
+    }
+    // Adds a player (or the own avatar) on block (x, y) through the creation exports.
+    bool AddPlayer(int32_t id, float x, float y, bool self = false) {
+        const float block[2] = {x, y};
+        if (!QL_BeginAddPlayer(id, self ? 1 : 0)) return false;
+        QL_SetNewPlayerMoveOper(3, block, block, 1, 0.0, 0.0f, 0);
+        return QL_EndAddPlayer() == 1;
+    }
+    Vector3 Camera() { return engine->GetMainCamera()->GetPosition(); }
     EngineCore* engine = nullptr;
 };
 
@@ -97,6 +121,112 @@ TEST_F(ScreenExportsTest, CursorExportsReachTheGameCursor) {
     QL_SetNowUseCursor(nullptr);
     QL_ShowClicker(1, 0, 0, nullptr);
     RenderFrame();  // no cursor picture: nothing drawn, nothing breaks
+}
+
+TEST_F(ScreenExportsTest, MapChangeMovesTheViewAndBoundsTheBlockConversion) {
+    QL_EndInitialize();
+    // A map of 100 x 50 blocks centred on block (60, 40): the camera on world (242, -162).
+    ASSERT_EQ(LoadMap("field.map", 100, 50, 60, 40), 1);
+    EXPECT_EQ(Camera(), Vector3(242, -162, 0));
+    EXPECT_EQ(LoadMap("field.map", 100, 50, 10, 10), 0) << "the loaded map again: only the view moves";
+    EXPECT_EQ(Camera(), Vector3(42, -42, 0));
+    EXPECT_EQ(QL_changeMap(nullptr, 1, 1), 0);
+
+    struct Case {
+        float x, y, bx, by;
+    };
+    const Case cases[] = {
+        {512, 384, 10, 10},   // the screen centre: the view's block
+        {0, 0, -1, -1},       // left of the map's first column
+        {1023, 767, 138, 106},  // world (553, -425)
+    };
+    for (const Case& c : cases) {
+        float out[2] = {7, 7};
+        QL_DevicePixPos2WorldPos(c.x, c.y, out);
+        EXPECT_EQ(out[0], c.bx) << c.x << "," << c.y;
+        EXPECT_EQ(out[1], c.by) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ScreenExportsTest, ActionLockNeedsTheOwnAvatar) {
+    QL_EndInitialize();
+    QL_LockMyAction();  // no own avatar: nothing
+    ASSERT_TRUE(AddPlayer(5, 10, 10, true));
+    SelfPlayer* own = engine->GetPlayerManager()->GetSelf();
+    ASSERT_NE(own, nullptr);
+    QL_LockMyAction();
+    EXPECT_TRUE(own->IsActionLocked());
+    QL_UnlockMyAction();
+    EXPECT_FALSE(own->IsActionLocked());
+    EXPECT_EQ(QL_DeletePlayer(5), 1);
+    QL_LockMyAction();  // the own id is gone: the lock is not set
+    EXPECT_FALSE(own->IsActionLocked());
+}
+
+TEST_F(ScreenExportsTest, ScreenRockShakesTheCameraForItsTime) {
+    QL_EndInitialize();
+    ASSERT_EQ(LoadMap("big.map", 1000, 1000, 100, 100), 1);
+    EXPECT_EQ(QL_SetCameraTrack((100 << 16) | 100, 3), 400) << "a fixed point on the map";
+    QL_SetScreenRock(1, 3, 0);
+    PlayerManager* players = engine->GetPlayerManager();
+    EXPECT_TRUE(players->IsShaking());
+    EXPECT_EQ(players->GetShakeStrength(), 30);
+    bool moved = false;
+    for (int t = 0; t < 500; t += 50) {
+        RenderFrame();
+        const Vector3 p = Camera();
+        moved = moved || std::abs(p.x - 402) > 0.5f || std::abs(p.y + 402) > 0.5f;
+        EXPECT_LT(std::abs(p.x - 402), 30.0f);
+        EXPECT_LT(std::abs(p.y + 402), 30.0f);
+        Advance(50);
+    }
+    EXPECT_TRUE(moved);
+    Advance(50);
+    RenderFrame();
+    EXPECT_FALSE(players->IsShaking()) << "0 means 500 ms";
+    EXPECT_NEAR(Camera().x, 402, 0.01);
+    EXPECT_NEAR(Camera().y, -402, 0.01);
+}
+
+TEST_F(ScreenExportsTest, CameraFollowsAVirtualPath) {
+    QL_EndInitialize();
+    // Two legs of 1000 ms: block (0, 0) -> (50, 0) -> (50, 25).
+    const QlBlockPoint points[3] = {{0, 0}, {50, 0}, {50, 25}};
+    const int32_t steps[3] = {1000, 1000, 0};
+    EXPECT_EQ(QL_SetCameraTrackVirtualEx(points, steps, 3, 1), 3);
+    RenderFrame();
+    EXPECT_EQ(Camera(), Vector3(2, -2, 0));
+    Advance(500);
+    RenderFrame();
+    EXPECT_NEAR(Camera().x, 102, 0.01);
+    Advance(1000);
+    RenderFrame();
+    EXPECT_NEAR(Camera().x, 202, 0.01);
+    EXPECT_NEAR(Camera().y, -52, 0.01);
+    Advance(1000);
+    RenderFrame();
+    EXPECT_EQ(Camera(), Vector3(202, -102, 0)) << "the camera keeps the last point";
+    EXPECT_FALSE(engine->GetPlayerManager()->IsPathRunning());
+    EXPECT_EQ(QL_SetCameraTrackVirtualEx(points, nullptr, 3, 1), 3) << "no step times: nothing";
+    EXPECT_FALSE(engine->GetPlayerManager()->IsPathRunning());
+}
+
+TEST_F(ScreenExportsTest, GameStartDropsTheOtherPlayersAndLayersToggle) {
+    QL_EndInitialize();
+    ASSERT_TRUE(AddPlayer(5, 10, 10, true));
+    ASSERT_TRUE(AddPlayer(6, 12, 10));
+    PlayerManager* players = engine->GetPlayerManager();
+    QL_SetGameStart(0);  // unchanged: the players stay
+    EXPECT_EQ(players->HasPlayer(6), 2);
+    QL_SetGameStart(1);
+    EXPECT_EQ(players->HasPlayer(6), 0);
+    EXPECT_EQ(players->HasPlayer(5), 1) << "the own avatar stays known";
+    EXPECT_EQ(engine->gameStarted, 1);
+
+    EXPECT_EQ(QL_SetLayerVisible(0x80, 0), 1);
+    EXPECT_EQ(engine->GetSceneManager()->GetLayerMask(), 0x7EFFFu & ~0x80u);
+    EXPECT_EQ(QL_SetLayerVisible(0x80, 1), 1);
+    EXPECT_EQ(engine->GetSceneManager()->GetLayerMask(), 0x7EFFFu);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "engine/world/SelfPlayer.h"
+
+namespace quillon {
+
+void SelfPlayer::UpdateSelf() {}
+
+}  // namespace quillon

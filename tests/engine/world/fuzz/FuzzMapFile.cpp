@@ -1,0 +1,27 @@
+// A map file as it comes from the update server: read, changed to and asked about, on a scene
+// without a drawing device.
+#include "engine/core/RenderDevice.h"
+#include "engine/core/scene/SceneManager.h"
+#include "engine/world/MapManager.h"
+#include "tests/engine/core/fuzz/FuzzFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace quillon;
+    static RenderDevice device(1024.0f, 768.0f);
+    static SceneManager scene(1024.0f, 768.0f, &device);
+    const std::string path = fuzz::WriteTemp("fuzz.map", data, size);
+    MapManager map;
+    map.SetClock([] { return 0; });
+    if (map.ChangeMap(path, 3, 2)) {
+        const int32_t w = map.GetWidth(), h = map.GetHeight();
+        for (int32_t y : {-1, 0, h / 2, h - 1, h})
+            for (int32_t x : {-1, 0, w / 2, w - 1, w}) map.GetBlockGrid().IsBlocked(x, y, 0x11);
+        for (int32_t i = -1; i <= 12; ++i) map.GetSectionOffset(i);
+        Vector3 p(5000.0f, -5000.0f, 0.0f);
+        map.ClampCamera(p);
+        map.SetViewCentre(w - 1, h - 1);
+        map.OnResize();
+    }
+    map.ChangeMap(path, 0, 0);  // the same name: only the view
+    return 0;
+}
