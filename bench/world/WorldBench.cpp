@@ -1,0 +1,81 @@
+// The world managers' share of the engine's work: a map change between two large maps (header and
+// walk grid read from disk, view placed), and the player manager's frame with many players while
+// the camera follows the own avatar across the map.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/RenderDevice.h"
+#include "engine/core/scene/SceneManager.h"
+#include "engine/world/MapManager.h"
+#include "engine/world/Player.h"
+#include "engine/world/PlayerManager.h"
+#include "tests/engine/world/MapFileWriter.h"
+
+namespace {
+
+using namespace quillon;
+
+struct World {
+    RenderDevice device{1024, 768};
+    SceneManager scene{1024, 768, &device};
+    MapManager map;
+    PlayerManager players;
+    uint32_t now = 0;
+    World() {
+        map.SetClock([this] { return static_cast<int32_t>(now); });
+        players.SetClock([this] { return static_cast<int32_t>(now); });
+    }
+};
+
+std::string MapPath(const std::string& name, int16_t blocks) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("qx_bench_world_" + name);
+    test::MapContent content;
+    content.width = content.height = blocks;
+    content.name = name;
+    test::WriteMapFile(path, content);
+    return path.string();
+}
+
+// Two maps of 1024 x 1024 blocks (1 MB of walk flags each), changed to in turn.
+void BM_ChangeMap(benchmark::State& state) {
+    World world;
+    const std::string a = MapPath("a.map", 1024), b = MapPath("b.map", 1024);
+    bool toA = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(world.map.ChangeMap(toA ? a : b, 500, 500));
+        toA = !toA;
+    }
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+}
+BENCHMARK(BM_ChangeMap)->Unit(benchmark::kMicrosecond);
+
+// One frame of the player manager with N players standing on the map and the camera following
+// the own avatar, which moves 4 pixels a frame.
+void BM_PlayerFrame(benchmark::State& state) {
+    World world;
+    const std::string path = MapPath("frame.map", 1024);
+    world.map.ChangeMap(path, 100, 100);
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    for (int32_t id = 1; id <= count; ++id) {
+        world.players.BeginAddPlayer(id, id == 1);
+        const float x = 400.0f + 37.0f * static_cast<float>(id % 97);
+        const float y = -400.0f - 41.0f * static_cast<float>(id / 97);
+        world.players.GetRecord().operation.from = world.players.GetRecord().operation.to = Vector3(x, y, 0);
+        world.players.EndAddPlayer();
+    }
+    Player* own = world.players.FindPlayer(1);
+    for (auto _ : state) {
+        world.now += 40;
+        own->currentPos.x = 400.0f + static_cast<float>((world.now / 10) % 2000);
+        world.players.Update();
+        world.scene.UpdateAndRender();
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PlayerFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
