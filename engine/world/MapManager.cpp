@@ -4,15 +4,23 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/RenderDevice.h"
 #include "engine/core/exports/EngineCore.h"
+#include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceGroupManager.h"
+#include "engine/core/resources/SourceFileManager.h"
 #include "engine/core/scene/Camera.h"
+#include "engine/core/scene/MathUtil.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/core/scene/SceneObjectKey.h"
+#include "engine/core/scene/SimpleSprite.h"
+#include "engine/core/scene/SpriteEntity.h"
 #include "engine/world/GoodsManager.h"
+#include "engine/world/MapSectionReader.h"
 #include "engine/world/PlayerManager.h"
 #include "platform/system/Files.h"
 #include "platform/text/TextCodec.h"
@@ -41,6 +49,33 @@ std::string TrimName(const std::array<char, 16>& bytes) {
     while (e > b && blank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
+
+float Nearest(double v) { return MathUtil::RoundNearest(static_cast<float>(v)); }
+
+bool GreyApplies(uint8_t grey) { return grey >= 1 && grey <= 127; }
+
+// Render group of a building part by its kind (high four bits of header byte 20); -1 for the
+// kinds that have none.
+int32_t PartRenderGroup(uint8_t byte20) {
+    switch (byte20 >> 4) {
+        case 1: return 1;
+        case 2: return std::min(2 + (byte20 & 0x0F), 7);
+        case 3: return 12;
+        case 4: return 15;
+        case 5: return 16;
+        default: return -1;
+    }
+}
+
+// Frame header bytes as the clip record keeps them: offsets 21, 22, 23, 20.
+uint8_t NoClockByte(const FrameRecord& f) { return f.headerBytes[0]; }
+uint8_t MapAlphaByte(const FrameRecord& f) { return f.headerBytes[1]; }
+uint8_t HalfAlphaByte(const FrameRecord& f) { return f.headerBytes[2]; }
+uint8_t KindByte(const FrameRecord& f) { return f.headerBytes[3]; }
+
+bool FrameOfClip(const FrameRecord& f, uint8_t clipCode) { return (f.frameCode >> 24) == clipCode; }
+
+std::string PartSuffix(uint32_t frameCode) { return "_" + std::to_string(frameCode & 0xFFFFu); }
 
 }  // namespace
 
@@ -116,6 +151,7 @@ void MapManager::CloseFile() {
 }
 
 void MapManager::Reset() {
+    DestroyContent();
     fileName_.clear();
     mapLayer_ = 100;
     CloseFile();
@@ -134,6 +170,36 @@ void MapManager::Unload() {
     sections_.fill(0);
     header_ = MapFileHeader{};
     grid_.Clear();
+    DestroyContent();
+}
+
+bool MapManager::SceneAlive() const { return scene_ && SceneManager::Instance() == scene_; }
+
+void MapManager::DestroyContent() {
+    // Entities leave their nodes first (their sprites leave the render groups with them), then
+    // go before the sprites they carry.
+    for (Part& p : parts_)
+        if (p.entity) p.entity->DetachFromParent();
+    for (Part& p : parts_) p.entity.reset();
+    for (Part& p : parts_) p.sprite.reset();
+    parts_.clear();
+    if (SceneAlive()) {
+        if (buildingNode_) buildingNode_->RemoveAndDestroyAllChildren();
+        if (mapNode_) mapNode_->RemoveAndDestroyAllChildren();
+    }
+    groundRefs_.clear();
+    clipRefs_.clear();
+    preloadedClips_.clear();
+    cells_.clear();
+    cellRows_ = cellColumns_ = 0;
+    createdCells_ = 0;
+    backgrounds_.clear();
+}
+
+const MapCell* MapManager::GetCell(int32_t row, int32_t column) const {
+    if (row < 0 || column < 0 || row >= cellRows_ || column >= cellColumns_) return nullptr;
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(cellColumns_) + static_cast<size_t>(column);
+    return i < cells_.size() ? &cells_[i] : nullptr;
 }
 
 // A refused file leaves nothing behind: no open file, no header, no grid.
@@ -196,7 +262,194 @@ bool MapManager::ReadMapFile(const std::string& path) {
     cellHeight_ = header_.cellHeight == 0 ? 12 : header_.cellHeight;
     halfCellWidth_ = cellWidth_ / 2;
     halfCellHeight_ = cellHeight_ / 2;
+    ReadContent();
     return true;
+}
+
+// A damaged section is dropped whole (or, for the cell grid, from the damaged cell on); the
+// map stays loaded with what was sound.
+void MapManager::ReadContent() {
+    MapSectionReader reader(file_);
+    if (sections_[1] > 0) reader.ReadRefs(sections_[1], groundRefs_);
+    if (sections_[2] > 0) {
+        reader.ReadRefs(sections_[2], clipRefs_);
+        PreloadClips();
+    }
+    if (sections_[5] > 0) reader.ReadCells(sections_[5], cellRows_, cellColumns_, cells_);
+    CreateCells();
+    if (sections_[7] > 0) {
+        std::vector<MapBackgroundRecord> records;
+        reader.ReadBackgrounds(sections_[7], records);
+        backgrounds_.reserve(records.size());
+        for (size_t k = 0; k < records.size(); ++k) CreateBackground(records[k], static_cast<int32_t>(k));
+    }
+}
+
+void MapManager::PreloadClips() {
+    preloadedClips_.assign(clipRefs_.size(), nullptr);
+    SourceFileManager* sources = SourceFileManager::Instance();
+    if (!sources) return;
+    std::lock_guard<std::recursive_timed_mutex> lock(sources->Mutex());
+    for (size_t i = 0; i < clipRefs_.size(); ++i) {
+        ResourceKey key = ResourceKey::FromMapRecord(&clipRefs_[i]);
+        preloadedClips_[i] = sources->GetPictureUnlocked(key);
+    }
+}
+
+void MapManager::CreateCells() {
+    const int32_t cellCount = static_cast<int32_t>(cells_.size());
+    for (MapCell& cell : cells_) {
+        for (const MapTileRecord& tile : cell.tiles)
+            if (CreateTile(tile)) ++cell.tilesCreated;
+        for (const MapBuildingRecord& building : cell.buildings)
+            if (CreateBuilding(building)) ++cell.buildingsCreated;
+        cell.state = MapCell::kStateCreated;
+        if (createdCells_ < cellCount) ++createdCells_;
+    }
+}
+
+bool MapManager::NodeNameTaken(SceneNode* parent, const std::string& name) const {
+    // Node names are unique in the whole scene: a name held elsewhere cannot be made again.
+    return parent->GetChild(name) != nullptr || (scene_ && scene_->GetSceneNode(name) != nullptr);
+}
+
+SpriteEntity* MapManager::AddPart(SceneNode* parent, const std::string& name, std::unique_ptr<SimpleSprite> sprite,
+                                  const Vector3& position) {
+    if (!parent || NodeNameTaken(parent, name)) return nullptr;
+    Part part;
+    part.sprite = std::move(sprite);
+    part.entity = std::make_unique<SpriteEntity>(name, part.sprite.get());
+    SceneNode* node = parent->CreateChildSceneNode(name, position, Quaternion::IDENTITY);
+    SpriteEntity* entity = part.entity.get();
+    parts_.push_back(std::move(part));
+    if (node) node->AttachObject(entity);
+    return entity;
+}
+
+bool MapManager::CreateTile(const MapTileRecord& tile) {
+    if (!mapNode_ || tile.picture < 0 || static_cast<size_t>(tile.picture) >= groundRefs_.size()) return false;
+    const ResourceKey key = ResourceKey::FromPictureRef(&groundRefs_[static_cast<size_t>(tile.picture)]);
+    const std::string name =
+        SceneObjectKey::ToName({static_cast<uint32_t>(key.kind), static_cast<int64_t>(key.id)}) + "_" +
+        std::to_string(tile.x) + "_" + std::to_string(tile.y);
+    if (NodeNameTaken(mapNode_, name)) return false;
+
+    auto sprite = std::make_unique<SimpleSprite>(key, "map", 1, false, nullptr);
+    const uint8_t grey = header_.greyLevel;
+    if (GreyApplies(grey)) sprite->SetColorMode(6, grey, grey, grey);
+    const Vector3 at(Nearest(32.0 * tile.x), Nearest(-32.0 * tile.y), mapDepth_);
+    SpriteEntity* entity = AddPart(mapNode_, name, std::move(sprite), at);
+    if (!entity) return false;
+    entity->SetVisibilityFlags(2);
+    entity->SetRenderGroup(1);
+    // A fixed render key: the scene files the sprite under the group it is given here.
+    entity->SetEffectiveRenderGroup(1);
+    entity->SetQueryFlags(1);
+    entity->SetTypeId(3);
+    return true;
+}
+
+bool MapManager::CreateBuilding(const MapBuildingRecord& building) {
+    if (!buildingNode_ || building.clip < 0 || static_cast<size_t>(building.clip) >= clipRefs_.size()) return false;
+    const size_t index = static_cast<size_t>(building.clip);
+    const std::string name = "building_" + std::to_string(building.id) + "_" + std::to_string(building.x) + "_" +
+                             std::to_string(building.y);
+    if (NodeNameTaken(buildingNode_, name)) return false;
+    SceneNode* node = buildingNode_->CreateChildSceneNode(
+        name, Vector3(Nearest(32.0 * building.x), Nearest(-32.0 * building.y), 0.0f), Quaternion::IDENTITY);
+    if (!node) return false;
+
+    const PictureRef& ref = clipRefs_[index];
+    ClipRecord* clip = GetPreloadedClip(index);
+    if (!clip) {
+        if (SourceFileManager* sources = SourceFileManager::Instance()) {
+            ResourceKey key = ResourceKey::FromMapRecord(&ref);
+            clip = sources->GetPictureByKey(true, key, SourceFileManager::INFINITE_WAIT);
+        }
+    }
+    if (!clip) return true;  // an empty building node
+
+    const uint8_t clipCode = ref.bytes[14];
+    const uint8_t grey = header_.greyLevel;
+    for (const FrameRecord& frame : clip->frames) {
+        if (!FrameOfClip(frame, clipCode)) continue;
+        const int32_t group = PartRenderGroup(KindByte(frame));
+        if (group < 0) continue;  // a kind without a render group is not drawn
+        const int32_t kind = KindByte(frame) >> 4;
+
+        auto sprite = std::make_unique<SimpleSprite>(ResourceKey::FromMapRecordEx(frame.frameCode, &ref), "building",
+                                                     1, NoClockByte(frame) != 0, &frame);
+        if (HalfAlphaByte(frame)) sprite->SetAlphaMode(3, 204);
+        if (MapAlphaByte(frame)) sprite->SetAlphaMode(3, header_.mapAlpha);
+        if (kind < 3 && GreyApplies(grey)) sprite->SetColorMode(6, grey, grey, grey);
+
+        const Vector3 at(Nearest(frame.left), Nearest(-static_cast<double>(frame.top)), mapDepth_);
+        SpriteEntity* entity = AddPart(node, name + PartSuffix(frame.frameCode), std::move(sprite), at);
+        if (!entity) continue;
+        entity->SetVisibilityFlags(4);
+        entity->SetRenderGroup(static_cast<uint8_t>(group));
+        entity->SetQueryFlags(2);
+        if (kind == 3) {
+            // Sorts as if it stood (h40 + h42) * 2 pixels further down.
+            const int64_t lift = (static_cast<int64_t>(frame.headerShorts[2]) + frame.headerShorts[3]) * 2 * 65536;
+            const uint64_t upper = static_cast<uint32_t>(lift);
+            entity->SetRenderOrderBias(static_cast<int64_t>(upper << 32));
+        } else {
+            entity->SetEffectiveRenderGroup(static_cast<uint8_t>(group));
+            entity->SetTypeId(3);
+        }
+    }
+    return true;
+}
+
+void MapManager::CreateBackground(const MapBackgroundRecord& record, int32_t index) {
+    const std::string name = "building_Background_" + std::to_string(index);
+    if (!buildingNode_ || NodeNameTaken(buildingNode_, name)) return;
+    MapBackground bg;
+    bg.clip = record.clip;
+
+    ClipRecord* clip = nullptr;
+    if (SourceFileManager* sources = SourceFileManager::Instance()) {
+        ResourceKey key = ResourceKey::FromMapRecord(&record.clip);
+        clip = sources->GetPictureByKey(true, key, SourceFileManager::INFINITE_WAIT);
+    }
+    if (!clip) {
+        backgrounds_.push_back(bg);
+        return;
+    }
+    bg.node = buildingNode_->CreateChildSceneNode(
+        name, Vector3(Nearest(4.0 * record.x), Nearest(-4.0 * record.y), 0.0f), Quaternion::IDENTITY);
+    bg.loaded = bg.node != nullptr;
+
+    int32_t w = 0, h = 0;
+    for (const FrameRecord& f : clip->frames) {
+        w = std::max(w, static_cast<int32_t>(f.left) + f.width);
+        h = std::max(h, static_cast<int32_t>(f.top) + f.height);
+    }
+    bg.halfWidth = static_cast<float>(w) / 2.0f;
+    bg.halfHeight = static_cast<float>(h) / 2.0f;
+    bg.centreX = static_cast<float>(4.0 * record.x + bg.halfWidth);
+    bg.centreY = static_cast<float>(-(4.0 * record.y + bg.halfHeight));
+    if (bg.node) bg.node->SetPosition(bg.centreX, bg.centreY, -0.5f);
+
+    bg.factor = record.factor > 0.0f ? record.factor : 1.0f;
+    const float ex = (4.0f * cellWidth_ + bg.halfWidth) / bg.factor;
+    const float ey = (4.0f * cellHeight_ + bg.halfHeight) / bg.factor;
+    bg.box.SetExtents(Vector3(bg.centreX - ex, bg.centreY - ey, -0.5f), Vector3(bg.centreX + ex, bg.centreY + ey, 0.5f));
+
+    const uint8_t clipCode = record.clip.bytes[14];
+    for (const FrameRecord& frame : clip->frames) {
+        if (!bg.node || !FrameOfClip(frame, clipCode)) continue;
+        auto sprite = std::make_unique<SimpleSprite>(ResourceKey::FromMapRecordEx(frame.frameCode, &record.clip),
+                                                     "building", 1, false, &frame);
+        const Vector3 at(Nearest(frame.left), Nearest(-static_cast<double>(frame.top)), mapDepth_);
+        SpriteEntity* entity = AddPart(bg.node, name + PartSuffix(frame.frameCode), std::move(sprite), at);
+        if (!entity) continue;
+        entity->SetVisibilityFlags(0x20000);
+        entity->SetRenderGroup(0);
+        entity->SetQueryFlags(32);
+    }
+    backgrounds_.push_back(bg);
 }
 
 bool MapManager::ChangeMap(const std::string& path, int32_t x, int32_t y) {
@@ -272,7 +525,16 @@ bool MapManager::ClampCamera(Vector3& p) const {
     return p.x != before.x || p.y != before.y;
 }
 
-void MapManager::UpdateBackgrounds(float, float) {}
+void MapManager::UpdateBackgrounds(float camX, float camY) {
+    for (const MapBackground& bg : backgrounds_) {
+        if (!bg.loaded || !bg.node) continue;
+        const Vector3& lo = bg.box.GetMinimum();
+        const Vector3& hi = bg.box.GetMaximum();
+        if (camX < lo.x || camX > hi.x || camY < lo.y || camY > hi.y) continue;
+        bg.node->SetPosition(camX - (camX - bg.centreX) * bg.factor - bg.halfWidth,
+                             camY + (bg.centreY - camY) * bg.factor + bg.halfHeight, -0.5f);
+    }
+}
 
 void MapManager::UpdateBackgroundsIfCameraMoved() {
     if (!loaded_) return;

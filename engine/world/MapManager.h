@@ -1,22 +1,45 @@
 // The map manager: holds at most one loaded map (header, section offsets, walk grid, the open
-// file), places the main camera on it and keeps the camera inside its edges. Tiles, buildings,
-// backgrounds, the mini map and the waypoint graphs join this form later.
+// file, ground tiles, buildings and parallax backgrounds), places the main camera on it and
+// keeps the camera inside its edges. The mini map and the waypoint graphs join this form later.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/resources/ResourceKey.h"
+#include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/Vector3.h"
 #include "engine/world/BlockGrid.h"
 #include "engine/world/MapFileHeader.h"
+#include "engine/world/MapRecords.h"
 
 namespace quillon {
 
 class SceneManager;
 class SceneNode;
+class SimpleSprite;
+class SpriteEntity;
+struct ClipRecord;
+struct FrameRecord;
+
+// A background in memory: its clip, half size, centre, parallax factor, the box inside which
+// the camera moves it, and its node.
+struct MapBackground {
+    PictureRef clip;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    float factor = 1.0f;
+    BoundingBox box;
+    SceneNode* node = nullptr;
+    bool loaded = false;
+};
 
 class MapManager {
 public:
@@ -73,6 +96,21 @@ public:
     float GetMapDepth() const { return mapDepth_; }
     SceneNode* GetBuildingNode() const { return buildingNode_; }
     SceneNode* GetMapNode() const { return mapNode_; }
+
+    // The map content.
+    const std::vector<PictureRef>& GetGroundRefs() const { return groundRefs_; }
+    const std::vector<PictureRef>& GetClipRefs() const { return clipRefs_; }
+    // The clip record preloaded for building clip reference i (null when none).
+    ClipRecord* GetPreloadedClip(size_t i) const { return i < preloadedClips_.size() ? preloadedClips_[i] : nullptr; }
+    int16_t GetCellRows() const { return cellRows_; }
+    int16_t GetCellColumns() const { return cellColumns_; }
+    int32_t GetCellCount() const { return static_cast<int32_t>(cells_.size()); }
+    int32_t GetCreatedCellCount() const { return createdCells_; }
+    const MapCell* GetCell(int32_t row, int32_t column) const;
+    const std::vector<MapBackground>& GetBackgrounds() const { return backgrounds_; }
+    int16_t GetBackgroundCount() const { return static_cast<int16_t>(backgrounds_.size()); }
+    // How many sprites (and entities carrying them) the map holds in the scene.
+    size_t GetSpriteCount() const { return parts_.size(); }
     // Camera bounds: minimum x, maximum x, minimum y, maximum y.
     float GetCameraMinX() const { return camMinX_; }
     float GetCameraMaxX() const { return camMaxX_; }
@@ -92,6 +130,27 @@ private:
     void ComputeCameraBounds();
     void CloseFile();
     void Fail();
+    // Steps of ReadMapFile after the walk flags.
+    void ReadContent();
+    void PreloadClips();
+    void CreateCells();
+    bool CreateTile(const MapTileRecord& tile);
+    bool CreateBuilding(const MapBuildingRecord& building);
+    void CreateBackground(const MapBackgroundRecord& record, int32_t index);
+    // One sprite carried by one entity on a new child node of `parent`; null when the name is
+    // taken anywhere in the scene.
+    SpriteEntity* AddPart(SceneNode* parent, const std::string& name, std::unique_ptr<SimpleSprite> sprite,
+                          const Vector3& position);
+    bool NodeNameTaken(SceneNode* parent, const std::string& name) const;
+    bool SceneAlive() const;
+    // Destroys every entity and sprite the map made, removes the nodes under "building" and
+    // "map" and forgets the content records.
+    void DestroyContent();
+
+    struct Part {
+        std::unique_ptr<SimpleSprite> sprite;
+        std::unique_ptr<SpriteEntity> entity;
+    };
 
     std::array<int32_t, kSectionCount> sections_{};
     MapFileHeader header_;
@@ -101,8 +160,17 @@ private:
     SceneNode* mapNode_ = nullptr;
     std::FILE* file_ = nullptr;
     std::string fileName_;
+    std::vector<PictureRef> groundRefs_;
+    std::vector<PictureRef> clipRefs_;
+    std::vector<ClipRecord*> preloadedClips_;  // the records stay with the source file manager
+    int16_t cellColumns_ = 0;
+    int16_t cellRows_ = 0;
+    int32_t createdCells_ = 0;
+    std::vector<MapCell> cells_;
+    std::vector<Part> parts_;
     float mapDepth_ = 0.0f;
     Vector3 lastCameraPos_ = Vector3::ZERO;
+    std::vector<MapBackground> backgrounds_;
     int32_t mapLayer_ = 100;
     int32_t cellWidth_ = 16;
     int32_t cellHeight_ = 12;

@@ -16,7 +16,10 @@ public:
     SpriteEntity(const std::string& name, SpriteBase* sprite);
     ~SpriteEntity() override;
 
-    uint32_t GetTypeId() const override { return 2; }
+    // 2 by default; map tiles and fixed building parts answer 3, which keeps the render key
+    // their sprite got at construction.
+    uint32_t GetTypeId() const override { return typeId_; }
+    void SetTypeId(uint32_t id) { typeId_ = id; }
     const BoundingBox& GetBoundingBox() const override;
     float GetBoundingRadius() const override { return 0.0f; }
     const BoundingBox& GetBoundingBox2() const override;
@@ -33,6 +36,7 @@ public:
 private:
     SpriteBase* sprite_ = nullptr;
     int64_t renderOrderBias_ = 0;
+    uint32_t typeId_ = 2;
 };
 
 }  // namespace quillon

@@ -15,6 +15,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
 #include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/world/MapFileWriter.h"
 
 namespace {
 
@@ -152,6 +153,44 @@ TEST_F(EngineRun, SelectedPlayerCarriesTheMarkerUntilUnselected) {
     Frame(device);
     EXPECT_EQ(Shown().At(551, 404), 0x000000u);
     EXPECT_EQ(QX_FN(QL_SelectPlayer)(7), 0);
+}
+
+TEST_F(EngineRun, MapTilesDrawAroundTheViewCentre) {
+    gfx::IDevice* device = Start();
+    ASSERT_NE(device, nullptr);
+    AddPacks();
+    QX_FN(QL_EndInitialize)();
+
+    // One ground picture (the sample pack's marker 6: a 16 x 8 picture placed at (-8, -4)) on a
+    // tile at 32-pixel step (2, 1): world point (64, -32).
+    using namespace quillon::test;
+    quillon::PictureRef marker;
+    marker.bytes[0] = 64;
+    marker.bytes[1] = 6;
+    marker.bytes[5] = 6;
+    MapContent map;
+    map.width = 64;
+    map.height = 48;
+    map.sectionData[1] = RefSection({marker});
+    map.sectionData[5] = CellSection(1, 1, {CellSpec{{TileSpec{2, 1, 0}}, {}}});
+    const std::string path = folder_ + "ground.map";
+    WriteMapFile(path, map);
+
+    // The view on block (16, 8): camera (66, -34); the tile's picture starts at device (502, 378)
+    // and its red bar (art row 2, from column 3) at (505, 380).
+    ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 16, 8), 1);
+    auto frame = [&] { return Frame(device); };
+    auto bar = [&] { return Shown().At(507, 380); };
+    ASSERT_TRUE(FramesUntil(frame, bar, 0xD03020u)) << std::hex << bar();
+    EXPECT_EQ(Shown().At(504, 380), 0x000000u) << "left of the bar";
+
+    // The same map elsewhere only moves the view: the bar (505 to 514) moves 4 pixels left.
+    EXPECT_EQ(QX_FN(QL_changeMap)(path.c_str(), 17, 8), 0);
+    Frame(device);
+    EXPECT_EQ(Shown().At(500, 380), 0x000000u);
+    EXPECT_EQ(Shown().At(501, 380), 0xD03020u);
+    EXPECT_EQ(Shown().At(510, 380), 0xD03020u);
+    EXPECT_EQ(Shown().At(511, 380), 0x000000u);
 }
 
 TEST_F(EngineRun, StopAfterTheFirstStageAllowsAFreshStart) {
