@@ -161,6 +161,7 @@ void MapManager::Reset() {
     loaded_ = false;
     viewCentreX_ = viewCentreY_ = 0;
     mapName_.clear();
+    pathFinder_.Reset();
     lastAgeingTime_ = Now();
 }
 
@@ -171,6 +172,7 @@ void MapManager::Unload() {
     header_ = MapFileHeader{};
     grid_.Clear();
     DestroyContent();
+    pathFinder_.ClearGraphs();
 }
 
 bool MapManager::SceneAlive() const { return scene_ && SceneManager::Instance() == scene_; }
@@ -489,6 +491,8 @@ bool MapManager::ChangeMap(const std::string& path, int32_t x, int32_t y) {
         Unload();
     }
     fileName_ = name;
+    // Region size 16, no remembered path, and the waypoint graphs when the map has them.
+    if (ok) pathFinder_.OnMapLoaded(file_, sections_[4]);
     return ok;
 }
 

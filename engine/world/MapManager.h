@@ -1,6 +1,7 @@
 // The map manager: holds at most one loaded map (header, section offsets, walk grid, the open
 // file, ground tiles, buildings and parallax backgrounds), places the main camera on it and
-// keeps the camera inside its edges. The mini map and the waypoint graphs join this form later.
+// keeps the camera inside its edges. Path finding over the walk grid and the waypoint graphs
+// lives in its PathFinder.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "engine/world/BlockGrid.h"
 #include "engine/world/MapFileHeader.h"
 #include "engine/world/MapRecords.h"
+#include "engine/world/PathFinder.h"
 
 namespace quillon {
 
@@ -117,6 +119,25 @@ public:
     float GetCameraMinY() const { return camMinY_; }
     float GetCameraMaxY() const { return camMaxY_; }
 
+    // Path finding on the walk grid (walk layer, passability, local and graph searches, the
+    // remembered path).
+    PathFinder& GetPathFinder() { return pathFinder_; }
+    const PathFinder& GetPathFinder() const { return pathFinder_; }
+    void SetWalkLayer(uint8_t layer) { pathFinder_.SetWalkLayer(layer); }
+    // False without an open map file.
+    bool IsPassable(int32_t x, int32_t y, bool ignoreDynamic) const {
+        return file_ != nullptr && pathFinder_.IsPassable(x, y, ignoreDynamic);
+    }
+    int32_t FindPath(const BlockPoint& start, const BlockPoint& target, std::vector<BlockPoint>& path,
+                     bool ignoreDynamic, const std::optional<BlockPoint>& excluded = std::nullopt) {
+        return pathFinder_.FindPath(start, target, path, ignoreDynamic, excluded);
+    }
+    int32_t FindPathRemembered(const BlockPoint& start, const BlockPoint& target, std::vector<BlockPoint>& path,
+                               bool ignoreDynamic, const std::optional<BlockPoint>& excluded = std::nullopt) {
+        return pathFinder_.FindPathRemembered(start, target, path, ignoreDynamic, excluded);
+    }
+    void ClearRememberedPath() { pathFinder_.ClearRememberedPath(); }
+
     // Engine milliseconds; by default the engine object's clock (0 without one).
     void SetClock(std::function<int32_t()> clock) { clock_ = std::move(clock); }
     int32_t Now() const;
@@ -188,6 +209,7 @@ private:
     std::string mapName_;
     int32_t lastAgeingTime_ = 0;
     std::function<int32_t()> clock_;
+    PathFinder pathFinder_{grid_};
 };
 
 }  // namespace quillon

@@ -124,7 +124,9 @@ TEST_F(MapBuildingPackTest, BuildingPartsByKind) {
         EXPECT_EQ(e->GetRenderOrderBias(), w.bias) << name;
         EXPECT_EQ(e->GetVisibilityFlags(), 4u) << name;
         EXPECT_EQ(e->GetQueryFlags(), 2u) << name;
-        if (w.type == 3) EXPECT_EQ(e->GetEffectiveRenderGroup(), w.group) << name;
+        if (w.type == 3) {
+            EXPECT_EQ(e->GetEffectiveRenderGroup(), w.group) << name;
+        }
         SimpleSprite* sprite = SpriteOf(node);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->GetAlphaMode(), w.alphaMode) << name;

@@ -93,6 +93,58 @@ PictureRef Kind2PictureRef(uint16_t w0, uint16_t w1, uint16_t w2, uint16_t w3, u
     return r;
 }
 
+std::vector<uint8_t> WaypointSection(int32_t at, int16_t columns, int16_t rows,
+                                     const std::array<std::optional<WaypointGraphSpec>, 3>& graphs,
+                                     const std::array<int32_t, 3>& offsetOverride) {
+    std::vector<uint8_t> b(28, 0);
+    Put16(b, 24, static_cast<uint16_t>(columns));
+    Put16(b, 26, static_cast<uint16_t>(rows));
+    auto count = [](int32_t override, size_t n) {
+        return static_cast<uint16_t>(override != kNoCountOverride ? override : static_cast<int32_t>(n));
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        int32_t stored = 0;
+        if (graphs[i]) {
+            stored = at + static_cast<int32_t>(b.size()) + 1;
+            const WaypointGraphSpec& g = *graphs[i];
+            Add16(b, count(g.nodeCountOverride, g.nodes.size()));
+            Add16(b, count(g.linkCountOverride, g.links.size()));
+            for (const auto& region : g.regions) {
+                b.push_back(static_cast<uint8_t>(region.size()));
+                for (int16_t n : region) Add16(b, static_cast<uint16_t>(n));
+            }
+            for (const WaypointNodeSpec& n : g.nodes) {
+                Add32(b, static_cast<uint32_t>(n.x));
+                Add32(b, static_cast<uint32_t>(n.y));
+                Add16(b, count(n.countOverride, n.neighbours.size()));
+                for (int16_t k : n.neighbours) Add16(b, static_cast<uint16_t>(k));
+                for (int16_t l : n.links) Add16(b, static_cast<uint16_t>(l));
+            }
+            for (const WaypointLinkSpec& l : g.links) {
+                Add16(b, count(l.countOverride, l.points.size()));
+                for (const auto& [x, y] : l.points) {
+                    Add32(b, static_cast<uint32_t>(x));
+                    Add32(b, static_cast<uint32_t>(y));
+                }
+            }
+        }
+        if (offsetOverride[i] != kNoCountOverride) stored = offsetOverride[i];
+        Put32(b, 4 * i, static_cast<uint32_t>(stored));
+    }
+    return b;
+}
+
+int32_t SectionFileOffset(const MapContent& s, int index) {
+    size_t at = 140;
+    if (!s.flags.empty()) at += s.flags.size();
+    else if (s.fullFlags && s.width > 0 && s.height > 0) at += static_cast<size_t>(s.width) * s.height;
+    for (const auto& [i, body] : s.sectionData) {
+        if (i < 0 || i >= 12 || i >= index) continue;
+        at += body.size();
+    }
+    return static_cast<int32_t>(at);
+}
+
 void WriteMapFile(const std::filesystem::path& path, const MapContent& s) {
     std::vector<uint8_t> b(140, 0);
     Put16(b, 0, static_cast<uint16_t>(s.width));

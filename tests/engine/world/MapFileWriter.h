@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,36 @@ std::vector<uint8_t> BackgroundSection(const std::vector<BackgroundSpec>& backgr
 PictureRef Kind4ClipRef(uint64_t packId, uint8_t clipCode);
 // A kind-2 ground picture reference: four 12-bit words, the picture number in bytes 12..13.
 PictureRef Kind2PictureRef(uint16_t w0, uint16_t w1, uint16_t w2, uint16_t w3, uint16_t number);
+
+// Waypoint graphs (section 4). Counts written as given by the vectors unless overridden.
+struct WaypointNodeSpec {
+    int32_t x = 0, y = 0;
+    std::vector<int16_t> neighbours;
+    std::vector<int16_t> links;
+    int32_t countOverride = kNoCountOverride;
+};
+struct WaypointLinkSpec {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    int32_t countOverride = kNoCountOverride;
+};
+struct WaypointGraphSpec {
+    // Column by column: the region of column i and row j is entry i * rows + j.
+    std::vector<std::vector<int16_t>> regions;
+    std::vector<WaypointNodeSpec> nodes;
+    std::vector<WaypointLinkSpec> links;
+    int32_t nodeCountOverride = kNoCountOverride;
+    int32_t linkCountOverride = kNoCountOverride;
+};
+// The waypoint section as it stands at file offset `at`: six int32 (the three graphs' one-based
+// offsets, absent graphs 0, then three unused), int16 columns, int16 rows, then the graphs.
+// `offsetOverride[i]` replaces the stored offset of graph i when it is not kNoCountOverride.
+std::vector<uint8_t> WaypointSection(int32_t at, int16_t columns, int16_t rows,
+                                     const std::array<std::optional<WaypointGraphSpec>, 3>& graphs,
+                                     const std::array<int32_t, 3>& offsetOverride = {kNoCountOverride, kNoCountOverride,
+                                                                                    kNoCountOverride});
+// The file offset at which WriteMapFile puts section `index` of `content` (sections are written
+// after the walk flags in section order).
+int32_t SectionFileOffset(const MapContent& content, int index);
 
 // Writes the map to `path`, making its folders.
 void WriteMapFile(const std::filesystem::path& path, const MapContent& content);

@@ -1,5 +1,7 @@
-// A map file as it comes from the update server: read, changed to and asked about, on a scene
-// without a drawing device.
+// A map file as it comes from the update server: read, changed to, asked about and searched for
+// paths, on a scene without a drawing device.
+#include <vector>
+
 #include "engine/core/RenderDevice.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/world/MapManager.h"
@@ -21,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         map.ClampCamera(p);
         map.SetViewCentre(w - 1, h - 1);
         map.OnResize();
+        // Paths over the grid and the waypoint graphs, on each walk layer.
+        std::vector<BlockPoint> path;
+        for (uint8_t layer : {1, 2, 4}) {
+            map.SetWalkLayer(layer);
+            map.FindPath({1, 1}, {w - 2, h - 2}, path, false);
+            map.FindPathRemembered({0, h / 2}, {w - 1, h / 2}, path, true);
+        }
     }
     map.ChangeMap(path, 0, 0);  // the same name: only the view
     return 0;
