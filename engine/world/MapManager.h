@@ -15,6 +15,7 @@
 #include "engine/core/resources/ResourceKey.h"
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/Vector3.h"
+#include "engine/core/exports/QuillonExports.h"
 #include "engine/world/BlockGrid.h"
 #include "engine/world/MapFileHeader.h"
 #include "engine/world/MapRecords.h"
@@ -138,6 +139,16 @@ public:
     }
     void ClearRememberedPath() { pathFinder_.ClearRememberedPath(); }
 
+    // -- the map family's queries (MapManagerQueries.cpp)
+    // The non-zero bytes of the 16-byte name field, in order, into `out` (room for 16 bytes, no
+    // terminating zero): of the file at `path`, or of the loaded map when `path` is null or empty.
+    int32_t GetMapNameBytes(char* out, const char* path) const;
+    // Header byte 37 + index (0..2) as a signed value, of the file at `path` or of the loaded map.
+    int32_t GetMapExtInfo(int32_t index, const char* path) const;
+    // The remembered path's points copied into the manager's work table (kept between calls and
+    // grown only when a path needs more room); `out` := the table, or null for an empty path.
+    int32_t GetBigPath(QlBlockPoint** out);
+
     // Engine milliseconds; by default the engine object's clock (0 without one).
     void SetClock(std::function<int32_t()> clock) { clock_ = std::move(clock); }
     int32_t Now() const;
@@ -210,6 +221,7 @@ private:
     int32_t lastAgeingTime_ = 0;
     std::function<int32_t()> clock_;
     PathFinder pathFinder_{grid_};
+    std::vector<QlBlockPoint> bigPathTable_ = std::vector<QlBlockPoint>(500);
 };
 
 }  // namespace quillon

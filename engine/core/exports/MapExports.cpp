@@ -1,13 +1,29 @@
 // Map: the map, mini-map and path-finding exports.
-// QL_changeMap loads the map through the engine object. The map manager reads the map's header
-// and walk grid so far; the other exports answer as they do with no map loaded (0, null or
-// nothing; outputs untouched) until its mini map, path finding and pictures come.
+// QL_changeMap loads the map through the engine object; the queries ask the map manager (size,
+// name, walk flags, layer, extension bytes, directions, passability, straight legs and the
+// remembered path). Without an engine or a map they answer as for an empty map. The mini map
+// and the dynamic blocks are not made by this form of the engine: their exports answer as
+// without them (0, null or nothing; outputs untouched).
+#include <vector>
+
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/ExportGuard.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/world/Direction.h"
+#include "engine/world/MapManager.h"
+#include "engine/world/StraightPath.h"
 
 using quillon::exports::Guarded;
+
+namespace {
+
+quillon::MapManager* Map() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetMapManager() : nullptr;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -19,15 +35,29 @@ int32_t QL_changeMap(const char* path, int32_t x, int32_t y) {
     });
 }
 
-int32_t QL_GetMapName(char*, const char*) {
-    return Guarded<int32_t>("QL_GetMapName", []() -> int32_t { return 0; });
+int32_t QL_GetMapName(char* out, const char* path) {
+    return Guarded<int32_t>("QL_GetMapName", [&]() -> int32_t {
+        quillon::MapManager* map = Map();
+        return map ? map->GetMapNameBytes(out, path) : 0;
+    });
 }
 
-int32_t QL_WorldWidth(void) { return 0; }
+// Eight units per block (not four), as the clients expect.
+int32_t QL_WorldWidth(void) {
+    quillon::MapManager* map = Map();
+    return map ? map->GetWidth() * 8 : 0;
+}
 
-int32_t QL_WorldHeight(void) { return 0; }
+int32_t QL_WorldHeight(void) {
+    quillon::MapManager* map = Map();
+    return map ? map->GetHeight() * 8 : 0;
+}
 
-int32_t QL_GetPointBlock(int32_t, int32_t) { return 255; }
+// The walk flag byte from the file (the dynamic layer is not included); 255 outside the map.
+int32_t QL_GetPointBlock(int32_t x, int32_t y) {
+    quillon::MapManager* map = Map();
+    return map ? map->GetWalkFlag(x, y) : 255;
+}
 
 void QL_MinMapInit(float, float, int32_t) {}
 
@@ -55,20 +85,45 @@ int32_t QL_GetMapPicture(QlMapPictureInfo*, const char*) {
 
 void QL_SetNpcTagVisible(int32_t, uint8_t) {}
 
-int32_t QL_GetDirection(int32_t, int32_t, int32_t, int32_t) {
-    return Guarded<int32_t>("QL_GetDirection", []() -> int32_t { return 0; });
+int32_t QL_GetDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return Guarded<int32_t>("QL_GetDirection", [&]() -> int32_t { return quillon::DirectionOf(x1, y1, x2, y2); });
 }
 
-int32_t QL_CanArrived(int32_t, int32_t, uint8_t) { return 0; }
-
-int32_t QL_GetMapLayer(void) { return 100; }
-
-int16_t QL_GetFormatPath(const QlBlockPoint*, const QlBlockPoint*, QlPathTurnPoint*) {
-    return Guarded<int16_t>("QL_GetFormatPath", []() -> int16_t { return 0; });
+int32_t QL_CanArrived(int32_t x, int32_t y, uint8_t ignoreDynamic) {
+    quillon::MapManager* map = Map();
+    return map && map->IsPassable(x, y, ignoreDynamic != 0) ? 1 : 0;
 }
 
-int16_t QL_GetBigPath(QlBlockPoint**) {
-    return Guarded<int16_t>("QL_GetBigPath", []() -> int16_t { return 0; });
+int32_t QL_GetMapLayer(void) {
+    quillon::MapManager* map = Map();
+    return map ? map->GetMapLayer() : 100;
+}
+
+// One record per leg (its start and direction), then the last leg's end; 0 when the blocks are
+// the same or a pointer is missing.
+int16_t QL_GetFormatPath(const QlBlockPoint* from, const QlBlockPoint* to, QlPathTurnPoint* out) {
+    return Guarded<int16_t>("QL_GetFormatPath", [&]() -> int16_t {
+        if (!from || !to || !out) return 0;
+        std::vector<quillon::PathSegment> legs;
+        if (!quillon::FormatStraightPath({from->x, from->y}, {to->x, to->y}, legs) || legs.empty()) return 0;
+        int16_t n = 0;
+        for (const quillon::PathSegment& leg : legs) {
+            out[n++] = {static_cast<int16_t>(leg.startX), static_cast<int16_t>(leg.startY),
+                        static_cast<int16_t>(leg.direction)};
+        }
+        const quillon::PathSegment& last = legs.back();
+        out[n++] = {static_cast<int16_t>(last.endX), static_cast<int16_t>(last.endY), static_cast<int16_t>(last.direction)};
+        return n;
+    });
+}
+
+// The table stays with the map manager; the caller never frees it.
+int16_t QL_GetBigPath(QlBlockPoint** points) {
+    return Guarded<int16_t>("QL_GetBigPath", [&]() -> int16_t {
+        if (points) *points = nullptr;
+        quillon::MapManager* map = Map();
+        return map ? static_cast<int16_t>(map->GetBigPath(points)) : 0;
+    });
 }
 
 void QL_ReleaseBigPath(void*) {
@@ -79,8 +134,11 @@ void QL_SetDynamicBlockInfo(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t
     Guarded<void>("QL_SetDynamicBlockInfo", [] {});
 }
 
-int32_t QL_GetMapExtInfo(int32_t, const char*) {
-    return Guarded<int32_t>("QL_GetMapExtInfo", []() -> int32_t { return 0; });
+int32_t QL_GetMapExtInfo(int32_t index, const char* path) {
+    return Guarded<int32_t>("QL_GetMapExtInfo", [&]() -> int32_t {
+        quillon::MapManager* map = Map();
+        return map ? map->GetMapExtInfo(index, path) : 0;
+    });
 }
 
 }  // extern "C"

@@ -3,6 +3,9 @@
 // the own avatar's lock reach the player manager, and calls without a text or an output pointer
 // do nothing.
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "engine/core/GameCursor.h"
@@ -227,6 +230,112 @@ TEST_F(ScreenExportsTest, GameStartDropsTheOtherPlayersAndLayersToggle) {
     EXPECT_EQ(engine->GetSceneManager()->GetLayerMask(), 0x7EFFFu & ~0x80u);
     EXPECT_EQ(QL_SetLayerVisible(0x80, 1), 1);
     EXPECT_EQ(engine->GetSceneManager()->GetLayerMask(), 0x7EFFFu);
+}
+
+TEST_F(ScreenExportsTest, MapQueriesAnswerForTheLoadedMapAndForMapFiles) {
+    QL_EndInitialize();
+    char name[17] = {};
+    QlBlockPoint* table = reinterpret_cast<QlBlockPoint*>(1);
+    // No map yet: an empty map's answers.
+    EXPECT_EQ(QL_WorldWidth(), 0);
+    EXPECT_EQ(QL_GetPointBlock(0, 0), 255);
+    EXPECT_EQ(QL_CanArrived(0, 0, 0), 0);
+    EXPECT_EQ(QL_GetMapLayer(), 100);
+    EXPECT_EQ(QL_GetMapName(name, nullptr), 0);
+    EXPECT_EQ(QL_GetMapExtInfo(0, nullptr), 0);
+    EXPECT_EQ(QL_GetBigPath(&table), 0);
+    EXPECT_EQ(table, nullptr);
+
+    // A 60 x 40 map named "ab", zero, "c"; layer 7; extension bytes 5, 0xFF, 0x80; the last block
+    // flagged 0x21 and block (3, 3) walled (0x01).
+    MapContent content;
+    content.width = 60;
+    content.height = 40;
+    content.name = std::string("ab\0c", 4);
+    content.layer = 7;
+    content.flags.assign(60 * 40, 0);
+    content.flags.back() = 0x21;
+    content.flags[3 * 60 + 3] = 0x01;
+    const std::string path = ::testing::TempDir() + "/maps/queries.map";
+    WriteMapFile(path, content);
+    {
+        std::fstream patch(path, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(37);
+        patch.write("\x05\xFF\x80", 3);
+    }
+    ASSERT_EQ(QL_changeMap(path.c_str(), 30, 20), 1);
+
+    EXPECT_EQ(QL_WorldWidth(), 480);
+    EXPECT_EQ(QL_WorldHeight(), 320);
+    struct Block {
+        int32_t x, y, flag, passable;
+    };
+    for (const Block& b : {Block{59, 39, 0x21, 0}, Block{60, 0, 255, 0}, Block{0, 40, 255, 0}, Block{-1, 5, 255, 0},
+                           Block{3, 3, 0x01, 0}, Block{4, 3, 0, 1}}) {
+        EXPECT_EQ(QL_GetPointBlock(b.x, b.y), b.flag) << b.x << "," << b.y;
+        EXPECT_EQ(QL_CanArrived(b.x, b.y, 0), b.passable) << b.x << "," << b.y;
+    }
+    EXPECT_EQ(QL_GetMapLayer(), 7);
+    EXPECT_EQ(QL_GetMapName(name, nullptr), 3);
+    EXPECT_STREQ(name, "abc");
+    std::memset(name, 0, sizeof name);
+    EXPECT_EQ(QL_GetMapName(name, path.c_str()), 3) << "the same from the file";
+    EXPECT_STREQ(name, "abc");
+    std::memset(name, 0, sizeof name);
+    EXPECT_EQ(QL_GetMapName(name, (path + ".none").c_str()), 0);
+    EXPECT_STREQ(name, "");
+    for (const char* from : {static_cast<const char*>(nullptr), path.c_str()}) {
+        EXPECT_EQ(QL_GetMapExtInfo(0, from), 5);
+        EXPECT_EQ(QL_GetMapExtInfo(1, from), -1);
+        EXPECT_EQ(QL_GetMapExtInfo(2, from), -128);
+        EXPECT_EQ(QL_GetMapExtInfo(3, from), 0);
+    }
+
+    // The remembered path is handed out in the map manager's table.
+    std::vector<BlockPoint> walked;
+    engine->GetMapManager()->FindPathRemembered({10, 10}, {40, 10}, walked, false);
+    ASSERT_EQ(QL_GetBigPath(&table), 30);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0].x, 11);
+    EXPECT_EQ(table[29].x, 40);
+    EXPECT_EQ(table[29].y, 10);
+    QlBlockPoint* first = table;
+    engine->GetMapManager()->FindPathRemembered({10, 12}, {20, 12}, walked, false);
+    EXPECT_EQ(QL_GetBigPath(&table), 10);
+    EXPECT_EQ(table, first) << "a shorter path reuses the table";
+    QL_ReleaseBigPath(table);  // the table stays with the map manager
+
+    // A file that does not load leaves the layer at 100.
+    EXPECT_EQ(QL_changeMap((path + ".none").c_str(), 1, 1), 0);
+    EXPECT_EQ(QL_GetMapLayer(), 100);
+}
+
+TEST_F(ScreenExportsTest, StraightLegsAndDirections) {
+    struct Case {
+        QlBlockPoint from, to;
+        std::vector<QlPathTurnPoint> want;
+    };
+    const Case cases[] = {
+        {{10, 10}, {4, 8}, {{10, 10, 6}, {8, 8, 7}, {4, 8, 7}}},
+        {{10, 10}, {12, 16}, {{10, 10, 1}, {10, 14, 2}, {12, 16, 2}}},
+        {{10, 10}, {10, 10}, {}},
+    };
+    for (const Case& c : cases) {
+        QlPathTurnPoint out[3] = {};
+        const int16_t n = QL_GetFormatPath(&c.from, &c.to, out);
+        ASSERT_EQ(n, static_cast<int16_t>(c.want.size())) << c.to.x << "," << c.to.y;
+        for (int16_t i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].x, c.want[i].x) << i;
+            EXPECT_EQ(out[i].y, c.want[i].y) << i;
+            EXPECT_EQ(out[i].direction, c.want[i].direction) << i;
+        }
+    }
+    QlPathTurnPoint out[3];
+    const QlBlockPoint a{1, 1};
+    EXPECT_EQ(QL_GetFormatPath(&a, nullptr, out), 0);
+    EXPECT_EQ(QL_GetDirection(5, 5, 5, 9), 1);
+    EXPECT_EQ(QL_GetDirection(5, 5, 2, 2), 6);
+    EXPECT_EQ(QL_GetDirection(5, 5, 5, 5), 0);
 }
 
 }  // namespace
