@@ -21,6 +21,7 @@
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapSectionReader.h"
+#include "engine/world/MiniMap.h"
 #include "engine/world/PlayerManager.h"
 #include "platform/system/Files.h"
 #include "platform/text/TextCodec.h"
@@ -160,6 +161,7 @@ void MapManager::Reset() {
     sections_.fill(0);
     loaded_ = false;
     viewCentreX_ = viewCentreY_ = 0;
+    if (MiniMap* mini = MiniMap::Instance()) mini->ClearPicture();
     mapName_.clear();
     pathFinder_.Reset();
     lastAgeingTime_ = Now();
@@ -167,6 +169,8 @@ void MapManager::Reset() {
 
 void MapManager::Unload() {
     loaded_ = false;
+    // The mini map reads from the file: it lets it go first.
+    if (MiniMap* mini = MiniMap::Instance()) mini->ClearPicture();
     CloseFile();
     sections_.fill(0);
     header_ = MapFileHeader{};
@@ -491,6 +495,9 @@ bool MapManager::ChangeMap(const std::string& path, int32_t x, int32_t y) {
         Unload();
     }
     fileName_ = name;
+    if (ok) {
+        if (MiniMap* mini = MiniMap::Instance()) mini->LoadPicture(sections_[3], file_);
+    }
     // Region size 16, no remembered path, and the waypoint graphs when the map has them.
     if (ok) pathFinder_.OnMapLoaded(file_, sections_[4]);
     return ok;

@@ -20,6 +20,7 @@
 #include "engine/core/scene/SceneNode.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
+#include "engine/world/MiniMap.h"
 #include "engine/world/PlayerManager.h"
 #include "platform/system/Clock.h"
 
@@ -86,6 +87,7 @@ void EngineCore::CreateResourceManagers() {
     if (!groups_) groups_ = std::make_unique<ResourceGroupManager>(gfx, device && device->HasPow2Textures());
     // Text textures (screen texts, the map caption) are made on the render device.
     if (!fonts_) fonts_ = std::make_unique<FontManager>(gfx);
+    if (!miniMap_ && queue2D_) miniMap_ = std::make_unique<MiniMap>(*queue2D_);
     if (!map_) map_ = std::make_unique<MapManager>();
     if (!goods_) goods_ = std::make_unique<GoodsManager>();
     if (!cursor_) {
@@ -185,6 +187,8 @@ void EngineCore::EndInit() {
     }
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
     if (!initialised_ && cursor_) cursor_->LoadAll();
+    // The mini map turns its tag table into pictures once as well.
+    if (!initialised_ && miniMap_) miniMap_->LoadTagPictures();
     initialised_ = true;
 }
 
@@ -261,6 +265,8 @@ bool EngineCore::Shutdown() {
     cursor_.reset();
     goods_.reset();
     map_.reset();
+    // A screen element leaves its queue as it goes, so the mini map goes while the queue lives.
+    miniMap_.reset();
     queue2D_.reset();
     loader_.reset();
     fonts_.reset();

@@ -29,6 +29,7 @@ class Camera;
 class NotificationQueue;
 class TextureSettings;
 class MapManager;
+class MiniMap;
 class GoodsManager;
 class PlayerManager;
 
@@ -87,6 +88,7 @@ public:
     GameCursor* GetGameCursor() const { return cursor_.get(); }
     ScreenLocker* GetScreenLocker() const { return locker_.get(); }
     MapManager* GetMapManager() const { return map_.get(); }
+    MiniMap* GetMiniMap() const { return miniMap_.get(); }
     GoodsManager* GetGoodsManager() const { return goods_.get(); }
     PlayerManager* GetPlayerManager() const { return players_.get(); }
 
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<ResourceGroupManager> groups_;
     std::unique_ptr<FontManager> fonts_;
     std::unique_ptr<RenderQueue2D> queue2D_;
+    std::unique_ptr<MiniMap> miniMap_;
     std::unique_ptr<MapManager> map_;
     std::unique_ptr<GoodsManager> goods_;
     std::unique_ptr<GameCursor> cursor_;

@@ -1,9 +1,10 @@
 // Map: the map, mini-map and path-finding exports.
 // QL_changeMap loads the map through the engine object; the queries ask the map manager (size,
 // name, walk flags, layer, extension bytes, directions, passability, straight legs and the
-// remembered path). Without an engine or a map they answer as for an empty map. The mini map
-// and the dynamic blocks are not made by this form of the engine: their exports answer as
-// without them (0, null or nothing; outputs untouched).
+// remembered path); the mini-map exports place, zoom and show the engine's mini map and its
+// tags. Without an engine or a map they answer as for an empty map; without an engine or mini
+// map the mini-map exports answer 0 or do nothing (outputs untouched). The dynamic blocks are
+// not made by this form of the engine: their export does nothing.
 #include <vector>
 
 #include "engine/core/exports/EngineCore.h"
@@ -12,6 +13,7 @@
 #include "engine/core/exports/QuillonExports.h"
 #include "engine/world/Direction.h"
 #include "engine/world/MapManager.h"
+#include "engine/world/MiniMap.h"
 #include "engine/world/StraightPath.h"
 
 using quillon::exports::Guarded;
@@ -21,6 +23,11 @@ namespace {
 quillon::MapManager* Map() {
     quillon::EngineCore* engine = quillon::CurrentEngine();
     return engine ? engine->GetMapManager() : nullptr;
+}
+
+quillon::MiniMap* Mini() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetMiniMap() : nullptr;
 }
 
 }  // namespace
@@ -59,31 +66,55 @@ int32_t QL_GetPointBlock(int32_t x, int32_t y) {
     return map ? map->GetWalkFlag(x, y) : 255;
 }
 
-void QL_MinMapInit(float, float, int32_t) {}
+void QL_MinMapInit(float x, float y, int32_t size) {
+    if (quillon::MiniMap* mini = Mini()) mini->Init(x, y, size);
+}
 
-void QL_SetMiniMapPos(float, float) {
-    Guarded<void>("QL_SetMiniMapPos", [] {});
+void QL_SetMiniMapPos(float x, float y) {
+    Guarded<void>("QL_SetMiniMapPos", [&] {
+        if (quillon::MiniMap* mini = Mini()) mini->SetPosition(x, y);
+    });
 }
 
 void QL_BlowUp(void) {
-    Guarded<void>("QL_BlowUp", [] {});
+    Guarded<void>("QL_BlowUp", [] {
+        if (quillon::MiniMap* mini = Mini()) mini->ZoomIn();
+    });
 }
 
 void QL_Dwindle(void) {
-    Guarded<void>("QL_Dwindle", [] {});
+    Guarded<void>("QL_Dwindle", [] {
+        if (quillon::MiniMap* mini = Mini()) mini->ZoomOut();
+    });
 }
 
-void QL_SetMiniMapVisible(uint8_t) {}
-
-int32_t QL_GetMiniMapVisible(void) { return 0; }
-
-void QL_SetNpcTag(int32_t, int32_t) {}
-
-int32_t QL_GetMapPicture(QlMapPictureInfo*, const char*) {
-    return Guarded<int32_t>("QL_GetMapPicture", []() -> int32_t { return 0; });
+void QL_SetMiniMapVisible(uint8_t shown) {
+    if (quillon::MiniMap* mini = Mini()) mini->SetShown(shown != 0);
 }
 
-void QL_SetNpcTagVisible(int32_t, uint8_t) {}
+int32_t QL_GetMiniMapVisible(void) {
+    quillon::MiniMap* mini = Mini();
+    return mini && mini->IsShown() ? 1 : 0;
+}
+
+// A kind already in the table keeps its first number; the table becomes pictures at the
+// second start stage.
+void QL_SetNpcTag(int32_t kind, int32_t number) {
+    if (quillon::MiniMap* mini = Mini()) mini->SetNpcTag(kind, number);
+}
+
+// From the file at `path`, or from the loaded map without one. The caller frees the bitmap.
+int32_t QL_GetMapPicture(QlMapPictureInfo* info, const char* path) {
+    return Guarded<int32_t>("QL_GetMapPicture", [&]() -> int32_t {
+        quillon::MiniMap* mini = Mini();
+        if (!mini || !info) return 0;
+        return mini->ExportPicture(*info, path) ? 1 : 0;
+    });
+}
+
+void QL_SetNpcTagVisible(int32_t kind, uint8_t visible) {
+    if (quillon::MiniMap* mini = Mini()) mini->SetTagVisible(kind, visible != 0);
+}
 
 int32_t QL_GetDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return Guarded<int32_t>("QL_GetDirection", [&]() -> int32_t { return quillon::DirectionOf(x1, y1, x2, y2); });
