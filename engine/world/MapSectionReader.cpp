@@ -14,46 +14,6 @@ int32_t I32(const uint8_t* p) {
 
 }  // namespace
 
-MapSectionReader::MapSectionReader(std::FILE* file) : file_(file) {
-    if (!file_) return;
-    const long here = std::ftell(file_);
-    if (std::fseek(file_, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file_);
-        size_ = end > 0 ? end : 0;
-    }
-    std::fseek(file_, here < 0 ? 0 : here, SEEK_SET);
-    pos_ = here < 0 ? 0 : here;
-}
-
-bool MapSectionReader::Seek(int64_t offset) {
-    if (!file_ || offset < 0 || offset > size_) return false;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    pos_ = offset;
-    return true;
-}
-
-bool MapSectionReader::Read(void* to, int64_t bytes) {
-    if (bytes < 0 || bytes > Remaining()) return false;
-    if (bytes == 0) return true;
-    const size_t got = std::fread(to, 1, static_cast<size_t>(bytes), file_);
-    pos_ += static_cast<int64_t>(got);
-    return static_cast<int64_t>(got) == bytes;
-}
-
-bool MapSectionReader::ReadI16(int16_t& v) {
-    uint8_t b[2];
-    if (!Read(b, 2)) return false;
-    v = I16(b);
-    return true;
-}
-
-bool MapSectionReader::ReadI32(int32_t& v) {
-    uint8_t b[4];
-    if (!Read(b, 4)) return false;
-    v = I32(b);
-    return true;
-}
-
 bool MapSectionReader::ReadRefs(int32_t offset, std::vector<PictureRef>& out) {
     out.clear();
     int32_t count = 0;
@@ -62,7 +22,7 @@ bool MapSectionReader::ReadRefs(int32_t offset, std::vector<PictureRef>& out) {
     if (!Fits(count, kRefSize)) return false;
     out.resize(static_cast<size_t>(count));
     for (PictureRef& ref : out) {
-        if (!Read(ref.bytes, kRefSize)) {
+        if (!ReadBytes(ref.bytes, kRefSize)) {
             out.clear();
             return false;
         }
@@ -78,7 +38,7 @@ bool MapSectionReader::ReadCell(MapCell& cell) {
         cell.tiles.resize(static_cast<size_t>(tiles));
         for (MapTileRecord& t : cell.tiles) {
             uint8_t b[MapTileRecord::kSize];
-            if (!Read(b, sizeof b)) return false;
+            if (!ReadBytes(b, sizeof b)) return false;
             t.x = I16(b);
             t.y = I16(b + 2);
             t.picture = I32(b + 4);
@@ -92,7 +52,7 @@ bool MapSectionReader::ReadCell(MapCell& cell) {
         cell.buildings.resize(static_cast<size_t>(buildings));
         for (MapBuildingRecord& r : cell.buildings) {
             uint8_t b[MapBuildingRecord::kSize];
-            if (!Read(b, sizeof b)) return false;
+            if (!ReadBytes(b, sizeof b)) return false;
             r.x = I16(b);
             r.y = I16(b + 2);
             r.clip = I32(b + 4);
@@ -133,7 +93,7 @@ bool MapSectionReader::ReadBackgrounds(int32_t offset, std::vector<MapBackground
     out.resize(static_cast<size_t>(count));
     for (MapBackgroundRecord& rec : out) {
         uint8_t b[MapBackgroundRecord::kSize];
-        if (!Read(b, sizeof b)) {
+        if (!ReadBytes(b, sizeof b)) {
             out.clear();
             return false;
         }

@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "engine/core/resources/ResourceKey.h"
+#include "engine/world/MapFileCursor.h"
 #include "engine/world/MapRecords.h"
 
 namespace quillon {
 
-class MapSectionReader {
+class MapSectionReader : private MapFileCursor {
 public:
     static constexpr int32_t kRefSize = 16;
 
-    explicit MapSectionReader(std::FILE* file);
+    explicit MapSectionReader(std::FILE* file) : MapFileCursor(file) {}
 
-    int64_t FileSize() const { return size_; }
+    using MapFileCursor::FileSize;
 
     // int32 count, then count 16-byte references. A negative count, or one the file cannot
     // hold, gives no references (false).
@@ -31,17 +32,7 @@ public:
     bool ReadBackgrounds(int32_t offset, std::vector<MapBackgroundRecord>& out);
 
 private:
-    bool Seek(int64_t offset);
-    bool Read(void* to, int64_t bytes);
-    bool ReadI16(int16_t& v);
-    bool ReadI32(int32_t& v);
-    int64_t Remaining() const { return size_ > pos_ ? size_ - pos_ : 0; }
-    bool Fits(int64_t count, int64_t recordSize) const { return count >= 0 && count * recordSize <= Remaining(); }
     bool ReadCell(MapCell& cell);
-
-    std::FILE* file_ = nullptr;
-    int64_t size_ = 0;
-    int64_t pos_ = 0;
 };
 
 }  // namespace quillon

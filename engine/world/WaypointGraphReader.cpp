@@ -2,49 +2,6 @@
 
 namespace quillon {
 
-WaypointGraphReader::WaypointGraphReader(std::FILE* file) : file_(file) {
-    if (!file_) return;
-    const long here = std::ftell(file_);
-    if (std::fseek(file_, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file_);
-        size_ = end > 0 ? end : 0;
-    }
-    std::fseek(file_, here < 0 ? 0 : here, SEEK_SET);
-    pos_ = here < 0 ? 0 : here;
-}
-
-bool WaypointGraphReader::Seek(int64_t offset) {
-    if (!file_ || offset < 0 || offset > size_) return false;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    pos_ = offset;
-    return true;
-}
-
-bool WaypointGraphReader::ReadBytes(void* to, int64_t bytes) {
-    if (bytes < 0 || bytes > Remaining()) return false;
-    if (bytes == 0) return true;
-    const size_t got = std::fread(to, 1, static_cast<size_t>(bytes), file_);
-    pos_ += static_cast<int64_t>(got);
-    return static_cast<int64_t>(got) == bytes;
-}
-
-bool WaypointGraphReader::ReadU8(uint8_t& v) { return ReadBytes(&v, 1); }
-
-bool WaypointGraphReader::ReadI16(int16_t& v) {
-    uint8_t b[2];
-    if (!ReadBytes(b, 2)) return false;
-    v = static_cast<int16_t>(b[0] | (b[1] << 8));
-    return true;
-}
-
-bool WaypointGraphReader::ReadI32(int32_t& v) {
-    uint8_t b[4];
-    if (!ReadBytes(b, 4)) return false;
-    v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                             (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    return true;
-}
-
 bool WaypointGraphReader::Read(int32_t offset, WaypointSection& out) {
     out = WaypointSection{};
     int32_t graphOffsets[6] = {};
