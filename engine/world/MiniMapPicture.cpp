@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/BitmapLoader.h"
+
 namespace quillon {
 
 namespace {
@@ -54,7 +56,8 @@ FIBITMAP* ReadMapJpeg(std::FILE* file, int32_t offset) {
     if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return nullptr;
     FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
     if (!memory) return nullptr;
-    FIBITMAP* bitmap = FreeImage_LoadFromMemory(FIF_JPEG, memory, 0);
+    // The picture's size is checked from its header before any pixel memory is taken.
+    FIBITMAP* bitmap = platform::gfx::LoadBitmapFromMemory(FIF_JPEG, memory);
     FreeImage_CloseMemory(memory);
     return bitmap;
 }
