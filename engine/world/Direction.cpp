@@ -25,6 +25,8 @@ int32_t DirectionOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return y2 < y1 ? 4 : 2;
 }
 
+Vector3 BlockCentre(float x, float y) { return Vector3(4.0f * x + 2.0f, -(4.0f * y + 2.0f), 0.0f); }
+
 BlockPoint BlockOfWorld(float x, float y) {
     return {static_cast<int32_t>(std::floor(x / 4.0f)), static_cast<int32_t>(std::floor(-y / 4.0f))};
 }

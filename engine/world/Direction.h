@@ -19,6 +19,8 @@ int32_t DirectionOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t DirectionOfWorld(const Vector3& a, const Vector3& b);
 // The block that lies under world point (x, y): (floor(x / 4), floor(-y / 4)).
 BlockPoint BlockOfWorld(float x, float y);
+// The world point at the centre of block (x, y): (4x + 2, -(4y + 2), 0).
+Vector3 BlockCentre(float x, float y);
 
 // The neighbouring block in `direction` (the same block for numbers outside 1..8).
 BlockPoint StepInDirection(int32_t direction, int32_t x, int32_t y);

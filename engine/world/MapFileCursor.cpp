@@ -1,5 +1,7 @@
 #include "engine/world/MapFileCursor.h"
 
+#include "engine/world/MapFileHeader.h"
+
 namespace quillon {
 
 MapFileCursor::MapFileCursor(std::FILE* file) : file_(file) {
@@ -31,15 +33,14 @@ bool MapFileCursor::ReadBytes(void* to, int64_t bytes) {
 bool MapFileCursor::ReadI16(int16_t& v) {
     uint8_t b[2];
     if (!ReadBytes(b, 2)) return false;
-    v = static_cast<int16_t>(b[0] | (b[1] << 8));
+    v = static_cast<int16_t>(MapFileHeader::U16(b));
     return true;
 }
 
 bool MapFileCursor::ReadI32(int32_t& v) {
     uint8_t b[4];
     if (!ReadBytes(b, 4)) return false;
-    v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                             (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    v = static_cast<int32_t>(MapFileHeader::U32(b));
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/core/scene/SceneObjectKey.h"
 #include "engine/core/scene/SimpleSprite.h"
 #include "engine/core/scene/SpriteEntity.h"
+#include "engine/world/Direction.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapSectionReader.h"
 #include "engine/world/MiniMap.h"
@@ -210,10 +211,7 @@ const MapCell* MapManager::GetCell(int32_t row, int32_t column) const {
 
 // A refused file leaves nothing behind: no open file, no header, no grid.
 void MapManager::Fail() {
-    CloseFile();
-    header_ = MapFileHeader{};
-    sections_.fill(0);
-    grid_.Clear();
+    Unload();
     mapName_.clear();
     mapLayer_ = 100;
 }
@@ -509,8 +507,9 @@ void MapManager::SetViewCentre(int32_t x, int32_t y) {
     viewCentreY_ = y;
     SceneManager* scene = SceneManager::Instance();
     if (!scene) return;
-    const float wx = 4.0f * x + 2.0f;
-    const float wy = -(4.0f * y + 2.0f);
+    const Vector3 centre = BlockCentre(static_cast<float>(x), static_cast<float>(y));
+    const float wx = centre.x;
+    const float wy = centre.y;
     if (Camera* camera = scene->GetCamera()) {
         camera->SetPosition(Vector3(wx, wy, 0.0f));
         camera->MarkViewOutOfDate();

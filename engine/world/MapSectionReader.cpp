@@ -2,15 +2,14 @@
 
 #include <cstring>
 
+#include "engine/world/MapFileHeader.h"
+
 namespace quillon {
 
 namespace {
 
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+int16_t I16(const uint8_t* p) { return static_cast<int16_t>(MapFileHeader::U16(p)); }
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(MapFileHeader::U32(p)); }
 
 }  // namespace
 

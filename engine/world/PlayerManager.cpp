@@ -13,6 +13,7 @@
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/world/Direction.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/Player.h"
 #include "engine/world/SelfPlayer.h"
@@ -302,7 +303,7 @@ int32_t PlayerManager::SetCameraTrack(int32_t mode, int32_t value) {
         const int32_t h = map ? map->GetHeight() : 0;
         if (x < w * 8 && y < h * 8) {
             cameraMode_ = 3;
-            cameraPoint_ = Vector3(4.0f * x + 2.0f, -(4.0f * y + 2.0f), 0.0f);
+            cameraPoint_ = BlockCentre(static_cast<float>(x), static_cast<float>(y));
             return 4 * x;
         }
     }
@@ -327,7 +328,7 @@ int32_t PlayerManager::SetCameraTrackPath(const QlBlockPoint* points, const int3
         const float time = i == count - 1 ? 1.0f : static_cast<float>(static_cast<double>(before) / total);
         const float clamped = std::clamp(time, 0.0f, 1.0f);
         KeyFrame* key = pathTrack_->CreateKeyFrame(clamped);
-        key->translation = Vector3(4.0f * points[i].x + 2.0f, -(4.0f * points[i].y + 2.0f), 0.0f);
+        key->translation = BlockCentre(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
         if (i < count - 1) before += stepTimes[i];
     }
 

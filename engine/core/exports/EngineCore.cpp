@@ -148,10 +148,8 @@ void EngineCore::SetGameStart(uint8_t started) {
             players_->ClearOtherPlayers();
             players_->RemoveOwnFromScene();
         }
-        if (groups_) {
-            std::lock_guard<std::recursive_mutex> lock(groups_->Mutex());
-            if (ResourceGroup* group = groups_->FindGroup("player")) group->Clear();
-        }
+        // Emptied under the resource group manager's lock, which Clear takes.
+        if (ResourceGroup* group = groups_ ? groups_->FindGroup("player") : nullptr) group->Clear();
     }
     gameStarted = started;
     mapName.clear();

@@ -8,6 +8,7 @@
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/ExportGuard.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/world/Direction.h"
 #include "engine/world/PlayerManager.h"
 
 using quillon::exports::Guarded;
@@ -23,11 +24,6 @@ quillon::PlayerManager* Players() {
 quillon::PlayerCreateRecord* OpenRecord() {
     quillon::PlayerManager* players = Players();
     return players && players->IsAddOpen() ? &players->GetRecord() : nullptr;
-}
-
-// A block (unit) position as the world point of the block's centre.
-quillon::Vector3 UnitToWorld(const float* unit) {
-    return {4.0f * unit[0] + 2.0f, -(4.0f * unit[1] + 2.0f), 0.0f};
 }
 
 }  // namespace
@@ -67,8 +63,8 @@ void QL_SetNewPlayerMoveOper(int32_t action, const float* from, const float* to,
     op.timed = 0;
     op.timedDuration = 0;
     op.actionKind = action;
-    op.from = UnitToWorld(from);
-    op.to = UnitToWorld(to);
+    op.from = quillon::BlockCentre(from[0], from[1]);
+    op.to = quillon::BlockCentre(to[0], to[1]);
     op.direction = direction;
     op.start = start > 0 ? static_cast<uint32_t>(static_cast<int64_t>(start)) : 0u;
     op.speed = speed * 0.00004f;

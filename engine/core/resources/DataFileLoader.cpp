@@ -72,6 +72,12 @@ void DataFileLoader::AddDefinitionFile(int mode, const std::string& path) {
     }
 }
 
+// The directory of `count` 12-byte entries after the header; false when the file cannot hold it.
+bool DataFileLoader::ReadDirectory(PackFile& file, uint32_t count, std::vector<uint8_t>& dir) {
+    if (static_cast<uint64_t>(count) * 12 > file.Size() - kHeader) return false;
+    return file.ReadAt(kHeader, count * 12, dir);
+}
+
 std::unique_ptr<PackFile> DataFileLoader::OpenDefinition(const std::string& path, int16_t version, int16_t kindA,
                                                          int16_t kindB, uint32_t& priority, uint32_t& count) {
     auto file = std::make_unique<PackFile>();
@@ -117,9 +123,8 @@ void DataFileLoader::ReadSdc(const std::string& path) {
     uint32_t priority, count;
     auto file = OpenDefinition(path, 1, 5, 48, priority, count);
     if (!file) return;
-    if (static_cast<uint64_t>(count) * 12 > file->Size() - kHeader) return;
     std::vector<uint8_t> dir;
-    if (!file->ReadAt(kHeader, count * 12, dir)) return;
+    if (!ReadDirectory(*file, count, dir)) return;
     ByteReader d(dir.data(), dir.size());
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t id = d.U32(i * 12), off = d.U32(i * 12 + 4);
@@ -164,9 +169,8 @@ void DataFileLoader::ReadMmc(const std::string& path) {
     uint32_t priority, count;
     auto file = OpenDefinition(path, 2, 6, 6, priority, count);
     if (!file) return;
-    if (static_cast<uint64_t>(count) * 12 > file->Size() - kHeader) return;
     std::vector<uint8_t> dir;
-    if (!file->ReadAt(kHeader, count * 12, dir)) return;
+    if (!ReadDirectory(*file, count, dir)) return;
     ByteReader d(dir.data(), dir.size());
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t kind = d.U16(i * 12);
@@ -210,9 +214,8 @@ void DataFileLoader::ReadIndex12(const std::string& path, int16_t kindA, int16_t
     uint32_t priority, count;
     auto file = OpenDefinition(path, 1, kindA, kindB, priority, count);
     if (!file) return;
-    if (static_cast<uint64_t>(count) * 12 > file->Size() - kHeader) return;
     std::vector<uint8_t> dir;
-    if (!file->ReadAt(kHeader, count * 12, dir)) return;
+    if (!ReadDirectory(*file, count, dir)) return;
     ByteReader d(dir.data(), dir.size());
     for (uint32_t i = 0; i < count; ++i) {
         IndexEntry e{file.get(), priority, d.U32(i * 12 + 4), d.U32(i * 12 + 8)};

@@ -115,6 +115,7 @@ private:
         uint32_t expiry = 0;
     };
 
+    static bool ReadDirectory(PackFile& file, uint32_t count, std::vector<uint8_t>& dir);
     std::unique_ptr<PackFile> OpenDefinition(const std::string& path, int16_t version, int16_t kindA,
                                              int16_t kindB, uint32_t& priority, uint32_t& count);
     void ReadIndex12(const std::string& path, int16_t kindA, int16_t kindB, std::map<uint32_t, IndexEntry>& into,

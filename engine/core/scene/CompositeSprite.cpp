@@ -44,19 +44,19 @@ CompositeSprite::~CompositeSprite() {
     ReleaseParts();
     // Attached sprites stay as they are, but must not point at a dead owner, and an owner
     // must not keep a dead sprite in its lists.
-    for (CompositeSprite* s : underList_)
-        if (s->owner_ == this) s->owner_ = nullptr;
-    for (CompositeSprite* s : overList_)
-        if (s->owner_ == this) s->owner_ = nullptr;
-    underList_.clear();
-    overList_.clear();
+    ForgetAttached();
     if (owner_) owner_->DetachSprite(listNumber_, this);
 }
 
-uint32_t CompositeSprite::GetTint() const {
-    return (static_cast<uint32_t>(tint_[0]) << 24) | (static_cast<uint32_t>(tint_[1]) << 16) |
-           (static_cast<uint32_t>(tint_[2]) << 8) | tint_[3];
+void CompositeSprite::ForgetAttached() {
+    for (auto* list : {&underList_, &overList_}) {
+        for (CompositeSprite* s : *list)
+            if (s->owner_ == this) s->owner_ = nullptr;
+        list->clear();
+    }
 }
+
+uint32_t CompositeSprite::GetTint() const { return PackTint(tint_); }
 
 void CompositeSprite::SetAlphaMode(int32_t mode, uint8_t alpha) {
     alphaMode_ = mode;
@@ -387,12 +387,7 @@ void CompositeSprite::Reset() {
     quadsState_ = NO_QUADS;
     loadState_ = SETTLED;
     // The attached sprites stay where they are but no longer name this sprite as their owner.
-    for (CompositeSprite* s : underList_)
-        if (s->owner_ == this) s->owner_ = nullptr;
-    for (CompositeSprite* s : overList_)
-        if (s->owner_ == this) s->owner_ = nullptr;
-    underList_.clear();
-    overList_.clear();
+    ForgetAttached();
     composing_ = 0;
     explicitBox_ = 0;
     composeMode_ = 0;

@@ -86,6 +86,9 @@ public:
     void UpdateFrame();
     void ReleaseParts();
     void Reset();
+    // The sprites attached under and over this one no longer name it as their owner; both
+    // lists are emptied.
+    void ForgetAttached();
 
     // On the owner: list 1 = over, 2 = under; a sprite already in that list stays once.
     void AttachSprite(int32_t listNumber, CompositeSprite* sprite, int32_t parameter);

@@ -60,10 +60,7 @@ void SimpleSprite::TakeFrameFacts(const FrameRecord* frame) {
     firstLayer_ = facts.firstLayer;
 }
 
-uint32_t SimpleSprite::GetTint() const {
-    return (static_cast<uint32_t>(tint_[0]) << 24) | (static_cast<uint32_t>(tint_[1]) << 16) |
-           (static_cast<uint32_t>(tint_[2]) << 8) | tint_[3];
-}
+uint32_t SimpleSprite::GetTint() const { return PackTint(tint_); }
 
 void SimpleSprite::SetAlphaMode(int32_t mode, uint8_t alpha) {
     alphaMode_ = mode;

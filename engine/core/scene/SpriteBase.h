@@ -14,6 +14,12 @@ namespace quillon {
 
 class SpriteEntity;
 
+// ARGB from the four tint bytes (alpha, red, green, blue) that the alpha and colour modes set.
+inline uint32_t PackTint(const uint8_t (&tint)[4]) {
+    return (static_cast<uint32_t>(tint[0]) << 24) | (static_cast<uint32_t>(tint[1]) << 16) |
+           (static_cast<uint32_t>(tint[2]) << 8) | tint[3];
+}
+
 class SpriteBase : public NotificationHandler {
 public:
     enum Kind : int32_t { KIND_PICTURE = 1, KIND_COMPOSITE = 2, KIND_FIGURE = 3 };

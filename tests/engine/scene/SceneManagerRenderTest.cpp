@@ -73,7 +73,7 @@ TEST_F(RenderFixture, LeavingTheViewHidingAndTheLayerMaskUnfile) {
 }
 
 TEST_F(RenderFixture, SetLayerVisibleTurnsClassesOffAndOnAtOnce) {
-    auto plain = AddSprite("plain", 100, -100);
+    AddSprite("plain", 100, -100);
     auto names = AddSprite("names", 200, -100);
     names.entity->SetVisibilityFlags(0x80);
     auto extra = AddSprite("extra", 300, -100);
