@@ -132,8 +132,6 @@ bool EncodePairs(const std::vector<std::string>& items, size_t first,
 
 std::vector<std::string> SplitFields(std::string_view fields) {
     std::vector<std::string> out;
-    if (fields.empty())
-        return out;
     size_t start = 0;
     for (;;) {
         size_t p = fields.find('\0', start);

@@ -27,7 +27,8 @@ bool GetSendLayout(PacketHeader& h, std::string_view fields, std::string& body);
 // peers that speak receive layouts). False on a missing field or a value that does not fit.
 bool EncodeFields(const std::string& pairs, const std::vector<std::string>& fields, std::string& out);
 
-// Splits a joined field text at the zero byte ("" gives no fields at all).
+// Splits a joined field text at the zero byte. "" is one empty field: a message whose only
+// field is an empty text still sends it.
 std::vector<std::string> SplitFields(std::string_view fields);
 
 }  // namespace NW_Mod_SendMsg

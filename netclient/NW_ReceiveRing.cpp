@@ -29,6 +29,7 @@ void NW_ReceiveRing::Resync(bool reportHeaders) {
             line += std::to_string(At(i)) + " ";
         NW_ErrorLog::Append(line);
     }
+    resynced_ = true;
     int waiting = Waiting();
     for (int i = 0; i + 1 < waiting; ++i) {
         if (At(i) == 0xFF && At(i + 1) == 0xFF) {
@@ -42,6 +43,37 @@ void NW_ReceiveRing::Resync(bool reportHeaders) {
         read_ = write_;
 }
 
+bool NW_ReceiveRing::PlausibleLengthAt(int offset) const {
+    const int totalLen = At(offset + 3) * 256 + At(offset + 2);
+    return totalLen >= NW_Packet::kHeaderSize && totalLen <= NW_Packet::kMaxPacket;
+}
+
+// After skipped data the read index stands at the first FF FF, which need not be the packet's
+// sync mark: a skipped FF (or several) can sit right before it. In a run of FF bytes the sync
+// mark is the last pair of the run, or one byte earlier when the length's low byte is FF
+// itself; the later start wins unless only the earlier one gives a possible length.
+bool NW_ReceiveRing::PlaceAfterResync(int& waiting) {
+    int run = 2;
+    while (run < waiting && At(run) == 0xFF)
+        ++run;
+    if (run == waiting) {
+        // All FF so far: at most the last three can still begin a packet.
+        if (run > 3) {
+            Advance(run - 3);
+            waiting = 3;
+        }
+        return false;
+    }
+    int start = run - 2;
+    if (waiting < start + NW_Packet::kHeaderSize)
+        return false;
+    if (run >= 3 && !PlausibleLengthAt(start) && PlausibleLengthAt(start - 1))
+        --start;
+    Advance(start);
+    waiting -= start;
+    return waiting >= NW_Packet::kHeaderSize;
+}
+
 NW_ReceiveRing::Take NW_ReceiveRing::TakePacket(NW_Scrambler& scrambler, PacketHeader& h, std::string& body,
                                                 bool reportHeaders) {
     int waiting = Waiting();
@@ -51,6 +83,8 @@ NW_ReceiveRing::Take NW_ReceiveRing::TakePacket(NW_Scrambler& scrambler, PacketH
         Resync(reportHeaders);
         return Take::Skipped;
     }
+    if (resynced_ && !PlaceAfterResync(waiting))
+        return Take::NeedMore;
     uint8_t key = At(8);
     scrambler.Adopt(key);
     int totalLen = At(3) * 256 + At(2);
@@ -95,5 +129,6 @@ NW_ReceiveRing::Take NW_ReceiveRing::TakePacket(NW_Scrambler& scrambler, PacketH
     for (int i = 0; i < bodyLen; ++i)
         body[i] = static_cast<char>(At(i));
     Advance(bodyLen);
+    resynced_ = false;
     return Take::Packet;
 }

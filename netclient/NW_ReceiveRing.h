@@ -18,7 +18,7 @@ public:
 
     NW_ReceiveRing();
 
-    void Reset() { read_ = write_ = 0; }
+    void Reset() { read_ = write_ = 0; resynced_ = false; }
     int Waiting() const;
     int Free() const { return NW_Packet::kRecvRingSize - 1 - Waiting(); }
     int ReadIndex() const { return read_; }
@@ -41,8 +41,13 @@ public:
 private:
     uint8_t At(int offset) const { return ring_[(read_ + offset) % NW_Packet::kRecvRingSize]; }
     void Advance(int n) { read_ = (read_ + n) % NW_Packet::kRecvRingSize; }
+    bool PlausibleLengthAt(int offset) const;
+    // Moves the read index to the sync mark of a run of FF bytes met after skipped data; false
+    // while the bytes waiting cannot yet tell where the packet starts.
+    bool PlaceAfterResync(int& waiting);
 
     std::vector<uint8_t> ring_;
     int read_ = 0;
     int write_ = 0;
+    bool resynced_ = false;  // the read index was placed by a resync, not by a packet's end
 };

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <ctime>
 #include <mutex>
 #include <set>
@@ -29,6 +30,20 @@ constexpr size_t kCommLength = 15;                      // the kernel's short na
 // Children that this process started and has not yet collected.
 std::mutex g_childMutex;
 std::set<int> g_children;
+// Children already collected, newest last: a wait for one of them answers "ended" however
+// early it ended and whoever collected it. Bounded; the oldest are forgotten first.
+std::deque<int> g_collected;
+constexpr size_t kCollectedKept = 256;
+
+void NoteCollected(int pid) {
+    g_collected.push_back(pid);
+    if (g_collected.size() > kCollectedKept) g_collected.pop_front();
+}
+
+bool WasCollected(int pid) {
+    std::lock_guard<std::mutex> lock(g_childMutex);
+    return std::find(g_collected.begin(), g_collected.end(), pid) != g_collected.end();
+}
 
 void ReapChildren() {
     std::lock_guard<std::mutex> lock(g_childMutex);
@@ -36,6 +51,7 @@ void ReapChildren() {
         int status = 0;
         const pid_t r = ::waitpid(*it, &status, WNOHANG);
         if (r == *it || (r < 0 && errno == ECHILD)) {
+            NoteCollected(*it);
             it = g_children.erase(it);
         } else {
             ++it;
@@ -50,6 +66,7 @@ void CollectChild(int pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    NoteCollected(pid);
 }
 
 bool IsChild(int pid) {
@@ -327,9 +344,18 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
 }
 
 WaitResult WaitForProcessEnd(int pid, uint32_t timeoutMs) {
-    if (pid <= 0 || !IsProcessAlive(pid)) return WaitResult::NotFound;
+    if (pid <= 0) return WaitResult::NotFound;
+    // A child of ours that has ended stays a zombie until collected, so its id cannot be
+    // reused and the descriptor below still finds it; one collected already has ended.
+    if (!IsChild(pid)) {
+        if (WasCollected(pid)) return WaitResult::Ended;
+        if (!IsProcessAlive(pid)) return WaitResult::NotFound;
+    }
     const int pidfd = PidfdOpen(pid);
-    if (pidfd < 0) return errno == ESRCH ? WaitResult::NotFound : WaitResult::Failed;
+    if (pidfd < 0) {
+        if (WasCollected(pid)) return WaitResult::Ended;  // collected meanwhile
+        return errno == ESRCH ? WaitResult::NotFound : WaitResult::Failed;
+    }
     const bool ended = PollEnded(pidfd, timeoutMs);
     ::close(pidfd);
     if (!ended) return WaitResult::Timeout;

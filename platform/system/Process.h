@@ -53,7 +53,8 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
 enum class WaitResult { Ended, Timeout, NotFound, Failed };
 
 // Waits at most `timeoutMs` for the process to end (not only a child of this process).
-// NotFound when no such process runs at the call.
+// Ended also for a program this process started that had ended before the call (however
+// quickly it ended); NotFound when no such process runs and none of ours ended under that id.
 WaitResult WaitForProcessEnd(int pid, uint32_t timeoutMs);
 
 // Ends the process at once (SIGKILL) and waits briefly until it is gone. The exit code of the

@@ -159,4 +159,42 @@ TEST(ReceiveRing, TrailingSyncByteIsKept) {
     EXPECT_EQ(r.Next(), Take::Packet);
 }
 
+TEST(ReceiveRing, SkippedBytesEndingInFFNeverEatTheNextPacket) {
+    // Skipped bytes whose last bytes are FF stand right before a packet's own FF FF. Each case is
+    // a list of arrivals; every packet in them is delivered, whichever arrival brings it.
+    const std::string a = MakePacket(10, 14, "\x01\x02\x03");
+    const std::string b = MakePacket(10, 15, std::string(40, 'x'));
+    const std::string low255 = MakePacket(10, 16, std::string(255 - 12, 'y'), 0);  // length 00FF
+    struct Case {
+        const char* name;
+        std::vector<std::string> arrivals;
+        std::vector<int> smalls;  // the small commands delivered, in order
+    };
+    const Case cases[] = {
+        {"lone FF kept, packet later", {"junk\xFF", a}, {14}},
+        {"lone FF and packet in one arrival", {"junk\xFF" + a}, {14}},
+        {"two FF kept, packets later", {"junk\xFF\xFF", a + b}, {14, 15}},
+        {"many FF before the packet", {"junk" + std::string(9, '\xFF') + a}, {14}},
+        {"packet, junk with FF, packet", {a + "junk\xFF", b}, {14, 15}},
+        {"sync mark split after junk", {"junk\xFF", a.substr(1)}, {14}},
+        {"length low byte FF after junk", {"junk\xFF" + low255}, {16}},
+        {"length low byte FF in a clean stream", {a + low255 + b}, {14, 16, 15}},
+        {"damaged header then FF run", {std::string("\xFF\xFF\x05\x00", 4) + "junk\xFF" + b}, {15}},
+    };
+    for (const auto& c : cases) {
+        Reader r;
+        std::vector<int> got;
+        for (const std::string& arrival : c.arrivals) {
+            ASSERT_TRUE(r.ring.Append(arrival)) << c.name;
+            for (int guard = 0; guard < 100; ++guard) {
+                const Take t = r.Next();
+                if (t == Take::NeedMore) break;
+                if (t == Take::Packet) got.push_back(r.h.cmdSType);
+            }
+        }
+        EXPECT_EQ(got, c.smalls) << c.name;
+        EXPECT_EQ(r.ring.Waiting(), 0) << c.name;
+    }
+}
+
 }  // namespace

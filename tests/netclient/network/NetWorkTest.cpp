@@ -203,6 +203,29 @@ TEST_F(NetWork, GarbageAndABurstOverTheLargestPacket) {
     EXPECT_EQ(events_[1000].fields, (std::vector<std::u16string>{u"0", u"5", u"last"}));
 }
 
+TEST_F(NetWork, PacketsBehindSkippedBytesEndingInFF) {
+    // Skipped bytes end in FF; the packet behind them comes in the same write or in a later one.
+    PacketHeader h;
+    h.cmdBType = 10;
+    h.cmdSType = 2;
+    h.orderNum = 7;
+    const std::string first = NW_Packet::Build(h, "\x01");
+    peer_.OnConnect({PeerAction::Raw(first + "junk\xFF" + first)});
+    ConnectToPeer();
+    ASSERT_TRUE(PollUntil([&] { return events_.size() == 2; }));
+
+    peer_.Push({PeerAction::Raw("more junk\xFF"), PeerAction::Send(10, 2, "\x03")});
+    ASSERT_TRUE(PollUntil([&] { return events_.size() == 3; }));
+    peer_.Push({PeerAction::Raw("x\xFF\xFF"), PeerAction::Send(10, 2, "\x04")});
+    ASSERT_TRUE(PollUntil([&] { return events_.size() == 4; }));
+    for (size_t i = 0; i < events_.size(); ++i) {
+        EXPECT_EQ(events_[i].big, 10) << i;
+        EXPECT_EQ(events_[i].small, 2) << i;
+    }
+    EXPECT_EQ(events_[2].fields, std::vector<std::u16string>{u"3"});
+    EXPECT_EQ(events_[3].fields, std::vector<std::u16string>{u"4"});
+}
+
 TEST_F(NetWork, SplitWrites) {
     peer_.SetSplitWrites(5);
     peer_.OnConnect({PeerAction::SendFields(10, 1, "1;1;1;4;2;32;", {"0", "5", "split"}),
@@ -249,6 +272,15 @@ TEST_F(NetWork, WhatIsNotSent) {
     EXPECT_EQ(peer_.Received().size(), 1u);
     EXPECT_EQ(peer_.Received()[0].header.cmdSType, 30);
     EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(NetWork, AnEmptyTextIsSentAsOneEmptyField) {
+    ConnectToPeer();
+    net_->AddSendCmd(10, 40, "8;2;8;");  // a request whose only field is a text, e.g. an account
+    EXPECT_EQ(net_->SendMessage(10, 40, 0, u"", 0), 7);
+    ASSERT_TRUE(peer_.WaitReceived(1));
+    EXPECT_EQ(peer_.Received()[0].header.cmdSType, 40);
+    EXPECT_EQ(peer_.Received()[0].body, "\0       "s);
 }
 
 TEST_F(NetWork, CountersRegistrationAndReplay) {

@@ -156,14 +156,45 @@ TEST_F(ProcessTest, StartFailuresAndWaits) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForProcessEnd(pid, 0), WaitResult::Timeout);
     EXPECT_TRUE(TerminateProcess(pid));
-    EXPECT_EQ(WaitForProcessEnd(pid, 0), WaitResult::NotFound);
+    EXPECT_EQ(WaitForProcessEnd(pid, 0), WaitResult::Ended);  // ended by us, still ended
     EXPECT_EQ(WaitForProcessEnd(-5, 0), WaitResult::NotFound);
+    EXPECT_EQ(WaitForProcessEnd(0, 0), WaitResult::NotFound);
+}
 
-    const int quick = started.Add(StartProcess("/bin/true", {}));
-    ASSERT_GT(quick, 0);
-    const WaitResult r = WaitForProcessEnd(quick, 10000);
-    EXPECT_TRUE(r == WaitResult::Ended || r == WaitResult::NotFound);
-    EXPECT_FALSE(IsProcessAlive(quick));
+// Blocks until the kernel shows `pid` as ended (a zombie not yet collected), so that the
+// look that follows always comes after the end, never before it.
+void WaitUntilZombie(int pid) {
+    for (int i = 0; i < 10000; ++i) {
+        const auto stat = qxtest::ReadFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') return;
+        ::usleep(1000);
+    }
+}
+
+TEST_F(ProcessTest, AProgramThatEndedBeforeTheWaitIsEnded) {
+    // Whatever looked at the process list between its end and the wait, a program this process
+    // started and that has ended is reported as ended, never as unknown.
+    const struct {
+        const char* name;
+        void (*look)(int pid);
+    } looks[] = {
+        {"nothing", [](int) {}},
+        {"alive check", [](int pid) { EXPECT_FALSE(IsProcessAlive(pid)); }},
+        {"process list", [](int) { ListProcesses(); }},
+        {"program count", [](int) { IsProgramRunning("true"); }},
+        {"an earlier wait", [](int pid) { EXPECT_EQ(WaitForProcessEnd(pid, 1000), WaitResult::Ended); }},
+        {"a terminate", [](int pid) { TerminateProcess(pid); }},
+    };
+    for (const auto& l : looks) {
+        const int pid = started.Add(StartProcess("/bin/true", {}));
+        ASSERT_GT(pid, 0) << l.name;
+        WaitUntilZombie(pid);
+        l.look(pid);
+        EXPECT_EQ(WaitForProcessEnd(pid, 0), WaitResult::Ended) << l.name;
+        EXPECT_EQ(WaitForProcessEnd(pid, 1000), WaitResult::Ended) << l.name;
+        EXPECT_FALSE(IsProcessAlive(pid)) << l.name;
+    }
 }
 
 }  // namespace
