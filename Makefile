@@ -23,7 +23,8 @@ test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang so that
-# the fuzz targets (libFuzzer) build in the same folder and run, each for a bounded time, as tests.
+# the fuzz targets (libFuzzer) build in the same folder and run as tests: their seeds replayed,
+# then a fixed number of inputs from a fixed random seed, the same path every time.
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1
 $(ASAN)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
@@ -32,10 +33,12 @@ test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
-# Only the fuzz targets, from the sanitizer build folder.
+# Open-ended fuzzing: every fuzz target for FUZZ_SECONDS from a random seed, its corpus kept in
+# $(ASAN)/fuzz-corpus and its finds written to $(ASAN)/fuzz-finds (see tools/fuzz-explore.sh).
+FUZZ_SECONDS ?= 60
 fuzz: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS) --target fuzz_all
-	cd $(ASAN) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
+	$(SAN_ENV) sh tools/fuzz-explore.sh $(ASAN) $(FUZZ_SECONDS)
 
 run: build
 	sh tools/run-main.sh $(BUILD)

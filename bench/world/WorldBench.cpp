@@ -13,6 +13,7 @@
 #include "engine/world/Player.h"
 #include "engine/world/PlayerManager.h"
 #include "tests/engine/world/MapFileWriter.h"
+#include "tests/engine/world/fuzz/MapFileExercise.h"
 
 namespace {
 
@@ -77,5 +78,37 @@ void BM_PlayerFrame(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PlayerFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What the engine does with a map file from the update server (read, change, queries, path
+// searches on each walk layer, mini-map pictures), for files whose cost must follow what they hold:
+//  0  a 282-byte file that fuzzing found claiming a large grid it does not hold
+//  1  the largest grid the format allows (4096 x 4096) claimed by a file holding no walk flags
+//  2  the same grid held whole, every block closed but two in the corners away from the search
+//     targets: the searches for a substitute target cross the whole map ring by ring
+void BM_ExerciseMap(benchmark::State& state) {
+    std::string path;
+    bool remove = true;
+    if (state.range(0) == 0) {
+        path = QX_SOURCE_DIR "/tests/engine/world/fuzz/seeds/map_file/slow-map.bin";
+        remove = false;
+    } else {
+        const std::filesystem::path file = std::filesystem::temp_directory_path() / "qx_bench_world_worst.map";
+        test::MapContent content;
+        content.width = content.height = 4096;
+        content.name = "worst";
+        if (state.range(0) == 1) {
+            content.fullFlags = false;
+        } else {
+            content.flags.assign(4096u * 4096u, 0xFF);
+            content.flags[4095u * 4096u] = 0;  // (0, 4095)
+            content.flags[4095u] = 0;          // (4095, 0)
+        }
+        test::WriteMapFile(file, content);
+        path = file.string();
+    }
+    for (auto _ : state) test::ExerciseMapFile(path);
+    if (remove) std::filesystem::remove(path);
+}
+BENCHMARK(BM_ExerciseMap)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/world/Direction.h"
 #include "engine/world/GoodsManager.h"
+#include "engine/world/MapFileCursor.h"
 #include "engine/world/MapSectionReader.h"
 #include "engine/world/MiniMap.h"
 #include "engine/world/PlayerManager.h"
@@ -253,13 +254,11 @@ bool MapManager::ReadMapFile(const std::string& path) {
         sections_[i] = v;
     }
 
-    // Walk flags that the file does not hold read as blocked.
+    // Walk flags that the file does not hold read as blocked; only those it holds are kept.
     const size_t blocks = static_cast<size_t>(header_.width) * static_cast<size_t>(header_.height);
-    std::vector<uint8_t> flags(blocks, BlockGrid::kOutside);
-    if (blocks > 0) {
-        size_t got = std::fread(flags.data(), 1, blocks, file_);
-        (void)got;
-    }
+    const MapFileCursor here(file_);
+    std::vector<uint8_t> flags(std::min(blocks, static_cast<size_t>(here.Remaining())));
+    flags.resize(std::fread(flags.data(), 1, flags.size(), file_));
     grid_.Assign(header_.width, header_.height, std::move(flags));
 
     cellWidth_ = header_.cellWidth == 0 ? 16 : header_.cellWidth;

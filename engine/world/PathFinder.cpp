@@ -71,15 +71,16 @@ int32_t PathFinder::FindSubstituteTarget(const BlockPoint& start, const BlockPoi
     const int32_t h = std::abs(start.y - target.y);
     if (g <= 1 && h <= 1) return -1;
 
-    const int32_t w = grid_.Width(), ht = grid_.Height();
+    // Only blocks inside the open area can be entered (with no mask bit every block can).
+    BlockGrid::Area area = grid_.OpenArea();
+    if (mask_ == 0) area = BlockGrid::Area{0, 0, grid_.Width() - 1, grid_.Height() - 1};
+    if (area.Empty()) return -1;
     for (int32_t r = 1; r <= kMaxRings; ++r) {
         const int32_t left = target.x - r, right = target.x + r, top = target.y - r, bottom = target.y + r;
-        if (left < 0 && top < 0 && right >= w && bottom >= ht) return -1;
         bool found = false;
         BlockPoint best;
         int32_t bestDistance = 0;
         auto consider = [&](int32_t x, int32_t y) {
-            if (!grid_.Contains(x, y)) return;
             const BlockPoint p{x, y};
             if (!walk.Enterable(p)) return;
             const int32_t d = Manhattan(start, p);
@@ -89,15 +90,26 @@ int32_t PathFinder::FindSubstituteTarget(const BlockPoint& start, const BlockPoi
                 bestDistance = d;
             }
         };
-        for (int32_t x = std::max(left, 0); x <= std::min(right, w - 1); ++x) {
-            consider(x, bottom);
-            consider(x, top);
+        // The ring's rows and columns, each clipped to the open area.
+        const bool topIn = top >= area.minY && top <= area.maxY;
+        const bool bottomIn = bottom >= area.minY && bottom <= area.maxY;
+        for (int32_t x = std::max(left, area.minX); x <= std::min(right, area.maxX); ++x) {
+            if (bottomIn) consider(x, bottom);
+            if (topIn) consider(x, top);
         }
-        for (int32_t y = std::max(top + 1, 0); y <= std::min(bottom - 1, ht - 1); ++y) {
-            consider(right, y);
-            consider(left, y);
+        const bool rightIn = right >= area.minX && right <= area.maxX;
+        const bool leftIn = left >= area.minX && left <= area.maxX;
+        if (rightIn || leftIn) {
+            for (int32_t y = std::max(top + 1, area.minY); y <= std::min(bottom - 1, area.maxY); ++y) {
+                if (rightIn) consider(right, y);
+                if (leftIn) consider(left, y);
+            }
         }
-        if (!found) continue;
+        if (!found) {
+            // A ring around the whole open area leaves nothing further out to find.
+            if (left <= area.minX && top <= area.minY && right >= area.maxX && bottom >= area.maxY) return -1;
+            continue;
+        }
         // A block no nearer to the target than the start itself is no substitute.
         if (Manhattan(best, target) >= g + h) return -1;
         out = best;

@@ -101,6 +101,29 @@ TEST_F(MapManagerTest, ShortWalkFlagsReadAsBlocked) {
     EXPECT_EQ(maps->GetWalkFlag(0, 1), 0);
     EXPECT_EQ(maps->GetWalkFlag(1, 1), 0xFF);
     EXPECT_EQ(maps->GetWalkFlag(3, 2), 0xFF);
+    // Only the blocks the file holds can be open; the dynamic layer reads 0 until a block is set.
+    const BlockGrid& grid = maps->GetBlockGrid();
+    EXPECT_EQ(grid.OpenArea().minX, 0);
+    EXPECT_EQ(grid.OpenArea().maxX, 3);
+    EXPECT_EQ(grid.OpenArea().minY, 0);
+    EXPECT_EQ(grid.OpenArea().maxY, 1);
+    EXPECT_EQ(grid.GetDynamicFlag(2, 2), 0);
+    maps->GetBlockGrid().SetDynamicFlag(2, 2, 0x10);
+    EXPECT_EQ(grid.GetDynamicFlag(2, 2), 0x10);
+    EXPECT_EQ(grid.GetDynamicFlag(1, 2), 0);
+    EXPECT_EQ(grid.GetDynamicFlag(4, 2), 0xFF);
+}
+
+TEST_F(MapManagerTest, AClaimedGridWithoutFlagsIsClosedAndSearchesStayShort) {
+    MapContent s;
+    s.width = 4096;
+    s.height = 4096;
+    s.fullFlags = false;  // the file holds no walk flags at all
+    ASSERT_TRUE(maps->ReadMapFile(WriteMap("claimed.map", s)));
+    EXPECT_TRUE(maps->GetBlockGrid().OpenArea().Empty());
+    EXPECT_EQ(maps->GetWalkFlag(4095, 4095), 0xFF);
+    std::vector<BlockPoint> path;
+    EXPECT_EQ(maps->FindPath({1, 1}, {20, 20}, path, false), 0);
 }
 
 TEST_F(MapManagerTest, RefusedFilesLeaveTheManagerEmpty) {
