@@ -1,5 +1,6 @@
 #include "hall/common/logins/UserinfoFile.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,11 +29,12 @@ std::string UserinfoFile::FilePath() const {
 }
 
 std::string UserinfoFile::LockPath() const {
-    const std::string path = FilePath();
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "/." + base + ".lock";
+    // One name for every spelling of the file ("user/userinfo.ini" of the platform client,
+    // "games/x/../../user/userinfo.ini" of the game client), so that holds nest by name.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(FilePath(), ec);
+    if (ec) path = std::filesystem::path(FilePath()).lexically_normal();
+    return (path.parent_path() / ("." + path.filename().string() + ".lock")).string();
 }
 
 bool UserinfoFile::Exists() const { return platform::sys::FileExists(FilePath()); }

@@ -110,7 +110,10 @@ TEST_F(UserinfoShared, CreatedForTheOwnerOnly) {
 TEST_F(UserinfoShared, AChipWriteWaitsForAStoredLogin) {
     GetUserinfo();
     UpdateUserinfo(u"alice", u"pw", u"h", u"1");
-    const std::string path = File();
+    const std::string path = GameClientFile();
+    // Both spellings of the file share one lock.
+    EXPECT_EQ(UserinfoFile(platform::text::FromUtf8(path)).LockPath(),
+              UserinfoFile(platform::text::FromUtf8(File())).LockPath());
     Child game([&] { return WriteChip(path, u"alice", u"777"); });
     ASSERT_TRUE(game.Started());
     {
@@ -135,7 +138,7 @@ TEST_F(UserinfoShared, TwoProgramsSavingAtOnceKeepBoth) {
         SetTime(k);
         UpdateUserinfo(u"acc" + Num(k), u"pw", u"h", u"");
     }
-    const std::string path = File();
+    const std::string path = GameClientFile();
     Child game([&] {
         for (int r = 1; r <= kRounds; ++r)
             for (int k = 1; k <= kAccounts; ++k)

@@ -60,6 +60,7 @@ protected:
                (std::string("qx_hall_logins_") + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "user");
+        std::filesystem::create_directories(dir_ / "games" / "g");
         Mod_Function::SetUserinfoPath(platform::text::FromUtf8(File()));
         Mod_Function::SetSavedPasswordKey(kMachine);
         Mod_Function::SetLoginUserList(&list_);
@@ -74,6 +75,10 @@ protected:
     }
 
     std::string File() const { return (dir_ / "user" / "userinfo.ini").string(); }
+    // The same file as the game client names it, from its game folder two levels down.
+    std::string GameClientFile() const {
+        return (dir_ / "games" / "g").string() + "\\..\\..\\user\\userinfo.ini";
+    }
 
     // The login time: 2026-12-13 20:00:00 plus `seconds` (below a day).
     void SetTime(int seconds) {
