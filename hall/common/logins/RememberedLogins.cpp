@@ -30,6 +30,9 @@ UserinfoFile File() {
     return UserinfoFile(g_path);
 }
 
+// The key text of the saved passwords: the machine code, of which only the first 8 digits
+// count. Any program of this computer can compute it, so the stored passwords are obfuscated,
+// not protected.
 const std::u16string& Key() {
     if (!g_key) g_key = MachineCode::GetMachineCode();
     return *g_key;
@@ -124,7 +127,9 @@ void GetUserinfo() {
         if (name.find(u"user") != std::u16string::npos) hasUser = true;
     if (!hasUser) return;
 
-    const int32_t num = NumberOf(file.Get(u"num"));
+    double num = 0;
+    platform::sys::Trap("GetUserinfo", kModule,
+                        [&] { num = platform::text::Val(file.Get(u"num")); });
     int n = 0;
     bool gap = false;
     std::optional<int64_t> times[11];

@@ -147,6 +147,9 @@ void DecryptBytes(std::vector<uint8_t>& data, std::u16string key, std::vector<ui
 
 namespace detail {
 
+// The key: the first 8 GBK bytes of the key text. The callers pass the machine code, which any
+// program of this computer can compute: the cipher hides a password from a casual look at the
+// file, it does not protect it.
 void KeyBytes(const std::u16string& key, uint8_t out[8]) {
     const std::string bytes = platform::text::ToGbk(key);
     for (size_t i = 0; i < 8; ++i) out[i] = i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0;

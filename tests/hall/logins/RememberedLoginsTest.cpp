@@ -106,6 +106,13 @@ std::vector<Scenario> Scenarios() {
                       "username2=a", "userpwd2=", "IP2=", "time2=" + T(1), "lg2=2"}),
                  {u"b", u"a"}, {1, 2}});
 
+    s.push_back({"a count that is not the whole count of valid slots: rewritten",
+                 Ini({"num=2.4", "username1=a", "time1=" + T(2), "username2=b", "time2=" + T(1)}),
+                 {Load()},
+                 Ini({"num=2", "username1=a", "userpwd1=", "IP1=", "time1=" + T(2), "lg1=0",
+                      "username2=b", "userpwd2=", "IP2=", "time2=" + T(1), "lg2=0"}),
+                 {u"a", u"b"}, {1, 2}});
+
     s.push_back({"no section named user: untouched", std::string("[setting]\r\nusername1=a\r\n"),
                  {Load()}, std::nullopt, {}, {}});
 
