@@ -32,9 +32,9 @@ public:
     void DeleteKey(std::u16string_view key);
     void DeleteSection();
 
-    // Holds the file's lock while it lives. Holds nest within one process; the lock is freed
-    // when the outermost ends. When the lock file cannot be made (no folder) nothing is held
-    // and the changes go on unlocked, as they then fail anyway.
+    // Holds the file's lock while it lives. Holds nest within one process (used from its one
+    // UI thread); the lock is freed when the outermost ends. When the lock file cannot be made
+    // (no folder) nothing is held and the changes go on unlocked, as they then fail anyway.
     class Hold {
     public:
         explicit Hold(const UserinfoFile& file);
