@@ -4,6 +4,9 @@
 #include <fstream>
 
 #include "platform/gfx/Device.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/window/Headless.h"
+#include "toolkit/core/UI_modFreeType.h"
 #include "tests/toolkit/support/ToolkitTestSupport.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsGetImg.h"
@@ -194,6 +197,74 @@ TEST_F(ImagePackTest, GeneratedColourImagesAreOpaque) {
     FIBITMAP* b = UI_clsGetImg::GenerateImage32_Color(3, 2, 10, 20, 30);
     EXPECT_EQ(BitmapPixel(b, 2, 1), 0xFF0A141Eu);
     FreeImage_Unload(b);
+}
+
+}  // namespace
+}  // namespace toolkit::test
+
+namespace toolkit::test {
+namespace {
+
+class FileResourceTest : public ToolkitFixture {
+protected:
+    std::string Png(const std::string& name, int w, int h, uint32_t colour) {
+        const std::string path = ::testing::TempDir() + "/" + name;
+        FIBITMAP* b = SolidBitmap(w, h, colour);
+        SetBitmapPixel(b, 0, 0, 0xFFFFFFFFu);  // one opaque white pixel
+        FreeImage_Save(FIF_PNG, b, path.c_str(), 0);
+        FreeImage_Unload(b);
+        return path;
+    }
+};
+
+TEST_F(FileResourceTest, FilesAppendResourcesWithWhiteAsColourKey) {
+    init.LoadResFromFile(Png("res.png", 5, 3, 0xFF00FF00u), 0, 0);
+    init.LoadResFromFile("/nonexistent/res.png", 0, 0);
+    auto& table = UI().ResTable;
+    ASSERT_EQ(table.size(), 2u);
+    ASSERT_TRUE(table[1].Texture);
+    EXPECT_EQ(table[1].width, 0);  // as passed
+    EXPECT_EQ(TexturePixel(table[1].Texture.get(), 0, 0) >> 24, 0u);  // opaque white became transparent
+    EXPECT_EQ(TexturePixel(table[1].Texture.get(), 1, 0), 0xFF00FF00u);
+}
+
+TEST_F(FileResourceTest, TextureFilesAndPictureBitmaps) {
+    TextureInfo info;
+    LoadTextureFile(info, Png("tex.png", 6, 4, 0xFFFF00FFu), 0xFFFF00FFu);
+    EXPECT_EQ(info.width, 6);
+    EXPECT_EQ(info.height, 4);
+    EXPECT_EQ(info.ColorKey, 0xFFFF00FFu);
+    EXPECT_EQ(TexturePixel(info.Texture.get(), 2, 2) >> 24, 0u);  // the key colour is transparent
+
+    platform::window::headless::TakeMessageBoxes();
+    EXPECT_THROW(LoadTextureFile(info, "/nonexistent/pic.png", 0), platform::sys::VbError);
+    const auto boxes = platform::window::headless::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"图片文件未找到！路径-/nonexistent/pic.png");
+
+    FIBITMAP* b = init.GetPicDIB(Png("dib.png", 3, 2, 0xFF123456u));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(b), 3u);
+    FreeImage_Unload(b);
+    try {
+        init.GetPicDIB(::testing::TempDir() + "/noextension");
+        FAIL() << "no error";
+    } catch (const platform::sys::VbError& e) {
+        EXPECT_EQ(e.Number(), 481);
+    }
+}
+
+TEST_F(FileResourceTest, ReadyTexturesReplaceTheTable) {
+    FIBITMAP* b = SolidBitmap(2, 2, 0xFF000000u);
+    int32_t w, h;
+    TextureRef t = init.Handle2Texture(b, &w, &h);
+    FreeImage_Unload(b);
+    init.LoadResFromTexture({t, t, t}, {9, 4, 5}, {9, 6, 7});
+    auto& table = UI().ResTable;
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_FALSE(table[0].Texture);  // index 0 of the arrays is ignored
+    EXPECT_EQ(table[2].width, 5);
+    EXPECT_EQ(table[2].height, 7);
 }
 
 }  // namespace
