@@ -1,0 +1,148 @@
+// Sprite drawing (scale, rotation about the bottom edge's middle, the render flag) and the
+// composition of skin pieces into control-sized bitmaps.
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/support/ToolkitTestSupport.h"
+#include "toolkit/core/UI_SharedState.h"
+#include "toolkit/core/UI_modFreeType.h"
+#include "toolkit/core/UI_modFuns.h"
+
+namespace toolkit::test {
+namespace {
+
+class SpriteTest : public ToolkitFixture {
+protected:
+    TextureRef Red(int w, int h) {
+        FIBITMAP* b = SolidBitmap(w, h, 0xFFFF0000u);
+        int32_t tw, th;
+        TextureRef t = BitmapToTexture(b, &tw, &th);
+        FreeImage_Unload(b);
+        return t;
+    }
+};
+
+TEST_F(SpriteTest, RotationTurnsAboutTheMiddleOfTheBottomEdge) {
+    TextureRef t = Red(4, 2);
+    ClearBackBuffer(0);
+    DrawSprite(t.get(), 0, 0, 4, 2, 100, 100, 1, 1, 90);
+    // Turned clockwise about (102, 102) the picture covers x 102..104, y 100..104.
+    EXPECT_EQ(Pixel(103, 103), 0xFF0000u);
+    EXPECT_EQ(Pixel(102, 100), 0xFF0000u);
+    EXPECT_EQ(Pixel(100, 100), 0u);
+    EXPECT_EQ(Pixel(101, 101), 0u);
+}
+
+TEST_F(SpriteTest, TheRenderFlagAndAlwaysDraw) {
+    TextureRef t = Red(4, 4);
+    ClearBackBuffer(0);
+    init.SetUIRenderFlag(kFalse);
+    DrawSprite(t.get(), 0, 0, 4, 4, 10, 10);
+    EXPECT_EQ(Pixel(11, 11), 0u);
+    DrawSpriteEx(t.get(), 0, 0, 4, 4, 30, 10, {0, 0}, 1, 1, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(31, 11), 0u);
+    DrawSprite(t.get(), 0, 0, 4, 4, 50, 10, 1, 1, 0, 0xFFFFFFFFu, kTrue);
+    EXPECT_EQ(Pixel(51, 11), 0xFF0000u);
+    init.SetUIRenderFlag(kTrue);
+    DrawSpriteEx(t.get(), 0, 0, 4, 4, 30, 10, {0, 0}, 1, 1, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(31, 11), 0xFF0000u);
+    DrawSprite(t.get(), 0, 0, 0, 4, 70, 10);  // empty source: nothing
+    EXPECT_EQ(Pixel(70, 11), 0u);
+}
+
+TEST_F(SpriteTest, TheUiScaleWidensTheSpriteButNotItsPosition) {
+    TextureRef t = Red(4, 2);
+    ClearBackBuffer(0);
+    init.SetUIScale(2, 1);
+    DrawSprite(t.get(), 0, 0, 4, 2, 50.4f, 60);
+    EXPECT_EQ(Pixel(50, 60), 0xFF0000u);
+    EXPECT_EQ(Pixel(57, 61), 0xFF0000u);
+    EXPECT_EQ(Pixel(58, 60), 0u);
+    EXPECT_EQ(Pixel(49, 60), 0u);
+}
+
+// An element whose slot k holds a bitmap w x h in colour c, with its first column in `mark`.
+void SetPiece(SkinElement& e, int k, int w, int h, uint32_t c, uint32_t mark) {
+    FIBITMAP* b = ToolkitFixture::SolidBitmap(w, h, c);
+    for (int y = 0; y < h; ++y) ToolkitFixture::SetBitmapPixel(b, 0, y, mark);
+    e.pieces[k].reset(b);
+    e.widths[k] = static_cast<int16_t>(w);
+    e.heights[k] = static_cast<int16_t>(h);
+}
+uint8_t Red8(uint32_t argb) { return (argb >> 16) & 0xFF; }
+uint8_t Green8(uint32_t argb) { return (argb >> 8) & 0xFF; }
+
+TEST_F(SpriteTest, AFrameOfPieceZeroAloneIsThatPieceAtItsOwnSize) {
+    SkinElement e;
+    SetPiece(e, 0, 7, 5, 0xFF102030u, 0xFF102030u);
+    FIBITMAP* out = ComposeFrameBitmap(e, 200, 100);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(out), 7u);
+    EXPECT_EQ(FreeImage_GetHeight(out), 5u);
+    FreeImage_Unload(out);
+}
+
+TEST_F(SpriteTest, TopEdgeTilesEndFlushWithTheRightEdge) {
+    SkinElement e;
+    SetPiece(e, 1, 30, 8, 0xFF00FF00u, 0xFFFF0000u);  // top edge, first column red
+    FIBITMAP* out = ComposeFrameBitmap(e, 100, 40);
+    ASSERT_NE(out, nullptr);
+    for (int x : {0, 30, 60, 70}) EXPECT_GT(Red8(BitmapPixel(out, x, 3)), 200) << x;
+    for (int x : {29, 59, 69, 89, 99}) EXPECT_LT(Red8(BitmapPixel(out, x, 3)), 50) << x;
+    // Alpha 255 blending onto the fresh bitmap: a byte s becomes s * 255 / 256.
+    EXPECT_EQ(Green8(BitmapPixel(out, 10, 3)), 254);
+    FreeImage_Unload(out);
+}
+
+TEST_F(SpriteTest, ABarIsItsMiddleTiledBetweenItsEnds) {
+    SkinElement e;
+    SetPiece(e, 0, 4, 6, 0xFFFF0000u, 0xFFFF0000u);
+    SetPiece(e, 1, 8, 6, 0xFF00FF00u, 0xFF00FF00u);
+    SetPiece(e, 2, 4, 6, 0xFF0000FFu, 0xFF0000FFu);
+    FIBITMAP* out = ComposeBarBitmap(e, 30);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(out), 30u);
+    EXPECT_EQ(FreeImage_GetHeight(out), 6u);
+    EXPECT_GT(Red8(BitmapPixel(out, 1, 1)), 200);
+    EXPECT_GT(Green8(BitmapPixel(out, 15, 1)), 200);
+    EXPECT_GT(BitmapPixel(out, 29, 1) & 0xFF, 200u);
+    FreeImage_Unload(out);
+}
+
+TEST_F(SpriteTest, NineGridSizeRules) {
+    FIBITMAP* src = SolidBitmap(30, 30, 0xFF808080u);
+    int32_t w = 15, h = 15;
+    FIBITMAP* out = TileNineGrid(src, &w, &h);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 20);
+    EXPECT_EQ(FreeImage_GetWidth(out), 30u);
+    EXPECT_EQ(FreeImage_GetHeight(out), 20u);
+    FreeImage_Unload(out);
+    int32_t zero = 0;
+    EXPECT_EQ(TileNineGrid(src, &zero, &h), nullptr);
+    EXPECT_EQ(TileNineGrid(nullptr, &w, &h), nullptr);
+    FreeImage_Unload(src);
+}
+
+TEST_F(SpriteTest, NineGridKeepsTheElevenPixelStripsOfA31SquareFlush) {
+    FIBITMAP* src = SolidBitmap(31, 31, 0xFF808080u);
+    for (int i = 0; i < 31; ++i) {
+        SetBitmapPixel(src, 30, i, 0xFFFF0000u);  // right column red
+        SetBitmapPixel(src, i, 30, 0xFF0000FFu);  // bottom row blue
+    }
+    int32_t w = 50, h = 47;
+    FIBITMAP* out = TileNineGrid(src, &w, &h);
+    ASSERT_NE(out, nullptr);
+    for (int y : {0, 20, 35}) EXPECT_EQ(BitmapPixel(out, 49, y), 0xFFFF0000u) << y;
+    for (int x : {0, 20, 35}) EXPECT_EQ(BitmapPixel(out, x, 46), 0xFF0000FFu) << x;
+    EXPECT_EQ(BitmapPixel(out, 25, 25), 0xFF808080u);
+    FreeImage_Unload(out);
+    FreeImage_Unload(src);
+    FIBITMAP* tiny = SolidBitmap(2, 2, 0xFF000000u);
+    w = h = 10;
+    EXPECT_EQ(TileNineGrid(tiny, &w, &h), nullptr);  // thirds of nothing: no bitmap, no division by zero
+    FreeImage_Unload(tiny);
+}
+
+}  // namespace
+}  // namespace toolkit::test

@@ -1,0 +1,130 @@
+// The toolkit started on the device of the loaded libQuillonEx.so, measuring and rendering
+// through its exported glyph functions; one frame of a skin-composed panel is compared with a
+// committed image.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/gfx/Device.h"
+#include "platform/text/TextCodec.h"
+#include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/SamplePanel.h"
+#include "toolkit/core/UI_SharedState.h"
+#include "toolkit/core/UI_modFreeType.h"
+
+namespace toolkit::test {
+namespace {
+
+namespace gfx = platform::gfx;
+
+class EngineToolkit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = std::make_unique<EngineHost>(QX_INSTALL_DIR);
+        ASSERT_TRUE(host->Started()) << host->Error();
+        ASSERT_TRUE(LoadSampleSkin(host->Init(), QX_INSTALL_DIR, u"dating"));
+    }
+    void TearDown() override { host.reset(); }
+    std::unique_ptr<EngineHost> host;
+};
+
+TEST_F(EngineToolkit, LabelTexturesAreAsWideAsTheEngineMeasuresAndRenderedOnce) {
+    UI_clsLabel label;
+    label.Create();
+    label.SetfontSize(16);
+    const uint64_t before = TextRenderCount();
+    label.Setcaption(u"欢迎 Quillon");
+    EXPECT_EQ(TextRenderCount(), before + 1);
+    ASSERT_EQ(label.Runs().size(), 1u);
+    ASSERT_TRUE(label.Runs()[0].texture);
+    const int32_t engineWidth = host->EngineTextWidth(platform::text::Utf8ToGbk("宋体16"), platform::text::Utf8ToGbk("欢迎 Quillon"));
+    EXPECT_GT(engineWidth, 60);
+    EXPECT_EQ(label.Runs()[0].width, engineWidth);
+    EXPECT_EQ(label.width(), engineWidth);
+    host->Frame([&] { label.Render(); });
+    host->Frame([&] { label.Render(); });
+    EXPECT_EQ(TextRenderCount(), before + 1);
+    // "雅黑" was not registered: text in it renders as nothing.
+    UI_clsLabel other;
+    other.Create();
+    other.SetFontName(u"雅黑");
+    other.Setcaption(u"abc");
+    EXPECT_FALSE(other.Runs()[0].texture);
+    host->Init().CreateFont(std::string(QX_INSTALL_DIR) + "/fonts/msyh.ttf", u"雅黑");
+    other.SetFontName(u"宋体");
+    other.SetFontName(u"雅黑");
+    EXPECT_TRUE(other.Runs()[0].texture);
+}
+
+TEST_F(EngineToolkit, DeviceLossAndResetKeepTheToolkitDrawing) {
+    UI_clsLabel label;
+    label.Create();
+    label.SetfontSize(16);
+    label.Setcolor(0xFFFF0000u);
+    label.SetLeft(10);
+    label.SetTop(10);
+    label.Setcaption(u"国国国");
+    host->Init().OnLostDevice();
+    host->Init().OnResetDevice();
+    host->Init().ReCreateObj();
+    host->Pass([&] { label.Render(); });
+    bool red = false;
+    for (int y = 10; y < 30 && !red; ++y)
+        for (int x = 10; x < 60 && !red; ++x) red = (host->Pixel(x, y) >> 16) > 0x80;
+    host->EndFrame();
+    EXPECT_TRUE(red);
+}
+
+FIBITMAP* BackBuffer(gfx::IDevice* device, int w, int h) {
+    gfx::RefPtr<gfx::ISurface> back;
+    device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
+    gfx::LockedRect locked;
+    const gfx::Rect r{0, 0, w, h};
+    back->LockRect(&locked, &r, 0);
+    FIBITMAP* image = FreeImage_Allocate(w, h, 24);
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
+        BYTE* row = FreeImage_GetScanLine(image, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            row[3 * x + FI_RGBA_RED] = (src[x] >> 16) & 0xFF;
+            row[3 * x + FI_RGBA_GREEN] = (src[x] >> 8) & 0xFF;
+            row[3 * x + FI_RGBA_BLUE] = src[x] & 0xFF;
+        }
+    }
+    back->UnlockRect();
+    return image;
+}
+
+TEST_F(EngineToolkit, GoldenPanel) {
+    SamplePanel panel;
+    constexpr int kW = 512, kH = 360;
+    host->Pass([&] { panel.Render(); });
+    FIBITMAP* shot = BackBuffer(host->Device(), kW, kH);
+    host->EndFrame();
+    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/panel.png";
+    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
+        FreeImage_Unload(shot);
+        GTEST_SKIP() << "golden image rewritten";
+    }
+    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
+    ASSERT_NE(want, nullptr) << golden;
+    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
+    FreeImage_Unload(want);
+    int differing = 0;
+    for (int y = 0; y < kH; ++y) {
+        const BYTE* a = FreeImage_GetScanLine(shot, y);
+        const BYTE* b = FreeImage_GetScanLine(want24, y);
+        for (int i = 0; i < 3 * kW; i += 3)
+            if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+    if (differing) FreeImage_Save(FIF_PNG, shot, (::testing::TempDir() + "/panel_actual.png").c_str(), 0);
+    FreeImage_Unload(want24);
+    FreeImage_Unload(shot);
+}
+
+}  // namespace
+}  // namespace toolkit::test

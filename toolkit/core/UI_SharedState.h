@@ -1,0 +1,69 @@
+// The toolkit's module-level state: one copy per program, read by every control.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Sprite.h"
+#include "platform/window/WindowProc.h"
+#include "toolkit/core/UI_IMEBar.h"
+#include "toolkit/core/UI_Skin.h"
+#include "toolkit/core/UI_Types.h"
+
+namespace toolkit {
+
+class UI_clsGetImg;
+
+struct FaceRecord {
+    int16_t textWidth = 0, textHeight = 0;
+    int16_t spriteWidth = 0, spriteHeight = 0;
+    int16_t frameCount = 0;
+    int16_t speed = 0;
+    uint32_t frameTime = 0;
+    TextureRef texture;
+    std::u16string key;
+    int16_t resourceId = 0;
+};
+
+struct UI_SharedState {
+    platform::gfx::IDevice* Device = nullptr;  // the engine's; never released here
+    bool D3DX = false;                         // the helper set stands ready (no object of its own here)
+    platform::gfx::RefPtr<platform::gfx::ISprite> Sprite;
+    intptr_t MainWindow = 0;
+    std::vector<SkinEntry> SkinTable = std::vector<SkinEntry>(1);
+    std::vector<TextureInfo> ResTable = std::vector<TextureInfo>(1);
+    std::vector<FaceRecord> FaceTable = std::vector<FaceRecord>(1);
+    std::vector<FaceRecord> SpeakFaceTable = std::vector<FaceRecord>(1);
+    std::vector<TextureInfo> TipResTable = std::vector<TextureInfo>(1);
+    std::unique_ptr<UI_IMEBar> IMEBar;
+    std::unique_ptr<UI_clsGetImg> PackReader;
+    float UIScaleX = 1, UIScaleY = 1;
+    float UIOffsetX = 0, UIOffsetY = 0;
+    int16_t UIRenderFlag = 0;
+    int16_t UILogOn = 0;
+    std::FILE* UILogFile = nullptr;
+    double TextureBytes = 0;
+    std::array<int16_t, 13> FontSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 30, 36};
+    float WheelX = 0, WheelY = 0;
+    int16_t WheelKeys = 0;
+    int16_t WheelTowardsUser = 0;
+    int16_t WheelPending = 0;
+    int16_t EnterDown = 0, EscDown = 0;
+    int32_t MinTrackWidth = 0, MinTrackHeight = 0, MaxTrackWidth = 0, MaxTrackHeight = 0;
+    platform::window::PreviousProc PrevWindowProc;
+
+    UI_SharedState();
+    ~UI_SharedState();
+};
+
+UI_SharedState& UI();
+
+// The reader of ResTable's image pack, made on first use.
+UI_clsGetImg& PackReader();
+
+}  // namespace toolkit
