@@ -1,0 +1,72 @@
+#include "tools/patchpack/PatchPackWriter.h"
+
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "launcher/Mod_AutoRelease.h"
+#include "launcher/QrxCodec.h"
+#include "platform/text/TextCodec.h"
+
+namespace patchpack {
+
+namespace {
+
+constexpr size_t kStub = static_cast<size_t>(Mod_AutoRelease::kStubSize);
+constexpr size_t kTable = static_cast<size_t>(Mod_AutoRelease::kTableSize);
+constexpr size_t kSlot = static_cast<size_t>(Mod_AutoRelease::kSlotSize);
+
+std::string StoredName(const Member& m) { return m.compress ? m.target + ".xxx" : m.target; }
+std::string StoredBytes(const Member& m) { return m.compress ? qrx::Compress(m.bytes) : m.bytes; }
+
+void Section(std::string& out, const char* name, const std::vector<std::string>& entries) {
+    if (entries.empty()) return;
+    out += std::string("[") + name + "]\r\nnum=" + std::to_string(entries.size()) + "\r\n";
+    for (size_t i = 0; i < entries.size(); ++i) out += std::to_string(i + 1) + "=" + entries[i] + "\r\n";
+}
+
+}  // namespace
+
+std::string TableText(const Spec& spec) {
+    std::string t = "[version]\r\nver=" + spec.version + "\r\npath=" + spec.path + "\r\n";
+    std::vector<std::string> names, lengths;
+    for (const auto& m : spec.files) {
+        names.push_back(StoredName(m));
+        lengths.push_back(std::to_string(StoredBytes(m).size()));
+    }
+    Section(t, "file", names);
+    if (!lengths.empty()) {
+        t += "[filelong]\r\n";
+        for (size_t i = 0; i < lengths.size(); ++i) t += std::to_string(i + 1) + "=" + lengths[i] + "\r\n";
+    }
+    Section(t, "folder", spec.folders);
+    Section(t, "reggame", spec.reggame);
+    Section(t, "regsys", spec.regsys);
+    Section(t, "kill", spec.kills);
+    for (const auto& [section, kv] : spec.extra) t += "[" + section + "]\r\n" + kv.first + "=" + kv.second + "\r\n";
+    return t;
+}
+
+std::string Build(const Spec& spec) {
+    std::string package(kStub, '\0');
+    package.replace(0, std::min(spec.stub.size(), kStub), spec.stub.substr(0, kStub));
+    const std::string table = platform::text::Utf8ToGbk(TableText(spec));
+    if (table.size() > kTable) throw std::runtime_error("the file table does not fit 102400 bytes");
+    package += table;
+    package.resize(kStub + kTable, '\0');
+    for (const auto& m : spec.files) {
+        const std::string bytes = StoredBytes(m);
+        package += bytes;
+        package.resize(package.size() + (kSlot - bytes.size() % kSlot), '\0');
+    }
+    return package;
+}
+
+bool Write(const Spec& spec, const std::string& file) {
+    const std::string bytes = Build(spec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out.good();
+}
+
+}  // namespace patchpack
