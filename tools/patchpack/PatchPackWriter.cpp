@@ -43,7 +43,12 @@ std::string TableText(const Spec& spec) {
     Section(t, "reggame", spec.reggame);
     Section(t, "regsys", spec.regsys);
     Section(t, "kill", spec.kills);
-    for (const auto& [section, kv] : spec.extra) t += "[" + section + "]\r\n" + kv.first + "=" + kv.second + "\r\n";
+    std::string last;
+    for (const auto& [section, kv] : spec.extra) {
+        if (section != last) t += "[" + section + "]\r\n";
+        last = section;
+        t += kv.first + "=" + kv.second + "\r\n";
+    }
     return t;
 }
 

@@ -21,8 +21,8 @@ struct Spec {
     std::string path;     // [version] path; may be empty
     std::vector<Member> files;
     std::vector<std::string> folders, kills, reggame, regsys;
-    // Further raw table lines (section, key, value), written after the others; tests use them
-    // to make tables the writer itself would not.
+    // Further raw table lines (section, key, value), written after the others (consecutive lines
+    // of one section under one header); tests use them to make tables the writer would not.
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> extra;
     std::string stub;  // the stub's first bytes (the rest is zeros)
 };

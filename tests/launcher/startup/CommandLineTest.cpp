@@ -28,7 +28,7 @@ TEST(LauncherCommandLine, ThreeFieldForm) {
     };
     for (const auto& c : cases) {
         Mod_Main::GameID = 1;
-        Mod_Main::GameDir = u"/";
+        Mod_Main::GameDir = std::u16string(u"/");
         EXPECT_EQ(Mod_Main::ParseCmdLine(FromUtf8(c.line)), c.result) << c.line;
         if (c.result == 0) {
             EXPECT_EQ(Mod_Main::OwnerHwnd, c.owner) << c.line;
