@@ -362,6 +362,7 @@ int32_t Stage(std::ifstream& package, const Plan& plan) {
             const double percent = platform::text::RoundHalfEven(double(i + 1) / double(n) * 100.0);
             ProgressHook()(Mod_Main::GameID, static_cast<int32_t>(percent));
         }
+        Mod_Function::DoEvents();
     }
     return 0;
 }

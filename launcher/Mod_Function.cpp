@@ -243,10 +243,14 @@ bool DeleteFileRetry(const std::string& path) {
         if (platform::sys::DeleteFile(platform::sys::ResolvePath(path))) continue;
         platform::sys::Sleep(100);
         ++failed;
-        if (Pump()) Pump()();
+        DoEvents();
         if (failed >= 31) return false;
     }
     return true;
+}
+
+void DoEvents() {
+    if (Pump()) Pump()();
 }
 
 void SetPumpHook(std::function<void()> pump) { Pump() = std::move(pump); }

@@ -64,6 +64,10 @@ bool ReadLocalVersion(std::u16string_view folderPart, std::u16string& version);
 // Deletes the file, retrying 30 times 100 ms apart while the delete fails; between tries the
 // pump hook handles pending window messages. True when the file is gone.
 bool DeleteFileRetry(const std::string& path);
+
+// Lets the launcher handle its pending window messages and timer events (through the pump
+// hook the update window installs; nothing without one).
+void DoEvents();
 void SetPumpHook(std::function<void()> pump);
 
 // Text helpers of the launcher.
