@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/Cls_IniFile.h"
+#include "launcher/Cls_OperXML.h"
 #include "launcher/Mod_Function.h"
 #include "launcher/common/LauncherTestFiles.h"
 #include "platform/system/Clock.h"
@@ -110,4 +111,15 @@ TEST(LauncherUtilities, LogSinkKeepsNothingButTellsAListener) {
     EXPECT_EQ(heard, u"Init_f 出错：53:文件未找到  wsk(3)");
     SetLogListener(nullptr);
     LogDebug(u"dropped");  // no listener, no file: nothing to see
+}
+
+TEST(LauncherUtilities, DescriptorXmlRootAttributes) {
+    Cls_OperXML xml;
+    EXPECT_FALSE(xml.LoadXMLString(u"  <info v=\"1.0.0.2\" na=\"p.pkg\" leng=\"12\"><x a=\"1\"/></info>\r\n ").IsNull());
+    EXPECT_EQ(xml.GetRootNodeValue(u"v"), u"1.0.0.2");
+    EXPECT_EQ(xml.GetRootNodeValue(u"na", u"ignored"), u"p.pkg");
+    EXPECT_EQ(xml.GetRootNodeValue(u"a"), u"");  // only the root's attributes
+    EXPECT_TRUE(xml.LoadXMLString(u"<info v=\"1\"").IsNull());
+    EXPECT_EQ(xml.GetRootNodeValue(u"v"), u"");
+    EXPECT_TRUE(xml.LoadXMLString(u"").IsNull());
 }
