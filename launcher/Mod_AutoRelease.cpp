@@ -255,6 +255,15 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
         plan.newFolders.push_back(rel);
     }
 
+    // The version folder must be there when ver.ini is written (or come with the package).
+    if (!plan.version.empty() && !plan.versionFolder.empty()) {
+        const std::string rel = Existing(plan.versionFolder);
+        if (!fs::FolderExists(Full(rel)) && !planned.count(rel)) {
+            LogError(u"Init_f", platform::text::FromUtf8(rel), 76, u"路径未找到");
+            return kFailed;
+        }
+    }
+
     int64_t offset = kMembersStart;
     for (size_t i = 0; i < files.size(); ++i) {
         Member m;
@@ -488,7 +497,10 @@ int32_t Init_f(std::u16string_view packagePath, std::u16string_view defaultFolde
         return kFailed;
     }
     result = RollForward(c, journal);
-    if (result < 0) return result;
+    if (result < 0) {
+        RemoveIfThere(kTableFile);  // the journal stays: the next start finishes the work
+        return result;
+    }
     if (!plan.version.empty()) installedVersion = plan.version;
     return plan.carriesLauncher ? kInstalledWithLauncher : kInstalled;
 }
