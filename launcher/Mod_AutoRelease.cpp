@@ -284,6 +284,11 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
             LogError(u"file_ok", platform::text::FromUtf8(m.raw), 76, u"路径未找到");
             return kFailed;
         }
+        // A folder cannot be swapped for a file.
+        if ((fs::PathExists(Full(m.target)) && !fs::IsRegularFile(Full(m.target))) || planned.count(m.target)) {
+            LogError(u"file_ok", platform::text::FromUtf8(m.target), 75, u"路径/文件访问错误");
+            return kFailed;
+        }
         if (SameNoCase(m.target, kLauncherName)) plan.carriesLauncher = true;
         plan.members.push_back(std::move(m));
     }
@@ -345,8 +350,8 @@ int32_t Stage(std::ifstream& package, const Plan& plan) {
         if (!Mod_Function::DeleteFileRetry(Full(raw)) || !Mod_Function::DeleteFileRetry(Full(staged))) {
             return kTmpNotRemoved;
         }
-        if (!IsProgramOrLibrary(m.target) && !Mod_Function::DeleteFileRetry(Full(m.target + ".old"))) {
-            return kOldNotRemoved;
+        if (!Mod_Function::DeleteFileRetry(Full(AsideOf(m.target)))) {
+            return IsProgramOrLibrary(m.target) ? kAsideFailed : kOldNotRemoved;
         }
         Step();
         if (!CopyMember(package, m, raw) || !fs::SyncPath(Full(raw))) {

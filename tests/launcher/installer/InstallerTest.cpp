@@ -119,6 +119,8 @@ TEST_F(InstallerTest, RefusedTablesLeaveTheInstallationAsItWas) {
              s.extra = {{"kill", {"num", "2"}}, {"kill", {"1", "*.log"}}};
          }), -7},
         {"child folder first", with([](auto& s) { s.folders = {"data\\deep", "data"}; }), -1},
+        {"file over a folder", with([](auto& s) { s.files.push_back({"Sub", "x", false}); }), -1},
+        {"file and folder of one name", with([](auto& s) { s.files.push_back({"data", "x", false}); }), -1},
         {"version folder missing", with([](auto& s) { s.path = "nowhere"; }), -1},
         {"target folder missing", with([](auto& s) { s.files.push_back({"nowhere/x.dat", "x", false}); }), -1},
         {"member bytes broken", with([](auto& s) { s.files.push_back({"z.bin", "not a qrx stream", false}); s.files.back().target = "z.bin.xxx"; }), -2},

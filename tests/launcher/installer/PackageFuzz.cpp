@@ -65,5 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w >> text;
     if (text != "w") std::abort();
     if (fs::exists(inst / "tmpb.ini")) std::abort();  // gone whatever the outcome
+    // Nothing here can make the swaps fail, so no installation is left to finish.
+    if (fs::exists(Mod_AutoRelease::JournalPath())) std::abort();
     return 0;
 }
