@@ -1,11 +1,11 @@
 #include "launcher/Mod_Main.h"
 
-#include <cerrno>
 
 #include "launcher/Cls_IniFile.h"
 #include "launcher/Mod_AutoRelease.h"
 #include "launcher/Mod_Function.h"
 #include "launcher/frmUpdate.h"
+#include "platform/system/Clock.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Process.h"
@@ -55,33 +55,29 @@ bool SafeGameName(std::u16string_view name) {
     return name.find(u"..") == std::u16string_view::npos;
 }
 
-// The pid form: wait for the replaced launcher, then end it if it keeps running.
+}  // namespace
+
+std::u16string AppMutexName(int32_t id) { return u"Global\\QuarnGame_app_" + CStr(id); }
+
+void SetHoldHook(std::function<void()> hook) { HoldHook() = std::move(hook); }
+
 bool AwaitPredecessor(int pid) {
     if (!platform::sys::IsProcessAlive(pid)) return true;  // already gone: nothing to wait for
     if (!IsLauncherOfThisInstallation(pid)) {
         LogDebug(u"OpenProcess Fialed with error : 5");
         return false;
     }
-    switch (platform::sys::WaitForProcessEnd(pid, kPredecessorWaitMs)) {
-        case platform::sys::WaitResult::Ended:
-        case platform::sys::WaitResult::NotFound:
-            return true;
-        case platform::sys::WaitResult::Failed:
-            LogDebug(u"WaitForSingleObject Fialed with error : " + CStr(int32_t{errno}));
-            return false;
-        case platform::sys::WaitResult::Timeout:
-            LogDebug(u"WaitForSingleObject Wait timeout");
-            if (IsLauncherOfThisInstallation(pid)) platform::sys::TerminateProcess(pid);
-            return true;
+    // The wait is counted on the millisecond clock, in steps of 100 ms.
+    const uint32_t start = platform::sys::timeGetTime();
+    while (platform::sys::timeGetTime() - start < kPredecessorWaitMs) {
+        if (!platform::sys::IsProcessAlive(pid)) return true;
+        platform::sys::Sleep(kPredecessorPollMs);
     }
-    return false;
+    if (!platform::sys::IsProcessAlive(pid)) return true;
+    LogDebug(u"WaitForSingleObject Wait timeout");
+    if (IsLauncherOfThisInstallation(pid)) platform::sys::TerminateProcess(pid);
+    return true;
 }
-
-}  // namespace
-
-std::u16string AppMutexName(int32_t id) { return u"Global\\QuarnGame_app_" + CStr(id); }
-
-void SetHoldHook(std::function<void()> hook) { HoldHook() = std::move(hook); }
 
 int Main(std::u16string_view cmdLine) {
     SelfPid = platform::sys::CurrentProcessId();

@@ -28,6 +28,7 @@ extern int32_t SelfPid;
 constexpr int32_t kDefaultHallID = 16777217;  // 0x01000001
 constexpr const char16_t* kDefaultHallExe = u"wendrel";
 constexpr uint32_t kPredecessorWaitMs = 30000;
+constexpr uint32_t kPredecessorPollMs = 100;
 
 // Runs start-up with the command line (the program's arguments joined by blanks); then the
 // update window works until it is done. Returns the process exit code (0).
@@ -50,6 +51,12 @@ std::u16string AppMutexName(int32_t id);
 // Whether `pid` runs a launcher program of this installation (this folder's launcher, or the
 // one a self-update moved aside).
 bool IsLauncherOfThisInstallation(int pid);
+
+// The process-id form: waits at most 30 s (on the millisecond clock) for the launcher `pid`
+// of this installation to end, and ends it when it keeps running. A process that is not such a
+// launcher is never waited for or ended: the answer is false and this launcher ends. A process
+// that has ended already needs no wait.
+bool AwaitPredecessor(int pid);
 
 // A test hook run right after the mutex is taken (the launcher then holds its target).
 void SetHoldHook(std::function<void()> hook);

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "launcher/Mod_Function.h"
+#include "launcher/Mod_Main.h"
 #include "launcher/common/LauncherTestFiles.h"
+#include "platform/system/Clock.h"
 #include "platform/system/Process.h"
 
 namespace {
@@ -98,4 +101,24 @@ TEST(LauncherProgram, ProcessIdFormWaitsForALauncherOnly) {
     // A process id that no longer runs: nothing to wait for.
     const int gone = inst.Start({std::to_string(old)}, false);
     EXPECT_EQ(sys::WaitForProcessEnd(gone, kBound), sys::WaitResult::Ended);
+}
+
+// The 30 s wait counts on the test clock: a replaced launcher that keeps running is ended.
+TEST(LauncherProgram, ReplacedLauncherThatKeepsRunningIsEnded) {
+    Installation inst(881004);
+    Mod_Function::SetAppPath(inst.dir.Path());
+    const int old = inst.Start({"655-tolmar-9"}, true);  // holds its target until released
+    const int other = sys::StartProcess("sleep", {"60"});
+    ASSERT_GT(old, 0);
+    ASSERT_GT(other, 0);
+
+    platform::sys::TestClock clock(1000);
+    EXPECT_FALSE(Mod_Main::AwaitPredecessor(other));  // not a launcher: neither waited for nor ended
+    EXPECT_EQ(platform::sys::timeGetTime(), 1000u);
+    EXPECT_TRUE(sys::IsProcessAlive(other));
+
+    EXPECT_TRUE(Mod_Main::AwaitPredecessor(old));
+    EXPECT_GE(platform::sys::timeGetTime() - 1000, Mod_Main::kPredecessorWaitMs);
+    EXPECT_FALSE(sys::IsProcessAlive(old));
+    sys::TerminateProcess(other);
 }
