@@ -48,6 +48,7 @@ protected:
             {"data/deep/empty.txt", "", false},
             {"sub\\kilo.bin", std::string(1024, 'k'), false},
             {"launch", Elf(300), false},
+            {"data\\说明.txt", "GBK in the table, UTF-8 on the disk", true},
         };
         s.kills = {"*.log"};
         s.reggame = {"data\\x.dll"};

@@ -15,7 +15,7 @@ TEST_F(InstallerTest, PackageFromTheBuilderInstallsWhole) {
     std::u16string version = u"1.0.0.1";
     EXPECT_EQ(Install(Package(FullSpec()), version), Mod_AutoRelease::kInstalledWithLauncher);
     EXPECT_EQ(version, u"1.0.0.2");
-    EXPECT_EQ(progress, (std::vector<int>{20, 40, 60, 80, 100}));
+    EXPECT_EQ(progress, (std::vector<int>{17, 33, 50, 67, 83, 100}));
 
     EXPECT_EQ(*ReadFile(root + "/a.dat"), "new a");
     EXPECT_EQ(*ReadFile(root + "/data/b.bin"), qxtest::Elf(5000));  // expanded
@@ -23,6 +23,7 @@ TEST_F(InstallerTest, PackageFromTheBuilderInstallsWhole) {
     EXPECT_EQ(*ReadFile(root + "/data/deep/empty.txt"), "");
     EXPECT_EQ(*ReadFile(root + "/Sub/kilo.bin"), std::string(1024, 'k'));  // into the existing "Sub"
     EXPECT_EQ(*ReadFile(root + "/launch"), qxtest::Elf(300));
+    EXPECT_EQ(*ReadFile(root + "/data/说明.txt"), "GBK in the table, UTF-8 on the disk");
     EXPECT_EQ(*ReadFile(root + "/launch.old"), "old launcher");  // removed at the next start
     EXPECT_FALSE(ReadFile(root + "/junk.log").has_value());
     EXPECT_EQ(*ReadFile(root + "/ver.ini"), "[ver]\r\nver=1.0.0.2\r\n");

@@ -86,7 +86,7 @@ TEST_F(InstallerTest, TheLauncherProgramRecoversAtItsStart) {
     qxtest::WriteFile(root + "/Hall.ini", "[Hall]\r\nID=881003\r\n");
     Mod_Main::GameID = 881003;
     patchpack::Spec spec = FullSpec();
-    spec.files.pop_back();  // keeps the real launcher
+    std::erase_if(spec.files, [](const patchpack::Member& m) { return m.target == "launch"; });  // keeps the real one
     const std::string package = Package(spec);
     const std::string saved = dir / "saved";
     std::filesystem::copy(root, saved, std::filesystem::copy_options::recursive);
