@@ -27,10 +27,10 @@ void Section(std::string& out, const char* name, const std::vector<std::string>&
 
 }  // namespace
 
-std::string TableText(const Spec& spec) {
-    std::string t = "[version]\r\nver=" + spec.version + "\r\npath=" + spec.path + "\r\n";
+std::string TableText(const Contents& contents) {
+    std::string t = "[version]\r\nver=" + contents.version + "\r\npath=" + contents.path + "\r\n";
     std::vector<std::string> names, lengths;
-    for (const auto& m : spec.files) {
+    for (const auto& m : contents.files) {
         names.push_back(StoredName(m));
         lengths.push_back(std::to_string(StoredBytes(m).size()));
     }
@@ -39,12 +39,12 @@ std::string TableText(const Spec& spec) {
         t += "[filelong]\r\n";
         for (size_t i = 0; i < lengths.size(); ++i) t += std::to_string(i + 1) + "=" + lengths[i] + "\r\n";
     }
-    Section(t, "folder", spec.folders);
-    Section(t, "reggame", spec.reggame);
-    Section(t, "regsys", spec.regsys);
-    Section(t, "kill", spec.kills);
+    Section(t, "folder", contents.folders);
+    Section(t, "reggame", contents.reggame);
+    Section(t, "regsys", contents.regsys);
+    Section(t, "kill", contents.kills);
     std::string last;
-    for (const auto& [section, kv] : spec.extra) {
+    for (const auto& [section, kv] : contents.extra) {
         if (section != last) t += "[" + section + "]\r\n";
         last = section;
         t += kv.first + "=" + kv.second + "\r\n";
@@ -52,14 +52,14 @@ std::string TableText(const Spec& spec) {
     return t;
 }
 
-std::string Build(const Spec& spec) {
+std::string Build(const Contents& contents) {
     std::string package(kStub, '\0');
-    package.replace(0, std::min(spec.stub.size(), kStub), spec.stub.substr(0, kStub));
-    const std::string table = platform::text::Utf8ToGbk(TableText(spec));
+    package.replace(0, std::min(contents.stub.size(), kStub), contents.stub.substr(0, kStub));
+    const std::string table = platform::text::Utf8ToGbk(TableText(contents));
     if (table.size() > kTable) throw std::runtime_error("the file table does not fit 102400 bytes");
     package += table;
     package.resize(kStub + kTable, '\0');
-    for (const auto& m : spec.files) {
+    for (const auto& m : contents.files) {
         const std::string bytes = StoredBytes(m);
         package += bytes;
         package.resize(package.size() + (kSlot - bytes.size() % kSlot), '\0');
@@ -67,8 +67,8 @@ std::string Build(const Spec& spec) {
     return package;
 }
 
-bool Write(const Spec& spec, const std::string& file) {
-    const std::string bytes = Build(spec);
+bool Write(const Contents& contents, const std::string& file) {
+    const std::string bytes = Build(contents);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return out.good();

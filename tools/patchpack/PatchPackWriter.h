@@ -16,7 +16,7 @@ struct Member {
     bool compress = false;  // store QRX-compressed as target + ".xxx"
 };
 
-struct Spec {
+struct Contents {
     std::string version;  // [version] ver; may be empty
     std::string path;     // [version] path; may be empty
     std::vector<Member> files;
@@ -28,12 +28,12 @@ struct Spec {
 };
 
 // The table text (UTF-8 before the GBK conversion), for inspection.
-std::string TableText(const Spec& spec);
+std::string TableText(const Contents& contents);
 
 // The whole package. Throws std::runtime_error when the table does not fit its region.
-std::string Build(const Spec& spec);
+std::string Build(const Contents& contents);
 
 // Build() written to `file`; false when it cannot be written.
-bool Write(const Spec& spec, const std::string& file);
+bool Write(const Contents& contents, const std::string& file);
 
 }  // namespace patchpack

@@ -34,24 +34,24 @@ bool ReadAll(const std::string& path, std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
-    patchpack::Spec spec;
+    patchpack::Contents contents;
     const std::string out = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string opt = argv[i];
         if (i + 1 >= argc) return Usage();
         const std::string value = argv[++i];
         if (opt == "--ver") {
-            spec.version = value;
+            contents.version = value;
         } else if (opt == "--path") {
-            spec.path = value;
+            contents.path = value;
         } else if (opt == "--folder") {
-            spec.folders.push_back(value);
+            contents.folders.push_back(value);
         } else if (opt == "--kill") {
-            spec.kills.push_back(value);
+            contents.kills.push_back(value);
         } else if (opt == "--reggame") {
-            spec.reggame.push_back(value);
+            contents.reggame.push_back(value);
         } else if (opt == "--regsys") {
-            spec.regsys.push_back(value);
+            contents.regsys.push_back(value);
         } else if (opt == "--file" || opt == "--xfile") {
             const size_t eq = value.find('=');
             if (eq == std::string::npos) return Usage();
@@ -62,13 +62,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "qx-patchpack: cannot read %s\n", value.substr(0, eq).c_str());
                 return 1;
             }
-            spec.files.push_back(std::move(m));
+            contents.files.push_back(std::move(m));
         } else {
             return Usage();
         }
     }
     try {
-        if (!patchpack::Write(spec, out)) {
+        if (!patchpack::Write(contents, out)) {
             std::fprintf(stderr, "qx-patchpack: cannot write %s\n", out.c_str());
             return 1;
         }

@@ -37,8 +37,8 @@ protected:
     }
 
     // A package that touches every kind of table entry.
-    static patchpack::Spec FullSpec() {
-        patchpack::Spec s;
+    static patchpack::Contents FullContents() {
+        patchpack::Contents s;
         s.version = "1.0.0.2";
         s.path = "\\";
         s.folders = {"data", "data\\deep"};
@@ -56,9 +56,9 @@ protected:
         return s;
     }
 
-    std::string Package(const patchpack::Spec& spec, const std::string& name = "p.pkg") {
+    std::string Package(const patchpack::Contents& contents, const std::string& name = "p.pkg") {
         const std::string file = dir.Path() + "/" + name;
-        EXPECT_TRUE(patchpack::Write(spec, file));
+        EXPECT_TRUE(patchpack::Write(contents, file));
         return file;
     }
 

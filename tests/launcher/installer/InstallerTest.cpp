@@ -13,7 +13,7 @@ TEST_F(InstallerTest, PackageFromTheBuilderInstallsWhole) {
         progress.push_back(percent);
     });
     std::u16string version = u"1.0.0.1";
-    EXPECT_EQ(Install(Package(FullSpec()), version), Mod_AutoRelease::kInstalledWithLauncher);
+    EXPECT_EQ(Install(Package(FullContents()), version), Mod_AutoRelease::kInstalledWithLauncher);
     EXPECT_EQ(version, u"1.0.0.2");
     EXPECT_EQ(progress, (std::vector<int>{17, 33, 50, 67, 83, 100}));
 
@@ -44,7 +44,7 @@ TEST_F(InstallerTest, PackageFromTheBuilderInstallsWhole) {
 
 TEST_F(InstallerTest, MemberSlotsOfTheBuilder) {
     // Lengths 0, 1, 1023, 1024, 1025: slots of 1024, 1024, 1024, 2048, 2048 bytes.
-    patchpack::Spec s;
+    patchpack::Contents s;
     const size_t lengths[] = {0, 1, 1023, 1024, 1025, 1048576, 1048577};
     for (size_t i = 0; i < std::size(lengths); ++i) {
         s.files.push_back({"m" + std::to_string(i), std::string(lengths[i], static_cast<char>('A' + i)), false});
@@ -83,7 +83,7 @@ TEST_F(InstallerTest, VersionFolderAndLauncherEntries) {
     };
     int n = 3;
     for (const auto& c : cases) {
-        patchpack::Spec s;
+        patchpack::Contents s;
         s.version = "2.0.0." + std::to_string(n++);
         s.path = c.path;
         s.files = {{c.entry, "content", false}};
@@ -98,11 +98,11 @@ TEST_F(InstallerTest, VersionFolderAndLauncherEntries) {
 TEST_F(InstallerTest, RefusedTablesLeaveTheInstallationAsItWas) {
     const auto before = Tree();
     auto with = [](auto change) {
-        patchpack::Spec s = FullSpec();
+        patchpack::Contents s = FullContents();
         change(s);
         return s;
     };
-    const struct { const char* name; patchpack::Spec spec; int32_t result; } cases[] = {
+    const struct { const char* name; patchpack::Contents contents; int32_t result; } cases[] = {
         {"file ..", with([](auto& s) { s.files.push_back({"..\\..\\x.dat", "x", false}); }), -7},
         {"file inner ..", with([](auto& s) { s.files.push_back({"data/../../x.dat", "x", false}); }), -7},
         {"file absolute", with([](auto& s) { s.files.push_back({"/tmp/x.dat", "x", false}); }), -7},
@@ -132,12 +132,12 @@ TEST_F(InstallerTest, RefusedTablesLeaveTheInstallationAsItWas) {
     };
     for (const auto& c : cases) {
         std::u16string version = u"1.0.0.1";
-        EXPECT_EQ(Install(Package(c.spec), version), c.result) << c.name;
+        EXPECT_EQ(Install(Package(c.contents), version), c.result) << c.name;
         EXPECT_EQ(version, u"1.0.0.1") << c.name;
         EXPECT_EQ(Tree(), before) << c.name;
     }
     // A package cut short: its last member lies beyond the end.
-    std::string bytes = patchpack::Build(FullSpec());
+    std::string bytes = patchpack::Build(FullContents());
     bytes.resize(bytes.size() - 2000);
     qxtest::WriteFile(dir / "short.pkg", bytes);
     std::u16string version;

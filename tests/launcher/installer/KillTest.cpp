@@ -34,7 +34,7 @@ bool InstallStoppedAt(const std::string& package, int stopAt) {
 }  // namespace
 
 TEST_F(InstallerTest, StoppedAtEveryStepLeavesOldOrNew) {
-    const std::string package = Package(FullSpec());
+    const std::string package = Package(FullContents());
     const auto oldTree = Tree();
     const std::string saved = dir / "saved";
     std::filesystem::copy(root, saved, std::filesystem::copy_options::recursive);
@@ -85,9 +85,9 @@ TEST_F(InstallerTest, TheLauncherProgramRecoversAtItsStart) {
     std::filesystem::copy_file(bin + "/libplatform.so", root + "/libplatform.so");
     qxtest::WriteFile(root + "/Hall.ini", "[Hall]\r\nID=881003\r\n");
     Mod_Main::GameID = 881003;
-    patchpack::Spec spec = FullSpec();
-    std::erase_if(spec.files, [](const patchpack::Member& m) { return m.target == "launch"; });  // keeps the real one
-    const std::string package = Package(spec);
+    patchpack::Contents contents = FullContents();
+    std::erase_if(contents.files, [](const patchpack::Member& m) { return m.target == "launch"; });  // keeps the real one
+    const std::string package = Package(contents);
     const std::string saved = dir / "saved";
     std::filesystem::copy(root, saved, std::filesystem::copy_options::recursive);
 
