@@ -2,7 +2,8 @@
 # Starts the most complete program of the build on the sample installation.
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
-for prog in wendrel tolmar launch; do
+# The launcher is not started here: it updates and starts the platform client in the background.
+for prog in wendrel tolmar; do
   if [ -x "$BUILD/install/$prog" ]; then
     cd "$BUILD/install" && exec "./$prog" "$(sed -n 's/^[Vv][Ee][Rr] *= *//p' ver.ini 2>/dev/null | tr -d '\r')"
   fi

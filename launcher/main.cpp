@@ -1,0 +1,27 @@
+// `launch`: the program the user starts. Its command line is its arguments joined by blanks.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "launcher/Mod_Main.h"
+#include "platform/text/TextCodec.h"
+
+int main(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    // Test hook: with QX_LAUNCH_TEST_HOLD naming a pipe, the launcher that won its target reads
+    // that pipe to its end before it goes on, so that a test sees it hold the target.
+    if (const char* hold = std::getenv("QX_LAUNCH_TEST_HOLD"); hold && *hold) {
+        const std::string pipe = hold;
+        Mod_Main::SetHoldHook([pipe] {
+            std::ifstream in(pipe, std::ios::binary);
+            char buffer[64];
+            while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            }
+        });
+    }
+    return Mod_Main::Main(platform::text::FromUtf8(line));
+}

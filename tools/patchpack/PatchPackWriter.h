@@ -1,0 +1,39 @@
+// Makes patch packages for the launcher's installer: a stub of 307200 bytes, the file table
+// (INI text in GBK, zero padding to 102400 bytes) and the members in slots of 1024 bytes
+// (a member of L bytes takes 1024 * (L / 1024 + 1)). A compressed member is stored as a QRX
+// file under its target name + ".xxx".
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace patchpack {
+
+struct Member {
+    std::string target;    // relative path in the installation (UTF-8), as the table lists it
+    std::string bytes;     // the file's content
+    bool compress = false;  // store QRX-compressed as target + ".xxx"
+};
+
+struct Contents {
+    std::string version;  // [version] ver; may be empty
+    std::string path;     // [version] path; may be empty
+    std::vector<Member> files;
+    std::vector<std::string> folders, kills, reggame, regsys;
+    // Further raw table lines (section, key, value), written after the others (consecutive lines
+    // of one section under one header); tests use them to make tables the writer would not.
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> extra;
+    std::string stub;  // the stub's first bytes (the rest is zeros)
+};
+
+// The table text (UTF-8 before the GBK conversion), for inspection.
+std::string TableText(const Contents& contents);
+
+// The whole package. Throws std::runtime_error when the table does not fit its region.
+std::string Build(const Contents& contents);
+
+// Build() written to `file`; false when it cannot be written.
+bool Write(const Contents& contents, const std::string& file);
+
+}  // namespace patchpack
