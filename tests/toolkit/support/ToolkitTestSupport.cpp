@@ -4,6 +4,7 @@
 
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
 
@@ -118,6 +119,8 @@ void RegisterFont(const std::string& faceUtf8, int size) {
 std::string TestDataDir() { return QX_TEST_DATA_DIR; }
 
 void ToolkitFixture::SetUp() {
+    // Message boxes are collected, never shown: under a display a real one would wait for a click.
+    platform::window::SelectBackend(platform::window::BackendKind::Headless);
     InstallFakeGlyphs();
     gfx::PresentParameters pp;
     pp.backBufferWidth = 320;
