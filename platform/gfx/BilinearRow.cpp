@@ -116,39 +116,49 @@ bool HasAvx2() {
     return avx2;
 }
 
+// Eight columns from column k: their pairs k .. k + 6, and the pair k - 1 from the column
+// before (carried in `prev`) when `linkPrev`; `prev` becomes column k + 7.
+__attribute__((target("avx2"), always_inline)) inline void BlendBlockAvx2(const uint32_t* top, const uint32_t* bottom,
+                                                                         int32_t k, bool linkPrev, __m256i wy0,
+                                                                         __m256i wy1, uint16_t* pairs, __m128i* prev) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k));
+    // Columns 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wy0),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wy1));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wy0),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wy1));
+    const __m256i lo1 = _mm256_srli_si256(lo, 8), hi1 = _mm256_srli_si256(hi, 8);  // 1 | 5 and 3 | 7
+    const __m256i p0 = _mm256_unpacklo_epi16(lo, lo1);                             // (0,1) | (4,5)
+    const __m256i p1 = _mm256_unpacklo_epi16(lo1, hi);                             // (1,2) | (5,6)
+    const __m256i p2 = _mm256_unpacklo_epi16(hi, hi1);                             // (2,3) | (6,7)
+    const __m256i swapped = _mm256_permute2x128_si256(lo, lo, 0x01);               // 4, 5 | 0, 1
+    const __m256i p3 = _mm256_unpacklo_epi16(hi1, swapped);                        // (3,4) | -
+    __m128i* out = reinterpret_cast<__m128i*>(pairs) + k;
+    if (linkPrev) _mm_store_si128(out - 1, _mm_unpacklo_epi16(*prev, _mm256_castsi256_si128(lo)));
+    _mm_store_si128(out, _mm256_castsi256_si128(p0));
+    _mm_store_si128(out + 1, _mm256_castsi256_si128(p1));
+    _mm_store_si128(out + 2, _mm256_castsi256_si128(p2));
+    _mm_store_si128(out + 3, _mm256_castsi256_si128(p3));
+    _mm_store_si128(out + 4, _mm256_extracti128_si256(p0, 1));
+    _mm_store_si128(out + 5, _mm256_extracti128_si256(p1, 1));
+    _mm_store_si128(out + 6, _mm256_extracti128_si256(p2, 1));
+    *prev = _mm256_extracti128_si256(hi1, 1);
+}
+
 // The same eight columns at a time; answers how many columns it consumed (its pairs up to the
 // one before the next column are written; `prev` carries the last column's blend).
 __attribute__((target("avx2"))) int32_t BlendRowPairsAvx2(const uint32_t* top, const uint32_t* bottom,
                                                           int32_t count, int32_t fy, uint16_t* pairs, __m128i* prev) {
     const __m256i wy0 = _mm256_set1_epi16(int16_t(256 - fy)), wy1 = _mm256_set1_epi16(int16_t(fy));
-    const __m256i zero = _mm256_setzero_si256();
-    auto store = [pairs](int32_t k, __m128i pair) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 8 * k), pair);
-    };
     int32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k));
-        // Columns 0, 1 | 4, 5 and 2, 3 | 6, 7.
-        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wy0),
-                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wy1));
-        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wy0),
-                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wy1));
-        const __m256i lo1 = _mm256_srli_si256(lo, 8), hi1 = _mm256_srli_si256(hi, 8);  // 1 | 5 and 3 | 7
-        const __m256i p0 = _mm256_unpacklo_epi16(lo, lo1);    // (0,1) | (4,5)
-        const __m256i p1 = _mm256_unpacklo_epi16(lo1, hi);    // (1,2) | (5,6)
-        const __m256i p2 = _mm256_unpacklo_epi16(hi, hi1);    // (2,3) | (6,7)
-        const __m256i swapped = _mm256_permute2x128_si256(lo, lo, 0x01);  // 4, 5 | 0, 1
-        const __m256i p3 = _mm256_unpacklo_epi16(hi1, swapped);           // (3,4) | -
-        if (k > 0) store(k - 1, _mm_unpacklo_epi16(*prev, _mm256_castsi256_si128(lo)));
-        store(k, _mm256_castsi256_si128(p0));
-        store(k + 1, _mm256_castsi256_si128(p1));
-        store(k + 2, _mm256_castsi256_si128(p2));
-        store(k + 3, _mm256_castsi256_si128(p3));
-        store(k + 4, _mm256_extracti128_si256(p0, 1));
-        store(k + 5, _mm256_extracti128_si256(p1, 1));
-        store(k + 6, _mm256_extracti128_si256(p2, 1));
-        *prev = _mm256_extracti128_si256(hi1, 1);
+    for (; k + 8 <= count; k += 8) BlendBlockAvx2(top, bottom, k, k > 0, wy0, wy1, pairs, prev);
+    // The last columns as one more block ending at the last column (its pairs overlap those
+    // already written, with the same values).
+    if (k < count && count >= 8) {
+        BlendBlockAvx2(top, bottom, count - 8, false, wy0, wy1, pairs, prev);
+        k = count;
     }
     return k;
 }
