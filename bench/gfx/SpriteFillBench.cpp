@@ -3,7 +3,8 @@
 // CPU device, beside the same composition done by pixman (OVER, a8r8g8b8) in the same run.
 // Also the time of a frame of the four layers alone. At the end a summary prints both rates,
 // their ratio and whether the goals are met (>= 0.8x pixman; four layers < 4 ms). Filtered
-// drawing: the four layers magnified 1.25x, and 200 rotated sprites.
+// drawing: the four layers magnified 1.25x with linear filtering, beside pixman's bilinear OVER of
+// the same (ratio printed, goal >= 1.0), and 200 rotated sprites.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -245,6 +246,28 @@ struct PixmanScene {
         pixman_image_unref(dst);
     }
 
+    // Each layer magnified 1.25x with bilinear filtering (the top-left part fills the screen).
+    void DrawMagnifiedFrame() {
+        pixman_color_t clear = {0x2020, 0x3030, 0x4040, 0xFFFF};
+        pixman_box32_t box = {0, 0, kWidth, kHeight};
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, dst, &clear, 1, &box);
+        for (auto* layer : layers)
+            pixman_image_composite32(PIXMAN_OP_OVER, layer, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    }
+    void SetMagnified(bool on) {
+        pixman_transform_t t;
+        if (on) {
+            pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0 / 1.25), pixman_double_to_fixed(1.0 / 1.25));
+        } else {
+            pixman_transform_init_identity(&t);
+        }
+        for (auto* layer : layers) {
+            pixman_image_set_transform(layer, &t);
+            pixman_image_set_filter(layer, on ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+            pixman_image_set_repeat(layer, on ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+        }
+    }
+
     void DrawFrame(bool withSprites) {
         pixman_color_t clear = {0x2020, 0x3030, 0x4040, 0xFFFF};
         pixman_box32_t box = {0, 0, kWidth, kHeight};
@@ -276,12 +299,21 @@ void BM_PixmanFourLayers(benchmark::State& state) {
     state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_PixmanFourLayersMagnified(benchmark::State& state) {
+    PixmanScene& scene = ThePixmanScene();
+    scene.SetMagnified(true);
+    for (auto _ : state) scene.DrawMagnifiedFrame();
+    scene.SetMagnified(false);
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFourLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceStandaloneSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnified)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanFourLayersMagnified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceRotatedSprites)->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's pixel rate and time per frame for the summary (with
@@ -335,9 +367,16 @@ int main(int argc, char** argv) {
                     devLayers.msPerFrame, pixLayers.msPerFrame, devLayers.msPerFrame < 4.0 ? "met" : "missed");
     }
     const auto magnified = get("BM_DeviceFourLayersMagnified"), rotated = get("BM_DeviceRotatedSprites");
+    const auto pixMagnified = get("BM_PixmanFourLayersMagnified");
     if (magnified.msPerFrame > 0 || rotated.msPerFrame > 0) {
         std::printf("filtered drawing: four layers magnified 1.25x %.2f ms per frame, %d rotated sprites %.2f ms\n",
                     magnified.msPerFrame, kSprites, rotated.msPerFrame);
+    }
+    if (magnified.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
+        const double ratio = magnified.pixelsPerSecond / pixMagnified.pixelsPerSecond;
+        std::printf("four layers magnified 1.25x, linear filter: device %.2f ms, pixman bilinear %.2f ms\n",
+                    magnified.msPerFrame, pixMagnified.msPerFrame);
+        std::printf("  ratio device / pixman: %.2f (goal >= 1.00: %s)\n", ratio, ratio >= 1.0 ? "met" : "missed");
     }
     return 0;
 }

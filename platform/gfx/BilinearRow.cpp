@@ -106,6 +106,228 @@ __attribute__((target("avx2"))) void FilterRowAvx2(const TexelView& view, const 
     }
 }
 
+namespace {
+
+bool HasAvx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+// Eight columns from column k: their pairs k .. k + 6, and the pair k - 1 from the column
+// before (carried in `prev`) when `linkPrev`; `prev` becomes column k + 7.
+__attribute__((target("avx2"), always_inline)) inline void BlendBlockAvx2(const uint32_t* top, const uint32_t* bottom,
+                                                                         int32_t k, bool linkPrev, __m256i wy0,
+                                                                         __m256i wy1, uint16_t* pairs, __m128i* prev) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k));
+    // Columns 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wy0),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wy1));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wy0),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wy1));
+    const __m256i lo1 = _mm256_srli_si256(lo, 8), hi1 = _mm256_srli_si256(hi, 8);  // 1 | 5 and 3 | 7
+    const __m256i p0 = _mm256_unpacklo_epi16(lo, lo1);                             // (0,1) | (4,5)
+    const __m256i p1 = _mm256_unpacklo_epi16(lo1, hi);                             // (1,2) | (5,6)
+    const __m256i p2 = _mm256_unpacklo_epi16(hi, hi1);                             // (2,3) | (6,7)
+    const __m256i swapped = _mm256_permute2x128_si256(lo, lo, 0x01);               // 4, 5 | 0, 1
+    const __m256i p3 = _mm256_unpacklo_epi16(hi1, swapped);                        // (3,4) | -
+    __m128i* out = reinterpret_cast<__m128i*>(pairs) + k;
+    if (linkPrev) _mm_store_si128(out - 1, _mm_unpacklo_epi16(*prev, _mm256_castsi256_si128(lo)));
+    _mm_store_si128(out, _mm256_castsi256_si128(p0));
+    _mm_store_si128(out + 1, _mm256_castsi256_si128(p1));
+    _mm_store_si128(out + 2, _mm256_castsi256_si128(p2));
+    _mm_store_si128(out + 3, _mm256_castsi256_si128(p3));
+    _mm_store_si128(out + 4, _mm256_extracti128_si256(p0, 1));
+    _mm_store_si128(out + 5, _mm256_extracti128_si256(p1, 1));
+    _mm_store_si128(out + 6, _mm256_extracti128_si256(p2, 1));
+    *prev = _mm256_extracti128_si256(hi1, 1);
+}
+
+// The same eight columns at a time; answers how many columns it consumed (its pairs up to the
+// one before the next column are written; `prev` carries the last column's blend).
+__attribute__((target("avx2"))) int32_t BlendRowPairsAvx2(const uint32_t* top, const uint32_t* bottom,
+                                                          int32_t count, int32_t fy, uint16_t* pairs, __m128i* prev) {
+    const __m256i wy0 = _mm256_set1_epi16(int16_t(256 - fy)), wy1 = _mm256_set1_epi16(int16_t(fy));
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) BlendBlockAvx2(top, bottom, k, k > 0, wy0, wy1, pairs, prev);
+    // The last columns as one more block ending at the last column (its pairs overlap those
+    // already written, with the same values).
+    if (k < count && count >= 8) {
+        BlendBlockAvx2(top, bottom, count - 8, false, wy0, wy1, pairs, prev);
+        k = count;
+    }
+    return k;
+}
+
+// Column blends of two texel rows, per channel top * (256 - fy) + bottom * fy (at most
+// 255 * 256, exact in 16 bits), stored as pairs of neighbouring columns: entry k holds, channel
+// by channel, (column k, column k + 1), ready for the signed multiply-add below. `count`
+// columns are read; `count - 1` pairs are written.
+inline void BlendRowPairs(const uint32_t* top, const uint32_t* bottom, int32_t count, int32_t fy, uint16_t* pairs) {
+    const __m128i wy0 = _mm_set1_epi16(int16_t(256 - fy)), wy1 = _mm_set1_epi16(int16_t(fy));
+    const __m128i zero = _mm_setzero_si128();
+    auto store = [pairs](int32_t k, __m128i pair) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 8 * k), pair);
+    };
+    // Pairs are formed in registers (reading them back from memory would stall on the stores).
+    __m128i prev = zero;  // the blend of the column before k, in the low half
+    int32_t k = HasAvx2() ? BlendRowPairsAvx2(top, bottom, count, fy, pairs, &prev) : 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wy0),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wy1));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wy0),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wy1));
+        const __m128i lo1 = _mm_srli_si128(lo, 8), hi1 = _mm_srli_si128(hi, 8);
+        if (k > 0) store(k - 1, _mm_unpacklo_epi16(prev, lo));
+        store(k, _mm_unpacklo_epi16(lo, lo1));
+        store(k + 1, _mm_unpacklo_epi16(lo1, hi));
+        store(k + 2, _mm_unpacklo_epi16(hi, hi1));
+        prev = hi1;
+    }
+    for (; k < count; ++k) {
+        alignas(16) uint16_t c[8] = {};
+        for (int ch = 0; ch < 4; ++ch) {
+            const uint32_t tc = (top[k] >> (8 * ch)) & 0xFF, bc = (bottom[k] >> (8 * ch)) & 0xFF;
+            c[ch] = uint16_t(tc * uint32_t(256 - fy) + bc * uint32_t(fy));
+        }
+        const __m128i column = _mm_load_si128(reinterpret_cast<const __m128i*>(c));
+        if (k > 0) store(k - 1, _mm_unpacklo_epi16(prev, column));
+        prev = column;
+    }
+}
+
+// ((256 - fx) * left + fx * right + 32768) >> 16 per channel from interleaved pairs and weights
+// (256 - fx) | fx << 16 in every 32-bit lane. The multiply-add is signed: blends of 32768 and
+// more read as negative, and the same multiply-add of their sign masks gives back what they
+// lost, 65536 times over.
+inline __m128i HorizontalPair(__m128i pair, __m128i weights) {
+    const __m128i sum = _mm_madd_epi16(pair, weights);
+    const __m128i lost = _mm_madd_epi16(_mm_srai_epi16(pair, 15), weights);  // minus the count of 65536s
+    return _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16), lost);
+}
+
+inline __m128i PixelWeights(int32_t fx) { return _mm_set1_epi32(int32_t(uint32_t(256 - fx) | uint32_t(fx) << 16)); }
+
+// Eight pixels at a time: pixels j and j + 4 share a register (low and high half), so that the
+// packing leaves them in order. Answers how many pixels it wrote (a multiple of eight).
+__attribute__((target("avx2"))) int32_t HorizontalEightsAvx2(const uint16_t* pairs, int32_t lo, const int32_t* fu,
+                                                             int32_t n, uint32_t* out) {
+    const __m256i k128 = _mm256_set1_epi32(128), k255 = _mm256_set1_epi32(255), k256 = _mm256_set1_epi32(256);
+    const __m256i kRound = _mm256_set1_epi32(32768), base = _mm256_set1_epi32(lo);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i u = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fu + k)), k128);
+        const __m256i fx = _mm256_and_si256(u, k255);
+        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(k256, fx), _mm256_slli_epi32(fx, 16));
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_slli_epi32(_mm256_sub_epi32(_mm256_srai_epi32(u, 8), base), 3));
+        __m256i r[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const __m256i pair = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + at[j]))),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + at[j + 4])), 1);
+            const __m256i w =
+                _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(j, j, j, j, j + 4, j + 4, j + 4, j + 4));
+            const __m256i sum = _mm256_madd_epi16(pair, w);
+            const __m256i lost = _mm256_madd_epi16(_mm256_srai_epi16(pair, 15), w);
+            r[j] = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(sum, kRound), 16), lost);
+        }
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(r[0], r[1]), _mm256_packs_epi32(r[2], r[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), packed);
+    }
+    return k;
+}
+
+__attribute__((target("avx2"))) bool FixedRowUAvx2(float x0, float ru, float du, float width, int32_t x,
+                                                   int32_t count, int32_t* out) {
+    const __m256 vx0 = _mm256_set1_ps(x0), vdu = _mm256_set1_ps(du), vru = _mm256_set1_ps(ru);
+    const __m256 vw = _mm256_set1_ps(width), k256 = _mm256_set1_ps(256.0f);
+    const __m256 kBig = _mm256_set1_ps(1.0e9f), kNegBig = _mm256_set1_ps(-1.0e9f);
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    bool ok = true;
+    for (int32_t k = 0; k < count; k += 8) {
+        const __m256 d = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x + k), step)), vx0);
+        const __m256 fu = _mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(vru, _mm256_mul_ps(vdu, d)), vw), k256);
+        const __m256 in = _mm256_and_ps(_mm256_cmp_ps(fu, kBig, _CMP_LT_OQ), _mm256_cmp_ps(fu, kNegBig, _CMP_GT_OQ));
+        ok = ok && _mm256_movemask_ps(in) == 0xFF;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_cvtps_epi32(fu));
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool FixedRowU(float x0, float ru, float du, float width, int32_t x, int32_t count, int32_t* out) {
+    if (HasAvx2()) return FixedRowUAvx2(x0, ru, du, width, x, count, out);
+    const __m128 vx0 = _mm_set1_ps(x0), vdu = _mm_set1_ps(du), vru = _mm_set1_ps(ru);
+    const __m128 vw = _mm_set1_ps(width), k256 = _mm_set1_ps(256.0f);
+    const __m128 kBig = _mm_set1_ps(1.0e9f), kNegBig = _mm_set1_ps(-1.0e9f);
+    bool ok = true;
+    for (int32_t k = 0; k < count; k += 4) {
+        const int32_t at = x + k;
+        const __m128 d = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(at, at + 1, at + 2, at + 3)), vx0);
+        const __m128 fu = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(vru, _mm_mul_ps(vdu, d)), vw), k256);
+        ok = ok && _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(fu, kBig), _mm_cmpgt_ps(fu, kNegBig))) == 0xF;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_cvtps_epi32(fu));
+    }
+    return ok;
+}
+
+bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const int32_t* fu, int32_t fv, int32_t n,
+                        uint32_t* out) {
+    if (n <= 0 || !view.texels || view.width < 2 || view.height < 2) return false;
+    const int32_t y0 = (fv - 128) >> 8, fy = (fv - 128) & 255;
+    if (y0 < 0 || y0 >= int32_t(view.height) - 1) return false;
+    // Pixels whose two columns lie inside, [begin, end) of a monotonic run; the others at either
+    // end go through the sampler and its addressing.
+    const int32_t lastFirst = int32_t(view.width) - 2;
+    const auto inside = [&](int32_t k) {
+        const int32_t x = (fu[k] - 128) >> 8;
+        return x >= 0 && x <= lastFirst;
+    };
+    int32_t begin = 0, end = n;
+    while (begin < n && !inside(begin)) ++begin;
+    while (end > begin && !inside(end - 1)) --end;
+    for (int32_t k = 0; k < begin; ++k) out[k] = SampleFixed(view, s, fu[k], fv);
+    for (int32_t k = end; k < n; ++k) out[k] = SampleFixed(view, s, fu[k], fv);
+    if (begin == end) return true;
+    const int32_t first = (fu[begin] - 128) >> 8, last = (fu[end - 1] - 128) >> 8;
+    const int32_t lo = std::min(first, last), hi = std::max(first, last) + 1;
+    if (hi - lo + 1 > kConstantVColumns) return false;
+    // Monotonic u keeps every pixel's columns between the first and the last pixel's.
+    alignas(16) uint16_t pairs[8 * kConstantVColumns];
+    const uint32_t* top = view.texels + size_t(y0) * view.pitch + lo;
+    BlendRowPairs(top, top + view.pitch, hi - lo + 1, fy, pairs);
+    const int32_t* u = fu + begin;
+    uint32_t* dst = out + begin;
+    const int32_t count = end - begin;
+    int32_t k = HasAvx2() ? HorizontalEightsAvx2(pairs, lo, u, count, dst) : 0;
+    const auto one = [&](int32_t j) {
+        const int32_t uu = u[j] - 128;
+        return HorizontalPair(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 8 * ((uu >> 8) - lo))),
+                              PixelWeights(uu & 255));
+    };
+    for (; k + 4 <= count; k += 4) {
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(one(k), one(k + 1)), _mm_packs_epi32(one(k + 2), one(k + 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), packed);
+    }
+    for (; k < count; ++k) {
+        const __m128i p = one(k);
+        dst[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), p)));
+    }
+    return true;
+}
+
 FilterRow BestFilterRow() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? &FilterRowAvx2 : &FilterRowSse2;

@@ -23,4 +23,21 @@ void FilterRowAvx2(const TexelView& view, const SamplerState& s, const int32_t* 
 // The routine for this processor.
 FilterRow BestFilterRow();
 
+// A run whose pixels all share one fixed v (`fv`, as an axis-aligned span has): the two texel
+// rows are blended once per texel column, then each pixel blends two neighbouring columns. The
+// same integer sums as SampleFixed regrouped (vertical first), so the same pixels to the bit.
+// Serves runs whose v taps lie inside the texture and whose u is monotonic over `n` entries,
+// the inner pixels spanning at most kConstantVColumns texel columns (pixels at either end whose
+// u taps leave the texture go through SampleFixed); answers false otherwise (then the caller
+// filters the run another way).
+constexpr int32_t kConstantVColumns = 256;
+bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const int32_t* fu, int32_t fv, int32_t n,
+                        uint32_t* out);
+
+// Fixed-point u (texel units x 256) of `count` pixels from column x: ((ru + du * (x - x0)) * width)
+// * 256 rounded to nearest, the arithmetic of the span routine. False (entries unspecified) when
+// some value leaves +-1e9 (or is not a number); then the caller converts one by one. `count` is a
+// multiple of eight.
+bool FixedRowU(float x0, float ru, float du, float width, int32_t x, int32_t count, int32_t* out);
+
 }  // namespace platform::gfx

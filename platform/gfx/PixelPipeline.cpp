@@ -69,6 +69,15 @@ bool ClassifyOp(uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t diffuse, uin
     return false;
 }
 
+// v of a span whose v does not change along the row, as the four-pixel loop works it out:
+// ((rv + 0 * d) * height) * 256 rounded to nearest (rv + 0 is rv, but for -0 which gives +0,
+// the same fixed value); out-of-range values saturate like ToFixedTexel.
+inline int32_t ToFixedTexelLikeSpan(float rv, float height) {
+    const float f = (rv * height) * 256.0f;
+    if (f < 1.0e9f && f > -1.0e9f) return _mm_cvtss_si32(_mm_set_ss(f));
+    return ToFixedTexel(rv, uint32_t(height));
+}
+
 }  // namespace
 
 PixelPipeline::PixelPipeline(const PixelConfig& config)
@@ -320,7 +329,7 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
     const __m128 vw = _mm_set1_ps(w), vh = _mm_set1_ps(h), k256 = _mm_set1_ps(256.0f);
     const __m128 kBig = _mm_set1_ps(1.0e9f), kNegBig = _mm_set1_ps(-1.0e9f);
     const int32_t limU = int32_t(view.width) << 8, limV = int32_t(view.height) << 8;
-    constexpr int32_t kChunk = 64;
+    constexpr int32_t kChunk = 128;
     alignas(32) uint32_t texels[kChunk];
     alignas(32) int32_t cu[kChunk], cv[kChunk];
     for (int32_t cx = x0; cx < x1; cx += kChunk) {
@@ -328,6 +337,14 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
         // Coordinates for whole groups of eight: those past the span are worked out (harmlessly)
         // but their texels are never stored.
         const int32_t groups = (m + 7) & ~7;
+        // A row of constant v (axis-aligned quads) filters linearly through the column blends.
+        if (!point && pv.dx == 0.0f && FixedRowU(setup.x0, ru, pu.dx, w, cx, groups, cu)) {
+            const int32_t fv = ToFixedTexelLikeSpan(rv, h);
+            if (FilterRowConstantV(view, smp, cu, fv, m, texels)) {
+                emit(texels, cx, m);
+                continue;
+            }
+        }
         for (int32_t k = 0; k < groups; k += 4) {
             const int32_t x = cx + k;
             const __m128 d = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), vx0);

@@ -54,10 +54,16 @@ uint32_t SampleFixed(const TexelView& view, const SamplerState& s, int32_t fu, i
         c01 = p[view.pitch];
         c11 = p[view.pitch + 1];
     } else {
-        c00 = Fetch(view, s, x0, y0);
-        c10 = Fetch(view, s, x0 + 1, y0);
-        c01 = Fetch(view, s, x0, y0 + 1);
-        c11 = Fetch(view, s, x0 + 1, y0 + 1);
+        // Each column and row is addressed once for its two taps.
+        const int32_t ax0 = AddressTexel(x0, view.width, s.addressU), ax1 = AddressTexel(x0 + 1, view.width, s.addressU);
+        const int32_t ay0 = AddressTexel(y0, view.height, s.addressV), ay1 = AddressTexel(y0 + 1, view.height, s.addressV);
+        const auto at = [&](int32_t ax, int32_t ay) {
+            return (ax < 0 || ay < 0) ? s.border : view.texels[size_t(ay) * view.pitch + uint32_t(ax)];
+        };
+        c00 = at(ax0, ay0);
+        c10 = at(ax1, ay0);
+        c01 = at(ax0, ay1);
+        c11 = at(ax1, ay1);
     }
     const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
     uint32_t out = 0;

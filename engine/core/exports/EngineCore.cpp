@@ -18,6 +18,10 @@
 #include "engine/core/scene/Node.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/scene3d/HardwareBufferManager.h"
+#include "engine/scene3d/RenderSystem.h"
+#include "engine/scene3d/Root3D.h"
+#include "engine/scene3d/ShaderRegistry.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
@@ -67,6 +71,7 @@ platform::gfx::IDevice* EngineCore::Init(platform::window::HWND window, uint32_t
                                             device_.get());
     mainCamera_ = scene_->GetCamera();
     notifications_ = std::make_unique<NotificationQueue>();
+    root3D_ = std::make_unique<Root3D>(device_->GetDevice(), device_->GetDepthFormat());
     CreateResourceManagers();
     scene_->CreateDefaultLight();
     return device_->GetDevice();
@@ -100,7 +105,8 @@ void EngineCore::CreateResourceManagers() {
 }
 
 // Before a reset the queue lets its device objects go; after it the cursor and the queue make
-// theirs again and the scene sets its default light on the new device state.
+// theirs again and the scene sets its default light on the new device state. The 3D side's
+// surfaces go before the queue's objects and come back first.
 void EngineCore::InstallDeviceHooks() {
     RenderDevice* device = RenderDevice::Instance();
     if (!device) return;
@@ -110,9 +116,11 @@ void EngineCore::InstallDeviceHooks() {
     SceneManager* scene = scene_.get();
     device->SetDeviceObjectHooks(
         [queue] {
+            if (HardwareBufferManager* buffers = HardwareBufferManager::Instance()) buffers->ReleaseAll();
             if (queue) queue->OnLostDevice();
         },
         [queue, cursor, scene] {
+            if (HardwareBufferManager* buffers = HardwareBufferManager::Instance()) buffers->RestoreAll();
             if (cursor) cursor->RestoreAfterReset();
             if (queue) queue->OnResetDevice();
             if (scene) scene->CreateDefaultLight();
@@ -178,9 +186,16 @@ void EngineCore::EndInit() {
     if (firstStagePending_) {
         if (sources_) sources_->FinishSources();
         if (loader_) loader_->StartThread();
+        // The off-screen target of 3D pictures: 512 x 512, 32-bit ARGB.
+        if (root3D_ && root3D_->GetRenderSystem()) root3D_->GetRenderSystem()->CreatePictureTarget(512, 512, 12);
         firstStagePending_ = false;
         Node::ProcessQueuedUpdates();
         if (scene_ && scene_->GetRootSceneNode()) scene_->GetRootSceneNode()->Update(true, false);
+        // The shader registry and the particle renderer's distortion shader (0 when none).
+        if (!shaders_ && device_) {
+            shaders_ = std::make_unique<ShaderRegistry>(device_->GetDevice());
+            distortionShader_ = shaders_->CreateDistortionShader();
+        }
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
@@ -266,6 +281,9 @@ bool EngineCore::Shutdown() {
     // A screen element leaves its queue as it goes, so the mini map goes while the queue lives.
     miniMap_.reset();
     queue2D_.reset();
+    if (root3D_) root3D_->Shutdown();
+    shaders_.reset();
+    distortionShader_ = 0;
     loader_.reset();
     fonts_.reset();
     notifications_.reset();
@@ -276,6 +294,7 @@ bool EngineCore::Shutdown() {
     device_.reset();
     mainCamera_ = nullptr;
     scene_.reset();
+    root3D_.reset();
     return wasInitialised;
 }
 

@@ -32,6 +32,8 @@ class MapManager;
 class MiniMap;
 class GoodsManager;
 class PlayerManager;
+class Root3D;
+class ShaderRegistry;
 
 class EngineCore {
 public:
@@ -91,6 +93,9 @@ public:
     MiniMap* GetMiniMap() const { return miniMap_.get(); }
     GoodsManager* GetGoodsManager() const { return goods_.get(); }
     PlayerManager* GetPlayerManager() const { return players_.get(); }
+    Root3D* GetRoot3D() const { return root3D_.get(); }
+    // The registry id of the distortion shader, 0 when the device has none.
+    int32_t GetDistortionShaderId() const { return distortionShader_; }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -139,6 +144,9 @@ private:
     std::unique_ptr<SceneManager> scene_;
     Camera* mainCamera_ = nullptr;
     std::unique_ptr<NotificationQueue> notifications_;
+    std::unique_ptr<Root3D> root3D_;
+    std::unique_ptr<ShaderRegistry> shaders_;
+    int32_t distortionShader_ = 0;
     std::unique_ptr<SourceFileManager> sources_;
     std::unique_ptr<DataFileLoader> loader_;
     std::unique_ptr<ResourceGroupManager> groups_;

@@ -17,6 +17,7 @@
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/GridCell.h"
 #include "engine/core/scene/MovableObject.h"
+#include "engine/scene3d/Light.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace quillon {
@@ -181,7 +182,7 @@ private:
     BoundingBox unusedBox_;
     RenderDevice* device_ = nullptr;
     bool defaultLightMade_ = false;
-    platform::gfx::Light defaultLight_;
+    Light defaultLight_;
     std::vector<int32_t> visibleCells_;
     std::vector<int32_t> changedCells_;
     std::vector<int32_t> leftCells_;

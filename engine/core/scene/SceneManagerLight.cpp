@@ -1,34 +1,42 @@
-// The scene manager's default light. The 3D side's render system will own lights later; until
-// then the light goes straight to the device as light 0.
+// The scene manager's default light: made once through the 3D root, and set as light 0 with the
+// ambient light through the render system each time (at start and after a device reset). Without
+// a 3D root (scene tests) the same values go straight to the device.
 #include <cmath>
 
 #include "engine/core/RenderDevice.h"
 #include "engine/core/scene/SceneManager.h"
+#include "engine/scene3d/RenderSystem.h"
+#include "engine/scene3d/Root3D.h"
 #include "platform/gfx/Device.h"
 
 namespace quillon {
 
 void SceneManager::CreateDefaultLight() {
     namespace gfx = platform::gfx;
+    Root3D* root = Root3D::Instance();
     if (!defaultLightMade_) {
-        gfx::Light light;
-        light.type = gfx::LightType::Directional;
+        Light made;
+        Light& light = root ? *root->CreateLight() : made;
+        light.type = Light::DIRECTIONAL;
         light.diffuse = {0.6f, 0.6f, 0.6f, 1.0f};
         light.specular = {0.8f, 0.8f, 0.8f, 1.0f};
         light.ambient = {0.9f, 0.9f, 0.9f, 1.0f};
-        const float n = 1.0f / std::sqrt(2.0f);
-        light.direction = {0.0f, n, -n};
+        light.direction = Vector3(0.0f, 1.0f, -1.0f).NormalisedCopy();
         light.position = {0.0f, 10.0f, 0.0f};
         light.range = 1000.0f;
-        defaultLight_ = light;
+        defaultLight_ = light;  // a copy: the root's lights go at its shutdown
         defaultLightMade_ = true;
+    }
+    RenderSystem* system = root ? root->GetRenderSystem() : nullptr;
+    if (system && system->GetDevice()) {
+        system->SetAmbientLight(0.35f, 0.35f, 0.35f);
+        system->SetLight(&defaultLight_, 0);
+        return;
     }
     gfx::IDevice* device = device_ ? device_->GetDevice() : nullptr;
     if (!device) return;
-    // Ambient (0.35, 0.35, 0.35) as a device colour: 0.35 * 255 = 89.25 -> 89.
-    device->SetRenderState(gfx::RenderState::Ambient, 0xFF595959u);
-    device->SetLight(0, &defaultLight_);
-    device->LightEnable(0, true);
+    RenderSystem::SetAmbientLightOn(device, 0.35f, 0.35f, 0.35f);
+    RenderSystem::SetLightOn(device, &defaultLight_, 0);
 }
 
 }  // namespace quillon

@@ -80,6 +80,46 @@ TEST(FilteredSpanTest, VectorBilinearRowsMatchTheSampler) {
     }
 }
 
+// Rows of one v (axis-aligned spans): the column-blend routine gives the sampler's texels, for
+// runs up and down the texture, magnified and shrunk, with ends past either edge and extreme
+// texel values (blends of 32768 and more take the sign correction).
+TEST(FilteredSpanTest, ConstantVRowsMatchTheSampler) {
+    const uint32_t w = 301, h = 5, pitch = 307;
+    std::vector<uint32_t> texels = Noise(pitch * h, 11);
+    for (uint32_t i = 0; i < pitch * h; i += 7) texels[i] = 0xFFFFFFFFu;
+    for (uint32_t i = 3; i < pitch * h; i += 11) texels[i] = 0xFF80FF7Fu;
+    const TexelView view{texels.data(), w, h, pitch};
+    uint32_t seed = 2024;
+    int served = 0;
+    for (uint32_t mode : {TextureAddress::Wrap, TextureAddress::Clamp, TextureAddress::Border}) {
+        SamplerState s;
+        s.linear = true;
+        s.addressU = s.addressV = mode;
+        s.border = 0x80FF00FFu;
+        for (int round = 0; round < 400; ++round) {
+            const int32_t n = 1 + int32_t(NextRandom(seed) % 200);
+            const int32_t start = int32_t(NextRandom(seed) % ((w + 4) * 256)) - 512;
+            const int32_t step = int32_t(NextRandom(seed) % 700) - 350;  // texel units x 256 per pixel
+            const int32_t fv = 128 + int32_t(NextRandom(seed) % ((h - 1) * 256));
+            alignas(32) int32_t fu[200];
+            for (int32_t j = 0; j < n; ++j) fu[j] = start + step * j;
+            alignas(32) uint32_t out[200];
+            if (!FilterRowConstantV(view, s, fu, fv, n, out)) continue;
+            ++served;
+            for (int32_t j = 0; j < n; ++j)
+                ASSERT_EQ(out[j], SampleFixed(view, s, fu[j], fv))
+                    << "address " << mode << " pixel " << j << " of " << n << " at " << fu[j] << "," << fv;
+        }
+    }
+    EXPECT_GT(served, 600);
+    // A v whose second tap needs addressing is left to the caller.
+    alignas(32) int32_t fu[8] = {300, 400, 500, 600, 700, 800, 900, 1000};
+    alignas(32) uint32_t out[8];
+    SamplerState s;
+    s.linear = true;
+    EXPECT_FALSE(FilterRowConstantV(view, s, fu, int32_t(h) * 256 - 100, 8, out));
+}
+
 struct Quad {
     const char* name;
     float x[4], y[4];  // strip order: top-left, top-right, bottom-left, bottom-right of the picture
