@@ -187,6 +187,8 @@ void EngineCore::EndInit() {
     if (!initialised_ && cursor_) cursor_->LoadAll();
     // The mini map turns its tag table into pictures once as well.
     if (!initialised_ && miniMap_) miniMap_->LoadTagPictures();
+    // Goods get a star once its icon number is known.
+    if (!initialised_ && goods_) goods_->CreateStarSprite();
     initialised_ = true;
 }
 
@@ -236,16 +238,42 @@ void EngineCore::ResizeScene(int32_t newWidth, int32_t newHeight, bool force) {
     if (locker_) locker_->OnResize(newWidth, newHeight);
 }
 
-// Goods and players carry no pickable pictures yet: a pick of theirs finds no record.
+// The object under the game cursor: a player's tag (kinds 129 and 130 for the labels of query
+// flags 64 and 128) or a goods record, with the hover highlights following it.
 void EngineCore::UpdateMousePick() {
     if (!scene_) return;
     PickId id{};
     uint32_t flags = 0;
     if (!scene_->PickObject(pickType, id, flags)) {
+        if (pickValid) {
+            pickValid = false;
+            if (goods_) goods_->SetHoverGoods(0);
+            if (players_) players_->SetHoverPlayer(0, 0);
+        }
+        return;
+    }
+    if (flags == 4) {
+        if (players_) players_->SetHoverPlayer(0, 0);
+        if (goods_) goods_->SetHoverGoods(static_cast<int32_t>(id.word0));
+        int32_t info[4] = {};
+        pickValid = goods_ && goods_->GetGoodsPickInfo(static_cast<int32_t>(id.word0), info);
+        if (pickValid) pick = QlPlayerTag{info[0], info[1], info[2], info[3]};
+        return;
+    }
+    if (flags != 8 && flags != 64 && flags != 128) return;
+    if (goods_) goods_->SetHoverGoods(0);
+    const int32_t playerId = static_cast<int32_t>(id.word0);
+    const int32_t part = flags == 8 ? 0 : flags == 64 ? 1 : 2;
+    if (players_) players_->SetHoverPlayer(playerId, part);
+    const PlayerTag* tag = players_ ? players_->GetPlayerTag(playerId) : nullptr;
+    if (!tag) {
         pickValid = false;
         return;
     }
-    if (flags == 4 || flags == 8 || flags == 64 || flags == 128) pickValid = false;
+    pick = QlPlayerTag{tag->kind, tag->objectId, tag->lookKey, tag->index};
+    if (flags == 64) pick.kind = 129;
+    if (flags == 128) pick.kind = 130;
+    pickValid = true;
 }
 
 bool EngineCore::Shutdown() {

@@ -15,6 +15,7 @@
 #include "engine/core/exports/ScreenSwitches.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/scene/SceneManager.h"
+#include "engine/world/GoodsManager.h"
 #include "engine/world/Player.h"
 #include "engine/world/PlayerManager.h"
 #include "engine/world/SelfPlayer.h"
@@ -452,7 +453,10 @@ int32_t QL_SetCameraTrack(int32_t value, int32_t mode) {
 }
 
 void QL_DeleteAllGoods(void) {
-    Guarded<void>("QL_DeleteAllGoods", [] {});
+    Guarded<void>("QL_DeleteAllGoods", [] {
+        quillon::EngineCore* engine = quillon::CurrentEngine();
+        if (quillon::GoodsManager* goods = engine ? engine->GetGoodsManager() : nullptr) goods->DeleteAll();
+    });
 }
 
 void QL_DeleteAllPlayer(void) {
