@@ -50,6 +50,7 @@ Player::Player(const PlayerCreateRecord& record) {
 
 Player::~Player() {
     RemoveFromScene();
+    texts_.Clear();
     entity_.reset();
     sprite_.reset();
 }
@@ -150,6 +151,7 @@ void Player::EnterScene() {
     entity_->SetQueryFlags(8);
     entity_->SetPickId({static_cast<uint32_t>(id), 16});
     node_->AttachObject(entity_.get());
+    texts_.Bind(node_, id);
     moveAnimation_ = scene->CreateAnimation(nodeName_, 1.0f);
     moveTrack_ = moveAnimation_ ? moveAnimation_->CreateNodeTrack(0) : nullptr;
     if (moveTrack_) moveTrack_->SetTargetNode(node_);
@@ -188,6 +190,7 @@ bool Player::Reset(const PlayerCreateRecord& record) {
 
 void Player::RemoveFromScene() {
     if (liveState == POOLED && !node_) return;
+    texts_.Clear();
     bodyParts.clear();
     weapons.clear();
     if (sprite_) sprite_->Reset();
@@ -475,6 +478,7 @@ BlockPoint Player::GetServerPosition() const {
 
 void Player::Update(const Vector3& camera) {
     const uint32_t now = Now();
+    texts_.Update(now);
     if (stoneOn && stoneBlink && now > stoneStamp + static_cast<uint32_t>(stonePeriod)) {
         stoneStamp = now;
         stoneShown = stoneShown ? 0 : 1;

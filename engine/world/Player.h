@@ -13,6 +13,7 @@
 #include "engine/core/scene/Vector3.h"
 #include "engine/world/BlockPoint.h"
 #include "engine/world/PlayerCreateRecord.h"
+#include "engine/world/PlayerTexts.h"
 
 namespace quillon {
 
@@ -23,6 +24,7 @@ class CompositeSprite;
 class SceneManager;
 class SceneNode;
 class SpriteEntity;
+struct Picture;
 
 // Anchor records of a look picture: three points and a bounds rectangle, each with a present byte.
 struct PlayerAnchors {
@@ -51,6 +53,9 @@ public:
     // The five operations of every actor.
     virtual void ExecuteOperation(const PlayerOperation& op, int32_t flag);
     virtual void DoAction(int32_t action, int32_t direction, int32_t duration);
+    // The 2D look as a picture for the clients (freed with SourceFileManager::FreePicture);
+    // clears the picture-dirty mark.
+    virtual Picture* RenderPicture();
     virtual bool Create(const PlayerCreateRecord& record);
     virtual bool Reset(const PlayerCreateRecord& record);
 
@@ -87,6 +92,7 @@ public:
     // The 2D look's play record has played out (for timed actions of unbounded duration).
     bool LookPlayedOut() const;
 
+    PlayerTexts& Texts() { return texts_; }
     SceneNode* GetNode() const { return node_; }
     SpriteEntity* GetEntity() const { return entity_.get(); }
     CompositeSprite* GetSprite() const { return sprite_.get(); }
@@ -183,6 +189,7 @@ protected:
     SceneManager* scene_ = nullptr;
     std::string nodeName_;
     int32_t requestedAction_ = 3;
+    PlayerTexts texts_;
     std::unique_ptr<CompositeSprite> sprite_;
     std::unique_ptr<SpriteEntity> entity_;
     Animation* moveAnimation_ = nullptr;

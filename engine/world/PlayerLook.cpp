@@ -205,6 +205,7 @@ void Player::UpdateAnchors() {
             }
         }
     }
+    texts_.SetAnchor(anchors.point[1][0], anchors.point[1][1]);
     if (sprite_)
         sprite_->SetBoundsFromRect(anchors.bounds[0], anchors.bounds[1], anchors.bounds[2], anchors.bounds[3],
                                    anchors.boundsPresent);

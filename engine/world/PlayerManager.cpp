@@ -14,6 +14,7 @@
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/world/Direction.h"
+#include "engine/world/FlyCharManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/Player.h"
 #include "engine/world/SelfPlayer.h"
@@ -561,6 +562,23 @@ bool PlayerManager::BeatPlayerBack(int32_t id, int32_t attackerId) {
     op.value = 1;
     p->ExecuteOperation(op, 0);
     return true;
+}
+
+// ---- texts
+
+void PlayerManager::AddFlyCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text,
+                                    int32_t kind, float maxScale, uint8_t shrinkBack) {
+    if (kind == 6) {
+        if (Player* p = FindPlayer(id)) p->Texts().AddFlyText(style, font, text, Now());
+        return;
+    }
+    if (FlyCharManager* flyChars = FlyCharManager::Instance())
+        flyChars->AddFlyCharacter(id, font, text, static_cast<uint32_t>(style), kind, maxScale, shrinkBack);
+}
+
+bool PlayerManager::AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text) {
+    Player* p = FindPlayer(id);
+    return p && p->Texts().AddPushText(style, font, text, Now());
 }
 
 // ---- picking

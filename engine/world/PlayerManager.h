@@ -75,6 +75,10 @@ public:
     bool DoPlayerAction(int32_t id, int32_t direction, int32_t action, int32_t duration);
     bool MovePlayerArc(int32_t id, float unitX, float unitY);
     bool BeatPlayerBack(int32_t id, int32_t attackerId);
+    // Kind 6 floats the text above the player; any other kind goes to the floating-text manager.
+    void AddFlyCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text, int32_t kind,
+                         float maxScale, uint8_t shrinkBack);
+    bool AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text);
     std::size_t GetMovingCount() const { return movingSet_.size(); }
     bool IsMoving(int32_t id) const { return movingSet_.count(id) != 0; }
     // Players known, plus the own avatar when it is live.

@@ -31,6 +31,7 @@ public:
     void ExecuteOperation(const PlayerOperation& op, int32_t flag) override;
     void DoAction(int32_t action, int32_t direction, int32_t duration) override;
     bool Create(const PlayerCreateRecord& record) override;
+    Picture* RenderPicture() override;
 
     void SetActionLocked(bool locked) { actionLocked = locked ? 1 : 0; }
     bool IsActionLocked() const { return actionLocked != 0; }

@@ -18,6 +18,7 @@
 #include "engine/core/scene/Node.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/world/FlyCharManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
@@ -96,6 +97,7 @@ void EngineCore::CreateResourceManagers() {
     }
     if (!locker_) locker_ = std::make_unique<ScreenLocker>(*queue2D_);
     if (!players_) players_ = std::make_unique<PlayerManager>();
+    if (!flyChars_) flyChars_ = std::make_unique<FlyCharManager>();
     InstallDeviceHooks();
 }
 
@@ -198,6 +200,7 @@ void EngineCore::BeginRender() {
     if (!worldRendering) return;
     if (notifications_) notifications_->Dispatch();
     if (players_) players_->Update();
+    if (flyChars_) flyChars_->Update();
     if (loader_) loader_->CollectResults();
     if (scene_) scene_->UpdateAndRender();
     if (queue2D_) queue2D_->RenderLower(true);
@@ -286,6 +289,7 @@ bool EngineCore::Shutdown() {
         if (cursor_) device->SetCursorLink(nullptr);
         if (queue2D_) device->SetDeviceObjectHooks({}, {});
     }
+    flyChars_.reset();
     players_.reset();
     locker_.reset();
     cursor_.reset();

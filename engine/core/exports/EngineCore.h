@@ -32,6 +32,7 @@ class MapManager;
 class MiniMap;
 class GoodsManager;
 class PlayerManager;
+class FlyCharManager;
 
 class EngineCore {
 public:
@@ -51,8 +52,8 @@ public:
     platform::gfx::IDevice* Init(platform::window::HWND window, uint32_t windowed, int32_t width, int32_t height);
     // The part of the first stage after the scene: the 2D render queue, the source file manager,
     // the definition-file loader, the resource group manager, the font manager, the map manager,
-    // the goods manager, the game cursor, the screen locker and the player manager, on the render
-    // device when one exists. Makes no second copies.
+    // the goods manager, the game cursor, the screen locker, the player manager and the
+    // floating-text manager, on the render device when one exists. Makes no second copies.
     void CreateResourceManagers();
     // Second stage: while the first stage is pending, finishes the sources, starts the loader
     // thread and brings the scene's nodes up to date; the cursor loads; sets initialised.
@@ -91,6 +92,7 @@ public:
     MiniMap* GetMiniMap() const { return miniMap_.get(); }
     GoodsManager* GetGoodsManager() const { return goods_.get(); }
     PlayerManager* GetPlayerManager() const { return players_.get(); }
+    FlyCharManager* GetFlyCharManager() const { return flyChars_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<GameCursor> cursor_;
     std::unique_ptr<ScreenLocker> locker_;
     std::unique_ptr<PlayerManager> players_;
+    std::unique_ptr<FlyCharManager> flyChars_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

@@ -13,7 +13,6 @@
 #include "engine/world/Direction.h"
 #include "engine/core/GameCursor.h"
 #include "engine/core/exports/ScreenSwitches.h"
-#include "engine/core/resources/PictureRecords.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/Player.h"
@@ -358,15 +357,7 @@ uint8_t QL_TestPlayer(int32_t id) {
 void* QL_GetPlayerPicture(int32_t id) {
     return Guarded<void*>("QL_GetPlayerPicture", [&]() -> void* {
         quillon::Player* p = Find(id);
-        if (!p) return nullptr;
-        if (IsOwn(id)) {
-            if (!p->pictureDirty) return nullptr;
-        }
-        p->pictureDirty = 0;
-        // The composed picture of a look (frames of 32-bit bitmaps) is not made in this form
-        // of the engine: a player without parts answers a picture without frames.
-        auto* picture = new quillon::Picture();
-        return picture;
+        return p ? p->RenderPicture() : nullptr;
     });
 }
 
@@ -424,7 +415,8 @@ void QL_AddFlyCharacter(int32_t id, const char* font, const char* text, int32_t 
     Guarded<void>("QL_AddFlyCharacter", [&] {
         // Texts shown with an effect belong to the effect manager, which this engine has not.
         if (effectId != 0 || !font || !text) return;
-        (void)id, (void)style, (void)kind, (void)maxScale, (void)shrinkBack;
+        if (quillon::PlayerManager* players = Players())
+            players->AddFlyCharacter(id, style, font, text, kind, maxScale, shrinkBack);
     });
 }
 
@@ -506,8 +498,11 @@ void QL_RunSelf(void) {
     if (quillon::SelfPlayer* own = Own()) own->UpdateSelf();
 }
 
-void QL_AddPushCharacter(int32_t, const char*, const char*, int32_t) {
-    Guarded<void>("QL_AddPushCharacter", [] {});
+void QL_AddPushCharacter(int32_t id, const char* font, const char* text, int32_t style) {
+    Guarded<void>("QL_AddPushCharacter", [&] {
+        if (!font || !text) return;
+        if (quillon::PlayerManager* players = Players()) players->AddPushCharacter(id, style, font, text);
+    });
 }
 
 void QL_SetPlayerTagType(int32_t id, int32_t tagType) {

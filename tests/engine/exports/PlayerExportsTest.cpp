@@ -14,6 +14,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
 #include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/world/MapFileWriter.h"
 
 namespace {
 
@@ -341,6 +342,89 @@ TEST_F(PlayerExports, GoodsArePickedInTypesZeroAndThree) {
     EXPECT_EQ(QX_FN(QL_DeleteGoods)(70), 0);
     Frame();
     EXPECT_EQ(QX_FN(QL_GetPickInfo)(&record), 0);
+}
+
+TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
+    quillon::test::MapContent map;
+    map.width = 64;
+    map.height = 64;
+    const std::string path = folder_ + "open.map";
+    quillon::test::WriteMapFile(path, map);
+    ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 10, 10), 1);
+    ASSERT_TRUE(Add(3, 10, 10, 513, true));
+    EXPECT_EQ(QX_FN(QL_PeekSelfNeedSendOper)(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+
+    // A walk to (13, 10): three steps, each reported once.
+    QX_FN(QL_MoveSelf)(1, 13, 10, 0);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    float at[2];
+    ASSERT_EQ(QX_FN(QL_GetPlayerPostionW)(3, at), 1);
+    EXPECT_EQ(at[0], 13);
+    EXPECT_EQ(at[1], 10);
+    struct Report {
+        uint8_t code = 0;
+        int32_t action = 0, direction = 0, time = 0, speed = 0;
+        float from[2] = {}, to[2] = {};
+    };
+    std::vector<Report> reports;
+    for (Report r; QX_FN(QL_PeekSelfNeedSendOper)(&r.code, &r.action, r.from, r.to, &r.direction, &r.time, &r.speed);
+         r = Report{})
+        reports.push_back(r);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].code, 0) << "the first step keeps its serial";
+    EXPECT_EQ(reports[1].code, 101);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].from[0], 10 + static_cast<float>(i));
+        EXPECT_EQ(reports[i].to[0], 11 + static_cast<float>(i));
+        EXPECT_EQ(reports[i].from[1], 10);
+        EXPECT_EQ(reports[i].action, 5);
+        EXPECT_EQ(reports[i].direction, 3);
+        EXPECT_EQ(reports[i].speed, 500) << "0.16 px/ms reported as 500";
+    }
+    EXPECT_LT(reports[0].time, reports[2].time);
+
+    // A dynamic block in the way of a direct step: refused; passability sees it unless ignored.
+    QX_FN(QL_SetDynamicBlockInfo)(1, 1, 14, 10, 14, 10, 1, 30);
+    EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 0), 0);
+    EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 1), 1);
+    QX_FN(QL_MoveDirect)(3);
+    for (int i = 0; i < 10; ++i) Frame(10);
+    QX_FN(QL_GetPlayerPostionW)(3, at);
+    EXPECT_EQ(at[0], 13);
+    QX_FN(QL_SetDynamicBlockInfo)(1, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 0), 1);
+
+    // Another player standing in the way leaves its footprint before the next step.
+    ASSERT_TRUE(Add(7, 14, 10));
+    for (int i = 0; i < 3; ++i) Frame(10);
+    QX_FN(QL_MoveDirect)(3);
+    for (int i = 0; i < 10; ++i) Frame(10);
+    QX_FN(QL_GetPlayerPostionW)(3, at);
+    EXPECT_EQ(at[0], 13);
+    EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 0), 0);
+    EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 1), 1);
+    // Gone, the way is free again.
+    EXPECT_EQ(QX_FN(QL_DeletePlayer)(7), 1);
+    QX_FN(QL_MoveDirect)(3);
+    for (int i = 0; i < 10; ++i) Frame(10);
+    QX_FN(QL_GetPlayerPostionW)(3, at);
+    EXPECT_EQ(at[0], 14);
+
+    // Dynamic blocks age once per second of engine time.
+    QX_FN(QL_SetDynamicBlockInfo)(2, 1, 20, 20, 22, 20, 1, 2);
+    EXPECT_EQ(QX_FN(QL_CanArrived)(21, 20, 0), 0);
+    for (int i = 0; i < 25; ++i) Frame(100);
+    EXPECT_EQ(QX_FN(QL_CanArrived)(21, 20, 0), 1);
+
+    // The own avatar's picture comes only after a change of its look.
+    void* first = QX_FN(QL_GetPlayerPicture)(3);
+    ASSERT_NE(first, nullptr);
+    QX_FN(QL_ReleasePicture)(first);
+    EXPECT_EQ(QX_FN(QL_GetPlayerPicture)(3), nullptr);
+    QX_FN(QL_SetPlayerBody)(3, 1, 0x102);
+    void* second = QX_FN(QL_GetPlayerPicture)(3);
+    EXPECT_NE(second, nullptr);
+    QX_FN(QL_ReleasePicture)(second);
 }
 
 }  // namespace
