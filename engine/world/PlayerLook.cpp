@@ -90,9 +90,11 @@ bool Player::SetWeapon(int32_t type, int32_t weaponId, int32_t value) {
         if (PartValue(it->second.id, 0) != kNoPartValue) --singleWeaponCount;
         weapons.erase(it);
     };
+    // At most one of the weapons 26, 27 and 28 is held (the type itself is handled below, so
+    // that removing it still brings the class up to date).
     if (type == 26 || type == 27 || type == 28) {
         for (int32_t t : {26, 28, 27})
-            if (t != type || m == 0) removeType(t);
+            if (t != type) removeType(t);
     }
     auto it = weapons.find(type);
     if (m == 0) {
