@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/GameCursor.h"
+#include "engine/core/RenderDevice.h"
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/scene/Animation.h"
@@ -562,6 +563,52 @@ bool PlayerManager::BeatPlayerBack(int32_t id, int32_t attackerId) {
     op.value = 1;
     p->ExecuteOperation(op, 0);
     return true;
+}
+
+// ---- big player
+
+int32_t PlayerManager::BeginShowBigPlayer(int32_t id, int32_t screenX, int32_t screenY, float scale) {
+    if (bigId_ != 0) return bigId_;
+    Player* p = FindPlayer(id);
+    if (!p) return 0;
+    bigId_ = id;
+    bigScreenPos_[0] = bigLastMouse_[0] = screenX;
+    bigScreenPos_[1] = bigLastMouse_[1] = screenY;
+    if (RenderDevice* device = RenderDevice::Instance())
+        bigWorldPos_ = device->DevicePixToWorld(static_cast<float>(screenX), static_cast<float>(screenY));
+    bigScale_ = scale;
+    bigOrientation_ = bigBaseOrientation_ = Quaternion::IDENTITY;
+    // The enlarged view belongs to the 3D figure, which this engine does not make yet.
+    return 0;
+}
+
+void PlayerManager::SetBigPlayerInfo(bool move, bool begin, int32_t mouseX, int32_t mouseY, int32_t wheel) {
+    if (begin) {
+        bigBaseOrientation_ = bigOrientation_;
+        bigDragStart_[0] = mouseX;
+        bigDragStart_[1] = mouseY;
+    }
+    if (wheel > 0) bigScale_ += 0.1f;
+    if (wheel < 0) bigScale_ = std::max(0.5f, bigScale_ - 0.1f);
+    if (mouseX == 0 && mouseY == 0) return;
+    if (move) {
+        bigScreenPos_[0] += mouseX - bigLastMouse_[0];
+        bigScreenPos_[1] += mouseY - bigLastMouse_[1];
+    } else {
+        // Turning about the engine's fixed vertical axis.
+        bigOrientation_ = bigBaseOrientation_ * Quaternion::FromAngleAxis(
+                                                    static_cast<float>(mouseX - bigDragStart_[0]) * 0.01f, Vector3::UNIT_Y);
+    }
+    bigLastMouse_[0] = mouseX;
+    bigLastMouse_[1] = mouseY;
+}
+
+void PlayerManager::RenderBigPlayer() {
+    Player* p = bigId_ != 0 ? FindPlayer(bigId_) : nullptr;
+    if (!p || p->figureMode != 1) return;
+    if (RenderDevice* device = RenderDevice::Instance())
+        bigWorldPos_ = device->DevicePixToWorld(static_cast<float>(bigScreenPos_[0]),
+                                                static_cast<float>(bigScreenPos_[1]));
 }
 
 // ---- texts

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/core/scene/Quaternion.h"
 #include "engine/core/scene/ScenePickTargets.h"
 #include "engine/core/scene/Vector3.h"
 #include "engine/world/PlayerCreateRecord.h"
@@ -79,6 +80,17 @@ public:
     void AddFlyCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text, int32_t kind,
                          float maxScale, uint8_t shrinkBack);
     bool AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text);
+    // The big player: one player shown enlarged at a screen position. Only a 3D figure draws
+    // itself there; a 2D player is recorded and answers 0.
+    int32_t BeginShowBigPlayer(int32_t id, int32_t screenX, int32_t screenY, float scale);
+    void SetBigPlayerInfo(bool move, bool begin, int32_t mouseX, int32_t mouseY, int32_t wheel);
+    void EndShowBigPlayer() { bigId_ = 0; }
+    void RenderBigPlayer();
+    int32_t GetBigId() const { return bigId_; }
+    float GetBigScale() const { return bigScale_; }
+    const Quaternion& GetBigOrientation() const { return bigOrientation_; }
+    int32_t GetBigScreenX() const { return bigScreenPos_[0]; }
+    int32_t GetBigScreenY() const { return bigScreenPos_[1]; }
     std::size_t GetMovingCount() const { return movingSet_.size(); }
     bool IsMoving(int32_t id) const { return movingSet_.count(id) != 0; }
     // Players known, plus the own avatar when it is live.
@@ -176,6 +188,14 @@ private:
     Vector3 pathPoint_ = Vector3::ZERO;
     int16_t mapGroup_ = 0;
     int16_t prevMapGroup_ = 0;
+    int32_t bigId_ = 0;
+    int32_t bigScreenPos_[2] = {0, 0};
+    Vector3 bigWorldPos_ = Vector3::ZERO;
+    float bigScale_ = 1.0f;
+    Quaternion bigOrientation_ = Quaternion::IDENTITY;
+    Quaternion bigBaseOrientation_ = Quaternion::IDENTITY;
+    int32_t bigDragStart_[2] = {0, 0};
+    int32_t bigLastMouse_[2] = {0, 0};
     std::function<int32_t()> clock_;
 };
 

@@ -209,6 +209,7 @@ void EngineCore::BeginRender() {
 
 uint32_t EngineCore::EndRender() {
     if (device_ && !device_->IsLost()) {
+        if (players_) players_->RenderBigPlayer();
         if (queue2D_ && worldRendering) queue2D_->RenderUpper(true);
         device_->Present();
     } else if (device_) {

@@ -546,16 +546,24 @@ void QL_BeatPlayerBack(int32_t id, int32_t attackerId) {
     });
 }
 
-int32_t QL_BeginShowBigPlayer(int32_t, int32_t, int32_t, float, int32_t) {
-    return Guarded<int32_t>("QL_BeginShowBigPlayer", []() -> int32_t { return 0; });
+int32_t QL_BeginShowBigPlayer(int32_t id, int32_t x, int32_t y, float scale, int32_t) {
+    return Guarded<int32_t>("QL_BeginShowBigPlayer", [&]() -> int32_t {
+        quillon::PlayerManager* players = Players();
+        return players ? players->BeginShowBigPlayer(id, x, y, scale) : 0;
+    });
 }
 
-void QL_SetBigPlayerInfo(uint8_t, uint8_t, int32_t, int32_t, int32_t) {
-    Guarded<void>("QL_SetBigPlayerInfo", [] {});
+void QL_SetBigPlayerInfo(uint8_t move, uint8_t begin, int32_t mouseX, int32_t mouseY, int32_t wheel) {
+    Guarded<void>("QL_SetBigPlayerInfo", [&] {
+        if (quillon::PlayerManager* players = Players())
+            players->SetBigPlayerInfo(move != 0, begin != 0, mouseX, mouseY, wheel);
+    });
 }
 
 void QL_EndShowBigPlayer(void) {
-    Guarded<void>("QL_EndShowBigPlayer", [] {});
+    Guarded<void>("QL_EndShowBigPlayer", [] {
+        if (quillon::PlayerManager* players = Players()) players->EndShowBigPlayer();
+    });
 }
 
 int32_t QL_DeleteEffectExceptInQueue(int32_t, const int32_t*) {

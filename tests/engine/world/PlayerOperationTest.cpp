@@ -259,5 +259,27 @@ TEST_F(PlayerOperationTest, TypesGiveRenderClassesAndVisibilityFlags) {
     }
 }
 
+TEST_F(PlayerOperationTest, TheBigPlayerIsRecordedOnceAndScaledByTheWheel) {
+    AddPlayer(5, 2, -2);
+    AddPlayer(6, 2, -2);
+    EXPECT_EQ(players->BeginShowBigPlayer(9, 100, 100, 1.0f), 0) << "no such player";
+    EXPECT_EQ(players->BeginShowBigPlayer(5, 100, 100, 1.0f), 0) << "a 2D player has no big view";
+    EXPECT_EQ(players->GetBigId(), 5);
+    EXPECT_EQ(players->BeginShowBigPlayer(6, 10, 10, 2.0f), 5) << "one at a time";
+    players->SetBigPlayerInfo(false, false, 0, 0, 1);
+    EXPECT_FLOAT_EQ(players->GetBigScale(), 1.1f);
+    for (int i = 0; i < 10; ++i) players->SetBigPlayerInfo(false, false, 0, 0, -1);
+    EXPECT_FLOAT_EQ(players->GetBigScale(), 0.5f);
+    players->SetBigPlayerInfo(true, true, 100, 100, 0);
+    players->SetBigPlayerInfo(true, false, 130, 90, 0);
+    EXPECT_EQ(players->GetBigScreenX(), 130);
+    EXPECT_EQ(players->GetBigScreenY(), 90);
+    players->SetBigPlayerInfo(false, true, 130, 90, 0);
+    players->SetBigPlayerInfo(false, false, 230, 90, 0);
+    EXPECT_NEAR(std::fabs(players->GetBigOrientation().y), std::sin(0.5f), 1e-4f) << "1 radian about y";
+    players->EndShowBigPlayer();
+    EXPECT_EQ(players->GetBigId(), 0);
+}
+
 }  // namespace
 }  // namespace quillon::test
