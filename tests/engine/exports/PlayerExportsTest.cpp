@@ -427,4 +427,51 @@ TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
     QX_FN(QL_ReleasePicture)(second);
 }
 
+TEST_F(PlayerExports, TheOperationAndMovingLocksHoldTheOwnAvatar) {
+    quillon::test::MapContent map;
+    map.width = 64;
+    map.height = 64;
+    const std::string path = folder_ + "open.map";
+    quillon::test::WriteMapFile(path, map);
+    ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 10, 10), 1);
+    ASSERT_TRUE(Add(3, 10, 10, 513, true));
+    float at[2];
+    auto x = [&] {
+        QX_FN(QL_GetPlayerPostionW)(3, at);
+        return at[0];
+    };
+
+    // A timed operation lock blocks a walk until its time has come.
+    QX_FN(QL_LockOperation)(200);
+    QX_FN(QL_MoveSelf)(1, 12, 10, 0);
+    for (int i = 0; i < 10; ++i) Frame(10);
+    EXPECT_EQ(x(), 10);
+    for (int i = 0; i < 10; ++i) Frame(10);
+    QX_FN(QL_MoveSelf)(1, 12, 10, 0);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_EQ(x(), 12);
+
+    // A lock without a time blocks walks until it is taken off, but a direct step releases it.
+    QX_FN(QL_LockOperation)(0);
+    QX_FN(QL_MoveSelf)(1, 14, 10, 0);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_EQ(x(), 12);
+    QX_FN(QL_MoveDirect)(3);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_EQ(x(), 13);
+
+    // The moving lock holds walks but not direct steps.
+    QX_FN(QL_LockMoving)(0);
+    QX_FN(QL_MoveSelf)(1, 16, 10, 0);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_EQ(x(), 13);
+    QX_FN(QL_MoveDirect)(3);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_EQ(x(), 14);
+    QX_FN(QL_UnLockMoving)();
+    QX_FN(QL_MoveSelf)(1, 16, 10, 0);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_EQ(x(), 16);
+}
+
 }  // namespace
