@@ -253,9 +253,13 @@ TEST_F(PlayerExports, ThePickFindsThePlayerUnderTheMouseInEachPickType) {
     ASSERT_FALSE(card.Empty());
     QlPlayerTag record{-1, -1, -1, -1};
 
+    const uint32_t suit = At(card.CentreX(), card.CentreY());
+    EXPECT_EQ(suit, 0x000000u) << "the spade in the middle of the face";
     MouseTo(card.CentreX(), card.CentreY());
     Frame();
     ASSERT_EQ(QX_FN(QL_GetPickInfo)(&record), 1);
+    Frame();
+    EXPECT_EQ(At(card.CentreX(), card.CentreY()), 0x646400u) << "the hovered player is highlighted";
     EXPECT_EQ(record.kind, 16);
     EXPECT_EQ(record.objectId, 7);
     EXPECT_EQ(record.lookKey, 257);
@@ -287,6 +291,8 @@ TEST_F(PlayerExports, ThePickFindsThePlayerUnderTheMouseInEachPickType) {
     record = {5, 5, 5, 5};
     EXPECT_EQ(QX_FN(QL_GetPickInfo)(&record), 0);
     EXPECT_EQ(record.kind, 5);
+    Frame();
+    EXPECT_EQ(At(card.CentreX(), card.CentreY()), 0x000000u) << "left without highlight";
 
     // An invisible player is not picked.
     MouseTo(card.CentreX(), card.CentreY());
