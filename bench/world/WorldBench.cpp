@@ -1,11 +1,12 @@
 // The world managers' share of the engine's work: a map change between two large maps (header and
-// walk grid read from disk, view placed), and the player manager's frame with many players while
-// the camera follows the own avatar across the map.
+// walk grid read from disk, view placed), the player manager's frame with many players while the
+// camera follows the own avatar across the map, and its frame with 1000 players all walking.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/RenderDevice.h"
 #include "engine/core/scene/SceneManager.h"
@@ -110,5 +111,46 @@ void BM_ExerciseMap(benchmark::State& state) {
     if (remove) std::filesystem::remove(path);
 }
 BENCHMARK(BM_ExerciseMap)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The player manager's frame alone with N remote players all walking: each frame moves every
+// player along its keyframes, and a player that came to rest gets its next walk back.
+void BM_MovingPlayersFrame(benchmark::State& state) {
+    World world;
+    const std::string path = MapPath("moving.map", 1024);
+    world.map.ChangeMap(path, 100, 100);
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    std::vector<Player*> walkers;
+    for (int32_t id = 1; id <= count; ++id) {
+        world.players.BeginAddPlayer(id, false);
+        const float x = 400.0f + 37.0f * static_cast<float>(id % 97);
+        const float y = -400.0f - 41.0f * static_cast<float>(id / 97);
+        world.players.GetRecord().operation.from = world.players.GetRecord().operation.to = Vector3(x, y, 0);
+        world.players.EndAddPlayer();
+        walkers.push_back(world.players.FindPlayer(id));
+    }
+    auto walk = [&](Player* p, int32_t i) {
+        PlayerOperation op;
+        op.actionKind = 5;
+        op.direction = (i % 2) ? 3 : 7;
+        op.from = p->currentPos;
+        op.to = Vector3(p->currentPos.x + ((i % 2) ? 160.0f : -160.0f), p->currentPos.y - 4.0f * (i % 3), 0);
+        op.start = world.now;
+        op.speed = 0.16f;
+        p->AddOperation(op);
+    };
+    int32_t round = 0;
+    for (Player* p : walkers) walk(p, round++);
+    for (auto _ : state) {
+        world.now += 40;
+        world.players.Update();
+        state.PauseTiming();
+        for (Player* p : walkers)
+            if (p->moveState == 0) walk(p, round++);
+        state.ResumeTiming();
+    }
+    state.counters["moving"] = static_cast<double>(world.players.GetMovingCount());
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_MovingPlayersFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -167,6 +167,7 @@ void MapManager::Reset() {
     mapName_.clear();
     pathFinder_.Reset();
     lastAgeingTime_ = Now();
+    dynamic_.Reset(static_cast<uint32_t>(lastAgeingTime_));
 }
 
 void MapManager::Unload() {

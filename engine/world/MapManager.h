@@ -17,6 +17,7 @@
 #include "engine/core/scene/Vector3.h"
 #include "engine/core/exports/QuillonExports.h"
 #include "engine/world/BlockGrid.h"
+#include "engine/world/DynamicBlockLayer.h"
 #include "engine/world/MapFileHeader.h"
 #include "engine/world/MapRecords.h"
 #include "engine/world/PathFinder.h"
@@ -65,6 +66,14 @@ public:
     bool ReadMapFile(const std::string& path);
     void Reset();
     void Unload();
+
+    // The dynamic layer: segments of dynamic blocks under a key (add or remove), their ageing
+    // every 1000 ms (called each frame), and the footprints of the actors near the own avatar.
+    void SetDynamicBlocks(int32_t key, bool add, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                          int32_t life);
+    void AgeDynamicBlocks(uint32_t now) { dynamic_.Age(now); }
+    void RefreshActorBlocks();
+    const DynamicBlockLayer& GetDynamicBlocks() const { return dynamic_; }
 
     void SetViewCentre(int32_t x, int32_t y);
     void OnResize();
@@ -222,6 +231,7 @@ private:
     std::function<int32_t()> clock_;
     PathFinder pathFinder_{grid_};
     std::vector<QlBlockPoint> bigPathTable_ = std::vector<QlBlockPoint>(500);
+    DynamicBlockLayer dynamic_{grid_};
 };
 
 }  // namespace quillon

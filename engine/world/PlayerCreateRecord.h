@@ -23,6 +23,12 @@ struct PlayerOperation {
     int32_t value = 0;
 };
 
+// One weapon of a look: its (redirected) id and the value passed with its picture.
+struct WeaponInfo {
+    int32_t id = 0;
+    int32_t value = 0;
+};
+
 struct PlayerTag {
     int32_t kind = 0;
     int32_t objectId = 0;
@@ -38,6 +44,7 @@ struct PlayerCreateRecord {
     int32_t playerType = kDefaultPlayerType;
     int32_t blockType = 1;
     std::map<int32_t, int32_t> bodyParts;  // part type -> part id
+    std::map<int32_t, WeaponInfo> weapons;  // weapon type -> weapon
     PlayerOperation operation;
     PlayerTag tag;
     int32_t sex = -1;  // -1 = not given

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/GameCursor.h"
+#include "engine/core/RenderDevice.h"
 #include "engine/core/exports/EngineCore.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/scene/Animation.h"
@@ -14,6 +15,7 @@
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/world/Direction.h"
+#include "engine/world/FlyCharManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/Player.h"
 #include "engine/world/SelfPlayer.h"
@@ -45,9 +47,11 @@ PlayerManager::PlayerManager() {
     }
     if (ResourceGroupManager* groups = ResourceGroupManager::Instance())
         groups->CreateGroup("player", kGroupPriority, kGroupLimit);
+    if (scene_) scene_->SetPickTargets(this);
 }
 
 PlayerManager::~PlayerManager() {
+    if (scene_ && SceneManager::Instance() == scene_) scene_->SetPickTargets(nullptr);
     UnSelect();
     players_.clear();
     order_.clear();
@@ -182,6 +186,7 @@ bool PlayerManager::DeleteAllPlayer() {
     order_.clear();
     ownId_ = aliasId_ = trackedId_ = -1;
     hoverId_ = prevHoverId_ = 0;
+    hoverKind_ = prevHoverKind_ = 0;
     movingSet_.clear();
     return true;
 }
@@ -231,6 +236,9 @@ void PlayerManager::Update() {
         own_->UpdateSelf();
     }
 
+    for (int32_t id : std::vector<int32_t>(movingSet_.begin(), movingSet_.end()))
+        if (!UpdateMovement(id)) finishedList_.push_back(id);
+
     Vector3 point = cameraPoint_;
     bool placed = true;
     const bool pathWasOn = pathOn_ != 0;
@@ -276,8 +284,18 @@ void PlayerManager::Update() {
         }
     }
 
-    if (MapManager* map = MapManager::Instance()) map->UpdateBackgroundsIfCameraMoved();
+    if (MapManager* map = MapManager::Instance()) {
+        map->UpdateBackgroundsIfCameraMoved();
+        map->AgeDynamicBlocks(now);
+    }
 
+    for (int32_t id : std::vector<int32_t>(finishedList_)) {
+        if (IsOwnId(id)) {
+            if (SelfPlayer* self = GetSelf()) self->OnOperationEnded();
+        } else if (Player* p = FindPlayer(id)) {
+            p->OperationFinished();
+        }
+    }
     finishedList_.clear();
 
     for (int32_t id : std::vector<int32_t>(order_)) {
@@ -395,6 +413,238 @@ void PlayerManager::SetMapGroup(int16_t group) {
     }
     prevMapGroup_ = mapGroup_;
     mapGroup_ = group;
+}
+
+// ---- movement
+
+bool PlayerManager::UpdateMovement(int32_t id) {
+    Player* p = FindPlayer(id);
+    if (!p) return true;
+    const uint32_t now = Now();
+    const bool own = IsOwnId(id);
+    if (p->IsMoveEnabled()) {
+        float t = 0.0f;
+        if (p->opDuration <= 0 || now >= p->opStart + static_cast<uint32_t>(p->opDuration)) {
+            t = 1.0f;
+        } else if (now > p->opStart) {
+            t = static_cast<float>(now - p->opStart) / static_cast<float>(p->opDuration);
+        }
+        p->ApplyMove(t);
+        if (!own) {
+            if (p->timed) {
+                if (now >= p->opStart + static_cast<uint32_t>(p->timedDuration)) return false;
+            } else if (p->pendingState == Player::NOTHING) {
+                if (now >= p->opEnd + 100) return false;
+            } else if (now >= p->opEnd) {
+                return false;
+            }
+        }
+    } else if (p->timed) {
+        if (p->timedDuration == -1) {
+            if (p->LookPlayedOut()) return false;
+        } else if (!own && now >= p->opStart + static_cast<uint32_t>(p->timedDuration)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t PlayerManager::GetTotalCount() const {
+    int32_t n = static_cast<int32_t>(players_.size());
+    if (ownId_ != -1 && own_ && own_->liveState == Player::LIVE) ++n;
+    return n;
+}
+
+// ---- hover and queries
+
+void PlayerManager::SetHoverPlayer(int32_t id, int32_t kind) {
+    if (id == hoverId_ && kind == hoverKind_) return;
+    const uint32_t now = Now();
+    if (hoverId_ != 0) {
+        if (Player* old = FindPlayer(hoverId_))
+            if (!old->stoneOn) old->SetPartTint(hoverKind_, 0, 0, 0, 0);
+        prevHoverId_ = hoverId_;
+        prevHoverKind_ = hoverKind_;
+        prevHoverTime_ = now;
+    }
+    hoverId_ = id;
+    hoverKind_ = kind;
+    hoverTime_ = now;
+    if (id != 0)
+        if (Player* p = FindPlayer(id)) p->SetPartTint(kind, 4, 100, 100, 0);
+}
+
+const PlayerTag* PlayerManager::GetPlayerTag(int32_t id) {
+    Player* p = FindPlayer(id);
+    if (!p) return nullptr;
+    tagBuffer_ = p->tag;
+    return &tagBuffer_;
+}
+
+bool PlayerManager::GetPlayerPoint(int32_t id, Vector3& out, int32_t type) const {
+    Player* p = FindPlayer(id);
+    if (!p) return false;
+    out = p->currentPos;
+    if (type >= 1 && type <= 3) {
+        out.x += p->anchors.point[type][0];
+        out.y -= p->anchors.point[type][1];
+    }
+    return true;
+}
+
+int32_t PlayerManager::GetPlayerState(int32_t id) const {
+    Player* p = FindPlayer(id);
+    return p ? p->action : 128;
+}
+
+int32_t PlayerManager::GetPlayerValue(int32_t id, int32_t code) const {
+    Player* p = FindPlayer(id);
+    if (!p) return 0;
+    switch (code) {
+        case 9: return p->attackTime;
+        case 11: return p->magicTime;
+        case 12: return p->thirdTime;
+        default: return -1;  // 2D players know no action durations
+    }
+}
+
+bool PlayerManager::DoPlayerAction(int32_t id, int32_t direction, int32_t action, int32_t duration) {
+    Player* p = FindPlayer(id);
+    if (!p) return false;
+    p->DoAction(action, direction == 0 ? p->direction : direction, duration);
+    return true;
+}
+
+bool PlayerManager::MovePlayerArc(int32_t id, float unitX, float unitY) {
+    Player* p = FindPlayer(id);
+    if (!p) return false;
+    PlayerOperation op;
+    op.timed = 0;
+    op.code = 201;
+    op.actionKind = 2;
+    op.direction = p->direction;
+    op.from = p->currentPos;
+    op.to = BlockCentre(unitX, unitY);
+    op.to.z = p->currentPos.z;
+    op.start = Now();
+    op.speed = p->opSpeed;
+    op.value = 1;
+    p->pendingState = Player::NOTHING;
+    p->catchingUp = 0;
+    p->ExecuteOperation(op, 0);
+    return true;
+}
+
+bool PlayerManager::BeatPlayerBack(int32_t id, int32_t attackerId) {
+    Player* p = FindPlayer(id);
+    if (!p) return false;
+    int32_t d = 0;
+    if (Player* attacker = FindPlayer(attackerId)) {
+        d = DirectionOfWorld(attacker->currentPos, p->currentPos);
+    } else if (SelfPlayer* self = GetSelf()) {
+        d = DirectionOfWorld(p->currentPos, self->currentPos);
+    } else {
+        return false;
+    }
+    Vector3 to = p->currentPos;
+    if (d == 2 || d == 3 || d == 4) to.x += 24;
+    if (d == 6 || d == 7 || d == 8) to.x -= 24;
+    if (d == 1 || d == 2 || d == 8) to.y -= 24;
+    if (d == 4 || d == 5 || d == 6) to.y += 24;
+    PlayerOperation op;
+    op.timed = 0;
+    op.code = 201;
+    op.actionKind = 2;
+    op.direction = p->direction;
+    op.from = p->currentPos;
+    op.to = to;
+    op.start = Now();
+    op.speed = p->opSpeed;
+    op.value = 1;
+    p->ExecuteOperation(op, 0);
+    return true;
+}
+
+// ---- big player
+
+int32_t PlayerManager::BeginShowBigPlayer(int32_t id, int32_t screenX, int32_t screenY, float scale) {
+    if (bigId_ != 0) return bigId_;
+    Player* p = FindPlayer(id);
+    if (!p) return 0;
+    bigId_ = id;
+    bigScreenPos_[0] = bigLastMouse_[0] = screenX;
+    bigScreenPos_[1] = bigLastMouse_[1] = screenY;
+    if (RenderDevice* device = RenderDevice::Instance())
+        bigWorldPos_ = device->DevicePixToWorld(static_cast<float>(screenX), static_cast<float>(screenY));
+    bigScale_ = scale;
+    bigOrientation_ = bigBaseOrientation_ = Quaternion::IDENTITY;
+    // The enlarged view belongs to the 3D figure, which this engine does not make yet.
+    return 0;
+}
+
+void PlayerManager::SetBigPlayerInfo(bool move, bool begin, int32_t mouseX, int32_t mouseY, int32_t wheel) {
+    if (begin) {
+        bigBaseOrientation_ = bigOrientation_;
+        bigDragStart_[0] = mouseX;
+        bigDragStart_[1] = mouseY;
+    }
+    if (wheel > 0) bigScale_ += 0.1f;
+    if (wheel < 0) bigScale_ = std::max(0.5f, bigScale_ - 0.1f);
+    if (mouseX == 0 && mouseY == 0) return;
+    if (move) {
+        bigScreenPos_[0] += mouseX - bigLastMouse_[0];
+        bigScreenPos_[1] += mouseY - bigLastMouse_[1];
+    } else {
+        // Turning about the engine's fixed vertical axis.
+        bigOrientation_ = bigBaseOrientation_ * Quaternion::FromAngleAxis(
+                                                    static_cast<float>(mouseX - bigDragStart_[0]) * 0.01f, Vector3::UNIT_Y);
+    }
+    bigLastMouse_[0] = mouseX;
+    bigLastMouse_[1] = mouseY;
+}
+
+void PlayerManager::RenderBigPlayer() {
+    Player* p = bigId_ != 0 ? FindPlayer(bigId_) : nullptr;
+    if (!p || p->figureMode != 1) return;
+    if (RenderDevice* device = RenderDevice::Instance())
+        bigWorldPos_ = device->DevicePixToWorld(static_cast<float>(bigScreenPos_[0]),
+                                                static_cast<float>(bigScreenPos_[1]));
+}
+
+// ---- texts
+
+void PlayerManager::AddFlyCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text,
+                                    int32_t kind, float maxScale, uint8_t shrinkBack) {
+    if (kind == 6) {
+        if (Player* p = FindPlayer(id)) p->Texts().AddFlyText(style, font, text, Now());
+        return;
+    }
+    if (FlyCharManager* flyChars = FlyCharManager::Instance())
+        flyChars->AddFlyCharacter(id, font, text, static_cast<uint32_t>(style), kind, maxScale, shrinkBack);
+}
+
+bool PlayerManager::AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text) {
+    Player* p = FindPlayer(id);
+    return p && p->Texts().AddPushText(style, font, text, Now());
+}
+
+// ---- picking
+
+Vector3 PlayerManager::GetCursorWorldPosition() const {
+    GameCursor* cursor = GameCursor::Instance();
+    return cursor ? cursor->GetWorldPixPos() : Vector3::ZERO;
+}
+
+bool PlayerManager::FindActorKind(const PickId& id, int32_t& kind) const {
+    if (id.word1 != 16) return false;
+    Player* p = FindPlayer(static_cast<int32_t>(id.word0));
+    if (!p) return false;
+    kind = p->renderClass;
+    return true;
+}
+
+bool PlayerManager::IsOwnAvatar(const PickId& id) const {
+    return id.word1 == 16 && IsOwnId(static_cast<int32_t>(id.word0));
 }
 
 }  // namespace quillon

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/core/scene/Quaternion.h"
+#include "engine/core/scene/ScenePickTargets.h"
 #include "engine/core/scene/Vector3.h"
 #include "engine/world/PlayerCreateRecord.h"
 
@@ -27,7 +29,7 @@ class SceneManager;
 class SceneNode;
 class SelfPlayer;
 
-class PlayerManager {
+class PlayerManager : public ScenePickTargets {
 public:
     static constexpr int32_t kGroupPriority = 700;
     static constexpr int32_t kGroupLimit = 7000;
@@ -38,7 +40,7 @@ public:
     static constexpr const char* kVirtualObjectName = "Player_virtualobj";
 
     PlayerManager();
-    ~PlayerManager();
+    ~PlayerManager() override;
     PlayerManager(const PlayerManager&) = delete;
     PlayerManager& operator=(const PlayerManager&) = delete;
     static PlayerManager* Instance();
@@ -60,6 +62,44 @@ public:
 
     // Once per frame.
     void Update();
+    // False when the player's operation has ended.
+    bool UpdateMovement(int32_t id);
+
+    // Hover highlight and the queries.
+    void SetHoverPlayer(int32_t id, int32_t kind);
+    int32_t GetHoverId() const { return hoverId_; }
+    int32_t GetHoverKind() const { return hoverKind_; }
+    const PlayerTag* GetPlayerTag(int32_t id);
+    bool GetPlayerPoint(int32_t id, Vector3& out, int32_t type) const;
+    int32_t GetPlayerState(int32_t id) const;
+    int32_t GetPlayerValue(int32_t id, int32_t code) const;
+    bool DoPlayerAction(int32_t id, int32_t direction, int32_t action, int32_t duration);
+    bool MovePlayerArc(int32_t id, float unitX, float unitY);
+    bool BeatPlayerBack(int32_t id, int32_t attackerId);
+    // Kind 6 floats the text above the player; any other kind goes to the floating-text manager.
+    void AddFlyCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text, int32_t kind,
+                         float maxScale, uint8_t shrinkBack);
+    bool AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text);
+    // The big player: one player shown enlarged at a screen position. Only a 3D figure draws
+    // itself there; a 2D player is recorded and answers 0.
+    int32_t BeginShowBigPlayer(int32_t id, int32_t screenX, int32_t screenY, float scale);
+    void SetBigPlayerInfo(bool move, bool begin, int32_t mouseX, int32_t mouseY, int32_t wheel);
+    void EndShowBigPlayer() { bigId_ = 0; }
+    void RenderBigPlayer();
+    int32_t GetBigId() const { return bigId_; }
+    float GetBigScale() const { return bigScale_; }
+    const Quaternion& GetBigOrientation() const { return bigOrientation_; }
+    int32_t GetBigScreenX() const { return bigScreenPos_[0]; }
+    int32_t GetBigScreenY() const { return bigScreenPos_[1]; }
+    std::size_t GetMovingCount() const { return movingSet_.size(); }
+    bool IsMoving(int32_t id) const { return movingSet_.count(id) != 0; }
+    // Players known, plus the own avatar when it is live.
+    int32_t GetTotalCount() const;
+
+    // Picking: the game cursor's world point, an actor's kind (its render class), the own avatar.
+    Vector3 GetCursorWorldPosition() const override;
+    bool FindActorKind(const PickId& id, int32_t& kind) const override;
+    bool IsOwnAvatar(const PickId& id) const override;
 
     int32_t SetCameraTrack(int32_t mode, int32_t value);
     int32_t SetCameraTrackPath(const QlBlockPoint* points, const int32_t* stepTimes, int32_t count, int32_t follow);
@@ -127,7 +167,12 @@ private:
     float unitsPerPixelX_ = 1.0f;
     float unitsPerPixelY_ = 1.0f;
     int32_t hoverId_ = 0;
+    uint32_t hoverTime_ = 0;
+    int32_t hoverKind_ = 0;
     int32_t prevHoverId_ = 0;
+    uint32_t prevHoverTime_ = 0;
+    int32_t prevHoverKind_ = 0;
+    PlayerTag tagBuffer_;
     uint8_t shakeOn_ = 0;
     uint32_t shakeEnd_ = 0;
     int32_t shakeStrength_ = kDefaultShakeStrength;
@@ -143,6 +188,14 @@ private:
     Vector3 pathPoint_ = Vector3::ZERO;
     int16_t mapGroup_ = 0;
     int16_t prevMapGroup_ = 0;
+    int32_t bigId_ = 0;
+    int32_t bigScreenPos_[2] = {0, 0};
+    Vector3 bigWorldPos_ = Vector3::ZERO;
+    float bigScale_ = 1.0f;
+    Quaternion bigOrientation_ = Quaternion::IDENTITY;
+    Quaternion bigBaseOrientation_ = Quaternion::IDENTITY;
+    int32_t bigDragStart_[2] = {0, 0};
+    int32_t bigLastMouse_[2] = {0, 0};
     std::function<int32_t()> clock_;
 };
 

@@ -22,6 +22,7 @@
 #include "engine/scene3d/RenderSystem.h"
 #include "engine/scene3d/Root3D.h"
 #include "engine/scene3d/ShaderRegistry.h"
+#include "engine/world/FlyCharManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
@@ -101,6 +102,7 @@ void EngineCore::CreateResourceManagers() {
     }
     if (!locker_) locker_ = std::make_unique<ScreenLocker>(*queue2D_);
     if (!players_) players_ = std::make_unique<PlayerManager>();
+    if (!flyChars_) flyChars_ = std::make_unique<FlyCharManager>();
     InstallDeviceHooks();
 }
 
@@ -202,6 +204,8 @@ void EngineCore::EndInit() {
     if (!initialised_ && cursor_) cursor_->LoadAll();
     // The mini map turns its tag table into pictures once as well.
     if (!initialised_ && miniMap_) miniMap_->LoadTagPictures();
+    // Goods get a star once its icon number is known.
+    if (!initialised_ && goods_) goods_->CreateStarSprite();
     initialised_ = true;
 }
 
@@ -211,6 +215,7 @@ void EngineCore::BeginRender() {
     if (!worldRendering) return;
     if (notifications_) notifications_->Dispatch();
     if (players_) players_->Update();
+    if (flyChars_) flyChars_->Update();
     if (loader_) loader_->CollectResults();
     if (scene_) scene_->UpdateAndRender();
     if (queue2D_) queue2D_->RenderLower(true);
@@ -219,6 +224,7 @@ void EngineCore::BeginRender() {
 
 uint32_t EngineCore::EndRender() {
     if (device_ && !device_->IsLost()) {
+        if (players_) players_->RenderBigPlayer();
         if (queue2D_ && worldRendering) queue2D_->RenderUpper(true);
         device_->Present();
     } else if (device_) {
@@ -251,16 +257,42 @@ void EngineCore::ResizeScene(int32_t newWidth, int32_t newHeight, bool force) {
     if (locker_) locker_->OnResize(newWidth, newHeight);
 }
 
-// Goods and players carry no pickable pictures yet: a pick of theirs finds no record.
+// The object under the game cursor: a player's tag (kinds 129 and 130 for the labels of query
+// flags 64 and 128) or a goods record, with the hover highlights following it.
 void EngineCore::UpdateMousePick() {
     if (!scene_) return;
     PickId id{};
     uint32_t flags = 0;
     if (!scene_->PickObject(pickType, id, flags)) {
+        if (pickValid) {
+            pickValid = false;
+            if (goods_) goods_->SetHoverGoods(0);
+            if (players_) players_->SetHoverPlayer(0, 0);
+        }
+        return;
+    }
+    if (flags == 4) {
+        if (players_) players_->SetHoverPlayer(0, 0);
+        if (goods_) goods_->SetHoverGoods(static_cast<int32_t>(id.word0));
+        int32_t info[4] = {};
+        pickValid = goods_ && goods_->GetGoodsPickInfo(static_cast<int32_t>(id.word0), info);
+        if (pickValid) pick = QlPlayerTag{info[0], info[1], info[2], info[3]};
+        return;
+    }
+    if (flags != 8 && flags != 64 && flags != 128) return;
+    if (goods_) goods_->SetHoverGoods(0);
+    const int32_t playerId = static_cast<int32_t>(id.word0);
+    const int32_t part = flags == 8 ? 0 : flags == 64 ? 1 : 2;
+    if (players_) players_->SetHoverPlayer(playerId, part);
+    const PlayerTag* tag = players_ ? players_->GetPlayerTag(playerId) : nullptr;
+    if (!tag) {
         pickValid = false;
         return;
     }
-    if (flags == 4 || flags == 8 || flags == 64 || flags == 128) pickValid = false;
+    pick = QlPlayerTag{tag->kind, tag->objectId, tag->lookKey, tag->index};
+    if (flags == 64) pick.kind = 129;
+    if (flags == 128) pick.kind = 130;
+    pickValid = true;
 }
 
 bool EngineCore::Shutdown() {
@@ -273,6 +305,7 @@ bool EngineCore::Shutdown() {
         if (cursor_) device->SetCursorLink(nullptr);
         if (queue2D_) device->SetDeviceObjectHooks({}, {});
     }
+    flyChars_.reset();
     players_.reset();
     locker_.reset();
     cursor_.reset();

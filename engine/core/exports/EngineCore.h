@@ -34,6 +34,7 @@ class GoodsManager;
 class PlayerManager;
 class Root3D;
 class ShaderRegistry;
+class FlyCharManager;
 
 class EngineCore {
 public:
@@ -53,8 +54,8 @@ public:
     platform::gfx::IDevice* Init(platform::window::HWND window, uint32_t windowed, int32_t width, int32_t height);
     // The part of the first stage after the scene: the 2D render queue, the source file manager,
     // the definition-file loader, the resource group manager, the font manager, the map manager,
-    // the goods manager, the game cursor, the screen locker and the player manager, on the render
-    // device when one exists. Makes no second copies.
+    // the goods manager, the game cursor, the screen locker, the player manager and the
+    // floating-text manager, on the render device when one exists. Makes no second copies.
     void CreateResourceManagers();
     // Second stage: while the first stage is pending, finishes the sources, starts the loader
     // thread and brings the scene's nodes up to date; the cursor loads; sets initialised.
@@ -96,6 +97,7 @@ public:
     Root3D* GetRoot3D() const { return root3D_.get(); }
     // The registry id of the distortion shader, 0 when the device has none.
     int32_t GetDistortionShaderId() const { return distortionShader_; }
+    FlyCharManager* GetFlyCharManager() const { return flyChars_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<GameCursor> cursor_;
     std::unique_ptr<ScreenLocker> locker_;
     std::unique_ptr<PlayerManager> players_;
+    std::unique_ptr<FlyCharManager> flyChars_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

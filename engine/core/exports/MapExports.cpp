@@ -3,8 +3,8 @@
 // name, walk flags, layer, extension bytes, directions, passability, straight legs and the
 // remembered path); the mini-map exports place, zoom and show the engine's mini map and its
 // tags. Without an engine or a map they answer as for an empty map; without an engine or mini
-// map the mini-map exports answer 0 or do nothing (outputs untouched). The dynamic blocks are
-// not made by this form of the engine: their export does nothing.
+// map the mini-map exports answer 0 or do nothing (outputs untouched). Dynamic blocks go to the
+// map manager's dynamic layer, which passability reads.
 #include <vector>
 
 #include "engine/core/exports/EngineCore.h"
@@ -161,8 +161,11 @@ void QL_ReleaseBigPath(void*) {
     Guarded<void>("QL_ReleaseBigPath", [] {});
 }
 
-void QL_SetDynamicBlockInfo(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    Guarded<void>("QL_SetDynamicBlockInfo", [] {});
+void QL_SetDynamicBlockInfo(int32_t key, int32_t add, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                            int32_t life) {
+    Guarded<void>("QL_SetDynamicBlockInfo", [&] {
+        if (quillon::MapManager* map = Map()) map->SetDynamicBlocks(key, add != 0, x1, y1, x2, y2, width, life);
+    });
 }
 
 int32_t QL_GetMapExtInfo(int32_t index, const char* path) {

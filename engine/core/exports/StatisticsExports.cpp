@@ -1,9 +1,15 @@
-// Statistics, tests and utilities: counters, MD5 of bytes or a file, the memory situation, and
-// test entry points that do nothing.
+// Statistics, tests and utilities: player and drawn-sprite counters, MD5 of bytes or a file, the
+// memory situation (the render device's texture memory among it), and test entry points that do
+// nothing.
 #include <cstring>
 #include <string>
 
+#include "engine/core/RenderDevice.h"
+#include "engine/core/exports/EngineCore.h"
+#include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/core/scene/SceneManager.h"
+#include "engine/world/PlayerManager.h"
 #include "engine/core/resources/Md5Context.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/text/TextCodec.h"
@@ -20,6 +26,16 @@ int32_t WriteDigest(const std::string& digest, char* out) {
 
 int32_t Megabytes(uint64_t bytes) { return static_cast<int32_t>(bytes >> 20); }
 
+quillon::PlayerManager* Players() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetPlayerManager() : nullptr;
+}
+
+quillon::SceneManager* Scene() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetSceneManager() : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -31,13 +47,24 @@ void QL_SetDBType(int32_t) {}
 int32_t QL_AddNewEffectEx(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t QL_ConsumeMem(int32_t, int32_t) { return 0; }
 
-// The player and scene counters: the player manager and the scene render are not part of this
-// form of the engine, so the counts read 0, as before the first frame.
-int32_t QL_GetNpcTotalNum(void) { return 0; }
-int32_t QL_GetNpcOnMovingNum(void) { return 0; }
-int32_t QL_GetRendedNpcNum(void) { return 0; }
-int32_t QL_GetRended2DNpcNum(void) { return 0; }
-int32_t QL_GetRended3DNpcNum(void) { return 0; }
+// The player manager's counts and the sprites the scene drew in its last render.
+int32_t QL_GetNpcTotalNum(void) {
+    quillon::PlayerManager* players = Players();
+    return players ? players->GetTotalCount() : 0;
+}
+int32_t QL_GetNpcOnMovingNum(void) {
+    quillon::PlayerManager* players = Players();
+    return players ? static_cast<int32_t>(players->GetMovingCount()) : 0;
+}
+int32_t QL_GetRended2DNpcNum(void) {
+    quillon::SceneManager* scene = Scene();
+    return scene ? static_cast<int32_t>(scene->GetCompositeSpritesDrawn()) : 0;
+}
+int32_t QL_GetRended3DNpcNum(void) {
+    quillon::SceneManager* scene = Scene();
+    return scene ? static_cast<int32_t>(scene->GetFiguresDrawn()) : 0;
+}
+int32_t QL_GetRendedNpcNum(void) { return QL_GetRended2DNpcNum() + QL_GetRended3DNpcNum(); }
 
 // A negative length is refused (0) rather than read as a huge count.
 int32_t QL_GetStringMD5(const void* data, int32_t length, char* out) {
@@ -62,7 +89,12 @@ void QL_GetMemInfo(int32_t* totalPhysical, int32_t* availablePhysical, int32_t* 
         if (totalVirtual) *totalVirtual = Megabytes(status.totalVirtual);
         if (availableVirtual) *availableVirtual = Megabytes(status.availableVirtual);
     }
-    if (availableTexture) *availableTexture = 0;  // no render device in this form of the engine
+    if (availableTexture) {
+        quillon::EngineCore* engine = quillon::CurrentEngine();
+        quillon::RenderDevice* device = engine ? engine->GetRenderDevice() : nullptr;
+        platform::gfx::IDevice* gfx = device ? device->GetDevice() : nullptr;
+        *availableTexture = gfx ? Megabytes(gfx->GetAvailableTextureMem()) : 0;
+    }
 }
 
 }  // extern "C"

@@ -69,17 +69,22 @@ TEST_F(PlayerManagerTest, TwoPhaseCreationIsStrict) {
     EXPECT_EQ(players->HasPlayer(5), 2);
     EXPECT_EQ(players->HasPlayer(6), 0);
     ASSERT_NE(p->GetNode(), nullptr);
-    EXPECT_EQ(p->GetNode()->GetName(), "player_5");
+    EXPECT_EQ(p->GetNode()->GetName(), "Player_" + std::to_string(p->serial));
     EXPECT_EQ(p->GetNode()->GetParent(), players->GetPlayerRoot());
     EXPECT_EQ(p->currentPos.x, 40);
     EXPECT_EQ(p->currentPos.y, -60);
     EXPECT_FLOAT_EQ(p->currentPos.z, -scene->GetCamera()->GetCameraDistance());
     EXPECT_EQ(p->GetNode()->GetPosition(), p->currentPos);
 
-    // A second add of the same id resets the same player.
-    AddPlayer(5, 80, -20);
+    // A second add of the same id resets the same player: far away it is placed at once, near
+    // by it walks there.
+    AddPlayer(5, 1080, -20);
     EXPECT_EQ(players->FindPlayer(5), p);
-    EXPECT_EQ(p->GetNode()->GetPosition().x, 80);
+    EXPECT_EQ(p->GetNode()->GetPosition().x, 1080);
+    AddPlayer(5, 1120, -20);
+    EXPECT_EQ(p->GetNode()->GetPosition().x, 1080);
+    EXPECT_EQ(p->moveState, 1);
+    EXPECT_EQ(p->targetPos.x, 1120);
     EXPECT_EQ(players->GetPlayerIds().size(), 1u);
 }
 
@@ -90,7 +95,8 @@ TEST_F(PlayerManagerTest, DeleteThenAddReusesThePooledPlayer) {
     EXPECT_TRUE(players->DeletePlayer(5, 0));
     EXPECT_FALSE(players->DeletePlayer(5, 0));
     EXPECT_EQ(players->FindPlayer(5), nullptr);
-    EXPECT_EQ(scene->GetSceneNode("player_5"), nullptr);
+    const std::string firstName = first->GetNodeName();
+    EXPECT_EQ(scene->GetSceneNode(firstName), nullptr);
     EXPECT_EQ(first->liveState, Player::POOLED);
     EXPECT_EQ(players->GetPoolSize(), 1u);
 
@@ -100,8 +106,8 @@ TEST_F(PlayerManagerTest, DeleteThenAddReusesThePooledPlayer) {
     EXPECT_EQ(again->id, 9);
     EXPECT_EQ(again->liveState, Player::LIVE);
     ASSERT_NE(again->GetNode(), nullptr);
-    EXPECT_EQ(again->GetNode()->GetName(), "player_9");
-    EXPECT_EQ(scene->GetSceneNode("player_9"), again->GetNode());
+    EXPECT_EQ(again->GetNode()->GetName(), firstName) << "a pooled player keeps its serial";
+    EXPECT_EQ(scene->GetSceneNode(firstName), again->GetNode());
     EXPECT_EQ((std::vector<int32_t>{6, 9}), players->GetPlayerIds());
 }
 

@@ -1,0 +1,301 @@
+// The 2D look of a player: body parts and weapons, the weapon class with its action table,
+// anchors and the composition of the sprite for the current action and direction. The 3D
+// figure is chosen only when a 3D character sprite exists; until then every look is 2D.
+#include <cmath>
+
+#include "engine/core/exports/EngineCore.h"
+#include "engine/core/resources/DataFileLoader.h"
+#include "engine/core/resources/PictureRecords.h"
+#include "engine/core/resources/ResourceKey.h"
+#include "engine/core/scene/CompositeSprite.h"
+#include "engine/core/scene/SpriteEntity.h"
+#include "engine/core/scene/SpritePictureSource.h"
+#include "engine/world/Player.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int32_t kNoPartValue = 128;
+
+bool AcceptedWeapon(int32_t type) {
+    return type == 2 || type == 6 || type == 7 || type == 8 || type == 19 || (type >= 25 && type <= 30);
+}
+
+uint32_t MapPart(int32_t kind, int32_t id, int32_t selector) {
+    DataFileLoader* loader = DataFileLoader::Instance();
+    return loader ? loader->MapPartId(kind, static_cast<uint32_t>(id), static_cast<uint32_t>(selector))
+                  : static_cast<uint32_t>(id);
+}
+
+int32_t PartValue(int32_t id, int32_t action) {
+    DataFileLoader* loader = DataFileLoader::Instance();
+    return loader ? loader->GetPartValue(8, 16, static_cast<uint32_t>(id), action) : kNoPartValue;
+}
+
+const FrameRecord* FindFrame(ResourceKey key) { return SpritePictureSource::Current().FindPicture(key); }
+
+// The weapon type that stands for a class (class 1 has none).
+int32_t ClassWeaponType(int32_t cls) {
+    switch (cls) {
+        case 0: return 2;
+        case 2: return 25;
+        case 3: return 29;
+        case 4: return 26;
+        case 5: return 27;
+        case 6: return 28;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool Player::SetBodyPart(int32_t partType, int32_t partId) {
+    const int32_t m = static_cast<int32_t>(MapPart(16, partId, partType));
+    auto it = bodyParts.find(partType);
+    if (m == 0) {
+        if (it == bodyParts.end()) return false;
+        bodyParts.erase(it);
+    } else {
+        if (it != bodyParts.end() && it->second == m) return true;
+        bodyParts[partType] = m;
+    }
+    if (partType == 3 && m != 0) {
+        if (const FrameRecord* frame = FindFrame(ResourceKey::MakeKind16(static_cast<uint32_t>(m), 3, 1, 0));
+            frame && frame->clip) {
+            PlayerAnchors a;
+            for (int i = 0; i < 3; ++i) {
+                a.point[i + 1][0] = frame->clip->points[i].x;
+                a.point[i + 1][1] = frame->clip->points[i].y;
+                a.present[i + 1] = frame->clip->points[i].present ? 1 : 0;
+            }
+            for (int i = 0; i < 4; ++i) a.bounds[i] = frame->clip->box[i];
+            a.boundsPresent = frame->clip->boxPresent ? 1 : 0;
+            defaultAnchors = a;
+            UpdateAnchors();
+            boundsFromBody = 1;
+        }
+    }
+    lookDirty = 1;
+    pictureDirty = 1;
+    return true;
+}
+
+bool Player::SetWeapon(int32_t type, int32_t weaponId, int32_t value) {
+    if (!AcceptedWeapon(type)) return false;
+    const int32_t m = static_cast<int32_t>(MapPart(8, weaponId, 16));
+    auto removeType = [&](int32_t t) {
+        auto it = weapons.find(t);
+        if (it == weapons.end()) return;
+        if (PartValue(it->second.id, 0) != kNoPartValue) --singleWeaponCount;
+        weapons.erase(it);
+    };
+    // At most one of the weapons 26, 27 and 28 is held (the type itself is handled below, so
+    // that removing it still brings the class up to date).
+    if (type == 26 || type == 27 || type == 28) {
+        for (int32_t t : {26, 28, 27})
+            if (t != type) removeType(t);
+    }
+    auto it = weapons.find(type);
+    if (m == 0) {
+        if (it == weapons.end()) return false;
+        removeType(type);
+    } else if (it == weapons.end()) {
+        weapons[type] = WeaponInfo{m, value};
+        if (PartValue(m, 0) != kNoPartValue) {
+            ++singleWeaponCount;
+            singleWeapon = m;
+        }
+    } else if (it->second.id != m) {
+        if (PartValue(it->second.id, 0) != kNoPartValue) --singleWeaponCount;
+        if (PartValue(m, 0) != kNoPartValue) {
+            ++singleWeaponCount;
+            singleWeapon = m;
+        }
+        it->second = WeaponInfo{m, value};
+    } else {
+        it->second.value = value;
+    }
+    UpdateWeaponClass();
+    UpdateAnchors();
+    lookDirty = 1;
+    pictureDirty = 1;
+    if (weaponClass >= 4) boundsFromBody = 1;
+    return true;
+}
+
+void Player::UpdateWeaponClass() {
+    auto has = [&](int32_t t) {
+        auto it = weapons.find(t);
+        return it != weapons.end() && it->second.id != 0;
+    };
+    static const int32_t kSpecial[5][2] = {{28, 6}, {27, 5}, {26, 4}, {25, 2}, {29, 3}};
+    for (const auto& s : kSpecial) {
+        if (has(s[0])) {
+            weaponClass = s[1];
+            const int32_t table[6] = {3, 3, 3, 5, 3, 3};
+            std::copy(table, table + 6, actionTable);
+            return;
+        }
+    }
+    if (has(8)) {
+        weaponClass = 1;
+        const int32_t table[6] = {41, 43, 35, 37, 42, 44};
+        std::copy(table, table + 6, actionTable);
+        return;
+    }
+    weaponClass = 0;
+    EngineCore* engine = EngineCore::Instance();
+    const bool started = engine && engine->gameStarted;
+    const int32_t stand = started ? 3 : (has(6) || has(7) || has(19)) ? 0 : 3;
+    const int32_t table[6] = {9, 11, stand, 5, 10, 12};
+    std::copy(table, table + 6, actionTable);
+}
+
+int32_t Player::ResolveAction(int32_t requested) const {
+    int32_t a = requested;
+    switch (requested) {
+        case 9: a = actionTable[0]; break;
+        case 11: a = actionTable[1]; break;
+        case 3: a = actionTable[2]; break;
+        case 5: a = actionTable[3]; break;
+        case 10: a = actionTable[4]; break;
+        case 12: a = actionTable[5]; break;
+        default: break;
+    }
+    if (singleWeaponCount == 1) {
+        const int32_t v = PartValue(singleWeapon, a);
+        if (v != kNoPartValue) a = v;
+    }
+    return a;
+}
+
+int32_t Player::PictureGroup() const {
+    if (weaponClass >= 4 && weaponClass <= 6) {
+        // The map's effect number is not read from the map file yet: such maps count as plain.
+        const int32_t effect = 0;
+        return effect == 105 || effect == 110 ? 4 : 2;
+    }
+    return sex != 0 ? 3 : 2;
+}
+
+// Without a 3D character sprite in this engine every look is 2D.
+void Player::ChooseFigureMode() { figureMode = 0; }
+
+void Player::UpdateAnchors() {
+    anchors = defaultAnchors;
+    int32_t weaponId = 0;
+    for (int32_t t : {28, 27, 26, 25, 29, 8, 2, 7, 6}) {
+        auto it = weapons.find(t);
+        if (it != weapons.end() && it->second.id != 0) {
+            weaponId = it->second.id;
+            break;
+        }
+    }
+    if (weaponId != 0) {
+        if (const FrameRecord* frame = FindFrame(ResourceKey::MakeKind8(weaponId, 16, PictureGroup()));
+            frame && frame->clip) {
+            for (int i = 0; i < 3; ++i) {
+                if (!frame->clip->points[i].present) continue;
+                anchors.point[i + 1][0] = frame->clip->points[i].x;
+                anchors.point[i + 1][1] = frame->clip->points[i].y;
+                anchors.present[i + 1] = 1;
+            }
+            if (frame->clip->boxPresent) {
+                for (int i = 0; i < 4; ++i) anchors.bounds[i] = frame->clip->box[i];
+                anchors.boundsPresent = 1;
+            }
+        }
+    }
+    texts_.SetAnchor(anchors.point[1][0], anchors.point[1][1]);
+    if (sprite_)
+        sprite_->SetBoundsFromRect(anchors.bounds[0], anchors.bounds[1], anchors.bounds[2], anchors.bounds[3],
+                                   anchors.boundsPresent);
+}
+
+void Player::BuildLook(int32_t flag) {
+    if (!sprite_) return;
+    if (!lookDirty && direction == lastBuiltDirection && action == lastBuiltAction && lastPlayMode == opValue &&
+        std::fabs(opSpeed - lastBuiltSpeed) < kSpeedEpsilon) {
+        return;
+    }
+    lastBuiltDirection = direction;
+    lastBuiltAction = action;
+    lastBuiltSpeed = opSpeed;
+    if (entity_) entity_->SetQueryFlags(8);
+    sprite_->BeginCompose(moveState == 1 ? 1 : 0);
+    const int32_t group = PictureGroup();
+    const FrameRecord* deciding = nullptr;
+    uint8_t renderGroup = 12;
+    if (weaponClass <= 1) {
+        bool bodyHidden = false;
+        for (const auto& [type, w] : weapons) {
+            ResourceKey key = ResourceKey::MakeKind8Part(w.id, 16, group, direction, action);
+            const FrameRecord* frame = FindFrame(key);
+            if (frame) {
+                sprite_->AddPart(key, frame, static_cast<uint32_t>(w.value), 0);
+                if (type == 2) bodyHidden = true;
+            }
+        }
+        for (const auto& [type, part] : bodyParts) {
+            ResourceKey key = ResourceKey::MakeKind16(static_cast<uint32_t>(part), type, direction, action);
+            const FrameRecord* frame = FindFrame(key);
+            if (type == 3 || !deciding) deciding = frame ? frame : deciding;
+            if (frame && !(type == 3 && bodyHidden)) sprite_->AddPart(key, frame, 0, 0);
+        }
+    } else {
+        const int32_t t = ClassWeaponType(weaponClass);
+        auto it = weapons.find(t);
+        if (it != weapons.end()) {
+            ResourceKey key = ResourceKey::MakeKind8Part(it->second.id, 16, group, direction, action);
+            deciding = FindFrame(key);
+            if (deciding) sprite_->AddPart(key, deciding, static_cast<uint32_t>(it->second.value), 0);
+        }
+        renderGroup = (weaponClass == 3 || weaponClass == 6) ? 13 : 12;
+    }
+
+    int32_t frames = 0;
+    uint32_t duration = 0;
+    if (deciding && !(deciding->clip && deciding->clip->flag3D)) {
+        frames = deciding->pieceCount;
+        duration = static_cast<uint32_t>(frames) * static_cast<uint32_t>(std::max<int16_t>(deciding->headerValue, 0));
+    }
+    PlayRecord play;
+    play.frameCount = frames;
+    play.totalDuration = duration;
+    if (timed) {
+        play.playMode = 1;
+        if (timedDuration != -1) play.totalDuration = static_cast<uint32_t>(timedDuration);
+    } else if (moveState == 1) {
+        play.playMode = opValue;
+        play.keepTime = std::fabs(opSpeed - moveSpeed) < kSpeedEpsilon ? 1 : 0;
+        if (action == 5 && duration > 0 && deciding && moveSpeed > kSpeedEpsilon) {
+            const float step = std::sqrt(static_cast<float>(deciding->headerShorts[0]) * deciding->headerShorts[0] +
+                                         static_cast<float>(deciding->headerShorts[1]) * deciding->headerShorts[1]);
+            if (step > 0) play.totalDuration = static_cast<uint32_t>(step / moveSpeed);
+        }
+    } else if (moveState == 2) {
+        play.playMode = opValue;
+        if (requestedAction_ == 6) {
+            play.playMode = 1;
+            play.totalDuration = 500;
+        }
+    } else {
+        play.playMode = opValue;
+        if (action == 1) play.playMode = 1;
+        if (action == 2 || action == 34) {
+            play.playMode = flag ? 3 : 1;
+            renderGroup = 8;
+            if ((renderClass == 1 || renderClass == 2) && entity_) entity_->SetQueryFlags(2);
+        }
+    }
+    if (entity_ && moveLayer < 0) entity_->SetRenderGroup(renderGroup);
+    sprite_->SetPlayRecord(play);
+    sprite_->EndCompose();
+    lookDirty = 0;
+    lastPlayMode = opValue;
+}
+
+bool Player::LookPlayedOut() const { return sprite_ && sprite_->IsCycleCompleted(); }
+
+}  // namespace quillon
