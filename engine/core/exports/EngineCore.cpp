@@ -14,15 +14,22 @@
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "engine/core/resources/TextureSettings.h"
+#include "engine/core/scene/Camera.h"
 #include "engine/core/scene/MovableObject.h"
 #include "engine/core/scene/Node.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/core/exports/ErrorLog.h"
+#include "engine/core/exports/WorkDir.h"
+#include "engine/effects/SoundManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
 #include "engine/world/PlayerManager.h"
 #include "platform/system/Clock.h"
+
+#include <fstream>
+#include <mutex>
 
 namespace quillon {
 
@@ -181,6 +188,7 @@ void EngineCore::EndInit() {
         firstStagePending_ = false;
         Node::ProcessQueuedUpdates();
         if (scene_ && scene_->GetRootSceneNode()) scene_->GetRootSceneNode()->Update(true, false);
+        CreateSoundManager();
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
@@ -190,6 +198,28 @@ void EngineCore::EndInit() {
     initialised_ = true;
 }
 
+// The sound manager: the engine clock, the sound folder (the last loose source of category 7
+// that names a folder), the loader's sound lists. Without an audio device it plays silently and
+// says so once in "Quillon.log".
+void EngineCore::CreateSoundManager() {
+    if (sound_) return;
+    SoundManager::Options o;
+    HighResTimer* timer = timer_.get();
+    o.clock = [timer] { return static_cast<uint32_t>(timer->NowMs()); };
+    if (const auto* loose = sources_ ? sources_->GetLooseSources(7) : nullptr) {
+        for (const LooseSource& s : *loose)
+            if (!s.path.empty() && (s.path.back() == '/' || s.path.back() == '\\')) o.soundFolder = s.path;
+    }
+    DataFileLoader* loader = loader_.get();
+    o.findSoundList = [loader](uint32_t id) { return loader ? loader->FindSoundList(id) : nullptr; };
+    o.log = [](const std::string& line) {
+        // Once a process: a client that starts the engine again is not told again.
+        static std::once_flag told;
+        std::call_once(told, [&] { std::ofstream(WorkDir::MakePath(ErrorLog::kEndLogName), std::ios::app) << line << "\n"; });
+    };
+    sound_ = std::make_unique<SoundManager>(std::move(o));
+}
+
 void EngineCore::BeginRender() {
     frameStart = static_cast<uint32_t>(GetTimeMs());
     RenderMapEffectStep();
@@ -197,6 +227,8 @@ void EngineCore::BeginRender() {
     if (notifications_) notifications_->Dispatch();
     if (players_) players_->Update();
     if (loader_) loader_->CollectResults();
+    // The card desk's update ends with the sound manager's update at the main camera.
+    if (sound_ && mainCamera_) sound_->Update(mainCamera_->GetPosition().x, mainCamera_->GetPosition().y);
     if (scene_) scene_->UpdateAndRender();
     if (queue2D_) queue2D_->RenderLower(true);
     UpdateMousePick();
@@ -259,6 +291,7 @@ bool EngineCore::Shutdown() {
         if (queue2D_) device->SetDeviceObjectHooks({}, {});
     }
     players_.reset();
+    sound_.reset();
     locker_.reset();
     cursor_.reset();
     goods_.reset();

@@ -32,6 +32,7 @@ class MapManager;
 class MiniMap;
 class GoodsManager;
 class PlayerManager;
+class SoundManager;
 
 class EngineCore {
 public:
@@ -55,7 +56,8 @@ public:
     // device when one exists. Makes no second copies.
     void CreateResourceManagers();
     // Second stage: while the first stage is pending, finishes the sources, starts the loader
-    // thread and brings the scene's nodes up to date; the cursor loads; sets initialised.
+    // thread, brings the scene's nodes up to date and makes the sound manager; the cursor loads;
+    // sets initialised.
     void EndInit();
     // Frame begin: clock, map effect, and (while the world renders) messages, the loader's
     // finished work, the scene and the lower overlays, then the mouse pick.
@@ -91,6 +93,7 @@ public:
     MiniMap* GetMiniMap() const { return miniMap_.get(); }
     GoodsManager* GetGoodsManager() const { return goods_.get(); }
     PlayerManager* GetPlayerManager() const { return players_.get(); }
+    SoundManager* GetSoundManager() const { return sound_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -132,6 +135,7 @@ public:
 
 private:
     void InstallDeviceHooks();
+    void CreateSoundManager();
 
     std::unique_ptr<HighResTimer> timer_;
     std::unique_ptr<TextureSettings> textureSettings_;
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<GameCursor> cursor_;
     std::unique_ptr<ScreenLocker> locker_;
     std::unique_ptr<PlayerManager> players_;
+    std::unique_ptr<SoundManager> sound_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };
