@@ -28,6 +28,13 @@ struct SoundKey {
 inline constexpr int32_t kSoundKeyActor = 16;
 inline constexpr int32_t kSoundKeyEffect = 128;
 
+// The keys the callers of the game sounds use: the card desk's running sound number n names
+// {16, n, n}; a player's sound {16, player id, sound number}; an effect's stage sound
+// {128, effect's local id, sound number}.
+inline SoundKey DeskSoundKey(uint32_t number) { return {kSoundKeyActor, number, number}; }
+inline SoundKey PlayerSoundKey(uint32_t playerId, uint32_t soundNumber) { return {kSoundKeyActor, playerId, soundNumber}; }
+inline SoundKey EffectSoundKey(uint32_t localId, uint32_t soundNumber) { return {kSoundKeyEffect, localId, soundNumber}; }
+
 // SoundHandle: the top four bits name the group, the low 28 bits carry a running number.
 inline constexpr uint32_t kSoundHandleUI = 0x10000000u;
 inline constexpr uint32_t kSoundHandleCondition = 0x20000000u;
