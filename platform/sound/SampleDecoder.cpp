@@ -117,7 +117,21 @@ Result DecodeVorbis(const std::vector<unsigned char>& bytes, SampleData& out) {
                                                                                                     : Result::ERR_FORMAT;
 }
 
+// Every chunk after the RIFF header must lie within the file: SDL takes a chunk's declared
+// length for the memory it asks, so a few bytes could otherwise claim gigabytes.
+bool WaveChunksFit(const std::vector<unsigned char>& bytes) {
+    size_t pos = 12;
+    while (pos + 8 <= bytes.size()) {
+        const uint32_t size = uint32_t(bytes[pos + 4]) | uint32_t(bytes[pos + 5]) << 8 |
+                              uint32_t(bytes[pos + 6]) << 16 | uint32_t(bytes[pos + 7]) << 24;
+        if (size > bytes.size() - pos - 8) return false;
+        pos += 8 + size + (size & 1u);
+    }
+    return true;
+}
+
 Result DecodeWave(const std::vector<unsigned char>& bytes, SampleData& out) {
+    if (!WaveChunksFit(bytes)) return Result::ERR_FORMAT;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return Result::ERR_FORMAT;
     SDL_AudioSpec spec;

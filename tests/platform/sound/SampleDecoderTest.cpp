@@ -46,7 +46,12 @@ TEST(SampleDecoder, RefusesWhatIsNoSound) {
     qxtest::SoundFiles files;
     snd::SampleData data;
     EXPECT_EQ(snd::DecodeSoundFile(files.Folder() + "missing.ogg", data), snd::Result::ERR_FILE_NOTFOUND);
-    const std::string bad[] = {"", "hello", std::string("OggS\0\0\0\0garbage", 15), "RIFF\x10\0\0\0WAVEfmt broken"};
+    // A WAVE data chunk that claims 4 GB in a file of a few bytes is refused before any memory
+    // is asked for it.
+    const std::string hugeChunk = std::string("RIFF\x30\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0", 36) +
+                                  std::string("data\xa0\0\xff\xff\0\0\x10\x10", 12);
+    const std::string bad[] = {"", "hello", std::string("OggS\0\0\0\0garbage", 15), "RIFF\x10\0\0\0WAVEfmt broken",
+                               hugeChunk};
     for (const auto& bytes : bad) {
         EXPECT_EQ(snd::DecodeSoundFile(files.Bytes("bad.ogg", bytes), data), snd::Result::ERR_FORMAT) << bytes;
         EXPECT_TRUE(data.frames.empty());
