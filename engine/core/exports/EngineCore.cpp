@@ -9,6 +9,8 @@
 #include "engine/core/RenderQueue2D.h"
 #include "engine/core/ScreenLocker.h"
 #include "engine/core/exports/EngineCoreAccess.h"
+#include "engine/core/exports/ErrorLog.h"
+#include "engine/core/exports/WorkDir.h"
 #include "engine/core/resources/DataFileLoader.h"
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/ResourceGroupManager.h"
@@ -19,8 +21,6 @@
 #include "engine/core/scene/Node.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
-#include "engine/core/exports/ErrorLog.h"
-#include "engine/core/exports/WorkDir.h"
 #include "engine/effects/SoundManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
@@ -215,7 +215,9 @@ void EngineCore::CreateSoundManager() {
     o.log = [](const std::string& line) {
         // Once a process: a client that starts the engine again is not told again.
         static std::once_flag told;
-        std::call_once(told, [&] { std::ofstream(WorkDir::MakePath(ErrorLog::kEndLogName), std::ios::app) << line << "\n"; });
+        std::call_once(told, [&] {
+            std::ofstream(WorkDir::MakePath(ErrorLog::kEndLogName), std::ios::app) << line << "\n";
+        });
     };
     sound_ = std::make_unique<SoundManager>(std::move(o));
 }
