@@ -4,7 +4,7 @@
 set -e
 PKGS="build-essential cmake ninja-build ccache pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
-libxml2-dev libfreetype-dev libfreeimage-dev libgtk-3-dev libsdl2-dev libsdl2-mixer-dev libpixman-1-dev
+libxml2-dev libfreetype-dev libfreeimage-dev libgtk-3-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev libpixman-1-dev
 clang libclang-rt-14-dev
 xvfb xauth fonts-wqy-microhei fonts-wqy-zenhei"
 missing=""

@@ -1,10 +1,10 @@
-// A sound list of the sound-list definition files (.sdc): per one-byte action key, a group
-// with two further bytes and its 6-byte entries (byte 0, 32-bit sound number at bytes 1-4,
-// a flag at byte 5).
+// A sound list of the sound-list definition files (.sdc): its groups in file order, each with
+// its one-byte action key (kept twice, as the file's first byte), two further bytes and its
+// 6-byte entries (byte 0, 32-bit sound number at bytes 1-4, a flag at byte 5). A key that the
+// file repeats keeps all its groups; a lookup by key finds the first of them.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace quillon {
@@ -26,6 +26,17 @@ struct SoundListGroup {
     std::vector<SoundListEntry> entries;
 };
 
-using SoundList = std::map<uint8_t, SoundListGroup>;
+struct SoundList {
+    std::vector<SoundListGroup> groups;  // file order, empty groups left out
+
+    // The first group with the action key, or null.
+    const SoundListGroup* Find(uint8_t key) const {
+        for (const SoundListGroup& g : groups)
+            if (g.key == key) return &g;
+        return nullptr;
+    }
+    bool empty() const { return groups.empty(); }
+    size_t size() const { return groups.size(); }
+};
 
 }  // namespace quillon

@@ -9,15 +9,19 @@
 #include "engine/core/RenderQueue2D.h"
 #include "engine/core/ScreenLocker.h"
 #include "engine/core/exports/EngineCoreAccess.h"
+#include "engine/core/exports/ErrorLog.h"
+#include "engine/core/exports/WorkDir.h"
 #include "engine/core/resources/DataFileLoader.h"
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "engine/core/resources/TextureSettings.h"
+#include "engine/core/scene/Camera.h"
 #include "engine/core/scene/MovableObject.h"
 #include "engine/core/scene/Node.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/effects/SoundManager.h"
 #include "engine/scene3d/HardwareBufferManager.h"
 #include "engine/scene3d/RenderSystem.h"
 #include "engine/scene3d/Root3D.h"
@@ -28,6 +32,9 @@
 #include "engine/world/MiniMap.h"
 #include "engine/world/PlayerManager.h"
 #include "platform/system/Clock.h"
+
+#include <fstream>
+#include <mutex>
 
 namespace quillon {
 
@@ -198,6 +205,7 @@ void EngineCore::EndInit() {
             shaders_ = std::make_unique<ShaderRegistry>(device_->GetDevice());
             distortionShader_ = shaders_->CreateDistortionShader();
         }
+        CreateSoundManager();
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
@@ -209,6 +217,30 @@ void EngineCore::EndInit() {
     initialised_ = true;
 }
 
+// The sound manager: the engine clock, the sound folder (the last loose source of category 7
+// that names a folder), the loader's sound lists. Without an audio device it plays silently and
+// says so once in "Quillon.log".
+void EngineCore::CreateSoundManager() {
+    if (sound_) return;
+    SoundManager::Options o;
+    HighResTimer* timer = timer_.get();
+    o.clock = [timer] { return static_cast<uint32_t>(timer->NowMs()); };
+    if (const auto* loose = sources_ ? sources_->GetLooseSources(7) : nullptr) {
+        for (const LooseSource& s : *loose)
+            if (!s.path.empty() && (s.path.back() == '/' || s.path.back() == '\\')) o.soundFolder = s.path;
+    }
+    DataFileLoader* loader = loader_.get();
+    o.findSoundList = [loader](uint32_t id) { return loader ? loader->FindSoundList(id) : nullptr; };
+    o.log = [](const std::string& line) {
+        // Once a process: a client that starts the engine again is not told again.
+        static std::once_flag told;
+        std::call_once(told, [&] {
+            std::ofstream(WorkDir::MakePath(ErrorLog::kEndLogName), std::ios::app) << line << "\n";
+        });
+    };
+    sound_ = std::make_unique<SoundManager>(std::move(o));
+}
+
 void EngineCore::BeginRender() {
     frameStart = static_cast<uint32_t>(GetTimeMs());
     RenderMapEffectStep();
@@ -217,6 +249,8 @@ void EngineCore::BeginRender() {
     if (players_) players_->Update();
     if (flyChars_) flyChars_->Update();
     if (loader_) loader_->CollectResults();
+    // The card desk's update ends with the sound manager's update at the main camera.
+    if (sound_ && mainCamera_) sound_->Update(mainCamera_->GetPosition().x, mainCamera_->GetPosition().y);
     if (scene_) scene_->UpdateAndRender();
     if (queue2D_) queue2D_->RenderLower(true);
     UpdateMousePick();
@@ -307,6 +341,7 @@ bool EngineCore::Shutdown() {
     }
     flyChars_.reset();
     players_.reset();
+    sound_.reset();
     locker_.reset();
     cursor_.reset();
     goods_.reset();

@@ -35,6 +35,7 @@ class PlayerManager;
 class Root3D;
 class ShaderRegistry;
 class FlyCharManager;
+class SoundManager;
 
 class EngineCore {
 public:
@@ -58,7 +59,8 @@ public:
     // floating-text manager, on the render device when one exists. Makes no second copies.
     void CreateResourceManagers();
     // Second stage: while the first stage is pending, finishes the sources, starts the loader
-    // thread and brings the scene's nodes up to date; the cursor loads; sets initialised.
+    // thread, brings the scene's nodes up to date and makes the sound manager; the cursor loads;
+    // sets initialised.
     void EndInit();
     // Frame begin: clock, map effect, and (while the world renders) messages, the loader's
     // finished work, the scene and the lower overlays, then the mouse pick.
@@ -98,6 +100,7 @@ public:
     // The registry id of the distortion shader, 0 when the device has none.
     int32_t GetDistortionShaderId() const { return distortionShader_; }
     FlyCharManager* GetFlyCharManager() const { return flyChars_.get(); }
+    SoundManager* GetSoundManager() const { return sound_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -139,6 +142,7 @@ public:
 
 private:
     void InstallDeviceHooks();
+    void CreateSoundManager();
 
     std::unique_ptr<HighResTimer> timer_;
     std::unique_ptr<TextureSettings> textureSettings_;
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<ScreenLocker> locker_;
     std::unique_ptr<PlayerManager> players_;
     std::unique_ptr<FlyCharManager> flyChars_;
+    std::unique_ptr<SoundManager> sound_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

@@ -157,7 +157,7 @@ void DataFileLoader::ReadSdc(const std::string& path) {
                 }
                 pos += 6;
             }
-            if (ok && group.count > 0 && !list.count(group.key)) list[group.key] = std::move(group);
+            if (ok && group.count > 0) list.groups.push_back(std::move(group));
         }
         if (!ok) continue;  // a short list fails that list
         soundLists_[id] = std::move(list);

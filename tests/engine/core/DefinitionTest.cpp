@@ -90,8 +90,16 @@ sdc d.sdc priority=9 version=2
     for (const char* f : {"a.sdc", "b.sdc", "c.sdc", "d.sdc"}) l.Add(f, 7);
     const SoundList* s10 = l.loader.FindSoundList(10);
     ASSERT_NE(s10, nullptr);
-    ASSERT_EQ(s10->size(), 1u);  // empty group skipped, repeated key keeps its first group
-    const SoundListGroup& g = s10->at(1);
+    // The empty group is skipped; the repeated key keeps both its groups in file order, and a
+    // lookup by the key finds the first.
+    ASSERT_EQ(s10->size(), 2u);
+    EXPECT_EQ(s10->groups[0].key, 1);
+    EXPECT_EQ(s10->groups[1].key, 1);
+    ASSERT_EQ(s10->groups[1].entries.size(), 1u);
+    EXPECT_EQ(s10->groups[1].entries[0].SoundNumber(), 9999u);
+    ASSERT_EQ(s10->Find(1), &s10->groups[0]);
+    EXPECT_EQ(s10->Find(2), nullptr);
+    const SoundListGroup& g = *s10->Find(1);
     EXPECT_EQ(g.byte2, 2);
     EXPECT_EQ(g.byte3, 3);
     ASSERT_EQ(g.entries.size(), 2u);
@@ -99,7 +107,8 @@ sdc d.sdc priority=9 version=2
     EXPECT_EQ(g.entries[0].Flag(), 1);
     EXPECT_EQ(l.loader.FindSoundList(11), nullptr);  // no groups
     ASSERT_NE(l.loader.FindSoundList(12), nullptr);
-    EXPECT_EQ(l.loader.FindSoundList(12)->at(3).entries[0].SoundNumber(), 0x01020304u);
+    ASSERT_NE(l.loader.FindSoundList(12)->Find(3), nullptr);
+    EXPECT_EQ(l.loader.FindSoundList(12)->Find(3)->entries[0].SoundNumber(), 0x01020304u);
 }
 
 TEST(DefinitionTest, LookRedirectsAndPartTable) {

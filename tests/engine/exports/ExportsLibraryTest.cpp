@@ -1,6 +1,7 @@
 // The engine library as the clients see it: loaded by file name, every function bound by name.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -40,7 +41,10 @@ const std::set<std::string> kGuarded = {
     "QL_RenderScreenParticleEffect", "QL_ResizeScene", "QL_SetBigPlayerInfo", "QL_SetBloodInfo",
     "QL_SetCameraTrackVirtualEx", "QL_SetDynamicBlockInfo", "QL_SetGameStart", "QL_SetMiniMapPos",
     "QL_SetPlayerBody", "QL_SetPlayerWeapon", "QL_SetRotate", "QL_SetScale", "QL_SetScreenParticleEffectPos",
-    "QL_SkipEffect", "QL_SkipEffectEx", "QL_UnLockScreen", "QL_changeMap"};
+    "QL_SkipEffect", "QL_SkipEffectEx", "QL_UnLockScreen", "QL_changeMap",
+    // The sound exports (QL_InitSound does nothing and stays unguarded).
+    "QL_PlayUISound", "QL_PlayBGMSound", "QL_PlayConditionSound", "QL_SetVolume", "QL_GetVolume",
+    "QL_SetSoundEnable", "QL_CloseUserSound", "QL_closeSoundGroup", "QL_SetSoundVolume"};
 
 class ExportsLibrary : public ::testing::Test {
 protected:
@@ -112,7 +116,13 @@ TEST_F(ExportsLibrary, EndEngineWithoutAnEngineAppendsToTheEndLog) {
     EXPECT_EQ(QX_FN(QL_EndEngine)(), 1);
     Start();
     EXPECT_EQ(QX_FN(QL_EndEngine)(), 0);  // stopped before the second stage
-    EXPECT_EQ(ReadLines(EndLog()).size(), 2u);
+    // Besides the two lines of the stops, only the sound manager's note of a start without an
+    // audio device (once a process) may be there.
+    const auto lines = ReadLines(EndLog());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "QL_EndEngine"), 2);
+    for (const auto& line : lines)
+        EXPECT_TRUE(line == "QL_EndEngine" || line.find("no audio device") != std::string::npos) << line;
+    EXPECT_LE(lines.size(), 3u);
 }
 
 TEST_F(ExportsLibrary, SecondStartWithoutAStopChangesNothing) {
@@ -170,7 +180,7 @@ TEST_F(ExportsLibrary, ExceptionInAGuardedExportLeavesTwoLinesAndAZeroResult) {
 // Exactly the guarded exports catch a fault in their body: each logs two lines under its own
 // name and answers 0; a fault asked of an unguarded export never fires.
 TEST_F(ExportsLibrary, ExactlyTheGuardedExportsCatchAndLog) {
-    ASSERT_EQ(kGuarded.size(), 90u);
+    ASSERT_EQ(kGuarded.size(), 99u);
     for (const auto& c : qxtest::NoEngineCases()) {
         std::filesystem::remove(ErrLog());
         QX_FN(QX_ForceGuardFault)(c.name);
