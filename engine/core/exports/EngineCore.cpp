@@ -18,6 +18,7 @@
 #include "engine/core/scene/Node.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/effects/ParticleSystemManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
@@ -183,6 +184,8 @@ void EngineCore::EndInit() {
         if (scene_ && scene_->GetRootSceneNode()) scene_->GetRootSceneNode()->Update(true, false);
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
+    // The particle manager is made at the first second stage (the loader thread builds its systems).
+    if (!initialised_ && !particles_) particles_ = std::make_unique<ParticleSystemManager>();
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
     if (!initialised_ && cursor_) cursor_->LoadAll();
     // The mini map turns its tag table into pictures once as well.
@@ -196,6 +199,7 @@ void EngineCore::BeginRender() {
     if (!worldRendering) return;
     if (notifications_) notifications_->Dispatch();
     if (players_) players_->Update();
+    if (particles_) particles_->Update();
     if (loader_) loader_->CollectResults();
     if (scene_) scene_->UpdateAndRender();
     if (queue2D_) queue2D_->RenderLower(true);
@@ -252,6 +256,7 @@ bool EngineCore::Shutdown() {
     const bool wasInitialised = initialised_;
     initialised_ = false;
     firstStagePending_ = false;
+    if (particles_) particles_->DestroyAllSystems();
     // The loader's thread stops first, before anything it uses goes.
     if (loader_) loader_->StopThread();
     if (RenderDevice* device = RenderDevice::Instance()) {
@@ -267,6 +272,8 @@ bool EngineCore::Shutdown() {
     miniMap_.reset();
     queue2D_.reset();
     loader_.reset();
+    // After the loader: the systems of its unfinished jobs are destroyed with it.
+    particles_.reset();
     fonts_.reset();
     notifications_.reset();
     textureSettings_.reset();

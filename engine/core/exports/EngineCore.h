@@ -32,6 +32,7 @@ class MapManager;
 class MiniMap;
 class GoodsManager;
 class PlayerManager;
+class ParticleSystemManager;
 
 class EngineCore {
 public:
@@ -91,6 +92,7 @@ public:
     MiniMap* GetMiniMap() const { return miniMap_.get(); }
     GoodsManager* GetGoodsManager() const { return goods_.get(); }
     PlayerManager* GetPlayerManager() const { return players_.get(); }
+    ParticleSystemManager* GetParticleManager() const { return particles_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<GameCursor> cursor_;
     std::unique_ptr<ScreenLocker> locker_;
     std::unique_ptr<PlayerManager> players_;
+    std::unique_ptr<ParticleSystemManager> particles_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };
