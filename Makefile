@@ -2,9 +2,10 @@
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 ASAN  ?= build-asan
+TSAN  ?= build-tsan
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-asan fuzz run bench clean
+.PHONY: all deps configure build test test-asan test-tsan fuzz run bench clean
 
 all: build
 
@@ -32,6 +33,17 @@ test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
+# The tests of the engine's two threads (the loader thread and the particle systems it builds)
+# under ThreadSanitizer, in their own build folder.
+TSAN_TARGETS ?= test_engine_effects test_engine_core_resources
+TSAN_TESTS   ?= 'LoaderThread|ManagerTest|SystemStepTest|SampleEffects|TemplateBuildTest'
+$(TSAN)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQX_TSAN=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+
+test-tsan: deps $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
+	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R $(TSAN_TESTS)
+
 # Only the fuzz targets, from the sanitizer build folder.
 fuzz: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS) --target fuzz_all
@@ -44,5 +56,5 @@ bench: build
 	@set -e; for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN)
 
