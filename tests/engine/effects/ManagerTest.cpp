@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/effects/Particle.h"
+#include "engine/effects/ParticleDrawing.h"
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleSystem.h"
 #include "tests/engine/effects/EffectsRig.h"
@@ -147,4 +148,23 @@ TEST(ManagerTest, PoolGrowsOnceBy5000WhenShort) {
     rig.manager.ReturnParticles(0, more);
     EXPECT_TRUE(hold.empty());
     EXPECT_EQ(rig.manager.FreeCount(0), 25000u);
+}
+
+TEST(ManagerTest, LayerPassesDrawOnlyWorldGroupsOfTheirLayer) {
+    EffectsRig rig;
+    pw::Template two = Simple(1, 2);
+    two.groups.push_back(two.groups[0]);  // two groups in layer 2
+    uint32_t world = rig.MakeLive(two);
+    uint32_t attached = rig.MakeLive(Simple(2, 2), 2);
+    ASSERT_NE(world, 0u);
+    ASSERT_NE(attached, 0u);
+    auto draws = [&](auto f) {
+        uint64_t before = ParticleDrawing::DrawCount();
+        f();
+        return ParticleDrawing::DrawCount() - before;
+    };
+    EXPECT_EQ(draws([&] { rig.manager.Render(2); }), 2u);
+    EXPECT_EQ(draws([&] { rig.manager.Render(1); }), 0u);
+    EXPECT_EQ(draws([&] { rig.manager.RenderSystemById(attached); }), 1u);  // its owner draws it
+    EXPECT_EQ(draws([&] { rig.manager.RenderSystemById(999); }), 0u);
 }
