@@ -35,8 +35,8 @@ test-asan: deps $(ASAN)/build.ninja
 
 # The tests of the engine's two threads (the loader thread and the particle systems it builds)
 # under ThreadSanitizer, in their own build folder.
-TSAN_TARGETS ?= test_engine_effects test_engine_core_resources
-TSAN_TESTS   ?= 'LoaderThread|ManagerTest|SystemStepTest|SampleEffects|TemplateBuildTest'
+TSAN_TARGETS ?= test_engine_effects
+TSAN_TESTS   ?= '^(CurveTest|TemplateBuildTest|ManagerTest|SystemStepTest|ParticleTest|EmitterTest|AffectorTest|LoaderThreadBuildTest|SampleEffectsTest)\.'
 $(TSAN)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQX_TSAN=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 
