@@ -13,10 +13,7 @@ uint32_t Now() {
 }
 
 uint32_t Scaled(uint32_t from, uint32_t now, float scale) {
-    float v = static_cast<float>(now - from) * scale;
-    if (!(v > 0.0f)) return 0;
-    if (v >= 4294967040.0f) return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(v);
+    return ToU32(static_cast<float>(now - from) * scale);
 }
 
 float Unit() {
@@ -25,5 +22,11 @@ float Unit() {
 }
 
 float Lerp(float a, float b) { return a + Unit() * (b - a); }
+
+uint32_t ToU32(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 4294967040.0f) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(v);
+}
 
 }  // namespace quillon::ParticleClock

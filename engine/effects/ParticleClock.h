@@ -13,5 +13,8 @@ uint32_t Scaled(uint32_t from, uint32_t now, float scale);
 // A draw in [0, 1) and a + r * (b - a).
 float Unit();
 float Lerp(float a, float b);
+// A drawn float as an unsigned count: truncated, 0 below 0 (and for NaN), the largest count
+// above it.
+uint32_t ToU32(float v);
 
 }  // namespace quillon::ParticleClock

@@ -40,7 +40,7 @@ float ParticleEmitter::Scale() const { return group ? group->Scale() : 1.0f; }
 
 void ParticleEmitter::Restart() {
     uint32_t now = ParticleClock::Now();
-    duration = durationRemaining = static_cast<uint32_t>(Lerp(static_cast<float>(durationMin), static_cast<float>(durationMax)));
+    duration = durationRemaining = ParticleClock::ToU32(Lerp(static_cast<float>(durationMin), static_cast<float>(durationMax)));
     startTime = periodStart = lastTimingStep = now;
     sinceStart = 0;
     running = 1;
@@ -68,8 +68,8 @@ void ParticleEmitter::UpdateTimers(uint32_t now) {
         if (emittedCount == 0) return;
         running = 0;
         durationRemaining = 0;
-        repeatRemaining = static_cast<uint32_t>(MathUtil::RangeRandom(static_cast<float>(repeatDelayMin),
-                                                                      static_cast<float>(repeatDelayMax)));
+        repeatRemaining = ParticleClock::ToU32(
+            MathUtil::RangeRandom(static_cast<float>(repeatDelayMin), static_cast<float>(repeatDelayMax)));
         lastTimingStep = now;
         emittedCount = 0;
         return;
@@ -77,7 +77,7 @@ void ParticleEmitter::UpdateTimers(uint32_t now) {
     if (repeatRemaining == 0) return;
     if (scaled < repeatRemaining) return;
     running = 1;
-    duration = durationRemaining = static_cast<uint32_t>(Lerp(static_cast<float>(durationMin), static_cast<float>(durationMax)));
+    duration = durationRemaining = ParticleClock::ToU32(Lerp(static_cast<float>(durationMin), static_cast<float>(durationMax)));
     periodStart = now;
     lastTimingStep = now;
     emittedCount = 0;
@@ -90,7 +90,8 @@ int32_t ParticleEmitter::ComputeEmitCount(ParticleGroup* g, uint32_t& now, uint3
     elapsed = ParticleClock::Scaled(periodStart, now, Scale());
     int64_t owed = static_cast<int64_t>(static_cast<double>(elapsed) * rate / 1000.0) - emittedCount;
     if (owed > static_cast<int64_t>(rate)) {
-        emittedCount = static_cast<int32_t>(static_cast<double>(elapsed) / 1000.0 * rate);
+        double caught = static_cast<double>(elapsed) / 1000.0 * rate;  // a far-behind count stays in range
+        emittedCount = caught >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(caught);
         owed = 0;
     } else if (owed <= 0) {
         owed = 0;
@@ -139,7 +140,7 @@ void ParticleEmitter::InitParticle(Particle* p) {
         life = kEndlessLife;
     } else {
         if (lifeMin > lifeMax) lifeMax = lifeMin;
-        life = static_cast<uint32_t>(Lerp(static_cast<float>(lifeMin), static_cast<float>(lifeMax)));
+        life = ParticleClock::ToU32(Lerp(static_cast<float>(lifeMin), static_cast<float>(lifeMax)));
     }
     float s = Lerp(sizeMin, sizeMax);
     float r;
