@@ -23,11 +23,6 @@ std::atomic<int32_t> ParticleQualityLevel{1};
 
 namespace {
 std::atomic<ParticleSystemManager*> g_particles{nullptr};
-
-Particle* MakeParticle(int32_t kind) {
-    if (kind == 1) return new (std::nothrow) MeshParticle();
-    return new (std::nothrow) BillboardParticle();
-}
 }  // namespace
 
 ParticleSystemManager::ParticleSystemManager() {
@@ -38,24 +33,16 @@ ParticleSystemManager::ParticleSystemManager() {
     for (uint32_t kind : {1u, 2u})
         for (int32_t layer = 0; layer < 4; ++layer) renderBuckets_[kind][layer];
     nextQualityCheck_ = ParticleClock::Now();
-    billboardAll_.reserve(kInitialBillboards);
-    for (uint32_t i = 0; i < kInitialBillboards; ++i) {
-        billboardAll_.emplace_back(MakeParticle(0));
-        billboardFree_.push_back(billboardAll_.back().get());
-    }
-    meshAll_.reserve(kInitialMeshes);
-    for (uint32_t i = 0; i < kInitialMeshes; ++i) {
-        meshAll_.emplace_back(MakeParticle(1));
-        meshFree_.push_back(meshAll_.back().get());
-    }
+    Grow(0, kInitialBillboards);
+    Grow(1, kInitialMeshes);
 }
 
 ParticleSystemManager::~ParticleSystemManager() {
     DestroyAllSystems();  // whatever the stop sequence left live
     billboardFree_.clear();
     meshFree_.clear();
-    billboardAll_.clear();
-    meshAll_.clear();
+    billboardBlocks_.clear();
+    meshBlocks_.clear();
     for (auto& [id, c] : emitterCreators_) delete c;
     for (auto& [id, c] : affectorCreators_) delete c;
     emitterCreators_.clear();
@@ -268,15 +255,34 @@ void ParticleSystemManager::DestroyAllSystems() {
     liveRequests_.clear();
 }
 
-uint32_t ParticleSystemManager::Grow(int32_t kind) {
-    auto& all = kind == 1 ? meshAll_ : billboardAll_;
-    auto& free = kind == 1 ? meshFree_ : billboardFree_;
+namespace {
+// Particles are made in blocks of this many (neighbours in memory, and an allocation of a size
+// the allocator reuses); a growth that cannot get a block stops there.
+constexpr uint32_t kBlock = 200;
+
+template <class T>
+uint32_t MakeBlocks(uint32_t count, std::vector<std::unique_ptr<T[]>>& blocks, std::deque<Particle*>& free) {
     uint32_t made = 0;
-    for (; made < kPoolGrowth; ++made) {
-        Particle* p = MakeParticle(kind);
-        if (!p) break;
-        all.emplace_back(p);
-        free.push_back(p);
+    while (made < count) {
+        uint32_t n = count - made < kBlock ? count - made : kBlock;
+        std::unique_ptr<T[]> block(new (std::nothrow) T[n]);
+        if (!block) break;
+        for (uint32_t i = 0; i < n; ++i) free.push_back(&block[i]);
+        blocks.push_back(std::move(block));
+        made += n;
+    }
+    return made;
+}
+}  // namespace
+
+uint32_t ParticleSystemManager::Grow(int32_t kind, uint32_t count) {
+    uint32_t made;
+    if (kind == 1) {
+        made = MakeBlocks(count, meshBlocks_, meshFree_);
+        meshCount_ += made;
+    } else {
+        made = MakeBlocks(count, billboardBlocks_, billboardFree_);
+        billboardCount_ += made;
     }
     return made;
 }
@@ -284,7 +290,7 @@ uint32_t ParticleSystemManager::Grow(int32_t kind) {
 uint32_t ParticleSystemManager::TakeParticles(uint32_t count, int32_t kind, std::vector<Particle*>& into) {
     if (kind != 0 && kind != 1) return 0;
     auto& free = kind == 1 ? meshFree_ : billboardFree_;
-    if (free.size() < count) Grow(kind);
+    if (free.size() < count) Grow(kind, kPoolGrowth);
     uint32_t n = static_cast<uint32_t>(free.size() < count ? free.size() : count);
     for (uint32_t i = 0; i < n; ++i) {
         into.push_back(free.front());

@@ -17,6 +17,8 @@
 namespace quillon {
 
 class AffectorCreator;
+class BillboardParticle;
+class MeshParticle;
 class EmitterCreator;
 class Particle;
 class ParticleAffectorFactory;
@@ -91,7 +93,7 @@ public:
     ParticleSystem* FindLiveSystem(uint32_t instanceId) const;
     bool IsPending(uint32_t instanceId) const;
     const ParticleRequest* FindPendingRequest(uint32_t instanceId) const;
-    size_t PoolSize(int32_t kind) const { return kind == 1 ? meshAll_.size() : billboardAll_.size(); }
+    size_t PoolSize(int32_t kind) const { return kind == 1 ? meshCount_ : billboardCount_; }
     size_t FreeCount(int32_t kind) const { return kind == 1 ? meshFree_.size() : billboardFree_.size(); }
     // Groups filed under (kind, layer).
     size_t BucketGroupCount(uint32_t kind, int32_t layer) const;
@@ -104,7 +106,8 @@ private:
     using Bucket = std::map<RenderBucketKey, std::list<ParticleGroup*>>;
     void FileGroups(ParticleSystem* system);
     void UnfileGroups(ParticleSystem* system);
-    uint32_t Grow(int32_t kind);
+    // Makes `count` particles of `kind` in one block and frees them all; answers the count made.
+    uint32_t Grow(int32_t kind, uint32_t count);
 
     std::map<uint32_t, LiveSystemEntry> liveSystems_;
     std::map<uint32_t, std::map<int32_t, Bucket>> renderBuckets_;
@@ -115,7 +118,10 @@ private:
     std::unique_ptr<ParticleAffectorFactory> affectorFactory_;
     std::deque<uint32_t> fpsHistory_;
     uint32_t nextQualityCheck_ = 0;
-    std::vector<std::unique_ptr<Particle>> billboardAll_, meshAll_;
+    // Every particle the pool owns, in blocks (one per growth step).
+    std::vector<std::unique_ptr<BillboardParticle[]>> billboardBlocks_;
+    std::vector<std::unique_ptr<MeshParticle[]>> meshBlocks_;
+    size_t billboardCount_ = 0, meshCount_ = 0;
     std::deque<Particle*> billboardFree_, meshFree_;
     std::map<uint32_t, ParticleRequest> pendingRequests_;  // by request number
     std::map<uint32_t, ParticleRequest> liveRequests_;     // by instance id
