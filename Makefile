@@ -2,9 +2,10 @@
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 ASAN  ?= build-asan
+TSAN  ?= build-tsan
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-asan fuzz run bench clean
+.PHONY: all deps configure build test test-asan test-tsan fuzz run bench clean
 
 all: build
 
@@ -33,6 +34,17 @@ test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
+# The tests of the engine's two threads (the loader thread and the particle systems it builds)
+# under ThreadSanitizer, in their own build folder.
+TSAN_TARGETS ?= test_engine_effects
+TSAN_TESTS   ?= '^(CurveTest|TemplateBuildTest|ManagerTest|SystemStepTest|ParticleTest|EmitterTest|AffectorTest|LoaderThreadBuildTest|SampleEffectsTest)\.'
+$(TSAN)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQX_TSAN=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+
+test-tsan: deps $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
+	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R $(TSAN_TESTS)
+
 # Open-ended fuzzing: every fuzz target for FUZZ_SECONDS from a random seed, its corpus kept in
 # $(ASAN)/fuzz-corpus and its finds written to $(ASAN)/fuzz-finds (see tools/fuzz-explore.sh).
 FUZZ_SECONDS ?= 60
@@ -47,5 +59,5 @@ bench: build
 	@set -e; for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN)
 

@@ -27,6 +27,7 @@
 #include "engine/scene3d/Root3D.h"
 #include "engine/scene3d/ShaderRegistry.h"
 #include "engine/world/FlyCharManager.h"
+#include "engine/effects/ParticleSystemManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
@@ -208,6 +209,11 @@ void EngineCore::EndInit() {
         CreateSoundManager();
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
+    // The particle manager is made at the first second stage (the loader thread builds its systems).
+    if (!initialised_ && !particles_) {
+        particles_ = std::make_unique<ParticleSystemManager>();
+        particles_->distortionShader = distortionShader_;
+    }
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
     if (!initialised_ && cursor_) cursor_->LoadAll();
     // The mini map turns its tag table into pictures once as well.
@@ -248,6 +254,7 @@ void EngineCore::BeginRender() {
     if (notifications_) notifications_->Dispatch();
     if (players_) players_->Update();
     if (flyChars_) flyChars_->Update();
+    if (particles_) particles_->Update();
     if (loader_) loader_->CollectResults();
     // The card desk's update ends with the sound manager's update at the main camera.
     if (sound_ && mainCamera_) sound_->Update(mainCamera_->GetPosition().x, mainCamera_->GetPosition().y);
@@ -333,6 +340,7 @@ bool EngineCore::Shutdown() {
     const bool wasInitialised = initialised_;
     initialised_ = false;
     firstStagePending_ = false;
+    if (particles_) particles_->DestroyAllSystems();
     // The loader's thread stops first, before anything it uses goes.
     if (loader_) loader_->StopThread();
     if (RenderDevice* device = RenderDevice::Instance()) {
@@ -353,6 +361,8 @@ bool EngineCore::Shutdown() {
     shaders_.reset();
     distortionShader_ = 0;
     loader_.reset();
+    // After the loader: the systems of its unfinished jobs are destroyed with it.
+    particles_.reset();
     fonts_.reset();
     notifications_.reset();
     textureSettings_.reset();

@@ -36,6 +36,7 @@ class Root3D;
 class ShaderRegistry;
 class FlyCharManager;
 class SoundManager;
+class ParticleSystemManager;
 
 class EngineCore {
 public:
@@ -101,6 +102,7 @@ public:
     int32_t GetDistortionShaderId() const { return distortionShader_; }
     FlyCharManager* GetFlyCharManager() const { return flyChars_.get(); }
     SoundManager* GetSoundManager() const { return sound_.get(); }
+    ParticleSystemManager* GetParticleManager() const { return particles_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<PlayerManager> players_;
     std::unique_ptr<FlyCharManager> flyChars_;
     std::unique_ptr<SoundManager> sound_;
+    std::unique_ptr<ParticleSystemManager> particles_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

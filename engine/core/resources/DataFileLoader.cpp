@@ -495,10 +495,23 @@ void DataFileLoader::DestroyJobSystem(LoaderJob* job) {
     job->system = nullptr;
 }
 
+namespace {
+// try_lock_for as repeated try_lock until the deadline: the same wait, and a lock that thread
+// checkers see (the timed lock of the C library is invisible to ThreadSanitizer).
+bool TryLockFor(std::recursive_timed_mutex& m, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (m.try_lock()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::yield();
+    }
+}
+}  // namespace
+
 void DataFileLoader::Step(bool pace) {
     // 1. Take the queued requests.
     for (;;) {
-        if (!mutex_.try_lock_for(std::chrono::milliseconds(1))) break;
+        if (!TryLockFor(mutex_, std::chrono::milliseconds(1))) break;
         if (requests_.empty()) {
             mutex_.unlock();
             break;

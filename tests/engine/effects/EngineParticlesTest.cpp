@@ -1,0 +1,49 @@
+// The particle manager inside the loaded libQuillonEx.so: made by the second stage, stepped by
+// every frame, its systems destroyed by the stop; the sample effects are registered as a client
+// registers its definition files. (Particle systems are requested through the effect and screen
+// particle exports, which the effects build on this manager.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/gfx/Device.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
+#include "tests/engine/exports/ExportsHost.h"
+
+namespace win = platform::window;
+
+TEST(EngineParticlesTest, FramesRunWithTheParticleManagerAndTheSampleEffects) {
+    ASSERT_NE(qxtest::Library(), nullptr);
+    win::SelectBackend(win::BackendKind::Headless);
+    std::string folder = qxtest::MakeTempFolder();
+    win::CreateParams p;
+    p.title = u"client";
+    p.width = 640;
+    p.height = 480;
+    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
+    win::HWND window = win::CreateWindow(p);
+    ASSERT_NE(window, 0);
+    auto* device = static_cast<platform::gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window, 1, 640, 480, folder.c_str()));
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(QX_SAMPLE_EFFECTS));
+    QX_FN(QL_AddSource2FilePath)(QX_SAMPLE_EFFECTS, 0, 0, 0, 0);
+    QX_FN(QL_EndInitialize)();
+    for (int i = 0; i < 5; ++i) {
+        QX_FN(QL_BeginRender)();
+        QX_FN(QL_TestDeletePtEffect)(i);  // has no effect
+        QX_FN(QL_EndRender)();
+    }
+    EXPECT_EQ(QX_FN(QL_EndEngine)(), 1);
+    // A second start makes a fresh manager (the first one went with the stop).
+    device = static_cast<platform::gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window, 1, 640, 480, folder.c_str()));
+    ASSERT_NE(device, nullptr);
+    QX_FN(QL_EndInitialize)();
+    QX_FN(QL_BeginRender)();
+    QX_FN(QL_EndRender)();
+    EXPECT_EQ(QX_FN(QL_EndEngine)(), 1);
+    win::DestroyWindow(window);
+    std::filesystem::remove_all(folder);
+}
