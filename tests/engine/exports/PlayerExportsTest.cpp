@@ -9,11 +9,9 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
-#include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/exports/EngineClientTest.h"
 #include "tests/engine/world/MapFileWriter.h"
 
 namespace {
@@ -32,30 +30,16 @@ struct Box {
     int CentreY() const { return (top + bottom) / 2; }
 };
 
-class PlayerExports : public ::testing::Test {
+class PlayerExports : public qxtest::EngineClientTest {
 protected:
+    PlayerExports() : EngineClientTest(1024, 768) {}
     void SetUp() override {
-        ASSERT_NE(qxtest::Library(), nullptr);
-        win::SelectBackend(win::BackendKind::Headless);
-        folder_ = qxtest::MakeTempFolder();
-        win::CreateParams p;
-        p.title = u"client";
-        p.width = 1024;
-        p.height = 768;
-        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-        window_ = win::CreateWindow(p);
-        ASSERT_NE(window_, 0);
-        device_ = static_cast<gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window_, 1, 1024, 768, folder_.c_str()));
+        EngineClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        device_ = StartEngine();
         ASSERT_NE(device_, nullptr);
-        const std::string data = std::string(QX_INSTALL_DIR) + "/data/";
-        for (const char* f : {"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"})
-            QX_FN(QL_AddSource2FilePath)((data + f).c_str(), 0, 0, 0, 0);
+        AddSamplePacks({"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"});
         QX_FN(QL_EndInitialize)();
-    }
-    void TearDown() override {
-        QX_FN(QL_EndEngine)();
-        win::DestroyWindow(window_);
-        std::filesystem::remove_all(folder_);
     }
 
     // Adds a player standing on unit (x, y) with the given type, tag and (optionally) the card look.
@@ -118,8 +102,6 @@ protected:
     }
 
     platform::sys::TestClock clock_{50000};
-    std::string folder_;
-    win::HWND window_ = 0;
     gfx::IDevice* device_ = nullptr;
     std::vector<uint32_t> back_;
 };

@@ -11,40 +11,22 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window/Backend.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
-#include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/exports/EngineClientTest.h"
 
 namespace {
 
-namespace win = platform::window;
-
-class SoundExports : public ::testing::Test {
+class SoundExports : public qxtest::EngineClientTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(qxtest::Library(), nullptr);
-        win::SelectBackend(win::BackendKind::Headless);
-        folder_ = qxtest::MakeTempFolder();
-        win::CreateParams p;
-        p.title = u"client";
-        p.width = 640;
-        p.height = 480;
-        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-        window_ = win::CreateWindow(p);
-        ASSERT_NE(window_, 0);
-    }
+    SoundExports() : EngineClientTest(640, 480) {}
     void TearDown() override {
-        QX_FN(QL_EndEngine)();
+        EngineClientTest::TearDown();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
-        win::DestroyWindow(window_);
-        std::filesystem::remove_all(folder_);
     }
     // Starts the engine with SDL's audio driver `driver` and the music folder as sound folder.
     void Start(const char* driver) {
         setenv("SDL_AUDIODRIVER", driver, 1);
-        ASSERT_NE(QX_FN(QL_BeginInitializeEx)(window_, 1, 640, 480, folder_.c_str()), nullptr);
+        ASSERT_NE(StartEngine(), nullptr);
         QX_FN(QL_AddSource2FilePath)(Music("").c_str(), 7, 0, 0, 0);
         QX_FN(QL_EndInitialize)();
         unsetenv("SDL_AUDIODRIVER");
@@ -56,9 +38,6 @@ protected:
             QX_FN(QL_EndRender)();
         }
     }
-
-    std::string folder_;
-    win::HWND window_ = 0;
 };
 
 TEST_F(SoundExports, WithoutADeviceTheEnginePlaysSilently) {

@@ -7,11 +7,10 @@
 
 #include "platform/system/Library.h"
 #include "platform/text/TextCodec.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
 #include "tools/uiwriter/Base64.h"
 
 namespace toolkit::test {
@@ -36,13 +35,7 @@ EngineHost::EngineHost(const std::string& installDir) {
         error_ = "libQuillonEx.so lacks a function";
         return;
     }
-    win::SelectBackend(win::BackendKind::Headless);
-    win::CreateParams p;
-    p.title = u"toolkit";
-    p.width = 1024;
-    p.height = 768;
-    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-    window_ = win::CreateWindow(p);
+    window_ = qxtest::HeadlessClientWindow(1024, 768, u"toolkit");
     device_ = static_cast<gfx::IDevice*>(begin(window_, 1, 1024, 768, (installDir + "/").c_str()));
     if (!device_) {
         error_ = "the engine did not start";
