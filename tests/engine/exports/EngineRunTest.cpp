@@ -137,17 +137,8 @@ TEST_F(EngineRun, MapTilesDrawAroundTheViewCentre) {
     // One ground picture (the sample pack's marker 6: a 16 x 8 picture placed at (-8, -4)) on a
     // tile at 32-pixel step (2, 1): world point (64, -32).
     using namespace quillon::test;
-    quillon::PictureRef marker;
-    marker.bytes[0] = 64;
-    marker.bytes[1] = 6;
-    marker.bytes[5] = 6;
-    MapContent map;
-    map.width = 64;
-    map.height = 48;
-    map.sectionData[1] = RefSection({marker});
-    map.sectionData[5] = CellSection(1, 1, {CellSpec{{TileSpec{2, 1, 0}}, {}}});
     const std::string path = folder_ + "ground.map";
-    WriteMapFile(path, map);
+    WriteMapFile(path, MarkerGroundMap({TileSpec{2, 1, 0}}));
 
     // The view on block (16, 8): camera (66, -34); the tile's picture starts at device (502, 378)
     // and its red bar (art row 2, from column 3) at (505, 380).

@@ -74,20 +74,11 @@ TEST_F(PlayersGolden, AMapWithThreePlayersMatchesTheCommittedImage) {
 
     // The map: ground tiles of the sample pack's marker 6 on a 32-pixel step.
     using namespace quillon::test;
-    quillon::PictureRef marker;
-    marker.bytes[0] = 64;
-    marker.bytes[1] = 6;
-    marker.bytes[5] = 6;
-    MapContent map;
-    map.width = 64;
-    map.height = 48;
-    map.sectionData[1] = RefSection({marker});
     std::vector<TileSpec> tiles;
     for (int16_t x = 0; x < 8; ++x)
         for (int16_t y = 0; y < 6; ++y) tiles.push_back(TileSpec{x, y, 0});
-    map.sectionData[5] = CellSection(1, 1, {CellSpec{tiles, {}}});
     const std::string path = folder_ + "town.map";
-    WriteMapFile(path, map);
+    WriteMapFile(path, MarkerGroundMap(tiles));
     ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 16, 8), 1);
 
     AddPlayer(1, 4, 4, 0x101);

@@ -8,9 +8,10 @@
 #include "platform/system/Library.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Window.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
+#include "tests/toolkit/support/BackBufferPixel.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
-#include "tests/engine/support/HeadlessClientWindow.h"
 #include "tools/uiwriter/Base64.h"
 
 namespace toolkit::test {
@@ -54,14 +55,7 @@ EngineHost::~EngineHost() {
 }
 
 uint32_t EngineHost::Pixel(int x, int y) {
-    gfx::RefPtr<gfx::ISurface> back;
-    device_->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
-    gfx::LockedRect locked;
-    const gfx::Rect r{x, y, x + 1, y + 1};
-    back->LockRect(&locked, &r, 0);
-    const uint32_t v = *static_cast<const uint32_t*>(locked.bits) & 0xFFFFFFu;
-    back->UnlockRect();
-    return v;
+    return BackBufferPixel(device_, x, y);
 }
 
 int32_t EngineHost::EngineTextWidth(const std::string& key, const std::string& gbk) {
