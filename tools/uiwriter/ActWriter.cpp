@@ -1,10 +1,11 @@
 #include "tools/uiwriter/ActWriter.h"
 
 #include <FreeImage.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <stdexcept>
+
+#include "tools/uiwriter/GbkText.h"
 
 namespace qx::uiwriter {
 
@@ -19,20 +20,6 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
 }
 void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-std::string ToGbk(const std::string& text) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no GBK converter");
-    std::string out(text.size() * 2 + 8, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size(), outLeft = out.size();
-    char* to = out.data();
-    const size_t r = iconv(cd, &in, &inLeft, &to, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1)) throw std::runtime_error("pack name not representable in GBK");
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 std::vector<uint8_t> SavePng(FIBITMAP* bitmap) {
@@ -51,7 +38,7 @@ std::vector<uint8_t> SavePng(FIBITMAP* bitmap) {
 
 std::vector<uint8_t> WriteActPack(const ActPackSpec& spec) {
     std::vector<uint8_t> out(16, 0);
-    const std::string name = ToGbk(spec.name);
+    const std::string name = StrictUtf8ToGbk(spec.name, "pack name");
     if (name.size() > 128) throw std::runtime_error("pack name longer than 128 bytes");
     out.insert(out.end(), name.begin(), name.end());
     out.resize(144, 0);

@@ -1,10 +1,9 @@
 #include "tools/uiwriter/SkinWriter.h"
 
-#include <iconv.h>
-
 #include <stdexcept>
 
 #include "tools/uiwriter/Base64.h"
+#include "tools/uiwriter/GbkText.h"
 
 namespace qx::uiwriter {
 
@@ -18,20 +17,6 @@ std::string Escape(const std::string& s) {
         else if (c == '<') out += "&lt;";
         else out += c;
     }
-    return out;
-}
-
-std::string Utf8ToGbk(const std::string& text) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no GBK converter");
-    std::string out(text.size() * 2 + 8, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size(), outLeft = out.size();
-    char* to = out.data();
-    const size_t r = iconv(cd, &in, &inLeft, &to, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1)) throw std::runtime_error("text not representable in GBK");
-    out.resize(out.size() - outLeft);
     return out;
 }
 
@@ -80,7 +65,7 @@ std::string SkinXml(const SkinSpec& spec) {
 }
 
 std::string SkinFile(const SkinSpec& spec) {
-    const std::string gbk = Utf8ToGbk(SkinXml(spec));
+    const std::string gbk = StrictUtf8ToGbk(SkinXml(spec), "text");
     return Base64Encode(std::vector<uint8_t>(gbk.begin(), gbk.end()));
 }
 

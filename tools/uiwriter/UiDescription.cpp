@@ -28,6 +28,26 @@ bool ReadLine(const std::string& raw, Line* line) {
     return true;
 }
 
+// Hands each described line of `text` to `handle`, which answers why the line is wrong or
+// nothing; the first wrong line ends the read with "line <number>: <why>" in *error.
+template <class Handle>
+bool ReadDescription(const std::string& text, std::string* error, Handle handle) {
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        Line line;
+        if (!ReadLine(raw, &line)) continue;
+        const std::string why = handle(line);
+        if (!why.empty()) {
+            *error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<std::string> Split(const std::string& s, char c) {
     std::vector<std::string> parts;
     std::string part;
@@ -51,52 +71,32 @@ bool Ints(const std::string& s, size_t count, std::vector<int>* out) {
 }  // namespace
 
 bool ParseSkinDescription(const std::string& text, SkinSpec* spec, std::string* artPath, std::string* error) {
-    std::istringstream in(text);
-    std::string raw;
-    int number = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(number) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, raw)) {
-        ++number;
-        Line line;
-        if (!ReadLine(raw, &line)) continue;
+    return ReadDescription(text, error, [&](Line& line) -> std::string {
         if (line.keyword == "skin") {
             *artPath = line.values["art"];
         } else if (line.keyword == "section") {
-            if (line.values.empty() || SkinPrefix(line.values.begin()->first).empty()) return fail("unknown section");
+            if (line.values.empty() || SkinPrefix(line.values.begin()->first).empty()) return "unknown section";
             spec->sections.push_back({line.values.begin()->first, {}, {}});
         } else if (line.keyword == "element") {
-            if (spec->sections.empty()) return fail("element outside a section");
+            if (spec->sections.empty()) return "element outside a section";
             SkinElementSpec e;
             e.name = line.values["name"];
             if (!line.values["colours"].empty()) e.colours = Split(line.values["colours"], ';');
             spec->sections.back().elements.push_back(e);
         } else if (line.keyword == "piece") {
-            if (spec->sections.empty() || spec->sections.back().elements.empty()) return fail("piece outside an element");
+            if (spec->sections.empty() || spec->sections.back().elements.empty()) return "piece outside an element";
             std::vector<int> r;
-            if (!Ints(line.values["rect"], 4, &r)) return fail("rect needs left,top,width,height");
+            if (!Ints(line.values["rect"], 4, &r)) return "rect needs left,top,width,height";
             spec->sections.back().elements.back().pieces.push_back({line.values["split"], r[0], r[1], r[2], r[3]});
         } else {
-            return fail("unknown keyword " + line.keyword);
+            return "unknown keyword " + line.keyword;
         }
-    }
-    return true;
+        return {};
+    });
 }
 
 bool ParsePackDescription(const std::string& text, const std::string& baseDir, ActPackSpec* spec, std::string* error) {
-    std::istringstream in(text);
-    std::string raw;
-    int number = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(number) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, raw)) {
-        ++number;
-        Line line;
-        if (!ReadLine(raw, &line)) continue;
+    return ReadDescription(text, error, [&](Line& line) -> std::string {
         if (line.keyword == "pack") {
             spec->name = line.values["name"];
         } else if (line.keyword == "image") {
@@ -104,7 +104,7 @@ bool ParsePackDescription(const std::string& text, const std::string& baseDir, A
             try {
                 image.key = static_cast<uint32_t>(std::stoul(line.values["key"]));
             } catch (...) {
-                return fail("image needs key=<number>");
+                return "image needs key=<number>";
             }
             std::string art = line.values["art"];
             if (!art.empty() && art[0] != '/') art = baseDir + "/" + art;
@@ -113,28 +113,28 @@ bool ParsePackDescription(const std::string& text, const std::string& baseDir, A
             const auto png = qx::packwriter::MakeArtImage(std::string(artBytes.begin(), artBytes.end()), &w, &h);
             ActFrameSpec frame;
             int sw = 0, sh = 0;
-            if (png.empty() || !SplitAlpha(png, &frame.colour, &frame.alpha, &sw, &sh)) return fail("cannot draw " + art);
+            if (png.empty() || !SplitAlpha(png, &frame.colour, &frame.alpha, &sw, &sh)) return "cannot draw " + art;
             frame.width = static_cast<uint16_t>(sw);
             frame.height = static_cast<uint16_t>(sh);
             std::vector<int> v;
             if (!line.values["tran"].empty()) {
-                if (!Ints(line.values["tran"], 2, &v)) return fail("tran needs x,y");
+                if (!Ints(line.values["tran"], 2, &v)) return "tran needs x,y";
                 frame.tranX = static_cast<int16_t>(v[0]);
                 frame.tranY = static_cast<int16_t>(v[1]);
             }
             if (!line.values["frames"].empty()) {
                 const auto ab = Split(line.values["frames"], 'x');
-                if (ab.size() != 2) return fail("frames needs AxB");
+                if (ab.size() != 2) return "frames needs AxB";
                 image.a = static_cast<uint8_t>(std::stoi(ab[0]));
                 image.b = static_cast<uint8_t>(std::stoi(ab[1]));
             }
             image.frames.push_back(std::move(frame));
             spec->images.push_back(std::move(image));
         } else {
-            return fail("unknown keyword " + line.keyword);
+            return "unknown keyword " + line.keyword;
         }
-    }
-    return true;
+        return {};
+    });
 }
 
 }  // namespace qx::uiwriter

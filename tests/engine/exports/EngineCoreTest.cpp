@@ -20,9 +20,8 @@
 #include "engine/core/resources/TextureSettings.h"
 #include "engine/core/scene/SceneManager.h"
 #include "platform/system/Clock.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
 
 namespace quillon {
 namespace {
@@ -38,22 +37,11 @@ bool AnyStartManager() {
            ScreenLocker::Instance();
 }
 
-platform::window::HWND HeadlessWindow() {
-    namespace win = platform::window;
-    win::SelectBackend(win::BackendKind::Headless);
-    win::CreateParams p;
-    p.title = u"client";
-    p.width = 640;
-    p.height = 480;
-    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-    return win::CreateWindow(p);
-}
-
 // The first stage on a window makes the device and every first-stage manager, the scene's
 // camera the main camera and its default light on; the second starts the loader thread. The stop
 // destroys them all, after the first stage alone as well.
 TEST(EngineCoreLife, StartOnAWindowAndStopWithOrWithoutTheSecondStage) {
-    const platform::window::HWND window = HeadlessWindow();
+    const platform::window::HWND window = qxtest::HeadlessClientWindow(640, 480);
     ASSERT_NE(window, 0);
     for (bool secondStage : {false, true}) {
         EngineCore engine;

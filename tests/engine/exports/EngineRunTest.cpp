@@ -9,12 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Device.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
-#include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/exports/EngineClientTest.h"
 #include "tests/engine/world/MapFileWriter.h"
 
 namespace {
@@ -22,33 +20,11 @@ namespace {
 namespace gfx = platform::gfx;
 namespace win = platform::window;
 
-class EngineRun : public ::testing::Test {
+class EngineRun : public qxtest::EngineClientTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(qxtest::Library(), nullptr);
-        win::SelectBackend(win::BackendKind::Headless);
-        folder_ = qxtest::MakeTempFolder();
-        win::CreateParams p;
-        p.title = u"client";
-        p.width = 1024;
-        p.height = 768;
-        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-        window_ = win::CreateWindow(p);
-        ASSERT_NE(window_, 0);
-    }
-    void TearDown() override {
-        QX_FN(QL_EndEngine)();
-        win::DestroyWindow(window_);
-        std::filesystem::remove_all(folder_);
-    }
-    gfx::IDevice* Start() {
-        return static_cast<gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window_, 1, 1024, 768, folder_.c_str()));
-    }
-    void AddPacks() {
-        const std::string data = std::string(QX_INSTALL_DIR) + "/data/";
-        for (const char* f : {"base.pdp", "base.vnp"})
-            QX_FN(QL_AddSource2FilePath)((data + f).c_str(), 0, 0, 0, 0);
-    }
+    EngineRun() : EngineClientTest(1024, 768) {}
+    gfx::IDevice* Start() { return StartEngine(); }
+    void AddPacks() { AddSamplePacks({"base.pdp", "base.vnp"}); }
     // One frame: the client clears the square (50, 300)-(150, 400) green on the returned device
     // between the engine's frame begin and end.
     uint32_t Frame(gfx::IDevice* device) {
@@ -65,9 +41,6 @@ protected:
         EXPECT_TRUE(win::ReadBackFrame(window_, &frame));
         return frame;
     }
-
-    std::string folder_;
-    win::HWND window_ = 0;
 };
 
 TEST_F(EngineRun, StartPacksFramesAndStop) {
@@ -164,17 +137,8 @@ TEST_F(EngineRun, MapTilesDrawAroundTheViewCentre) {
     // One ground picture (the sample pack's marker 6: a 16 x 8 picture placed at (-8, -4)) on a
     // tile at 32-pixel step (2, 1): world point (64, -32).
     using namespace quillon::test;
-    quillon::PictureRef marker;
-    marker.bytes[0] = 64;
-    marker.bytes[1] = 6;
-    marker.bytes[5] = 6;
-    MapContent map;
-    map.width = 64;
-    map.height = 48;
-    map.sectionData[1] = RefSection({marker});
-    map.sectionData[5] = CellSection(1, 1, {CellSpec{{TileSpec{2, 1, 0}}, {}}});
     const std::string path = folder_ + "ground.map";
-    WriteMapFile(path, map);
+    WriteMapFile(path, MarkerGroundMap({TileSpec{2, 1, 0}}));
 
     // The view on block (16, 8): camera (66, -34); the tile's picture starts at device (502, 378)
     // and its red bar (art row 2, from column 3) at (505, 380).

@@ -11,10 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/Clock.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
 #include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
 
 namespace {
 
@@ -55,14 +54,7 @@ protected:
         QX_FN(QL_BeginInitializeEx)(0, 1, 1024, 728, folder_.c_str());
         QX_FN(QL_EndEngine)();
         // The engine starts on a headless client window.
-        namespace win = platform::window;
-        win::SelectBackend(win::BackendKind::Headless);
-        win::CreateParams p;
-        p.title = u"client";
-        p.width = 1024;
-        p.height = 728;
-        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-        window_ = win::CreateWindow(p);
+        window_ = qxtest::HeadlessClientWindow(1024, 728);
     }
     void TearDown() override {
         QX_FN(QX_ForceGuardFault)(nullptr);

@@ -9,11 +9,9 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
-#include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/exports/EngineClientTest.h"
 #include "tests/engine/world/MapFileWriter.h"
 
 namespace {
@@ -32,30 +30,16 @@ struct Box {
     int CentreY() const { return (top + bottom) / 2; }
 };
 
-class PlayerExports : public ::testing::Test {
+class PlayerExports : public qxtest::EngineClientTest {
 protected:
+    PlayerExports() : EngineClientTest(1024, 768) {}
     void SetUp() override {
-        ASSERT_NE(qxtest::Library(), nullptr);
-        win::SelectBackend(win::BackendKind::Headless);
-        folder_ = qxtest::MakeTempFolder();
-        win::CreateParams p;
-        p.title = u"client";
-        p.width = 1024;
-        p.height = 768;
-        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-        window_ = win::CreateWindow(p);
-        ASSERT_NE(window_, 0);
-        device_ = static_cast<gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window_, 1, 1024, 768, folder_.c_str()));
+        EngineClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        device_ = StartEngine();
         ASSERT_NE(device_, nullptr);
-        const std::string data = std::string(QX_INSTALL_DIR) + "/data/";
-        for (const char* f : {"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"})
-            QX_FN(QL_AddSource2FilePath)((data + f).c_str(), 0, 0, 0, 0);
+        AddSamplePacks({"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"});
         QX_FN(QL_EndInitialize)();
-    }
-    void TearDown() override {
-        QX_FN(QL_EndEngine)();
-        win::DestroyWindow(window_);
-        std::filesystem::remove_all(folder_);
     }
 
     // Adds a player standing on unit (x, y) with the given type, tag and (optionally) the card look.
@@ -86,6 +70,19 @@ protected:
             bb->UnlockRect();
         }
         QX_FN(QL_EndRender)();
+    }
+    // `count` frames of `advanceMs` each.
+    void Frames(int count, uint32_t advanceMs) {
+        for (int i = 0; i < count; ++i) Frame(advanceMs);
+    }
+    // Changes to an empty 64 x 64 map with the view on block (10, 10); what QL_changeMap answers.
+    int32_t ChangeToOpenMap() {
+        quillon::test::MapContent map;
+        map.width = 64;
+        map.height = 64;
+        const std::string path = folder_ + "open.map";
+        quillon::test::WriteMapFile(path, map);
+        return QX_FN(QL_changeMap)(path.c_str(), 10, 10);
     }
     uint32_t At(int x, int y) const { return back_[static_cast<size_t>(y) * 1024 + x]; }
     // Where the card face's white shows in the last frame.
@@ -118,8 +115,6 @@ protected:
     }
 
     platform::sys::TestClock clock_{50000};
-    std::string folder_;
-    win::HWND window_ = 0;
     gfx::IDevice* device_ = nullptr;
     std::vector<uint32_t> back_;
 };
@@ -351,18 +346,13 @@ TEST_F(PlayerExports, GoodsArePickedInTypesZeroAndThree) {
 }
 
 TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
-    quillon::test::MapContent map;
-    map.width = 64;
-    map.height = 64;
-    const std::string path = folder_ + "open.map";
-    quillon::test::WriteMapFile(path, map);
-    ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 10, 10), 1);
+    ASSERT_EQ(ChangeToOpenMap(), 1);
     ASSERT_TRUE(Add(3, 10, 10, 513, true));
     EXPECT_EQ(QX_FN(QL_PeekSelfNeedSendOper)(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 
     // A walk to (13, 10): three steps, each reported once.
     QX_FN(QL_MoveSelf)(1, 13, 10, 0);
-    for (int i = 0; i < 20; ++i) Frame(10);
+    Frames(20, 10);
     float at[2];
     ASSERT_EQ(QX_FN(QL_GetPlayerPostionW)(3, at), 1);
     EXPECT_EQ(at[0], 13);
@@ -394,7 +384,7 @@ TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
     EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 0), 0);
     EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 1), 1);
     QX_FN(QL_MoveDirect)(3);
-    for (int i = 0; i < 10; ++i) Frame(10);
+    Frames(10, 10);
     QX_FN(QL_GetPlayerPostionW)(3, at);
     EXPECT_EQ(at[0], 13);
     QX_FN(QL_SetDynamicBlockInfo)(1, 0, 0, 0, 0, 0, 0, 0);
@@ -402,9 +392,9 @@ TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
 
     // Another player standing in the way leaves its footprint before the next step.
     ASSERT_TRUE(Add(7, 14, 10));
-    for (int i = 0; i < 3; ++i) Frame(10);
+    Frames(3, 10);
     QX_FN(QL_MoveDirect)(3);
-    for (int i = 0; i < 10; ++i) Frame(10);
+    Frames(10, 10);
     QX_FN(QL_GetPlayerPostionW)(3, at);
     EXPECT_EQ(at[0], 13);
     EXPECT_EQ(QX_FN(QL_CanArrived)(14, 10, 0), 0);
@@ -412,14 +402,14 @@ TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
     // Gone, the way is free again.
     EXPECT_EQ(QX_FN(QL_DeletePlayer)(7), 1);
     QX_FN(QL_MoveDirect)(3);
-    for (int i = 0; i < 10; ++i) Frame(10);
+    Frames(10, 10);
     QX_FN(QL_GetPlayerPostionW)(3, at);
     EXPECT_EQ(at[0], 14);
 
     // Dynamic blocks age once per second of engine time.
     QX_FN(QL_SetDynamicBlockInfo)(2, 1, 20, 20, 22, 20, 1, 2);
     EXPECT_EQ(QX_FN(QL_CanArrived)(21, 20, 0), 0);
-    for (int i = 0; i < 25; ++i) Frame(100);
+    Frames(25, 100);
     EXPECT_EQ(QX_FN(QL_CanArrived)(21, 20, 0), 1);
 
     // The own avatar's picture comes only after a change of its look.
@@ -434,49 +424,47 @@ TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
 }
 
 TEST_F(PlayerExports, TheOperationAndMovingLocksHoldTheOwnAvatar) {
-    quillon::test::MapContent map;
-    map.width = 64;
-    map.height = 64;
-    const std::string path = folder_ + "open.map";
-    quillon::test::WriteMapFile(path, map);
-    ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 10, 10), 1);
+    ASSERT_EQ(ChangeToOpenMap(), 1);
     ASSERT_TRUE(Add(3, 10, 10, 513, true));
     float at[2];
     auto x = [&] {
         QX_FN(QL_GetPlayerPostionW)(3, at);
         return at[0];
     };
+    // A walk to unit (toX, 10) or a direct step, then 200 ms of frames.
+    auto walk = [&](float toX) {
+        QX_FN(QL_MoveSelf)(1, toX, 10, 0);
+        Frames(20, 10);
+    };
+    auto step = [&] {
+        QX_FN(QL_MoveDirect)(3);
+        Frames(20, 10);
+    };
 
     // A timed operation lock blocks a walk until its time has come.
     QX_FN(QL_LockOperation)(200);
     QX_FN(QL_MoveSelf)(1, 12, 10, 0);
-    for (int i = 0; i < 10; ++i) Frame(10);
+    Frames(10, 10);
     EXPECT_EQ(x(), 10);
-    for (int i = 0; i < 10; ++i) Frame(10);
-    QX_FN(QL_MoveSelf)(1, 12, 10, 0);
-    for (int i = 0; i < 20; ++i) Frame(10);
+    Frames(10, 10);
+    walk(12);
     EXPECT_EQ(x(), 12);
 
     // A lock without a time blocks walks until it is taken off, but a direct step releases it.
     QX_FN(QL_LockOperation)(0);
-    QX_FN(QL_MoveSelf)(1, 14, 10, 0);
-    for (int i = 0; i < 20; ++i) Frame(10);
+    walk(14);
     EXPECT_EQ(x(), 12);
-    QX_FN(QL_MoveDirect)(3);
-    for (int i = 0; i < 20; ++i) Frame(10);
+    step();
     EXPECT_EQ(x(), 13);
 
     // The moving lock holds walks but not direct steps.
     QX_FN(QL_LockMoving)(0);
-    QX_FN(QL_MoveSelf)(1, 16, 10, 0);
-    for (int i = 0; i < 20; ++i) Frame(10);
+    walk(16);
     EXPECT_EQ(x(), 13);
-    QX_FN(QL_MoveDirect)(3);
-    for (int i = 0; i < 20; ++i) Frame(10);
+    step();
     EXPECT_EQ(x(), 14);
     QX_FN(QL_UnLockMoving)();
-    QX_FN(QL_MoveSelf)(1, 16, 10, 0);
-    for (int i = 0; i < 20; ++i) Frame(10);
+    walk(16);
     EXPECT_EQ(x(), 16);
 }
 

@@ -12,16 +12,12 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
-#include "platform/window/Backend.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
-#include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/exports/EngineClientTest.h"
 #include "tests/engine/world/MapFileWriter.h"
 
 namespace {
 
 namespace gfx = platform::gfx;
-namespace win = platform::window;
 
 constexpr int kWidth = 1024, kHeight = 768;
 
@@ -34,25 +30,9 @@ uint32_t At(FIBITMAP* b, int x, int y) {
     return reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(b, kHeight - 1 - y))[x] & 0x00FFFFFFu;
 }
 
-class PlayersGolden : public ::testing::Test {
+class PlayersGolden : public qxtest::EngineClientTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(qxtest::Library(), nullptr);
-        win::SelectBackend(win::BackendKind::Headless);
-        folder_ = qxtest::MakeTempFolder();
-        win::CreateParams p;
-        p.title = u"client";
-        p.width = kWidth;
-        p.height = kHeight;
-        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-        window_ = win::CreateWindow(p);
-        ASSERT_NE(window_, 0);
-    }
-    void TearDown() override {
-        QX_FN(QL_EndEngine)();
-        win::DestroyWindow(window_);
-        std::filesystem::remove_all(folder_);
-    }
+    PlayersGolden() : EngineClientTest(kWidth, kHeight) {}
     // One frame; the world as drawn before the present, opaque, top row last as FreeImage keeps it.
     Bitmap Frame(uint32_t advanceMs) {
         clock_.Advance(advanceMs);
@@ -81,37 +61,24 @@ protected:
     }
 
     platform::sys::TestClock clock_{70000};
-    std::string folder_;
-    win::HWND window_ = 0;
     gfx::IDevice* device_ = nullptr;
 };
 
 TEST_F(PlayersGolden, AMapWithThreePlayersMatchesTheCommittedImage) {
-    device_ = static_cast<gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window_, 1, kWidth, kHeight, folder_.c_str()));
+    device_ = StartEngine();
     ASSERT_NE(device_, nullptr);
-    const std::string data = std::string(QX_INSTALL_DIR) + "/data/";
-    for (const char* f : {"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"})
-        QX_FN(QL_AddSource2FilePath)((data + f).c_str(), 0, 0, 0, 0);
+    AddSamplePacks({"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"});
     QX_FN(QL_EndInitialize)();
     const std::string font = std::string(QX_INSTALL_DIR) + "/fonts/simsun.ttc";
     ASSERT_EQ(QX_FN(QL_CreateMyFontEx)(font.c_str(), "song16", 0, 16), 1);
 
     // The map: ground tiles of the sample pack's marker 6 on a 32-pixel step.
     using namespace quillon::test;
-    quillon::PictureRef marker;
-    marker.bytes[0] = 64;
-    marker.bytes[1] = 6;
-    marker.bytes[5] = 6;
-    MapContent map;
-    map.width = 64;
-    map.height = 48;
-    map.sectionData[1] = RefSection({marker});
     std::vector<TileSpec> tiles;
     for (int16_t x = 0; x < 8; ++x)
         for (int16_t y = 0; y < 6; ++y) tiles.push_back(TileSpec{x, y, 0});
-    map.sectionData[5] = CellSection(1, 1, {CellSpec{tiles, {}}});
     const std::string path = folder_ + "town.map";
-    WriteMapFile(path, map);
+    WriteMapFile(path, MarkerGroundMap(tiles));
     ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 16, 8), 1);
 
     AddPlayer(1, 4, 4, 0x101);

@@ -10,9 +10,8 @@
 #include "engine/scene3d/Root3D.h"
 #include "engine/scene3d/ShaderRegistry.h"
 #include "engine/scene3d/Surface.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
 
 namespace quillon {
 namespace {
@@ -20,18 +19,8 @@ namespace {
 namespace gfx = platform::gfx;
 namespace win = platform::window;
 
-win::HWND HeadlessWindow() {
-    win::SelectBackend(win::BackendKind::Headless);
-    win::CreateParams p;
-    p.title = u"client";
-    p.width = 640;
-    p.height = 480;
-    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-    return win::CreateWindow(p);
-}
-
 TEST(EngineRoot, MadeWithTheEngineAndCarriedOverAReset) {
-    const win::HWND window = HeadlessWindow();
+    const win::HWND window = qxtest::HeadlessClientWindow(640, 480);
     ASSERT_NE(window, 0);
     {
         EngineCore engine;

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "platform/window/Backend.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
 
 namespace quillon::test {
 
@@ -12,14 +11,8 @@ namespace gfx = platform::gfx;
 namespace win = platform::window;
 
 void ScreenFixture::SetUp() {
-    win::SelectBackend(win::BackendKind::Headless);
     timer = std::make_unique<HighResTimer>();
-    win::CreateParams p;
-    p.title = u"client";
-    p.width = 1024;
-    p.height = 768;
-    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-    window = win::CreateWindow(p);
+    window = qxtest::HeadlessClientWindow(1024, 768);
     device = std::make_unique<RenderDevice>(window, 1, 1024.0f, 768.0f);
     ASSERT_TRUE(device->HasDevice());
     device->SetViewCentre(Vector3(512, -384, 0));

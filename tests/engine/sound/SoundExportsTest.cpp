@@ -1,50 +1,28 @@
 // A client's use of the sound exports on the loaded library: the engine started on a headless
 // window, the sample installation's music folder registered, then the exports.
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include "platform/window/Backend.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
-#include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/exports/EngineClientTest.h"
+#include "tests/platform/sound/DeviceStream.h"
 
 namespace {
 
-namespace win = platform::window;
-
-class SoundExports : public ::testing::Test {
+class SoundExports : public qxtest::EngineClientTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(qxtest::Library(), nullptr);
-        win::SelectBackend(win::BackendKind::Headless);
-        folder_ = qxtest::MakeTempFolder();
-        win::CreateParams p;
-        p.title = u"client";
-        p.width = 640;
-        p.height = 480;
-        p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-        window_ = win::CreateWindow(p);
-        ASSERT_NE(window_, 0);
-    }
+    SoundExports() : EngineClientTest(640, 480) {}
     void TearDown() override {
-        QX_FN(QL_EndEngine)();
+        EngineClientTest::TearDown();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
-        win::DestroyWindow(window_);
-        std::filesystem::remove_all(folder_);
     }
     // Starts the engine with SDL's audio driver `driver` and the music folder as sound folder.
     void Start(const char* driver) {
         setenv("SDL_AUDIODRIVER", driver, 1);
-        ASSERT_NE(QX_FN(QL_BeginInitializeEx)(window_, 1, 640, 480, folder_.c_str()), nullptr);
+        ASSERT_NE(StartEngine(), nullptr);
         QX_FN(QL_AddSource2FilePath)(Music("").c_str(), 7, 0, 0, 0);
         QX_FN(QL_EndInitialize)();
         unsetenv("SDL_AUDIODRIVER");
@@ -56,9 +34,6 @@ protected:
             QX_FN(QL_EndRender)();
         }
     }
-
-    std::string folder_;
-    win::HWND window_ = 0;
 };
 
 TEST_F(SoundExports, WithoutADeviceTheEnginePlaysSilently) {
@@ -98,25 +73,6 @@ TEST_F(SoundExports, WithoutADeviceTheEnginePlaysSilently) {
     EXPECT_EQ(told, 1);
 }
 
-// The device's stream as floats (16-bit stereo), once `frames` frames were written (bounded).
-std::vector<float> ReadStream(const std::string& path, size_t frames) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<char> bytes;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() >= frames * 4) break;
-        std::this_thread::yield();
-    }
-    std::vector<float> out(bytes.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) {
-        int16_t s;
-        std::memcpy(&s, &bytes[i * 2], 2);
-        out[i] = s / 32767.0f;
-    }
-    return out;
-}
-
 TEST_F(SoundExports, MusicOfTheSampleInstallationReachesTheDevice) {
     const std::string stream = folder_ + "device.raw";
     setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
@@ -125,15 +81,10 @@ TEST_F(SoundExports, MusicOfTheSampleInstallationReachesTheDevice) {
     // "1.qsd": 250 ms of 440 Hz at amplitude 0.5, looped as background music.
     const int32_t music = QX_FN(QL_PlayBGMSound)(Music("1.qsd").c_str());
     ASSERT_EQ(music, 0x40000001);
-    const std::vector<float> written = ReadStream(stream, 44100);
+    const std::vector<float> written = qxtest::ReadDeviceStream(stream, 44100);
     QX_FN(QL_CloseUserSound)(music);
     ASSERT_GE(written.size(), 44100u * 2);
-    size_t first = written.size(), last = 0;
-    for (size_t i = 0; i < written.size(); ++i)
-        if (std::fabs(written[i]) > 0.01f) {
-            first = std::min(first, i);
-            last = i;
-        }
+    const auto [first, last] = qxtest::AudibleRange(written);
     ASSERT_LT(first, last);
     const std::vector<float> part(written.begin() + (first & ~size_t(1)), written.begin() + (last & ~size_t(1)));
     float peakL = 0, peakR = 0;

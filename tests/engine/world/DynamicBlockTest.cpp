@@ -19,10 +19,7 @@ class DynamicBlockTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        MapContent m;
-        m.width = 64;
-        m.height = 64;
-        ASSERT_TRUE(maps->ChangeMap(WriteMap("d.map", m), 0, 0));
+        ASSERT_TRUE(OpenEmptyMap("d.map", 64, 64));
     }
     // Every block whose dynamic byte has `bit`.
     Blocks Marked(uint8_t bit) const {

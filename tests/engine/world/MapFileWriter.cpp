@@ -175,4 +175,17 @@ void WriteMapFile(const std::filesystem::path& path, const MapContent& s) {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+MapContent MarkerGroundMap(const std::vector<TileSpec>& tiles) {
+    PictureRef marker;
+    marker.bytes[0] = 64;
+    marker.bytes[1] = 6;
+    marker.bytes[5] = 6;
+    MapContent map;
+    map.width = 64;
+    map.height = 48;
+    map.sectionData[1] = RefSection({marker});
+    map.sectionData[5] = CellSection(1, 1, {CellSpec{tiles, {}}});
+    return map;
+}
+
 }  // namespace quillon::test

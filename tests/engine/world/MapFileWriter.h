@@ -102,6 +102,10 @@ std::vector<uint8_t> WaypointSection(int32_t at, int16_t columns, int16_t rows,
 // after the walk flags in section order).
 int32_t SectionFileOffset(const MapContent& content, int index);
 
+// A 64 x 48 map of one cell whose ground tiles all show the sample installation's marker 6 (a
+// 16 x 8 picture placed at (-8, -4)).
+MapContent MarkerGroundMap(const std::vector<TileSpec>& tiles);
+
 // Writes the map to `path`, making its folders.
 void WriteMapFile(const std::filesystem::path& path, const MapContent& content);
 

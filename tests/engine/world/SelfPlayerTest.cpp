@@ -14,10 +14,7 @@ class SelfPlayerTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        MapContent m;
-        m.width = 64;
-        m.height = 64;
-        ASSERT_TRUE(maps->ChangeMap(WriteMap("s.map", m), 0, 0));
+        ASSERT_TRUE(OpenEmptyMap("s.map", 64, 64));
         Player* p = AddPlayer(1, 4 * 10 + 2, -(4 * 10 + 2), true);
         ASSERT_NE(p, nullptr);
         self = players->GetSelf();

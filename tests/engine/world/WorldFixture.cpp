@@ -35,6 +35,13 @@ std::string WorldFixture::WriteMap(const std::string& fileName, const MapContent
     return path.string();
 }
 
+bool WorldFixture::OpenEmptyMap(const std::string& fileName, int16_t width, int16_t height) {
+    MapContent m;
+    m.width = width;
+    m.height = height;
+    return maps->ChangeMap(WriteMap(fileName, m), 0, 0);
+}
+
 Player* WorldFixture::AddPlayer(int32_t id, float x, float y, bool self) {
     if (!players->BeginAddPlayer(id, self)) return nullptr;
     players->GetRecord().operation.from = Vector3(x, y, 0);

@@ -30,6 +30,8 @@ protected:
 
     // Writes the map under the temporary folder and answers its path.
     std::string WriteMap(const std::string& fileName, const MapContent& content);
+    // Writes an empty map of width x height blocks and changes to it at block (0, 0).
+    bool OpenEmptyMap(const std::string& fileName, int16_t width, int16_t height);
     void Advance(uint32_t ms) { clock.Advance(ms); }
     uint32_t Now() const { return platform::sys::timeGetTime(); }
     Vector3 CameraPos() const { return scene->GetCamera()->GetPosition(); }

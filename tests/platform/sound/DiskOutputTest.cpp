@@ -2,38 +2,16 @@
 // a file: a sound played through the system reaches that file.
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/sound/System.h"
+#include "tests/platform/sound/DeviceStream.h"
 #include "tests/platform/sound/SoundTestFiles.h"
 
 namespace snd = platform::sound;
 
 namespace {
-
-// The device's 16-bit stereo stream as floats; waits (bounded) until `frames` were written.
-std::vector<float> ReadStream(const std::string& path, size_t frames) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<char> bytes;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() >= frames * 4) break;
-        std::this_thread::yield();
-    }
-    std::vector<float> out(bytes.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) {
-        int16_t s;
-        std::memcpy(&s, &bytes[i * 2], 2);
-        out[i] = s / 32767.0f;
-    }
-    return out;
-}
 
 TEST(DiskOutput, PlayedSamplesReachTheDevice) {
     qxtest::SoundFiles files;
@@ -58,15 +36,10 @@ TEST(DiskOutput, PlayedSamplesReachTheDevice) {
     ASSERT_EQ(system->playSound(snd::CHANNEL_FREE, tone, false, &channel), snd::Result::OK);
     channel.setVolume(0.5f);
     // Silence before the play, the tone, silence after: a second of the device's stream.
-    const std::vector<float> written = ReadStream(stream, 44100);
+    const std::vector<float> written = qxtest::ReadDeviceStream(stream, 44100);
     system->release();
     ASSERT_GE(written.size(), 44100u * 2);
-    size_t first = written.size(), last = 0;
-    for (size_t i = 0; i < written.size(); ++i)
-        if (std::fabs(written[i]) > 0.01f) {
-            first = std::min(first, i);
-            last = i;
-        }
+    const auto [first, last] = qxtest::AudibleRange(written);
     ASSERT_LT(first, last);
     const std::vector<float> tonePart(written.begin() + (first & ~size_t(1)), written.begin() + (last & ~size_t(1)));
     EXPECT_NEAR(qxtest::Peak(tonePart, 0), 0.3, 0.03);

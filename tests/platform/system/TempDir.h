@@ -13,8 +13,9 @@ namespace qxtest {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qx-system-XXXXXX").string();
+    // A new folder named `prefix` plus a unique ending.
+    explicit TempDir(const std::string& prefix = "qx-system") {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
         path_ = tmpl;
     }
@@ -37,7 +38,10 @@ private:
     std::string path_;
 };
 
+// Writes the file whole, making its missing parent folders first.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }

@@ -7,9 +7,9 @@
 
 #include "platform/system/Library.h"
 #include "platform/text/TextCodec.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
+#include "tests/toolkit/support/BackBufferPixel.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "tools/uiwriter/Base64.h"
@@ -36,13 +36,7 @@ EngineHost::EngineHost(const std::string& installDir) {
         error_ = "libQuillonEx.so lacks a function";
         return;
     }
-    win::SelectBackend(win::BackendKind::Headless);
-    win::CreateParams p;
-    p.title = u"toolkit";
-    p.width = 1024;
-    p.height = 768;
-    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-    window_ = win::CreateWindow(p);
+    window_ = qxtest::HeadlessClientWindow(1024, 768, u"toolkit");
     device_ = static_cast<gfx::IDevice*>(begin(window_, 1, 1024, 768, (installDir + "/").c_str()));
     if (!device_) {
         error_ = "the engine did not start";
@@ -61,14 +55,7 @@ EngineHost::~EngineHost() {
 }
 
 uint32_t EngineHost::Pixel(int x, int y) {
-    gfx::RefPtr<gfx::ISurface> back;
-    device_->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
-    gfx::LockedRect locked;
-    const gfx::Rect r{x, y, x + 1, y + 1};
-    back->LockRect(&locked, &r, 0);
-    const uint32_t v = *static_cast<const uint32_t*>(locked.bits) & 0xFFFFFFu;
-    back->UnlockRect();
-    return v;
+    return BackBufferPixel(device_, x, y);
 }
 
 int32_t EngineHost::EngineTextWidth(const std::string& key, const std::string& gbk) {

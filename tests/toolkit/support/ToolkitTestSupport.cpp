@@ -5,6 +5,7 @@
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
+#include "tests/toolkit/support/BackBufferPixel.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
 
@@ -147,14 +148,7 @@ void ToolkitFixture::TearDown() {
 }
 
 uint32_t ToolkitFixture::Pixel(int x, int y) {
-    gfx::RefPtr<gfx::ISurface> back;
-    device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
-    gfx::LockedRect locked;
-    const gfx::Rect r{x, y, x + 1, y + 1};
-    back->LockRect(&locked, &r, 0);
-    const uint32_t v = *static_cast<const uint32_t*>(locked.bits) & 0xFFFFFFu;
-    back->UnlockRect();
-    return v;
+    return BackBufferPixel(device.get(), x, y);
 }
 
 void ToolkitFixture::ClearBackBuffer(uint32_t colour) {
