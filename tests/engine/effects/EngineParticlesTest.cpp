@@ -8,23 +8,16 @@
 #include <string>
 
 #include "platform/gfx/Device.h"
-#include "platform/window/Backend.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowProc.h"
 #include "tests/engine/exports/ExportsHost.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
 
 namespace win = platform::window;
 
 TEST(EngineParticlesTest, FramesRunWithTheParticleManagerAndTheSampleEffects) {
     ASSERT_NE(qxtest::Library(), nullptr);
-    win::SelectBackend(win::BackendKind::Headless);
     std::string folder = qxtest::MakeTempFolder();
-    win::CreateParams p;
-    p.title = u"client";
-    p.width = 640;
-    p.height = 480;
-    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
-    win::HWND window = win::CreateWindow(p);
+    win::HWND window = qxtest::HeadlessClientWindow(640, 480);
     ASSERT_NE(window, 0);
     auto* device = static_cast<platform::gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window, 1, 640, 480, folder.c_str()));
     ASSERT_NE(device, nullptr);
