@@ -68,6 +68,12 @@ PlayerManager::~PlayerManager() {
     if (g_playerManager == this) g_playerManager = nullptr;
 }
 
+void PlayerManager::RefreshObjects() {
+    if (!playerRoot_) return;
+    playerRoot_->SetNeedUpdateRecursive(true);
+    playerRoot_->NeedUpdate(false);
+}
+
 uint32_t PlayerManager::Now() const {
     if (clock_) return static_cast<uint32_t>(clock_());
     EngineCore* engine = EngineCore::Instance();
