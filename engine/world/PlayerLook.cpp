@@ -10,6 +10,7 @@
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/core/scene/SpritePictureSource.h"
+#include "engine/world/MapManager.h"
 #include "engine/world/Player.h"
 
 namespace quillon {
@@ -172,8 +173,9 @@ int32_t Player::ResolveAction(int32_t requested) const {
 
 int32_t Player::PictureGroup() const {
     if (weaponClass >= 4 && weaponClass <= 6) {
-        // The map's effect number is not read from the map file yet: such maps count as plain.
-        const int32_t effect = 0;
+        // The current map's effect number (its layer number) picks the weapons' picture group.
+        const MapManager* map = MapManager::Instance();
+        const int32_t effect = map ? map->GetMapLayer() : 0;
         return effect == 105 || effect == 110 ? 4 : 2;
     }
     return sex != 0 ? 3 : 2;
