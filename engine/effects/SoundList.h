@@ -4,6 +4,7 @@
 // file repeats keeps all its groups; a lookup by key finds the first of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -197,6 +197,7 @@ void Player::RemoveFromScene() {
     stoneOn = stoneBlink = stoneShown = 0;
     stoneColour = 0;
     if (PlayerManager* manager = PlayerManager::Instance()) manager->RemoveMoving(id);
+    StopSound();
     if (node_) {
         // Gone already with a scene manager that was destroyed first.
         if (scene_ && SceneManager::Instance() == scene_) {
@@ -271,6 +272,7 @@ void Player::ExecuteOperation(const PlayerOperation& opIn, int32_t flag) {
     direction = op.direction == 0 ? 1 : op.direction;
     action = ResolveAction(op.actionKind);
     requestedAction_ = op.actionKind;
+    MoveSound(fromPos.x, fromPos.y);
     if (lookDirty) ChooseFigureMode();
     if (node_) node_->SetPosition(fromPos);
     SetMoveKeyframes();

@@ -11,6 +11,7 @@
 
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/Vector3.h"
+#include "engine/effects/SoundKey.h"
 #include "engine/world/BlockPoint.h"
 #include "engine/world/PlayerCreateRecord.h"
 #include "engine/world/PlayerTexts.h"
@@ -91,6 +92,14 @@ public:
     bool IsMoveEnabled() const;
     // The 2D look's play record has played out (for timed actions of unbounded duration).
     bool LookPlayedOut() const;
+
+    // The player's positional sound in the GAME group, named {16, id, sound number}: the action
+    // sound of a sound list (a missing list, action or a silent entry stops the sound), its
+    // position in world pixels, and the stop. Nothing happens while sound is off.
+    void PlayActionSound(uint32_t listId, int32_t actionNumber, uint32_t duration, bool loop);
+    void MoveSound(float x, float y);
+    void StopSound();
+    const SoundKey& GetSoundKey() const { return soundKey_; }
 
     PlayerTexts& Texts() { return texts_; }
     SceneNode* GetNode() const { return node_; }
@@ -190,6 +199,7 @@ protected:
     std::string nodeName_;
     int32_t requestedAction_ = 3;
     PlayerTexts texts_;
+    SoundKey soundKey_{kSoundKeyActor, 0, 0};
     std::unique_ptr<CompositeSprite> sprite_;
     std::unique_ptr<SpriteEntity> entity_;
     Animation* moveAnimation_ = nullptr;

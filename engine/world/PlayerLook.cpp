@@ -10,6 +10,7 @@
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/core/scene/SpritePictureSource.h"
+#include "engine/world/MapManager.h"
 #include "engine/world/Player.h"
 
 namespace quillon {
@@ -172,8 +173,9 @@ int32_t Player::ResolveAction(int32_t requested) const {
 
 int32_t Player::PictureGroup() const {
     if (weaponClass >= 4 && weaponClass <= 6) {
-        // The map's effect number is not read from the map file yet: such maps count as plain.
-        const int32_t effect = 0;
+        // The current map's effect number (its layer number) picks the weapons' picture group.
+        const MapManager* map = MapManager::Instance();
+        const int32_t effect = map ? map->GetMapLayer() : 0;
         return effect == 105 || effect == 110 ? 4 : 2;
     }
     return sex != 0 ? 3 : 2;
@@ -244,6 +246,7 @@ void Player::BuildLook(int32_t flag) {
             if (frame && !(type == 3 && bodyHidden)) sprite_->AddPart(key, frame, 0, 0);
         }
     } else {
+        if (weaponClass >= 4) StopSound();
         const int32_t t = ClassWeaponType(weaponClass);
         auto it = weapons.find(t);
         if (it != weapons.end()) {
@@ -261,6 +264,7 @@ void Player::BuildLook(int32_t flag) {
         duration = static_cast<uint32_t>(frames) * static_cast<uint32_t>(std::max<int16_t>(deciding->headerValue, 0));
     }
     PlayRecord play;
+    bool soundLoops = false;
     play.frameCount = frames;
     play.totalDuration = duration;
     if (timed) {
@@ -269,6 +273,7 @@ void Player::BuildLook(int32_t flag) {
     } else if (moveState == 1) {
         play.playMode = opValue;
         play.keepTime = std::fabs(opSpeed - moveSpeed) < kSpeedEpsilon ? 1 : 0;
+        soundLoops = true;
         if (action == 5 && duration > 0 && deciding && moveSpeed > kSpeedEpsilon) {
             const float step = std::sqrt(static_cast<float>(deciding->headerShorts[0]) * deciding->headerShorts[0] +
                                          static_cast<float>(deciding->headerShorts[1]) * deciding->headerShorts[1]);
@@ -276,6 +281,7 @@ void Player::BuildLook(int32_t flag) {
         }
     } else if (moveState == 2) {
         play.playMode = opValue;
+        soundLoops = action != 2;
         if (requestedAction_ == 6) {
             play.playMode = 1;
             play.totalDuration = 500;
@@ -291,6 +297,8 @@ void Player::BuildLook(int32_t flag) {
     }
     if (entity_ && moveLayer < 0) entity_->SetRenderGroup(renderGroup);
     sprite_->SetPlayRecord(play);
+    // The deciding picture's header names the sound list of its actions.
+    PlayActionSound(deciding ? deciding->headerU32 : 0u, action, play.totalDuration, soundLoops);
     sprite_->EndCompose();
     lookDirty = 0;
     lastPlayMode = opValue;

@@ -14,6 +14,7 @@
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/effects/SoundManager.h"
 #include "engine/world/Direction.h"
 #include "engine/world/FlyCharManager.h"
 #include "engine/world/MapManager.h"
@@ -66,6 +67,12 @@ PlayerManager::~PlayerManager() {
     virtualObj_ = playerRoot_ = nullptr;
     if (ResourceGroupManager* groups = ResourceGroupManager::Instance()) groups->DestroyGroup("player");
     if (g_playerManager == this) g_playerManager = nullptr;
+}
+
+void PlayerManager::RefreshObjects() {
+    if (!playerRoot_) return;
+    playerRoot_->SetNeedUpdateRecursive(true);
+    playerRoot_->NeedUpdate(false);
 }
 
 uint32_t PlayerManager::Now() const {
@@ -260,6 +267,8 @@ void PlayerManager::Update() {
             if (np.x != point.x || np.y != point.y) node->SetPosition(point.x, point.y, np.z);
         }
         PlaceCamera(point);
+        // The listener follows the followed player.
+        if (SoundManager* sound = SoundManager::Instance()) sound->Update(point.x, point.y);
     } else {
         placed = false;
     }
@@ -446,6 +455,8 @@ bool PlayerManager::UpdateMovement(int32_t id) {
             return false;
         }
     }
+    const Vector3 at = p->GetNode() ? p->GetNode()->GetPosition() : p->currentPos;
+    p->MoveSound(at.x, at.y);
     return true;
 }
 

@@ -128,6 +128,9 @@ public:
     int16_t GetMapGroup() const { return mapGroup_; }
     int16_t GetPrevMapGroup() const { return prevMapGroup_; }
     SceneNode* GetPlayerRoot() const { return playerRoot_; }
+    // After a change of the scene's visibility mask: every player node is filed again in the
+    // next frame, so that hidden classes (names, floating texts) leave the picture at once.
+    void RefreshObjects();
     SceneNode* GetVirtualObject() const { return virtualObj_; }
     // Live players other than the own avatar, in the order they were added.
     const std::vector<int32_t>& GetPlayerIds() const { return order_; }

@@ -92,6 +92,12 @@ void SetLayerBit(uint32_t bit, bool on) {
     scene->SetLayerMask(on ? (mask | bit) : (mask & ~bit));
 }
 
+// A name, blood or floating-text switch: the bit changes and the player root refreshes.
+void SetPlayerClassBit(uint32_t bit, bool on) {
+    SetLayerBit(bit, on);
+    if (quillon::PlayerManager* players = Players()) players->RefreshObjects();
+}
+
 }  // namespace
 
 extern "C" {
@@ -227,12 +233,12 @@ int32_t QL_AddPlayerOper(int32_t id, int32_t action, const float* from, const fl
     });
 }
 
-int32_t QL_SetSelfOperation(int32_t kind, int32_t) {
+int32_t QL_SetSelfOperation(int32_t kind, intptr_t request) {
     quillon::SelfPlayer* own = Own();
     if (!own) return 0;
-    // The request's 32 bytes cannot travel in a 32-bit value on this platform: the kind and
-    // the run flag are set, and kind -1 still clears the target.
-    own->SetRequest(kind, 0, nullptr);
+    // The request is the address of the host's 32-byte record (target block x and y first);
+    // without one only the kind changes, and kind -1 still clears the target.
+    own->SetRequest(kind, 0, reinterpret_cast<const int32_t*>(request));
     return 1;
 }
 
@@ -398,7 +404,7 @@ void QL_ClearAllName(int32_t) {
 
 int32_t QL_GetNickNameVisible(int32_t type) { return (LayerMask() & ClassBit(0x80, type)) ? 1 : 0; }
 
-void QL_SetNickNameVisible(int32_t type, uint8_t on) { SetLayerBit(ClassBit(0x80, type), on != 0); }
+void QL_SetNickNameVisible(int32_t type, uint8_t on) { SetPlayerClassBit(ClassBit(0x80, type), on != 0); }
 
 void QL_SetBloodInfo(int32_t, int32_t, int32_t) {
     Guarded<void>("QL_SetBloodInfo", [] {});
@@ -406,7 +412,7 @@ void QL_SetBloodInfo(int32_t, int32_t, int32_t) {
 
 int32_t QL_GetBloodVisible(int32_t type) { return (LayerMask() & ClassBit(0x400, type)) ? 1 : 0; }
 
-void QL_SetBloodVisible(int32_t type, uint8_t on) { SetLayerBit(ClassBit(0x400, type), on != 0); }
+void QL_SetBloodVisible(int32_t type, uint8_t on) { SetPlayerClassBit(ClassBit(0x400, type), on != 0); }
 
 void QL_SetBloodWidth(int32_t, int32_t) {}
 
@@ -519,7 +525,7 @@ void QL_SetScale(int32_t, float) {
 
 uint8_t QL_GetFlyCharVisible(void) { return (LayerMask() & 0x40000u) ? 1 : 0; }
 
-void QL_SetFlyCharVisible(uint8_t on) { SetLayerBit(0x40000u, on != 0); }
+void QL_SetFlyCharVisible(uint8_t on) { SetPlayerClassBit(0x40000u, on != 0); }
 
 void QL_SetBloodForceVisible(int32_t id, uint8_t on) {
     if (quillon::Player* p = Find(id)) p->forceBloodVisible = on;

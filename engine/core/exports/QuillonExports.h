@@ -177,7 +177,7 @@ QL_EXPORT int32_t QL_AddPlayerOper(int32_t id, int32_t action, const float* from
                                    int32_t unused1, int32_t unused2, float speed, uint8_t code, int32_t value);
 QL_EXPORT int32_t QL_AddPlayerSimpleOper(int32_t id, const float* point, float speed);
 QL_EXPORT void QL_BeatPlayerBack(int32_t id, int32_t attackerId);
-QL_EXPORT int32_t QL_SetSelfOperation(int32_t a, int32_t b);
+QL_EXPORT int32_t QL_SetSelfOperation(int32_t kind, intptr_t request);
 QL_EXPORT void QL_MoveSelf(uint8_t useGivenPoint, float x, float y, uint8_t run);
 QL_EXPORT void QL_MoveDirect(int32_t direction);
 QL_EXPORT void QL_RunSelf(void);

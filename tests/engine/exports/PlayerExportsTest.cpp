@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,89 @@ TEST_F(PlayerExports, TheOwnAvatarWalksReportsAndStepsAroundBlocks) {
     void* second = QX_FN(QL_GetPlayerPicture)(3);
     EXPECT_NE(second, nullptr);
     QX_FN(QL_ReleasePicture)(second);
+}
+
+TEST_F(PlayerExports, NameAndFloatingTextSwitchesHideAndShowAtOnce) {
+    const std::string font = std::string(QX_INSTALL_DIR) + "/fonts/simsun.ttc";
+    ASSERT_EQ(QX_FN(QL_CreateMyFontEx)(font.c_str(), "song16", 0, 16), 1);
+    ASSERT_TRUE(Add(1, 128, 128, 513, false, false));
+    constexpr uint32_t kName = 0xFFE080u, kFly = 0x40FF40u;
+    QX_FN(QL_AddPushCharacter)(1, "song16", "Ann", static_cast<int32_t>(0xFF000000u | kName));
+    QX_FN(QL_AddFlyCharacter)(1, "song16", "+25", static_cast<int32_t>(0xFF000000u | kFly), 0, 6, 0.0f, 0);
+    // A text shows when pixels near its colour do (a fresh floating text is still fading in).
+    auto shows = [&](uint32_t colour) {
+        auto near = [](uint32_t a, uint32_t b, int shift) {
+            return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <= 12;
+        };
+        int n = 0;
+        for (uint32_t px : back_)
+            if (near(px, colour, 0) && near(px, colour, 8) && near(px, colour, 16)) ++n;
+        return n >= 4;
+    };
+    for (int i = 0; i < 3; ++i) Frame(10);
+    ASSERT_TRUE(shows(kName));
+    ASSERT_TRUE(shows(kFly));
+
+    // Each switch takes effect in the very next frame, with the player standing still.
+    QX_FN(QL_SetNickNameVisible)(0, 0);
+    EXPECT_EQ(QX_FN(QL_GetNickNameVisible)(0), 0);
+    Frame(10);
+    EXPECT_FALSE(shows(kName));
+    EXPECT_TRUE(shows(kFly));
+    QX_FN(QL_SetFlyCharVisible)(0);
+    EXPECT_EQ(QX_FN(QL_GetFlyCharVisible)(), 0);
+    Frame(10);
+    EXPECT_FALSE(shows(kFly)) << "hidden, not deleted";
+    QX_FN(QL_SetFlyCharVisible)(1);
+    QX_FN(QL_SetNickNameVisible)(0, 1);
+    Frame(10);
+    EXPECT_TRUE(shows(kName));
+    EXPECT_TRUE(shows(kFly));
+
+    // Blood bars of a type: the class bit alone (no bar objects are drawn by this engine).
+    EXPECT_EQ(QX_FN(QL_GetBloodVisible)(1), 1);
+    QX_FN(QL_SetBloodVisible)(1, 0);
+    EXPECT_EQ(QX_FN(QL_GetBloodVisible)(1), 0);
+    EXPECT_EQ(QX_FN(QL_GetBloodVisible)(0), 1);
+    QX_FN(QL_SetBloodVisible)(1, 1);
+    EXPECT_EQ(QX_FN(QL_GetBloodVisible)(1), 1);
+}
+
+TEST_F(PlayerExports, TheSelfOperationRecordSetsTheWalkTarget) {
+    quillon::test::MapContent map;
+    map.width = 64;
+    map.height = 64;
+    const std::string path = folder_ + "open.map";
+    quillon::test::WriteMapFile(path, map);
+    ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 10, 10), 1);
+    EXPECT_EQ(QX_FN(QL_SetSelfOperation)(1, 0), 0) << "no own avatar yet";
+    ASSERT_TRUE(Add(3, 10, 10, 513, true));
+    float at[2];
+    auto block = [&] {
+        QX_FN(QL_GetPlayerPostionW)(3, at);
+        return std::make_pair(at[0], at[1]);
+    };
+
+    // The 32-byte record travels by address: target block first, the rest copied along.
+    int32_t request[8] = {13, 12, 7, 7, 7, 7, 7, 7};
+    EXPECT_EQ(QX_FN(QL_SetSelfOperation)(1, reinterpret_cast<intptr_t>(request)), 1);
+    request[0] = 40;  // the avatar keeps its own copy
+    for (int i = 0; i < 40; ++i) Frame(10);
+    EXPECT_EQ(block(), std::make_pair(13.0f, 12.0f));
+
+    // Kind -1 clears the target: a walk under way stops at its next step.
+    int32_t away[8] = {20, 12};
+    QX_FN(QL_SetSelfOperation)(1, reinterpret_cast<intptr_t>(away));
+    Frame(10);
+    EXPECT_EQ(QX_FN(QL_SetSelfOperation)(-1, 0), 1);
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_LE(block().first, 14.0f) << "the cleared request stops the walk";
+
+    // Kind 4 with a record makes one direct step into the target block.
+    int32_t step[8] = {static_cast<int32_t>(block().first) + 1, 12};
+    QX_FN(QL_SetSelfOperation)(4, reinterpret_cast<intptr_t>(step));
+    for (int i = 0; i < 20; ++i) Frame(10);
+    EXPECT_EQ(block(), std::make_pair(static_cast<float>(step[0]), 12.0f));
 }
 
 TEST_F(PlayerExports, TheOperationAndMovingLocksHoldTheOwnAvatar) {

@@ -1,6 +1,8 @@
 // The 2D look's bookkeeping: body parts and their dirty mark, the weapon set choosing a weapon
 // class and its action table, the one special weapon at a time, and the render group and query
 // flags a rebuild gives.
+#include <string>
+
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/world/Player.h"
 #include "tests/engine/world/WorldFixture.h"
@@ -85,6 +87,28 @@ TEST_F(PlayerLookTest, RebuildsSetRenderGroupsAndQueryFlags) {
     EXPECT_EQ(p->GetEntity()->GetRenderGroup(), 5);
     p->SetMoveLayer(19);
     EXPECT_EQ(p->moveLayer, -1);
+}
+
+TEST_F(PlayerLookTest, TheMapEffectNumberPicksTheSpecialWeaponsPictureGroup) {
+    // Header byte 33 (0 stands for 100): maps 105 and 110 draw weapon classes 4-6 from group 4.
+    struct Case {
+        uint8_t layer;
+        int32_t special, plain;
+    } cases[] = {{0, 2, 3}, {100, 2, 3}, {105, 4, 3}, {110, 4, 3}, {106, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.layer));
+        MapContent map;
+        map.layer = c.layer;
+        ASSERT_TRUE(maps->ChangeMap(WriteMap("m" + std::to_string(c.layer) + ".map", map), 5, 5));
+        Player* p = AddPlayer(5);
+        ASSERT_NE(p, nullptr);
+        p->sex = 1;
+        EXPECT_EQ(p->PictureGroup(), c.plain) << "other classes follow the sex";
+        p->SetWeapon(27, 15, 0);
+        ASSERT_EQ(p->weaponClass, 5);
+        EXPECT_EQ(p->PictureGroup(), c.special);
+        players->DeletePlayer(5, 0);
+    }
 }
 
 }  // namespace
