@@ -1,0 +1,220 @@
+// The 3D span routine of the pixel pipeline: triangles with perspective, a depth test, Gouraud
+// colour and one or two texture stages that select or modulate. A run of pixels is shaded in
+// three passes: the depth test and the per-pixel values of the pixels that pass (the same
+// float expressions as the per-pixel routine, so the same values), the texels of every stage
+// in one batch (the vector bilinear routine, which equals the sampler), then combining and
+// blending.
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "platform/gfx/ColorMath.h"
+#include "platform/gfx/PixelPipeline.h"
+
+namespace platform::gfx {
+namespace {
+
+constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3, kOpWhite = 4;
+
+bool OperandOf(uint32_t arg, uint8_t* out) {
+    switch (arg) {  // complemented or replicated arguments do not fit
+        case TextureArg::Texture: *out = kOpTexture; return true;
+        case TextureArg::Diffuse: *out = kOpDiffuse; return true;
+        case TextureArg::Current: *out = kOpCurrent; return true;
+        case TextureArg::TFactor: *out = kOpTFactor; return true;
+        default: return false;
+    }
+}
+
+// select arg1 / arg2 -> arg x white; modulate -> arg1 x arg2.
+bool OperationOf(uint32_t op, uint32_t arg1, uint32_t arg2, uint8_t* a, uint8_t* b) {
+    if (op == TextureOp::SelectArg1 || op == TextureOp::SelectArg2) {
+        *b = kOpWhite;
+        return OperandOf(op == TextureOp::SelectArg1 ? arg1 : arg2, a);
+    }
+    if (op == TextureOp::Modulate) return OperandOf(arg1, a) && OperandOf(arg2, b);
+    return false;
+}
+
+// Mul255 on each channel of two pixels held as 16-bit lanes.
+inline __m128i MulLanes(__m128i x, __m128i y) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Mul255 on each channel of four pixels.
+inline __m128i MulChannels4(__m128i x, __m128i y) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = MulLanes(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+    const __m128i hi = MulLanes(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// A fixed coordinate moved by whole texture repeats into [0, size x 256): the wrapped taps, and
+// so the filtered texel, stay the same.
+inline int32_t WrapFixed(int32_t f, uint32_t size) {
+    const int32_t period = int32_t(size) << 8;
+    const int32_t r = f % period;
+    return r < 0 ? r + period : r;
+}
+
+inline bool DepthPasses(uint32_t func, float z, float ref) {
+    return func == CmpFunc::LessEqual ? z <= ref : Compare(func, z, ref);
+}
+
+}  // namespace
+
+bool PixelPipeline::Classify3d() {
+    const MergerState& m = cfg_.merger;
+    if (!cfg_.allowFastSpans || cfg_.distortion || cfg_.specularAdd || !cfg_.target) return false;
+    if (cfg_.activeStages > 2) return false;
+    if (m.alphaTest && m.alphaFunc != CmpFunc::Always) return false;
+    if (m.depthTest && !cfg_.depth) return false;
+    for (uint32_t s = 0; s < cfg_.activeStages; ++s) {
+        const StageOps& st = cfg_.stages[s];
+        StageRecipe& r = stageRecipes_[s];
+        if (cfg_.sampling[s].projectDivisor >= 0) return false;
+        if ((st.resultArg & TextureArg::SelectMask) == TextureArg::Temp) return false;
+        if (!OperationOf(st.colorOp, st.colorArg1, st.colorArg2, &r.colorA, &r.colorB)) return false;
+        if (st.alphaOp == TextureOp::Disable || !IsSupportedTextureOp(st.alphaOp)) {
+            r.alphaA = kOpCurrent;
+            r.alphaB = kOpWhite;
+        } else if (!OperationOf(st.alphaOp, st.alphaArg1, st.alphaArg2, &r.alphaA, &r.alphaB)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PixelPipeline::ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {
+    const MergerState& m = cfg_.merger;
+    const uint32_t n = setup.attrCount;
+    const uint32_t stages = cfg_.activeStages;
+    const bool persp = setup.perspective;
+    const float zRow = setup.RowBase(setup.z, y);
+    const float rhwRow = setup.RowBase(setup.rhw, y);
+    float dRow[4];
+    for (uint32_t i = 0; i < 4; ++i) dRow[i] = setup.RowBase(setup.attr[kAttrDiffuse + i], y);
+    float tRow[2][2] = {};
+    bool sampled[2] = {false, false}, hasU[2] = {false, false}, hasV[2] = {false, false};
+    for (uint32_t s = 0; s < stages; ++s) {
+        const uint32_t ku = kAttrTex + 4 * s;
+        sampled[s] = views_[s].texels != nullptr;
+        hasU[s] = ku < n;
+        hasV[s] = ku + 1 < n;
+        if (hasU[s]) tRow[s][0] = setup.RowBase(setup.attr[ku], y);
+        if (hasV[s]) tRow[s][1] = setup.RowBase(setup.attr[ku + 1], y);
+    }
+    float* depthRow = m.depthTest ? cfg_.depth->depth() + size_t(y) * cfg_.depth->width() : nullptr;
+    uint32_t* row = cfg_.target->row32(uint32_t(y));
+    const bool plainStore = !m.blend && (m.writeMask & 0xF) == 0xF;
+    const uint32_t force = m.targetHasAlpha ? 0u : 0xFF000000u;
+
+    RowKernelArgs blendArgs;
+    blendArgs.force = force;
+    const bool sourceOver = !plainStore && IsSourceOver(m);
+    bool wrapU[2] = {false, false}, wrapV[2] = {false, false};
+    for (uint32_t s = 0; s < stages; ++s) {
+        // Wrapping costs nothing for sizes below 2^22 texels (fixed coordinates fit).
+        wrapU[s] = samplers_[s].addressU == TextureAddress::Wrap && views_[s].width > 0 && views_[s].width < (1u << 22);
+        wrapV[s] = samplers_[s].addressV == TextureAddress::Wrap && views_[s].height > 0 && views_[s].height < (1u << 22);
+    }
+
+    constexpr int32_t kChunk = 64;
+    alignas(32) int32_t cu[2][kChunk + 8], cv[2][kChunk + 8];
+    alignas(32) uint32_t tex[2][kChunk + 8];
+    alignas(32) uint32_t diffuse[kChunk + 8], current[kChunk + 8], dst[kChunk + 8];
+    alignas(32) uint32_t tfactor[kChunk + 8], white[kChunk + 8];
+    std::fill_n(tfactor, kChunk + 8, cfg_.tfactor);
+    std::fill_n(white, kChunk + 8, 0xFFFFFFFFu);
+    int32_t at[kChunk];
+    for (int32_t cx = x0; cx < x1; cx += kChunk) {
+        const int32_t end = std::min(x1, cx + kChunk);
+        // Depth test and the values of the pixels that pass.
+        int32_t k = 0;
+        for (int32_t x = cx; x < end; ++x) {
+            const float z = setup.At(setup.z, zRow, x);
+            if (depthRow && !DepthPasses(m.depthFunc, z, depthRow[x])) continue;
+            float w = 1.0f;
+            if (persp) {
+                const float rhw = setup.At(setup.rhw, rhwRow, x);
+                w = rhw != 0.0f ? 1.0f / rhw : 0.0f;
+            }
+            const auto value = [&](const Plane& p, float base) {
+                const float a = setup.At(p, base, x);
+                return persp ? a * w : a;
+            };
+            diffuse[k] = Pack(AttrToByte(value(setup.attr[kAttrDiffuse + 3], dRow[3])),
+                              AttrToByte(value(setup.attr[kAttrDiffuse], dRow[0])),
+                              AttrToByte(value(setup.attr[kAttrDiffuse + 1], dRow[1])),
+                              AttrToByte(value(setup.attr[kAttrDiffuse + 2], dRow[2])));
+            for (uint32_t s = 0; s < stages; ++s) {
+                if (!sampled[s]) continue;
+                const uint32_t ku = kAttrTex + 4 * s;
+                const float u = hasU[s] ? value(setup.attr[ku], tRow[s][0]) : 0.0f;
+                const float v = hasV[s] ? value(setup.attr[ku + 1], tRow[s][1]) : 0.0f;
+                const int32_t fu = ToFixedTexel(u, views_[s].width), fv = ToFixedTexel(v, views_[s].height);
+                cu[s][k] = wrapU[s] ? WrapFixed(fu, views_[s].width) : fu;
+                cv[s][k] = wrapV[s] ? WrapFixed(fv, views_[s].height) : fv;
+            }
+            if (depthRow && m.depthWrite) depthRow[x] = z;
+            at[k++] = x;
+        }
+        if (k == 0) continue;
+        // Texels, a stage at a time.
+        for (uint32_t s = 0; s < stages; ++s) {
+            if (!sampled[s]) continue;
+            const TexelView& view = views_[s];
+            const SamplerState& smp = samplers_[s];
+            if (smp.linear) {
+                for (int32_t j = k; j < ((k + 7) & ~7); ++j) cu[s][j] = cv[s][j] = 0;
+                filterRow_(view, smp, cu[s], cv[s], k, tex[s]);
+            } else {
+                const int32_t limU = int32_t(view.width) << 8, limV = int32_t(view.height) << 8;
+                for (int32_t j = 0; j < k; ++j) {
+                    const int32_t fu = cu[s][j], fv = cv[s][j];
+                    tex[s][j] = (fu >= 0 && fu < limU && fv >= 0 && fv < limV)
+                                    ? view.texels[size_t(fv >> 8) * view.pitch + uint32_t(fu >> 8)]
+                                    : SampleFixed(view, smp, fu, fv);
+                }
+            }
+        }
+        // Combining, four pixels at a time (the entries past k are scratch).
+        const int32_t padded = (k + 7) & ~7;
+        std::fill(diffuse + k, diffuse + padded, 0u);
+        std::copy_n(diffuse, padded, current);
+        for (uint32_t s = 0; s < stages; ++s) {
+            const StageRecipe& r = stageRecipes_[s];
+            if (!sampled[s]) std::fill_n(tex[s], padded, 0xFFFFFFFFu);
+            else std::fill(tex[s] + k, tex[s] + padded, 0u);
+            const uint32_t* operand[5] = {tex[s], diffuse, current, tfactor, white};
+            const uint32_t *ca = operand[r.colorA], *cb = operand[r.colorB];
+            const uint32_t *aa = operand[r.alphaA], *ab = operand[r.alphaB];
+            const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF), alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+            for (int32_t j = 0; j < padded; j += 4) {
+                const auto load = [j](const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + j)); };
+                const __m128i rgb = _mm_and_si128(MulChannels4(load(ca), load(cb)), rgbMask);
+                const __m128i alpha = _mm_and_si128(MulChannels4(load(aa), load(ab)), alphaMask);
+                _mm_store_si128(reinterpret_cast<__m128i*>(current + j), _mm_or_si128(rgb, alpha));
+            }
+        }
+        // Blending.
+        if (plainStore) {
+            for (int32_t j = 0; j < k; ++j) row[at[j]] = current[j] | force;
+        } else if (sourceOver) {
+            const bool contiguous = at[k - 1] - at[0] == k - 1;
+            if (contiguous && k == padded) {
+                rowKernel_(current, row + at[0], k, blendArgs);
+            } else {
+                for (int32_t j = 0; j < k; ++j) dst[j] = row[at[j]];
+                std::fill(dst + k, dst + padded, 0u);
+                rowKernel_(current, dst, padded, blendArgs);
+                for (int32_t j = 0; j < k; ++j) row[at[j]] = dst[j];
+            }
+        } else {
+            for (int32_t j = 0; j < k; ++j) row[at[j]] = BlendPixel(m, current[j], row[at[j]]);
+        }
+    }
+}
+
+}  // namespace platform::gfx
