@@ -58,10 +58,6 @@ inline int32_t WrapFixed(int32_t f, uint32_t size) {
     return r < 0 ? r + period : r;
 }
 
-inline bool DepthPasses(uint32_t func, float z, float ref) {
-    return func == CmpFunc::LessEqual ? z <= ref : Compare(func, z, ref);
-}
-
 }  // namespace
 
 bool PixelPipeline::Classify3d() {
@@ -127,38 +123,126 @@ void PixelPipeline::ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const Primiti
     alignas(32) uint32_t tfactor[kChunk + 8], white[kChunk + 8];
     std::fill_n(tfactor, kChunk + 8, cfg_.tfactor);
     std::fill_n(white, kChunk + 8, 0xFFFFFFFFu);
-    int32_t at[kChunk];
+    int32_t column[kChunk + 8];
+    const __m128 vx0 = _mm_set1_ps(setup.x0);
+    const bool lessEqual = m.depthFunc == CmpFunc::LessEqual;
     for (int32_t cx = x0; cx < x1; cx += kChunk) {
         const int32_t end = std::min(x1, cx + kChunk);
-        // Depth test and the values of the pixels that pass.
+        // Depth test and the values of the pixels that pass, four pixels at a time with the
+        // operations of PrimitiveSetup::At, the division of the per-pixel routine, AttrToByte
+        // and ToFixedTexel; the passing pixels are packed to the front of the arrays.
         int32_t k = 0;
-        for (int32_t x = cx; x < end; ++x) {
-            const float z = setup.At(setup.z, zRow, x);
-            if (depthRow && !DepthPasses(m.depthFunc, z, depthRow[x])) continue;
-            float w = 1.0f;
+        for (int32_t x = cx; x < end; x += 4) {
+            const int32_t lanes = std::min(4, end - x);
+            const __m128 d = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), vx0);
+            const auto at = [&](const Plane& p, float base) {
+                return _mm_add_ps(_mm_set1_ps(base), _mm_mul_ps(_mm_set1_ps(p.dx), d));
+            };
+            const __m128 z = at(setup.z, zRow);
+            int mask = (1 << lanes) - 1;
+            alignas(16) float zs[4];
+            _mm_store_ps(zs, z);
+            if (depthRow) {
+                if (lessEqual) {
+                    __m128 ref;
+                    if (lanes == 4) {
+                        ref = _mm_loadu_ps(depthRow + x);
+                    } else {
+                        alignas(16) float r[4] = {};
+                        std::copy_n(depthRow + x, lanes, r);
+                        ref = _mm_load_ps(r);
+                    }
+                    mask &= _mm_movemask_ps(_mm_cmple_ps(z, ref));
+                } else {
+                    for (int i = 0; i < lanes; ++i)
+                        if (!Compare(m.depthFunc, zs[i], depthRow[x + i])) mask &= ~(1 << i);
+                }
+                if (mask == 0) continue;
+            }
+            __m128 w = _mm_set1_ps(1.0f);
             if (persp) {
-                const float rhw = setup.At(setup.rhw, rhwRow, x);
-                w = rhw != 0.0f ? 1.0f / rhw : 0.0f;
+                const __m128 rhw = at(setup.rhw, rhwRow);
+                w = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), rhw), _mm_cmpneq_ps(rhw, _mm_setzero_ps()));
             }
             const auto value = [&](const Plane& p, float base) {
-                const float a = setup.At(p, base, x);
-                return persp ? a * w : a;
+                const __m128 a = at(p, base);
+                return persp ? _mm_mul_ps(a, w) : a;
             };
-            diffuse[k] = Pack(AttrToByte(value(setup.attr[kAttrDiffuse + 3], dRow[3])),
-                              AttrToByte(value(setup.attr[kAttrDiffuse], dRow[0])),
-                              AttrToByte(value(setup.attr[kAttrDiffuse + 1], dRow[1])),
-                              AttrToByte(value(setup.attr[kAttrDiffuse + 2], dRow[2])));
+            const auto toByte = [](__m128 v) {  // AttrToByte
+                const __m128i t = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+                const __m128i pos = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));
+                const __m128i sat = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(255.0f)));
+                return _mm_or_si128(_mm_and_si128(_mm_andnot_si128(sat, pos), t), _mm_and_si128(sat, _mm_set1_epi32(255)));
+            };
+            const __m128i r = toByte(value(setup.attr[kAttrDiffuse], dRow[0]));
+            const __m128i g = toByte(value(setup.attr[kAttrDiffuse + 1], dRow[1]));
+            const __m128i b = toByte(value(setup.attr[kAttrDiffuse + 2], dRow[2]));
+            const __m128i a = toByte(value(setup.attr[kAttrDiffuse + 3], dRow[3]));
+            const __m128i color = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)),
+                                               _mm_or_si128(_mm_slli_epi32(g, 8), b));
+            const auto toFixed = [](__m128 c, float size) {  // ToFixedTexel
+                const __m128 f = _mm_mul_ps(_mm_mul_ps(c, _mm_set1_ps(size)), _mm_set1_ps(256.0f));
+                const __m128i low = _mm_castps_si128(_mm_cmpgt_ps(f, _mm_set1_ps(-1.0e9f)));  // false for NaN
+                const __m128i high = _mm_castps_si128(_mm_cmpgt_ps(f, _mm_set1_ps(1.0e9f)));
+                __m128i v = _mm_cvtps_epi32(f);
+                v = _mm_or_si128(_mm_and_si128(low, v), _mm_andnot_si128(low, _mm_set1_epi32(-1000000000)));
+                return _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, _mm_set1_epi32(1000000000)));
+            };
+            __m128i fu[2], fv[2];
             for (uint32_t s = 0; s < stages; ++s) {
                 if (!sampled[s]) continue;
                 const uint32_t ku = kAttrTex + 4 * s;
-                const float u = hasU[s] ? value(setup.attr[ku], tRow[s][0]) : 0.0f;
-                const float v = hasV[s] ? value(setup.attr[ku + 1], tRow[s][1]) : 0.0f;
-                const int32_t fu = ToFixedTexel(u, views_[s].width), fv = ToFixedTexel(v, views_[s].height);
-                cu[s][k] = wrapU[s] ? WrapFixed(fu, views_[s].width) : fu;
-                cv[s][k] = wrapV[s] ? WrapFixed(fv, views_[s].height) : fv;
+                const __m128 u = hasU[s] ? value(setup.attr[ku], tRow[s][0]) : _mm_setzero_ps();
+                const __m128 v = hasV[s] ? value(setup.attr[ku + 1], tRow[s][1]) : _mm_setzero_ps();
+                fu[s] = toFixed(u, float(views_[s].width));
+                fv[s] = toFixed(v, float(views_[s].height));
             }
-            if (depthRow && m.depthWrite) depthRow[x] = z;
-            at[k++] = x;
+            if (mask == 0xF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(diffuse + k), color);
+                for (uint32_t s = 0; s < stages; ++s) {
+                    if (!sampled[s]) continue;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(cu[s] + k), fu[s]);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(cv[s] + k), fv[s]);
+                }
+                if (depthRow && m.depthWrite) _mm_storeu_ps(depthRow + x, z);
+                for (int i = 0; i < 4; ++i) column[k + i] = x + i;
+                k += 4;
+            } else {
+                alignas(16) uint32_t lc[4];
+                alignas(16) int32_t lu[2][4], lv[2][4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lc), color);
+                for (uint32_t s = 0; s < stages; ++s) {
+                    if (!sampled[s]) continue;
+                    _mm_store_si128(reinterpret_cast<__m128i*>(lu[s]), fu[s]);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(lv[s]), fv[s]);
+                }
+                for (int i = 0; i < lanes; ++i) {
+                    if (!(mask & (1 << i))) continue;
+                    diffuse[k] = lc[i];
+                    for (uint32_t s = 0; s < stages; ++s) {
+                        cu[s][k] = lu[s][i];
+                        cv[s][k] = lv[s][i];
+                    }
+                    if (depthRow && m.depthWrite) depthRow[x + i] = zs[i];
+                    column[k++] = x + i;
+                }
+            }
+        }
+        // Whole texture repeats off the wrapped coordinates.
+        for (uint32_t s = 0; s < stages; ++s) {
+            if (!sampled[s]) continue;
+            for (int pass = 0; pass < 2; ++pass) {
+                const bool wrap = pass == 0 ? wrapU[s] : wrapV[s];
+                if (!wrap) continue;
+                const uint32_t size = pass == 0 ? views_[s].width : views_[s].height;
+                int32_t* c = pass == 0 ? cu[s] : cv[s];
+                if ((size & (size - 1)) == 0) {
+                    const int32_t lowBits = int32_t(size << 8) - 1;
+                    for (int32_t j = 0; j < k; ++j) c[j] &= lowBits;
+                } else {
+                    for (int32_t j = 0; j < k; ++j) c[j] = WrapFixed(c[j], size);
+                }
+            }
         }
         if (k == 0) continue;
         // Texels, a stage at a time.
@@ -200,19 +284,19 @@ void PixelPipeline::ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const Primiti
         }
         // Blending.
         if (plainStore) {
-            for (int32_t j = 0; j < k; ++j) row[at[j]] = current[j] | force;
+            for (int32_t j = 0; j < k; ++j) row[column[j]] = current[j] | force;
         } else if (sourceOver) {
-            const bool contiguous = at[k - 1] - at[0] == k - 1;
+            const bool contiguous = column[k - 1] - column[0] == k - 1;
             if (contiguous && k == padded) {
-                rowKernel_(current, row + at[0], k, blendArgs);
+                rowKernel_(current, row + column[0], k, blendArgs);
             } else {
-                for (int32_t j = 0; j < k; ++j) dst[j] = row[at[j]];
+                for (int32_t j = 0; j < k; ++j) dst[j] = row[column[j]];
                 std::fill(dst + k, dst + padded, 0u);
                 rowKernel_(current, dst, padded, blendArgs);
-                for (int32_t j = 0; j < k; ++j) row[at[j]] = dst[j];
+                for (int32_t j = 0; j < k; ++j) row[column[j]] = dst[j];
             }
         } else {
-            for (int32_t j = 0; j < k; ++j) row[at[j]] = BlendPixel(m, current[j], row[at[j]]);
+            for (int32_t j = 0; j < k; ++j) row[column[j]] = BlendPixel(m, current[j], row[column[j]]);
         }
     }
 }
