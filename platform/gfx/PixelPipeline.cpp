@@ -85,6 +85,7 @@ PixelPipeline::PixelPipeline(const PixelConfig& config)
                     (m.blend ? IsSourceOver(m) : (m.writeMask & 0xF) == 0xF) && cfg_.target &&
                     cfg_.target->isRenderable() && (s0.resultArg & TextureArg::SelectMask) != TextureArg::Temp;
     span3dEligible_ = Classify3d();
+    avx2_ = __builtin_cpu_supports("avx2");
     for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
         views_[s] = TexelView{};
         samplers_[s] = cfg_.sampling[s].magSampler;

@@ -95,6 +95,8 @@ private:
     FastRecipe recipe_;
     bool span3dEligible_ = false;  // states allow the 3D span routine
     StageRecipe stageRecipes_[2];
+    bool usesTFactor_ = false;
+    bool avx2_ = false;  // the processor runs the eight-pixel value pass
     RowKernel rowKernel_;
     FilterRow filterRow_;
     RowKernelArgs kernelArgs_;

@@ -4,7 +4,7 @@
 // float expressions as the per-pixel routine, so the same values), the texels of every stage
 // in one batch (the vector bilinear routine, which equals the sampler), then combining and
 // blending.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 
@@ -15,6 +15,13 @@ namespace platform::gfx {
 namespace {
 
 constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3, kOpWhite = 4;
+
+struct WhiteRun {
+    alignas(32) uint32_t v[72];
+    WhiteRun() { std::fill_n(v, 72, 0xFFFFFFFFu); }
+};
+const WhiteRun kWhiteRun;
+const uint32_t* const kWhite = kWhiteRun.v;
 
 bool OperandOf(uint32_t arg, uint8_t* out) {
     switch (arg) {  // complemented or replicated arguments do not fit
@@ -58,6 +65,119 @@ inline int32_t WrapFixed(int32_t f, uint32_t size) {
     return r < 0 ? r + period : r;
 }
 
+// What the eight-pixel value pass needs of a row (the planes' steps along x and their values at
+// the row start), and where it puts the values of the passing pixels.
+struct RowValues {
+    float x0 = 0;
+    bool persp = false;
+    float zRow = 0, zdx = 0, rhwRow = 0, rhwdx = 0;
+    float dRow[4] = {}, ddx[4] = {};
+    uint32_t stages = 0;
+    bool coords[2] = {false, false};  // the stage samples a texture
+    float uRow[2] = {}, udx[2] = {}, vRow[2] = {}, vdx[2] = {};
+    float width[2] = {}, height[2] = {};
+    float* depthRow = nullptr;  // depth test "less or equal" when set
+    bool depthWrite = false;
+    uint32_t* diffuse = nullptr;
+    int32_t* cu[2] = {};
+    int32_t* cv[2] = {};
+    int32_t* column = nullptr;
+};
+
+#define QX_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+QX_AVX2 __m256 AtAvx2(float base, float dx, __m256 d) {
+    return _mm256_add_ps(_mm256_set1_ps(base), _mm256_mul_ps(_mm256_set1_ps(dx), d));
+}
+
+QX_AVX2 __m256i ToByteAvx2(__m256 v) {  // AttrToByte
+    const __m256i t = _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
+    const __m256i pos = _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256i sat = _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_set1_ps(255.0f), _CMP_GE_OQ));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_andnot_si256(sat, pos), t),
+                           _mm256_and_si256(sat, _mm256_set1_epi32(255)));
+}
+
+QX_AVX2 __m256i ToFixedAvx2(__m256 c, float size) {  // ToFixedTexel
+    const __m256 f = _mm256_mul_ps(_mm256_mul_ps(c, _mm256_set1_ps(size)), _mm256_set1_ps(256.0f));
+    const __m256i low = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(-1.0e9f), _CMP_GT_OQ));  // false for NaN
+    const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(1.0e9f), _CMP_GT_OQ));
+    __m256i v = _mm256_cvtps_epi32(f);
+    v = _mm256_or_si256(_mm256_and_si256(low, v), _mm256_andnot_si256(low, _mm256_set1_epi32(-1000000000)));
+    return _mm256_or_si256(_mm256_andnot_si256(high, v), _mm256_and_si256(high, _mm256_set1_epi32(1000000000)));
+}
+
+// The value pass eight pixels at a time over whole groups of eight from x; answers the first
+// column it left (the caller goes on four at a time) and adds the passing pixels to *k.
+__attribute__((target("avx2"))) int32_t RowValuesAvx2(const RowValues& r, int32_t x, int32_t end, int32_t* k) {
+    const __m256 vx0 = _mm256_set1_ps(r.x0);
+    for (; x + 8 <= end; x += 8) {
+        const __m256 d = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x),
+                                                                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+                                       vx0);
+        const __m256 z = AtAvx2(r.zRow, r.zdx, d);
+        int mask = 0xFF;
+        if (r.depthRow) {
+            mask = _mm256_movemask_ps(_mm256_cmp_ps(z, _mm256_loadu_ps(r.depthRow + x), _CMP_LE_OQ));
+            if (mask == 0) continue;
+        }
+        __m256 w = _mm256_set1_ps(1.0f);
+        if (r.persp) {
+            const __m256 rhw = AtAvx2(r.rhwRow, r.rhwdx, d);
+            w = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), rhw),
+                              _mm256_cmp_ps(rhw, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+        }
+        __m256i ch[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m256 a = AtAvx2(r.dRow[i], r.ddx[i], d);
+            ch[i] = ToByteAvx2(r.persp ? _mm256_mul_ps(a, w) : a);
+        }
+        const __m256i color = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ch[3], 24), _mm256_slli_epi32(ch[0], 16)),
+                                              _mm256_or_si256(_mm256_slli_epi32(ch[1], 8), ch[2]));
+        __m256i fu[2] = {}, fv[2] = {};
+        for (uint32_t s = 0; s < r.stages; ++s) {
+            if (!r.coords[s]) continue;
+            const __m256 u = AtAvx2(r.uRow[s], r.udx[s], d), v = AtAvx2(r.vRow[s], r.vdx[s], d);
+            fu[s] = ToFixedAvx2(r.persp ? _mm256_mul_ps(u, w) : u, r.width[s]);
+            fv[s] = ToFixedAvx2(r.persp ? _mm256_mul_ps(v, w) : v, r.height[s]);
+        }
+        if (mask == 0xFF) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.diffuse + *k), color);
+            for (uint32_t s = 0; s < r.stages; ++s) {
+                if (!r.coords[s]) continue;
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.cu[s] + *k), fu[s]);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.cv[s] + *k), fv[s]);
+            }
+            if (r.depthRow && r.depthWrite) _mm256_storeu_ps(r.depthRow + x, z);
+            for (int i = 0; i < 8; ++i) r.column[*k + i] = x + i;
+            *k += 8;
+        } else {
+            alignas(32) float zs[8];
+            alignas(32) uint32_t lc[8];
+            alignas(32) int32_t lu[2][8], lv[2][8];
+            _mm256_store_ps(zs, z);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lc), color);
+            for (uint32_t s = 0; s < r.stages; ++s) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lu[s]), fu[s]);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lv[s]), fv[s]);
+            }
+            for (int i = 0; i < 8; ++i) {
+                if (!(mask & (1 << i))) continue;
+                r.diffuse[*k] = lc[i];
+                for (uint32_t s = 0; s < r.stages; ++s) {
+                    r.cu[s][*k] = lu[s][i];
+                    r.cv[s][*k] = lv[s][i];
+                }
+                if (r.depthWrite) r.depthRow[x + i] = zs[i];
+                r.column[(*k)++] = x + i;
+            }
+        }
+    }
+    return x;
+}
+
+#undef QX_AVX2
+
 }  // namespace
 
 bool PixelPipeline::Classify3d() {
@@ -66,6 +186,7 @@ bool PixelPipeline::Classify3d() {
     if (cfg_.activeStages > 2) return false;
     if (m.alphaTest && m.alphaFunc != CmpFunc::Always) return false;
     if (m.depthTest && !cfg_.depth) return false;
+    usesTFactor_ = false;
     for (uint32_t s = 0; s < cfg_.activeStages; ++s) {
         const StageOps& st = cfg_.stages[s];
         StageRecipe& r = stageRecipes_[s];
@@ -78,6 +199,7 @@ bool PixelPipeline::Classify3d() {
         } else if (!OperationOf(st.alphaOp, st.alphaArg1, st.alphaArg2, &r.alphaA, &r.alphaB)) {
             return false;
         }
+        for (uint8_t op : {r.colorA, r.colorB, r.alphaA, r.alphaB}) usesTFactor_ = usesTFactor_ || op == kOpTFactor;
     }
     return true;
 }
@@ -117,22 +239,57 @@ void PixelPipeline::ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const Primiti
     }
 
     constexpr int32_t kChunk = 64;
+    static_assert(kChunk + 8 <= int32_t(sizeof(WhiteRun::v) / 4), "a run of white covers a chunk");
     alignas(32) int32_t cu[2][kChunk + 8], cv[2][kChunk + 8];
     alignas(32) uint32_t tex[2][kChunk + 8];
     alignas(32) uint32_t diffuse[kChunk + 8], current[kChunk + 8], dst[kChunk + 8];
-    alignas(32) uint32_t tfactor[kChunk + 8], white[kChunk + 8];
-    std::fill_n(tfactor, kChunk + 8, cfg_.tfactor);
-    std::fill_n(white, kChunk + 8, 0xFFFFFFFFu);
+    alignas(32) uint32_t tfactor[kChunk + 8];
+    if (usesTFactor_) std::fill_n(tfactor, kChunk + 8, cfg_.tfactor);
     int32_t column[kChunk + 8];
     const __m128 vx0 = _mm_set1_ps(setup.x0);
     const bool lessEqual = m.depthFunc == CmpFunc::LessEqual;
+    // The eight-pixel value pass: AVX2 processors, no depth test or "less or equal".
+    bool wide = avx2_ && (!depthRow || lessEqual);
+    for (uint32_t s = 0; s < stages; ++s) wide = wide && (!sampled[s] || (hasU[s] && hasV[s]));
+    RowValues rv;
+    if (wide) {
+        rv.x0 = setup.x0;
+        rv.persp = persp;
+        rv.zRow = zRow;
+        rv.zdx = setup.z.dx;
+        rv.rhwRow = rhwRow;
+        rv.rhwdx = setup.rhw.dx;
+        for (uint32_t i = 0; i < 4; ++i) {
+            rv.dRow[i] = dRow[i];
+            rv.ddx[i] = setup.attr[kAttrDiffuse + i].dx;
+        }
+        rv.stages = stages;
+        for (uint32_t s = 0; s < stages; ++s) {
+            const uint32_t ku = kAttrTex + 4 * s;
+            rv.coords[s] = sampled[s];
+            rv.uRow[s] = tRow[s][0];
+            rv.udx[s] = setup.attr[ku].dx;
+            rv.vRow[s] = tRow[s][1];
+            rv.vdx[s] = setup.attr[ku + 1].dx;
+            rv.width[s] = float(views_[s].width);
+            rv.height[s] = float(views_[s].height);
+            rv.cu[s] = cu[s];
+            rv.cv[s] = cv[s];
+        }
+        rv.depthRow = depthRow;
+        rv.depthWrite = m.depthWrite;
+        rv.diffuse = diffuse;
+        rv.column = column;
+    }
     for (int32_t cx = x0; cx < x1; cx += kChunk) {
         const int32_t end = std::min(x1, cx + kChunk);
         // Depth test and the values of the pixels that pass, four pixels at a time with the
         // operations of PrimitiveSetup::At, the division of the per-pixel routine, AttrToByte
         // and ToFixedTexel; the passing pixels are packed to the front of the arrays.
         int32_t k = 0;
-        for (int32_t x = cx; x < end; x += 4) {
+        int32_t x = cx;
+        if (wide) x = RowValuesAvx2(rv, cx, end, &k);
+        for (; x < end; x += 4) {
             const int32_t lanes = std::min(4, end - x);
             const __m128 d = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), vx0);
             const auto at = [&](const Plane& p, float base) {
@@ -271,7 +428,7 @@ void PixelPipeline::ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const Primiti
             const StageRecipe& r = stageRecipes_[s];
             if (!sampled[s]) std::fill_n(tex[s], padded, 0xFFFFFFFFu);
             else std::fill(tex[s] + k, tex[s] + padded, 0u);
-            const uint32_t* operand[5] = {tex[s], diffuse, current, tfactor, white};
+            const uint32_t* operand[5] = {tex[s], diffuse, current, tfactor, kWhite};
             const uint32_t *ca = operand[r.colorA], *cb = operand[r.colorB];
             const uint32_t *aa = operand[r.alphaA], *ab = operand[r.alphaB];
             const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF), alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
@@ -286,14 +443,14 @@ void PixelPipeline::ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const Primiti
         if (plainStore) {
             for (int32_t j = 0; j < k; ++j) row[column[j]] = current[j] | force;
         } else if (sourceOver) {
-            const bool contiguous = column[k - 1] - column[0] == k - 1;
-            if (contiguous && k == padded) {
-                rowKernel_(current, row + column[0], k, blendArgs);
-            } else {
-                for (int32_t j = 0; j < k; ++j) dst[j] = row[column[j]];
+            int32_t done = 0;
+            if (column[k - 1] - column[0] == k - 1) done = rowKernel_(current, row + column[0], k, blendArgs);
+            if (done < k) {  // the rest (or a run with holes) on gathered copies
+                for (int32_t j = done; j < k; ++j) dst[j] = row[column[j]];
                 std::fill(dst + k, dst + padded, 0u);
-                rowKernel_(current, dst, padded, blendArgs);
-                for (int32_t j = 0; j < k; ++j) row[column[j]] = dst[j];
+                const int32_t from = done & ~7;
+                rowKernel_(current + from, dst + from, padded - from, blendArgs);
+                for (int32_t j = done; j < k; ++j) row[column[j]] = dst[j];
             }
         } else {
             for (int32_t j = 0; j < k; ++j) row[column[j]] = BlendPixel(m, current[j], row[column[j]]);
