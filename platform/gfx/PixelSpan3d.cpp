@@ -67,21 +67,21 @@ inline int32_t WrapFixed(int32_t f, uint32_t size) {
 
 // What the eight-pixel value pass needs of a row (the planes' steps along x and their values at
 // the row start), and where it puts the values of the passing pixels.
-struct RowValues {
-    float x0 = 0;
-    bool persp = false;
-    float zRow = 0, zdx = 0, rhwRow = 0, rhwdx = 0;
-    float dRow[4] = {}, ddx[4] = {};
-    uint32_t stages = 0;
-    bool coords[2] = {false, false};  // the stage samples a texture
-    float uRow[2] = {}, udx[2] = {}, vRow[2] = {}, vdx[2] = {};
-    float width[2] = {}, height[2] = {};
-    float* depthRow = nullptr;  // depth test "less or equal" when set
-    bool depthWrite = false;
-    uint32_t* diffuse = nullptr;
-    int32_t* cu[2] = {};
-    int32_t* cv[2] = {};
-    int32_t* column = nullptr;
+struct RowValues {  // filled field by field for each row (no zeroing: it is made per span)
+    float x0;
+    bool persp;
+    float zRow, zdx, rhwRow, rhwdx;
+    float dRow[4], ddx[4];
+    uint32_t stages;
+    bool coords[2];  // the stage samples a texture
+    float uRow[2], udx[2], vRow[2], vdx[2];
+    float width[2], height[2];
+    float* depthRow;  // depth test "less or equal" when set
+    bool depthWrite;
+    uint32_t* diffuse;
+    int32_t* cu[2];
+    int32_t* cv[2];
+    int32_t* column;
 };
 
 #define QX_AVX2 __attribute__((target("avx2"), always_inline)) inline
