@@ -4,7 +4,8 @@
 // Also the time of a frame of the four layers alone. At the end a summary prints both rates,
 // their ratio and whether the goals are met (>= 0.8x pixman; four layers < 4 ms). Filtered
 // drawing: the four layers magnified 1.25x with linear filtering, beside pixman's bilinear OVER of
-// the same (ratio printed, goal >= 1.0), and 200 rotated sprites.
+// the same (ratio printed, goal >= 1.0), and 200 rotated sprites. The magnified layers once more
+// as perspective, depth-tested, Gouraud-modulated 3D triangles, with their ratio to pixman.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Device.h"
@@ -212,6 +214,85 @@ void BM_DeviceStandaloneSprites(benchmark::State& state) {
 // ---------------------------------------------------------------------------------------------
 // The pixman side (premultiplied pixels, as pixman keeps them)
 
+// The magnified four layers again, drawn as 3D work: each layer a grid of pre-transformed
+// triangles with perspective (rhw varies over the screen), the depth test on (no depth write, so
+// every layer lands), Gouraud diffuse modulating the linearly filtered texture and source-over
+// blending: the 3D textured-triangle road on the same pixels as pixman's bilinear OVER.
+struct TriangleScene {
+    static constexpr int kCellsX = 16, kCellsY = 12;
+    RefPtr<IDevice> device;
+    RefPtr<ITexture> layers[kLayers];
+    std::vector<VertexRhwDiffuseTex1> grid;
+
+    bool Init() {
+        PresentParameters pp;
+        pp.backBufferWidth = kWidth;
+        pp.backBufferHeight = kHeight;
+        pp.backBufferFormat = Format::X8R8G8B8;
+        pp.enableAutoDepthStencil = true;
+        pp.autoDepthStencilFormat = Format::D24S8;
+        if (Failed(CreateDevice(0, CreateFlags::SoftwareVertexProcessing, &pp, device.put()))) return false;
+        for (int i = 0; i < kLayers; ++i) {
+            layers[i] = DeviceScene::MakeTexture(device.get(), kWidth, kHeight,
+                                                 MakeLayerPixels(kWidth, kHeight, 17u * (i + 1)));
+            if (!layers[i]) return false;
+        }
+        const auto at = [](int gx, int gy) {
+            const float fx = float(gx) / kCellsX, fy = float(gy) / kCellsY;
+            const float rhw = 1.0f - 0.1f * fx;
+            return VertexRhwDiffuseTex1{fx * kWidth - 0.5f, fy * kHeight - 0.5f, 0.5f, rhw, 0xFFFFFFFFu,
+                                        fx / 1.25f, fy / 1.25f};
+        };
+        for (int gy = 0; gy < kCellsY; ++gy)
+            for (int gx = 0; gx < kCellsX; ++gx)
+                for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}})
+                    grid.push_back(at(gx + dx, gy + dy));
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->SetRenderState(RenderState::CullMode, CullMode::None);
+        device->SetRenderState(RenderState::ZEnable, 1);
+        device->SetRenderState(RenderState::ZWriteEnable, 0);
+        device->SetRenderState(RenderState::ZFunc, CmpFunc::LessEqual);
+        device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        device->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
+        device->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
+        device->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::Modulate);
+        device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture);
+        device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Diffuse);
+        device->SetTextureStageState(0, TextureStageState::AlphaOp, TextureOp::Modulate);
+        device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Texture);
+        device->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Diffuse);
+        device->SetTextureStageState(0, TextureStageState::MinFilter, TextureFilter::Linear);
+        device->SetTextureStageState(0, TextureStageState::MagFilter, TextureFilter::Linear);
+        device->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
+        device->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
+        device->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
+        return true;
+    }
+
+    void DrawFrame() {
+        device->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF203040u, 1.0f, 0);
+        device->BeginScene();
+        for (auto& layer : layers) {
+            device->SetTexture(0, layer.get());
+            device->DrawPrimitiveUP(PrimitiveType::TriangleList, uint32_t(grid.size() / 3), grid.data(),
+                                    sizeof(grid[0]));
+        }
+        device->SetTexture(0, nullptr);
+        device->EndScene();
+    }
+};
+
+void BM_DeviceFourLayersMagnifiedAs3DTriangles(benchmark::State& state) {
+    static TriangleScene scene;
+    static const bool ok = scene.Init();
+    if (!ok) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) scene.DrawFrame();
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 struct PixmanScene {
     std::vector<uint32_t> dstBits = std::vector<uint32_t>(size_t(kWidth) * kHeight);
     std::vector<std::vector<uint32_t>> layerBits;
@@ -314,6 +395,7 @@ BENCHMARK(BM_PixmanFourLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceStandaloneSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFourLayersMagnified)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceRotatedSprites)->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's pixel rate and time per frame for the summary (with
@@ -376,6 +458,15 @@ int main(int argc, char** argv) {
         const double ratio = magnified.pixelsPerSecond / pixMagnified.pixelsPerSecond;
         std::printf("four layers magnified 1.25x, linear filter: device %.2f ms, pixman bilinear %.2f ms\n",
                     magnified.msPerFrame, pixMagnified.msPerFrame);
+        std::printf("  ratio device / pixman: %.2f (goal >= 1.00: %s)\n", ratio, ratio >= 1.0 ? "met" : "missed");
+    }
+    const auto triangles = get("BM_DeviceFourLayersMagnifiedAs3DTriangles");
+    if (triangles.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
+        const double ratio = triangles.pixelsPerSecond / pixMagnified.pixelsPerSecond;
+        std::printf("the same as 3D triangles (perspective, depth test, diffuse x linear texture, source-over):\n");
+        std::printf("  device %.2f ms (%.2f ns/pixel), pixman bilinear %.2f ms (%.2f ns/pixel)\n",
+                    triangles.msPerFrame, 1e9 / triangles.pixelsPerSecond, pixMagnified.msPerFrame,
+                    1e9 / pixMagnified.pixelsPerSecond);
         std::printf("  ratio device / pixman: %.2f (goal >= 1.00: %s)\n", ratio, ratio >= 1.0 ? "met" : "missed");
     }
     return 0;

@@ -17,6 +17,13 @@ inline uint32_t ChG(uint32_t c) { return (c >> 8) & 0xFF; }
 inline uint32_t ChB(uint32_t c) { return c & 0xFF; }
 inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
+// Interpolated channel (0..255 nominal) to 8 bits, rounded and saturated.
+inline uint32_t AttrToByte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return uint32_t(v + 0.5f);
+}
+
 // Float channel (0..1 nominal) to 8 bits, rounded and saturated.
 inline uint32_t FloatToByte(float v) {
     if (!(v > 0.0f)) return 0;

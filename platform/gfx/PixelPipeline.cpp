@@ -12,12 +12,6 @@
 namespace platform::gfx {
 namespace {
 
-inline uint32_t AttrToByte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return uint32_t(v + 0.5f);
-}
-
 inline uint32_t AttrsToColor(const float* a) {  // RGBA floats -> ARGB
     return Pack(AttrToByte(a[3]), AttrToByte(a[0]), AttrToByte(a[1]), AttrToByte(a[2]));
 }
@@ -90,6 +84,8 @@ PixelPipeline::PixelPipeline(const PixelConfig& config)
                     (!m.alphaTest || m.alphaFunc == CmpFunc::Always) && !m.depthTest &&
                     (m.blend ? IsSourceOver(m) : (m.writeMask & 0xF) == 0xF) && cfg_.target &&
                     cfg_.target->isRenderable() && (s0.resultArg & TextureArg::SelectMask) != TextureArg::Temp;
+    span3dEligible_ = Classify3d();
+    avx2_ = __builtin_cpu_supports("avx2");
     for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
         views_[s] = TexelView{};
         samplers_[s] = cfg_.sampling[s].magSampler;
@@ -238,6 +234,7 @@ void PixelPipeline::ShadePixel(int32_t x, int32_t y, float z, const float* attrs
 void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {
     if (x0 >= x1) return;
     if (fastActive_) ShadeSpanFast(y, x0, x1, setup);
+    else if (span3dEligible_) ShadeSpan3d(y, x0, x1, setup);
     else ShadeSpanGeneric(y, x0, x1, setup);
 }
 

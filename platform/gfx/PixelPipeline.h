@@ -2,7 +2,11 @@
 // the stage combiners (or the distortion program), specular add, alpha test, depth test and
 // write, blending into the render target. A span routine with vector arithmetic serves the
 // common 2D case (one textured stage, select or modulate, no depth, opaque or source-over
-// blending); it gives exactly the pixels of the per-pixel routine.
+// blending); it gives exactly the pixels of the per-pixel routine. A second span routine serves
+// the common 3D case (perspective, depth-tested, Gouraud-lit triangles whose one or two stages
+// select or modulate texture, diffuse and current, any blending, no alpha test): it works out
+// the same per-pixel values a run at a time and filters the texels in batches, with the same
+// arithmetic as the per-pixel routine, so the same pixels.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,12 @@ struct StageSampling {
     uint32_t mipFilter = TextureFilter::None;
     uint32_t maxMipLevel = 0;
     int32_t projectDivisor = -1;  // component (1..3) the coordinates are divided by, -1 for none
+};
+
+// How the 3D span routine combines one stage: colour = a x b on red, green and blue, alpha =
+// c x d, each operand an index into {texture, diffuse, current, texture factor, white}.
+struct StageRecipe {
+    uint8_t colorA = 0, colorB = 4, alphaA = 2, alphaB = 4;
 };
 
 // How the vector span routine forms a colour: texel x multiplier on the channels of texMask,
@@ -65,10 +75,14 @@ public:
     const PixelConfig& config() const { return cfg_; }
     // True when the vector span routine may serve the current primitive.
     bool fastSpanActive() const { return fastActive_; }
+    // True when the 3D span routine serves the pipeline's triangles.
+    bool span3dActive() const { return span3dEligible_; }
 
 private:
     void ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    bool Classify3d();
     uint32_t SampleStage(uint32_t stage, const float* tc) const;
     uint32_t RunDistortion(const float* attrs, bool* discard) const;
 
@@ -79,6 +93,10 @@ private:
     bool fastEligible_ = false;  // states allow the vector span routine
     bool fastActive_ = false;    // ... and so does the current primitive
     FastRecipe recipe_;
+    bool span3dEligible_ = false;  // states allow the 3D span routine
+    StageRecipe stageRecipes_[2];
+    bool usesTFactor_ = false;
+    bool avx2_ = false;  // the processor runs the eight-pixel value pass
     RowKernel rowKernel_;
     FilterRow filterRow_;
     RowKernelArgs kernelArgs_;

@@ -1,0 +1,131 @@
+// 3D triangles (perspective, depth-tested, Gouraud colour, one or two texture stages): the 3D
+// span routine gives exactly the pixels of the per-pixel routine, whatever the filter, the
+// addressing, the blending and the triangles' size and clipping.
+#include <gtest/gtest.h>
+
+#include "GfxTestSupport.h"
+
+namespace gfxtest {
+namespace {
+
+constexpr uint32_t kW = 64, kH = 48;
+
+struct Vertex2 {  // pre-transformed, diffuse, two coordinate sets
+    static constexpr uint32_t kFvf = Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex2;
+    float x, y, z, rhw;
+    Color diffuse;
+    float u0, v0, u1, v1;
+};
+
+struct Tri {
+    const char* name;
+    Vertex2 v[3];
+};
+
+// Drawn in this order, each depth-tested against those before it.
+const Tri kTriangles[] = {
+    {"large, perspective",
+     {{-4, -3, 0.5f, 1.0f, 0xFFFF8040u, -0.3f, -0.2f, 0, 0},
+      {70, 2, 0.5f, 0.25f, 0x80FFFFFFu, 2.2f, 0.1f, 3, 0},
+      {10, 52, 0.5f, 0.5f, 0xFF2060C0u, 0.4f, 1.9f, 0, 2}}},
+    {"crossing the first in depth",
+     {{5, 40, 0.2f, 0.8f, 0xFFFFFFFFu, 0, 0, 0, 0},
+      {60, 30, 0.8f, 0.3f, 0x40FF0000u, 1, 0.5f, 1, 1},
+      {40, 2, 0.6f, 0.6f, 0xFF00FF00u, 0.2f, 1.3f, 2, 0}}},
+    {"clipped on three sides",
+     {{-30, 20, 0.4f, 0.9f, 0xC0C0C0C0u, -1, -1, 0, 0},
+      {30, -25, 0.3f, 0.2f, 0xFF808080u, 1.5f, 0, 1, 0},
+      {95, 60, 0.45f, 0.7f, 0xFFFFFF00u, 0.5f, 2.5f, 0, 1}}},
+    {"tiny",
+     {{20.2f, 20.1f, 0.1f, 1.0f, 0xFFFFFFFFu, 0.1f, 0.1f, 0, 0},
+      {21.9f, 20.4f, 0.1f, 0.9f, 0xFF000000u, 0.2f, 0.1f, 1, 0},
+      {20.6f, 21.8f, 0.1f, 0.8f, 0xFF0000FFu, 0.1f, 0.3f, 0, 1}}},
+    {"sliver",
+     {{2, 45.5f, 0.05f, 1.0f, 0xFFFFFFFFu, 0, 0, 0, 0},
+      {62, 44.8f, 0.05f, 0.3f, 0xFF00FFFFu, 4, 0, 2, 0},
+      {3, 46.2f, 0.05f, 0.95f, 0xFFFF00FFu, 0, 0.1f, 0, 1}}},
+    {"behind everything",
+     {{0, 0, 0.99f, 1.0f, 0xFF0000FFu, 0, 0, 0, 0},
+      {64, 0, 0.99f, 1.0f, 0xFF0000FFu, 1, 0, 1, 0},
+      {0, 48, 0.99f, 1.0f, 0xFF0000FFu, 0, 1, 0, 1}}},
+};
+
+struct Config {
+    bool twoStages, linear, blend, depthWrite;
+    uint32_t address;
+    uint32_t depthFunc;
+};
+
+std::vector<uint32_t> Render(const Config& c, bool fast) {
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    uint32_t seed = 5;
+    std::vector<uint32_t> bg(kW * kH), t0(23 * 17), t1(8 * 8);
+    for (auto* v : {&bg, &t0, &t1})
+        for (uint32_t& x : *v) x = seed = seed * 1664525u + 1013904223u;
+    dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF102030u, 1.0f, 0);
+    auto tex0 = MakeTexture(dev.get(), 23, 17, t0);
+    auto tex1 = MakeTexture(dev.get(), 8, 8, t1);
+    dev->SetRenderState(RenderState::Lighting, 0);
+    dev->SetRenderState(RenderState::CullMode, CullMode::None);
+    dev->SetRenderState(RenderState::ZEnable, 1);
+    dev->SetRenderState(RenderState::ZWriteEnable, c.depthWrite ? 1 : 0);
+    dev->SetRenderState(RenderState::ZFunc, c.depthFunc);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+    dev->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
+    dev->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
+    const uint32_t filter = c.linear ? TextureFilter::Linear : TextureFilter::Point;
+    for (uint32_t s = 0; s < 2; ++s) {
+        dev->SetTexture(s, s == 0 ? tex0.get() : tex1.get());
+        dev->SetTextureStageState(s, TextureStageState::TexCoordIndex, s);
+        dev->SetTextureStageState(s, TextureStageState::ColorOp, TextureOp::Modulate);
+        dev->SetTextureStageState(s, TextureStageState::ColorArg1, TextureArg::Texture);
+        dev->SetTextureStageState(s, TextureStageState::ColorArg2, s == 0 ? TextureArg::Diffuse : TextureArg::Current);
+        dev->SetTextureStageState(s, TextureStageState::AlphaOp, s == 0 ? TextureOp::Modulate : TextureOp::SelectArg2);
+        dev->SetTextureStageState(s, TextureStageState::AlphaArg1, TextureArg::Texture);
+        dev->SetTextureStageState(s, TextureStageState::AlphaArg2, s == 0 ? TextureArg::Diffuse : TextureArg::Current);
+        dev->SetTextureStageState(s, TextureStageState::MinFilter, filter);
+        dev->SetTextureStageState(s, TextureStageState::MagFilter, filter);
+        dev->SetTextureStageState(s, TextureStageState::AddressU, c.address);
+        dev->SetTextureStageState(s, TextureStageState::AddressV, c.address);
+    }
+    if (!c.twoStages) dev->SetTextureStageState(1, TextureStageState::ColorOp, TextureOp::Disable);
+    dev->SetVertexShader(Vertex2::kFvf);
+    dev->BeginScene();
+    for (const Tri& t : kTriangles) EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t.v, sizeof(Vertex2)), kOk);
+    dev->EndScene();
+    dev->SetTexture(0, nullptr);
+    dev->SetTexture(1, nullptr);
+    return ReadBackBuffer(dev.get());
+}
+
+TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) {
+    const Config configs[] = {
+        {false, true, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
+        {false, false, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
+        {true, true, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
+        {true, false, true, true, TextureAddress::Clamp, CmpFunc::LessEqual},
+        {false, true, true, true, TextureAddress::Mirror, CmpFunc::Less},
+        {true, true, true, false, TextureAddress::Border, CmpFunc::Greater},
+        {false, true, true, true, TextureAddress::Wrap, CmpFunc::Always},
+    };
+    for (const Config& c : configs) {
+        const auto fast = Render(c, true);
+        const auto general = Render(c, false);
+        size_t diffs = 0, first = 0;
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != general[i] && diffs++ == 0) first = i;
+        EXPECT_EQ(diffs, 0u) << (c.twoStages ? "two stages" : "one stage") << (c.linear ? " linear" : " point")
+                             << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
+                             << c.depthFunc << ": first at " << first % kW << "," << first / kW << std::hex
+                             << " fast " << fast[first] << " general " << general[first];
+    }
+    // The table covers something: the first configuration leaves most pixels changed.
+    const auto img = Render(configs[0], true);
+    size_t background = 0;
+    for (uint32_t p : img) background += (p & 0xFFFFFF) == 0x102030u;
+    EXPECT_LT(background, img.size() / 10);
+}
+
+}  // namespace
+}  // namespace gfxtest
