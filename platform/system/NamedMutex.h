@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/FileLock.h"
+
 namespace platform::sys {
 
 class NamedMutex {
@@ -14,7 +16,7 @@ public:
     enum class Result { Created, AlreadyExists, Failed };
 
     NamedMutex() = default;
-    ~NamedMutex();  // releases
+    ~NamedMutex() = default;  // releases
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
@@ -22,7 +24,7 @@ public:
     // "Global\"; "/" and "\" in it become "_". Failed sets LastError() to the errno.
     Result Create(std::string_view name);
 
-    bool Owned() const { return fd_ >= 0; }
+    bool Owned() const { return lock_.Held(); }
     int LastError() const { return lastError_; }
 
     // Gives the mutex up (the lock file stays, unlocked). No-op when not owned.
@@ -32,7 +34,7 @@ public:
     static std::string LockPath(std::string_view name);
 
 private:
-    int fd_ = -1;
+    FileLock lock_;
     int lastError_ = 0;
 };
 
