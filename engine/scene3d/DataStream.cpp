@@ -19,6 +19,10 @@ DataStream::DataStream(std::istream& file, uint32_t length, uint32_t offset) {
     if (static_cast<uint32_t>(file.gcount()) != length) buffer_.clear();
 }
 
+DataStream::DataStream(const uint8_t* data, size_t size) {
+    if (data && size) buffer_.assign(data, data + size);
+}
+
 bool DataStream::Read(void* dest, size_t size) {
     if (size > Remaining()) return false;
     if (size) std::memcpy(dest, buffer_.data() + cursor_, size);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -12,6 +13,9 @@ namespace quillon {
 class DataStream {
 public:
     DataStream(std::istream& file, uint32_t length, uint32_t offset);
+    // A copy of bytes already in memory (an embedded file, a pack piece read whole).
+    DataStream(const uint8_t* data, size_t size);
+    explicit DataStream(std::vector<uint8_t> bytes) : buffer_(std::move(bytes)) {}
 
     uint32_t GetLength() const { return static_cast<uint32_t>(buffer_.size()); }
     const uint8_t* Data() const { return buffer_.data(); }

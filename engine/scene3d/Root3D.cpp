@@ -17,7 +17,7 @@ Root3D::Root3D(platform::gfx::IDevice* device, platform::gfx::Format depthFormat
     g_root = this;
     renderSystem_ = std::make_unique<RenderSystem>(device);
     materials_ = std::make_unique<MaterialManager>();
-    linkTable_ = std::make_unique<LinkPointTable>();
+    linkTable_ = std::make_unique<LinkTable>();
     attachments_ = std::make_unique<AttachmentManager>();
     buffers_ = std::make_unique<HardwareBufferManager>(device, depthFormat);
 }

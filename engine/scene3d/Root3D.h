@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/scene3d/Light.h"
+#include "engine/scene3d/Model.h"
 #include "platform/gfx/Device.h"
 
 namespace quillon {
@@ -39,13 +40,11 @@ public:
     void SetLightCounter(int32_t value) { lightCounter_ = value; }
 
 private:
-    struct LinkPointTable {};  // the model files' link table; this instance stays empty
-
     int32_t lightCounter_ = 0;
     std::map<int32_t, std::unique_ptr<Light>> lights_;
     std::unique_ptr<RenderSystem> renderSystem_;
     std::unique_ptr<MaterialManager> materials_;
-    std::unique_ptr<LinkPointTable> linkTable_;
+    std::unique_ptr<LinkTable> linkTable_;  // the model files' link table; this instance stays empty
     std::unique_ptr<AttachmentManager> attachments_;
     std::unique_ptr<HardwareBufferManager> buffers_;
 };

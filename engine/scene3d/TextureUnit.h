@@ -15,6 +15,16 @@ namespace quillon {
 class Pass;
 class Texture;
 
+// The animated-texture record of a unit, as a model file sets it: the UV animation kind (0 none,
+// 1 to 4), two values, the speed range (floats) and a last value; `set` when the file gave one.
+struct TextureEffect {
+    bool set = false;
+    uint32_t uvKind = 0;
+    uint32_t values[3] = {};
+    float speedMin = 0.0f, speedMax = 0.0f;
+    uint32_t last = 0;
+};
+
 class TextureUnit {
 public:
     TextureUnit(Pass* parent, const std::string& name);
@@ -47,7 +57,7 @@ public:
     float rotation = 0.0f;
     bool rebuildTextureMatrix = false;
     Matrix4 textureMatrix = Matrix4::IDENTITY;
-    uint32_t textureEffect[7] = {};
+    TextureEffect textureEffect;
 
 private:
     std::string name_;

@@ -42,6 +42,9 @@ public:
     // The child, or null when it is not one of this node's children.
     TransformNode* RemoveChild(TransformNode* child);
     void SetTagParent(TransformNode* tagParent);
+    // Points the node at a parent for a while without entering it in the parent's children
+    // (a skeleton's roots follow the figure's node while they are derived).
+    void SetParentPointer(TransformNode* parent) { parent_ = parent; }
     void SetTagMatrix(const Matrix4& m) { tagMatrix_ = m; }
 
     void UpdateDerived();

@@ -24,6 +24,7 @@
 #include "engine/effects/SoundManager.h"
 #include "engine/scene3d/HardwareBufferManager.h"
 #include "engine/scene3d/RenderSystem.h"
+#include "engine/scene3d/ModelManager.h"
 #include "engine/scene3d/Root3D.h"
 #include "engine/scene3d/ShaderRegistry.h"
 #include "engine/world/FlyCharManager.h"
@@ -81,6 +82,7 @@ platform::gfx::IDevice* EngineCore::Init(platform::window::HWND window, uint32_t
     mainCamera_ = scene_->GetCamera();
     notifications_ = std::make_unique<NotificationQueue>();
     root3D_ = std::make_unique<Root3D>(device_->GetDevice(), device_->GetDepthFormat());
+    models_ = std::make_unique<ModelManager>();
     CreateResourceManagers();
     scene_->CreateDefaultLight();
     return device_->GetDevice();
@@ -358,6 +360,7 @@ bool EngineCore::Shutdown() {
     miniMap_.reset();
     queue2D_.reset();
     if (root3D_) root3D_->Shutdown();
+    models_.reset();
     shaders_.reset();
     distortionShader_ = 0;
     loader_.reset();

@@ -33,6 +33,7 @@ class MiniMap;
 class GoodsManager;
 class PlayerManager;
 class Root3D;
+class ModelManager;
 class ShaderRegistry;
 class FlyCharManager;
 class SoundManager;
@@ -98,6 +99,7 @@ public:
     GoodsManager* GetGoodsManager() const { return goods_.get(); }
     PlayerManager* GetPlayerManager() const { return players_.get(); }
     Root3D* GetRoot3D() const { return root3D_.get(); }
+    ModelManager* GetModelManager() const { return models_.get(); }
     // The registry id of the distortion shader, 0 when the device has none.
     int32_t GetDistortionShaderId() const { return distortionShader_; }
     FlyCharManager* GetFlyCharManager() const { return flyChars_.get(); }
@@ -153,6 +155,7 @@ private:
     Camera* mainCamera_ = nullptr;
     std::unique_ptr<NotificationQueue> notifications_;
     std::unique_ptr<Root3D> root3D_;
+    std::unique_ptr<ModelManager> models_;
     std::unique_ptr<ShaderRegistry> shaders_;
     int32_t distortionShader_ = 0;
     std::unique_ptr<SourceFileManager> sources_;
