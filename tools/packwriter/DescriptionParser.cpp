@@ -159,6 +159,13 @@ bool ParseImage(const std::string& spec, ImageSpec& out, const std::string& base
         out.data = ReadFileBytes(path);
         return !out.data.empty();
     }
+    if (k == "data") {  // a file stored as it stands (model, mesh, skeleton, animation files)
+        std::string path = spec.substr(5);
+        if (!path.empty() && path[0] != '/') path = baseDir + "/" + path;
+        out.bare = true;
+        out.data = ReadFileBytes(path);
+        return !out.data.empty();
+    }
     if (k == "bytes") {
         out.type = static_cast<uint8_t>(Num(p[1]));
         out.data = p.size() > 2 ? Hex(p[2]) : std::vector<uint8_t>();

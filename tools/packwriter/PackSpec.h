@@ -16,6 +16,7 @@ struct ImageSpec {
     std::vector<uint8_t> mask;   // type 10: the alpha-mask JPEG
     int width = 0, height = 0;   // of the picture, when known
     int32_t lengthOverride = -1; // writes this length instead of the real one (broken records)
+    bool bare = false;           // the bytes as they stand, without the record header (3D files)
 };
 
 struct PieceSpec {

@@ -37,6 +37,10 @@ void IndexHeader(Out& o, uint16_t marker, int16_t kind, uint32_t version, uint32
 }
 
 void ImageRecord(Out& o, const ImageSpec& img) {
+    if (img.bare) {
+        o.Bytes(img.data);
+        return;
+    }
     o.U8(img.type);
     uint32_t l1 = img.lengthOverride >= 0 ? static_cast<uint32_t>(img.lengthOverride)
                                           : static_cast<uint32_t>(img.data.size());
