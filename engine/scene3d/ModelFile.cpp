@@ -140,8 +140,10 @@ private:
         const uint32_t n = r_.U32(offset);
         // n ids, the mode byte, low and high, 20 reserved bytes.
         if (n > (r_.Size() - offset - 4) / 4 || !r_.Has(offset + 4 + size_t(n) * 4, 1 + 8 + 20)) return false;
-        unit.frames.assign(n, nullptr);
-        for (uint32_t i = 0; i < n; ++i) unit.frames[i] = model_.FindTexture(r_.U32(offset + 4 + size_t(i) * 4));
+        // New places start empty; a listed id without a texture leaves its place as it was.
+        unit.frames.resize(n, nullptr);
+        for (uint32_t i = 0; i < n; ++i)
+            if (Texture* t = model_.FindTexture(r_.U32(offset + 4 + size_t(i) * 4))) unit.frames[i] = t;
         const size_t tail = offset + 4 + size_t(n) * 4;
         const uint8_t mode = r_.U8(tail);
         unit.frameMode = mode >= 1 && mode <= 4 ? mode : 1;

@@ -8,6 +8,7 @@
 #include "engine/core/resources/SourceFileManager.h"
 #include "engine/scene3d/Mesh.h"
 #include "engine/scene3d/Model.h"
+#include "engine/scene3d/ModelFile.h"
 #include "engine/scene3d/ModelManager.h"
 #include "engine/scene3d/SkeletalAnimation.h"
 #include "platform/window/Window.h"
@@ -50,6 +51,11 @@ TEST(EngineModels, TheEngineReadsTheSampleFigureThroughItsGroups) {
         auto* model = static_cast<Model*>(group->FindEntry(ResourceKey::MakeKind16(60, 3, 4, 0))->pieces[0].object);
         ASSERT_NE(model, nullptr);
         EXPECT_EQ(model->materials.count(1), 1u);
+        // The model of a pack entry, found through the source file manager.
+        auto direct = ModelFile::LoadResource(ResourceKey::MakeKind16(60, 3, 4, 0));
+        ASSERT_NE(direct, nullptr);
+        EXPECT_TRUE(direct->FindTexture(1) && direct->FindTexture(1)->IsLoaded());
+        EXPECT_EQ(ModelFile::LoadResource(ResourceKey::MakeKind16(61, 3, 4, 0)), nullptr);
         // A frame of the wrong kind for its reader fails the entry (state 0), cleanly.
         const ResourceKey wrong = ResourceKey::MakeKind16(60, 3, 2, 0);
         ResourceGroup* other = ResourceGroupManager::Instance()->CreateGroup("other", 10, 100);

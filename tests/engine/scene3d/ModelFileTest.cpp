@@ -56,6 +56,11 @@ TEST(ModelFile, MaterialsTexturesAndTheirRecords) {
     frames.frameMode = 9;  // any other value means 1
     frames.frameLow = frames.frameHigh = 100;
     spec.materials.push_back(OnePass(4, frames));
+    mw::UnitSpec kept;  // the texture id's frame stays where a listed id names no texture
+    kept.textureId = 5;
+    kept.frames = true;
+    kept.frameIds = {99, 6};
+    spec.materials.push_back(OnePass(5, kept));
     auto model = Load(mw::BuildModel(spec));
     ASSERT_NE(model, nullptr);
 
@@ -95,6 +100,8 @@ TEST(ModelFile, MaterialsTexturesAndTheirRecords) {
     EXPECT_EQ(f.frames[2], nullptr);
     EXPECT_EQ(f.frameMode, 1);
     EXPECT_EQ(f.frameTime, 100u);
+    const TextureUnit& k = *model->materials.at(5)->GetFirstTechnique()->GetPasses()[0]->GetTextureUnits()[0];
+    EXPECT_EQ(k.frames, (std::vector<Texture*>{model->FindTexture(5), model->FindTexture(6)}));
 }
 
 TEST(ModelFile, FormatEdgeCases) {
