@@ -50,6 +50,8 @@ bool MeshSerializer::ReadIndexBlock(DataStream& stream, uint32_t indexFormat,
 }
 
 bool MeshSerializer::ReadSharedBlocks(DataStream& stream, Mesh& mesh) {
+    // A second set of shared buffers would pull the earlier sub-meshes' ranges from under them.
+    if (mesh.GetSharedVertexBuffer() || mesh.GetSharedIndexBuffer()) return false;
     std::unique_ptr<HardwareVertexBuffer> vertices;
     std::unique_ptr<HardwareIndexBuffer> indexes;
     if (!ReadVertexBlock(stream, mesh.vertexFormat, &vertices) || !ReadIndexBlock(stream, mesh.indexFormat, &indexes))

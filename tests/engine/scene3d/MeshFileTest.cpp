@@ -183,6 +183,15 @@ TEST(MeshFile, MalformedFilesAreRefused) {
     a.geometries[0].subMeshes[1].vertexCount = 4;
     EXPECT_EQ(f.Load(a), nullptr);
     EXPECT_EQ(f.Load(std::vector<uint8_t>{}), nullptr);
+    // Two geometry chunks with shared buffers each: the second would replace the first's.
+    mw::MeshSpec twice = GeometryA(true);
+    twice.geometries.push_back(twice.geometries[0]);
+    EXPECT_EQ(f.Load(twice), nullptr);
+    mw::MeshSpec ownTwice = GeometryA(false);
+    ownTwice.geometries.push_back(ownTwice.geometries[0]);
+    auto both = f.Load(ownTwice);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->GetNumSubMeshes(), 4u);
 }
 
 }  // namespace
