@@ -128,3 +128,36 @@ ptb a.ptb count=9
     EXPECT_EQ(U32(cfg, 104 + 24), 2u);
     EXPECT_EQ(cfg[data], 0xAA);
 }
+
+// A 3D file stored as it stands: no record header, the piece's data length is the file's.
+TEST(PackWriterTest, BarePiecesKeepTheirBytes) {
+    const std::string path = ::testing::TempDir() + "/bare_piece.bin";
+    const std::vector<uint8_t> file = {0x01, 0x03, 0x02, 0x00, 0xAA, 0xBB, 0xCC};
+    ASSERT_TRUE(WriteBytes(path, file));
+    ImageSpec image;
+    ASSERT_TRUE(ParseImage("data:" + path, image, "."));
+    EXPECT_TRUE(image.bare);
+    EXPECT_EQ(image.data, file);
+
+    PackSpec pack;
+    pack.name = "bare";
+    pack.kind = 16;
+    BlockSpec block;
+    block.ref[0] = 16;
+    ClipSpec clip;
+    FrameSpec frame;
+    frame.code = 0x010000;
+    PieceSpec piece;
+    piece.image = image;
+    frame.pieces.push_back(piece);
+    clip.frames.push_back(frame);
+    block.clips.push_back(clip);
+    pack.blocks.push_back(block);
+    const PackBytes bytes = BuildPack(pack);
+    const size_t table = U32(bytes.pdp, 88 + 4) - 1;  // the first table's block
+    const size_t entry = table + 8 + 8 + 2;           // after the pair and the list's count
+    EXPECT_EQ(U32(bytes.pdp, entry), file.size());
+    const size_t record = table + U32(bytes.pdp, entry + 4) - 1;
+    EXPECT_EQ(std::vector<uint8_t>(bytes.pdp.begin() + long(record), bytes.pdp.begin() + long(record + file.size())),
+              file);
+}
