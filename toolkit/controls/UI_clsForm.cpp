@@ -204,7 +204,7 @@ void UI_clsForm::LoadTextureFormRes(int32_t ResId) {
 void UI_clsForm::Paint(FIBITMAP* source, int32_t left, int32_t top, int16_t blend) {
     if (!pending_ || !source) return;
     if (blend) PasteBitmap(pending_, source, left, top);
-    else FreeImage_Paste(pending_, source, left, top, 255);
+    else FreeImage_Paste(pending_, source, left, top, 256);  // the source replaces the target
 }
 
 void UI_clsForm::RenderToForm(std::u16string_view SkinName, std::u16string_view PanelName, int32_t Left, int32_t Top,

@@ -221,7 +221,7 @@ void UI_clsLouver::RenderFade(int16_t bLostDevice) {
     switch (state_) {
         case 1:
             if (t < fadeInTime_) {
-                alpha = RoundEven(255.0 / fadeInTime_ * static_cast<double>(t));
+                alpha = RoundEven(255.0 * static_cast<double>(t) / fadeInTime_);
             } else {
                 state_ = 2;
                 stateStart_ = now;
@@ -241,7 +241,7 @@ void UI_clsLouver::RenderFade(int16_t bLostDevice) {
                 visible_ = kFalse;
                 return;
             }
-            alpha = RoundEven((1.0 - static_cast<double>(t) / fadeOutTime_) * 255);
+            alpha = RoundEven(255.0 - 255.0 * static_cast<double>(t) / fadeOutTime_);
             break;
         default:
             return;

@@ -74,7 +74,7 @@ void UI_clsProgressBar::Setheight(float v) {
 void UI_clsProgressBar::SetValue(double v) {
     if (v == value_) return;
     value_ = std::min(std::max(v, 0.0), max_);
-    fillRatio_ = static_cast<float>(value_ / max_);
+    fillRatio_ = max_ > 0 ? static_cast<float>(value_ / max_) : 0.0f;  // no maximum before creation
     textDirty_ = kTrue;
 }
 
