@@ -1,7 +1,8 @@
 // The engine functions the toolkit calls: font registration, measuring and rendering text,
-// copying a bitmap into texture memory, and the screen particle effects animations host. They are the exported functions of libQuillonEx.so,
-// bound by name the first time they are needed (the library is the one the client loaded: the
-// same file name in the program's folder). A host or a test may install other functions.
+// copying a bitmap into texture memory, and the screen particle effects that animations host.
+// They are the exported functions of libQuillonEx.so, bound by name the first time they are
+// needed (the library is the one the client loaded: the same file name in the program's
+// folder). A host or a test may install other functions.
 #pragma once
 
 #include <cstdint>
