@@ -15,7 +15,11 @@ namespace gfx = platform::gfx;
 
 bool RenderFlagOn() { return UI().UIRenderFlag == kTrue; }
 
-int32_t RoundEven(double v) { return static_cast<int32_t>(platform::text::RoundHalfEven(v)); }
+int32_t RoundEven(double v) {
+    const double r = platform::text::RoundHalfEven(v);
+    if (!(r == r)) return 0;  // NaN
+    return static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+}
 
 int16_t ClampInt16(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(),

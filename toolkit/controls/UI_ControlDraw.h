@@ -22,6 +22,7 @@ bool RenderFlagOn();
 inline bool InsideRect(float x, float y, float left, float top, float width, float height) {
     return left <= x && x <= left + width && top <= y && y <= top + height;
 }
+// Halves to even, held to the 32-bit range (NaN gives 0).
 int32_t RoundEven(double v);
 int16_t ClampInt16(int64_t v);
 // The remainder of t by 256 keeping the sign of t, as the scroll and progress bars store it;

@@ -6,6 +6,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Files.h"
+#include "platform/text/StringOps.h"
 #include "toolkit/controls/UI_ControlDraw.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
@@ -321,8 +322,8 @@ void UI_clsAnimation::ShowAnimation() {
     if (speed_ <= 0) return;  // no interval: the frame stands
     const uint32_t elapsed = now - frameStart_;
     if (elapsed < static_cast<uint32_t>(speed_)) return;
-    int64_t steps = RoundEven(static_cast<double>(elapsed) / speed_);
-    if (steps > 1000) steps = 1;
+    const double rounded = platform::text::RoundHalfEven(static_cast<double>(elapsed) / speed_);
+    const int64_t steps = rounded > 1000 ? 1 : static_cast<int64_t>(rounded);  // a long stall counts one
     if (currentFrame_ + steps < count || isLoop_) {
         currentFrame_ = static_cast<int32_t>((currentFrame_ + steps) % count);
         frameStart_ = Now();
