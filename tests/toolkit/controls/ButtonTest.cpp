@@ -161,5 +161,20 @@ TEST_F(ButtonTest, CaptionAndSizeSetters) {
     EXPECT_EQ(button.FocusColor() >> 24, 44u);
 }
 
+TEST_F(ButtonTest, HoverPictureReplacesThePlainOneWhileHovered) {
+    button.CreateEx(Texture(SolidBitmap(40, 20, 0xFF0000FFu)), 40, 20, u"宋体", 12, 0xFFFFFFFFu, 0, 0, 0);
+    button.LoadMoveTextureEx(Texture(SolidBitmap(40, 20, 0xFF00FF00u)), 40, 20, 0, 0);
+    button.SetLeft(10);
+    button.SetTop(10);
+    mouse->Move(200, 200);
+    Poll(button);
+    Poll(button);
+    EXPECT_EQ(Pixel(20, 20), 0x0000DCu);  // the plain picture, dimmed to 220 outside
+    mouse->Move(20, 20);
+    Poll(button);
+    Poll(button);
+    EXPECT_EQ(Pixel(20, 20), 0x00DC00u);  // the hover picture, not brightened
+}
+
 }  // namespace
 }  // namespace toolkit::test

@@ -3,6 +3,11 @@
 // automatic release and rebuild.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
+#include "platform/system/ErrorTrap.h"
+#include "platform/window/Headless.h"
 #include "tests/toolkit/controls/ControlsFixture.h"
 #include "toolkit/controls/UI_clsForm.h"
 #include "toolkit/core/UI_ControlProtocol.h"
@@ -215,6 +220,34 @@ TEST_F(FormTest, TextRunsFollowThePanel) {
     EXPECT_EQ(TextRenderCount(), before + 2);
 }
 
+TEST_F(FormTest, NineFrameFilesDrawAsQuadsAndAMissingFileFails) {
+    // Nine 8 x 8 files, piece i in the colour 0xFF100000 * (i + 1) | 0x40.
+    std::array<std::string, 9> files;
+    for (int i = 0; i < 9; ++i) {
+        files[static_cast<size_t>(i)] = ::testing::TempDir() + "/frame" + std::to_string(i) + ".png";
+        FIBITMAP* b = SolidBitmap(8, 8, 0xFF000040u | static_cast<uint32_t>(0x10 * (i + 1)) << 16);
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, b, files[static_cast<size_t>(i)].c_str(), 0));
+        FreeImage_Unload(b);
+    }
+    form.Create(files, 0);
+    EXPECT_EQ(form.Picture(), "");
+    ClearBackBuffer(0);
+    Frame([&](const MouseInput&) { form.Render(); });
+    // At (0, 0), 48 x 48: corners, edges repeated along, the middle under them all.
+    EXPECT_EQ(Pixel(2, 2), 0x100040u);
+    EXPECT_EQ(Pixel(24, 2), 0x200040u);
+    EXPECT_EQ(Pixel(45, 2), 0x300040u);
+    EXPECT_EQ(Pixel(2, 24), 0x400040u);
+    EXPECT_EQ(Pixel(45, 45), 0x800040u);
+    EXPECT_EQ(Pixel(24, 24), 0x900040u);
+    files[4] = ::testing::TempDir() + "/no-such-frame.png";
+    platform::window::headless::TakeMessageBoxes();
+    UI_clsForm missing;
+    EXPECT_THROW(missing.Create(files, 0), platform::sys::VbError);
+    const auto boxes = platform::window::headless::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"\u56fe\u7247\u6587\u4ef6\u672a\u627e\u5230"), std::u16string::npos);
+}
+
 }  // namespace
 }  // namespace toolkit::test
-

@@ -93,5 +93,19 @@ TEST_F(MenuTest, BackgroundAndHighlightAreDrawn) {
     EXPECT_GT(p & 0xFF, 0xA0u);
 }
 
+TEST_F(MenuTest, BackgroundPictureIsDrawnOpaqueAndKeepsItsWidth) {
+    UI_clsMenu pictured;
+    pictured.CreateEx(Texture(SolidBitmap(64, 64, 0xFF3060A0u)), 200, 20, 64, 40, 4, 4, 0, u"宋体", 12,
+                      0xFFFFFFFFu);
+    pictured.SetVisible(kTrue);
+    EXPECT_EQ(pictured.BackColor(), 0xFFFFFFFFu);
+    pictured.Setwidth(100);
+    EXPECT_EQ(pictured.width(), 64);
+    ClearBackBuffer(0);
+    Frame([&](const MouseInput&) { pictured.Render(); });
+    EXPECT_EQ(Pixel(210, 50), 0x3060A0u);
+    EXPECT_EQ(Pixel(210, 62), 0u);  // the source height is the menu's 40
+}
+
 }  // namespace
 }  // namespace toolkit::test
