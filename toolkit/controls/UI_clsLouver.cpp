@@ -258,6 +258,7 @@ void UI_clsLouver::RenderFade(int16_t bLostDevice) {
 
 void UI_clsLouver::RenderScroll(int16_t bLostDevice) {
     if (state_ != 1) return;
+    DrawFrame(bLostDevice);
     const uint32_t now = Now();
     if (now - stepTime_ >= 10) {
         stepTime_ = now;
@@ -265,7 +266,6 @@ void UI_clsLouver::RenderScroll(int16_t bLostDevice) {
         for (size_t i = 1; i < pieces_.size(); ++i) pieces_[i].x -= speed_;
     }
     if (scrollPos_ > -textWidth_) {
-        DrawFrame(bLostDevice);
         if (bLostDevice) return;
         const float y = static_cast<float>(top_ + textOffsetY_);
         for (size_t i = 1; i < pieces_.size(); ++i) {
