@@ -28,6 +28,10 @@ void BindLibrary() {
     Bind(library, g_functions.GetCharSize, "QL_GetCharSize");
     Bind(library, g_functions.GetCharFiImg, "QL_GetCharFiImg");
     Bind(library, g_functions.GenerateTexture, "QL_GenerateTexture");
+    Bind(library, g_functions.AddScreenParticleEffect, "QL_AddScreenParticleEffect");
+    Bind(library, g_functions.DeleteScreenParticleEffect, "QL_DeleteScreenParticleEffect");
+    Bind(library, g_functions.SetScreenParticleEffectPos, "QL_SetScreenParticleEffectPos");
+    Bind(library, g_functions.RenderScreenParticleEffect, "QL_RenderScreenParticleEffect");
 }
 
 }  // namespace

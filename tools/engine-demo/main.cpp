@@ -23,6 +23,9 @@
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
+#ifdef QX_DEMO_TOOLKIT
+#include "tools/engine-demo/ToolkitDemoPanel.h"
+#endif
 
 namespace gfx = platform::gfx;
 namespace win = platform::window;
@@ -38,6 +41,9 @@ win::LRESULT DemoProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LP
         g_quit = true;
         return 0;
     }
+#ifdef QX_DEMO_TOOLKIT
+    if (ToolkitDemoPanel* panel = ActiveToolkitDemoPanel()) panel->OnMessage(msg, wParam, lParam);
+#endif
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -114,6 +120,7 @@ int main(int argc, char** argv) {
     std::string installDir = programFolder + "/../install";
     long frames = -1;
     const char* shot = nullptr;
+    bool scripted = false;  // a fixed clock and mouse script for the toolkit's window
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--install") && i + 1 < argc) {
             installDir = argv[++i];
@@ -121,8 +128,10 @@ int main(int argc, char** argv) {
             frames = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) {
             shot = argv[++i];
+        } else if (!std::strcmp(argv[i], "--scripted")) {
+            scripted = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--install DIR] [--frames N] [--shot FILE.png]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--install DIR] [--frames N] [--shot FILE.png] [--scripted]\n", argv[0]);
             return 2;
         }
     }
@@ -168,6 +177,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no font in %s/fonts: no screen text\n", installDir.c_str());
     }
     if (headless) win::SendMessage(hwnd, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(kWidth / 2, kHeight / 2));
+#ifdef QX_DEMO_TOOLKIT
+    ToolkitDemoPanel toolkitPanel;
+    toolkitPanel.Start(device, hwnd, installDir, scripted);
+#endif
 
     long drawn = 0;
     while (!g_quit && (frames == 0 || drawn < frames)) {
@@ -176,12 +189,18 @@ int main(int argc, char** argv) {
         if (g_quit || !win::IsWindow(hwnd)) break;
         engine.beginRender();
         DrawPanel(device);
+#ifdef QX_DEMO_TOOLKIT
+        toolkitPanel.Frame(drawn);
+#endif
         engine.endRender();
         ++drawn;
         while (!headless && platform::sys::timeGetTime() - frameStart < 25) platform::sys::Sleep(1);
     }
     std::printf("frames drawn: %ld in %.0f ms of engine time\n", drawn, engine.engineTime());
     if (shot) std::printf("screenshot %s: %s\n", shot, SaveShownFrame(hwnd, shot) ? "saved" : "failed");
+#ifdef QX_DEMO_TOOLKIT
+    toolkitPanel.Stop();
+#endif
     engine.endEngine();
     if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);
     return 0;

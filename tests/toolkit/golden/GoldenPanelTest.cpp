@@ -11,6 +11,8 @@
 #include "platform/text/TextCodec.h"
 #include "tests/toolkit/support/EngineHost.h"
 #include "tests/toolkit/support/SamplePanel.h"
+#include "toolkit/controls/UI_clsAnimation.h"
+#include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_modFreeType.h"
 
@@ -75,6 +77,22 @@ TEST_F(EngineToolkit, DeviceLossAndResetKeepTheToolkitDrawing) {
         for (int x = 10; x < 60 && !red; ++x) red = (host->Pixel(x, y) >> 16) > 0x80;
     host->EndFrame();
     EXPECT_TRUE(red);
+}
+
+TEST_F(EngineToolkit, AnimationsReachTheScreenParticleExportsByName) {
+    const UI_EngineFunctions& f = EngineFunctions();
+    EXPECT_NE(f.AddScreenParticleEffect, nullptr);
+    EXPECT_NE(f.DeleteScreenParticleEffect, nullptr);
+    EXPECT_NE(f.SetScreenParticleEffectPos, nullptr);
+    EXPECT_NE(f.RenderScreenParticleEffect, nullptr);
+    // A hosted effect is placed, drawn (restoring the toolkit's drawing state) and deleted
+    // through the engine without harm, whether or not its template loads.
+    UI_clsAnimation a;
+    a.CreateParticleEffect(1, 200, 150);
+    EXPECT_EQ(a.width(), 64);
+    host->Frame([&] { a.Render(); });
+    a.Delete();
+    EXPECT_EQ(a.hParticleID(), 0);
 }
 
 FIBITMAP* BackBuffer(gfx::IDevice* device, int w, int h) {

@@ -1,0 +1,74 @@
+// The engine demo started scripted: after 80 frames its toolkit window (dragged 20 right and
+// 12 down, the scroll bar stepped to 60 %, the OK button clicked with its notice fading in, the
+// pointer resting on the button) is compared pixel for pixel with a committed picture. Only the
+// window's rectangle is compared (less its rounded corners), and the game cursor's box is left
+// out, so what the engine draws around the window does not matter.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/system/Files.h"
+#include "platform/system/Process.h"
+
+namespace {
+
+constexpr int kLeft = 60, kTop = 184, kWidth = 460, kHeight = 400;  // where the script leaves the window
+constexpr int kInset = 8;
+constexpr int kCursorX = 306, kCursorY = 458, kCursorBox = 40;  // the game cursor at the last pointer
+
+FIBITMAP* Region(FIBITMAP* shot) {
+    return FreeImage_Copy(shot, kLeft + kInset, kTop + kInset, kLeft + kWidth - kInset, kTop + kHeight - kInset);
+}
+
+bool InCursorBox(int x, int y) {
+    const int sx = x + kLeft + kInset, sy = y + kTop + kInset;
+    return sx >= kCursorX - 4 && sx < kCursorX + kCursorBox && sy >= kCursorY - 4 && sy < kCursorY + kCursorBox;
+}
+
+TEST(EngineDemo, ScriptedToolkitWindowMatchesThePicture) {
+    const std::string shotPath = ::testing::TempDir() + "/demo_window_shot.png";
+    std::remove(shotPath.c_str());
+    const int pid = platform::sys::StartProcess(
+        std::string(QX_BIN_DIR) + "/qx-engine-demo",
+        {"--install", QX_INSTALL_DIR, "--frames", "80", "--scripted", "--shot", shotPath}, {},
+        platform::sys::ShowHint::Hidden);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(platform::sys::WaitForProcessEnd(pid, 90000), platform::sys::WaitResult::Ended);
+    FIBITMAP* shot = FreeImage_Load(FIF_PNG, shotPath.c_str(), 0);
+    ASSERT_NE(shot, nullptr) << "the demo saved no picture";
+    FIBITMAP* shot24 = FreeImage_ConvertTo24Bits(shot);
+    FreeImage_Unload(shot);
+    FIBITMAP* got = Region(shot24);
+    FreeImage_Unload(shot24);
+    ASSERT_NE(got, nullptr);
+    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_window.png";
+    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, got, golden.c_str(), 0));
+        FreeImage_Unload(got);
+        GTEST_SKIP() << "golden image rewritten";
+    }
+    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
+    ASSERT_NE(want, nullptr) << golden;
+    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
+    FreeImage_Unload(want);
+    const int w = static_cast<int>(FreeImage_GetWidth(got)), h = static_cast<int>(FreeImage_GetHeight(got));
+    ASSERT_EQ(static_cast<int>(FreeImage_GetWidth(want24)), w);
+    ASSERT_EQ(static_cast<int>(FreeImage_GetHeight(want24)), h);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* a = FreeImage_GetScanLine(got, h - 1 - y);
+        const BYTE* b = FreeImage_GetScanLine(want24, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            if (InCursorBox(x, y)) continue;
+            if (a[3 * x] != b[3 * x] || a[3 * x + 1] != b[3 * x + 1] || a[3 * x + 2] != b[3 * x + 2]) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+    if (differing) FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_window_actual.png").c_str(), 0);
+    FreeImage_Unload(want24);
+    FreeImage_Unload(got);
+}
+
+}  // namespace
