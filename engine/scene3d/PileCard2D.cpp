@@ -42,7 +42,11 @@ void PileCard2D::Reset() {
 void PileCard2D::Render(RenderDevice& device) {
     if (!picture_ || !picture_->EnsureLoaded() || picture_->GetQuads().empty()) return;
     const SpriteQuad& q = picture_->GetQuads()[0];
-    const Matrix3 r = WorldOrientation().ToRotationMatrix();
+    // Flat, the card shows its own turn and tilt only (the pile's orientation turns a 3D figure
+    // the camera sees from above; a flat picture would only be squeezed by it). Seen from the
+    // back, as face-down cards are, a turn shows mirrored.
+    const Quaternion& o = GetBaseOrientation();
+    const Matrix3 r = Quaternion(o.w, o.x, -o.y, -o.z).ToRotationMatrix();
     const float s = WorldScale();
     const Vector3 at = WorldPosition();
     // Picture pixel (i, j), j downward, is the card point (left + i, top - j) turned by r.

@@ -1,7 +1,8 @@
 // The flat body of a pile card: the card's look drawn as its 2D picture (kind 16, part type of
-// the composed part, the assembled direction and action), placed and turned by the card's world
-// placement and projected straight onto the screen, so a fan, a tilt or a turned seat shows as
-// the card picture seen at that angle. The body the pile uses until 3D card figures exist.
+// the composed part, the assembled direction and action) at the card's world position, turned
+// and tilted by the card's own orientation and projected straight onto the screen, so a fan
+// shows as card pictures spread about the middle of their bottom edges. The body the pile uses
+// until 3D card figures exist.
 #pragma once
 
 #include <memory>

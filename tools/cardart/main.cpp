@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
              << ",300\n";
         for (const char* code : {"0x010000", "0x010003", "0x010002"})
             desc << "      frame code=" << code << "\n        piece x=" << left << " y=" << top
+                 << " width=" << cardart::kCardWidth << " height=" << cardart::kCardHeight
                  << " image=file:1:cards/" << name << "\n";
     }
     return desc ? 0 : 1;
