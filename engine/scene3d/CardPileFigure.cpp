@@ -26,7 +26,10 @@ CardPileFigure::~CardPileFigure() {
 std::unique_ptr<PileCardSprite> CardPileFigure::MakeCard() {
     std::unique_ptr<PileCardSprite> card = maker_ ? maker_() : std::make_unique<PileCard2D>();
     // A card that cannot be made still counts: its slot stays empty.
-    if (card) card->Initialise();
+    if (card) {
+        card->SetNotifyEntity(ownerEntity_);
+        card->Initialise();
+    }
     return card;
 }
 
@@ -96,6 +99,9 @@ void CardPileFigure::Assemble(int32_t action, int32_t direction) {
     const float ux = SceneManager::UnitsPerPixelX(), uy = SceneManager::UnitsPerPixelY();
     localBox_ = BoundingBox(Vector3(-25 * ux, 0, -0.5f), Vector3(25 * ux, 100 * uy, 0.5f));
     localBox2_ = localBox_;
+    // The boxes changed: the scene files the seat's node again.
+    if (ownerEntity_)
+        if (SceneNode* node = ownerEntity_->GetParentSceneNode()) node->NeedUpdate(false);
     assembleAction_ = action;
     assembleDirection_ = direction;
 }

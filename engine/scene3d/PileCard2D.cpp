@@ -26,7 +26,10 @@ void PileCard2D::Assemble(int32_t action, int32_t direction) {
     if (key == key_ && (picture_ || key.kind == 0)) return;
     key_ = key;
     picture_.reset();
-    if (key_.kind != 0) picture_ = std::make_unique<SimpleSprite>(key_, "player", 1, true, nullptr);
+    if (key_.kind == 0) return;
+    picture_ = std::make_unique<SimpleSprite>(key_, "player", 1, true, nullptr);
+    // The delivery marks the pile's node for filing (the pile draws the picture, not the scene).
+    picture_->SetOwnerEntity(notifyEntity_);
 }
 
 bool PileCard2D::EnsureLoaded() { return picture_ && picture_->EnsureLoaded(); }

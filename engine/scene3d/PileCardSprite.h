@@ -13,6 +13,7 @@
 namespace quillon {
 
 class RenderDevice;
+class SpriteEntity;
 class TransformNode;
 
 // The action record of a figure: mode 1 plays once and reports its end, 2 plays once and hides,
@@ -49,6 +50,9 @@ public:
     void Rotate(const Vector3& axis, float degrees);
     // The pile's transform this card hangs under, or null (placed in world pixels).
     void HangUnder(const TransformNode* parent) { parent_ = parent; }
+    // The pile's entity: when a card's look has loaded, its scene node is told to file the pile
+    // again.
+    void SetNotifyEntity(SpriteEntity* entity) { notifyEntity_ = entity; }
     // Forgets the turn and tilt counted by Rotate (the base orientation is set apart).
     void ResetTurn() { turnDegrees_ = tiltDegrees_ = 0.0f; }
 
@@ -75,6 +79,7 @@ protected:
     float turnDegrees_ = 0.0f;
     float tiltDegrees_ = 0.0f;
     const TransformNode* parent_ = nullptr;
+    SpriteEntity* notifyEntity_ = nullptr;
 };
 
 }  // namespace quillon

@@ -250,7 +250,9 @@ TEST_F(CardDeskExports, APointFindsTheCardItShowsAndRaisedCardsStayPut) {
     for (const Case& c : cases) {
         std::vector<uint8_t> out(21, 0xEE);
         EXPECT_EQ(Rect(c.x, c.y, c.x, c.y, out.data()), c.count) << c.x << "," << c.y;
-        if (c.count) EXPECT_EQ(out[1], c.index) << c.x << "," << c.y;
+        if (c.count) {
+            EXPECT_EQ(out[1], c.index) << c.x << "," << c.y;
+        }
     }
 
     const float line = WorldY(UnitY(660));
