@@ -67,8 +67,9 @@ CardSeat::~CardSeat() {
         if (SceneManager* scene = SceneManager::Instance()) scene->DestroySceneNode(name);
         node_ = nullptr;
     }
-    entity_.reset();
+    // The figure's cards name the entity as the one to tell of their pictures: they go first.
     figure_.reset();
+    entity_.reset();
 }
 
 void CardSeat::RefreshUnits() {
