@@ -151,6 +151,7 @@ TEST_F(CardDeskExports, ADealRunsToTheDealtTableWithTheBottomCards) {
     EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 0) << "no cards per seat: no deal";
     QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
     EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
+    EXPECT_TRUE(Exists(100000)) << "the dealer";
     QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);  // ignored
     EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
     // Hidden until the deal ends.
@@ -158,6 +159,7 @@ TEST_F(CardDeskExports, ADealRunsToTheDealtTableWithTheBottomCards) {
 
     Frame(25);
     EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 3) << "no dealer figure to wait for";
+    EXPECT_FALSE(Exists(100000)) << "the dealer leaves when dealing starts";
     uint32_t dealing = 0;
     while (QX_FN(QL_Card_GetGameStatus)() == 3 && dealing < 6000) {
         Frame(25);
@@ -183,6 +185,24 @@ TEST_F(CardDeskExports, ADealRunsToTheDealtTableWithTheBottomCards) {
     EXPECT_FALSE(Exists(0x4000 | 21));
     QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
     EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 4) << "a dealt table takes no new deal";
+}
+
+TEST_F(CardDeskExports, ADealWhoseDealerCannotBeMadeStillEnds) {
+    // An add left open by the client: the dealer cannot be made.
+    ASSERT_EQ(QX_FN(QL_BeginAddPlayer)(500, 0), 1);
+    own_ = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+    QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
+    EXPECT_FALSE(Exists(100000));
+    uint32_t elapsed = 0;
+    while (QX_FN(QL_Card_GetGameStatus)() != 4 && elapsed < 6000) {
+        Frame(25);
+        elapsed += 25;
+    }
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 4);
+    EXPECT_LE(elapsed, 5100u);
+    EXPECT_EQ(QX_FN(QL_EndAddPlayer)(), 1);
 }
 
 TEST_F(CardDeskExports, AShortDeckStillDealsAndLeavesNoBottomCards) {
