@@ -1,4 +1,5 @@
 #include "engine/core/RenderDevice.h"
+#include "engine/core/scene/FigureDrawable.h"
 
 #include <cmath>
 #include <cstring>
@@ -442,6 +443,34 @@ void RenderDevice::DrawSpriteFrame(const SpriteFrameDraw& draw) {
     sprite_->End();
 }
 
-void RenderDevice::DrawFigure(SpriteBase*) {}
+void RenderDevice::DrawSpriteFrameAxes(const SpriteFrameDraw& draw, float ax, float ay, float bx, float by) {
+    if (!device_ || lost_ || !sprite_ || !draw.texture) return;
+    if (cachedVertexKind_ != kFvfRhwDiffuseTex1) {
+        device_->SetVertexShader(kFvfRhwDiffuseTex1);
+        cachedVertexKind_ = kFvfRhwDiffuseTex1;
+    }
+    sprite_->Begin();
+    SetColorMode(draw.colorMode, 0, static_cast<uint8_t>(draw.tint >> 16), static_cast<uint8_t>(draw.tint >> 8),
+                 static_cast<uint8_t>(draw.tint));
+    SetAlphaMode(draw.alphaMode, 0, static_cast<uint8_t>(draw.tint >> 24));
+    cachedColorMode_ = draw.colorMode;
+    cachedAlphaMode_ = draw.alphaMode;
+    cachedTint_ = draw.tint;
+    // World y runs upward, screen y downward.
+    gfx::Matrix m = gfx::Matrix::Identity();
+    m.m[0][0] = ax;
+    m.m[0][1] = -ay;
+    m.m[1][0] = bx;
+    m.m[1][1] = -by;
+    m.m[3][0] = draw.worldX - (viewCentre_.x - width_ / 2);
+    m.m[3][1] = (viewCentre_.y + height_ / 2) - draw.worldY;
+    const gfx::Rect source{draw.source[0], draw.source[1], draw.source[2], draw.source[3]};
+    sprite_->DrawTransform(draw.texture, &source, &m, draw.frameColour);
+    sprite_->End();
+}
+
+void RenderDevice::DrawFigure(SpriteBase* figure) {
+    if (auto* drawable = dynamic_cast<FigureDrawable*>(figure)) drawable->DrawFigure(*this);
+}
 
 }  // namespace quillon

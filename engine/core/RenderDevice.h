@@ -94,7 +94,10 @@ public:
     virtual bool DrawSimpleSprite(SpriteBase* sprite);
     virtual bool DrawCompositeSprite(CompositeSprite* sprite);
     void DrawSpriteFrame(const SpriteFrameDraw& draw);
-    // A 3D figure's own render operation.
+    // The frame's picture with its top-left at the world point (worldX, worldY) and the world
+    // vectors (ax, ay) and (bx, by) for one picture pixel to the right and one downward.
+    void DrawSpriteFrameAxes(const SpriteFrameDraw& draw, float ax, float ay, float bx, float by);
+    // A figure's own render operation (figures that draw themselves, see FigureDrawable).
     virtual void DrawFigure(SpriteBase* figure);
 
     DeviceWindowHook& GetWindowHook() { return hook_; }

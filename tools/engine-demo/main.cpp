@@ -1,8 +1,10 @@
 // A small client of the engine library: opens a window (GTK, or headless without a display),
 // loads libQuillonEx.so by file name, starts the engine on the window with the installation's
-// packs and fonts, and runs a 25 ms frame loop: a panel the client draws itself, the cinema
-// bars of the screen lock with a screen text, and the game cursor. Closes on Esc, on the window's close button, or after
-// --frames N frames (40 without a display). --shot FILE saves the last shown frame as PNG.
+// packs and fonts, and runs a 25 ms frame loop: the card table of the game client (three seats,
+// a deal played once at start, then the own hand fanned with two cards put up and the bottom
+// cards), a screen text, and the game cursor. Closes on Esc, on the window's close button, or
+// after --frames N frames (40 without a display, and never before the deal has ended). --shot
+// FILE saves the last shown frame as PNG.
 #include <FreeImage.h>
 
 #include <cstdio>
@@ -62,6 +64,16 @@ struct Engine {
     decltype(&QL_EndRender) endRender = nullptr;
     decltype(&QL_GetEngineTime) engineTime = nullptr;
     decltype(&QL_EndEngine) endEngine = nullptr;
+    decltype(&QL_Card_SetDeskType) setDeskType = nullptr;
+    decltype(&QL_Card_CreateDeskSeat) createSeat = nullptr;
+    decltype(&QL_Card_SetDeskSeatPos) setSeatPos = nullptr;
+    decltype(&QL_Card_SetDeskSeatHoldCardStyle) setHoldStyle = nullptr;
+    decltype(&QL_Card_SetDeskSeatShowPos) setSeatShowPos = nullptr;
+    decltype(&QL_Card_SetDeskShowPos) setDeskShowPos = nullptr;
+    decltype(&QL_Card_SetDeskSeatCard) setSeatCard = nullptr;
+    decltype(&QL_Card_BeginDealCard) beginDeal = nullptr;
+    decltype(&QL_Card_GetGameStatus) gameStatus = nullptr;
+    decltype(&QL_Card_PutUpCard) putUp = nullptr;
 
     template <class F>
     bool Bind(F& function, const char* name) {
@@ -80,18 +92,42 @@ struct Engine {
                Bind(setCursorTag, "QL_SetCursorTag") && Bind(endInitialize, "QL_EndInitialize") &&
                Bind(setCursorType, "QL_SetCursorType") && Bind(createFont, "QL_CreateMyFontEx") &&
                Bind(addScreenText, "QL_AddScreenText") && Bind(lockScreen, "QL_LockScreen") && Bind(beginRender, "QL_BeginRender") &&
-               Bind(endRender, "QL_EndRender") && Bind(engineTime, "QL_GetEngineTime") && Bind(endEngine, "QL_EndEngine");
+               Bind(endRender, "QL_EndRender") && Bind(engineTime, "QL_GetEngineTime") && Bind(endEngine, "QL_EndEngine") &&
+               Bind(setDeskType, "QL_Card_SetDeskType") && Bind(createSeat, "QL_Card_CreateDeskSeat") &&
+               Bind(setSeatPos, "QL_Card_SetDeskSeatPos") && Bind(setHoldStyle, "QL_Card_SetDeskSeatHoldCardStyle") &&
+               Bind(setSeatShowPos, "QL_Card_SetDeskSeatShowPos") && Bind(setDeskShowPos, "QL_Card_SetDeskShowPos") &&
+               Bind(setSeatCard, "QL_Card_SetDeskSeatCard") && Bind(beginDeal, "QL_Card_BeginDealCard") &&
+               Bind(gameStatus, "QL_Card_GetGameStatus") && Bind(putUp, "QL_Card_PutUpCard");
     }
 };
 
-// The client's own drawing on the engine's device: a framed panel under the screen text.
-void DrawPanel(gfx::IDevice* device) {
-    if (gfx::Failed(device->BeginScene())) return;
-    const gfx::Rect border{312, 300, 712, 460};
-    const gfx::Rect inside{314, 302, 710, 458};
-    device->Clear(1, &border, gfx::ClearFlags::Target, 0xFFC0A040u, 1.0f, 0);
-    device->Clear(1, &inside, gfx::ClearFlags::Target, 0xFF203050u, 1.0f, 0);
-    device->EndScene();
+// The game client's card table: its desk layout, a sorted hand of 17 for the own seat, piles of
+// 17 for the other two, and the deal of 17 of 54 over 5000 ms.
+void SetUpCardTable(const Engine& engine) {
+    engine.setDeskType(1);
+    const float anchors[3][2] = {{560, 660}, {940, 296}, {84, 296}};
+    const float shows[3][2] = {{480, 480}, {660, 370}, {320, 370}};
+    for (int32_t seat = 0; seat < 3; ++seat) {
+        engine.createSeat(seat);
+        engine.setSeatPos(seat, anchors[seat]);
+        engine.setHoldStyle(seat, seat == 0 ? 1 : 3, seat == 0 ? -1 : 0);
+        engine.setSeatShowPos(seat, shows[seat], 10);
+    }
+    const float desk[2] = {512, 170};
+    engine.setDeskShowPos(desk);
+    const uint8_t hand[17][2] = {{16, 18}, {8, 15}, {4, 15}, {8, 14}, {2, 14}, {4, 13}, {1, 12}, {8, 11}, {2, 11},
+                                 {4, 10},  {1, 9},  {8, 8},  {2, 7},  {4, 6},  {1, 5},  {8, 4},  {2, 3}};
+    uint8_t own[35] = {17};
+    for (int i = 0; i < 17; ++i) {
+        own[1 + 2 * i] = hand[i][0];
+        own[2 + 2 * i] = hand[i][1];
+    }
+    engine.setSeatCard(0, own);
+    for (int32_t seat : {1, 2}) {
+        uint8_t pile[35] = {17};
+        engine.setSeatCard(seat, pile);
+    }
+    engine.beginDeal(17, 54, 5000);
 }
 
 bool SaveShownFrame(win::HWND hwnd, const char* path) {
@@ -171,30 +207,42 @@ int main(int argc, char** argv) {
     const bool hasFont = engine.createFont((installDir + "/fonts/simsun.ttc").c_str(), "demo", 24, 24) == 1;
     if (hasFont) {
         const std::string text = platform::text::Utf8ToGbk("Quillon \xe5\xbc\x95\xe6\x93\x8e \xe8\xbf\x90\xe8\xa1\x8c\xe4\xb8\xad");
-        engine.lockScreen(0xFF302818u, 2);  // the bars close in 30 frames; the text sits in the lower one
         engine.addScreenText("demo", text.c_str(), 0xFFFFE080u, 2);
     } else {
         std::fprintf(stderr, "no font in %s/fonts: no screen text\n", installDir.c_str());
     }
     if (headless) win::SendMessage(hwnd, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(kWidth / 2, kHeight / 2));
+    SetUpCardTable(engine);
 #ifdef QX_DEMO_TOOLKIT
     ToolkitDemoPanel toolkitPanel;
     toolkitPanel.Start(device, hwnd, installDir, scripted);
 #endif
 
     long drawn = 0;
-    while (!g_quit && (frames == 0 || drawn < frames)) {
+    bool dealt = false;
+    long dealtAt = 0;
+    const uint32_t started = platform::sys::timeGetTime();
+    // Without a display the loop goes on until the dealt table has shown for half a second (at
+    // most 10 s).
+    auto showingDealt = [&] { return dealt && drawn - dealtAt >= 20; };
+    while (!g_quit && (frames == 0 || drawn < frames ||
+                       (!showingDealt() && platform::sys::timeGetTime() - started < 10000))) {
         const uint32_t frameStart = platform::sys::timeGetTime();
         win::PumpMessages();
         if (g_quit || !win::IsWindow(hwnd)) break;
         engine.beginRender();
-        DrawPanel(device);
 #ifdef QX_DEMO_TOOLKIT
         toolkitPanel.Frame(drawn);
 #endif
         engine.endRender();
+        if (!dealt && engine.gameStatus() == 4) {
+            dealt = true;
+            dealtAt = drawn;
+            const uint8_t picked[3] = {2, 4, 9};
+            engine.putUp(0, picked, 0);
+        }
         ++drawn;
-        while (!headless && platform::sys::timeGetTime() - frameStart < 25) platform::sys::Sleep(1);
+        while (platform::sys::timeGetTime() - frameStart < 25) platform::sys::Sleep(1);
     }
     std::printf("frames drawn: %ld in %.0f ms of engine time\n", drawn, engine.engineTime());
     if (shot) std::printf("screenshot %s: %s\n", shot, SaveShownFrame(hwnd, shot) ? "saved" : "failed");

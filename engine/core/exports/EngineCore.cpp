@@ -27,6 +27,7 @@
 #include "engine/scene3d/ModelManager.h"
 #include "engine/scene3d/Root3D.h"
 #include "engine/scene3d/ShaderRegistry.h"
+#include "engine/world/CardDesk.h"
 #include "engine/world/FlyCharManager.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "engine/world/GoodsManager.h"
@@ -209,6 +210,7 @@ void EngineCore::EndInit() {
             distortionShader_ = shaders_->CreateDistortionShader();
         }
         CreateSoundManager();
+        if (!desk_) desk_ = std::make_unique<CardDesk>();
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
     // The particle manager is made at the first second stage (the loader thread builds its systems).
@@ -259,7 +261,11 @@ void EngineCore::BeginRender() {
     if (particles_) particles_->Update();
     if (loader_) loader_->CollectResults();
     // The card desk's update ends with the sound manager's update at the main camera.
-    if (sound_ && mainCamera_) sound_->Update(mainCamera_->GetPosition().x, mainCamera_->GetPosition().y);
+    if (desk_) {
+        desk_->Update();
+    } else if (sound_ && mainCamera_) {
+        sound_->Update(mainCamera_->GetPosition().x, mainCamera_->GetPosition().y);
+    }
     if (scene_) scene_->UpdateAndRender();
     if (queue2D_) queue2D_->RenderLower(true);
     UpdateMousePick();
@@ -342,6 +348,7 @@ bool EngineCore::Shutdown() {
     const bool wasInitialised = initialised_;
     initialised_ = false;
     firstStagePending_ = false;
+    desk_.reset();
     if (particles_) particles_->DestroyAllSystems();
     // The loader's thread stops first, before anything it uses goes.
     if (loader_) loader_->StopThread();

@@ -38,6 +38,7 @@ class ShaderRegistry;
 class FlyCharManager;
 class SoundManager;
 class ParticleSystemManager;
+class CardDesk;
 
 class EngineCore {
 public:
@@ -105,6 +106,7 @@ public:
     FlyCharManager* GetFlyCharManager() const { return flyChars_.get(); }
     SoundManager* GetSoundManager() const { return sound_.get(); }
     ParticleSystemManager* GetParticleManager() const { return particles_.get(); }
+    CardDesk* GetCardDesk() const { return desk_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -172,6 +174,7 @@ private:
     std::unique_ptr<FlyCharManager> flyChars_;
     std::unique_ptr<SoundManager> sound_;
     std::unique_ptr<ParticleSystemManager> particles_;
+    std::unique_ptr<CardDesk> desk_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

@@ -308,7 +308,8 @@ QL_EXPORT void QL_Card_PutDownCard(int32_t seat, const uint8_t* cardIndexList);
 QL_EXPORT void QL_Card_ClearDesk(void);
 QL_EXPORT void QL_Card_SetDeskShowPos(const float* point);
 QL_EXPORT void QL_Card_BeginDealCard(int32_t perSeat, int32_t deck, int32_t durationMs);
-QL_EXPORT int32_t QL_Card_GetCardByRect(const int32_t* a, const int32_t* b, uint8_t* cardIndexList);
+// Writes at most `capacity` indexes after the count byte (the clients' lists hold 20).
+QL_EXPORT int32_t QL_Card_GetCardByRect(const int32_t* a, const int32_t* b, uint8_t* cardIndexList, int32_t capacity);
 QL_EXPORT void QL_Card_ShowFinalCard(uint8_t* cardByteList);
 QL_EXPORT void QL_ClearFinalCard(void);
 QL_EXPORT int32_t QL_Card_PlayGameSound(int32_t seat, const char* path, int32_t loop);

@@ -14,17 +14,20 @@ using namespace quillon::test;
 
 // The sample installation's packs load and hold what the clients ask for.
 TEST(SampleDataTest, FirstPackHoldsCursorsIconsGlyphsAndCards) {
-    std::string descPath = QX_SAMPLE_PACK_DESC;
-    std::ifstream in(descPath);
-    ASSERT_TRUE(in) << descPath;
-    std::stringstream text;
-    text << in.rdbuf();
-    qx::packwriter::Description d;
-    std::string error;
-    ASSERT_TRUE(qx::packwriter::ParseDescription(text.str(), d, &error, descPath.substr(0, descPath.rfind('/'))))
-        << error;
+    const std::string basePath = QX_SAMPLE_PACK_DESC;
+    const std::string folder = basePath.substr(0, basePath.rfind('/'));
     TempDir dir;
-    ASSERT_TRUE(qx::packwriter::WriteDescription(d, dir.Path(), &error)) << error;
+    // The first pack's description, and the card pack's beside it.
+    for (const std::string& descPath : {basePath, folder + "/cards.desc"}) {
+        std::ifstream in(descPath);
+        ASSERT_TRUE(in) << descPath;
+        std::stringstream text;
+        text << in.rdbuf();
+        qx::packwriter::Description d;
+        std::string error;
+        ASSERT_TRUE(qx::packwriter::ParseDescription(text.str(), d, &error, folder)) << error;
+        ASSERT_TRUE(qx::packwriter::WriteDescription(d, dir.Path(), &error)) << error;
+    }
 
     SourceFileManager m;
     for (const char* f : {"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"}) m.AddSource(dir.File(f).c_str(), 0, 0, 0, 0);
@@ -51,4 +54,20 @@ TEST(SampleDataTest, FirstPackHoldsCursorsIconsGlyphsAndCards) {
         EXPECT_EQ(card->frames[0].width, 24.0f);
         SourceFileManager::FreePicture(card);
     }
+    // The desk's cards: every face and the back (look 1), body part 3, in hand (action 3) and
+    // played out (action 2), 72 x 100 with the anchor in the middle of the bottom edge.
+    std::vector<uint32_t> looks{1};
+    for (uint32_t suit : {1u, 2u, 4u, 8u})
+        for (uint32_t value = 3; value <= 15; ++value) looks.push_back(suit * 256 + value);
+    looks.push_back(16 * 256 + 17);
+    looks.push_back(16 * 256 + 18);
+    for (uint32_t look : looks)
+        for (int action : {3, 2}) {
+            Picture* card = m.MakePictureById(ResourceKey::MakeKind16(look, 3, 1, action));
+            ASSERT_NE(card, nullptr) << std::hex << look << " " << action;
+            EXPECT_EQ(card->frames[0].width, 72.0f);
+            EXPECT_EQ(card->frames[0].height, 100.0f);
+            EXPECT_EQ(card->frames[0].x, -36.0f);
+            SourceFileManager::FreePicture(card);
+        }
 }

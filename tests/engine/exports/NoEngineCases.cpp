@@ -249,7 +249,7 @@ const std::vector<NoEngineCase>& NoEngineCases() {
         QX_CASE(QL_Card_ClearDesk, 0),
         QX_CASE(QL_Card_SetDeskShowPos, 0, nullptr),
         QX_CASE(QL_Card_BeginDealCard, 0, 0, 0, 0),
-        QX_CASE(QL_Card_GetCardByRect, 0, nullptr, nullptr, nullptr),
+        QX_CASE(QL_Card_GetCardByRect, 0, nullptr, nullptr, nullptr, 20),
         QX_CASE(QL_Card_ShowFinalCard, 0, nullptr),
         QX_CASE(QL_ClearFinalCard, 0),
         QX_CASE(QL_Card_PlayGameSound, 0, 0, nullptr, 0),

@@ -1,0 +1,364 @@
+// The card desk through the loaded library, as the game client drives it: the desk layout of the
+// game client (three seats, styles, anchors and show positions), the hands set, a deal of 17 of
+// 54 over 5000 ms on the injected clock, the bottom cards, hit tests, raising cards, playing
+// cards out, the final-card clear and the desk clear.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/system/Clock.h"
+#include "platform/window/Messages.h"
+#include "platform/window/WindowProc.h"
+#include "tests/engine/exports/EngineClientTest.h"
+
+namespace {
+
+namespace win = platform::window;
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+// A card list: the count, then (suit, value) pairs.
+std::vector<uint8_t> CardList(const std::vector<std::pair<int, int>>& cards) {
+    std::vector<uint8_t> list{static_cast<uint8_t>(cards.size())};
+    for (auto [s, v] : cards) {
+        list.push_back(static_cast<uint8_t>(s));
+        list.push_back(static_cast<uint8_t>(v));
+    }
+    return list;
+}
+
+// Seventeen face cards of the own seat, and seventeen unknown cards of another seat.
+std::vector<uint8_t> OwnHand() {
+    std::vector<std::pair<int, int>> cards;
+    for (int i = 0; i < 17; ++i) cards.push_back({1 << (i % 4), 3 + i % 13});
+    return CardList(cards);
+}
+std::vector<uint8_t> HiddenHand() { return CardList(std::vector<std::pair<int, int>>(17, {0, 0})); }
+
+int32_t IdAt(const std::vector<uint8_t>& list, int i) { return list[1 + 2 * i] | list[2 + 2 * i] << 8; }
+
+class CardDeskExports : public qxtest::EngineClientTest {
+protected:
+    CardDeskExports() : EngineClientTest(kWidth, kHeight) {}
+    void SetUp() override {
+        EngineClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(StartEngine(), nullptr);
+        AddSamplePacks({"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"});
+        QX_FN(QL_EndInitialize)();
+        SetDeskLayout();
+        Frame(0);
+    }
+
+    // The game client's desk layout, call by call.
+    static void SetDeskLayout() {
+        QX_FN(QL_Card_SetDeskType)(1);
+        for (int32_t seat : {0, 1, 2}) QX_FN(QL_Card_CreateDeskSeat)(seat);
+        const float hand0[2] = {560, 660}, show0[2] = {480, 480};
+        QX_FN(QL_Card_SetDeskSeatPos)(0, hand0);
+        QX_FN(QL_Card_SetDeskSeatHoldCardStyle)(0, 1, -1);
+        QX_FN(QL_Card_SetDeskSeatShowPos)(0, show0, 10);
+        const float hand1[2] = {940, 296}, show1[2] = {660, 370};
+        QX_FN(QL_Card_SetDeskSeatPos)(1, hand1);
+        QX_FN(QL_Card_SetDeskSeatHoldCardStyle)(1, 3, 0);
+        QX_FN(QL_Card_SetDeskSeatShowPos)(1, show1, 10);
+        const float hand2[2] = {84, 296}, show2[2] = {320, 370};
+        QX_FN(QL_Card_SetDeskSeatPos)(2, hand2);
+        QX_FN(QL_Card_SetDeskSeatHoldCardStyle)(2, 3, 0);
+        QX_FN(QL_Card_SetDeskSeatShowPos)(2, show2, 10);
+        const float desk[2] = {512, 170};
+        QX_FN(QL_Card_SetDeskShowPos)(desk);
+    }
+
+    void Frame(uint32_t ms) {
+        clock_.Advance(ms);
+        QX_FN(QL_BeginRender)();
+        QX_FN(QL_EndRender)();
+    }
+    // Sets the three hands (ids written back into `own_`) and deals; the ms the deal took.
+    uint32_t SetHandsAndDeal() {
+        own_ = OwnHand();
+        QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+        for (int32_t seat : {1, 2}) {
+            std::vector<uint8_t> hidden = HiddenHand();
+            QX_FN(QL_Card_SetDeskSeatCard)(seat, hidden.data());
+        }
+        QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
+        uint32_t elapsed = 0;
+        while (QX_FN(QL_Card_GetGameStatus)() != 4 && elapsed < 10000) {
+            Frame(25);
+            elapsed += 25;
+        }
+        return elapsed;
+    }
+    // World pixels (y down) of a player, {-1, -1} when there is none.
+    std::pair<float, float> Pos(int32_t id) {
+        float p[2] = {-1, -1};
+        if (QX_FN(QL_GetPlayerPostion)(id, p) != 1) return {-1.0f, -1.0f};
+        return {p[0], p[1]};
+    }
+    bool Exists(int32_t id) { return QX_FN(QL_GetPlayerPostion)(id, nullptr) == 1; }
+    // The desk's unit of a screen point and the world point (y down) of a unit.
+    static float UnitX(float px) { return std::floor(std::floor(px - kWidth / 2.0f) * 0.25f); }
+    static float UnitY(float py) { return std::floor(std::floor(kHeight / 2.0f - py) * -0.25f); }
+    static float WorldX(float ux) { return ux * 4 + 2; }
+    static float WorldY(float uy) { return uy * 4 + 2; }
+    int32_t Rect(int x0, int y0, int x1, int y1, uint8_t* out, int32_t capacity = 20) {
+        const int32_t a[2] = {x0, y0}, b[2] = {x1, y1};
+        return QX_FN(QL_Card_GetCardByRect)(a, b, out, capacity);
+    }
+
+    platform::sys::TestClock clock_{70000};
+    std::vector<uint8_t> own_;
+};
+
+TEST_F(CardDeskExports, SeatsAreMadeOnceAndCardIdsAreWrittenBackPerSeat) {
+    const intptr_t seat = QX_FN(QL_Card_CreateDeskSeat)(0);
+    EXPECT_NE(seat, 0);
+    EXPECT_EQ(QX_FN(QL_Card_CreateDeskSeat)(0), seat);
+
+    own_ = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(IdAt(own_, i), 0x0001 + i) << i;
+    // A pile seat keeps only the count: the list stays as it was.
+    std::vector<uint8_t> hidden = HiddenHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(1, hidden.data());
+    EXPECT_EQ(hidden, HiddenHand());
+    // The counter is the desk's: the next face cards of seat 1 continue it in seat 1's block.
+    QX_FN(QL_Card_SetDeskSeatHoldCardStyle)(1, 1, 0);
+    std::vector<uint8_t> next = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(1, next.data());
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(IdAt(next, i), 0x1012 + i) << i;
+
+    QX_FN(QL_Card_ClearDesk)();
+    std::vector<uint8_t> three = CardList({{1, 3}, {2, 14}, {16, 17}});
+    QX_FN(QL_Card_SetDeskSeatCard)(0, three.data());
+    EXPECT_EQ(three, (std::vector<uint8_t>{3, 1, 0, 2, 0, 3, 0}));
+}
+
+TEST_F(CardDeskExports, ADealRunsToTheDealtTableWithTheBottomCards) {
+    own_ = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+    for (int32_t seat : {1, 2}) {
+        std::vector<uint8_t> hidden = HiddenHand();
+        QX_FN(QL_Card_SetDeskSeatCard)(seat, hidden.data());
+    }
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 0);
+    QX_FN(QL_Card_BeginDealCard)(0, 54, 5000);
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 0) << "no cards per seat: no deal";
+    QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
+    EXPECT_TRUE(Exists(100000)) << "the dealer";
+    QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);  // ignored
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
+    // Hidden until the deal ends.
+    EXPECT_EQ(Pos(IdAt(own_, 0)).first, WorldX(UnitX(560))) << "the hand waits at its anchor";
+
+    Frame(25);
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 3) << "no dealer figure to wait for";
+    EXPECT_FALSE(Exists(100000)) << "the dealer leaves when dealing starts";
+    uint32_t dealing = 0;
+    while (QX_FN(QL_Card_GetGameStatus)() == 3 && dealing < 6000) {
+        Frame(25);
+        dealing += 25;
+    }
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 4);
+    // 17 steps 264 ms apart, the last one followed by 500 ms: within the 5000 ms of the deal.
+    EXPECT_GE(dealing, 16u * 264 + 500);
+    EXPECT_LE(dealing, 5000u);
+
+    // The hand fanned out from its anchor, 6 units apart, the anchor under card 8.
+    for (int i = 0; i < 17; ++i) {
+        EXPECT_EQ(Pos(IdAt(own_, i)).first, WorldX(UnitX(560) + 6 * (i - 8))) << i;
+        EXPECT_EQ(Pos(IdAt(own_, i)).second, WorldY(UnitY(660))) << i;
+    }
+    // Three face-down bottom cards of the show seat (100), 26 units apart on the desk show position.
+    for (int i = 0; i < 3; ++i) {
+        const int32_t id = 0x4000 | (18 + i);
+        ASSERT_TRUE(Exists(id)) << std::hex << id;
+        EXPECT_EQ(Pos(id).first, WorldX(UnitX(512) + 26 * (i - 1))) << i;
+        EXPECT_EQ(Pos(id).second, WorldY(UnitY(170))) << i;
+    }
+    EXPECT_FALSE(Exists(0x4000 | 21));
+    QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 4) << "a dealt table takes no new deal";
+}
+
+TEST_F(CardDeskExports, ADealWhoseDealerCannotBeMadeStillEnds) {
+    // An add left open by the client: the dealer cannot be made.
+    ASSERT_EQ(QX_FN(QL_BeginAddPlayer)(500, 0), 1);
+    own_ = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+    QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
+    EXPECT_FALSE(Exists(100000));
+    uint32_t elapsed = 0;
+    while (QX_FN(QL_Card_GetGameStatus)() != 4 && elapsed < 6000) {
+        Frame(25);
+        elapsed += 25;
+    }
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 4);
+    EXPECT_LE(elapsed, 5100u);
+    EXPECT_EQ(QX_FN(QL_EndAddPlayer)(), 1);
+}
+
+TEST_F(CardDeskExports, AShortDeckStillDealsAndLeavesNoBottomCards) {
+    own_ = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+    QX_FN(QL_Card_BeginDealCard)(17, 20, 5000);
+    uint32_t elapsed = 0;
+    while (QX_FN(QL_Card_GetGameStatus)() != 4 && elapsed < 6000) {
+        Frame(25);
+        elapsed += 25;
+    }
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 4);
+    for (int n = 1; n < 40; ++n) EXPECT_FALSE(Exists(0x4000 | n)) << n;
+}
+
+TEST_F(CardDeskExports, RectanglesFindTheHandsIndexesAndOnlyThem) {
+    SetHandsAndDeal();
+    // The hand spans screen x 560 - 8 * 24 - 36 .. 560 + 8 * 24 + 36, y 560 .. 660.
+    std::vector<uint8_t> out(21, 0xEE);
+    EXPECT_EQ(Rect(300, 600, 900, 640, out.data()), 17);
+    EXPECT_EQ(out[0], 17);
+    std::vector<uint8_t> sorted(out.begin() + 1, out.begin() + 18);
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(sorted[i], i);
+    EXPECT_EQ(out[18], 0xEE);
+
+    std::vector<uint8_t> swapped(21, 0xEE);
+    EXPECT_EQ(Rect(900, 640, 300, 600, swapped.data()), 17) << "the corners in any order";
+
+    // The caller's capacity bounds what is written.
+    std::vector<uint8_t> small(8, 0xEE);
+    EXPECT_EQ(Rect(300, 600, 900, 640, small.data(), 5), 5);
+    EXPECT_EQ(small[0], 5);
+    EXPECT_EQ(small[6], 0xEE);
+
+    // A card shows only its left 18 pixels under the next one: a strip of card 3 finds card 3.
+    const int left3 = 560 + (3 - 8) * 24 - 36 + 2;  // world x of the unit anchor is 2 more than 4u
+    std::vector<uint8_t> one(21, 0xEE);
+    EXPECT_EQ(Rect(left3 + 1, 620, left3 + 12, 630, one.data()), 1);
+    EXPECT_EQ(one[1], 3);
+
+    // The bottom cards are not pickable; an empty rectangle leaves the count byte alone.
+    std::vector<uint8_t> none(21, 0xEE);
+    EXPECT_EQ(Rect(470, 100, 560, 160, none.data()), 0);
+    EXPECT_EQ(Rect(10, 10, 40, 40, none.data()), 0);
+    EXPECT_EQ(none[0], 0xEE);
+    EXPECT_EQ(Rect(10, 10, 40, 40, nullptr), 0);
+}
+
+TEST_F(CardDeskExports, APointFindsTheCardItShowsAndRaisedCardsStayPut) {
+    SetHandsAndDeal();
+    // A press without a drag is a rectangle of one point: the card whose visible strip holds it.
+    struct Case {
+        int x, y;
+        int32_t count;
+        uint8_t index;
+    } cases[] = {
+        {560 + (5 - 8) * 24 - 36 + 2 + 8, 640, 1, 5},   // in card 5's strip
+        {560 + (5 - 8) * 24 - 36 + 2 + 20, 640, 0, 0},  // between the strips of 5 and 6
+        {560 + (5 - 8) * 24 - 36 + 2 + 26, 640, 1, 6},  // card 6 lies over the rest of 5
+        {560 + 8 * 24 - 36 + 2 + 24, 600, 1, 16},       // the last card is whole
+        {560 + 8 * 24 + 60, 600, 0, 0},                 // beside the hand
+        {560, 540, 0, 0},                               // above it
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out(21, 0xEE);
+        EXPECT_EQ(Rect(c.x, c.y, c.x, c.y, out.data()), c.count) << c.x << "," << c.y;
+        if (c.count) {
+            EXPECT_EQ(out[1], c.index) << c.x << "," << c.y;
+        }
+    }
+
+    const float line = WorldY(UnitY(660));
+    const uint8_t three[2] = {1, 3}, four[2] = {1, 4}, both[3] = {2, 3, 4};
+    QX_FN(QL_Card_PutUpCard)(0, three, 0);
+    QX_FN(QL_Card_PutUpCard)(0, four, 1);
+    for (int i = 0; i < 10; ++i) Frame(25);
+    EXPECT_EQ(Pos(IdAt(own_, 3)).second, line - 24) << "6 units up";
+    EXPECT_EQ(Pos(IdAt(own_, 4)).second, line - 8) << "2 units up";
+    QX_FN(QL_Card_PutUpCard)(0, three, 0);
+    for (int i = 0; i < 10; ++i) Frame(25);
+    EXPECT_EQ(Pos(IdAt(own_, 3)).second, line - 24) << "raising is absolute";
+    EXPECT_EQ(Pos(IdAt(own_, 3)).first, WorldX(UnitX(560) - 30)) << "straight up";
+    QX_FN(QL_Card_PutDownCard)(0, both);
+    for (int i = 0; i < 10; ++i) Frame(25);
+    EXPECT_EQ(Pos(IdAt(own_, 3)).second, line);
+    EXPECT_EQ(Pos(IdAt(own_, 4)).second, line);
+}
+
+TEST_F(CardDeskExports, PlayingOutMovesTheCardsAndClosesTheHand) {
+    SetHandsAndDeal();
+    ASSERT_TRUE(Exists(0x4000 | 18));
+    // Indexes 0 and 5, and 40 which the hand does not have.
+    const uint8_t play[4] = {3, 0, 5, 40};
+    QX_FN(QL_Card_ShowCardOutByIndex)(0, play);
+    for (int i = 0; i < 30; ++i) Frame(25);
+    EXPECT_FALSE(Exists(0x4000 | 18)) << "the first play takes the bottom cards off";
+    const float showY = WorldY(UnitY(480));
+    EXPECT_EQ(Pos(IdAt(own_, 0)).first, WorldX(UnitX(480) - 6));
+    EXPECT_EQ(Pos(IdAt(own_, 5)).first, WorldX(UnitX(480)));
+    EXPECT_EQ(Pos(IdAt(own_, 0)).second, showY);
+    // The other 15 close up around the anchor, 6 units apart.
+    int slot = 0;
+    for (int i = 0; i < 17; ++i) {
+        if (i == 0 || i == 5) continue;
+        EXPECT_EQ(Pos(IdAt(own_, i)).first, WorldX(UnitX(560) + 6 * (slot - 7))) << i;
+        ++slot;
+    }
+    std::vector<uint8_t> out(21, 0xEE);
+    EXPECT_EQ(Rect(300, 600, 900, 640, out.data()), 15);
+    std::sort(out.begin() + 1, out.begin() + 16);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(out[1 + i], i) << "the hand indexes are renumbered";
+    // The next play clears this one.
+    const uint8_t again[2] = {1, 0};
+    QX_FN(QL_Card_ShowCardOutByIndex)(0, again);
+    EXPECT_FALSE(Exists(IdAt(own_, 0)));
+    EXPECT_FALSE(Exists(IdAt(own_, 5)));
+}
+
+TEST_F(CardDeskExports, TheFinalCardClearActsOncePerDeal) {
+    SetHandsAndDeal();
+    ASSERT_TRUE(Exists(0x4000 | 18));
+    QX_FN(QL_ClearFinalCard)();
+    EXPECT_FALSE(Exists(0x4000 | 18));
+    // The landlord's bottom cards, face up.
+    std::vector<uint8_t> bottom = CardList({{4, 14}, {8, 15}, {16, 18}});
+    QX_FN(QL_Card_ShowFinalCard)(bottom.data());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(IdAt(bottom, i), 0x4000 | (21 + i));
+    QX_FN(QL_ClearFinalCard)();
+    const uint8_t play[2] = {1, 0};
+    QX_FN(QL_Card_ShowCardOutByIndex)(0, play);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Exists(IdAt(bottom, i))) << "cleared once this deal already";
+}
+
+TEST_F(CardDeskExports, ClearingTheDeskKeepsSeatsAndPositions) {
+    SetHandsAndDeal();
+    const auto before = Pos(IdAt(own_, 0));
+    QX_FN(QL_Card_ClearDesk)();
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 0);
+    EXPECT_FALSE(Exists(IdAt(own_, 0)));
+    EXPECT_FALSE(Exists(0x4000 | 18));
+    // The next round: the counter starts again, the same anchors and styles.
+    const uint32_t took = SetHandsAndDeal();
+    EXPECT_LE(took, 5100u);
+    EXPECT_EQ(IdAt(own_, 0), 1);
+    EXPECT_EQ(Pos(IdAt(own_, 0)), before);
+    EXPECT_TRUE(Exists(0x4000 | 18));
+}
+
+TEST_F(CardDeskExports, GameSoundsAreNumberedFromOne) {
+    EXPECT_EQ(QX_FN(QL_Card_PlayGameSound)(0, nullptr, 0), 0);
+    EXPECT_EQ(QX_FN(QL_Card_PlayGameSound)(0, "shuffle.wav", 0), 1);
+    EXPECT_EQ(QX_FN(QL_Card_PlayGameSound)(7, "deal.wav", 1), 2) << "no such seat: at the camera";
+    QX_FN(QL_Card_DeleteGameSound)(2);
+    Frame(25);
+}
+
+}  // namespace
+
