@@ -3,7 +3,8 @@
 // packs and fonts, and runs a 25 ms frame loop: the card table of the game client (three seats,
 // a deal played once at start, then the own hand fanned with two cards put up and the bottom
 // cards), a screen text, and the game cursor. Closes on Esc, on the window's close button, or
-// after --frames N frames (40 without a display, and never before the deal has ended). --shot
+// after --frames N frames (40 without a display, and never before the deal has ended unless
+// --scripted). --shot
 // FILE saves the last shown frame as PNG.
 #include <FreeImage.h>
 
@@ -223,10 +224,10 @@ int main(int argc, char** argv) {
     long dealtAt = 0;
     const uint32_t started = platform::sys::timeGetTime();
     // Without a display the loop goes on until the dealt table has shown for half a second (at
-    // most 10 s).
+    // most 10 s); a scripted run stops after its frames, whatever the deal has reached.
     auto showingDealt = [&] { return dealt && drawn - dealtAt >= 20; };
     while (!g_quit && (frames == 0 || drawn < frames ||
-                       (!showingDealt() && platform::sys::timeGetTime() - started < 10000))) {
+                       (!scripted && !showingDealt() && platform::sys::timeGetTime() - started < 10000))) {
         const uint32_t frameStart = platform::sys::timeGetTime();
         win::PumpMessages();
         if (g_quit || !win::IsWindow(hwnd)) break;

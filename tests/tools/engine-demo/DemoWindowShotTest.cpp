@@ -2,7 +2,9 @@
 // 12 down, the scroll bar stepped to 60 %, the OK button clicked with its notice fading in, the
 // pointer resting on the button) is compared pixel for pixel with a committed picture. Only the
 // window's rectangle is compared (less its rounded corners), and the game cursor's box is left
-// out, so what the engine draws around the window does not matter.
+// out, so what the engine draws around the window does not matter. The window's skin lets the
+// table behind show through by a level or two, and the deal runs on the real clock, so a channel
+// may differ by a few levels.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kLeft = 60, kTop = 184, kWidth = 460, kHeight = 400;  // where the script leaves the window
 constexpr int kInset = 8;
+constexpr int kLevels = 4;  // what the table behind may change in a channel
 constexpr int kCursorX = 306, kCursorY = 458, kCursorBox = 40;  // the game cursor at the last pointer
 
 FIBITMAP* Region(FIBITMAP* shot) {
@@ -62,7 +65,11 @@ TEST(EngineDemo, ScriptedToolkitWindowMatchesThePicture) {
         const BYTE* b = FreeImage_GetScanLine(want24, h - 1 - y);
         for (int x = 0; x < w; ++x) {
             if (InCursorBox(x, y)) continue;
-            if (a[3 * x] != b[3 * x] || a[3 * x + 1] != b[3 * x + 1] || a[3 * x + 2] != b[3 * x + 2]) ++differing;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(a[3 * x + c] - b[3 * x + c]) > kLevels) {
+                    ++differing;
+                    break;
+                }
         }
     }
     EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
