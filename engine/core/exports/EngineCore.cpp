@@ -213,6 +213,10 @@ void EngineCore::EndInit() {
     if (!initialised_ && !particles_) {
         particles_ = std::make_unique<ParticleSystemManager>();
         particles_->distortionShader = distortionShader_;
+        // The scene's particle passes: layer 1 after render group 9, 2 after 13, 0 after 15.
+        if (scene_) scene_->SetParticlePassRenderer([this](uint32_t layer) {
+            if (particles_) particles_->Render(static_cast<int32_t>(layer));
+        });
     }
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
     if (!initialised_ && cursor_) cursor_->LoadAll();
@@ -264,6 +268,7 @@ void EngineCore::BeginRender() {
 }
 
 uint32_t EngineCore::EndRender() {
+    if (particles_ && device_ && !device_->IsLost()) particles_->Render(3);
     if (device_ && !device_->IsLost()) {
         if (players_) players_->RenderBigPlayer();
         if (queue2D_ && worldRendering) queue2D_->RenderUpper(true);
@@ -341,6 +346,7 @@ bool EngineCore::Shutdown() {
     initialised_ = false;
     firstStagePending_ = false;
     if (particles_) particles_->DestroyAllSystems();
+    if (scene_) scene_->SetParticlePassRenderer({});
     // The loader's thread stops first, before anything it uses goes.
     if (loader_) loader_->StopThread();
     if (RenderDevice* device = RenderDevice::Instance()) {
