@@ -1,7 +1,13 @@
 #include "engine/effects/ParticleRenderer.h"
 
 #include "engine/core/RenderDevice.h"
+#include "engine/effects/MeshParticle.h"
 #include "engine/effects/ParticleFill.h"
+#include "engine/effects/ParticleMesh.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/scene3d/Material.h"
+#include "engine/scene3d/RenderSystem.h"
+#include "engine/scene3d/Root3D.h"
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "engine/effects/RibbonTrail.h"
@@ -201,16 +207,134 @@ void DrawRibbonTrail(RenderDevice& device, ParticleGroup& g) {
 
 namespace quillon::ParticleRenderer {
 
-// Mesh particles are drawn by the mesh road (see ParticleMeshDrawing.cpp once meshes have
-// device buffers); a mesh group without them draws nothing and restores the states it touched.
-void DrawMeshParticles(RenderDevice& device, ParticleGroup&, const Matrix4*) {
-    gfx::IDevice* d = device.GetDevice();
-    if (!d) return;
-    d->SetRenderState(RS::AlphaTestEnable, 0);
-    d->SetRenderState(RS::AlphaFunc, 8);
-    d->SetTextureStageState(0, TSS::TextureTransformFlags, 0);
-    d->SetIndices(nullptr, 0);
-    d->SetStreamSource(0, nullptr, 0);
+namespace {
+// The group's mesh, with every live particle given the group's placement; null without one.
+const ParticleMesh* PrepareMeshParticles(ParticleGroup& g) {
+    const ParticleMesh* mesh = g.system && g.meshId >= 0 ? g.system->FindMesh(static_cast<uint16_t>(g.meshId)) : nullptr;
+    for (Particle* base : g.liveParticles) {
+        auto* p = static_cast<MeshParticle*>(base);
+        p->modelPosition = p->position + g.origin;
+        p->meshOrientation = g.meshOrientation;
+        p->meshScale = g.meshScale;
+    }
+    return mesh;
+}
+
+gfx::Matrix ToDevice(const Matrix4& m) {
+    const Matrix4 t = m.ToD3DMatrix();
+    gfx::Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.m[i][j] = t[i][j];
+    return r;
+}
+}  // namespace
+
+void DrawMeshParticles(RenderDevice& device, ParticleGroup& g, const Matrix4* matrix) {
+    gfx::IDevice* dp = device.GetDevice();
+    if (!dp) return;
+    gfx::IDevice& d = *dp;
+    const ParticleMesh* mesh = PrepareMeshParticles(g);
+    const size_t count = g.liveParticles.size();
+    if (count > 0 && mesh && mesh->PrepareDeviceObjects(&d)) {
+        d.SetRenderState(RS::CullMode, 1);
+        d.SetRenderState(RS::Lighting, 0);
+        d.SetRenderState(RS::FillMode, 3);
+        d.SetRenderState(RS::ZFunc, 4);
+        d.SetRenderState(RS::NormalizeNormals, 1);
+        d.SetRenderState(RS::DitherEnable, 1);
+        d.SetRenderState(RS::SpecularEnable, 0);
+        d.SetRenderState(RS::ClipPlaneEnable, 0);
+        d.SetRenderState(RS::AlphaBlendEnable, g.alphaBlendingOff == 1 ? 0 : 1);
+        d.SetRenderState(RS::AlphaTestEnable, g.alphaTestEnable);
+        d.SetRenderState(RS::AlphaFunc, g.alphaCompare);
+        d.SetRenderState(RS::AlphaRef, g.alphaReference);
+        d.SetRenderState(RS::ZEnable, 1);
+        d.SetRenderState(RS::ZWriteEnable, g.zWriteEnable);
+        uint32_t src = 0, dst = 0;
+        if (BlendFactors(g, src, dst)) {
+            d.SetRenderState(RS::SrcBlend, src);
+            d.SetRenderState(RS::DestBlend, dst);
+        }
+        SetStageOps(d, g);
+        d.SetTextureStageState(0, TSS::MinFilter, 2);
+        d.SetTextureStageState(0, TSS::MipFilter, 2);
+        d.SetTextureStageState(0, TSS::MagFilter, 2);
+        d.SetVertexShader(mesh->vertexFormat);
+        d.SetIndices(mesh->IndexBuffer(), 0);
+        d.SetStreamSource(0, mesh->VertexBuffer(), gfx::FvfVertexSize(mesh->vertexFormat));
+        auto world = [&](MeshParticle* p) {
+            const Matrix4 m = matrix ? *matrix * p->GetWorldMatrix() : p->GetWorldMatrix();
+            const gfx::Matrix dm = ToDevice(m);
+            d.SetTransform(gfx::TransformState::World, &dm);
+        };
+        auto draw = [&](const ParticleSubMesh& s, uint32_t vsum) {
+            uint32_t passes = 0;
+            if (d.ValidateDevice(&passes) != gfx::kOk || s.endIndex <= s.startIndex) return;
+            d.DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, vsum, s.vertexCount, s.startIndex,
+                                   (s.endIndex - s.startIndex) / 3);
+        };
+        if (mesh->model) {
+            RenderSystem* rs = Root3D::Instance() ? Root3D::Instance()->GetRenderSystem() : nullptr;
+            for (Particle* base : g.liveParticles) {
+                auto* p = static_cast<MeshParticle*>(base);
+                d.SetRenderState(RS::TextureFactor, PackParticleColour(p->colour));
+                p->UpdateControllers(1.0f);
+                uint32_t vsum = 0;
+                for (uint32_t k = 0; k < mesh->subMeshCount; ++k) {
+                    const ParticleSubMesh* s = mesh->FindSubMesh(k);
+                    if (!s) continue;
+                    Material* m = s->modelMaterial;
+                    if (rs && m && !m->GetTechniques().empty() && !m->GetTechniques().front()->GetPasses().empty())
+                        rs->ApplyPass(*m->GetTechniques().front()->GetPasses().front(), nullptr, nullptr, nullptr);
+                    world(p);
+                    draw(*s, vsum);
+                    vsum += s->vertexCount;
+                }
+            }
+        } else {
+            uint32_t vsum = 0;
+            const bool scroll = g.frameMode >= 6 && g.frameMode <= 9;
+            for (uint32_t k = 0; k < mesh->subMeshCount; ++k) {
+                const ParticleSubMesh* s = mesh->FindSubMesh(k);
+                if (!s) continue;
+                const uint32_t address = scroll ? 1 : kBorder;
+                d.SetTextureStageState(0, TSS::AddressU, address);
+                d.SetTextureStageState(0, TSS::AddressV, address);
+                d.SetTextureStageState(0, TSS::AddressW, address);
+                d.SetMaterial(&s->material);
+                if (s->specularOn) {
+                    d.SetRenderState(RS::SpecularEnable, 1);
+                    d.SetRenderState(RS::SpecularMaterialSource, 0);
+                } else {
+                    d.SetRenderState(RS::SpecularEnable, 0);
+                }
+                for (Particle* base : g.liveParticles) {
+                    auto* p = static_cast<MeshParticle*>(base);
+                    if (scroll) {
+                        d.SetTextureStageState(0, TSS::TextureTransformFlags, 3);
+                        gfx::Matrix t = gfx::Matrix::Identity();
+                        t.m[3][0] = p->textureOffset[0];
+                        t.m[3][1] = -p->textureOffset[1];
+                        t.m[3][2] = p->textureOffset[2];
+                        t.m[2][0] = p->textureOffset[0];
+                        t.m[2][1] = -p->textureOffset[1];
+                        d.SetTransform(gfx::TransformState::Texture0, &t);
+                    }
+                    d.SetTexture(0, mesh->SubMeshTexture(s->id));
+                    d.SetRenderState(RS::TextureFactor, PackParticleColour(p->colour));
+                    world(p);
+                    draw(*s, vsum);
+                }
+                vsum += s->vertexCount;
+                d.SetTextureStageState(0, TSS::TextureTransformFlags, 0);
+            }
+        }
+    }
+    d.SetRenderState(RS::AlphaTestEnable, 0);
+    d.SetRenderState(RS::AlphaFunc, 8);
+    d.SetTextureStageState(0, TSS::TextureTransformFlags, 0);
+    d.SetIndices(nullptr, 0);
+    d.SetStreamSource(0, nullptr, 0);
 }
 
 }  // namespace quillon::ParticleRenderer

@@ -3,8 +3,16 @@
 // a ribbon trail's strips, read back in pixels where it matters.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
+
+#include "engine/core/resources/PackFile.h"
+#include "engine/effects/MeshParticle.h"
+#include "engine/effects/ParticleMesh.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/effects/ParticleTemplate.h"
 
 #include "engine/core/scene/MathUtil.h"
 #include "engine/effects/BillboardParticle.h"
@@ -230,6 +238,126 @@ TEST_F(ParticleDrawTest, ARibbonTrailDrawsItsStripFacingTheCamera) {
     ASSERT_EQ((ch.tail + 1) % 10, ch.head);
     for (uint32_t k = 0; k < 10; ++k)
         EXPECT_FLOAT_EQ(t.Element(0, (static_cast<uint32_t>(ch.head) + k) % 10).texCoord, k / 10.0f);
+}
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+void PutU32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutF32(std::vector<uint8_t>& b, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutU32(b, v);
+}
+
+// A plain-form mesh file: `quads` quads of four XYZ|DIFFUSE vertices, one sub-mesh per quad with
+// the given ids, the index block written with `indexCount` (C) and 16- or 32-bit indices.
+std::vector<uint8_t> PlainMesh(const std::vector<std::pair<float, uint32_t>>& quads, const std::vector<uint32_t>& ids,
+                               bool wide, uint32_t indexCount) {
+    std::vector<uint8_t> b;
+    PutU32(b, 0x042);
+    PutU32(b, static_cast<uint32_t>(4 * quads.size()));
+    PutU32(b, static_cast<uint32_t>(16 * 4 * quads.size()));
+    for (auto [x, colour] : quads) {
+        const float xs[4] = {x - 20, x + 20, x + 20, x - 20}, ys[4] = {20, 20, -20, -20};
+        for (int i = 0; i < 4; ++i) {
+            PutF32(b, xs[i]);
+            PutF32(b, ys[i]);
+            PutF32(b, 0);
+            PutU32(b, colour);
+        }
+    }
+    std::vector<uint32_t> idx;
+    for (uint32_t q = 0; q < quads.size(); ++q)
+        for (uint32_t i : {0u, 1u, 3u, 2u, 3u, 1u}) idx.push_back(4 * q + i);
+    PutU32(b, indexCount);
+    PutU32(b, static_cast<uint32_t>(idx.size() * (wide ? 4 : 2)));
+    for (uint32_t i : idx) {
+        if (wide) {
+            PutU32(b, i + 65536);  // only the low 16 bits count
+        } else {
+            b.push_back(static_cast<uint8_t>(i));
+            b.push_back(static_cast<uint8_t>(i >> 8));
+        }
+    }
+    PutU32(b, static_cast<uint32_t>(ids.size()));
+    for (size_t s = 0; s < ids.size(); ++s) {
+        std::vector<uint8_t> rec;
+        PutU32(rec, ids[s]);
+        PutU32(rec, 4);
+        PutU32(rec, static_cast<uint32_t>(6 * s));
+        PutU32(rec, static_cast<uint32_t>(6 * s + 6));
+        for (float f : {0.1f, 0.1f, 0.1f, 0.2f, 0.4f, 0.6f}) PutF32(rec, f);
+        rec.push_back(0);
+        for (int i = 0; i < 3; ++i) PutF32(rec, 0);
+        PutU32(rec, 8);
+        PutU32(rec, 0);
+        PutU32(rec, 0);
+        EXPECT_EQ(rec.size(), 65u);
+        b.insert(b.end(), rec.begin(), rec.end());
+    }
+    return b;
+}
+
+class ParticleMeshTest : public ParticleDrawTest {
+protected:
+    std::unique_ptr<ParticleMesh> Read(const std::vector<uint8_t>& bytes) {
+        const std::string path = ::testing::TempDir() + "/qx_mesh_" + std::to_string(files++) + ".bin";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+        PackFile f;
+        EXPECT_TRUE(f.Open(path));
+        return std::unique_ptr<ParticleMesh>(ParticleMesh::ReadFromFile(&f, 1, 1));
+    }
+    int files = 0;
+};
+
+TEST_F(ParticleMeshTest, IndexBlocksMaterialsAndAnIndexCountOfZero) {
+    auto wide = Read(PlainMesh({{0, 0xFFFF0000u}}, {0}, true, 6));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->indices, (std::vector<uint16_t>{0, 1, 3, 2, 3, 1}));  // 65 536 + i stored as i
+    const ParticleSubMesh* s = wide->FindSubMesh(0);
+    ASSERT_TRUE(s);
+    EXPECT_FLOAT_EQ(s->material.diffuse.g, 0.4f);
+    EXPECT_FLOAT_EQ(s->material.diffuse.a, 1.0f);
+    EXPECT_FLOAT_EQ(s->material.emissive.a, 0.0f);
+    EXPECT_FLOAT_EQ(s->material.power, 8.0f);
+    auto narrow = Read(PlainMesh({{0, 0xFFFF0000u}}, {0}, false, 6));
+    ASSERT_TRUE(narrow);
+    EXPECT_EQ(narrow->indices.size(), 6u);
+    // C = 0: no indices (the size ratio is not taken), and nothing to draw.
+    auto none = Read(PlainMesh({{0, 0xFFFF0000u}}, {0}, false, 0));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->indices.empty());
+    EXPECT_FALSE(none->PrepareDeviceObjects(d));
+}
+
+TEST_F(ParticleMeshTest, PlainMeshesDrawTheirSubMeshesByNumber) {
+    device->Clear();
+    ParticleTemplate tmpl;
+    // Sub-mesh ids 0 and 2 with a count of 2: only sub-mesh 0 (red, left) is drawn.
+    tmpl.meshes[3].reset(Read(PlainMesh({{-100, 0xFFFF0000u}, {100, 0xFF00FF00u}}, {0, 2}, false, 12)).release());
+    ParticleSystem system;
+    system.source = &tmpl;
+    ParticleGroup g(&system, 1);
+    g.renderKind = 1;
+    g.meshId = 3;
+    g.blendMode = 0;
+    const uint8_t diffuseOnly[6] = {2, 0, 0, 2, 0, 0};  // select the vertex colour
+    std::copy(diffuseOnly, diffuseOnly + 6, g.stageOps);
+    MeshParticle p;
+    p.life = kEndlessLife;
+    g.liveParticles.push_back(&p);
+    ParticleRenderer::DrawParticleSystem(*device, &g, nullptr, false);
+    EXPECT_EQ(Pixel(512 - 100, 384), 0xFF0000u);
+    EXPECT_EQ(Pixel(512 + 100, 384), 0x000000u);
+    g.liveParticles.clear();
+    system.source = nullptr;
 }
 
 }  // namespace
