@@ -37,6 +37,8 @@ class ShaderRegistry;
 class FlyCharManager;
 class SoundManager;
 class ParticleSystemManager;
+class EffectManager;
+class ScreenParticleEffectManager;
 
 class EngineCore {
 public:
@@ -103,6 +105,8 @@ public:
     FlyCharManager* GetFlyCharManager() const { return flyChars_.get(); }
     SoundManager* GetSoundManager() const { return sound_.get(); }
     ParticleSystemManager* GetParticleManager() const { return particles_.get(); }
+    EffectManager* GetEffectManager() const { return effects_.get(); }
+    ScreenParticleEffectManager* GetScreenParticleEffects() const { return screenEffects_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -169,6 +173,8 @@ private:
     std::unique_ptr<FlyCharManager> flyChars_;
     std::unique_ptr<SoundManager> sound_;
     std::unique_ptr<ParticleSystemManager> particles_;
+    std::unique_ptr<EffectManager> effects_;
+    std::unique_ptr<ScreenParticleEffectManager> screenEffects_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };
