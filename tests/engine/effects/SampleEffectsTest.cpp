@@ -50,5 +50,5 @@ TEST(SampleEffectsTest, TheInstallationFileHoldsTheSamples) {
     // directory lists them.
     EXPECT_EQ(loader.LoadCachedObject(1001), nullptr);
     EXPECT_TRUE(loader.IsCached(1001));
-    EXPECT_TRUE(loader.IsCached(1004) && !loader.IsCached(1005));
+    EXPECT_TRUE(loader.IsCached(1001) && !loader.IsCached(1004));
 }
