@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/world/Player.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/GameSoundGroup.h"
 #include "engine/effects/ParticleSystemManager.h"
@@ -29,6 +31,7 @@ struct PartSpec {
     uint32_t duration = 1000;
     uint32_t speed = 0;
     int8_t positionChoice = 0;
+    int8_t layerCode = 0;
 };
 
 std::vector<uint8_t> Blob(const std::vector<PartSpec>& parts) {
@@ -42,7 +45,7 @@ std::vector<uint8_t> Blob(const std::vector<PartSpec>& parts) {
         std::memcpy(r + 4, &p.soundList, 4);
         r[8] = static_cast<uint8_t>(p.kind);
         r[9] = static_cast<uint8_t>(p.mode);
-        r[10] = 0;
+        r[10] = static_cast<uint8_t>(p.layerCode);
         r[11] = static_cast<uint8_t>(p.anchor);
         std::memcpy(r + 12, &p.duration, 4);
         std::memcpy(r + 16, &p.speed, 4);
@@ -222,6 +225,24 @@ TEST_F(EffectManagerTest, MapChangesKeepPlayerAnchoredEffects) {
     // Clearing the map's scene keeps only effects between the own avatar and itself.
     effects->ClearMapEffects();
     EXPECT_EQ(effects->Count(), 0u);
+}
+
+TEST_F(EffectManagerTest, PlayerStagesDrawTheirSpriteWithThePlayer) {
+    Player* caster = AddPlayer(11, 100, -100);
+    ASSERT_TRUE(caster && caster->GetSprite());
+    PartSpec over{0, 0, 0, 3, 1, 300};
+    over.layerCode = 2;  // render group 16, the player's over list
+    blobs[5] = Blob({over, PartSpec{0, 0, 0, 3, 0, 300}});
+    const auto id = static_cast<uint32_t>(effects->AddEffect(5, PlayerEnd(11), NearCamera(3, 3), 0, 0, 0, 0));
+    ASSERT_NE(id, 0u);
+    Frame(10);
+    const auto& list = caster->GetSprite()->GetOverList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front(), effects->Find(id)->sprite.get());
+    Frame(300);  // the next stage has no player list: the sprite leaves the player
+    EXPECT_TRUE(caster->GetSprite()->GetOverList().empty());
+    effects->DeleteEffect(id);
+    EXPECT_TRUE(caster->GetSprite()->GetOverList().empty());
 }
 
 TEST_F(EffectManagerTest, StageSoundsPlayUnderTheEffectsKey) {
