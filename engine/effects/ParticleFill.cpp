@@ -125,15 +125,14 @@ BillboardResult FillBillboardVertices(ParticleGroup& g, gfx::IVertexBuffer* vb, 
                                       uint32_t si, uint32_t& vertexCursor, uint32_t& indexCursor) {
     BillboardResult r;
     if (g.renderKind == 1 || !vb || !ib) return r;
-    const uint32_t n = DrawCount(g);
     const uint32_t q = g.quadsPerParticle > 1 ? 2 : 1;
+    // A group bigger than a whole buffer draws the particles that fit (never past the buffers).
+    const uint32_t n = std::min({DrawCount(g), RenderDevice::kBatchVertices / (4 * q), RenderDevice::kBatchIndices / (6 * q)});
     const uint32_t V = 4 * q * n, I = 6 * q * n;
     if (n == 0) {
         r.texture = g.texture;
         return r;
     }
-    // Neither buffer can take more than its size: a group bigger than a whole buffer draws what fits.
-    if (V > RenderDevice::kBatchVertices || I > RenderDevice::kBatchIndices) return r;
     void* vdata = nullptr;
     void* idata = nullptr;
     if (V <= sv) {

@@ -116,6 +116,14 @@ TEST_F(ParticleDrawTest, FillsAppendWhileTheyFitAndRestartWithADiscardOtherwise)
         EXPECT_EQ(vc, c.vertexAfter);
         EXPECT_EQ(ic, c.indexAfter);
     }
+    // A group larger than the whole buffer draws the 10 000 particles that fit.
+    AddParticles(10000, 0, 0, 1, 1);
+    uint32_t fullV = 123, fullI = 456;
+    ParticleFill::BillboardResult big = ParticleFill::FillBillboardVertices(*group, vb, ib, 0, 0, fullV, fullI);
+    EXPECT_EQ(big.triangles, 20000u);
+    EXPECT_EQ(fullV, 40000u);
+    EXPECT_EQ(fullI, 60000u);
+    group->liveParticles.resize(100);
     // The quality level reduces what is drawn unless the system asks for priority.
     ParticleQualityLevel = 3;
     uint32_t vc = 0, ic = 0;
