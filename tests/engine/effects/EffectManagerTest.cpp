@@ -156,6 +156,37 @@ TEST_F(EffectManagerTest, IdsServerIdsAndUnknownTemplates) {
     EXPECT_EQ(effects->Find(static_cast<uint32_t>(empty)), nullptr);
 }
 
+TEST_F(EffectManagerTest, SingleInstanceEffectsAndTheQueueList) {
+    blobs[5] = Blob({PartSpec{0, 0, 0, 3, 2, 500}});
+    singles[5] = 1;
+    const EffectAnchor a = NearCamera(0, 0), b = NearCamera(2, 0);
+    const auto first = static_cast<uint32_t>(effects->AddEffect(5, a, b, 0, 0, 0, 0));
+    ASSERT_NE(first, 0u);
+    Frame(400);
+    // A second request restarts the running one's stage timer and makes nothing new.
+    EXPECT_EQ(effects->AddEffect(5, a, b, 0, 0, 0, 0), 0);
+    EXPECT_EQ(effects->Count(), 1u);
+    Frame(400);
+    EXPECT_NE(effects->Find(first), nullptr);  // 800 ms after the start, 400 after the restart
+    Frame(200);
+    EXPECT_EQ(effects->Find(first), nullptr);
+
+    // Queue-controlled effects live while the client's list names them.
+    blobs[6] = Blob({PartSpec{0, 0, 0, 3, 2, 100000}});
+    const auto listed = static_cast<uint32_t>(effects->AddEffect(6, a, b, 0, 301, 0, 1));
+    const auto dropped = static_cast<uint32_t>(effects->AddEffect(6, a, b, 0, 302, 0, 1));
+    const auto free = static_cast<uint32_t>(effects->AddEffect(6, a, b, 0, 303, 0, 0));
+    const int32_t queue[1] = {301};
+    effects->DeleteEffectExceptInQueue(1, queue);
+    Frame(10);
+    EXPECT_NE(effects->Find(listed), nullptr);
+    EXPECT_EQ(effects->Find(dropped), nullptr);
+    EXPECT_NE(effects->Find(free), nullptr);
+    effects->DeleteEffectExceptInQueue(0, queue);  // an empty list changes nothing
+    Frame(10);
+    EXPECT_NE(effects->Find(listed), nullptr);
+}
+
 TEST_F(EffectManagerTest, TimedStagesAdvanceAndASkipJumps) {
     blobs[5] = Blob({PartSpec{0, 0, 0, 3, 2, 500}, PartSpec{0, 0, 0, 3, 2, 500}, PartSpec{0, 0, 0, 3, 2, 500}});
     const auto id = static_cast<uint32_t>(effects->AddEffect(5, NearCamera(0, 0), NearCamera(2, 0), 0, 0, 0, 0));
