@@ -102,10 +102,13 @@ void FaceQuad(ParticleGroup& g, const BillboardParticle& p, float* q) {
     g.facingHeight = h;
 }
 
-void PlaceVertices(const ParticleGroup& g, const BillboardParticle& p, float* out) {
-    Matrix4 gr;
-    gr.MakeTransform(Vector3::ZERO, g.meshScale, g.meshOrientation);
-    const Matrix4* node = NodeMatrix(g);
+Placement::Placement(const ParticleGroup& g) : node(NodeMatrix(g)) {
+    turn.MakeTransform(Vector3::ZERO, g.meshScale, g.meshOrientation);
+}
+
+void PlaceVertices(const ParticleGroup& g, const Placement& place, const BillboardParticle& p, float* out) {
+    const Matrix4& gr = place.turn;
+    const Matrix4* node = place.node;
     const int n = p.quadCount * 4;
     for (int i = 0; i < n; ++i) {
         Vector3 v = gr * Vector3(p.vertices[i].x, p.vertices[i].y, p.vertices[i].z);
@@ -127,7 +130,8 @@ BillboardResult FillBillboardVertices(ParticleGroup& g, gfx::IVertexBuffer* vb, 
     if (g.renderKind == 1 || !vb || !ib) return r;
     const uint32_t q = g.quadsPerParticle > 1 ? 2 : 1;
     // A group bigger than a whole buffer draws the particles that fit (never past the buffers).
-    const uint32_t n = std::min({DrawCount(g), RenderDevice::kBatchVertices / (4 * q), RenderDevice::kBatchIndices / (6 * q)});
+    const uint32_t n =
+        std::min({DrawCount(g), RenderDevice::kBatchVertices / (4 * q), RenderDevice::kBatchIndices / (6 * q)});
     const uint32_t V = 4 * q * n, I = 6 * q * n;
     if (n == 0) {
         r.texture = g.texture;
@@ -161,10 +165,11 @@ BillboardResult FillBillboardVertices(ParticleGroup& g, gfx::IVertexBuffer* vb, 
     }
     auto* verts = static_cast<BillboardVertex*>(vdata);
     auto* idx = static_cast<uint16_t*>(idata);
+    const Placement place(g);
     float pos[24];
     for (uint32_t k = 0; k < n; ++k) {
         const auto* p = static_cast<const BillboardParticle*>(g.liveParticles[k]);
-        PlaceVertices(g, *p, pos);
+        PlaceVertices(g, place, *p, pos);
         for (uint32_t i = 0; i < 4 * q; ++i) {
             BillboardVertex v = p->vertices[i];
             v.x = pos[3 * i];
@@ -208,10 +213,11 @@ DistortionResult FillDistortionVertices(RenderDevice& device, ParticleGroup& g, 
     }
     auto* verts = static_cast<DistortionVertex*>(vdata);
     auto* idx = static_cast<uint16_t*>(idata);
+    const Placement place(g);
     float pos[24];
     for (uint32_t k = 0; k < n; ++k) {
         const auto* p = static_cast<const BillboardParticle*>(g.liveParticles[k]);
-        PlaceVertices(g, *p, pos);
+        PlaceVertices(g, place, *p, pos);
         for (uint32_t i = 0; i < 4 * q; ++i) {
             const BillboardVertex& b = p->vertices[i];
             const float a = static_cast<float>(b.colour >> 24) / 255.0f;

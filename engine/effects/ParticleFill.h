@@ -54,9 +54,15 @@ DistortionResult FillDistortionVertices(RenderDevice& device, ParticleGroup& gro
 uint32_t DrawCount(const ParticleGroup& group);
 // The matrix placing a group in the scene by its transform mode (identity without a node).
 Matrix4 GroupWorldMatrix(const ParticleGroup& group);
+// What places a group's vertices: the mesh turn and scale, and the node matrix (or none).
+struct Placement {
+    explicit Placement(const ParticleGroup& group);
+    Matrix4 turn;
+    const Matrix4* node = nullptr;
+};
 // Places a particle's vertices as a fill does (mesh turn and scale, origin, node, drop, facing);
 // writes 4 * quads positions x, y, z into `out`.
-void PlaceVertices(const ParticleGroup& group, const BillboardParticle& p, float* out);
+void PlaceVertices(const ParticleGroup& group, const Placement& place, const BillboardParticle& p, float* out);
 // Draw-time facing of facing modes 4-8: re-centres the first quad (positions P0-P3, x y z each).
 void FaceQuad(ParticleGroup& group, const BillboardParticle& p, float* quad);
 
