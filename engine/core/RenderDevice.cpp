@@ -126,6 +126,9 @@ void RenderDevice::CreateDeviceObjects() {
     }
     device_->CreateVertexBuffer(960000, kDynamicWriteOnly, kFvfXyzDiffuseTex1, pool, batchVertices_.put());
     device_->CreateIndexBuffer(120000, kDynamicWriteOnly, gfx::Format::Index16, pool, batchIndices_.put());
+    // Full: the first particle fill after the buffers are made starts over with a discard lock.
+    particleVertexCursor_ = kBatchVertices;
+    particleIndexCursor_ = kBatchIndices;
     const bool tex3 = gfx::Succeeded(device_->CreateVertexBuffer(1000 * sizeof(gfx::VertexXyzTex3),
                                                                  gfx::Usage::WriteOnly, kFvfXyzTex3, pool,
                                                                  tex3Vertices_.put()));
@@ -151,6 +154,7 @@ void RenderDevice::ReleaseDeviceObjects() {
     batchIndices_.reset();
     tex3Vertices_.reset();
     smallIndices_.reset();
+    grabTexture_.reset();
     if (device_) {
         // The device holds references to what is bound to it.
         device_->SetIndices(nullptr, 0);

@@ -100,6 +100,25 @@ public:
     // A figure's own render operation (figures that draw themselves, see FigureDrawable).
     virtual void DrawFigure(SpriteBase* figure);
 
+    // -- particle drawing: the shared dynamic buffers of billboards (40 000 vertices, 60 000
+    // indices) with their cursors, the distortion buffers (1 000 vertices, 1 500 indices), the
+    // copy of the back buffer and the projected-position-to-texture matrix.
+    platform::gfx::IVertexBuffer* GetParticleVertexBuffer() const { return batchVertices_.get(); }
+    platform::gfx::IIndexBuffer* GetParticleIndexBuffer() const { return batchIndices_.get(); }
+    platform::gfx::IVertexBuffer* GetDistortionVertexBuffer() const { return tex3Vertices_.get(); }
+    platform::gfx::IIndexBuffer* GetDistortionIndexBuffer() const { return smallIndices_.get(); }
+    uint32_t& ParticleVertexCursor() { return particleVertexCursor_; }
+    uint32_t& ParticleIndexCursor() { return particleIndexCursor_; }
+    platform::gfx::RefPtr<platform::gfx::ITexture>& GrabTextureSlot() { return grabTexture_; }
+    const platform::gfx::Matrix& GetTextureBiasMatrix() const { return clipToTexture_; }
+    // After a particle draw: the next sprite draw sets its stage states and vertex format again.
+    void ForgetSpriteStageCache() {
+        cachedVertexKind_ = 0;
+        cachedColorMode_ = 2;
+        cachedAlphaMode_ = 2;
+        cachedTint_ = 0xFFFFFFFFu;
+    }
+
     DeviceWindowHook& GetWindowHook() { return hook_; }
     void SetCursorLink(GameCursorLink* cursor) { hook_.SetCursorLink(cursor); }
     // Those who keep device objects of their own (hardware buffers, the 2D render queue) let
@@ -150,6 +169,9 @@ private:
     platform::gfx::RefPtr<platform::gfx::IIndexBuffer> batchIndices_;
     platform::gfx::RefPtr<platform::gfx::IVertexBuffer> tex3Vertices_;
     platform::gfx::RefPtr<platform::gfx::IIndexBuffer> smallIndices_;
+    platform::gfx::RefPtr<platform::gfx::ITexture> grabTexture_;
+    uint32_t particleVertexCursor_ = kBatchVertices;
+    uint32_t particleIndexCursor_ = kBatchIndices;
     // Draw-state cache, reset at each scene begin.
     uint32_t cachedVertexKind_ = 0;
     int32_t cachedColorMode_ = 0;

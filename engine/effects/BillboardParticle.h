@@ -31,6 +31,13 @@ public:
                     const Vector3& size, float rotation, float speed) override;
     Vector3 GetNormal() const override;
 
+    // Quad 0 about the anchor (anchor modes 0-8, anything else centred), then the crossing quads.
+    void LayoutCorners(float w, float h);
+    void AddCrossQuads(float halfWidth);
+    // Turns the quads by facing mode (0-3; 4-8 face at draw time) and applies the rotation
+    // (to the quad, or to the texture when `rotateTexture` is set).
+    void Face(const Quaternion& q, float angle, int32_t facingMode);
+
     uint8_t quadCount = 1;
     BillboardVertex vertices[8];
     float halfFrameWidth = 0.5f, halfFrameHeight = 0.5f;

@@ -7,6 +7,7 @@
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/effects/AffectorKinds.h"
+#include "engine/effects/BillboardParticle.h"
 #include "engine/effects/EmitterKinds.h"
 #include "engine/effects/MeshParticle.h"
 #include "engine/effects/ParticleClock.h"
@@ -150,11 +151,47 @@ void ParticleGroup::AgeParticles(uint32_t now, float scale) {
         }
         StepFrame(p, now, scale);
         p->Update(orientation, now, facingMode, scale);
-        if (p->trailNode) p->trailNode->colour = PackParticleColour(p->colour);
+        if (p->trailNode) UpdateParticleTrail(p);
         liveParticles[keep++] = p;
     }
     liveParticles.resize(keep);
-    // Turning the quads of facing mode 2 to the view belongs to the vertex fill of the drawing.
+    if (system && system->kind == 1 && renderKind == 0 && facingMode == 2) ReorientToScreen();
+}
+
+void ParticleGroup::UpdateParticleTrail(Particle* p) {
+    RibbonTrailNode* node = p->trailNode;
+    node->colour = PackParticleColour(p->colour);
+    if (!ribbonTrail) return;
+    ribbonTrail->SetChainColour(node, node->colour);
+    Vector3 offset;
+    if (ribbonTrail->worldSpace) {
+        offset = origin;
+    } else if (system && system->attachedNode) {
+        const Matrix4& m = *system->attachedNode;
+        offset = Vector3(m[0][3], m[1][3], m[2][3]);
+    }
+    ribbonTrail->NodeUpdated(node, offset);
+}
+
+void ParticleGroup::ReorientToScreen() {
+    // A world system has no scene node: the group's world matrix is the identity, and so is the
+    // correction M = inverse(G) x P x L; only the turn of each quad to (0, 0, 1) is left.
+    const Vector3 screen(0, 0, 1);
+    for (Particle* base : liveParticles) {
+        auto* p = static_cast<BillboardParticle*>(base);
+        const Vector3 n = p->GetNormal();
+        if (n == screen || n.IsZeroLength()) continue;
+        Vector3 axis = n.CrossProduct(screen);
+        if (axis.IsZeroLength()) axis = Vector3(0, 1, 0);
+        axis.Normalise();
+        const Quaternion r = Quaternion::FromAngleAxis(n.AngleBetween(screen), axis);
+        for (int i = 0; i < 4; ++i) {
+            Vector3 v = r.Rotate(Vector3(p->vertices[i].x, p->vertices[i].y, p->vertices[i].z));
+            p->vertices[i].x = v.x;
+            p->vertices[i].y = v.y;
+            p->vertices[i].z = v.z;
+        }
+    }
 }
 
 void ParticleGroup::StepFrame(Particle* p, uint32_t now, float scale) {
@@ -303,22 +340,30 @@ void ParticleGroup::QueueDeathBurstReturn(DeathBurstEmitter* e) { deathBurstRetu
 void ParticleGroup::BuildFrameTable() {
     frameTable.clear();
     frameCount = static_cast<uint16_t>(frameColumns * frameRows);
-    if (frameColumns == 0 || frameRows == 0) return;
-    float w = 1.0f / frameColumns, h = 1.0f / frameRows;
-    for (uint32_t i = 0; i < frameCount; ++i) {
-        uint32_t col = i % frameColumns, row = i / frameColumns;
-        frameTable[i] = FrameRect{col * w, row * h, (col + 1) * w, (row + 1) * h};
+    if (frameMode == 6 || frameMode == 7) return;
+    if (frameCount == 0) {
+        frameMode = 0;
+        return;
     }
+    const float du = 1.0f / frameColumns, dv = 1.0f / frameRows;
+    for (uint32_t r = 0; r < frameRows; ++r)
+        for (uint32_t c = 0; c < frameColumns; ++c)
+            frameTable[static_cast<uint16_t>(r * frameColumns + c)] =
+                FrameRect{c * du, r * dv, (c + 1) * du, (r + 1) * dv};
 }
 
 void ParticleGroup::ChooseFrame(Particle* p) {
-    if (frameMode == 2 && frameCount > 0) {
-        p->frame = static_cast<uint16_t>(ParticleClock::Unit() * frameCount);
+    if (frameMode == 2) {
+        int32_t k = static_cast<int32_t>(ParticleClock::Unit() * static_cast<float>(frameCount));
+        if (frameCount > 1 && k == nextSequentialFrame) k = k + 1 < frameCount ? k + 1 : k - 1;
+        nextSequentialFrame = k;
+        p->frame = static_cast<uint16_t>(k);
         ShowFrame(p);
-    } else if ((frameMode == 4 || frameMode == 5) && frameCount > 0) {
-        p->frame = static_cast<uint16_t>(nextSequentialFrame % frameCount);
-        nextSequentialFrame = (nextSequentialFrame + 1) % frameCount;
+    } else if (frameMode == 4 || frameMode == 5) {
+        if (nextSequentialFrame >= static_cast<int32_t>(frameCount)) nextSequentialFrame = 0;
+        p->frame = static_cast<uint16_t>(nextSequentialFrame);
         ShowFrame(p);
+        ++nextSequentialFrame;
     }
 }
 

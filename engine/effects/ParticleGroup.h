@@ -128,9 +128,16 @@ public:
     int32_t renderMode = 0;
     Quaternion meshOrientation;
     Vector3 meshScale{1, 1, 1};
+    // The last draw-time facing (kept between fills; nothing else reads it).
+    Vector3 facingCentre, facingAxisX, facingAxisY;
+    float facingWidth = 0.0f, facingHeight = 0.0f;
 
 private:
     void AgeParticles(uint32_t now, float scale);
+    // Facing mode 2 of world systems: every quad turned to face the screen.
+    void ReorientToScreen();
+    // One step of the particle's trail chain (colour, then the chain follows the node).
+    void UpdateParticleTrail(Particle* p);
     void StepFrame(Particle* p, uint32_t now, float scale);
     void RunEmitters(uint32_t now);
     void BorrowParticles();

@@ -2,6 +2,11 @@
 
 #include "engine/core/resources/ByteReader.h"
 #include "engine/core/resources/PackFile.h"
+#include "engine/scene3d/Material.h"
+#include "engine/scene3d/TextureUnit.h"
+#include "platform/gfx/TextureLoader.h"
+
+#include <cstring>
 
 namespace quillon {
 
@@ -13,7 +18,18 @@ bool ReadU32(PackFile* f, uint64_t& pos, uint32_t& v) {
     pos += 4;
     return true;
 }
+// Bit 0 when the material's first unit has more than one frame texture, bit 1 when it scrolls.
+uint32_t ModelAnimationFlags(const Material* m) {
+    if (!m || m->GetTechniques().empty()) return 0;
+    const auto& passes = m->GetTechniques().front()->GetPasses();
+    if (passes.empty() || passes.front()->GetTextureUnits().empty()) return 0;
+    const TextureUnit& u = *passes.front()->GetTextureUnits().front();
+    // Bit 1 (UV animation) comes with the units' animation kind, which the model reader fills.
+    return u.frames.size() > 1 ? 1u : 0u;
+}
 }  // namespace
+
+namespace gfx = platform::gfx;
 
 bool ParticleMesh::ReadBuffers(PackFile* file, uint64_t& pos) {
     uint32_t l1 = 0, l2 = 0;
@@ -25,8 +41,11 @@ bool ParticleMesh::ReadBuffers(PackFile* file, uint64_t& pos) {
     if (!file->ReadAt(pos, l2, raw)) return false;
     pos += l2;
     ByteReader r(raw.data(), raw.size());
+    // An index count of 0 holds no indices (the ratio of the sizes is not taken).
     bool wide = indexCount != 0 && l2 / indexCount == 4;
-    if (wide) {
+    if (indexCount == 0) {
+        indices.clear();
+    } else if (wide) {
         indices.resize(indexCount);
         for (uint32_t i = 0; i < indexCount; ++i) indices[i] = static_cast<uint16_t>(r.U32(i * 4));
     } else {
@@ -59,6 +78,11 @@ ParticleMesh* ParticleMesh::ReadFromFile(PackFile* file, uint32_t offset, uint32
         sm.specularOn = r.U8(40);
         sm.specularPower = r.I32(53);
         sm.value57 = r.U32(57);
+        sm.material.diffuse = {sm.diffuse[0], sm.diffuse[1], sm.diffuse[2], 1.0f};
+        sm.material.ambient = {sm.ambient[0], sm.ambient[1], sm.ambient[2], 1.0f};
+        sm.material.specular = {sm.specular[0], sm.specular[1], sm.specular[2], 1.0f};
+        sm.material.emissive = {0, 0, 0, 0};
+        sm.material.power = static_cast<float>(sm.specularPower);
         uint32_t t = r.U32(61);
         if (t > 0) {
             if (!file->ReadAt(pos, t, sm.textureBytes)) return nullptr;
@@ -97,7 +121,72 @@ ParticleMesh* ParticleMesh::ReadReference(uint32_t flag, uint32_t offset, PackFi
         sm.endIndex = r.U32(12);
         mesh->subMeshes[sm.id] = std::move(sm);
     }
+    // The embedded model file runs from its offset to the end of the file.
+    const uint64_t modelStart = e + model;
+    std::vector<uint8_t> bytes;
+    ParticleMeshModel m;
+    ParticleMeshModelReader& reader = ParticleMeshModelReaderHook();
+    if (reader && modelStart < file->Size() && file->ReadAt(modelStart, file->Size() - modelStart, bytes) &&
+        reader(bytes, m)) {
+        mesh->model = std::make_unique<ParticleMeshModel>(std::move(m));
+        for (auto& [id, sm] : mesh->subMeshes) {
+            auto it = mesh->model->materials.find(id + 1);
+            sm.modelMaterial = it == mesh->model->materials.end() ? nullptr : it->second;
+            mesh->animationFlags |= ModelAnimationFlags(sm.modelMaterial);
+        }
+    }
     return mesh.release();
+}
+
+const ParticleSubMesh* ParticleMesh::FindSubMesh(uint32_t id) const {
+    auto it = subMeshes.find(id);
+    return it == subMeshes.end() ? nullptr : &it->second;
+}
+
+gfx::ITexture* ParticleMesh::SubMeshTexture(uint32_t id) const {
+    auto it = device_.textures.find(id);
+    return it == device_.textures.end() ? nullptr : it->second.get();
+}
+
+bool ParticleMesh::PrepareDeviceObjects(gfx::IDevice* d) const {
+    if (!d) return false;
+    if (device_.device == d && device_.tried) return device_.vb && device_.ib;
+    device_ = DeviceObjects{};
+    device_.device = d;
+    device_.tried = true;
+    void* data = nullptr;
+    if (vertexData.empty() || indices.empty()) return false;
+    if (gfx::Failed(d->CreateVertexBuffer(static_cast<uint32_t>(vertexData.size()), 0, 0, gfx::Pool::Managed,
+                                          device_.vb.put())) ||
+        gfx::Failed(device_.vb->Lock(0, 0, &data, 0))) {
+        device_.vb.reset();
+        return false;
+    }
+    std::memcpy(data, vertexData.data(), vertexData.size());
+    device_.vb->Unlock();
+    const auto ibBytes = static_cast<uint32_t>(indices.size() * 2);
+    if (gfx::Failed(d->CreateIndexBuffer(ibBytes, 0, gfx::Format::Index16, gfx::Pool::Managed, device_.ib.put())) ||
+        gfx::Failed(device_.ib->Lock(0, 0, &data, 0))) {
+        device_.ib.reset();
+        return false;
+    }
+    std::memcpy(data, indices.data(), ibBytes);
+    device_.ib->Unlock();
+    for (const auto& [id, sm] : subMeshes) {
+        if (sm.textureBytes.empty()) continue;
+        gfx::ITexture* t = nullptr;
+        if (gfx::Succeeded(gfx::CreateTextureFromFileInMemoryEx(
+                d, sm.textureBytes.data(), sm.textureBytes.size(), 0, 0, 1, 0, gfx::Format::Unknown,
+                gfx::Pool::Managed, gfx::ImageFilter::Linear, gfx::ImageFilter::None, 0, nullptr, &t)))
+            device_.textures[id] = gfx::RefPtr<gfx::ITexture>(t);
+    }
+    return true;
+}
+
+ParticleMeshModelReader& ParticleMeshModelReaderHook() {
+    // Until the model reader is installed, no model can be read.
+    static ParticleMeshModelReader reader = [](const std::vector<uint8_t>&, ParticleMeshModel&) { return false; };
+    return reader;
 }
 
 }  // namespace quillon

@@ -4,13 +4,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/Device.h"
+
 namespace quillon {
 
 class PackFile;
+class Material;
+
+// The materials a model-form mesh takes from the model file embedded behind it, by material id,
+// and the object that owns them (kept alive with the mesh).
+struct ParticleMeshModel {
+    std::shared_ptr<void> owner;
+    std::map<uint32_t, Material*> materials;
+};
+// Reads the embedded model file's materials from its bytes; false when it cannot. The model
+// reader installs it; until then the reader fails and model-form meshes have no materials.
+using ParticleMeshModelReader = std::function<bool(const std::vector<uint8_t>& bytes, ParticleMeshModel& model)>;
+ParticleMeshModelReader& ParticleMeshModelReaderHook();
 
 struct ParticleSubMesh {
     uint32_t id = 0;
@@ -24,6 +39,8 @@ struct ParticleSubMesh {
     int32_t specularPower = 0;
     uint32_t value57 = 0;
     std::vector<uint8_t> textureBytes;  // an image file, plain form only
+    platform::gfx::Material material;    // plain form: the record's colours, alpha 1
+    Material* modelMaterial = nullptr;   // model form: the model's material (id + 1)
 };
 
 class ParticleMesh {
@@ -42,9 +59,27 @@ public:
     uint32_t subMeshCount = 0;
     std::map<uint32_t, ParticleSubMesh> subMeshes;
     uint32_t modelOffset = 0;  // model form: 1-based position of the embedded model file
+    std::unique_ptr<ParticleMeshModel> model;  // model form, when the model file was read
+    uint32_t animationFlags = 0;               // bit 0 texture frames, bit 1 UV animation
+
+    const ParticleSubMesh* FindSubMesh(uint32_t id) const;
+    // Device objects, made on the frame thread at the first draw: the vertex and index buffers
+    // (managed pool) and the plain form's sub-mesh textures. False when the buffers cannot be had.
+    bool PrepareDeviceObjects(platform::gfx::IDevice* device) const;
+    platform::gfx::IVertexBuffer* VertexBuffer() const { return device_.vb.get(); }
+    platform::gfx::IIndexBuffer* IndexBuffer() const { return device_.ib.get(); }
+    platform::gfx::ITexture* SubMeshTexture(uint32_t id) const;
 
 private:
     bool ReadBuffers(PackFile* file, uint64_t& pos);
+    struct DeviceObjects {
+        platform::gfx::IDevice* device = nullptr;
+        bool tried = false;
+        platform::gfx::RefPtr<platform::gfx::IVertexBuffer> vb;
+        platform::gfx::RefPtr<platform::gfx::IIndexBuffer> ib;
+        std::map<uint32_t, platform::gfx::RefPtr<platform::gfx::ITexture>> textures;
+    };
+    mutable DeviceObjects device_;
 };
 
 }  // namespace quillon

@@ -10,6 +10,9 @@
 #include "engine/effects/ParticleAffector.h"
 #include "engine/effects/ParticleClock.h"
 #include "engine/effects/ParticleDrawing.h"
+#include "engine/core/RenderDevice.h"
+#include "platform/gfx/D3dxMath.h"
+#include "platform/gfx/Device.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/effects/ParticleFactories.h"
 #include "engine/effects/ParticleGroup.h"
@@ -224,13 +227,23 @@ uint32_t ParticleSystemManager::ScaleDrawCount(uint32_t count) {
 }
 
 void ParticleSystemManager::Render(int32_t layer) {
-    // The orthographic projection of the device size and the per-group states are the drawing's.
+    namespace gfx = platform::gfx;
+    RenderDevice* device = RenderDevice::Instance();
+    gfx::IDevice* d = device ? device->GetDevice() : nullptr;
+    if (d) {
+        float w = 0, h = 0;
+        device->GetDeviceSize(w, h);
+        const gfx::Matrix projection = gfx::MatrixOrthoLH(w, h, 3.0f, 3000.0f);
+        d->SetTransform(gfx::TransformState::Projection, &projection);
+    }
     auto& layers = renderBuckets_[1];
     auto it = layers.find(layer);
     if (it == layers.end()) return;
+    const gfx::Matrix identity = gfx::Matrix::Identity();
     for (auto& [key, list] : it->second) {
         bool bound = false;
         for (ParticleGroup* g : list) {
+            if (d) d->SetTransform(gfx::TransformState::World, &identity);
             ParticleDrawing::DrawGroup(*g, false, bound);
             bound = true;
         }
@@ -238,8 +251,22 @@ void ParticleSystemManager::Render(int32_t layer) {
 }
 
 void ParticleSystemManager::RenderSystemById(uint32_t instanceId) {
+    namespace gfx = platform::gfx;
     auto it = liveSystems_.find(instanceId);
-    if (it != liveSystems_.end()) it->second.system->Render();
+    if (it == liveSystems_.end()) return;
+    RenderDevice* device = RenderDevice::Instance();
+    if (gfx::IDevice* d = device ? device->GetDevice() : nullptr) {
+        d->SetVertexShader(0x142);
+        d->SetRenderState(gfx::RenderState::ZWriteEnable, 0);
+        d->SetRenderState(gfx::RenderState::Lighting, 0);
+        d->SetRenderState(gfx::RenderState::AlphaTestEnable, 0);
+        d->SetTextureStageState(0, gfx::TextureStageState::AddressU, 4);
+        d->SetTextureStageState(0, gfx::TextureStageState::AddressV, 4);
+        d->SetTextureStageState(0, gfx::TextureStageState::AddressW, 4);
+        const gfx::Matrix identity = gfx::Matrix::Identity();
+        d->SetTransform(gfx::TransformState::World, &identity);
+    }
+    it->second.system->Render();
 }
 
 void ParticleSystemManager::DestroyAllSystems() {

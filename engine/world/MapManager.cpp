@@ -1,5 +1,7 @@
 #include "engine/world/MapManager.h"
 
+#include "engine/effects/EffectManager.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -459,6 +461,7 @@ void MapManager::CreateBackground(const MapBackgroundRecord& record, int32_t ind
 bool MapManager::ChangeMap(const std::string& path, int32_t x, int32_t y) {
     const std::string name = FileNameOf(path);
     if (GoodsManager* goods = GoodsManager::Instance()) goods->RemoveAllGoods();
+    if (EffectManager* effects = EffectManager::Instance()) effects->ClearOnMapChange();
     PlayerManager* players = PlayerManager::Instance();
 
     if (name == fileName_) {
@@ -560,6 +563,7 @@ void MapManager::UpdateBackgroundsIfCameraMoved() {
 void MapManager::ClearMapScene() {
     if (PlayerManager* players = PlayerManager::Instance()) players->DeleteAllPlayer();
     if (GoodsManager* goods = GoodsManager::Instance()) goods->RemoveAllGoods();
+    if (EffectManager* effects = EffectManager::Instance()) effects->ClearMapEffects();
     if (SceneManager* scene = SceneManager::Instance()) scene->ClearScene();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/world/PlayerManager.h"
 
+#include "engine/core/scene/CompositeSprite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -632,6 +634,13 @@ void PlayerManager::AddFlyCharacter(int32_t id, int32_t style, const std::string
     }
     if (FlyCharManager* flyChars = FlyCharManager::Instance())
         flyChars->AddFlyCharacter(id, font, text, static_cast<uint32_t>(style), kind, maxScale, shrinkBack);
+}
+
+bool PlayerManager::AttachEffectSprite(int32_t id, int32_t list, CompositeSprite* sprite) {
+    Player* p = FindPlayer(id);
+    if (!p || !p->GetSprite() || !sprite) return false;
+    p->GetSprite()->AttachSprite(list, sprite, 0);
+    return true;
 }
 
 bool PlayerManager::AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text) {

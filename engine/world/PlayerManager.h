@@ -24,6 +24,7 @@ namespace quillon {
 class Animation;
 class AnimationState;
 class AnimationTrack;
+class CompositeSprite;
 class Player;
 class SceneManager;
 class SceneNode;
@@ -79,6 +80,8 @@ public:
     // Kind 6 floats the text above the player; any other kind goes to the floating-text manager.
     void AddFlyCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text, int32_t kind,
                          float maxScale, uint8_t shrinkBack);
+    // An effect's sprite drawn with a player: list 1 over, 2 under the player's own sprite.
+    bool AttachEffectSprite(int32_t id, int32_t list, CompositeSprite* sprite);
     bool AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text);
     // The big player: one player shown enlarged at a screen position. Only a 3D figure draws
     // itself there; a 2D player is recorded and answers 0.

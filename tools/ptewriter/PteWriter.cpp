@@ -321,6 +321,26 @@ Bytes SpotTexture() {
     return qx::packwriter::MakeArtImage(art);
 }
 
+// A lens for the distortion pass: 32 x 32, red and green pushing outward from the centre,
+// strength (alpha) highest in a ring and 0 outside it.
+Bytes LensTexture() {
+    std::string art = "palette .=00808080 a=FF848480 b=FF7C8480 c=FF847C80 d=FF7C7C80\n";
+    for (int y = 0; y < 32; ++y) {
+        std::string row;
+        for (int x = 0; x < 32; ++x) {
+            const int dx = 2 * x - 31, dy = 2 * y - 31;
+            const int r2 = dx * dx + dy * dy;
+            if (r2 > 30 * 30 || r2 < 8 * 8) {
+                row += '.';
+            } else {
+                row += dx >= 0 ? (dy >= 0 ? 'a' : 'c') : (dy >= 0 ? 'b' : 'd');
+            }
+        }
+        art += row + "\n";
+    }
+    return qx::packwriter::MakeArtImage(art);
+}
+
 Bytes Floats(std::initializer_list<float> v) {
     Out o;
     for (float f : v) o.F32(f);
@@ -446,6 +466,70 @@ std::vector<Template> SampleEffects() {
         g.subs.push_back(Affector(1, FadeBlock(1.0f, 0.2f, 0xFFFFFFFF, 0xFFFFFFFF, 0, 300), 4));
         t.groups.push_back(g);
         t.chunks.push_back(ChunkSpec{}.Write());
+        out.push_back(t);
+    }
+    {  // A showcase: sparks drifting from a point (billboards), a ribbon behind a slow mover, and a
+       // lens (one distortion quad) bending what lies behind it.
+        Template t = Base(1004);
+        t.resources.push_back({2, 0, LensTexture()});
+        Group sparks;
+        sparks.head.quota = 60;
+        sparks.head.width = sparks.head.height = 10;
+        sparks.head.textureId = 1;
+        sparks.head.blendCode = 2;
+        sparks.head.layer = 1;
+        EmitterHeader h;
+        h.spreadDegrees = 180;
+        h.speedMin = 30;
+        h.speedMax = 60;
+        h.lifeMin = h.lifeMax = 1500;
+        h.rate = 20;
+        h.colourA = 0xFFFFE080;
+        h.colourB = 0xFFFF8020;
+        sparks.subs.push_back(Emitter(2, h, Floats({-60, 20, 0}), 1));
+        sparks.subs.push_back(Affector(1, FadeBlock(1.0f, 0.5f, 0xFFFFFFFF, 0xFFFF6000, 0, 600), 2));
+        t.groups.push_back(sparks);
+        t.chunks.push_back(ChunkSpec{}.Write());
+
+        Group ribbon;
+        ribbon.head.quota = 4;
+        ribbon.head.width = ribbon.head.height = 4;
+        ribbon.head.textureId = 1;
+        ribbon.head.blendCode = 2;
+        ribbon.head.layer = 1;
+        EmitterHeader r;
+        r.direction[0] = 1;
+        r.direction[1] = 0.4f;
+        r.speedMin = r.speedMax = 80;
+        r.lifeMin = r.lifeMax = 4000;
+        r.rate = 2;
+        r.durationMin = r.durationMax = 1200;
+        r.colourA = r.colourB = 0xFF60C0FF;
+        ribbon.subs.push_back(Emitter(2, r, Floats({-120, -60, 0}), 1));
+        Out trail;
+        trail.U32(2);
+        trail.U32(16);
+        trail.F32(160);
+        trail.F32(10);
+        ribbon.subs.push_back(Emitter(13, EmitterHeader{}, trail.b, 2));
+        t.groups.push_back(ribbon);
+        t.chunks.push_back(ChunkSpec{}.Write());
+
+        Group lens;
+        lens.head.quota = 1;
+        lens.head.width = lens.head.height = 96;
+        lens.head.textureId = 2;
+        lens.head.blendCode = 1;
+        lens.head.layer = 1;
+        EmitterHeader l;
+        l.lifeMin = l.lifeMax = 60000;
+        l.rate = 1;
+        l.durationMin = l.durationMax = 900;
+        lens.subs.push_back(Emitter(2, l, Floats({70, 0, 0}), 1));
+        t.groups.push_back(lens);
+        ChunkSpec distortion;
+        distortion.distortion = 1;
+        t.chunks.push_back(distortion.Write());
         out.push_back(t);
     }
     return out;

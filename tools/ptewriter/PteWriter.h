@@ -146,8 +146,8 @@ Bytes WriteRecord(const Template& t);
 Bytes WriteFile(const std::vector<Template>& templates, uint32_t priority = 1, uint16_t kind = 19);
 bool SaveFile(const std::string& path, const Bytes& bytes);
 
-// The sample effects of the installation: a burst (id 1001), a fountain with gravity (1002)
-// and a trail (1003).
+// The sample effects of the installation: a burst (id 1001), a fountain with gravity (1002),
+// a trail (1003) and a showcase of sparks, a ribbon and a distortion lens (1004).
 std::vector<Template> SampleEffects();
 
 }  // namespace qx::ptewriter

@@ -29,7 +29,9 @@
 #include "engine/scene3d/ShaderRegistry.h"
 #include "engine/world/CardDesk.h"
 #include "engine/world/FlyCharManager.h"
+#include "engine/effects/EffectManager.h"
 #include "engine/effects/ParticleSystemManager.h"
+#include "engine/effects/ScreenParticleEffectManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
@@ -214,10 +216,29 @@ void EngineCore::EndInit() {
         if (frameRateTarget == 0) frameRateTarget = 25;
     }
     // The particle manager is made at the first second stage (the loader thread builds its systems).
+    // The effect manager comes before the particle manager; the clicker plays its effects.
+    if (!initialised_ && !effects_) {
+        effects_ = std::make_unique<EffectManager>();
+        if (cursor_) {
+            EffectManager* effects = effects_.get();
+            GameCursor::ClickerHooks hooks;
+            hooks.addEffect = [effects](int32_t number, int32_t kind, uint32_t packed) {
+                const EffectAnchor at{kind, static_cast<int32_t>(packed)};
+                return effects->AddEffect(static_cast<uint32_t>(number), at, at, 0, 0, 0.0f, 0);
+            };
+            hooks.preload = [effects](int32_t number) { effects->PreloadEffectParticles(static_cast<uint32_t>(number)); };
+            cursor_->SetClickerHooks(std::move(hooks));
+        }
+    }
     if (!initialised_ && !particles_) {
         particles_ = std::make_unique<ParticleSystemManager>();
         particles_->distortionShader = distortionShader_;
+        // The scene's particle passes: layer 1 after render group 9, 2 after 13, 0 after 15.
+        if (scene_) scene_->SetParticlePassRenderer([this](uint32_t layer) {
+            if (particles_) particles_->Render(static_cast<int32_t>(layer));
+        });
     }
+    if (!initialised_ && !screenEffects_) screenEffects_ = std::make_unique<ScreenParticleEffectManager>();
     // The game cursor loads its cursors, clicker and markers once, at the first second stage.
     if (!initialised_ && cursor_) cursor_->LoadAll();
     // The mini map turns its tag table into pictures once as well.
@@ -258,6 +279,7 @@ void EngineCore::BeginRender() {
     if (notifications_) notifications_->Dispatch();
     if (players_) players_->Update();
     if (flyChars_) flyChars_->Update();
+    if (effects_) effects_->Update();
     if (particles_) particles_->Update();
     if (loader_) loader_->CollectResults();
     // The card desk's update ends with the sound manager's update at the main camera.
@@ -272,6 +294,7 @@ void EngineCore::BeginRender() {
 }
 
 uint32_t EngineCore::EndRender() {
+    if (particles_ && device_ && !device_->IsLost()) particles_->Render(3);
     if (device_ && !device_->IsLost()) {
         if (players_) players_->RenderBigPlayer();
         if (queue2D_ && worldRendering) queue2D_->RenderUpper(true);
@@ -349,7 +372,12 @@ bool EngineCore::Shutdown() {
     initialised_ = false;
     firstStagePending_ = false;
     desk_.reset();
+    // Effects and screen effects release their particle systems and sounds first.
+    if (cursor_) cursor_->SetClickerHooks({});
+    screenEffects_.reset();
+    effects_.reset();
     if (particles_) particles_->DestroyAllSystems();
+    if (scene_) scene_->SetParticlePassRenderer({});
     // The loader's thread stops first, before anything it uses goes.
     if (loader_) loader_->StopThread();
     if (RenderDevice* device = RenderDevice::Instance()) {

@@ -39,6 +39,8 @@ class FlyCharManager;
 class SoundManager;
 class ParticleSystemManager;
 class CardDesk;
+class EffectManager;
+class ScreenParticleEffectManager;
 
 class EngineCore {
 public:
@@ -107,6 +109,8 @@ public:
     SoundManager* GetSoundManager() const { return sound_.get(); }
     ParticleSystemManager* GetParticleManager() const { return particles_.get(); }
     CardDesk* GetCardDesk() const { return desk_.get(); }
+    EffectManager* GetEffectManager() const { return effects_.get(); }
+    ScreenParticleEffectManager* GetScreenParticleEffects() const { return screenEffects_.get(); }
 
     // Frame begin, step of the map effect: while an effect waits, the queue draws it; when it
     // has ended the world comes back and a pending caption shows (when the game is started).
@@ -175,6 +179,8 @@ private:
     std::unique_ptr<SoundManager> sound_;
     std::unique_ptr<ParticleSystemManager> particles_;
     std::unique_ptr<CardDesk> desk_;
+    std::unique_ptr<EffectManager> effects_;
+    std::unique_ptr<ScreenParticleEffectManager> screenEffects_;
     bool initialised_ = false;
     bool firstStagePending_ = false;
 };

@@ -1,7 +1,7 @@
 // Players: the actor exports and the effect exports of the same family.
 // Creation (the record between QL_BeginAddPlayer and QL_EndAddPlayer), looks, operations, the
 // own avatar's requests and reports, queries, tint and alpha go to the player manager and its
-// players. The effect exports answer as they do without an effect manager (0, -1 or nothing).
+// players. The effect exports go to the effect manager (without one: 0, -1 or nothing).
 // QL_SetPlayerVisibleByType keeps the engine's hidden-type mask. The name and blood-bar exports
 // draw nothing by design; QL_SetBloodColor is inert.
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "engine/core/GameCursor.h"
 #include "engine/core/exports/ScreenSwitches.h"
 #include "engine/core/scene/SceneManager.h"
+#include "engine/effects/EffectManager.h"
 #include "engine/world/GoodsManager.h"
 #include "engine/world/Player.h"
 #include "engine/world/PlayerManager.h"
@@ -26,6 +27,11 @@ namespace {
 quillon::PlayerManager* Players() {
     quillon::EngineCore* engine = quillon::CurrentEngine();
     return engine ? engine->GetPlayerManager() : nullptr;
+}
+
+quillon::EffectManager* Effects() {
+    quillon::EngineCore* engine = quillon::CurrentEngine();
+    return engine ? engine->GetEffectManager() : nullptr;
 }
 
 // The record of the add in progress, or null outside one.
@@ -320,8 +326,15 @@ int32_t QL_PeekSelfNeedSendOper(uint8_t* code, int32_t* action, float* from, flo
     return 1;
 }
 
-int32_t QL_AddNewEffect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return Guarded<int32_t>("QL_AddNewEffect", []() -> int32_t { return 0; });
+int32_t QL_AddNewEffect(int32_t templateId, const QlEffectAnchor* source, const QlEffectAnchor* target, int32_t,
+                        int32_t, int32_t lifetime, int32_t serverId, float speed, int32_t queue) {
+    return Guarded<int32_t>("QL_AddNewEffect", [&]() -> int32_t {
+        quillon::EffectManager* effects = Effects();
+        if (!effects || !source || !target) return 0;
+        return effects->AddEffect(static_cast<uint32_t>(templateId), {source->kind, source->value},
+                                  {target->kind, target->value}, static_cast<uint16_t>(lifetime & 0xFFFF),
+                                  static_cast<uint32_t>(serverId), speed, static_cast<uint8_t>(queue & 0xFF));
+    });
 }
 
 int32_t QL_SetPlayerMoveSpeed(int32_t id, float speed) {
@@ -378,16 +391,27 @@ void QL_SetPlayerAlpha(int32_t id, uint8_t alpha) {
     if (quillon::Player* p = Find(id)) p->SetAlpha(alpha);
 }
 
-void QL_DeleteEffect(int32_t) {
-    Guarded<void>("QL_DeleteEffect", [] {});
+void QL_DeleteEffect(int32_t localId) {
+    Guarded<void>("QL_DeleteEffect", [&] {
+        if (quillon::EffectManager* effects = Effects()) effects->DeleteEffect(static_cast<uint32_t>(localId));
+    });
 }
 
-int32_t QL_SkipEffect(int32_t, int32_t, int32_t, int32_t) {
-    return Guarded<int32_t>("QL_SkipEffect", []() -> int32_t { return 0; });
+int32_t QL_SkipEffect(int32_t localId, int32_t stage, int32_t type, int32_t value) {
+    return Guarded<int32_t>("QL_SkipEffect", [&]() -> int32_t {
+        if (quillon::EffectManager* effects = Effects())
+            effects->SkipEffect(static_cast<uint32_t>(localId), static_cast<int16_t>(stage & 0xFFFF), type, value);
+        return 0;
+    });
 }
 
-int32_t QL_SkipEffectEx(int32_t, int32_t, int32_t, int32_t) {
-    return Guarded<int32_t>("QL_SkipEffectEx", []() -> int32_t { return 0; });
+int32_t QL_SkipEffectEx(int32_t serverId, int32_t stage, int32_t type, int32_t value) {
+    return Guarded<int32_t>("QL_SkipEffectEx", [&]() -> int32_t {
+        if (quillon::EffectManager* effects = Effects())
+            effects->SkipEffectBySvrId(static_cast<uint32_t>(serverId), static_cast<int16_t>(stage & 0xFFFF), type,
+                                       value);
+        return 0;
+    });
 }
 
 void QL_AddNickName(int32_t, const char*, const char*, int32_t, int32_t, int32_t, int32_t) {
@@ -419,8 +443,15 @@ void QL_SetBloodWidth(int32_t, int32_t) {}
 void QL_AddFlyCharacter(int32_t id, const char* font, const char* text, int32_t style, int32_t effectId, int32_t kind,
                         float maxScale, uint8_t shrinkBack) {
     Guarded<void>("QL_AddFlyCharacter", [&] {
-        // Texts shown with an effect belong to the effect manager, which this engine has not.
-        if (effectId != 0 || !font || !text) return;
+        if (!font || !text) return;
+        // Texts shown with an effect wait for it in the effect manager.
+        if (effectId > 0) {
+            if (quillon::EffectManager* effects = Effects())
+                effects->AddFlyCharacter(static_cast<uint32_t>(effectId),
+                                         {id, font, text, style, kind, maxScale, shrinkBack});
+            return;
+        }
+        if (effectId != 0) return;
         if (quillon::PlayerManager* players = Players())
             players->AddFlyCharacter(id, style, font, text, kind, maxScale, shrinkBack);
     });
@@ -474,7 +505,9 @@ void QL_SetPlayerStone(int32_t id, uint8_t on, uint32_t colour, int32_t style, u
 }
 
 void QL_DeleteAllSkill(void) {
-    Guarded<void>("QL_DeleteAllSkill", [] {});
+    Guarded<void>("QL_DeleteAllSkill", [] {
+        if (quillon::EffectManager* effects = Effects()) effects->Clear();
+    });
 }
 
 int32_t QL_GetPlayerNowDrt(int32_t id) {
@@ -496,9 +529,15 @@ int32_t QL_GetPlayerServerPostion(int32_t id, float* out) {
     return 1;
 }
 
-int32_t QL_TestEffectBySvrId(int32_t) { return -1; }
+int32_t QL_TestEffectBySvrId(int32_t serverId) {
+    quillon::EffectManager* effects = Effects();
+    return effects ? effects->FindLocalIdBySvrId(static_cast<uint32_t>(serverId)) : -1;
+}
 
-int32_t QL_TestEffectByLocalId(int32_t) { return -1; }
+int32_t QL_TestEffectByLocalId(int32_t localId) {
+    quillon::EffectManager* effects = Effects();
+    return effects ? effects->FindSvrIdByLocalId(static_cast<uint32_t>(localId)) : -1;
+}
 
 void QL_RunSelf(void) {
     if (quillon::SelfPlayer* own = Own()) own->UpdateSelf();
@@ -572,8 +611,11 @@ void QL_EndShowBigPlayer(void) {
     });
 }
 
-int32_t QL_DeleteEffectExceptInQueue(int32_t, const int32_t*) {
-    return Guarded<int32_t>("QL_DeleteEffectExceptInQueue", []() -> int32_t { return 0; });
+int32_t QL_DeleteEffectExceptInQueue(int32_t count, const int32_t* serverIds) {
+    return Guarded<int32_t>("QL_DeleteEffectExceptInQueue", [&]() -> int32_t {
+        if (quillon::EffectManager* effects = Effects()) effects->DeleteEffectExceptInQueue(count, serverIds);
+        return 0;
+    });
 }
 
 int32_t QL_AddPlayerSimpleOper(int32_t id, const float* point, float speed) {

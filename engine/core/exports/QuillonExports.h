@@ -23,6 +23,9 @@ typedef struct QlPlayerTag {
 typedef struct QlBlockPoint {
     int32_t x, y;
 } QlBlockPoint;  // 8 bytes
+typedef struct QlEffectAnchor {
+    int32_t kind, value;  // 1 player (value: player id), 3 map cell (value: x << 16 | y)
+} QlEffectAnchor;  // 8 bytes
 typedef struct QlPathTurnPoint {
     int16_t x, y, direction;
 } QlPathTurnPoint;  // 6 bytes
@@ -205,8 +208,9 @@ QL_EXPORT int32_t QL_BeginShowBigPlayer(int32_t id, int32_t screenX, int32_t scr
 QL_EXPORT void QL_SetBigPlayerInfo(uint8_t move, uint8_t begin, int32_t mouseX, int32_t mouseY, int32_t wheel);
 QL_EXPORT void QL_EndShowBigPlayer(void);
 QL_EXPORT void QL_DeleteAllGoods(void);
-QL_EXPORT int32_t QL_AddNewEffect(int32_t templateId, int32_t source, int32_t target, int32_t unused1, int32_t unused2,
-                                  int32_t lifetime, int32_t serverId, int32_t speed, int32_t queue);
+QL_EXPORT int32_t QL_AddNewEffect(int32_t templateId, const QlEffectAnchor* source, const QlEffectAnchor* target,
+                                  int32_t unused1, int32_t unused2, int32_t lifetime, int32_t serverId, float speed,
+                                  int32_t queue);
 QL_EXPORT void QL_DeleteEffect(int32_t localId);
 QL_EXPORT int32_t QL_SkipEffect(int32_t localId, int32_t stage, int32_t type, int32_t value);
 QL_EXPORT int32_t QL_SkipEffectEx(int32_t serverId, int32_t stage, int32_t type, int32_t value);

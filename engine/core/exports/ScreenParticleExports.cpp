@@ -1,31 +1,51 @@
-// Screen particle effects: the exports of the screen particle effect manager.
-// The screen particle effect manager is not made by this form of the engine: every export answers as it does
-// without one (0, null or nothing; outputs untouched).
+// Screen particle effects: the exports of the screen particle effect manager. Without the
+// manager every export answers as it does without one (0 or nothing).
+#include "engine/core/exports/EngineCore.h"
+#include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/exports/ExportGuard.h"
 #include "engine/core/exports/QuillonExports.h"
+#include "engine/effects/ScreenParticleEffectManager.h"
 
 using quillon::exports::Guarded;
 
+namespace {
+quillon::ScreenParticleEffectManager* Screen() {
+    quillon::EngineCore* e = quillon::CurrentEngine();
+    return e ? e->GetScreenParticleEffects() : nullptr;
+}
+}  // namespace
+
 extern "C" {
 
-int32_t QL_AddScreenParticleEffect(int32_t) {
-    return Guarded<int32_t>("QL_AddScreenParticleEffect", []() -> int32_t { return 0; });
+int32_t QL_AddScreenParticleEffect(int32_t templateId) {
+    return Guarded<int32_t>("QL_AddScreenParticleEffect", [&]() -> int32_t {
+        auto* s = Screen();
+        return s ? static_cast<int32_t>(s->Add(static_cast<uint32_t>(templateId))) : 0;
+    });
 }
 
-void QL_DeleteScreenParticleEffect(int32_t) {
-    Guarded<void>("QL_DeleteScreenParticleEffect", [] {});
+void QL_DeleteScreenParticleEffect(int32_t id) {
+    Guarded<void>("QL_DeleteScreenParticleEffect", [&] {
+        if (auto* s = Screen()) s->Delete(static_cast<uint32_t>(id));
+    });
 }
 
 void QL_DeleteAllScreenParticleEffect(void) {
-    Guarded<void>("QL_DeleteAllScreenParticleEffect", [] {});
+    Guarded<void>("QL_DeleteAllScreenParticleEffect", [] {
+        if (auto* s = Screen()) s->DeleteAll();
+    });
 }
 
-void QL_SetScreenParticleEffectPos(int32_t, int32_t, int32_t) {
-    Guarded<void>("QL_SetScreenParticleEffectPos", [] {});
+void QL_SetScreenParticleEffectPos(int32_t id, int32_t x, int32_t y) {
+    Guarded<void>("QL_SetScreenParticleEffectPos", [&] {
+        if (auto* s = Screen()) s->SetPosition(static_cast<uint32_t>(id), x, y);
+    });
 }
 
-void QL_RenderScreenParticleEffect(int32_t, int32_t, int32_t) {
-    Guarded<void>("QL_RenderScreenParticleEffect", [] {});
+void QL_RenderScreenParticleEffect(int32_t id, int32_t x, int32_t y) {
+    Guarded<void>("QL_RenderScreenParticleEffect", [&] {
+        if (auto* s = Screen()) s->Render(static_cast<uint32_t>(id), x, y);
+    });
 }
 
 }  // extern "C"

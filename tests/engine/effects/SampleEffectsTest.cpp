@@ -16,7 +16,7 @@ TEST(SampleEffectsTest, BurstFountainAndTrailRun) {
     EffectsRig rig;
     // Textures need a device: the samples are checked here with their images as bitmaps.
     std::vector<pw::Template> samples = pw::SampleEffects();
-    ASSERT_EQ(samples.size(), 3u);
+    ASSERT_EQ(samples.size(), 4u);  // burst, fountain, trail and the showcase
     for (auto& t : samples)
         for (auto& r : t.resources) r.type = 2;
     rig.AddTemplates(samples);

@@ -1,0 +1,153 @@
+// One frame's drawing of 20 000 billboard particles (four groups of 5000, 8 x 8 pixels, alpha
+// blended, one texture) at 1024 x 768 on the CPU device through the particle drawing road: the
+// vertex fills into the shared dynamic buffers and the indexed draws. Beside it, in the same run,
+// pixman composites the same 8 x 8 picture OVER a 1024 x 768 a8r8g8b8 image at the same 20 000
+// places; the counters give both in ms per frame and their ratio (pixman time / ours).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/RenderDevice.h"
+#include "engine/effects/BillboardParticle.h"
+#include "engine/effects/ParticleGroup.h"
+#include "engine/effects/ParticleRenderer.h"
+#include "engine/effects/ParticleSystemManager.h"
+#include "platform/gfx/D3dxMath.h"
+#include "platform/system/Clock.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
+
+using namespace quillon;
+namespace gfx = platform::gfx;
+namespace win = platform::window;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768, kGroups = 4, kPerGroup = 5000, kSize = 8;
+
+struct Place {
+    int x, y;
+};
+
+std::vector<Place> Places() {
+    std::vector<Place> p;
+    uint32_t s = 12345;
+    auto next = [&] {
+        s = s * 1664525u + 1013904223u;
+        return s >> 8;
+    };
+    for (int i = 0; i < kGroups * kPerGroup; ++i)
+        p.push_back({static_cast<int>(next() % (kWidth - kSize)), static_cast<int>(next() % (kHeight - kSize))});
+    return p;
+}
+
+// A soft spot: alpha falling off from the centre (premultiplied for pixman, straight for us).
+std::vector<uint32_t> Spot(bool premultiplied) {
+    std::vector<uint32_t> px(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int dx = 2 * x - 7, dy = 2 * y - 7;
+            const int a = std::max(0, 255 - (dx * dx + dy * dy) * 4);
+            const uint32_t c = premultiplied ? static_cast<uint32_t>(a) : 255u;
+            px[y * kSize + x] = static_cast<uint32_t>(a) << 24 | c << 16 | (c * 3 / 4) << 8 | (c / 2);
+        }
+    return px;
+}
+
+void BM_Draw20000Billboards(benchmark::State& state) {
+    platform::sys::TestClock clock(1000);
+    win::SelectBackend(win::BackendKind::Headless);
+    win::CreateParams cp;
+    cp.title = u"bench";
+    cp.width = kWidth;
+    cp.height = kHeight;
+    cp.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
+    win::HWND window = win::CreateWindow(cp);
+    auto device = std::make_unique<RenderDevice>(window, 1, float(kWidth), float(kHeight));
+    if (!device->HasDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    ParticleSystemManager manager;
+    gfx::IDevice* d = device->GetDevice();
+    gfx::RefPtr<gfx::ITexture> texture;
+    d->CreateTexture(kSize, kSize, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture.put());
+    {
+        gfx::LockedRect r;
+        texture->LockRect(0, &r, nullptr, 0);
+        const std::vector<uint32_t> spot = Spot(false);
+        for (int y = 0; y < kSize; ++y)
+            std::memcpy(static_cast<uint8_t*>(r.bits) + y * r.pitch, spot.data() + y * kSize, kSize * 4);
+        texture->UnlockRect(0);
+    }
+    const std::vector<Place> places = Places();
+    std::vector<std::unique_ptr<ParticleGroup>> groups;
+    std::vector<std::unique_ptr<BillboardParticle[]>> particles;
+    for (int g = 0; g < kGroups; ++g) {
+        groups.push_back(std::make_unique<ParticleGroup>(nullptr, g + 1));
+        ParticleGroup& group = *groups.back();
+        group.blendMode = 0;
+        group.texture = texture.get();
+        particles.push_back(std::make_unique<BillboardParticle[]>(kPerGroup));
+        for (int i = 0; i < kPerGroup; ++i) {
+            BillboardParticle& p = particles.back()[i];
+            const Place& at = places[g * kPerGroup + i];
+            p.width = p.height = kSize;
+            p.anchorMode = 3;  // top-left at the place
+            p.position = Vector3(float(at.x - kWidth / 2), float(kHeight / 2 - at.y), 0);
+            p.colour = ParticleColour{1, 1, 1, 1};
+            p.life = kEndlessLife;
+            p.Update(Quaternion::IDENTITY, 1000, 0, 1.0f);
+            group.liveParticles.push_back(&p);
+        }
+    }
+    const gfx::Matrix projection = gfx::MatrixOrthoLH(kWidth, kHeight, 3, 3000);
+    const gfx::Matrix view = gfx::MatrixTranslation(0, 0, 100);
+    const gfx::Matrix identity = gfx::Matrix::Identity();
+    auto frame = [&] {
+        device->BeginScene();
+        d->SetTransform(gfx::TransformState::Projection, &projection);
+        d->SetTransform(gfx::TransformState::View, &view);
+        d->SetTransform(gfx::TransformState::World, &identity);
+        for (int g = 0; g < kGroups; ++g) ParticleRenderer::DrawParticleSystem(*device, groups[g].get(), nullptr, g > 0);
+        device->EndScene();
+    };
+    frame();
+    int64_t iterations = 0;
+    const auto ours0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        ++iterations;
+    }
+    const double oursMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ours0).count() / double(iterations);
+
+    // The peer: the same pictures at the same places through pixman.
+    std::vector<uint32_t> dstBits(kWidth * kHeight, 0xFF203040u), srcBits = Spot(true);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dstBits.data(), kWidth * 4);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, srcBits.data(), kSize * 4);
+    const auto peer0 = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < iterations; ++i)
+        for (const Place& p : places)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, p.x, p.y, kSize, kSize);
+    const double peerMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - peer0).count() / double(iterations);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.counters["ms_per_frame"] = oursMs;
+    state.counters["pixman_ms_per_frame"] = peerMs;
+    state.counters["ratio"] = peerMs / oursMs;
+    groups.clear();
+    device.reset();
+    win::DestroyWindow(window);
+}
+BENCHMARK(BM_Draw20000Billboards)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

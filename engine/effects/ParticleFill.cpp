@@ -1,0 +1,237 @@
+#include "engine/effects/ParticleFill.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/RenderDevice.h"
+#include "engine/effects/BillboardParticle.h"
+#include "engine/effects/ParticleGroup.h"
+#include "engine/effects/ParticleRenderer.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/effects/ParticleSystemManager.h"
+#include "platform/gfx/Device.h"
+
+namespace quillon::ParticleFill {
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+// 36 bytes, vertex format 0x302: position, particle texture u v, two generated coordinates, and
+// the particle's alpha twice.
+struct DistortionVertex {
+    float x, y, z;
+    float u, v;
+    float s1, t1;
+    float a0, a1;
+};
+static_assert(sizeof(DistortionVertex) == 36, "distortion vertex is 36 bytes");
+
+const Matrix4* NodeMatrix(const ParticleGroup& g) {
+    const ParticleSystem* s = g.system;
+    if (!s || !s->attachedNode) return nullptr;
+    return (g.transformMode == 0 || g.transformMode == 1) ? s->attachedNode : nullptr;
+}
+
+void WriteIndices(uint16_t* out, uint32_t particle, uint32_t quads) {
+    for (uint32_t j = 0; j < quads; ++j) {
+        const uint32_t b = 4 * quads * particle + 4 * j;
+        const uint16_t idx[6] = {static_cast<uint16_t>(b), static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3),
+                                 static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3),
+                                 static_cast<uint16_t>(b + 1)};
+        std::memcpy(out + 6 * j, idx, sizeof(idx));
+    }
+}
+
+}  // namespace
+
+uint32_t DrawCount(const ParticleGroup& g) {
+    uint32_t n = static_cast<uint32_t>(g.liveParticles.size());
+    if (!g.system || g.system->priority < 100) n = ParticleSystemManager::ScaleDrawCount(n);
+    return n;
+}
+
+Matrix4 GroupWorldMatrix(const ParticleGroup& g) {
+    const ParticleSystem* s = g.system;
+    if (!s || !s->attachedNode || g.transformMode == 3) return Matrix4::IDENTITY;
+    return *s->attachedNode;
+}
+
+void FaceQuad(ParticleGroup& g, const BillboardParticle& p, float* q) {
+    const Vector3 p0(q[0], q[1], q[2]), p1(q[3], q[4], q[5]), p2(q[6], q[7], q[8]);
+    const Vector3 c = (p0 + p2) * 0.5f;
+    Vector3 t = g.viewDirection;
+    if (g.facingMode >= 4 && g.facingMode <= 6) t = (c - g.cameraPosition).NormalisedCopy();
+    const Vector3 yCam = g.cameraOrientation.Rotate(Vector3(0, 1, 0));
+    Vector3 x, y;
+    switch (g.facingMode) {
+        case 4:
+            x = t.CrossProduct(yCam).NormalisedCopy();
+            y = x.CrossProduct(t).NormalisedCopy();
+            break;
+        case 5:
+            y = g.direction;
+            x = t.CrossProduct(y).NormalisedCopy();
+            break;
+        case 6:
+            y = p.velocity.NormalisedCopy();
+            x = t.CrossProduct(y).NormalisedCopy();
+            break;
+        case 7:
+            x = g.upVector.CrossProduct(g.direction);
+            y = g.direction.CrossProduct(x);
+            break;
+        case 8:
+            x = g.upVector.CrossProduct(p.velocity).NormalisedCopy();
+            y = p.velocity.CrossProduct(x).NormalisedCopy();
+            break;
+        default: return;
+    }
+    const float w = (p1 - p0).Length(), h = (p2 - p1).Length();
+    const Vector3 hx = x * (w * 0.5f), hy = y * (h * 0.5f);
+    const Vector3 out[4] = {c - hx + hy, c + hx + hy, c + hx - hy, c - hx - hy};
+    for (int i = 0; i < 4; ++i) {
+        q[3 * i] = out[i].x;
+        q[3 * i + 1] = out[i].y;
+        q[3 * i + 2] = out[i].z;
+    }
+    g.facingCentre = c;
+    g.facingAxisX = x;
+    g.facingAxisY = y;
+    g.facingWidth = w;
+    g.facingHeight = h;
+}
+
+Placement::Placement(const ParticleGroup& g) : node(NodeMatrix(g)) {
+    turn.MakeTransform(Vector3::ZERO, g.meshScale, g.meshOrientation);
+}
+
+void PlaceVertices(const ParticleGroup& g, const Placement& place, const BillboardParticle& p, float* out) {
+    const Matrix4& gr = place.turn;
+    const Matrix4* node = place.node;
+    const int n = p.quadCount * 4;
+    for (int i = 0; i < n; ++i) {
+        Vector3 v = gr * Vector3(p.vertices[i].x, p.vertices[i].y, p.vertices[i].z);
+        if (!g.worldSpace) {
+            v += g.origin;
+            if (node) v = *node * v;
+        }
+        v.y -= p.dropDistance;
+        out[3 * i] = v.x;
+        out[3 * i + 1] = v.y;
+        out[3 * i + 2] = v.z;
+    }
+    if (g.facingFlag) FaceQuad(const_cast<ParticleGroup&>(g), p, out);
+}
+
+BillboardResult FillBillboardVertices(ParticleGroup& g, gfx::IVertexBuffer* vb, gfx::IIndexBuffer* ib, uint32_t sv,
+                                      uint32_t si, uint32_t& vertexCursor, uint32_t& indexCursor) {
+    BillboardResult r;
+    if (g.renderKind == 1 || !vb || !ib) return r;
+    const uint32_t q = g.quadsPerParticle > 1 ? 2 : 1;
+    // A group bigger than a whole buffer draws the particles that fit (never past the buffers).
+    const uint32_t n =
+        std::min({DrawCount(g), RenderDevice::kBatchVertices / (4 * q), RenderDevice::kBatchIndices / (6 * q)});
+    const uint32_t V = 4 * q * n, I = 6 * q * n;
+    if (n == 0) {
+        r.texture = g.texture;
+        return r;
+    }
+    void* vdata = nullptr;
+    void* idata = nullptr;
+    if (V <= sv) {
+        if (gfx::Failed(vb->Lock(vertexCursor * 24, V * 24, &vdata, gfx::LockFlags::NoOverwrite))) return r;
+        r.baseVertex = vertexCursor;
+        vertexCursor += V;
+    } else {
+        if (gfx::Failed(vb->Lock(0, V * 24, &vdata, gfx::LockFlags::Discard))) return r;
+        r.baseVertex = 0;
+        vertexCursor = V;
+    }
+    if (I <= si) {
+        if (gfx::Failed(ib->Lock(indexCursor * 2, I * 2, &idata, gfx::LockFlags::NoOverwrite))) {
+            vb->Unlock();
+            return r;
+        }
+        r.startIndex = indexCursor;
+        indexCursor += I;
+    } else {
+        if (gfx::Failed(ib->Lock(0, I * 2, &idata, gfx::LockFlags::Discard))) {
+            vb->Unlock();
+            return r;
+        }
+        r.startIndex = 0;
+        indexCursor = I;
+    }
+    auto* verts = static_cast<BillboardVertex*>(vdata);
+    auto* idx = static_cast<uint16_t*>(idata);
+    const Placement place(g);
+    float pos[24];
+    for (uint32_t k = 0; k < n; ++k) {
+        const auto* p = static_cast<const BillboardParticle*>(g.liveParticles[k]);
+        PlaceVertices(g, place, *p, pos);
+        for (uint32_t i = 0; i < 4 * q; ++i) {
+            BillboardVertex v = p->vertices[i];
+            v.x = pos[3 * i];
+            v.y = pos[3 * i + 1];
+            v.z = pos[3 * i + 2];
+            verts[4 * q * k + i] = v;
+        }
+        WriteIndices(idx + 6 * q * k, k, q);
+    }
+    vb->Unlock();
+    ib->Unlock();
+    r.triangles = 2 * q * n;
+    r.texture = g.texture;
+    return r;
+}
+
+uint32_t DistortionDrawCount(uint32_t live, uint32_t quads) {
+    const uint32_t q = quads > 1 ? 2 : 1;
+    uint32_t n = std::min(live, kDistortionMaxParticles);
+    // Never more than the distortion buffers hold.
+    n = std::min(n, kDistortionVertices / (4 * q));
+    n = std::min(n, kDistortionIndices / (6 * q));
+    return n;
+}
+
+DistortionResult FillDistortionVertices(RenderDevice& device, ParticleGroup& g, gfx::IVertexBuffer* vb,
+                                        gfx::IIndexBuffer* ib) {
+    DistortionResult r;
+    if (g.renderKind != 0 || g.renderMode != 1 || !vb || !ib) return r;
+    gfx::ITexture* grab = ParticleRenderer::GrabBackBuffer(device);
+    if (!grab) return r;
+    const uint32_t q = g.quadsPerParticle > 1 ? 2 : 1;
+    const uint32_t n = DistortionDrawCount(DrawCount(g), q);
+    if (n == 0) return r;
+    void* vdata = nullptr;
+    void* idata = nullptr;
+    if (gfx::Failed(vb->Lock(0, 144 * q * n, &vdata, gfx::LockFlags::Discard))) return r;
+    if (gfx::Failed(ib->Lock(0, 12 * q * n, &idata, gfx::LockFlags::Discard))) {
+        vb->Unlock();
+        return r;
+    }
+    auto* verts = static_cast<DistortionVertex*>(vdata);
+    auto* idx = static_cast<uint16_t*>(idata);
+    const Placement place(g);
+    float pos[24];
+    for (uint32_t k = 0; k < n; ++k) {
+        const auto* p = static_cast<const BillboardParticle*>(g.liveParticles[k]);
+        PlaceVertices(g, place, *p, pos);
+        for (uint32_t i = 0; i < 4 * q; ++i) {
+            const BillboardVertex& b = p->vertices[i];
+            const float a = static_cast<float>(b.colour >> 24) / 255.0f;
+            verts[4 * q * k + i] = DistortionVertex{pos[3 * i], pos[3 * i + 1], pos[3 * i + 2], b.u, b.v, 0, 0, a, a};
+        }
+        WriteIndices(idx + 6 * q * k, k, q);
+    }
+    vb->Unlock();
+    ib->Unlock();
+    r.texture = g.texture;
+    r.grab = grab;
+    r.vertices = 4 * q * n;
+    r.triangles = 2 * q * n;
+    return r;
+}
+
+}  // namespace quillon::ParticleFill

@@ -1,0 +1,170 @@
+// The effect and screen particle exports inside the loaded libQuillonEx.so: an unknown effect
+// template makes nothing, the clicker plays its effect (a particle burst) where the map was
+// clicked, and a screen particle effect shows where its owner draws it, in pixels.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/system/Clock.h"
+#include "tests/engine/exports/EngineClientTest.h"
+#include "tests/engine/world/MapFileWriter.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// An effect definition file (.cfg) with one effect: its blob under effect set 100.
+void WriteEffectFile(const std::string& path, uint32_t effectId, const std::vector<uint8_t>& blob) {
+    std::vector<uint8_t> f(104 + 16 + 12, 0);
+    const int16_t kind = 4, version = 2;
+    std::memcpy(f.data(), &kind, 2);
+    std::memcpy(f.data() + 2, &version, 2);
+    Put32(f, 8, 1);   // priority
+    Put32(f, 12, 1);  // one effect
+    Put32(f, 104, effectId);
+    Put32(f, 108, 1);  // one layer
+    Put32(f, 120, 100);
+    Put32(f, 124, static_cast<uint32_t>(f.size() + 1));  // 1-based offset of the blob
+    Put32(f, 128, static_cast<uint32_t>(blob.size()));
+    f.insert(f.end(), blob.begin(), blob.end());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()),
+                                                static_cast<std::streamsize>(f.size()));
+}
+
+// One stage: the particle system `system` at the target, for `ms` milliseconds.
+std::vector<uint8_t> ParticleStage(uint32_t system, uint32_t ms) {
+    std::vector<uint8_t> b(4 + 52, 0);
+    Put32(b, 0, 1);
+    Put32(b, 4, system);
+    b[4 + 8] = 10;  // particle system
+    b[4 + 9] = 3;   // timed by the duration
+    b[4 + 11] = 2;  // at the target
+    Put32(b, 4 + 12, ms);
+    const int16_t noAction = 128;
+    std::memcpy(b.data() + 4 + 20, &noAction, 2);
+    return b;
+}
+
+class EffectExports : public qxtest::EngineClientTest {
+protected:
+    EffectExports() : EngineClientTest(1024, 768) {}
+    void SetUp() override {
+        EngineClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        device_ = StartEngine();
+        ASSERT_NE(device_, nullptr);
+        QX_FN(QL_AddSource2FilePath)(QX_SAMPLE_EFFECTS, 0, 0, 0, 0);
+        const std::string cfg = folder_ + "effects.cfg";
+        WriteEffectFile(cfg, 77, ParticleStage(1001, 600000));
+        QX_FN(QL_AddSource2FilePath)(cfg.c_str(), 0, 0, 0, 0);
+        QX_FN(QL_SetClickerTag)("spark", 77, 1);
+        QX_FN(QL_EndInitialize)();
+        quillon::test::MapContent map;
+        map.width = 64;
+        map.height = 64;
+        const std::string path = folder_ + "open.map";
+        quillon::test::WriteMapFile(path, map);
+        QX_FN(QL_changeMap)(path.c_str(), 10, 10);
+    }
+    // One frame; `draw` runs inside it (the client's own drawing); the back buffer is read
+    // before the present.
+    template <class Draw>
+    void Frame(Draw draw) {
+        clock_.Advance(20);
+        QX_FN(QL_BeginRender)();
+        draw();
+        back_.assign(1024 * 768, 0);
+        gfx::RefPtr<gfx::ISurface> bb;
+        gfx::LockedRect r;
+        if (gfx::Succeeded(device_->GetBackBuffer(0, gfx::BackBufferType::Mono, bb.put())) &&
+            gfx::Succeeded(bb->LockRect(&r, nullptr, gfx::LockFlags::ReadOnly))) {
+            for (int y = 0; y < 768; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch);
+                for (int x = 0; x < 1024; ++x) back_[static_cast<size_t>(y) * 1024 + x] = row[x] & 0xFFFFFFu;
+            }
+            bb->UnlockRect();
+        }
+        QX_FN(QL_EndRender)();
+    }
+    // Warm (yellow to orange) spark pixels within `r` of (cx, cy).
+    int Sparks(int cx, int cy, int r) const {
+        int n = 0;
+        for (int y = std::max(0, cy - r); y < std::min(768, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x < std::min(1024, cx + r); ++x) {
+                const uint32_t p = back_[static_cast<size_t>(y) * 1024 + x];
+                n += ((p >> 16) & 0xFF) > 0x80 && ((p >> 16) & 0xFF) > (p & 0xFF);
+            }
+        return n;
+    }
+    // Frames until `done` (the loader thread builds the particle systems meanwhile; bounded).
+    template <class Draw, class Done>
+    bool FramesUntil(Draw draw, Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; i < 1500 && std::chrono::steady_clock::now() < deadline; ++i) {
+            Frame(draw);
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    platform::sys::TestClock clock_{50000};
+    gfx::IDevice* device_ = nullptr;
+    std::vector<uint32_t> back_;
+};
+
+TEST_F(EffectExports, AnUnknownTemplateMakesNothing) {
+    const int32_t cell[2] = {3, (20 << 16) | 20};
+    EXPECT_EQ(QX_FN(QL_AddNewEffect)(4321, reinterpret_cast<const QlEffectAnchor*>(cell),
+                                     reinterpret_cast<const QlEffectAnchor*>(cell), 0, 0, 0, 555, 0.0f, 0),
+              0);
+    EXPECT_EQ(QX_FN(QL_TestEffectBySvrId)(555), -1);
+    EXPECT_EQ(QX_FN(QL_TestEffectByLocalId)(1), -1);
+    // A known one between two cells runs under its server id until deleted.
+    const int32_t id = QX_FN(QL_AddNewEffect)(77, reinterpret_cast<const QlEffectAnchor*>(cell),
+                                              reinterpret_cast<const QlEffectAnchor*>(cell), 0, 0, 0, 556, 0.0f, 0);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(QX_FN(QL_TestEffectBySvrId)(556), id);
+    EXPECT_EQ(QX_FN(QL_TestEffectByLocalId)(id), 556);
+    QX_FN(QL_DeleteEffect)(id);
+    EXPECT_EQ(QX_FN(QL_TestEffectByLocalId)(id), -1);
+}
+
+TEST_F(EffectExports, TheClickerPlaysItsEffectWhereTheMapWasClicked) {
+    Frame([] {});
+    float camera[3] = {0, 0, 0};
+    QX_FN(QL_GetCameraPosition)(camera);
+    EXPECT_EQ(Sparks(512, 384, 80), 0);
+    // A click 100 pixels right of the view centre (the camera answers in 4-pixel units, y down).
+    QX_FN(QL_ShowClicker)(1, static_cast<int32_t>(camera[0] * 4) + 100, -static_cast<int32_t>(camera[1] * 4), "spark");
+    EXPECT_EQ(QX_FN(QL_TestEffectByLocalId)(1), 0);  // the click effect runs, without a server id
+    ASSERT_TRUE(FramesUntil([] {}, [&] { return Sparks(612, 384, 60) > 20; }));
+    EXPECT_EQ(Sparks(300, 384, 50), 0);  // nothing on the other side, beyond the sparks' reach
+}
+
+TEST_F(EffectExports, AScreenEffectShowsWhereItsOwnerDrawsIt) {
+    const int32_t id = QX_FN(QL_AddScreenParticleEffect)(1001);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(FramesUntil([&] { QX_FN(QL_RenderScreenParticleEffect)(id, 200, 150); },
+                            [&] { return Sparks(200, 150, 60) > 20; }));
+    EXPECT_EQ(Sparks(800, 600, 60), 0);
+    // Not drawn by its owner: not drawn at all (the world passes leave it alone).
+    Frame([] {});
+    EXPECT_EQ(Sparks(200, 150, 60), 0);
+    QX_FN(QL_SetScreenParticleEffectPos)(id, 70000, 150);  // the low 16 bits: 4464, off the screen
+    QX_FN(QL_DeleteScreenParticleEffect)(id);
+    Frame([&] { QX_FN(QL_RenderScreenParticleEffect)(id, 200, 150); });  // an old id draws nothing
+    EXPECT_EQ(Sparks(200, 150, 60), 0);
+    const int32_t again = QX_FN(QL_AddScreenParticleEffect)(1001);
+    EXPECT_GT(again, id);
+    QX_FN(QL_DeleteAllScreenParticleEffect)();
+}
+
+}  // namespace
