@@ -3,6 +3,8 @@
 #include "engine/core/resources/ByteReader.h"
 #include "engine/core/resources/PackFile.h"
 #include "engine/scene3d/Material.h"
+#include "engine/scene3d/Model.h"
+#include "engine/scene3d/ModelFile.h"
 #include "engine/scene3d/TextureUnit.h"
 #include "platform/gfx/TextureLoader.h"
 
@@ -184,8 +186,15 @@ bool ParticleMesh::PrepareDeviceObjects(gfx::IDevice* d) const {
 }
 
 ParticleMeshModelReader& ParticleMeshModelReaderHook() {
-    // Until the model reader is installed, no model can be read.
-    static ParticleMeshModelReader reader = [](const std::vector<uint8_t>&, ParticleMeshModel&) { return false; };
+    // The embedded model file goes through the model reader; the mesh keeps the model (and so its
+    // materials and textures) alive.
+    static ParticleMeshModelReader reader = [](const std::vector<uint8_t>& bytes, ParticleMeshModel& out) {
+        std::shared_ptr<Model> model = ModelFile::LoadFromBytes(bytes.data(), bytes.size());
+        if (!model) return false;
+        out.materials = model->materials;
+        out.owner = std::move(model);
+        return true;
+    };
     return reader;
 }
 

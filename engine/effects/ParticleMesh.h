@@ -22,8 +22,8 @@ struct ParticleMeshModel {
     std::shared_ptr<void> owner;
     std::map<uint32_t, Material*> materials;
 };
-// Reads the embedded model file's materials from its bytes; false when it cannot. The model
-// reader installs it; until then the reader fails and model-form meshes have no materials.
+// Reads the embedded model file's materials from its bytes; false when it cannot (the mesh then
+// draws without materials). The model reader by default; tests may put another in its place.
 using ParticleMeshModelReader = std::function<bool(const std::vector<uint8_t>& bytes, ParticleMeshModel& model)>;
 ParticleMeshModelReader& ParticleMeshModelReaderHook();
 
