@@ -73,6 +73,14 @@ void TcpSocket::Close() {
     out_.clear();
 }
 
+void TcpSocket::Abort() {
+    if (fd_ >= 0) {
+        linger l{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    Close();
+}
+
 void TcpSocket::Fail(int number) {
     if (fd_ >= 0)
         ::close(fd_);
@@ -135,6 +143,11 @@ bool TcpSocket::FlushOut() {
 }
 
 std::string TcpSocket::GetData(size_t maxBytes) {
+    if (maxBytes >= in_.size()) {
+        std::string all;
+        all.swap(in_);
+        return all;
+    }
     size_t n = maxBytes < in_.size() ? maxBytes : in_.size();
     std::string r = in_.substr(0, n);
     in_.erase(0, n);

@@ -25,6 +25,8 @@ public:
 
     // Closes the connection and drops unread bytes; the state becomes sckClosed.
     void Close();
+    // Closes the connection with a reset instead of an orderly end (test peers use it).
+    void Abort();
 
     // Starts connecting to host:port (a dotted IPv4 address or a host name). On an immediate
     // failure the state becomes sckError and the error event follows at the next Poll().
@@ -57,6 +59,10 @@ public:
     std::function<void(int number, const std::string& description)> onError;
 
     uint16_t LocalPort() const;
+
+    // The socket's descriptor while it has one (-1 otherwise), for a loop that waits on several
+    // sockets at once; reading and writing stay with the object.
+    int Descriptor() const { return fd_; }
 
 private:
     void Fail(int err);
