@@ -79,6 +79,9 @@ protected:
         frmUpdate::LastProgressTick = 0;
         Mod_SubClass::OfferVersion = 0;
         Mod_SubClass::PackageSize = 0;
+        Mod_SubClass::SpeedTick = 0;
+        Mod_SubClass::SpeedBytes = 0;
+        Mod_SubClass::SpeedRate = 0;
     }
 
     void TearDown() override {
