@@ -57,10 +57,12 @@ constexpr const char* kPublish = "/quarn_manage/xml/publish/";
 
 class UpdateRunTest : public ::testing::Test {
 protected:
+    // The display the run's window uses.
+    virtual win::BackendKind Backend() const { return win::BackendKind::Headless; }
+
     void SetUp() override {
-        ASSERT_TRUE(win::SelectBackend(win::BackendKind::Headless) ||
-                    win::ActiveBackend() == win::BackendKind::Headless);
-        win::headless::Reset();
+        ASSERT_TRUE(win::SelectBackend(Backend()) || win::ActiveBackend() == Backend());
+        if (Backend() == win::BackendKind::Headless) win::headless::Reset();
         root = dir.Path();
         std::filesystem::copy_file(std::string(QX_BIN_DIR) + "/" + Mod_Md5::kLibraryName,
                                    root + "/" + Mod_Md5::kLibraryName);
