@@ -204,6 +204,14 @@ void Load() {
     Label1 = MakeControl(win::ControlKind::Label, 32, 136, 640, 20, -1, kTextColor);
     Img_btn[0] = MakeControl(win::ControlKind::Image, 664, 8, 26, 17, 0x5A6A7A);
     Img_btn[1] = MakeControl(win::ControlKind::Image, 696, 8, 32, 17, 0xB04040);
+    // The download sockets raise their events into the window's handlers.
+    for (int i = 1; i <= 10; ++i) {
+        wsk[i].onConnect = [i] { wsk_Connect(i); };
+        wsk[i].onDataArrival = [i](size_t n) { wsk_DataArrival(i, n); };
+        wsk[i].onError = [i](int number, const std::string& text) { wsk_Error(i, number, text); };
+        wsk[i].onClose = nullptr;
+        wsk[i].SetReadLimit(kReadPiece);
+    }
     // Form_Load.
     Mod_SubClass::HookWindow(hWnd);
     win::SetWindowText(Label1, u"");
@@ -220,12 +228,6 @@ void InitDownloadData() {
     UrlList.assign(1, u"");
     PatchVersion = std::u16string(10, u' ');
     RedirectCount = 0;
-    for (int i = 1; i <= 10; ++i) {
-        wsk[i].onConnect = [i] { wsk_Connect(i); };
-        wsk[i].onDataArrival = [i](size_t n) { wsk_DataArrival(i, n); };
-        wsk[i].onError = [i](int number, const std::string& text) { wsk_Error(i, number, text); };
-        wsk[i].onClose = nullptr;
-    }
     if (Mod_Main::IsHallMode(Mod_Main::GameID)) Mod_Main::OwnerHwnd = hWnd;
     Post(LM_LAUNCHER_HWND, hWnd);
     Mod_Function::GetServerList();

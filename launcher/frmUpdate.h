@@ -40,6 +40,7 @@ constexpr int kChannels = 5;
 constexpr size_t kRecvBufferSize = 102400;
 constexpr int32_t kMaxRedirects = 5;
 constexpr size_t kMaxHeadBytes = 16384;
+constexpr size_t kReadPiece = 1u << 20;  // bytes a channel takes in per arrival at most
 
 // The window and its controls.
 extern HWND hWnd;
@@ -132,7 +133,7 @@ void Form_MouseDown();
 void wsk_Connect(int index);
 void wsk_DataArrival(int index, size_t bytesTotal);
 void wsk_Error(int index, int number, const std::string& description);
-void HttpProtocolMode(int index, std::string arrival);
+void HttpProtocolMode(int index, const std::string& arrival);
 void RecvFileData(const uint8_t* bytes, size_t start, size_t length);
 void CacheFileData(const uint8_t* bytes, size_t start, size_t count);
 // Closes the package file when one is open.

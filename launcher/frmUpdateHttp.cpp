@@ -34,6 +34,8 @@ namespace {
 // Per channel: the head bytes gathered until its blank line, and whether its head was handled.
 std::array<std::string, 11> g_head;
 std::array<bool, 11> g_headDone{};
+// Per channel: the storage of its arrivals, reused from one arrival to the next.
+std::array<std::string, 11> g_arrival;
 std::FILE* g_patchFile = nullptr;
 double g_filePosition = -1;
 
@@ -99,8 +101,8 @@ void wsk_DataArrival(int index, size_t /*bytesTotal*/) {
     try {
         SelfCheckTick = 1;
         if (ActiveChannel == index || ActiveChannel == 0) {
-            if (index % 2 == 1) HttpProtocolMode(index, wsk[index].GetData());
-            else wsk[index].GetData();
+            wsk[index].TakeData(g_arrival[index]);
+            if (index % 2 == 1) HttpProtocolMode(index, g_arrival[index]);
         } else {
             wsk[index].Close();
         }
@@ -112,7 +114,7 @@ void wsk_DataArrival(int index, size_t /*bytesTotal*/) {
     }
 }
 
-void HttpProtocolMode(int index, std::string arrival) {
+void HttpProtocolMode(int index, const std::string& arrival) {
     try {
         const auto* data = reinterpret_cast<const uint8_t*>(arrival.data());
         if (ActiveChannel == index) {

@@ -154,6 +154,11 @@ std::string TcpSocket::GetData(size_t maxBytes) {
     return r;
 }
 
+void TcpSocket::TakeData(std::string& into) {
+    into.clear();
+    into.swap(in_);
+}
+
 std::string TcpSocket::PeekData(size_t maxBytes) const {
     return in_.substr(0, maxBytes < in_.size() ? maxBytes : in_.size());
 }
@@ -219,6 +224,7 @@ bool TcpSocket::Poll(int waitMs) {
             ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n > 0) {
                 in_.append(buf, static_cast<size_t>(n));
+                if (readLimit_ != 0 && in_.size() - before >= readLimit_) break;  // the rest next poll
                 continue;
             }
             if (n == 0) {

@@ -45,6 +45,12 @@ public:
     size_t BytesReceived() const { return in_.size(); }
     // Takes up to `maxBytes` arrived bytes (all of them by default).
     std::string GetData(size_t maxBytes = SIZE_MAX);
+    // Takes all arrived bytes into `into` (its old content dropped) without copying them; the
+    // storage `into` had is kept for the next arrivals. For a caller that moves much data.
+    void TakeData(std::string& into);
+    // Reads at most about this many bytes per Poll() (0: all that has arrived). A large transfer
+    // then comes in steady pieces into storage that is reused instead of growing.
+    void SetReadLimit(size_t bytesPerPoll) { readLimit_ = bytesPerPoll; }
     // Copies up to `maxBytes` arrived bytes without taking them.
     std::string PeekData(size_t maxBytes = SIZE_MAX) const;
 
@@ -74,6 +80,7 @@ private:
     bool errorPending_ = false;
     std::string in_;
     std::string out_;
+    size_t readLimit_ = 0;
 };
 
 }  // namespace platform::net
