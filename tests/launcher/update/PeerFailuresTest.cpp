@@ -254,6 +254,31 @@ TEST_F(PeerRuns, ANonXmlDescriptorMarksItsHostBadUntilADescriptorIsRead) {
     EXPECT_EQ(frmUpdate::ActiveChannel, 0);
 }
 
+// A descriptor naming a package outside the patch folder, or a body beyond the 102400-byte buffer,
+// is not read: nothing is offered and the step retries.
+TEST_F(PeerRuns, UnusableDescriptorsAreNotOffered) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"package name with a folder",
+         TreeDescriptor({{"v", "1.0.0.5"}, {"na", "../evil.pkg"}, {"leng", "10"}, {"c", "x"}, {"n", "1"}, {"u1", "http://127.0.0.1/e"}})},
+        {"body beyond the buffer", TreeDescriptor({{"na", ""}, {"pad", std::string(102400, 'p')}})}};
+    for (const auto& [name, body] : cases) {
+        SCOPED_TRACE(name);
+        Route(PublishPath("9/gameinfo.xml"), Act::Serve, body);
+        states.clear();
+        received.clear();
+        GameTarget("tolmar", 9);
+        Begin();
+        Tick();
+        EXPECT_EQ(Path(), (std::vector<int32_t>{1, 11}));
+        const auto numbers = ReceivedNumbers();
+        EXPECT_EQ(std::count(numbers.begin(), numbers.end(), LM_UPDATE_OFFER), 0);
+        frmUpdate::Form_Unload();
+        win::DestroyWindow(owner);
+        owner = 0;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root + "/evil.pkg"));
+}
+
 // The heartbeat: probes from the 300th silent tick, the run stops at the 1500th without a report.
 // An owner that echoes keeps the run alive.
 TEST_F(PeerRuns, HeartbeatProbesAfter300TicksAndStopsAfter1500) {
