@@ -16,6 +16,11 @@ namespace {
 
 namespace sys = platform::sys;
 constexpr uint32_t kBound = 60000;  // ms; runs end much sooner
+// Target ids of these tests alone: launchers for one target exclude each other machine-wide, and
+// the tests may run side by side.
+constexpr int32_t kHall = 8824001;
+constexpr int32_t kGameYes = 8824002;
+constexpr int32_t kGameNo = 8824003;
 
 class LauncherProgram : public ::testing::Test {
 protected:
@@ -24,7 +29,7 @@ protected:
         const std::string bin = QX_BIN_DIR;
         for (const char* f : {"launch", "libplatform.so", "libDorv.so"})
             std::filesystem::copy_file(bin + "/" + f, root + "/" + f);
-        WriteFile(root + "/Hall.ini", "[Hall]\r\nID=16777217\r\nName=wendrel\r\n");
+        WriteFile(root + "/Hall.ini", "[Hall]\r\nID=" + std::to_string(kHall) + "\r\nName=wendrel\r\n");
         std::vector<std::string> hosts;
         for (int i = 1; i <= 10; ++i) hosts.push_back("127.0.0." + std::to_string(i));
         std::string error;
@@ -62,7 +67,7 @@ protected:
 };
 
 TEST_F(LauncherProgram, HallModeWithNothingToInstallStartsThePlatformClientWithItsVersion) {
-    tree.WritePlatform(srv.Path(), 16777217);
+    tree.WritePlatform(srv.Path(), kHall);
     WriteFile(root + "/ver.ini", "[ver]\r\nver=1.0.0.5\r\n");
     WriteFile(root + "/wendrel", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
     std::filesystem::permissions(root + "/wendrel", std::filesystem::perms::owner_all);
@@ -77,10 +82,10 @@ TEST_F(LauncherProgram, HallModeWithNothingToInstallStartsThePlatformClientWithI
 }
 
 TEST_F(LauncherProgram, FreshGameInstallForTheOwnerAnsweringYes) {
-    tree.WriteGame(srv.Path(), {"http://127.0.0.3:" + std::to_string(nginx.Port()) + "/packages/tolmar_1005.pkg"});
+    tree.WriteGame(srv.Path(), {"http://127.0.0.3:" + std::to_string(nginx.Port()) + "/packages/tolmar_1005.pkg"}, kGameYes);
     const std::string record = root + "/owner.txt";
     const int owner = sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-fakeowner",
-                                        {"--log", record, "--answer", "1", "--limit", "50000", root + "/launch", "tolmar", "9"});
+                                        {"--log", record, "--answer", "1", "--limit", "50000", root + "/launch", "tolmar", std::to_string(kGameYes)});
     ASSERT_GT(owner, 0);
     ASSERT_EQ(sys::WaitForProcessEnd(owner, kBound), sys::WaitResult::Ended);
     EXPECT_EQ(States(), (std::vector<int>{1, 4, 5, 6, 2, 10}));
@@ -93,10 +98,10 @@ TEST_F(LauncherProgram, FreshGameInstallForTheOwnerAnsweringYes) {
 }
 
 TEST_F(LauncherProgram, AnOwnerThatSaysNoEndsTheRunWithoutAReport) {
-    tree.WriteGame(srv.Path(), {"http://127.0.0.3:" + std::to_string(nginx.Port()) + "/packages/tolmar_1005.pkg"});
+    tree.WriteGame(srv.Path(), {"http://127.0.0.3:" + std::to_string(nginx.Port()) + "/packages/tolmar_1005.pkg"}, kGameNo);
     const std::string record = root + "/owner.txt";
     const int owner = sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-fakeowner",
-                                        {"--log", record, "--answer", "2", "--limit", "50000", root + "/launch", "tolmar", "9"});
+                                        {"--log", record, "--answer", "2", "--limit", "50000", root + "/launch", "tolmar", std::to_string(kGameNo)});
     ASSERT_GT(owner, 0);
     ASSERT_EQ(sys::WaitForProcessEnd(owner, kBound), sys::WaitResult::Ended);
     EXPECT_EQ(States(), (std::vector<int>{1, 12}));

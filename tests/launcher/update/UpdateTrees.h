@@ -51,17 +51,18 @@ struct UpdateTree {
         WriteFile(srv + PublishPath("room_info.xml"), room);
     }
 
-    // Game 9 ("tolmar"): gameinfo.xml offering 1.0.0.5 from the given URLs, the package, and the
+    // A game ("tolmar", id 9 unless told): gameinfo.xml offering 1.0.0.5 from the given URLs, the package, and the
     // descriptor of 1.0.0.5 naming no package.
-    void WriteGame(const std::string& srv, const std::vector<std::string>& urls) {
+    void WriteGame(const std::string& srv, const std::vector<std::string>& urls, int32_t gameId = 9) {
+        const std::string id = std::to_string(gameId);
         package = GamePackage();
         std::vector<std::pair<std::string, std::string>> a = {
             {"v", "1.0.0.5"}, {"na", "tolmar_1005.pkg"}, {"leng", std::to_string(package.size())},
             {"c", platform::sys::Md5::Hex(package)}, {"n", std::to_string(urls.size())}};
         for (size_t i = 0; i < urls.size(); ++i) a.push_back({"u" + std::to_string(i + 1), urls[i]});
-        WriteFile(srv + PublishPath("9/gameinfo.xml"), TreeDescriptor(a));
+        WriteFile(srv + PublishPath(id + "/gameinfo.xml"), TreeDescriptor(a));
         WriteFile(srv + "/packages/tolmar_1005.pkg", package);
-        WriteFile(srv + PublishPath("9/1.0.0.5.xml"), TreeDescriptor({{"na", ""}, {"n", "0"}}));
+        WriteFile(srv + PublishPath(id + "/1.0.0.5.xml"), TreeDescriptor({{"na", ""}, {"n", "0"}}));
     }
 };
 
