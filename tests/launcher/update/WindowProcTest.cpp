@@ -1,5 +1,6 @@
 // The update window's procedure: status texts, the bar, the speed sample, answers and heartbeats.
 #include "platform/window/Controls.h"
+#include "platform/window/MessageBox.h"
 #include "tests/launcher/update/UpdateFixture.h"
 
 namespace qxtest {
@@ -111,6 +112,32 @@ TEST_F(WindowProc, UnusedNumbersGoToThePreviousProcedure) {
     EXPECT_EQ(Send(0x508, 1), 0);
     EXPECT_EQ(Send(LM_LAUNCHER_HWND, 1), 1);
     EXPECT_EQ(Send(LM_UPDATE_FAILED, 2), 1);
+}
+
+TEST_F(WindowProc, DragMinimiseAndCloseWithAQuestion) {
+    win::ShowWindow(frmUpdate::hWnd, win::SW_SHOWNORMAL);
+    // A press on the window outside its controls moves the borderless window.
+    win::headless::InjectMouseButton(frmUpdate::hWnd, win::headless::Button::Left, true, 300, 60);
+    win::headless::InjectMouseButton(frmUpdate::hWnd, win::headless::Button::Left, false, 300, 60);
+    for (int i = 0; i < 3; ++i) win::PumpMessages();
+    EXPECT_EQ(win::headless::MoveDragCount(frmUpdate::hWnd), 1);
+
+    const auto click = [](win::HWND control) {
+        win::headless::InjectMouseButton(control, win::headless::Button::Left, true, 3, 3);
+        win::headless::InjectMouseButton(control, win::headless::Button::Left, false, 3, 3);
+        for (int i = 0; i < 3; ++i) win::PumpMessages();
+    };
+    click(frmUpdate::Img_btn[0]);
+    EXPECT_TRUE(win::IsIconic(frmUpdate::hWnd));
+    win::headless::ScriptMessageBoxAnswers({win::IDNO, win::IDYES});
+    click(frmUpdate::Img_btn[1]);
+    EXPECT_FALSE(frmUpdate::Unloaded());
+    click(frmUpdate::Img_btn[1]);
+    EXPECT_TRUE(frmUpdate::Unloaded());
+    const auto boxes = win::headless::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, u"您确定退出吗？");
+    EXPECT_EQ(boxes[0].caption, u"Wendrel启动程序");
 }
 
 }  // namespace
