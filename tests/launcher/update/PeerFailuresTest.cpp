@@ -254,6 +254,30 @@ TEST_F(PeerRuns, ANonXmlDescriptorMarksItsHostBadUntilADescriptorIsRead) {
     EXPECT_EQ(frmUpdate::ActiveChannel, 0);
 }
 
+// A package that carries the launcher: once installed, the new launcher is started with this
+// process's id and this run ends.
+TEST_F(PeerRuns, APackageWithTheLauncherStartsTheNewLauncher) {
+    patchpack::Contents c;
+    c.version = "1.0.0.5";
+    c.path = "\\";
+    c.files = {{"launch", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/relaunched.txt\"\n", false}};
+    const std::string package = patchpack::Build(c);
+    Route(PublishPath(std::to_string(kHallId) + "/1.0.0.4.xml"), Act::Serve,
+          TreeDescriptor({{"na", "self.pkg"}, {"leng", std::to_string(package.size())}, {"c", Md5Hex(package)},
+                          {"n", "1"}, {"u1", "http://127.0.0.1:" + std::to_string(peer.Port()) + "/self.pkg"}}));
+    Route("/self.pkg", Act::Serve, package);
+    HallTarget("1.0.0.4");
+    WriteFile(root + "/launch", "old launcher");
+    std::filesystem::permissions(root + "/launch", std::filesystem::perms::owner_all);
+    Begin();
+    ASSERT_TRUE(RunToEnd(50));
+    EXPECT_EQ(Path(), (std::vector<int32_t>{2, 4, 5, 6}));
+    for (int i = 0; i < 500 && !ReadFile(root + "/relaunched.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the started launcher writes it
+    EXPECT_EQ(ReadFile(root + "/relaunched.txt"), std::to_string(platform::sys::CurrentProcessId()) + "\n");
+    EXPECT_EQ(ReadFile(root + "/ver.ini").value_or("").find("1.0.0.5") != std::string::npos, true);
+}
+
 // A descriptor naming a package outside the patch folder, or a body beyond the 102400-byte buffer,
 // is not read: nothing is offered and the step retries.
 TEST_F(PeerRuns, UnusableDescriptorsAreNotOffered) {

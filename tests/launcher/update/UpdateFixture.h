@@ -25,6 +25,7 @@
 #include "platform/net/Connectivity.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Md5.h"
+#include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Headless.h"
@@ -74,6 +75,7 @@ protected:
             log.push_back(platform::text::ToUtf8(line));
         });
         clock = std::make_unique<platform::sys::TestClock>(100000);
+        Mod_Main::SelfPid = platform::sys::CurrentProcessId();
         frmUpdate::HeartbeatTick = 0;
         frmUpdate::UpdateError = 0;
         frmUpdate::AnswerMark = 0;
