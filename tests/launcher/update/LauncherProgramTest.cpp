@@ -69,7 +69,7 @@ protected:
 TEST_F(LauncherProgram, HallModeWithNothingToInstallStartsThePlatformClientWithItsVersion) {
     tree.WritePlatform(srv.Path(), kHall);
     WriteFile(root + "/ver.ini", "[ver]\r\nver=1.0.0.5\r\n");
-    WriteFile(root + "/wendrel", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
+    WriteFile(root + "/wendrel", "#!/bin/sh\nd=\"$(dirname \"$0\")\"; echo \"$@\" > \"$d/started.tmp\" && mv \"$d/started.tmp\" \"$d/started.txt\"\n");
     std::filesystem::permissions(root + "/wendrel", std::filesystem::perms::owner_all);
     const int pid = sys::StartProcess(root + "/launch", {}, root);
     ASSERT_GT(pid, 0);

@@ -260,7 +260,7 @@ TEST_F(PeerRuns, APackageWithTheLauncherStartsTheNewLauncher) {
     patchpack::Contents c;
     c.version = "1.0.0.5";
     c.path = "\\";
-    c.files = {{"launch", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/relaunched.txt\"\n", false}};
+    c.files = {{"launch", "#!/bin/sh\nd=\"$(dirname \"$0\")\"; echo \"$@\" > \"$d/r.tmp\" && mv \"$d/r.tmp\" \"$d/relaunched.txt\"\n", false}};
     const std::string package = patchpack::Build(c);
     Route(PublishPath(std::to_string(kHallId) + "/1.0.0.4.xml"), Act::Serve,
           TreeDescriptor({{"na", "self.pkg"}, {"leng", std::to_string(package.size())}, {"c", Md5Hex(package)},

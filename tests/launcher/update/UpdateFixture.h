@@ -117,7 +117,7 @@ protected:
         Mod_Main::OwnerHwnd = 0;
         if (!version.empty()) {
             WriteFile(root + "/ver.ini", "[ver]\r\nver=" + version + "\r\n");
-            WriteFile(root + "/wendrel", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
+            WriteFile(root + "/wendrel", "#!/bin/sh\nd=\"$(dirname \"$0\")\"; echo \"$@\" > \"$d/started.tmp\" && mv \"$d/started.tmp\" \"$d/started.txt\"\n");
             std::filesystem::permissions(root + "/wendrel", std::filesystem::perms::owner_all);
         }
     }

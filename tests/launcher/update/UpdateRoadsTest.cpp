@@ -74,7 +74,7 @@ TEST_F(UpdateRoads, FreshGameInstallOfferedAnsweredDownloadedCheckedInstalled) {
     const auto n = ReceivedNumbers();
     ASSERT_GE(n.size(), 5u);
     EXPECT_EQ(n.front(), LM_LAUNCHER_HWND);
-    EXPECT_EQ(received.front().lParam, frmUpdate::hWnd == 0 ? received.front().lParam : frmUpdate::hWnd);
+    EXPECT_NE(received.front().lParam, 0);  // the launcher's window
     EXPECT_EQ(n[1], LM_UPDATE_OFFER);
     EXPECT_EQ(received[1].lParam, 0x01000005);  // the offered version, packed
     EXPECT_EQ(n[2], LM_PACKAGE_SIZE);
