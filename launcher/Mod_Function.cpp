@@ -225,6 +225,15 @@ void GetServerList() {
                   u"update2.quarn.local", u"update3.quarn.local", u"update4.quarn.local",
                   u"update5.quarn.local", u"update6.quarn.local", u"update7.quarn.local",
                   u"update8.quarn.local"};
+    // An installation may name its own servers in update.ini ([Update] Server1..Server10).
+    const std::string path = AppPath() + "/update.ini";
+    if (!FileExists(path, u"update.ini")) return;
+    Cls_IniFile ini;
+    ini.SetINIFileName(FromPath(path));
+    for (size_t i = 0; i < ServerList.size(); ++i) {
+        const std::u16string host = Trim(ini.GetIniKey(u"Update", u"Server" + platform::text::CStr(int32_t(i + 1))));
+        if (!host.empty()) ServerList[i] = host;
+    }
 }
 
 bool ReadLocalVersion(std::u16string_view folderPart, std::u16string& version) {

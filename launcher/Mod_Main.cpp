@@ -50,6 +50,21 @@ bool AllDigits(std::u16string_view text) {
     return true;
 }
 
+bool LeadingHandle(std::u16string_view text, int64_t& value) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    const size_t first = i;
+    int64_t v = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        if (v > (INT64_MAX - 9) / 10) return false;
+        v = v * 10 + (text[i] - u'0');
+        ++i;
+    }
+    if (i == first) return false;
+    value = v;
+    return true;
+}
+
 bool SafeGameName(std::u16string_view name) {
     if (name.find(u'/') != std::u16string_view::npos || name.find(u'\\') != std::u16string_view::npos) return false;
     return name.find(u"..") == std::u16string_view::npos;
@@ -142,12 +157,14 @@ void ReadHallIni() {
 int32_t ParseCmdLine(std::u16string_view cmdLine) {
     const auto fields = platform::text::Split(cmdLine, u"-");
     if (fields.size() != 3) return -1;
-    int32_t owner = 0, id = 0;
-    const bool ownerOk = Mod_Function::LeadingNumber(fields[0], owner);
+    // Window handles are pointer-sized here (the process id sits in their high bits).
+    int64_t owner = 0;
+    int32_t id = 0;
+    const bool ownerOk = LeadingHandle(fields[0], owner);
     const std::u16string name = Mod_Function::Trim(fields[1]);
     const bool idOk = Mod_Function::LeadingNumber(fields[2], id);
     if (!ownerOk || owner == 0 || name.empty() || !SafeGameName(name) || !idOk || id <= 0) return -2;
-    OwnerHwnd = owner;
+    OwnerHwnd = static_cast<intptr_t>(owner);
     GameExe = name;
     GameID = id;
     GameDir = u"/games/" + name + u"/";

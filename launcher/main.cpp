@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "launcher/Mod_Function.h"
 #include "launcher/Mod_Main.h"
 #include "platform/text/TextCodec.h"
 
@@ -21,6 +22,15 @@ int main(int argc, char** argv) {
             char buffer[64];
             while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
             }
+        });
+    }
+    // Test hook: with QX_LAUNCH_TEST_LOG naming a file, the lines handed to the launcher's log sink
+    // (which keeps nothing otherwise) are appended to it, so that a test can follow a run.
+    if (const char* logFile = std::getenv("QX_LAUNCH_TEST_LOG"); logFile && *logFile) {
+        const std::string file = logFile;
+        Mod_Function::SetLogListener([file](const std::u16string& text) {
+            std::ofstream out(file, std::ios::app | std::ios::binary);
+            out << platform::text::ToUtf8(text) << '\n';
         });
     }
     return Mod_Main::Main(platform::text::FromUtf8(line));

@@ -18,8 +18,15 @@ void TcpListener::Close() {
     port_ = 0;
 }
 
-bool TcpListener::Listen(uint16_t port) {
+bool TcpListener::Listen(uint16_t port) { return Listen(port, "127.0.0.1"); }
+
+bool TcpListener::Listen(uint16_t port, const std::string& address) {
     Close();
+    in_addr addr{};
+    if (inet_pton(AF_INET, address.c_str(), &addr) != 1 || (ntohl(addr.s_addr) >> 24) != 127) {
+        lastError_ = sckInvalidArg;
+        return false;
+    }
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
         lastError_ = ErrorFromErrno(errno);
@@ -30,7 +37,7 @@ bool TcpListener::Listen(uint16_t port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_addr = addr;
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd_, 16) != 0) {
         lastError_ = ErrorFromErrno(errno);
         Close();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform::net {
 
@@ -17,6 +18,8 @@ public:
 
     // Listens on 127.0.0.1:port; port 0 takes a free port. False on failure (see LastError).
     bool Listen(uint16_t port = 0);
+    // Listens on `address` (a dotted IPv4 loopback address such as 127.0.0.5):port.
+    bool Listen(uint16_t port, const std::string& address);
     uint16_t Port() const { return port_; }
     int LastError() const { return lastError_; }
     void Close();

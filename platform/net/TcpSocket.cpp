@@ -73,6 +73,14 @@ void TcpSocket::Close() {
     out_.clear();
 }
 
+void TcpSocket::Abort() {
+    if (fd_ >= 0) {
+        linger l{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    Close();
+}
+
 void TcpSocket::Fail(int number) {
     if (fd_ >= 0)
         ::close(fd_);
@@ -135,10 +143,20 @@ bool TcpSocket::FlushOut() {
 }
 
 std::string TcpSocket::GetData(size_t maxBytes) {
+    if (maxBytes >= in_.size()) {
+        std::string all;
+        all.swap(in_);
+        return all;
+    }
     size_t n = maxBytes < in_.size() ? maxBytes : in_.size();
     std::string r = in_.substr(0, n);
     in_.erase(0, n);
     return r;
+}
+
+void TcpSocket::TakeData(std::string& into) {
+    into.clear();
+    into.swap(in_);
 }
 
 std::string TcpSocket::PeekData(size_t maxBytes) const {
@@ -206,6 +224,7 @@ bool TcpSocket::Poll(int waitMs) {
             ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n > 0) {
                 in_.append(buf, static_cast<size_t>(n));
+                if (readLimit_ != 0 && in_.size() - before >= readLimit_) break;  // the rest next poll
                 continue;
             }
             if (n == 0) {

@@ -25,6 +25,8 @@ public:
 
     // Closes the connection and drops unread bytes; the state becomes sckClosed.
     void Close();
+    // Closes the connection with a reset instead of an orderly end (test peers use it).
+    void Abort();
 
     // Starts connecting to host:port (a dotted IPv4 address or a host name). On an immediate
     // failure the state becomes sckError and the error event follows at the next Poll().
@@ -43,6 +45,12 @@ public:
     size_t BytesReceived() const { return in_.size(); }
     // Takes up to `maxBytes` arrived bytes (all of them by default).
     std::string GetData(size_t maxBytes = SIZE_MAX);
+    // Takes all arrived bytes into `into` (its old content dropped) without copying them; the
+    // storage `into` had is kept for the next arrivals. For a caller that moves much data.
+    void TakeData(std::string& into);
+    // Reads at most about this many bytes per Poll() (0: all that has arrived). A large transfer
+    // then comes in steady pieces into storage that is reused instead of growing.
+    void SetReadLimit(size_t bytesPerPoll) { readLimit_ = bytesPerPoll; }
     // Copies up to `maxBytes` arrived bytes without taking them.
     std::string PeekData(size_t maxBytes = SIZE_MAX) const;
 
@@ -58,6 +66,10 @@ public:
 
     uint16_t LocalPort() const;
 
+    // The socket's descriptor while it has one (-1 otherwise), for a loop that waits on several
+    // sockets at once; reading and writing stay with the object.
+    int Descriptor() const { return fd_; }
+
 private:
     void Fail(int err);
     bool FlushOut();
@@ -68,6 +80,7 @@ private:
     bool errorPending_ = false;
     std::string in_;
     std::string out_;
+    size_t readLimit_ = 0;
 };
 
 }  // namespace platform::net

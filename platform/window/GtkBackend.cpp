@@ -255,6 +255,34 @@ public:
         return true;
     }
 
+    bool ReadBackWithControls(WindowState& w, Frame* out) override {
+        GtkWindowData* d = Data(w);
+        if (!d || !d->frame || !gtk_widget_get_visible(d->window)) return false;
+        RunUntil([d] { return d->drawnOnce && d->drawnPresent == d->presents; }, 3000);
+        // Controls changed since the last pass get their size and place first.
+        for (int pass = 0; pass < 20 && g_main_context_pending(nullptr); ++pass) g_main_context_iteration(nullptr, FALSE);
+        GtkWidget* overlay = gtk_widget_get_parent(d->area);
+        const int cw = gtk_widget_get_allocated_width(overlay);
+        const int ch = gtk_widget_get_allocated_height(overlay);
+        if (cw <= 0 || ch <= 0) return false;
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
+        cairo_t* cr = cairo_create(image);
+        gtk_widget_draw(overlay, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+        const unsigned char* px = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        out->width = cw;
+        out->height = ch;
+        out->pixels.resize(static_cast<size_t>(cw) * ch);
+        for (int y = 0; y < ch; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < cw; ++x) out->pixels[static_cast<size_t>(y) * cw + x] = row[x] & 0x00FFFFFF;
+        }
+        cairo_surface_destroy(image);
+        return true;
+    }
+
     void ImePosition(WindowState& w) override {
         if (!Data(w)) return;
         const GdkRectangle r{w.ime.position.x, w.ime.position.y, 1, 16};

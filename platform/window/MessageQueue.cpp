@@ -168,6 +168,19 @@ bool WaitMessage(uint32_t timeoutMs) {
     return PendingMessageCount() > 0;
 }
 
+bool WaitMessageOrInput(uint32_t timeoutMs, const std::vector<int>& fds) {
+    if (PendingMessageCount() > 0) return true;
+    const auto& hooks = detail::RemoteHooks();
+    std::vector<int> all = fds;
+    if (hooks.descriptors) {
+        const auto own = hooks.descriptors();
+        all.insert(all.end(), own.begin(), own.end());
+    }
+    detail::Native().Wait(std::min(timeoutMs, detail::MillisecondsToNextTimer()), all);
+    TakeInEvents();
+    return PendingMessageCount() > 0;
+}
+
 size_t PendingMessageCount() {
     Queue& q = TheQueue();
     std::lock_guard lock(q.mutex);

@@ -6,6 +6,7 @@
 #include "platform/window/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform::window {
 
@@ -41,6 +42,9 @@ int PumpMessages();
 // Blocks until a message or display event is waiting or `timeoutMs` has passed. True when
 // something is waiting.
 bool WaitMessage(uint32_t timeoutMs);
+
+// As WaitMessage, and wakes too when one of `fds` (sockets the program polls itself) has input.
+bool WaitMessageOrInput(uint32_t timeoutMs, const std::vector<int>& fds);
 
 // The number of messages waiting in the queue.
 size_t PendingMessageCount();

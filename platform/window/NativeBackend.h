@@ -37,6 +37,8 @@ public:
 
     virtual void Present(WindowState& w, const FrameView& frame) = 0;
     virtual bool ReadBack(WindowState& w, Frame* out) = 0;
+    // What the client area shows with the controls over it (the frame alone by default).
+    virtual bool ReadBackWithControls(WindowState& w, Frame* out) { return ReadBack(w, out); }
 
     virtual void ImePosition(WindowState& w) = 0;
     virtual void ImeEnable(WindowState& w) = 0;

@@ -19,4 +19,10 @@ bool ReadBackFrame(HWND hwnd, Frame* out) {
     return detail::Native().ReadBack(*state, out);
 }
 
+bool ReadBackWindow(HWND hwnd, Frame* out) {
+    auto state = detail::Find(hwnd);
+    if (!state || !out) return false;
+    return detail::Native().ReadBackWithControls(*state, out);
+}
+
 }  // namespace platform::window

@@ -30,4 +30,8 @@ bool PresentFrame(HWND hwnd, const FrameView& frame);
 // drawn. False when the window has shown nothing yet.
 bool ReadBackFrame(HWND hwnd, Frame* out);
 
+// What the window's client area shows with its controls drawn over the last present (labels,
+// images, boxes), after pending layout and drawing are done. False as ReadBackFrame.
+bool ReadBackWindow(HWND hwnd, Frame* out);
+
 }  // namespace platform::window

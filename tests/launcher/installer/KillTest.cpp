@@ -84,6 +84,12 @@ TEST_F(InstallerTest, TheLauncherProgramRecoversAtItsStart) {
     std::filesystem::copy_file(bin + "/launch", root + "/launch");
     std::filesystem::copy_file(bin + "/libplatform.so", root + "/libplatform.so");
     qxtest::WriteFile(root + "/Hall.ini", "[Hall]\r\nID=881003\r\n");
+    // Update servers where nothing listens: after its recovery the launcher's run ends after its
+    // retries, on the headless display (its failure box answers itself).
+    std::string servers = "[Update]\r\nPort=9\r\n";
+    for (int i = 1; i <= 10; ++i) servers += "Server" + std::to_string(i) + "=127.0.0.250\r\n";
+    qxtest::WriteFile(root + "/update.ini", servers);
+    ::setenv("QX_HEADLESS", "1", 1);
     Mod_Main::GameID = 881003;
     patchpack::Contents contents = FullContents();
     std::erase_if(contents.files, [](const patchpack::Member& m) { return m.target == "launch"; });  // keeps the real one

@@ -28,6 +28,11 @@ struct Installation {
         std::filesystem::copy_file(bin + "/launch", dir / "launch");
         std::filesystem::copy_file(bin + "/libplatform.so", dir / "libplatform.so");
         qxtest::WriteFile(dir / "Hall.ini", "[Hall]\r\nID=" + std::to_string(hallId) + "\r\nName=wendrel\r\n");
+        // Update servers where nothing listens: a launcher that goes on ends after its retries,
+        // on the headless display (its failure box answers itself).
+        std::string servers = "[Update]\r\nPort=9\r\n";
+        for (int i = 1; i <= 10; ++i) servers += "Server" + std::to_string(i) + "=127.0.0.250\r\n";
+        qxtest::WriteFile(dir / "update.ini", servers);
         launch = dir / "launch";
         hold = dir / "hold";
         ::mkfifo(hold.c_str(), 0600);
@@ -38,6 +43,7 @@ struct Installation {
         } else {
             ::unsetenv("QX_LAUNCH_TEST_HOLD");
         }
+        ::setenv("QX_HEADLESS", "1", 1);
         const int pid = sys::StartProcess(launch, args, dir.Path());
         ::unsetenv("QX_LAUNCH_TEST_HOLD");
         return pid;

@@ -1,0 +1,113 @@
+// The launcher program itself against nginx: the platform brought up to date and started, and a
+// game installed for the fake owner program, with the messages it saw.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "platform/system/Process.h"
+#include "tests/launcher/common/NginxServer.h"
+#include "tests/launcher/update/UpdateTrees.h"
+
+namespace qxtest {
+namespace {
+
+namespace sys = platform::sys;
+constexpr uint32_t kBound = 60000;  // ms; runs end much sooner
+// Target ids of these tests alone: launchers for one target exclude each other machine-wide, and
+// the tests may run side by side.
+constexpr int32_t kHall = 8824001;
+constexpr int32_t kGameYes = 8824002;
+constexpr int32_t kGameNo = 8824003;
+
+class LauncherProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = inst.Path();
+        const std::string bin = QX_BIN_DIR;
+        for (const char* f : {"launch", "libplatform.so", "libDorv.so"})
+            std::filesystem::copy_file(bin + "/" + f, root + "/" + f);
+        WriteFile(root + "/Hall.ini", "[Hall]\r\nID=" + std::to_string(kHall) + "\r\nName=wendrel\r\n");
+        std::vector<std::string> hosts;
+        for (int i = 1; i <= 10; ++i) hosts.push_back("127.0.0." + std::to_string(i));
+        std::string error;
+        ASSERT_TRUE(nginx.Start(srv.Path(), hosts, &error)) << error;
+        std::string ini = "[Update]\r\nPort=" + std::to_string(nginx.Port()) + "\r\n";
+        for (int i = 1; i <= 10; ++i) ini += "Server" + std::to_string(i) + "=" + hosts[i - 1] + "\r\n";
+        WriteFile(root + "/update.ini", ini);
+        ::setenv("QX_HEADLESS", "1", 1);
+        ::setenv("QX_LAUNCH_TEST_LOG", (root + "/run.log").c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("QX_LAUNCH_TEST_LOG"); }
+
+    std::vector<int> States() const {
+        std::vector<int> s;
+        std::istringstream in(ReadFile(root + "/run.log").value_or(""));
+        const std::string key = "Process Change, New type = ";
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key, 0) == 0) s.push_back(std::stoi(line.substr(key.size())));
+        return s;
+    }
+
+    // The owner's record: message numbers in order.
+    std::vector<unsigned> Messages(const std::string& file) const {
+        std::vector<unsigned> m;
+        std::istringstream in(ReadFile(file).value_or(""));
+        for (std::string line; std::getline(in, line);) m.push_back(std::stoul(line.substr(0, line.find(' ')), nullptr, 16));
+        return m;
+    }
+
+    TempFolder inst;
+    TempDir srv{"qx-srv"};
+    std::string root;
+    NginxServer nginx;
+    UpdateTree tree;
+};
+
+TEST_F(LauncherProgram, HallModeWithNothingToInstallStartsThePlatformClientWithItsVersion) {
+    tree.WritePlatform(srv.Path(), kHall);
+    WriteFile(root + "/ver.ini", "[ver]\r\nver=1.0.0.5\r\n");
+    WriteFile(root + "/wendrel", "#!/bin/sh\nd=\"$(dirname \"$0\")\"; echo \"$@\" > \"$d/started.tmp\" && mv \"$d/started.tmp\" \"$d/started.txt\"\n");
+    std::filesystem::permissions(root + "/wendrel", std::filesystem::perms::owner_all);
+    const int pid = sys::StartProcess(root + "/launch", {}, root);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(sys::WaitForProcessEnd(pid, kBound), sys::WaitResult::Ended);
+    EXPECT_EQ(States(), (std::vector<int>{2, 7, 8, 9, 10}));
+    for (int i = 0; i < 500 && !ReadFile(root + "/started.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the started program writes it
+    EXPECT_EQ(ReadFile(root + "/started.txt"), "1.0.0.5\n");
+    EXPECT_EQ(ReadFile(root + "/ini/room_info.xml"), tree.room);
+}
+
+TEST_F(LauncherProgram, FreshGameInstallForTheOwnerAnsweringYes) {
+    tree.WriteGame(srv.Path(), {"http://127.0.0.3:" + std::to_string(nginx.Port()) + "/packages/tolmar_1005.pkg"}, kGameYes);
+    const std::string record = root + "/owner.txt";
+    const int owner = sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-fakeowner",
+                                        {"--log", record, "--answer", "1", "--limit", "50000", root + "/launch", "tolmar", std::to_string(kGameYes)});
+    ASSERT_GT(owner, 0);
+    ASSERT_EQ(sys::WaitForProcessEnd(owner, kBound), sys::WaitResult::Ended);
+    EXPECT_EQ(States(), (std::vector<int>{1, 4, 5, 6, 2, 10}));
+    // 0x500, 0x506, 0x501, 0x502..., 0x504..., 0x505, each kind in one run.
+    std::vector<unsigned> kinds;
+    for (unsigned m : Messages(record))
+        if (kinds.empty() || kinds.back() != m) kinds.push_back(m);
+    EXPECT_EQ(kinds, (std::vector<unsigned>{0x500, 0x506, 0x501, 0x502, 0x504, 0x505}));
+    EXPECT_EQ(ReadFile(root + "/games/tolmar/tolmar"), "#!/bin/sh\nexit 0\n");
+}
+
+TEST_F(LauncherProgram, AnOwnerThatSaysNoEndsTheRunWithoutAReport) {
+    tree.WriteGame(srv.Path(), {"http://127.0.0.3:" + std::to_string(nginx.Port()) + "/packages/tolmar_1005.pkg"}, kGameNo);
+    const std::string record = root + "/owner.txt";
+    const int owner = sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-fakeowner",
+                                        {"--log", record, "--answer", "2", "--limit", "50000", root + "/launch", "tolmar", std::to_string(kGameNo)});
+    ASSERT_GT(owner, 0);
+    ASSERT_EQ(sys::WaitForProcessEnd(owner, kBound), sys::WaitResult::Ended);
+    EXPECT_EQ(States(), (std::vector<int>{1, 12}));
+    EXPECT_EQ(Messages(record), (std::vector<unsigned>{0x500, 0x506}));
+    EXPECT_FALSE(std::filesystem::exists(root + "/patch/tolmar_1005.pkg"));
+}
+
+}  // namespace
+}  // namespace qxtest

@@ -1,0 +1,207 @@
+#include "tools/httppeer/HttpPeer.h"
+
+#include <atomic>
+#include <chrono>
+#include <list>
+
+#include "platform/net/TcpListener.h"
+
+namespace httppeer {
+
+namespace {
+
+struct Connection {
+    std::unique_ptr<platform::net::TcpSocket> socket;
+    std::string request;
+    bool answered = false;
+    bool closeWhenSent = false;
+    // Pieces still to write, each after a pause (split heads).
+    std::vector<std::string> pieces;
+    int pauseMs = 0;
+    std::chrono::steady_clock::time_point nextPiece;
+};
+
+std::string Head(int status, const std::string& reason, const std::vector<std::string>& fields) {
+    std::string h = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+    for (const auto& f : fields) h += f + "\r\n";
+    return h + "\r\n";
+}
+
+std::string PathOf(const std::string& request) {
+    const size_t sp = request.find(' ');
+    if (sp == std::string::npos) return {};
+    const size_t sp2 = request.find(' ', sp + 1);
+    return request.substr(sp + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp - 1);
+}
+
+// The offset of a "Range: bytes=N-" line, 0 when there is none.
+size_t RangeOf(const std::string& request) {
+    const size_t at = request.find("Range: bytes=");
+    if (at == std::string::npos) return 0;
+    return static_cast<size_t>(std::strtoull(request.c_str() + at + 13, nullptr, 10));
+}
+
+}  // namespace
+
+struct HttpPeer::Impl {
+    platform::net::TcpListener listener;
+    std::list<Connection> connections;
+    mutable std::mutex mutex;
+    std::map<std::string, Route> routes;
+    std::vector<std::string> requests;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void Answer(Connection& c) {
+        const std::string path = PathOf(c.request);
+        Route r;
+        bool found = false;
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back(c.request);
+            if (auto it = routes.find(path); it != routes.end()) {
+                r = it->second;
+                found = true;
+            }
+        }
+        c.answered = true;
+        auto& s = *c.socket;
+        const std::string length = "Content-Length: " + std::to_string(r.body.size());
+        if (!found) {
+            s.SendData(Head(404, "Not Found", {"Content-Length: 0"}));
+            return;
+        }
+        switch (r.act) {
+        case Act::Serve: {
+            const size_t from = RangeOf(c.request);
+            if (from > 0 && from <= r.body.size()) {
+                const std::string rest = r.body.substr(from);
+                s.SendData(Head(206, "Partial Content",
+                                {"Content-Length: " + std::to_string(rest.size()),
+                                 "Content-Range: bytes " + std::to_string(from) + "-" +
+                                     std::to_string(r.body.size() - 1) + "/" + std::to_string(r.body.size())}) +
+                           rest);
+            } else {
+                s.SendData(Head(200, "OK", {length}) + r.body);
+            }
+            break;
+        }
+        case Act::IgnoreRange:
+        case Act::KavServer:
+            s.SendData(Head(200, "OK", {length, r.act == Act::KavServer ? "Server: kav/6.0" : "Server: qx-peer"}) + r.body);
+            break;
+        case Act::Status:
+            s.SendData(Head(r.status, "Status", {length}) + r.body);
+            break;
+        case Act::Antivirus:
+            s.SendData(Head(499, "Request has been forbidden by antivirus", {"Server: kav/6.0", length}) + r.body);
+            break;
+        case Act::Redirect:
+            s.SendData(Head(r.status, "Moved", {"Location: " + r.location, "Content-Length: 0"}));
+            break;
+        case Act::NoLength:
+            s.SendData(Head(200, "OK", {"Connection: close"}) + r.body);
+            c.closeWhenSent = true;
+            break;
+        case Act::ZeroLength:
+            s.SendData(Head(200, "OK", {"Content-Length: 0"}));
+            break;
+        case Act::SplitHead: {
+            const std::string all = Head(200, "OK", {length}) + r.body;
+            const size_t headEnd = all.find("\r\n\r\n") + 4;
+            for (size_t at = 0; at < headEnd; at += r.piece) c.pieces.push_back(all.substr(at, std::min(r.piece, headEnd - at)));
+            c.pieces.push_back(all.substr(headEnd));
+            c.pauseMs = r.pauseMs;
+            c.nextPiece = std::chrono::steady_clock::now();
+            break;
+        }
+        case Act::Stall:
+            s.SendData(Head(200, "OK", {length}) + r.body.substr(0, r.stallAfter));
+            break;
+        case Act::Reset:
+            s.Abort();
+            break;
+        case Act::Silent:
+            break;
+        }
+    }
+
+    void Loop() {
+        while (!stop) {
+            if (auto accepted = listener.Accept(connections.empty() ? 5 : 0)) {
+                Connection c;
+                c.socket = std::move(accepted);
+                connections.push_back(std::move(c));
+            }
+            bool busy = false;
+            for (auto it = connections.begin(); it != connections.end();) {
+                Connection& c = *it;
+                auto& s = *c.socket;
+                if (s.Poll(0)) busy = true;
+                if (!c.answered) {
+                    c.request += s.GetData();
+                    if (c.request.find("\r\n\r\n") != std::string::npos) {
+                        Answer(c);
+                        // Pipelined requests on a kept connection start afresh.
+                        c.request.erase(0, c.request.find("\r\n\r\n") + 4);
+                        if (c.pieces.empty() && !c.closeWhenSent && s.State() == platform::net::sckConnected &&
+                            c.socket->PendingSend() == 0)
+                            c.answered = false;
+                    }
+                } else {
+                    s.GetData();
+                }
+                if (!c.pieces.empty() && std::chrono::steady_clock::now() >= c.nextPiece) {
+                    s.SendData(c.pieces.front());
+                    c.pieces.erase(c.pieces.begin());
+                    c.nextPiece = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.pauseMs);
+                    busy = true;
+                }
+                if (c.answered && c.pieces.empty() && !c.closeWhenSent && s.PendingSend() == 0 &&
+                    s.State() == platform::net::sckConnected)
+                    c.answered = false;  // ready for the next request on the connection
+                const bool gone = s.State() != platform::net::sckConnected;
+                const bool done = c.closeWhenSent && s.PendingSend() == 0;
+                if (gone || done) {
+                    s.Close();
+                    it = connections.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (!busy && !connections.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (auto& c : connections) c.socket->Close();
+        connections.clear();
+    }
+};
+
+HttpPeer::HttpPeer() : impl_(std::make_unique<Impl>()) {}
+HttpPeer::~HttpPeer() { Stop(); }
+
+bool HttpPeer::Start(const std::string& address, uint16_t port) {
+    if (!impl_->listener.Listen(port, address)) return false;
+    port_ = impl_->listener.Port();
+    impl_->stop = false;
+    impl_->thread = std::thread([this] { impl_->Loop(); });
+    return true;
+}
+
+void HttpPeer::Stop() {
+    if (!impl_->thread.joinable()) return;
+    impl_->stop = true;
+    impl_->thread.join();
+    impl_->listener.Close();
+}
+
+void HttpPeer::SetRoute(const std::string& path, Route route) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes[path] = std::move(route);
+}
+
+std::vector<std::string> HttpPeer::Requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+}  // namespace httppeer

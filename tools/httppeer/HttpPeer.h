@@ -1,0 +1,65 @@
+// A scripted HTTP peer for the launcher's tests: it answers GET requests by path with what a
+// well-behaved server (nginx) would not do: statuses of its choice, redirects, a missing or zero
+// Content-Length, a head written in several pieces, a body that stalls, a whole file for a ranged
+// request, a reset connection, or silence. It runs on its own thread on one loopback address.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httppeer {
+
+enum class Act {
+    Serve,        // 200 with Content-Length (206 for a Range request)
+    IgnoreRange,  // 200 with the whole body, whatever the Range line asks
+    Status,       // `status` with the body and its Content-Length
+    Antivirus,    // 499 whose head says "request has been forbidden by antivirus"
+    KavServer,    // 200 with "Server: kav/6.0"
+    Redirect,     // `status` (301 or 302) with "Location: <location>"
+    NoLength,     // 200 without Content-Length, the body, then the connection closes
+    ZeroLength,   // 200 with Content-Length: 0
+    SplitHead,    // 200, the head in pieces of `piece` bytes written `pauseMs` apart
+    Stall,        // head and the first `stallAfter` body bytes, then nothing
+    Reset,        // the request is read and the connection reset
+    Silent,       // the request is read and never answered
+};
+
+struct Route {
+    Act act = Act::Serve;
+    std::string body;
+    int status = 200;
+    std::string location;
+    size_t stallAfter = 0;
+    size_t piece = 7;
+    int pauseMs = 20;
+};
+
+class HttpPeer {
+public:
+    HttpPeer();
+    ~HttpPeer();
+    HttpPeer(const HttpPeer&) = delete;
+    HttpPeer& operator=(const HttpPeer&) = delete;
+
+    // Listens on address:port (port 0 picks a free one) and starts answering.
+    bool Start(const std::string& address, uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return port_; }
+
+    // The answer for a path ("/a/b.xml"); a path without a route gets 404.
+    void SetRoute(const std::string& path, Route route);
+    // The request heads received so far, in order.
+    std::vector<std::string> Requests() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    uint16_t port_ = 0;
+};
+
+}  // namespace httppeer
