@@ -14,6 +14,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
 #include "tests/engine/exports/EngineClientTest.h"
+#include "tests/engine/golden/GoldenFrame.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ namespace gfx = platform::gfx;
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-struct BitmapDeleter {
-    void operator()(FIBITMAP* b) const { FreeImage_Unload(b); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
-
-uint32_t At(FIBITMAP* b, int x, int y) {
-    return reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(b, kHeight - 1 - y))[x] & 0x00FFFFFFu;
-}
+using qxtest::Bitmap;
 
 class CardDeskGolden : public qxtest::EngineClientTest {
 protected:
@@ -37,18 +31,7 @@ protected:
     Bitmap Frame(uint32_t advanceMs) {
         clock_.Advance(advanceMs);
         QX_FN(QL_BeginRender)();
-        Bitmap out(FreeImage_Allocate(kWidth, kHeight, 32, 0x00FF0000, 0x0000FF00, 0x000000FF));
-        gfx::RefPtr<gfx::ISurface> bb;
-        gfx::LockedRect r;
-        if (out && gfx::Succeeded(device_->GetBackBuffer(0, gfx::BackBufferType::Mono, bb.put())) &&
-            gfx::Succeeded(bb->LockRect(&r, nullptr, gfx::LockFlags::ReadOnly))) {
-            for (int y = 0; y < kHeight; ++y) {
-                const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch);
-                auto* dst = reinterpret_cast<uint32_t*>(FreeImage_GetScanLine(out.get(), kHeight - 1 - y));
-                for (int x = 0; x < kWidth; ++x) dst[x] = src[x] | 0xFF000000u;
-            }
-            bb->UnlockRect();
-        }
+        Bitmap out = qxtest::ReadBackBuffer(device_, kWidth, kHeight);
         QX_FN(QL_EndRender)();
         return out;
     }
@@ -96,25 +79,7 @@ TEST_F(CardDeskGolden, ADealtTableMatchesTheCommittedImage) {
     for (int i = 0; i < 10; ++i) Frame(25);
     Bitmap shot = Frame(0);
     ASSERT_TRUE(shot);
-
-    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/card_desk.png";
-    const char* update = std::getenv("QX_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot.get(), golden.c_str(), 0)) << golden;
-        return;
-    }
-    Bitmap expected(FreeImage_Load(FIF_PNG, golden.c_str(), 0));
-    ASSERT_TRUE(expected) << golden;
-    if (FreeImage_GetBPP(expected.get()) != 32) expected.reset(FreeImage_ConvertTo32Bits(expected.get()));
-    int differing = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (At(shot.get(), x, y) != At(expected.get(), x, y) && differing++ == 0) {
-                firstX = x;
-                firstY = y;
-            }
-    if (differing) FreeImage_Save(FIF_PNG, shot.get(), "card_desk_actual.png", 0);
-    EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << "); this frame is in card_desk_actual.png";
+    qxtest::ExpectMatchesGolden(shot.get(), "card_desk.png");
 }
 
 }  // namespace
