@@ -18,6 +18,14 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 const std::u16string kFace = u"\u5b8b\u4f53";
 
+// A text property: the text is made again only when the value changes.
+template <class Field, class Value>
+void ChangeText(Field& field, const Value& v, int16_t& dirty) {
+    if (field == v) return;
+    field = v;
+    dirty = kTrue;
+}
+
 }  // namespace
 
 UI_clsProgressBar::UI_clsProgressBar() = default;
@@ -89,35 +97,11 @@ void UI_clsProgressBar::SetStartColor(uint32_t v) { startColor_ = WithAlpha(v, t
 void UI_clsProgressBar::SetEndColor(uint32_t v) { endColor_ = WithAlpha(v, transparency_); }
 void UI_clsProgressBar::SetpicColor(uint32_t v) { picColor_ = WithAlpha(v, transparency_); }
 
-void UI_clsProgressBar::SetTextColor(uint32_t v) {
-    if (v == textColor_) return;
-    textColor_ = v;
-    textDirty_ = kTrue;
-}
-
-void UI_clsProgressBar::SetTextType(int16_t v) {
-    if (v == textType_) return;
-    textType_ = v;
-    textDirty_ = kTrue;
-}
-
-void UI_clsProgressBar::SetFontName(std::u16string_view v) {
-    if (v == fontName_) return;
-    fontName_ = v;
-    textDirty_ = kTrue;
-}
-
-void UI_clsProgressBar::SetTextSize(int16_t v) {
-    if (v == textSize_) return;
-    textSize_ = v;
-    textDirty_ = kTrue;
-}
-
-void UI_clsProgressBar::Settext(std::u16string_view v) {
-    if (v == text_) return;
-    text_ = v;
-    textDirty_ = kTrue;
-}
+void UI_clsProgressBar::SetTextColor(uint32_t v) { ChangeText(textColor_, v, textDirty_); }
+void UI_clsProgressBar::SetTextType(int16_t v) { ChangeText(textType_, v, textDirty_); }
+void UI_clsProgressBar::SetFontName(std::u16string_view v) { ChangeText(fontName_, v, textDirty_); }
+void UI_clsProgressBar::SetTextSize(int16_t v) { ChangeText(textSize_, v, textDirty_); }
+void UI_clsProgressBar::Settext(std::u16string_view v) { ChangeText(text_, v, textDirty_); }
 
 void UI_clsProgressBar::Create() {
     value_ = max_ = 100;
