@@ -86,6 +86,7 @@ PixelPipeline::PixelPipeline(const PixelConfig& config)
                     cfg_.target->isRenderable() && (s0.resultArg & TextureArg::SelectMask) != TextureArg::Temp;
     span3dEligible_ = Classify3d();
     avx2_ = __builtin_cpu_supports("avx2");
+    ClassifyFused3d();
     for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
         views_[s] = TexelView{};
         samplers_[s] = cfg_.sampling[s].magSampler;
@@ -132,6 +133,8 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
         samplers_[s] = minify ? ss.minSampler : ss.magSampler;
     }
     fastActive_ = false;
+    fusedActive_ = false;
+    if (fusedEligible_ && setup) BeginFused3d(*setup);
     rowCheck_.valid = false;
     if (fastEligible_ && setup && !setup->perspective) {
         bool constantDiffuse = true;
@@ -234,6 +237,9 @@ void PixelPipeline::ShadePixel(int32_t x, int32_t y, float z, const float* attrs
 void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {
     if (x0 >= x1) return;
     if (fastActive_) ShadeSpanFast(y, x0, x1, setup);
+    else if (fusedActive_)
+        ShadeSpan3dFusedAvx2(fused_, y, x0, x1, cfg_.target->row32(uint32_t(y)),
+                             cfg_.merger.depthTest ? cfg_.depth->depth() + size_t(y) * cfg_.depth->width() : nullptr);
     else if (span3dEligible_) ShadeSpan3d(y, x0, x1, setup);
     else ShadeSpanGeneric(y, x0, x1, setup);
 }

@@ -15,6 +15,7 @@
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/OutputMerger.h"
 #include "platform/gfx/Sampler.h"
+#include "platform/gfx/Span3dFused.h"
 #include "platform/gfx/SpanKernels.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/TextureStages.h"
@@ -77,12 +78,16 @@ public:
     bool fastSpanActive() const { return fastActive_; }
     // True when the 3D span routine serves the pipeline's triangles.
     bool span3dActive() const { return span3dEligible_; }
+    // True when the fused road of the 3D span routine serves the current primitive.
+    bool fused3dActive() const { return fusedActive_; }
 
 private:
     void ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     bool Classify3d();
+    void ClassifyFused3d();
+    void BeginFused3d(const PrimitiveSetup& setup);
     uint32_t SampleStage(uint32_t stage, const float* tc) const;
     uint32_t RunDistortion(const float* attrs, bool* discard) const;
 
@@ -97,6 +102,9 @@ private:
     StageRecipe stageRecipes_[2];
     bool usesTFactor_ = false;
     bool avx2_ = false;  // the processor runs the eight-pixel value pass
+    bool fusedEligible_ = false;  // states allow the fused road
+    bool fusedActive_ = false;    // ... and so does the current primitive
+    Span3dFused fused_;
     RowKernel rowKernel_;
     FilterRow filterRow_;
     RowKernelArgs kernelArgs_;
