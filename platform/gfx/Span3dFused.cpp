@@ -62,9 +62,28 @@ QX_AVX2 __m256i FilterTwo(__m256i a, __m256i b, __m256i c, __m256i d, __m256i wx
                               _mm256_srli_epi32(_mm256_add_epi32(s1, kRound), 16));
 }
 
-// The bilinear texels of eight pixels whose taps lie inside: `at` the offsets of their top-left
-// taps, `u` and `v` the coordinates less half a texel (their low bytes are the fractions).
-QX_AVX2 __m256i Bilinear(const uint32_t* t, size_t pitch, __m256i at, __m256i u, __m256i v) {
+// The bilinear filter of eight pixels from their taps c00, c10 (top row), c01, c11 (bottom
+// row), one pixel per 32-bit lane; `u` and `v` are the coordinates less half a texel (their
+// low bytes are the fractions).
+QX_AVX2 __m256i Filter(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i u, __m256i v) {
+    const __m256i k255 = _mm256_set1_epi32(255);
+    const __m256i fx = _mm256_and_si256(u, k255), fy = _mm256_and_si256(v, k255);
+    const __m256i fx2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fx, fx), _mm256_packs_epi32(fx, fx));
+    const __m256i fy2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fy, fy), _mm256_packs_epi32(fy, fy));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = FilterTwo(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero),
+                                 _mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero),
+                                 _mm256_unpacklo_epi32(fx2, fx2), _mm256_unpacklo_epi32(fy2, fy2));
+    const __m256i hi = FilterTwo(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero),
+                                 _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
+                                 _mm256_unpackhi_epi32(fx2, fx2), _mm256_unpackhi_epi32(fy2, fy2));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// The taps of eight pixels whose taps lie inside, read as pairs from `at`, the offsets of their
+// top-left taps.
+QX_AVX2 void PairTaps(const uint32_t* t, size_t pitch, __m256i at, __m256i* c00, __m256i* c10, __m256i* c01,
+                      __m256i* c11) {
     // Offsets through general registers (a vector store read back in pieces stalls).
     const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
     const uint64_t o01 = uint64_t(_mm_cvtsi128_si64(atLo)), o23 = uint64_t(_mm_extract_epi64(atLo, 1));
@@ -84,22 +103,10 @@ QX_AVX2 __m256i Bilinear(const uint32_t* t, size_t pitch, __m256i at, __m256i u,
         third[half] = _mm_unpacklo_epi64(l01, l23);
         fourth[half] = _mm_unpackhi_epi64(l01, l23);
     }
-    const __m256i c00 = _mm256_inserti128_si256(_mm256_castsi128_si256(first[0]), first[1], 1);
-    const __m256i c10 = _mm256_inserti128_si256(_mm256_castsi128_si256(second[0]), second[1], 1);
-    const __m256i c01 = _mm256_inserti128_si256(_mm256_castsi128_si256(third[0]), third[1], 1);
-    const __m256i c11 = _mm256_inserti128_si256(_mm256_castsi128_si256(fourth[0]), fourth[1], 1);
-    const __m256i k255 = _mm256_set1_epi32(255);
-    const __m256i fx = _mm256_and_si256(u, k255), fy = _mm256_and_si256(v, k255);
-    const __m256i fx2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fx, fx), _mm256_packs_epi32(fx, fx));
-    const __m256i fy2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fy, fy), _mm256_packs_epi32(fy, fy));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lo = FilterTwo(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero),
-                                 _mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero),
-                                 _mm256_unpacklo_epi32(fx2, fx2), _mm256_unpacklo_epi32(fy2, fy2));
-    const __m256i hi = FilterTwo(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero),
-                                 _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
-                                 _mm256_unpackhi_epi32(fx2, fx2), _mm256_unpackhi_epi32(fy2, fy2));
-    return _mm256_packus_epi16(lo, hi);
+    *c00 = _mm256_inserti128_si256(_mm256_castsi128_si256(first[0]), first[1], 1);
+    *c10 = _mm256_inserti128_si256(_mm256_castsi128_si256(second[0]), second[1], 1);
+    *c01 = _mm256_inserti128_si256(_mm256_castsi128_si256(third[0]), third[1], 1);
+    *c11 = _mm256_inserti128_si256(_mm256_castsi128_si256(fourth[0]), fourth[1], 1);
 }
 
 // Source over (source alpha, inverse source alpha) as the row kernels blend: per channel
@@ -172,6 +179,9 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
     const __m256i lastX = _mm256_set1_epi32(int32_t(f.view.width) - 1);
     const __m256i lastY = _mm256_set1_epi32(int32_t(f.view.height) - 1);
     const __m256i pitch = _mm256_set1_epi32(int32_t(f.view.pitch));
+    const __m256i seven = _mm256_set1_epi32(7);
+    // Eight-texel runs from column bx + 1 end inside the row; bottom rows exist.
+    const int32_t lastRun = int32_t(f.view.width) - 9, lastRow = int32_t(f.view.height) - 2;
     const __m256i wrapU = _mm256_set1_epi32(f.wrapMaskU), wrapV = _mm256_set1_epi32(f.wrapMaskV);
     const bool wrapped = f.wrapMaskU != -1 || f.wrapMaskV != -1;
     const __m256i tfactor = _mm256_set1_epi32(int32_t(f.tfactor)), force = _mm256_set1_epi32(int32_t(f.force));
@@ -229,8 +239,28 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
             _mm256_and_si256(_mm256_cmpgt_epi32(tx, none), _mm256_cmpgt_epi32(lastX, tx)),
             _mm256_and_si256(_mm256_cmpgt_epi32(ty, none), _mm256_cmpgt_epi32(lastY, ty)));
         const __m256i use = _mm256_and_si256(inside, passVec);
-        const __m256i at = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ty, pitch), tx), use);
-        __m256i tex = Bilinear(f.view.texels, f.view.pitch, at, u, v);
+        // Magnified pixels mostly read one pair of texel rows over eight texel columns: then
+        // eight-texel loads and permutes give the taps.
+        __m256i c00, c10, c01, c11;
+        const int32_t bx = _mm256_cvtsi256_si32(tx), by = _mm256_cvtsi256_si32(ty);
+        const __m256i column = _mm256_sub_epi32(tx, _mm256_set1_epi32(bx));
+        const __m256i apart = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(column, seven), _mm256_cmpgt_epi32(_mm256_setzero_si256(), column)),
+            _mm256_xor_si256(_mm256_cmpeq_epi32(ty, _mm256_set1_epi32(by)), none));
+        if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && _mm256_testz_si256(apart, use)) {
+            const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
+            const uint32_t* bottom = top + f.view.pitch;
+#define load(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+            c00 = _mm256_permutevar8x32_epi32(load(top), column);
+            c10 = _mm256_permutevar8x32_epi32(load(top + 1), column);
+            c01 = _mm256_permutevar8x32_epi32(load(bottom), column);
+            c11 = _mm256_permutevar8x32_epi32(load(bottom + 1), column);
+#undef load
+        } else {
+            const __m256i at = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ty, pitch), tx), use);
+            PairTaps(f.view.texels, f.view.pitch, at, &c00, &c10, &c01, &c11);
+        }
+        __m256i tex = Filter(c00, c10, c01, c11, u, v);
         const int outside = live & ~_mm256_movemask_ps(_mm256_castsi256_ps(inside));
         if (outside) {
             alignas(32) uint32_t t[8];
