@@ -238,10 +238,27 @@ void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const Primitive
     if (x0 >= x1) return;
     if (fastActive_) ShadeSpanFast(y, x0, x1, setup);
     else if (fusedActive_)
-        ShadeSpan3dFusedAvx2(fused_, y, x0, x1, cfg_.target->row32(uint32_t(y)),
-                             cfg_.merger.depthTest ? cfg_.depth->depth() + size_t(y) * cfg_.depth->width() : nullptr);
+        ShadeFused3d(y, x0, x1);
     else if (span3dEligible_) ShadeSpan3d(y, x0, x1, setup);
     else ShadeSpanGeneric(y, x0, x1, setup);
+}
+
+// The fused road, with the rows a little further down (the next rows of the triangle, most
+// likely) fetched ahead into the cache: a triangle's rows lie a whole target row apart, which
+// the processor does not foresee.
+void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
+    constexpr uint32_t kRowsAhead = 2;
+    const uint32_t height = cfg_.target->height();
+    float* depthRow = nullptr;
+    const float* depthAhead = nullptr;
+    const bool ahead = uint32_t(y) + kRowsAhead < height;
+    if (cfg_.merger.depthTest) {
+        const size_t pitch = cfg_.depth->width();
+        depthRow = cfg_.depth->depth() + size_t(y) * pitch;
+        if (ahead && uint32_t(y) + kRowsAhead < cfg_.depth->height()) depthAhead = depthRow + kRowsAhead * pitch;
+    }
+    const uint32_t* rowAhead = ahead ? cfg_.target->row32(uint32_t(y) + kRowsAhead) : nullptr;
+    ShadeSpan3dFusedAvx2(fused_, y, x0, x1, cfg_.target->row32(uint32_t(y)), depthRow, rowAhead, depthAhead);
 }
 
 void PixelPipeline::ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {

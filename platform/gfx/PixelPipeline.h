@@ -85,6 +85,7 @@ private:
     void ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void ShadeFused3d(int32_t y, int32_t x0, int32_t x1);
     bool Classify3d();
     void ClassifyFused3d();
     void BeginFused3d(const PrimitiveSetup& setup);

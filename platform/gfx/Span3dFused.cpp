@@ -157,7 +157,12 @@ bool FusedTapsFit(const TexelView& view) {
 }
 
 __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1,
-                                                          uint32_t* row, float* depthRow) {
+                                                          uint32_t* row, float* depthRow, const uint32_t* rowAhead,
+                                                          const float* depthAhead) {
+    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
+        if (rowAhead) _mm_prefetch(reinterpret_cast<const char*>(rowAhead + x), _MM_HINT_T0);
+        if (depthAhead) _mm_prefetch(reinterpret_cast<const char*>(depthAhead + x), _MM_HINT_T0);
+    }
     const float dy = float(y) - f.y0;
 #define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
 #define step(p) _mm256_set1_ps((p).dx)

@@ -37,7 +37,9 @@ struct Span3dFused {
 // offsets, fixed coordinates far from the clamps).
 bool FusedTapsFit(const TexelView& view);
 
-// Shades pixels [x0, x1) of row y; `depthRow` is null without the depth test. AVX2 processors.
-void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow);
+// Shades pixels [x0, x1) of row y; `depthRow` is null without the depth test. The same columns
+// of `rowAhead` and `depthAhead` (when not null) are fetched into the cache. AVX2 processors.
+void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
+                          const uint32_t* rowAhead, const float* depthAhead);
 
 }  // namespace platform::gfx
