@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/gfx/ColorMath.h"
@@ -72,7 +73,12 @@ inline int32_t ToFixedTexelLikeSpan(float rv, float height) {
     return ToFixedTexel(rv, uint32_t(height));
 }
 
+std::atomic<uint32_t> spanVectorLimit{512};
+
 }  // namespace
+
+void SetSpanVectorLimit(uint32_t bits) { spanVectorLimit = bits; }
+uint32_t SpanVectorLimit() { return spanVectorLimit; }
 
 PixelPipeline::PixelPipeline(const PixelConfig& config)
     : cfg_(config), rowKernel_(BestRowKernel()), filterRow_(BestFilterRow()) {
@@ -258,7 +264,9 @@ void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
         if (ahead && uint32_t(y) + kRowsAhead < cfg_.depth->height()) depthAhead = depthRow + kRowsAhead * pitch;
     }
     const uint32_t* rowAhead = ahead ? cfg_.target->row32(uint32_t(y) + kRowsAhead) : nullptr;
-    ShadeSpan3dFusedAvx2(fused_, y, x0, x1, cfg_.target->row32(uint32_t(y)), depthRow, rowAhead, depthAhead);
+    uint32_t* row = cfg_.target->row32(uint32_t(y));
+    if (fused512_) ShadeSpan3dFusedAvx512(fused_, y, x0, x1, row, depthRow, rowAhead, depthAhead);
+    else ShadeSpan3dFusedAvx2(fused_, y, x0, x1, row, depthRow, rowAhead, depthAhead);
 }
 
 void PixelPipeline::ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {

@@ -24,6 +24,12 @@ namespace platform::gfx {
 
 class Texture;
 
+// The widest vectors of the 3D span routine's fused road, in bits: 512 (the default; the
+// processor may allow less), 256, or less to leave the road unused. Tests narrow it to check
+// each form against the per-pixel routine.
+void SetSpanVectorLimit(uint32_t bits);
+uint32_t SpanVectorLimit();
+
 struct StageSampling {
     Texture* texture = nullptr;
     SamplerState minSampler;
@@ -105,6 +111,7 @@ private:
     bool avx2_ = false;  // the processor runs the eight-pixel value pass
     bool fusedEligible_ = false;  // states allow the fused road
     bool fusedActive_ = false;    // ... and so does the current primitive
+    bool fused512_ = false;       // sixteen pixels at a time
     Span3dFused fused_;
     RowKernel rowKernel_;
     FilterRow filterRow_;

@@ -210,7 +210,8 @@ bool PixelPipeline::Classify3d() {
 void PixelPipeline::ClassifyFused3d() {
     const MergerState& m = cfg_.merger;
     fusedEligible_ = false;
-    if (!span3dEligible_ || !avx2_ || cfg_.activeStages != 1) return;
+    if (!span3dEligible_ || !avx2_ || cfg_.activeStages != 1 || SpanVectorLimit() < 256) return;
+    fused512_ = SpanVectorLimit() >= 512 && HasFused3dAvx512();
     if (m.depthTest && m.depthFunc != CmpFunc::LessEqual) return;
     const bool plainStore = !m.blend && (m.writeMask & 0xF) == 0xF;
     const bool sourceOver = !plainStore && IsSourceOver(m);

@@ -41,5 +41,9 @@ bool FusedTapsFit(const TexelView& view);
 // of `rowAhead` and `depthAhead` (when not null) are fetched into the cache. AVX2 processors.
 void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
                           const uint32_t* rowAhead, const float* depthAhead);
+// The same sixteen pixels at a time, on processors with AVX-512 (foundation, byte and word).
+void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
+                            const uint32_t* rowAhead, const float* depthAhead);
+bool HasFused3dAvx512();
 
 }  // namespace platform::gfx

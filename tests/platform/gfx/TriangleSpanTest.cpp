@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/PixelPipeline.h"
 
 namespace gfxtest {
 namespace {
@@ -133,17 +134,24 @@ TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) {
         {false, true, false, false, TextureAddress::Wrap, CmpFunc::LessEqual, 4, true},
         {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 16, false, true},
     };
-    for (const Config& c : configs) {
-        const auto fast = Render(c, true);
-        const auto general = Render(c, false);
-        size_t diffs = 0, first = 0;
-        for (size_t i = 0; i < fast.size(); ++i)
-            if (fast[i] != general[i] && diffs++ == 0) first = i;
-        EXPECT_EQ(diffs, 0u) << (c.twoStages ? "two stages" : "one stage") << (c.linear ? " linear" : " point")
-                             << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
-                             << c.depthFunc << ": first at " << first % kW << "," << first / kW << std::hex
-                             << " fast " << fast[first] << " general " << general[first];
+    // The fused road sixteen pixels at a time (where the processor has AVX-512), eight at a
+    // time, and not at all.
+    for (uint32_t limit : {512u, 256u, 128u}) {
+        SetSpanVectorLimit(limit);
+        for (const Config& c : configs) {
+            const auto fast = Render(c, true);
+            const auto general = Render(c, false);
+            size_t diffs = 0, first = 0;
+            for (size_t i = 0; i < fast.size(); ++i)
+                if (fast[i] != general[i] && diffs++ == 0) first = i;
+            EXPECT_EQ(diffs, 0u) << (c.twoStages ? "two stages" : "one stage") << (c.linear ? " linear" : " point")
+                                 << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
+                                 << c.depthFunc << " vectors " << limit << ": first at " << first % kW << ","
+                                 << first / kW << std::hex << " fast " << fast[first] << " general "
+                                 << general[first];
+        }
     }
+    SetSpanVectorLimit(512);
     // The table covers something: the first configuration leaves most pixels changed.
     const auto img = Render(configs[0], true);
     size_t background = 0;
