@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace platform::gfx {
 namespace {
 
@@ -151,6 +153,16 @@ QX_AVX2 __m256i Product(uint8_t a, uint8_t b, __m256i tex, __m256i diffuse, __m2
 
 }  // namespace
 
+void PrefetchTexelRows(const TexelView& view, int32_t column, int32_t row, int32_t count) {
+    if (column < 0 || row < 0 || row + 1 >= int32_t(view.height) || column >= int32_t(view.width)) return;
+    const int32_t end = std::min(count + 16, int32_t(view.width) - column);
+    const uint32_t* first = view.texels + size_t(row) * view.pitch + uint32_t(column);
+    for (int32_t c = 0; c < end; c += 16) {  // 64-byte lines
+        _mm_prefetch(reinterpret_cast<const char*>(first + c), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(first + view.pitch + c), _MM_HINT_T0);
+    }
+}
+
 bool FusedTapsFit(const TexelView& view) {
     return view.texels && view.width >= 2 && view.height >= 2 && view.width < (1u << 20) &&
            view.height < (1u << 20) && uint64_t(view.pitch) * view.height < (uint64_t(1) << 31);
@@ -252,6 +264,7 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
         const __m256i apart = _mm256_or_si256(
             _mm256_or_si256(_mm256_cmpgt_epi32(column, seven), _mm256_cmpgt_epi32(_mm256_setzero_si256(), column)),
             _mm256_xor_si256(_mm256_cmpeq_epi32(ty, _mm256_set1_epi32(by)), none));
+        if (x == x0) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
         if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && _mm256_testz_si256(apart, use)) {
             const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
             const uint32_t* bottom = top + f.view.pitch;

@@ -46,4 +46,9 @@ void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0, int32_t
                             const uint32_t* rowAhead, const float* depthAhead);
 bool HasFused3dAvx512();
 
+// Fetches into the cache texel rows `row` and `row + 1` from `column` over `count` texels and a
+// line more (where they lie inside the texture): the rows that the next rows of a magnified
+// triangle read; the routines call it at the first pixels of each run, two texel rows down.
+void PrefetchTexelRows(const TexelView& view, int32_t column, int32_t row, int32_t count);
+
 }  // namespace platform::gfx

@@ -206,6 +206,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
         const int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(ty));
         const __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
         const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) | _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
+        if (x == x0) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
         if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0) {
             const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
             const uint32_t* bottom = top + f.view.pitch;
