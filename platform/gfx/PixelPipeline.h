@@ -6,7 +6,9 @@
 // the common 3D case (perspective, depth-tested, Gouraud-lit triangles whose one or two stages
 // select or modulate texture, diffuse and current, any blending, no alpha test): it works out
 // the same per-pixel values a run at a time and filters the texels in batches, with the same
-// arithmetic as the per-pixel routine, so the same pixels.
+// arithmetic as the per-pixel routine, so the same pixels. Its fused road (Span3dFused.h) takes
+// the commonest 3D state set (one linear stage, "less or equal", source over) from the planes to
+// the target row in registers; the state set is classified once per draw call.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The fused road of the 3D span routine, for the most common 3D state set: one linearly
 // filtered texture stage that selects or modulates texture, diffuse and texture factor, the
 // depth test "less or equal" (or none), source-over blending (or a plain store). Eight pixels
-// at a time go from the planes to the target row without leaving the registers: depth test,
-// exact perspective, diffuse, fixed coordinates, bilinear taps, combining and blending, each
-// with the arithmetic of the per-pixel routine, so the same pixels to the bit. Pixels whose taps
-// leave the texture go through the sampler and its addressing modes.
+// (AVX2) or sixteen (AVX-512) at a time go from the planes to the target row without leaving the
+// registers: depth test, exact perspective, diffuse, fixed coordinates, bilinear taps, combining
+// and blending, each with the arithmetic of the per-pixel routine, so the same pixels to the bit.
+// Pixels whose taps leave the texture go through the sampler and its addressing modes.
 #pragma once
 
 #include <cstdint>
