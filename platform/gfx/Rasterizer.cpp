@@ -117,10 +117,9 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
             }
             v.q += v.qs;
             v.r += v.rs;
-            if (v.r >= v.d) {
-                v.r -= v.d;
-                ++v.q;
-            }
+            const int64_t carry = v.r >= v.d ? 1 : 0;  // without a branch: it goes either way
+            v.q += carry;
+            v.r -= carry * v.d;
         }
     }
 }
