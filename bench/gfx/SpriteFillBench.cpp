@@ -5,7 +5,8 @@
 // their ratio and whether the goals are met (>= 0.8x pixman; four layers < 4 ms). Filtered
 // drawing: the four layers magnified 1.25x with linear filtering, beside pixman's bilinear OVER of
 // the same (ratio printed, goal >= 1.0), and 200 rotated sprites. The magnified layers once more
-// as perspective, depth-tested, Gouraud-modulated 3D triangles, with their ratio to pixman.
+// as perspective, depth-tested, Gouraud-modulated 3D triangles, with their ratio to pixman (and
+// again with the 3D span routine held to 256-bit vectors).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/PixelPipeline.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/TextureLoader.h"
 
@@ -282,14 +284,34 @@ struct TriangleScene {
     }
 };
 
-void BM_DeviceFourLayersMagnifiedAs3DTriangles(benchmark::State& state) {
+TriangleScene* TheTriangleScene() {
     static TriangleScene scene;
     static const bool ok = scene.Init();
-    if (!ok) {
+    return ok ? &scene : nullptr;
+}
+
+void BM_DeviceFourLayersMagnifiedAs3DTriangles(benchmark::State& state) {
+    TriangleScene* scene = TheTriangleScene();
+    if (!scene) {
         state.SkipWithError("no device");
         return;
     }
-    for (auto _ : state) scene.DrawFrame();
+    for (auto _ : state) scene->DrawFrame();
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same with the 3D span routine's vectors held to 256 bits (the AVX2 form on processors that
+// also have AVX-512).
+void BM_DeviceFourLayersMagnifiedAs3DTriangles256(benchmark::State& state) {
+    TriangleScene* scene = TheTriangleScene();
+    if (!scene) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const uint32_t limit = SpanVectorLimit();
+    SetSpanVectorLimit(256);
+    for (auto _ : state) scene->DrawFrame();
+    SetSpanVectorLimit(limit);
     state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -396,6 +418,7 @@ BENCHMARK(BM_DeviceStandaloneSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFourLayersMagnified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceRotatedSprites)->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's pixel rate and time per frame for the summary (with
@@ -468,6 +491,11 @@ int main(int argc, char** argv) {
                     triangles.msPerFrame, 1e9 / triangles.pixelsPerSecond, pixMagnified.msPerFrame,
                     1e9 / pixMagnified.pixelsPerSecond);
         std::printf("  ratio device / pixman: %.2f (goal >= 1.00: %s)\n", ratio, ratio >= 1.0 ? "met" : "missed");
+    }
+    const auto triangles256 = get("BM_DeviceFourLayersMagnifiedAs3DTriangles256");
+    if (triangles256.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
+        std::printf("  with 256-bit vectors: device %.2f ms, ratio %.2f\n", triangles256.msPerFrame,
+                    triangles256.pixelsPerSecond / pixMagnified.pixelsPerSecond);
     }
     return 0;
 }

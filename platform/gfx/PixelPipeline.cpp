@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/gfx/ColorMath.h"
@@ -72,7 +73,12 @@ inline int32_t ToFixedTexelLikeSpan(float rv, float height) {
     return ToFixedTexel(rv, uint32_t(height));
 }
 
+std::atomic<uint32_t> spanVectorLimit{512};
+
 }  // namespace
+
+void SetSpanVectorLimit(uint32_t bits) { spanVectorLimit = bits; }
+uint32_t SpanVectorLimit() { return spanVectorLimit; }
 
 PixelPipeline::PixelPipeline(const PixelConfig& config)
     : cfg_(config), rowKernel_(BestRowKernel()), filterRow_(BestFilterRow()) {
@@ -86,6 +92,7 @@ PixelPipeline::PixelPipeline(const PixelConfig& config)
                     cfg_.target->isRenderable() && (s0.resultArg & TextureArg::SelectMask) != TextureArg::Temp;
     span3dEligible_ = Classify3d();
     avx2_ = __builtin_cpu_supports("avx2");
+    ClassifyFused3d();
     for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
         views_[s] = TexelView{};
         samplers_[s] = cfg_.sampling[s].magSampler;
@@ -132,6 +139,8 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
         samplers_[s] = minify ? ss.minSampler : ss.magSampler;
     }
     fastActive_ = false;
+    fusedActive_ = false;
+    if (fusedEligible_ && setup) BeginFused3d(*setup);
     rowCheck_.valid = false;
     if (fastEligible_ && setup && !setup->perspective) {
         bool constantDiffuse = true;
@@ -234,8 +243,30 @@ void PixelPipeline::ShadePixel(int32_t x, int32_t y, float z, const float* attrs
 void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {
     if (x0 >= x1) return;
     if (fastActive_) ShadeSpanFast(y, x0, x1, setup);
+    else if (fusedActive_)
+        ShadeFused3d(y, x0, x1);
     else if (span3dEligible_) ShadeSpan3d(y, x0, x1, setup);
     else ShadeSpanGeneric(y, x0, x1, setup);
+}
+
+// The fused road, with the rows a little further down (the next rows of the triangle, most
+// likely) fetched ahead into the cache: a triangle's rows lie a whole target row apart, which
+// the processor does not foresee.
+void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
+    constexpr uint32_t kRowsAhead = 2;
+    const uint32_t height = cfg_.target->height();
+    float* depthRow = nullptr;
+    const float* depthAhead = nullptr;
+    const bool ahead = uint32_t(y) + kRowsAhead < height;
+    if (cfg_.merger.depthTest) {
+        const size_t pitch = cfg_.depth->width();
+        depthRow = cfg_.depth->depth() + size_t(y) * pitch;
+        if (ahead && uint32_t(y) + kRowsAhead < cfg_.depth->height()) depthAhead = depthRow + kRowsAhead * pitch;
+    }
+    const uint32_t* rowAhead = ahead ? cfg_.target->row32(uint32_t(y) + kRowsAhead) : nullptr;
+    uint32_t* row = cfg_.target->row32(uint32_t(y));
+    if (fused512_) ShadeSpan3dFusedAvx512(fused_, y, x0, x1, row, depthRow, rowAhead, depthAhead);
+    else ShadeSpan3dFusedAvx2(fused_, y, x0, x1, row, depthRow, rowAhead, depthAhead);
 }
 
 void PixelPipeline::ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {

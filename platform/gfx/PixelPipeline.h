@@ -6,7 +6,9 @@
 // the common 3D case (perspective, depth-tested, Gouraud-lit triangles whose one or two stages
 // select or modulate texture, diffuse and current, any blending, no alpha test): it works out
 // the same per-pixel values a run at a time and filters the texels in batches, with the same
-// arithmetic as the per-pixel routine, so the same pixels.
+// arithmetic as the per-pixel routine, so the same pixels. Its fused road (Span3dFused.h) takes
+// the commonest 3D state set (one linear stage, "less or equal", source over) from the planes to
+// the target row in registers; the state set is classified once per draw call.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/OutputMerger.h"
 #include "platform/gfx/Sampler.h"
+#include "platform/gfx/Span3dFused.h"
 #include "platform/gfx/SpanKernels.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/TextureStages.h"
@@ -22,6 +25,12 @@
 namespace platform::gfx {
 
 class Texture;
+
+// The widest vectors of the 3D span routine's fused road, in bits: 512 (the default; the
+// processor may allow less), 256, or less to leave the road unused. Tests narrow it to check
+// each form against the per-pixel routine.
+void SetSpanVectorLimit(uint32_t bits);
+uint32_t SpanVectorLimit();
 
 struct StageSampling {
     Texture* texture = nullptr;
@@ -77,12 +86,17 @@ public:
     bool fastSpanActive() const { return fastActive_; }
     // True when the 3D span routine serves the pipeline's triangles.
     bool span3dActive() const { return span3dEligible_; }
+    // True when the fused road of the 3D span routine serves the current primitive.
+    bool fused3dActive() const { return fusedActive_; }
 
 private:
     void ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void ShadeFused3d(int32_t y, int32_t x0, int32_t x1);
     bool Classify3d();
+    void ClassifyFused3d();
+    void BeginFused3d(const PrimitiveSetup& setup);
     uint32_t SampleStage(uint32_t stage, const float* tc) const;
     uint32_t RunDistortion(const float* attrs, bool* discard) const;
 
@@ -97,6 +111,10 @@ private:
     StageRecipe stageRecipes_[2];
     bool usesTFactor_ = false;
     bool avx2_ = false;  // the processor runs the eight-pixel value pass
+    bool fusedEligible_ = false;  // states allow the fused road
+    bool fusedActive_ = false;    // ... and so does the current primitive
+    bool fused512_ = false;       // sixteen pixels at a time
+    Span3dFused fused_;
     RowKernel rowKernel_;
     FilterRow filterRow_;
     RowKernelArgs kernelArgs_;

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/ColorMath.h"
 #include "platform/gfx/PixelPipeline.h"
@@ -202,6 +203,69 @@ bool PixelPipeline::Classify3d() {
         for (uint8_t op : {r.colorA, r.colorB, r.alphaA, r.alphaB}) usesTFactor_ = usesTFactor_ || op == kOpTFactor;
     }
     return true;
+}
+
+// The fused road takes one stage, the depth test "less or equal" (or none) and source-over
+// blending or a plain store, on AVX2 processors; the primitive then decides (below).
+void PixelPipeline::ClassifyFused3d() {
+    const MergerState& m = cfg_.merger;
+    fusedEligible_ = false;
+    if (!span3dEligible_ || !avx2_ || cfg_.activeStages != 1 || SpanVectorLimit() < 256) return;
+    fused512_ = SpanVectorLimit() >= 512 && HasFused3dAvx512();
+    if (m.depthTest && m.depthFunc != CmpFunc::LessEqual) return;
+    const bool plainStore = !m.blend && (m.writeMask & 0xF) == 0xF;
+    const bool sourceOver = !plainStore && IsSourceOver(m);
+    if (!plainStore && !sourceOver) return;
+    const StageRecipe& r = stageRecipes_[0];
+    Span3dFused& f = fused_;
+    f.colorA = r.colorA;
+    f.colorB = r.colorB;
+    f.alphaA = r.alphaA;
+    f.alphaB = r.alphaB;
+    const auto texTimesDiffuse = [](uint8_t a, uint8_t b) {
+        const auto diffuse = [](uint8_t o) { return o == kOpDiffuse || o == kOpCurrent; };
+        return (a == kOpTexture && diffuse(b)) || (b == kOpTexture && diffuse(a));
+    };
+    f.textureTimesDiffuse = texTimesDiffuse(r.colorA, r.colorB) && texTimesDiffuse(r.alphaA, r.alphaB);
+    f.tfactor = cfg_.tfactor;
+    f.sourceOver = sourceOver;
+    f.force = m.targetHasAlpha ? 0u : 0xFF000000u;
+    f.depthWrite = m.depthTest && m.depthWrite;
+    fusedEligible_ = true;
+}
+
+// A primitive takes the fused road when its texture is filtered linearly, fits the vector taps
+// and wraps (if at all) on a power-of-two size.
+void PixelPipeline::BeginFused3d(const PrimitiveSetup& setup) {
+    const TexelView& view = views_[0];
+    const SamplerState& smp = samplers_[0];
+    if (!smp.linear || !FusedTapsFit(view) || setup.attrCount < kAttrTex + 2) return;
+    const auto pow2 = [](uint32_t n) { return (n & (n - 1)) == 0; };
+    Span3dFused& f = fused_;
+    f.wrapMaskU = f.wrapMaskV = -1;
+    if (smp.addressU == TextureAddress::Wrap) {
+        if (!pow2(view.width)) return;
+        f.wrapMaskU = int32_t(view.width << 8) - 1;
+    }
+    if (smp.addressV == TextureAddress::Wrap) {
+        if (!pow2(view.height)) return;
+        f.wrapMaskV = int32_t(view.height << 8) - 1;
+    }
+    f.perspective = setup.perspective;
+    f.x0 = setup.x0;
+    f.y0 = setup.y0;
+    f.z = setup.z;
+    f.rhw = setup.rhw;
+    for (uint32_t i = 0; i < 4; ++i) f.diffuse[i] = setup.attr[kAttrDiffuse + i];
+    // Bit-equal planes give bit-equal channels.
+    f.sharedDiffuse = true;
+    for (uint32_t i = 1; i < 4; ++i)
+        f.sharedDiffuse = f.sharedDiffuse && std::memcmp(&f.diffuse[i], &f.diffuse[0], sizeof(Plane)) == 0;
+    f.u = setup.attr[kAttrTex];
+    f.v = setup.attr[kAttrTex + 1];
+    f.view = view;
+    f.sampler = smp;
+    fusedActive_ = true;
 }
 
 void PixelPipeline::ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {

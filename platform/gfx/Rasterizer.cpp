@@ -80,18 +80,47 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     const int64_t bx0 = std::max<int64_t>(CeilDiv(minX, one), scissor_.left);
     const int64_t bx1 = std::min<int64_t>(FloorDiv(maxX, one), scissor_.right - 1);
     if (bx0 > bx1) return;
-    for (int32_t py = y0; py <= y1; ++py) {
-        const int64_t Py = int64_t(py) * one;
+    if (y0 > y1) return;
+    // E(px) = dx * (Py - ay) - dy * (px * one - ax); covered when E - bias >= 0, that is
+    // px <= K / s for s = dy * one > 0 and px >= K / s for s < 0, with
+    // K = dx * (Py - ay) + dy * ax - bias. K grows by dx * one a row; the quotient
+    // floor(K / |s|) is stepped row by row with its remainder (no division per row).
+    struct Walk {
+        int64_t s, k, step;  // s, K and its growth (for s == 0)
+        int64_t q, r, qs, rs, d;
+    } w[3];
+    for (int i = 0; i < 3; ++i) {
+        Walk& v = w[i];
+        v.s = e[i].dy * one;
+        v.k = e[i].dx * (int64_t(y0) * one - e[i].ay) + e[i].dy * e[i].ax - e[i].bias;
+        v.step = e[i].dx * one;
+        if (v.s == 0) continue;
+        v.d = v.s > 0 ? v.s : -v.s;
+        v.q = FloorDiv(v.k, v.d);
+        v.r = v.k - v.q * v.d;
+        v.qs = FloorDiv(v.step, v.d);
+        v.rs = v.step - v.qs * v.d;
+    }
+    for (int32_t py = y0;; ++py) {
         int64_t lo = bx0, hi = bx1;
-        for (int i = 0; i < 3 && lo <= hi; ++i) {
-            // E(px) = dx * (Py - ay) - dy * (px * one - ax); covered when E - bias >= 0.
-            const int64_t K = e[i].dx * (Py - e[i].ay) + e[i].dy * e[i].ax - e[i].bias;
-            const int64_t s = e[i].dy * one;
-            if (s > 0) hi = std::min(hi, FloorDiv(K, s));
-            else if (s < 0) lo = std::max(lo, CeilDiv(-K, -s));
-            else if (K < 0) hi = lo - 1;
+        for (const Walk& v : w) {
+            if (v.s > 0) hi = std::min(hi, v.q);       // floor(K / s)
+            else if (v.s < 0) lo = std::max(lo, -v.q);  // ceil(-K / -s)
+            else if (v.k < 0) hi = lo - 1;
         }
         if (lo <= hi) px_.ShadeSpan(py, int32_t(lo), int32_t(hi + 1), setup);
+        if (py == y1) break;
+        for (Walk& v : w) {
+            if (v.s == 0) {
+                v.k += v.step;
+                continue;
+            }
+            v.q += v.qs;
+            v.r += v.rs;
+            const int64_t carry = v.r >= v.d ? 1 : 0;  // without a branch: it goes either way
+            v.q += carry;
+            v.r -= carry * v.d;
+        }
     }
 }
 

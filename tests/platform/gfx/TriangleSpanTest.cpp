@@ -1,9 +1,10 @@
 // 3D triangles (perspective, depth-tested, Gouraud colour, one or two texture stages): the 3D
-// span routine gives exactly the pixels of the per-pixel routine, whatever the filter, the
-// addressing, the blending and the triangles' size and clipping.
+// span routine and its fused road give exactly the pixels of the per-pixel routine, whatever
+// the filter, the addressing, the blending and the triangles' size and clipping.
 #include <gtest/gtest.h>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/PixelPipeline.h"
 
 namespace gfxtest {
 namespace {
@@ -44,6 +45,14 @@ const Tri kTriangles[] = {
      {{2, 45.5f, 0.05f, 1.0f, 0xFFFFFFFFu, 0, 0, 0, 0},
       {62, 44.8f, 0.05f, 0.3f, 0xFF00FFFFu, 4, 0, 2, 0},
       {3, 46.2f, 0.05f, 0.95f, 0xFFFF00FFu, 0, 0.1f, 0, 1}}},
+    {"grey, the same value on every channel",
+     {{30, 10, 0.3f, 1.0f, 0xFFFFFFFFu, 0.1f, -0.4f, 0, 0},
+      {63, 30, 0.35f, 0.4f, 0x80808080u, 1.7f, 0.2f, 1, 0},
+      {25, 47, 0.3f, 0.7f, 0x20202020u, 0.3f, 1.4f, 0, 1}}},
+    {"white, no perspective",
+     {{8, 8, 0.25f, 0.5f, 0xFFFFFFFFu, 0.05f, 0.05f, 0, 0},
+      {40, 12, 0.25f, 0.5f, 0xFFFFFFFFu, 0.9f, 0.1f, 1, 0},
+      {14, 36, 0.25f, 0.5f, 0xFFFFFFFFu, 0.1f, 0.95f, 0, 1}}},
     {"behind everything",
      {{0, 0, 0.99f, 1.0f, 0xFF0000FFu, 0, 0, 0, 0},
       {64, 0, 0.99f, 1.0f, 0xFF0000FFu, 1, 0, 1, 0},
@@ -54,21 +63,25 @@ struct Config {
     bool twoStages, linear, blend, depthWrite;
     uint32_t address;
     uint32_t depthFunc;
+    uint32_t tex0Size = 0;      // 0: 23 x 17; otherwise a square of this size
+    bool tfactorAlpha = false;  // the first stage's alpha: texture x texture factor
+    bool depthOff = false;
 };
 
 std::vector<uint32_t> Render(const Config& c, bool fast) {
     auto dev = MakeDevice(kW, kH, true);
     SetFastPaths(dev.get(), fast);
     uint32_t seed = 5;
-    std::vector<uint32_t> bg(kW * kH), t0(23 * 17), t1(8 * 8);
+    const uint32_t t0w = c.tex0Size ? c.tex0Size : 23, t0h = c.tex0Size ? c.tex0Size : 17;
+    std::vector<uint32_t> bg(kW * kH), t0(t0w * t0h), t1(8 * 8);
     for (auto* v : {&bg, &t0, &t1})
         for (uint32_t& x : *v) x = seed = seed * 1664525u + 1013904223u;
     dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF102030u, 1.0f, 0);
-    auto tex0 = MakeTexture(dev.get(), 23, 17, t0);
+    auto tex0 = MakeTexture(dev.get(), t0w, t0h, t0);
     auto tex1 = MakeTexture(dev.get(), 8, 8, t1);
     dev->SetRenderState(RenderState::Lighting, 0);
     dev->SetRenderState(RenderState::CullMode, CullMode::None);
-    dev->SetRenderState(RenderState::ZEnable, 1);
+    dev->SetRenderState(RenderState::ZEnable, c.depthOff ? 0 : 1);
     dev->SetRenderState(RenderState::ZWriteEnable, c.depthWrite ? 1 : 0);
     dev->SetRenderState(RenderState::ZFunc, c.depthFunc);
     dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
@@ -90,6 +103,11 @@ std::vector<uint32_t> Render(const Config& c, bool fast) {
         dev->SetTextureStageState(s, TextureStageState::AddressV, c.address);
     }
     if (!c.twoStages) dev->SetTextureStageState(1, TextureStageState::ColorOp, TextureOp::Disable);
+    if (c.tfactorAlpha) {
+        dev->SetRenderState(RenderState::TextureFactor, 0x80FFFFFFu);
+        dev->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::SelectArg1);
+        dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::TFactor);
+    }
     dev->SetVertexShader(Vertex2::kFvf);
     dev->BeginScene();
     for (const Tri& t : kTriangles) EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t.v, sizeof(Vertex2)), kOk);
@@ -108,18 +126,32 @@ TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) {
         {false, true, true, true, TextureAddress::Mirror, CmpFunc::Less},
         {true, true, true, false, TextureAddress::Border, CmpFunc::Greater},
         {false, true, true, true, TextureAddress::Wrap, CmpFunc::Always},
+        // The fused road: one linear stage, "less or equal" or no test, source over or a store.
+        {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual},
+        {false, true, true, true, TextureAddress::Wrap, CmpFunc::LessEqual, 16},
+        {false, true, false, true, TextureAddress::Mirror, CmpFunc::LessEqual, 8},
+        {false, true, true, true, TextureAddress::Border, CmpFunc::LessEqual, 0, true},
+        {false, true, false, false, TextureAddress::Wrap, CmpFunc::LessEqual, 4, true},
+        {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 16, false, true},
     };
-    for (const Config& c : configs) {
-        const auto fast = Render(c, true);
-        const auto general = Render(c, false);
-        size_t diffs = 0, first = 0;
-        for (size_t i = 0; i < fast.size(); ++i)
-            if (fast[i] != general[i] && diffs++ == 0) first = i;
-        EXPECT_EQ(diffs, 0u) << (c.twoStages ? "two stages" : "one stage") << (c.linear ? " linear" : " point")
-                             << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
-                             << c.depthFunc << ": first at " << first % kW << "," << first / kW << std::hex
-                             << " fast " << fast[first] << " general " << general[first];
+    // The fused road sixteen pixels at a time (where the processor has AVX-512), eight at a
+    // time, and not at all.
+    for (uint32_t limit : {512u, 256u, 128u}) {
+        SetSpanVectorLimit(limit);
+        for (const Config& c : configs) {
+            const auto fast = Render(c, true);
+            const auto general = Render(c, false);
+            size_t diffs = 0, first = 0;
+            for (size_t i = 0; i < fast.size(); ++i)
+                if (fast[i] != general[i] && diffs++ == 0) first = i;
+            EXPECT_EQ(diffs, 0u) << (c.twoStages ? "two stages" : "one stage") << (c.linear ? " linear" : " point")
+                                 << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
+                                 << c.depthFunc << " vectors " << limit << ": first at " << first % kW << ","
+                                 << first / kW << std::hex << " fast " << fast[first] << " general "
+                                 << general[first];
+        }
     }
+    SetSpanVectorLimit(512);
     // The table covers something: the first configuration leaves most pixels changed.
     const auto img = Render(configs[0], true);
     size_t background = 0;

@@ -1,0 +1,324 @@
+// The fused road of the 3D span routine (see Span3dFused.h). Every step repeats the arithmetic
+// of the per-pixel routine: PrimitiveSetup::At, the division by rhw, AttrToByte, ToFixedTexel,
+// SampleFixed's bilinear integer sums, Mul255 and the source-over blend of the row kernels.
+#include "platform/gfx/Span3dFused.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace platform::gfx {
+namespace {
+
+constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3;
+
+#define QX_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+QX_AVX2 __m256 At(__m256 base, __m256 dx, __m256 d) { return _mm256_add_ps(base, _mm256_mul_ps(dx, d)); }
+
+// An attribute at the pixels: interpolated, times w with perspective.
+QX_AVX2 __m256 Value(__m256 base, __m256 dx, __m256 d, __m256 w, bool perspective) {
+    const __m256 a = At(base, dx, d);
+    return perspective ? _mm256_mul_ps(a, w) : a;
+}
+
+// AttrToByte: not above 0 (or NaN) -> 0, 255 and above -> 255, else v + 0.5 truncated. The
+// maximum answers its second operand for NaN.
+QX_AVX2 __m256i ToByte(__m256 v) {
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f)));
+}
+
+// ToFixedTexel's saturation at +-1e9 (NaN to the low end).
+QX_AVX2 __m256i ToFixedClamped(__m256 f) {
+    const __m256i low = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(-1.0e9f), _CMP_GT_OQ));
+    const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(1.0e9f), _CMP_GT_OQ));
+    __m256i v = _mm256_cvtps_epi32(f);
+    v = _mm256_or_si256(_mm256_and_si256(low, v), _mm256_andnot_si256(low, _mm256_set1_epi32(-1000000000)));
+    return _mm256_or_si256(_mm256_andnot_si256(high, v), _mm256_and_si256(high, _mm256_set1_epi32(1000000000)));
+}
+
+// Mul255 on every channel of eight pixels: (x * y + 128) * 257 >> 16, which equals
+// (t + (t >> 8)) >> 8 for t = x * y + 128.
+QX_AVX2 __m256i MulChannels(__m256i x, __m256i y) {
+    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const __m256i lo = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero)), k128), k257);
+    const __m256i hi = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero)), k128), k257);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Filtered channels of two pixels per 128-bit half (as BilinearEight).
+QX_AVX2 __m256i FilterTwo(__m256i a, __m256i b, __m256i c, __m256i d, __m256i wx1, __m256i wy1) {
+    const __m256i k256 = _mm256_set1_epi16(256), kRound = _mm256_set1_epi32(32768);
+    const __m256i wx0 = _mm256_sub_epi16(k256, wx1), wy0 = _mm256_sub_epi16(k256, wy1);
+    // Row sums reach at most 255 * 256 and stay exact in 16 bits.
+    const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(a, wx0), _mm256_mullo_epi16(b, wx1));
+    const __m256i bot = _mm256_add_epi16(_mm256_mullo_epi16(c, wx0), _mm256_mullo_epi16(d, wx1));
+    const __m256i pl = _mm256_mullo_epi16(top, wy0), ph = _mm256_mulhi_epu16(top, wy0);
+    const __m256i ql = _mm256_mullo_epi16(bot, wy1), qh = _mm256_mulhi_epu16(bot, wy1);
+    const __m256i s0 = _mm256_add_epi32(_mm256_unpacklo_epi16(pl, ph), _mm256_unpacklo_epi16(ql, qh));
+    const __m256i s1 = _mm256_add_epi32(_mm256_unpackhi_epi16(pl, ph), _mm256_unpackhi_epi16(ql, qh));
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(s0, kRound), 16),
+                              _mm256_srli_epi32(_mm256_add_epi32(s1, kRound), 16));
+}
+
+// The bilinear filter of eight pixels from their taps c00, c10 (top row), c01, c11 (bottom
+// row), one pixel per 32-bit lane; `u` and `v` are the coordinates less half a texel (their
+// low bytes are the fractions).
+QX_AVX2 __m256i Filter(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i u, __m256i v) {
+    const __m256i k255 = _mm256_set1_epi32(255);
+    const __m256i fx = _mm256_and_si256(u, k255), fy = _mm256_and_si256(v, k255);
+    const __m256i fx2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fx, fx), _mm256_packs_epi32(fx, fx));
+    const __m256i fy2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fy, fy), _mm256_packs_epi32(fy, fy));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = FilterTwo(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero),
+                                 _mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero),
+                                 _mm256_unpacklo_epi32(fx2, fx2), _mm256_unpacklo_epi32(fy2, fy2));
+    const __m256i hi = FilterTwo(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero),
+                                 _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
+                                 _mm256_unpackhi_epi32(fx2, fx2), _mm256_unpackhi_epi32(fy2, fy2));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// The taps of eight pixels whose taps lie inside, read as pairs from `at`, the offsets of their
+// top-left taps.
+QX_AVX2 void PairTaps(const uint32_t* t, size_t pitch, __m256i at, __m256i* c00, __m256i* c10, __m256i* c01,
+                      __m256i* c11) {
+    // Offsets through general registers (a vector store read back in pieces stalls).
+    const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
+    const uint64_t o01 = uint64_t(_mm_cvtsi128_si64(atLo)), o23 = uint64_t(_mm_extract_epi64(atLo, 1));
+    const uint64_t o45 = uint64_t(_mm_cvtsi128_si64(atHi)), o67 = uint64_t(_mm_extract_epi64(atHi, 1));
+    const uint32_t o[8] = {uint32_t(o01), uint32_t(o01 >> 32), uint32_t(o23), uint32_t(o23 >> 32),
+                           uint32_t(o45), uint32_t(o45 >> 32), uint32_t(o67), uint32_t(o67 >> 32)};
+    auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    __m128i first[2], second[2], third[2], fourth[2];  // c00, c10, c01, c11 of pixels 0-3 and 4-7
+    for (int half = 0; half < 2; ++half) {
+        const uint32_t* h = o + 4 * half;
+        const __m128i u01 = _mm_unpacklo_epi32(pair(t + h[0]), pair(t + h[1]));
+        const __m128i u23 = _mm_unpacklo_epi32(pair(t + h[2]), pair(t + h[3]));
+        const __m128i l01 = _mm_unpacklo_epi32(pair(t + h[0] + pitch), pair(t + h[1] + pitch));
+        const __m128i l23 = _mm_unpacklo_epi32(pair(t + h[2] + pitch), pair(t + h[3] + pitch));
+        first[half] = _mm_unpacklo_epi64(u01, u23);
+        second[half] = _mm_unpackhi_epi64(u01, u23);
+        third[half] = _mm_unpacklo_epi64(l01, l23);
+        fourth[half] = _mm_unpackhi_epi64(l01, l23);
+    }
+    *c00 = _mm256_inserti128_si256(_mm256_castsi128_si256(first[0]), first[1], 1);
+    *c10 = _mm256_inserti128_si256(_mm256_castsi128_si256(second[0]), second[1], 1);
+    *c01 = _mm256_inserti128_si256(_mm256_castsi128_si256(third[0]), third[1], 1);
+    *c11 = _mm256_inserti128_si256(_mm256_castsi128_si256(fourth[0]), fourth[1], 1);
+}
+
+// Source over (source alpha, inverse source alpha) as the row kernels blend: per channel
+// (s * a + t * (255 - a) + 128) * 257 >> 16, t the target with `force` OR-ed in.
+QX_AVX2 __m256i SourceOver(__m256i s, __m256i t) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257), k255 = _mm256_set1_epi16(255);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dlo = _mm256_unpacklo_epi8(t, zero), dhi = _mm256_unpackhi_epi8(t, zero);
+    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+    const __m256i rlo = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))),
+                         k128),
+        k257);
+    const __m256i rhi = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))),
+                         k128),
+        k257);
+    return _mm256_packus_epi16(rlo, rhi);
+}
+
+QX_AVX2 __m256i Operand(uint8_t op, __m256i tex, __m256i diffuse, __m256i tfactor) {
+    switch (op) {
+        case kOpTexture: return tex;
+        case kOpDiffuse:
+        case kOpCurrent: return diffuse;  // the first stage's current colour is the diffuse
+        case kOpTFactor: return tfactor;
+        default: return _mm256_set1_epi32(-1);
+    }
+}
+
+// a x b, where a product with white is the other operand itself (Mul255(x, 255) == x).
+QX_AVX2 __m256i Product(uint8_t a, uint8_t b, __m256i tex, __m256i diffuse, __m256i tfactor) {
+    constexpr uint8_t kWhite = 4;
+    if (b == kWhite) return Operand(a, tex, diffuse, tfactor);
+    if (a == kWhite) return Operand(b, tex, diffuse, tfactor);
+    return MulChannels(Operand(a, tex, diffuse, tfactor), Operand(b, tex, diffuse, tfactor));
+}
+
+#undef QX_AVX2
+
+}  // namespace
+
+void PrefetchTexelRows(const TexelView& view, int32_t column, int32_t row, int32_t count) {
+    if (column < 0 || row < 0 || row + 1 >= int32_t(view.height) || column >= int32_t(view.width)) return;
+    const int32_t end = std::min(count + 16, int32_t(view.width) - column);
+    const uint32_t* first = view.texels + size_t(row) * view.pitch + uint32_t(column);
+    for (int32_t c = 0; c < end; c += 16) {  // 64-byte lines
+        _mm_prefetch(reinterpret_cast<const char*>(first + c), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(first + view.pitch + c), _MM_HINT_T0);
+    }
+}
+
+bool FusedTapsFit(const TexelView& view) {
+    return view.texels && view.width >= 2 && view.height >= 2 && view.width < (1u << 20) &&
+           view.height < (1u << 20) && uint64_t(view.pitch) * view.height < (uint64_t(1) << 31);
+}
+
+__attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1,
+                                                          uint32_t* row, float* depthRow, const uint32_t* rowAhead,
+                                                          const float* depthAhead) {
+    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
+        if (rowAhead) _mm_prefetch(reinterpret_cast<const char*>(rowAhead + x), _MM_HINT_T0);
+        if (depthAhead) _mm_prefetch(reinterpret_cast<const char*>(depthAhead + x), _MM_HINT_T0);
+    }
+    const float dy = float(y) - f.y0;
+#define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
+#define step(p) _mm256_set1_ps((p).dx)
+    const __m256 zBase = base(f.z), zStep = step(f.z), rhwBase = base(f.rhw), rhwStep = step(f.rhw);
+    const __m256 uBase = base(f.u), uStep = step(f.u), vBase = base(f.v), vStep = step(f.v);
+    __m256 dBase[4], dStep[4];
+    for (int i = 0; i < 4; ++i) {
+        dBase[i] = base(f.diffuse[i]);
+        dStep[i] = step(f.diffuse[i]);
+    }
+#undef base
+#undef step
+    const __m256 vx0 = _mm256_set1_ps(f.x0);
+    const __m256 width = _mm256_set1_ps(float(f.view.width)), height = _mm256_set1_ps(float(f.view.height));
+    const __m256 k256f = _mm256_set1_ps(256.0f), one = _mm256_set1_ps(1.0f);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i k128 = _mm256_set1_epi32(128), none = _mm256_set1_epi32(-1);
+    const __m256i lastX = _mm256_set1_epi32(int32_t(f.view.width) - 1);
+    const __m256i lastY = _mm256_set1_epi32(int32_t(f.view.height) - 1);
+    const __m256i pitch = _mm256_set1_epi32(int32_t(f.view.pitch));
+    const __m256i seven = _mm256_set1_epi32(7);
+    // Eight-texel runs from column bx + 1 end inside the row; bottom rows exist.
+    const int32_t lastRun = int32_t(f.view.width) - 9, lastRow = int32_t(f.view.height) - 2;
+    const __m256i wrapU = _mm256_set1_epi32(f.wrapMaskU), wrapV = _mm256_set1_epi32(f.wrapMaskV);
+    const bool wrapped = f.wrapMaskU != -1 || f.wrapMaskV != -1;
+    const __m256i tfactor = _mm256_set1_epi32(int32_t(f.tfactor)), force = _mm256_set1_epi32(int32_t(f.force));
+    const __m256i replicate = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4,
+                                               4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
+    const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
+
+    for (int32_t x = x0; x < x1; x += 8) {
+        const bool whole = x1 - x >= 8;
+        int live = whole ? 0xFF : (1 << (x1 - x)) - 1;
+        const __m256i liveVec = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(live), laneBit), laneBit);
+        const __m256 d = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), iota)), vx0);
+        const __m256 z = At(zBase, zStep, d);
+        if (depthRow) {
+            const __m256 old = whole ? _mm256_loadu_ps(depthRow + x) : _mm256_maskload_ps(depthRow + x, liveVec);
+            live &= _mm256_movemask_ps(_mm256_cmp_ps(z, old, _CMP_LE_OQ));
+            if (live == 0) continue;
+        }
+        const __m256i passVec = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(live), laneBit), laneBit);
+        __m256 w = one;
+        if (f.perspective) {
+            const __m256 rhw = At(rhwBase, rhwStep, d);
+            w = _mm256_and_ps(_mm256_div_ps(one, rhw), _mm256_cmp_ps(rhw, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+        }
+#define value(b, s) Value(b, s, d, w, f.perspective)
+        // Diffuse.
+        __m256i diffuse;
+        if (f.sharedDiffuse) {
+            diffuse = _mm256_shuffle_epi8(ToByte(value(dBase[0], dStep[0])), replicate);
+        } else {
+            const __m256i r = ToByte(value(dBase[0], dStep[0])), g = ToByte(value(dBase[1], dStep[1]));
+            const __m256i b = ToByte(value(dBase[2], dStep[2])), a = ToByte(value(dBase[3], dStep[3]));
+            diffuse = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                      _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+        }
+        // Fixed coordinates; without wrapping the saturation of ToFixedTexel only matters for
+        // coordinates far outside the texture, which the sampler takes below anyway.
+        const __m256 fuF = _mm256_mul_ps(_mm256_mul_ps(value(uBase, uStep), width), k256f);
+        const __m256 fvF = _mm256_mul_ps(_mm256_mul_ps(value(vBase, vStep), height), k256f);
+        __m256i fu, fv;
+        if (wrapped) {
+            fu = _mm256_and_si256(ToFixedClamped(fuF), wrapU);
+            fv = _mm256_and_si256(ToFixedClamped(fvF), wrapV);
+        } else {
+            fu = _mm256_cvtps_epi32(fuF);
+            fv = _mm256_cvtps_epi32(fvF);
+        }
+        // Taps: pixels whose four taps lie inside are filtered together; the others (and the
+        // pixels that failed the depth test) read the first texels, and those that passed
+        // then go through the sampler.
+        const __m256i u = _mm256_sub_epi32(fu, k128), v = _mm256_sub_epi32(fv, k128);
+        const __m256i tx = _mm256_srai_epi32(u, 8), ty = _mm256_srai_epi32(v, 8);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(tx, none), _mm256_cmpgt_epi32(lastX, tx)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(ty, none), _mm256_cmpgt_epi32(lastY, ty)));
+        const __m256i use = _mm256_and_si256(inside, passVec);
+        // Magnified pixels mostly read one pair of texel rows over eight texel columns: then
+        // eight-texel loads and permutes give the taps.
+        __m256i c00, c10, c01, c11;
+        const int32_t bx = _mm256_cvtsi256_si32(tx), by = _mm256_cvtsi256_si32(ty);
+        const __m256i column = _mm256_sub_epi32(tx, _mm256_set1_epi32(bx));
+        const __m256i apart = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(column, seven), _mm256_cmpgt_epi32(_mm256_setzero_si256(), column)),
+            _mm256_xor_si256(_mm256_cmpeq_epi32(ty, _mm256_set1_epi32(by)), none));
+        if (x == x0) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
+        if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && _mm256_testz_si256(apart, use)) {
+            const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
+            const uint32_t* bottom = top + f.view.pitch;
+#define load(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+            c00 = _mm256_permutevar8x32_epi32(load(top), column);
+            c10 = _mm256_permutevar8x32_epi32(load(top + 1), column);
+            c01 = _mm256_permutevar8x32_epi32(load(bottom), column);
+            c11 = _mm256_permutevar8x32_epi32(load(bottom + 1), column);
+#undef load
+        } else {
+            const __m256i at = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ty, pitch), tx), use);
+            PairTaps(f.view.texels, f.view.pitch, at, &c00, &c10, &c01, &c11);
+        }
+        __m256i tex = Filter(c00, c10, c01, c11, u, v);
+        const int outside = live & ~_mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        if (outside) {
+            alignas(32) uint32_t t[8];
+            alignas(32) int32_t cu[8], cv[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(t), tex);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cu), _mm256_and_si256(ToFixedClamped(fuF), wrapU));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cv), _mm256_and_si256(ToFixedClamped(fvF), wrapV));
+            for (int i = 0; i < 8; ++i)
+                if (outside & (1 << i)) t[i] = SampleFixed(f.view, f.sampler, cu[i], cv[i]);
+            tex = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+        }
+        // Combining.
+        __m256i color;
+        if (f.textureTimesDiffuse) {
+            const bool white = _mm256_movemask_epi8(_mm256_cmpeq_epi32(diffuse, none)) == -1;
+            color = white ? tex : MulChannels(tex, diffuse);
+        } else {
+            color = Product(f.colorA, f.colorB, tex, diffuse, tfactor);
+            if (!sameAlpha) {
+                const __m256i alpha = Product(f.alphaA, f.alphaB, tex, diffuse, tfactor);
+                color = _mm256_or_si256(_mm256_and_si256(color, rgbMask), _mm256_andnot_si256(rgbMask, alpha));
+            }
+        }
+#undef value
+        // Depth write and blending.
+        if (depthRow && f.depthWrite) {
+            if (live == 0xFF) _mm256_storeu_ps(depthRow + x, z);
+            else _mm256_maskstore_ps(depthRow + x, passVec, z);
+        }
+        __m256i out;
+        if (f.sourceOver) {
+            const __m256i dst = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x))
+                                      : _mm256_maskload_epi32(reinterpret_cast<const int*>(row + x), liveVec);
+            out = _mm256_or_si256(SourceOver(color, _mm256_or_si256(dst, force)), force);
+        } else {
+            out = _mm256_or_si256(color, force);
+        }
+        if (live == 0xFF) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(row + x), passVec, out);
+    }
+}
+
+}  // namespace platform::gfx

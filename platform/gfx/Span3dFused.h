@@ -1,0 +1,54 @@
+// The fused road of the 3D span routine, for the most common 3D state set: one linearly
+// filtered texture stage that selects or modulates texture, diffuse and texture factor, the
+// depth test "less or equal" (or none), source-over blending (or a plain store). Eight pixels
+// (AVX2) or sixteen (AVX-512) at a time go from the planes to the target row without leaving the
+// registers: depth test, exact perspective, diffuse, fixed coordinates, bilinear taps, combining
+// and blending, each with the arithmetic of the per-pixel routine, so the same pixels to the bit.
+// Pixels whose taps leave the texture go through the sampler and its addressing modes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/Interpolants.h"
+#include "platform/gfx/Sampler.h"
+#include "platform/gfx/Texture.h"
+
+namespace platform::gfx {
+
+struct Span3dFused {
+    // Per draw call.
+    uint8_t colorA = 0, colorB = 1, alphaA = 0, alphaB = 1;  // operands as in StageRecipe
+    bool textureTimesDiffuse = false;  // colour and alpha both texture x diffuse
+    uint32_t tfactor = 0xFFFFFFFFu;
+    bool sourceOver = false;  // otherwise a plain store
+    uint32_t force = 0;       // OR-ed into stored pixels (targets without alpha)
+    bool depthWrite = false;  // with a depth row given
+    // Per primitive.
+    bool perspective = false;
+    bool sharedDiffuse = false;  // the four channel planes are the same plane
+    float x0 = 0, y0 = 0;
+    Plane z, rhw, diffuse[4], u, v;
+    TexelView view;
+    SamplerState sampler;
+    int32_t wrapMaskU = -1, wrapMaskV = -1;  // fixed-coordinate masks of power-of-two wrapping
+};
+
+// True when the texture suits the fused road's taps (two texels at least each way, 32-bit
+// offsets, fixed coordinates far from the clamps).
+bool FusedTapsFit(const TexelView& view);
+
+// Shades pixels [x0, x1) of row y; `depthRow` is null without the depth test. The same columns
+// of `rowAhead` and `depthAhead` (when not null) are fetched into the cache. AVX2 processors.
+void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
+                          const uint32_t* rowAhead, const float* depthAhead);
+// The same sixteen pixels at a time, on processors with AVX-512 (foundation, byte and word).
+void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
+                            const uint32_t* rowAhead, const float* depthAhead);
+bool HasFused3dAvx512();
+
+// Fetches into the cache texel rows `row` and `row + 1` from `column` over `count` texels and a
+// line more (where they lie inside the texture): the rows that the next rows of a magnified
+// triangle read; the routines call it at the first pixels of each run, two texel rows down.
+void PrefetchTexelRows(const TexelView& view, int32_t column, int32_t row, int32_t count);
+
+}  // namespace platform::gfx

@@ -1,0 +1,260 @@
+// The fused road of the 3D span routine sixteen pixels at a time, for processors with AVX-512
+// (foundation and byte/word instructions). The same steps and the same arithmetic as the AVX2
+// form (Span3dFused.cpp), so the same pixels: every 128-bit quarter of a register does what a
+// half does there, and lane masks take the place of the vector masks.
+#include <immintrin.h>
+
+#include "platform/gfx/Span3dFused.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's AVX-512 headers (undefined vectors)
+#endif
+
+namespace platform::gfx {
+namespace {
+
+constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3, kOpWhite = 4;
+
+#define QX_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+QX_AVX512 __m512 At(__m512 base, __m512 dx, __m512 d) { return _mm512_add_ps(base, _mm512_mul_ps(dx, d)); }
+
+QX_AVX512 __m512 Value(__m512 base, __m512 dx, __m512 d, __m512 w, bool perspective) {
+    const __m512 a = At(base, dx, d);
+    return perspective ? _mm512_mul_ps(a, w) : a;
+}
+
+// AttrToByte (the maximum answers its second operand for NaN).
+QX_AVX512 __m512i ToByte(__m512 v) {
+    const __m512 c = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
+    return _mm512_cvttps_epi32(_mm512_add_ps(c, _mm512_set1_ps(0.5f)));
+}
+
+// ToFixedTexel's saturation at +-1e9 (NaN to the low end).
+QX_AVX512 __m512i ToFixedClamped(__m512 f) {
+    const __mmask16 low = _mm512_cmp_ps_mask(f, _mm512_set1_ps(-1.0e9f), _CMP_GT_OQ);
+    const __mmask16 high = _mm512_cmp_ps_mask(f, _mm512_set1_ps(1.0e9f), _CMP_GT_OQ);
+    __m512i v = _mm512_mask_mov_epi32(_mm512_set1_epi32(-1000000000), low, _mm512_cvtps_epi32(f));
+    return _mm512_mask_mov_epi32(v, high, _mm512_set1_epi32(1000000000));
+}
+
+QX_AVX512 __m512i MulChannels(__m512i x, __m512i y) {
+    const __m512i zero = _mm512_setzero_si512(), k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
+    const __m512i lo = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(y, zero)), k128), k257);
+    const __m512i hi = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(y, zero)), k128), k257);
+    return _mm512_packus_epi16(lo, hi);
+}
+
+QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i wx1, __m512i wy1) {
+    const __m512i k256 = _mm512_set1_epi16(256), kRound = _mm512_set1_epi32(32768);
+    const __m512i wx0 = _mm512_sub_epi16(k256, wx1), wy0 = _mm512_sub_epi16(k256, wy1);
+    const __m512i top = _mm512_add_epi16(_mm512_mullo_epi16(a, wx0), _mm512_mullo_epi16(b, wx1));
+    const __m512i bot = _mm512_add_epi16(_mm512_mullo_epi16(c, wx0), _mm512_mullo_epi16(d, wx1));
+    const __m512i pl = _mm512_mullo_epi16(top, wy0), ph = _mm512_mulhi_epu16(top, wy0);
+    const __m512i ql = _mm512_mullo_epi16(bot, wy1), qh = _mm512_mulhi_epu16(bot, wy1);
+    const __m512i s0 = _mm512_add_epi32(_mm512_unpacklo_epi16(pl, ph), _mm512_unpacklo_epi16(ql, qh));
+    const __m512i s1 = _mm512_add_epi32(_mm512_unpackhi_epi16(pl, ph), _mm512_unpackhi_epi16(ql, qh));
+    return _mm512_packs_epi32(_mm512_srli_epi32(_mm512_add_epi32(s0, kRound), 16),
+                              _mm512_srli_epi32(_mm512_add_epi32(s1, kRound), 16));
+}
+
+QX_AVX512 __m512i Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v) {
+    const __m512i k255 = _mm512_set1_epi32(255);
+    const __m512i fx = _mm512_and_si512(u, k255), fy = _mm512_and_si512(v, k255);
+    const __m512i fx2 = _mm512_unpacklo_epi16(_mm512_packs_epi32(fx, fx), _mm512_packs_epi32(fx, fx));
+    const __m512i fy2 = _mm512_unpacklo_epi16(_mm512_packs_epi32(fy, fy), _mm512_packs_epi32(fy, fy));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i lo = FilterTwo(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c10, zero),
+                                 _mm512_unpacklo_epi8(c01, zero), _mm512_unpacklo_epi8(c11, zero),
+                                 _mm512_unpacklo_epi32(fx2, fx2), _mm512_unpacklo_epi32(fy2, fy2));
+    const __m512i hi = FilterTwo(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
+                                 _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero),
+                                 _mm512_unpackhi_epi32(fx2, fx2), _mm512_unpackhi_epi32(fy2, fy2));
+    return _mm512_packus_epi16(lo, hi);
+}
+
+QX_AVX512 __m512i SourceOver(__m512i s, __m512i t) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257), k255 = _mm512_set1_epi16(255);
+    const __m512i slo = _mm512_unpacklo_epi8(s, zero), shi = _mm512_unpackhi_epi8(s, zero);
+    const __m512i dlo = _mm512_unpacklo_epi8(t, zero), dhi = _mm512_unpackhi_epi8(t, zero);
+    const __m512i alo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(slo, 0xFF), 0xFF);
+    const __m512i ahi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(shi, 0xFF), 0xFF);
+    const __m512i rlo = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(slo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(k255, alo))),
+                         k128),
+        k257);
+    const __m512i rhi = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(shi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(k255, ahi))),
+                         k128),
+        k257);
+    return _mm512_packus_epi16(rlo, rhi);
+}
+
+QX_AVX512 __m512i Operand(uint8_t op, __m512i tex, __m512i diffuse, __m512i tfactor) {
+    switch (op) {
+        case kOpTexture: return tex;
+        case kOpDiffuse:
+        case kOpCurrent: return diffuse;
+        case kOpTFactor: return tfactor;
+        default: return _mm512_set1_epi32(-1);
+    }
+}
+
+QX_AVX512 __m512i Product(uint8_t a, uint8_t b, __m512i tex, __m512i diffuse, __m512i tfactor) {
+    if (b == kOpWhite) return Operand(a, tex, diffuse, tfactor);
+    if (a == kOpWhite) return Operand(b, tex, diffuse, tfactor);
+    return MulChannels(Operand(a, tex, diffuse, tfactor), Operand(b, tex, diffuse, tfactor));
+}
+
+#undef QX_AVX512
+
+}  // namespace
+
+bool HasFused3dAvx512() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    }();
+    return yes;
+}
+
+__attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0,
+                                                                      int32_t x1, uint32_t* row, float* depthRow,
+                                                                      const uint32_t* rowAhead,
+                                                                      const float* depthAhead) {
+    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
+        if (rowAhead) _mm_prefetch(reinterpret_cast<const char*>(rowAhead + x), _MM_HINT_T0);
+        if (depthAhead) _mm_prefetch(reinterpret_cast<const char*>(depthAhead + x), _MM_HINT_T0);
+    }
+    const float dy = float(y) - f.y0;
+#define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
+#define step(p) _mm512_set1_ps((p).dx)
+    const __m512 zBase = base(f.z), zStep = step(f.z), rhwBase = base(f.rhw), rhwStep = step(f.rhw);
+    const __m512 uBase = base(f.u), uStep = step(f.u), vBase = base(f.v), vStep = step(f.v);
+    __m512 dBase[4], dStep[4];
+    for (int i = 0; i < 4; ++i) {
+        dBase[i] = base(f.diffuse[i]);
+        dStep[i] = step(f.diffuse[i]);
+    }
+#undef base
+#undef step
+    const __m512 vx0 = _mm512_set1_ps(f.x0);
+    const __m512 width = _mm512_set1_ps(float(f.view.width)), height = _mm512_set1_ps(float(f.view.height));
+    const __m512 k256f = _mm512_set1_ps(256.0f), one = _mm512_set1_ps(1.0f);
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i k128 = _mm512_set1_epi32(128), none = _mm512_set1_epi32(-1), zeroI = _mm512_setzero_si512();
+    const __m512i lastX = _mm512_set1_epi32(int32_t(f.view.width) - 1);
+    const __m512i lastY = _mm512_set1_epi32(int32_t(f.view.height) - 1);
+    const __m512i pitch = _mm512_set1_epi32(int32_t(f.view.pitch));
+    const __m512i fifteen = _mm512_set1_epi32(15);
+    // Sixteen-texel runs from column bx + 1 end inside the row; bottom rows exist.
+    const int32_t lastRun = int32_t(f.view.width) - 17, lastRow = int32_t(f.view.height) - 2;
+    const __m512i wrapU = _mm512_set1_epi32(f.wrapMaskU), wrapV = _mm512_set1_epi32(f.wrapMaskV);
+    const bool wrapped = f.wrapMaskU != -1 || f.wrapMaskV != -1;
+    const __m512i tfactor = _mm512_set1_epi32(int32_t(f.tfactor)), force = _mm512_set1_epi32(int32_t(f.force));
+    const __m512i replicate = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0x00000000);
+    const __m512i rgbMask = _mm512_set1_epi32(0x00FFFFFF);
+    const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
+    const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
+
+    for (int32_t x = x0; x < x1; x += 16) {
+        const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
+        __mmask16 live = lanes;
+        const __m512 d = _mm512_sub_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x), iota)), vx0);
+        const __m512 z = At(zBase, zStep, d);
+        if (depthRow) {
+            const __m512 old = _mm512_maskz_loadu_ps(lanes, depthRow + x);
+            live = _mm512_mask_cmp_ps_mask(lanes, z, old, _CMP_LE_OQ);
+            if (live == 0) continue;
+        }
+        __m512 w = one;
+        if (f.perspective) {
+            const __m512 rhw = At(rhwBase, rhwStep, d);
+            w = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(rhw, _mm512_setzero_ps(), _CMP_NEQ_UQ), one, rhw);
+        }
+#define value(b, s) Value(b, s, d, w, f.perspective)
+        __m512i diffuse;
+        if (f.sharedDiffuse) {
+            diffuse = _mm512_shuffle_epi8(ToByte(value(dBase[0], dStep[0])), replicate);
+        } else {
+            const __m512i r = ToByte(value(dBase[0], dStep[0])), g = ToByte(value(dBase[1], dStep[1]));
+            const __m512i b = ToByte(value(dBase[2], dStep[2])), a = ToByte(value(dBase[3], dStep[3]));
+            diffuse = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(r, 16)),
+                                      _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
+        }
+        const __m512 fuF = _mm512_mul_ps(_mm512_mul_ps(value(uBase, uStep), width), k256f);
+        const __m512 fvF = _mm512_mul_ps(_mm512_mul_ps(value(vBase, vStep), height), k256f);
+#undef value
+        __m512i fu, fv;
+        if (wrapped) {
+            fu = _mm512_and_si512(ToFixedClamped(fuF), wrapU);
+            fv = _mm512_and_si512(ToFixedClamped(fvF), wrapV);
+        } else {
+            fu = _mm512_cvtps_epi32(fuF);
+            fv = _mm512_cvtps_epi32(fvF);
+        }
+        const __m512i u = _mm512_sub_epi32(fu, k128), v = _mm512_sub_epi32(fv, k128);
+        const __m512i tx = _mm512_srai_epi32(u, 8), ty = _mm512_srai_epi32(v, 8);
+        const __mmask16 inside = _mm512_cmpgt_epi32_mask(tx, none) & _mm512_cmpgt_epi32_mask(lastX, tx) &
+                                 _mm512_cmpgt_epi32_mask(ty, none) & _mm512_cmpgt_epi32_mask(lastY, ty);
+        const __mmask16 use = inside & live;
+        __m512i c00, c10, c01, c11;
+        const int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(tx));
+        const int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(ty));
+        const __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
+        const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) | _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
+        if (x == x0) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
+        if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0) {
+            const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
+            const uint32_t* bottom = top + f.view.pitch;
+            c00 = _mm512_permutexvar_epi32(column, _mm512_loadu_si512(top));
+            c10 = _mm512_permutexvar_epi32(column, _mm512_loadu_si512(top + 1));
+            c01 = _mm512_permutexvar_epi32(column, _mm512_loadu_si512(bottom));
+            c11 = _mm512_permutexvar_epi32(column, _mm512_loadu_si512(bottom + 1));
+        } else {
+            const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(ty, pitch), tx);
+            const __m512i below = _mm512_add_epi32(at, pitch);
+            c00 = _mm512_mask_i32gather_epi32(zeroI, use, at, texels, 4);
+            c10 = _mm512_mask_i32gather_epi32(zeroI, use, _mm512_add_epi32(at, _mm512_set1_epi32(1)), texels, 4);
+            c01 = _mm512_mask_i32gather_epi32(zeroI, use, below, texels, 4);
+            c11 = _mm512_mask_i32gather_epi32(zeroI, use, _mm512_add_epi32(below, _mm512_set1_epi32(1)), texels, 4);
+        }
+        __m512i tex = Filter(c00, c10, c01, c11, u, v);
+        const __mmask16 outside = live & ~inside;
+        if (outside) {
+            alignas(64) uint32_t t[16];
+            alignas(64) int32_t cu[16], cv[16];
+            _mm512_store_si512(t, tex);
+            _mm512_store_si512(cu, _mm512_and_si512(ToFixedClamped(fuF), wrapU));
+            _mm512_store_si512(cv, _mm512_and_si512(ToFixedClamped(fvF), wrapV));
+            for (int i = 0; i < 16; ++i)
+                if (outside & (1u << i)) t[i] = SampleFixed(f.view, f.sampler, cu[i], cv[i]);
+            tex = _mm512_load_si512(t);
+        }
+        __m512i color;
+        if (f.textureTimesDiffuse) {
+            const bool white = _mm512_cmpeq_epi32_mask(diffuse, none) == 0xFFFF;
+            color = white ? tex : MulChannels(tex, diffuse);
+        } else {
+            color = Product(f.colorA, f.colorB, tex, diffuse, tfactor);
+            if (!sameAlpha) {
+                const __m512i alpha = Product(f.alphaA, f.alphaB, tex, diffuse, tfactor);
+                color = _mm512_or_si512(_mm512_and_si512(color, rgbMask), _mm512_andnot_si512(rgbMask, alpha));
+            }
+        }
+        if (depthRow && f.depthWrite) _mm512_mask_storeu_ps(depthRow + x, live, z);
+        __m512i out;
+        if (f.sourceOver) {
+            const __m512i dst = _mm512_maskz_loadu_epi32(lanes, row + x);
+            out = _mm512_or_si512(SourceOver(color, _mm512_or_si512(dst, force)), force);
+        } else {
+            out = _mm512_or_si512(color, force);
+        }
+        _mm512_mask_storeu_epi32(row + x, live, out);
+    }
+}
+
+}  // namespace platform::gfx
