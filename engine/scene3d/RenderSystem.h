@@ -23,6 +23,7 @@ class Renderable;
 class DrawableEntity;
 class PictureCharacter;
 class Surface;
+class ShadowSprite;
 struct RenderOperation;
 struct Picture;
 
@@ -75,6 +76,10 @@ public:
     PictureCharacter* GetPictureCharacter() const { return pictureCharacter_; }
     // Lets the picture character, the picture target and the shadow sprites go.
     void ReleasePictureObjects();
+    // The two shadow sprites (icon pictures 11 and 13 of the "goods" group), made and asked for
+    // their pictures with the picture target; null before.
+    ShadowSprite* GetShadowSprite(int index) const;
+    void CreateShadowSprites();
 
     platform::gfx::IDevice* GetDevice() const { return device_; }
     const platform::gfx::Caps& GetCaps() const { return caps_; }
@@ -97,6 +102,7 @@ private:
     };
     std::unique_ptr<PictureTarget> pictureTarget_;
     PictureCharacter* pictureCharacter_ = nullptr;
+    std::unique_ptr<ShadowSprite> shadows_[2];
 };
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include "engine/scene3d/HardwareBufferManager.h"
 #include "engine/scene3d/PictureCharacter.h"
 #include "engine/scene3d/RenderSystem.h"
+#include "engine/scene3d/ShadowSprite.h"
 #include "engine/scene3d/Surface.h"
 #include "platform/gfx/D3dxMath.h"
 
@@ -63,11 +64,26 @@ bool RenderSystem::CreatePictureTarget(uint32_t width, uint32_t height, int32_t 
     }
     if (!made) return false;
     pictureTarget_ = std::move(target);
+    if (!shadows_[0]) CreateShadowSprites();
     return true;
+}
+
+ShadowSprite* RenderSystem::GetShadowSprite(int index) const {
+    return index >= 0 && index < 2 ? shadows_[index].get() : nullptr;
+}
+
+void RenderSystem::CreateShadowSprites() {
+    static constexpr int32_t kPictures[2] = {11, 13};
+    for (int i = 0; i < 2; ++i) {
+        shadows_[i] = std::make_unique<ShadowSprite>();
+        shadows_[i]->LoadPicture(kPictures[i]);
+    }
 }
 
 void RenderSystem::ReleasePictureObjects() {
     pictureCharacter_ = nullptr;
+    shadows_[0].reset();
+    shadows_[1].reset();
     DeletePictureTarget();
 }
 
