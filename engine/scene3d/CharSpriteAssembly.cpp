@@ -1,5 +1,7 @@
 // Composition, asynchronous loading and building of a 3D character's figure.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/core/HighResTimer.h"
 #include "engine/core/resources/ResourceGroup.h"
@@ -46,6 +48,13 @@ bool CharSprite3D::AddEntry(EntryMap& map, const PartSpec& spec, int32_t code, i
     PartEntry entry;
     entry.key = key;
     entry.code = code;
+    if (code == CODE_MESH) {
+        // The mesh record's 32-bit header value holds the figure's scale as a float (0: 1.0).
+        float s;
+        std::memcpy(&s, &record->headerU32, 4);
+        entry.scale = std::isfinite(s) && s > 0.0f ? s : 1.0f;
+        meshValue_ = record->headerValue;
+    }
     if (readExtras && record->clip) {
         const ClipRecord& clip = *record->clip;
         const uint32_t parts = std::min<uint32_t>(clip.countA, 4);

@@ -10,6 +10,7 @@
 #include "engine/scene3d/HardwareBufferManager.h"
 #include "engine/scene3d/PictureCharacter.h"
 #include "engine/scene3d/RenderSystem.h"
+#include "engine/scene3d/PictureCharSprite3D.h"
 #include "engine/scene3d/ShadowSprite.h"
 #include "engine/scene3d/Surface.h"
 #include "platform/gfx/D3dxMath.h"
@@ -65,6 +66,13 @@ bool RenderSystem::CreatePictureTarget(uint32_t width, uint32_t height, int32_t 
     if (!made) return false;
     pictureTarget_ = std::move(target);
     if (!shadows_[0]) CreateShadowSprites();
+    if (!ownPictureCharacter_) {
+        auto character = std::make_unique<PictureCharSprite3D>();
+        if (character->Initialise()) {
+            ownPictureCharacter_ = std::move(character);
+            pictureCharacter_ = ownPictureCharacter_.get();
+        }
+    }
     return true;
 }
 
@@ -82,6 +90,7 @@ void RenderSystem::CreateShadowSprites() {
 
 void RenderSystem::ReleasePictureObjects() {
     pictureCharacter_ = nullptr;
+    ownPictureCharacter_.reset();
     shadows_[0].reset();
     shadows_[1].reset();
     DeletePictureTarget();
