@@ -109,11 +109,13 @@ void CharSprite3D::SetColorMode(int32_t mode, uint8_t red, uint8_t green, uint8_
     b.blendType = 0;
     b.colourArg1 = b.colourArg2 = Colour4{};
     const Colour4 c{red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f};
+    // The colour goes to the argument that the manual source reads (the second for modes 3, 4
+    // and 6, the first for mode 5), as the alpha values do: elsewhere the tint would not show.
     switch (mode) {
-        case 3: b.operation = 3, b.source1 = 2, b.source2 = 5, b.colourArg1 = c; break;
-        case 4: b.operation = 6, b.source1 = 2, b.source2 = 5, b.colourArg1 = c; break;
-        case 5: b.operation = 1, b.source1 = 5, b.source2 = 1, b.colourArg2 = c; break;
-        case 6: b.operation = 9, b.source1 = 2, b.source2 = 5, b.colourArg1 = c; break;
+        case 3: b.operation = 3, b.source1 = 2, b.source2 = 5, b.colourArg2 = c; break;
+        case 4: b.operation = 6, b.source1 = 2, b.source2 = 5, b.colourArg2 = c; break;
+        case 5: b.operation = 1, b.source1 = 5, b.source2 = 1, b.colourArg1 = c; break;
+        case 6: b.operation = 9, b.source1 = 2, b.source2 = 5, b.colourArg2 = c; break;
         default: b.operation = 3, b.source1 = 2, b.source2 = 1; break;
     }
 }

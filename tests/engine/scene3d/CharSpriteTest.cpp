@@ -235,8 +235,11 @@ TEST_F(Character, TintRecordsAndBoxes) {
     EXPECT_NEAR(figure.TintMode()->blend.alphaArg1, 0.2f, 1e-6f);
     figure.SetColorMode(5, 255, 0, 51);
     EXPECT_EQ(figure.TintColour()->blend.source1, 5);
-    EXPECT_NEAR(figure.TintColour()->blend.colourArg2.b, 0.2f, 1e-6f);
-    EXPECT_EQ(figure.TintColour()->blend.colourArg1.g, 1.0f);
+    EXPECT_NEAR(figure.TintColour()->blend.colourArg1.b, 0.2f, 1e-6f) << "the argument the manual source reads";
+    EXPECT_EQ(figure.TintColour()->blend.colourArg2.g, 1.0f);
+    figure.SetColorMode(3, 0, 51, 255);
+    EXPECT_NEAR(figure.TintColour()->blend.colourArg2.g, 0.2f, 1e-6f);
+    EXPECT_EQ(figure.TintColour()->blend.colourArg1.r, 1.0f);
     figure.SetColorMode(7, 0, 0, 0);
     EXPECT_EQ(figure.TintColour()->blend.operation, 3);
     EXPECT_EQ(figure.TintColour()->blend.colourArg1.r, 1.0f);
