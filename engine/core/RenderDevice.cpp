@@ -8,6 +8,7 @@
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SimpleSprite.h"
+#include "engine/scene3d/CharSprite3D.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Present.h"
 
@@ -442,6 +443,9 @@ void RenderDevice::DrawSpriteFrame(const SpriteFrameDraw& draw) {
     sprite_->End();
 }
 
-void RenderDevice::DrawFigure(SpriteBase*) {}
+void RenderDevice::DrawFigure(SpriteBase* figure) {
+    // The scene's sprite pass hands 3D figures over to draw themselves.
+    if (auto* character = dynamic_cast<CharSprite3D*>(figure)) character->Render();
+}
 
 }  // namespace quillon

@@ -3,7 +3,11 @@
 // clock, unload and rebuild, a missing part, tints and boxes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/resources/ResourceGroup.h"
 #include "engine/scene3d/CharSprite3D.h"
@@ -250,6 +254,37 @@ TEST_F(Character, TintRecordsAndBoxes) {
     const float ux = figure.GetBaseBox().GetMaximum().x / 10.0f;
     EXPECT_NEAR(figure.GetScaledBox().GetMaximum().x, 10 * ux * 2.4f, 1e-5f);
     EXPECT_NEAR(figure.GetScaledBox().GetMinimum().x, -10 * ux * 2.4f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// The existence probe waits for the sources' lock: a loader holding it for a while does not
+// make the figure's parts look absent. (Whenever the other thread lets go, the result is the same.)
+TEST_F(Character, BusySourcesLockIsNotAnAbsentPart) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    std::thread loader([&] {
+        std::lock_guard<std::recursive_timed_mutex> lock(rig.sources->Mutex());
+        {
+            std::lock_guard<std::mutex> g(m);
+            held = true;
+        }
+        cv.notify_one();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    {
+        std::unique_lock<std::mutex> g(m);
+        cv.wait(g, [&] { return held; });
+    }
+    Compose(60, 9);
+    loader.join();
+    EXPECT_EQ(figure.Pending().state, PartSet::REQUESTED);
+    EXPECT_EQ(figure.Pending().figureEntries.size(), 4u);
 }
 
 }  // namespace
