@@ -130,6 +130,7 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
     if (action == 2) orientations_[1] = Quaternion(0.9420412f, 0.33380675f, 0.0f, 0.0f);
     if (!composing_) return;
     composing_ = 0;
+    const int32_t requested = action;  // the mount plays this one, not the 35 it forces on the rider
     int32_t mode = directParts_.count(3) ? 1 : 0;
     bool mount = false;
     for (auto& [type, spec] : plainParts_) {
@@ -185,7 +186,7 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
     if (mode > 0 && plainParts_.count(25)) {
         const PartSpec& m = plainParts_.at(25);
         EntryMap& e = pending_.mountEntries;
-        int32_t mAction = action == 35 ? 35 : action;
+        int32_t mAction = requested;
         bool ok = true;
         if (m.extra != 0) {
             PartEntry marker;

@@ -289,3 +289,44 @@ TEST_F(Character, BusySourcesLockIsNotAnAbsentPart) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A mount (the picture pack's figure as a plain type-25 part) under the dealer's body: the
+// mount plays the requested action, the rider is forced to 35 and falls back to 3, and the
+// mount is the slot that turns.
+TEST_F(Character, MountPlaysTheRequestedActionAndTurns) {
+    ASSERT_TRUE(test::WritePictureFigurePack(rig.files, rig.dir.Path(), "pictures", 77, 2, 1.0f));
+    rig.sources->AddSource(rig.dir.File("pictures.pdp").c_str(), 0, 0, 0, 0);
+    rig.sources->AddSource(rig.dir.File("pictures.vnp").c_str(), 0, 0, 0, 0);
+    figure.BeginCompose(0);
+    figure.AddPart(60, 0, 3, 1, 0);
+    figure.AddPart(77, 2, 29, 0, 0);  // 29 acts as 25
+    figure.Assemble(9, 1);
+    EXPECT_EQ(figure.Pending().mountAction, 9);
+    EXPECT_EQ(figure.Pending().mountEntries.size(), 4u);
+    EXPECT_EQ(figure.Pending().action, 3) << "35 has no clip: the rider falls back to 3";
+    ASSERT_EQ(FramesToBuild(), 2);
+    ASSERT_TRUE(figure.MountActive());
+    EXPECT_EQ(figure.Current().mountAction, 9);
+    EXPECT_EQ(figure.MountSlot()->action, 9);
+    EXPECT_EQ(figure.MainSlot()->action, 3);
+
+    figure.Render();
+    figure.ApplyDirection(false, 3);
+    EXPECT_EQ(figure.MountSlot()->toDirection, 3);
+    EXPECT_EQ(figure.MainSlot()->toDirection, 1) << "the rider turns with its mount";
+    rig.clock.Advance(200);
+    figure.Render();
+    EXPECT_EQ(figure.MountSlot()->fromDirection, 3);
+
+    figure.Unload();
+    EXPECT_FALSE(figure.MountActive());
+    EXPECT_EQ(figure.Pending().mountEntries.size(), 4u);
+    EXPECT_EQ(FramesToBuild(), 2);
+    EXPECT_TRUE(figure.MountActive());
+}
+
+}  // namespace
+}  // namespace quillon
