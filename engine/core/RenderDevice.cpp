@@ -9,6 +9,7 @@
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SimpleSprite.h"
+#include "engine/scene3d/CharSprite3D.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Present.h"
 
@@ -474,7 +475,11 @@ void RenderDevice::DrawSpriteFrameAxes(const SpriteFrameDraw& draw, float ax, fl
 }
 
 void RenderDevice::DrawFigure(SpriteBase* figure) {
-    if (auto* drawable = dynamic_cast<FigureDrawable*>(figure)) drawable->DrawFigure(*this);
+    // The scene's sprite pass hands 3D figures (and the flat figures that draw themselves) over.
+    if (auto* character = dynamic_cast<CharSprite3D*>(figure))
+        character->Render();
+    else if (auto* drawable = dynamic_cast<FigureDrawable*>(figure))
+        drawable->DrawFigure(*this);
 }
 
 }  // namespace quillon

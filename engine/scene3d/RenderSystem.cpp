@@ -10,6 +10,8 @@
 #include "engine/scene3d/Renderable.h"
 #include "engine/scene3d/Texture.h"
 #include "engine/scene3d/TextureUnit.h"
+#include "engine/scene3d/PictureCharSprite3D.h"
+#include "engine/scene3d/ShadowSprite.h"
 
 namespace quillon {
 

@@ -23,6 +23,8 @@ class Renderable;
 class DrawableEntity;
 class PictureCharacter;
 class Surface;
+class ShadowSprite;
+class PictureCharSprite3D;
 struct RenderOperation;
 struct Picture;
 
@@ -73,8 +75,14 @@ public:
     Picture* RenderToPicture(PictureCharacter* character, int32_t frameCount);
     void SetPictureCharacter(PictureCharacter* character) { pictureCharacter_ = character; }
     PictureCharacter* GetPictureCharacter() const { return pictureCharacter_; }
+    // The picture character made with the picture target (null before).
+    PictureCharSprite3D* GetOwnPictureCharacter() const { return ownPictureCharacter_.get(); }
     // Lets the picture character, the picture target and the shadow sprites go.
     void ReleasePictureObjects();
+    // The two shadow sprites (icon pictures 11 and 13 of the "goods" group), made and asked for
+    // their pictures with the picture target; null before.
+    ShadowSprite* GetShadowSprite(int index) const;
+    void CreateShadowSprites();
 
     platform::gfx::IDevice* GetDevice() const { return device_; }
     const platform::gfx::Caps& GetCaps() const { return caps_; }
@@ -97,6 +105,8 @@ private:
     };
     std::unique_ptr<PictureTarget> pictureTarget_;
     PictureCharacter* pictureCharacter_ = nullptr;
+    std::unique_ptr<ShadowSprite> shadows_[2];
+    std::unique_ptr<PictureCharSprite3D> ownPictureCharacter_;
 };
 
 }  // namespace quillon

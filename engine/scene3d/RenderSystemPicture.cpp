@@ -10,6 +10,8 @@
 #include "engine/scene3d/HardwareBufferManager.h"
 #include "engine/scene3d/PictureCharacter.h"
 #include "engine/scene3d/RenderSystem.h"
+#include "engine/scene3d/PictureCharSprite3D.h"
+#include "engine/scene3d/ShadowSprite.h"
 #include "engine/scene3d/Surface.h"
 #include "platform/gfx/D3dxMath.h"
 
@@ -63,11 +65,34 @@ bool RenderSystem::CreatePictureTarget(uint32_t width, uint32_t height, int32_t 
     }
     if (!made) return false;
     pictureTarget_ = std::move(target);
+    if (!shadows_[0]) CreateShadowSprites();
+    if (!ownPictureCharacter_) {
+        auto character = std::make_unique<PictureCharSprite3D>();
+        if (character->Initialise()) {
+            ownPictureCharacter_ = std::move(character);
+            pictureCharacter_ = ownPictureCharacter_.get();
+        }
+    }
     return true;
+}
+
+ShadowSprite* RenderSystem::GetShadowSprite(int index) const {
+    return index >= 0 && index < 2 ? shadows_[index].get() : nullptr;
+}
+
+void RenderSystem::CreateShadowSprites() {
+    static constexpr int32_t kPictures[2] = {11, 13};
+    for (int i = 0; i < 2; ++i) {
+        shadows_[i] = std::make_unique<ShadowSprite>();
+        shadows_[i]->LoadPicture(kPictures[i]);
+    }
 }
 
 void RenderSystem::ReleasePictureObjects() {
     pictureCharacter_ = nullptr;
+    ownPictureCharacter_.reset();
+    shadows_[0].reset();
+    shadows_[1].reset();
     DeletePictureTarget();
 }
 

@@ -5,6 +5,8 @@
 #include "engine/core/exports/QuillonExports.h"
 #include "engine/core/resources/ImageUtil.h"
 #include "engine/core/resources/SourceFileManager.h"
+#include "engine/scene3d/PictureCharSprite3D.h"
+#include "engine/scene3d/RenderSystem.h"
 
 using quillon::exports::Guarded;
 
@@ -29,7 +31,15 @@ void* QL_GetPicture(const void* pictureRef) {
     return Guarded<void*>("QL_GetPicture", [&]() -> void* {
         quillon::SourceFileManager* sources = quillon::SourceFileManager::Instance();
         if (!sources || !pictureRef) return nullptr;
-        return sources->MakePicture(static_cast<const quillon::PictureRef*>(pictureRef));
+        const auto* ref = static_cast<const quillon::PictureRef*>(pictureRef);
+        // A clip rendered from a 3D model answers with the picture character's frames.
+        quillon::ResourceKey key = quillon::ResourceKey::FromPictureRef(ref);
+        quillon::FrameRecord* frame = sources->GetPicture(quillon::SourceFileManager::INFINITE_WAIT, key, true);
+        if (frame && frame->clip && frame->clip->flag3D == 1) {
+            quillon::RenderSystem* system = quillon::RenderSystem::Instance();
+            return system ? quillon::PictureCharSprite3D::RenderReference(*system, *ref) : nullptr;
+        }
+        return sources->MakePicture(ref);
     });
 }
 

@@ -1,0 +1,332 @@
+// The 3D character over the sample dealer pack: facing tables, the pending and current sets
+// over frames of notifications, the quick path, the fallback action, turning on the injected
+// clock, unload and rebuild, a missing part, tints and boxes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/resources/ResourceGroup.h"
+#include "engine/scene3d/CharSprite3D.h"
+#include "engine/scene3d/SkeletalAnimation.h"
+#include "tests/engine/scene3d/FigureFixture.h"
+
+namespace quillon {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+void ExpectQuat(const Quaternion& q, float w, float x, float y, float z) {
+    EXPECT_NEAR(q.w, w, 1e-5f);
+    EXPECT_NEAR(q.x, x, 1e-5f);
+    EXPECT_NEAR(q.y, y, 1e-5f);
+    EXPECT_NEAR(q.z, z, 1e-5f);
+}
+
+TEST(CharSpriteFacing, TablesForThirtyAndNinetyDegreeTilt) {
+    struct Case {
+        const CharSprite3D::FacingTable& table;
+        float halfTilt;
+    } cases[] = {{CharSprite3D::FacingTable30(), 15.0f}, {CharSprite3D::FacingTable90(), 45.0f}};
+    for (const Case& c : cases) {
+        const float a = c.halfTilt * kPi / 180.0f;
+        for (int i = 1; i <= 8; ++i) {
+            const float t = (i - 1) * 22.5f * kPi / 180.0f;
+            ExpectQuat(c.table[i], std::cos(a) * std::cos(t), std::sin(a) * std::cos(t), std::cos(a) * std::sin(t),
+                       std::sin(a) * std::sin(t));
+        }
+        ExpectQuat(c.table[0], c.table[1].w, c.table[1].x, c.table[1].y, c.table[1].z);
+        // Index 5 faces the other way: half a turn about y after the same tilt.
+        ExpectQuat(c.table[5], 0.0f, 0.0f, std::cos(a), std::sin(a));
+    }
+    ExpectQuat(CharSprite3D::FacingTable30()[1], 0.9659258f, 0.2588190f, 0, 0);
+}
+
+struct Character : ::testing::Test {
+    test::FigureRig rig;
+    CharSprite3D figure{"player", nullptr, 0};
+
+    void SetUp() override { ASSERT_TRUE(figure.Initialise()); }
+    void Compose(int32_t id, int32_t action, int32_t direction = 1) {
+        figure.BeginCompose(0);
+        figure.AddPart(id, 0, 3, 1, 0);
+        figure.Assemble(action, direction);
+    }
+    // Frames until the figure is built: EnsureLoaded, then the next frame's dispatch.
+    int FramesToBuild(int limit = 5) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            if (figure.EnsureLoaded() && figure.Pending().state == PartSet::IDLE) return frame;
+            rig.queue.Dispatch();
+        }
+        return -1;
+    }
+    size_t Tickets(const PartSet& set) {
+        size_t n = 0;
+        const_cast<PartSet&>(set).ForEachEntry([&](PartEntry& e) { n += e.ticket != 0; });
+        return n;
+    }
+};
+
+TEST_F(Character, PendingAndCurrentStatesOverFrames) {
+    EXPECT_FALSE(figure.EnsureLoaded()) << "nothing composed";
+    Compose(60, 9, 3);
+    EXPECT_EQ(figure.Pending().state, PartSet::REQUESTED);
+    EXPECT_EQ(figure.Pending().figureEntries.size(), 4u) << "mesh, skin, animation, model";
+    EXPECT_EQ(figure.Pending().bodyId, 60);
+    EXPECT_EQ(figure.Pending().bodyFromDirect, 1);
+
+    EXPECT_FALSE(figure.EnsureLoaded());
+    EXPECT_EQ(figure.Pending().state, PartSet::LOADING);
+    EXPECT_EQ(Tickets(figure.Pending()), 4u);
+    rig.queue.Dispatch();
+    EXPECT_EQ(figure.Pending().state, PartSet::LOADED);
+    EXPECT_TRUE(figure.EnsureLoaded());
+    EXPECT_EQ(figure.Pending().state, PartSet::IDLE);
+    EXPECT_EQ(figure.Current().state, PartSet::BUILT);
+    ASSERT_TRUE(figure.MainSlot()->active);
+    EXPECT_EQ(figure.MainSlot()->action, 9);
+    EXPECT_EQ(figure.MainSlot()->player1.animation->length, rig.files.length);
+    // The stored direction is applied at once.
+    ExpectQuat(figure.MainSlot()->node.GetOrientation(), figure.Orientations()[3].w, figure.Orientations()[3].x,
+               figure.Orientations()[3].y, figure.Orientations()[3].z);
+
+    // A second Assemble without BeginCompose does nothing.
+    figure.Assemble(3, 1);
+    EXPECT_EQ(figure.Pending().state, PartSet::IDLE);
+}
+
+TEST_F(Character, ActionChangeTakesTheQuickPath) {
+    Compose(60, 9);
+    ASSERT_EQ(FramesToBuild(), 2);
+    const Mesh* mesh = figure.MainSlot()->mesh.get();
+    const size_t bones = figure.MainSlot()->skin->GetNumBones();
+    const size_t entriesBefore = rig.group->EntryCount();
+
+    Compose(60, 3);
+    ASSERT_EQ(figure.Pending().figureEntries.size(), 1u);
+    EXPECT_EQ(figure.Pending().figureEntries.begin()->first, CODE_ANIMATION);
+    EXPECT_TRUE(figure.EnsureLoaded()) << "the built figure stays while the action loads";
+    EXPECT_EQ(figure.Pending().state, PartSet::LOADING);
+    EXPECT_EQ(Tickets(figure.Pending()), 1u) << "one request";
+    rig.queue.Dispatch();
+    EXPECT_TRUE(figure.EnsureLoaded());
+    EXPECT_EQ(figure.Current().state, PartSet::BUILT);
+    EXPECT_EQ(figure.MainSlot()->action, 3);
+    EXPECT_EQ(figure.MainSlot()->mesh.get(), mesh);
+    EXPECT_EQ(figure.MainSlot()->skin->GetNumBones(), bones) << "meshes and skin kept";
+    EXPECT_EQ(figure.Current().figureEntries.at(CODE_ANIMATION).key, ResourceKey::MakeKind16(60, 3, 3, 3));
+    EXPECT_EQ(figure.Current().figureEntries.at(CODE_MESH).key, ResourceKey::MakeKind16(60, 3, 1, 0));
+    EXPECT_EQ(rig.group->EntryCount(), entriesBefore + 1);
+}
+
+TEST_F(Character, MissingActionFallsBackToActionThree) {
+    Compose(60, 7);
+    EXPECT_EQ(figure.Pending().action, 3);
+    EXPECT_EQ(figure.Pending().figureEntries.at(CODE_ANIMATION).key, ResourceKey::MakeKind16(60, 3, 3, 3));
+    ASSERT_EQ(FramesToBuild(), 2);
+    EXPECT_EQ(figure.MainSlot()->action, 3);
+
+    // On a built figure the quick path cannot find action 7 either and takes the full path.
+    Compose(60, 7);
+    EXPECT_EQ(figure.Pending().figureEntries.size(), 4u);
+    EXPECT_EQ(figure.Pending().action, 3);
+}
+
+TEST_F(Character, MissingBodyFailsInsteadOfWaiting) {
+    Compose(61, 9);  // no such look in the pack
+    EXPECT_EQ(figure.Pending().state, PartSet::FAILED);
+    EXPECT_FALSE(figure.EnsureLoaded());
+    EXPECT_EQ(figure.Pending().state, PartSet::FAILED) << "stays until the next Assemble";
+    // A built figure that is asked for a missing body comes down.
+    Compose(60, 9);
+    ASSERT_EQ(FramesToBuild(), 2);
+    Compose(61, 9);
+    EXPECT_EQ(figure.Pending().state, PartSet::FAILED);
+    EXPECT_EQ(figure.Current().state, PartSet::IDLE);
+    EXPECT_FALSE(figure.MainSlot()->active);
+    EXPECT_EQ(figure.GetActionDuration(9), 0u);
+}
+
+TEST_F(Character, TurnTakesTwoHundredMilliseconds) {
+    Compose(60, 9, 1);
+    ASSERT_EQ(FramesToBuild(), 2);
+    FigureSlot& slot = *figure.MainSlot();
+    figure.Render();
+    for (int to : {5, 2}) {  // half a turn, then three eighths back
+        figure.ApplyDirection(false, to);
+        EXPECT_EQ(slot.turnProgress, 0.0f);
+        rig.clock.Advance(100);
+        figure.Render();
+        EXPECT_NEAR(slot.turnProgress, 0.5f, 1e-6f);
+        EXPECT_NE(slot.fromDirection, slot.toDirection);
+        rig.clock.Advance(99);
+        figure.Render();
+        EXPECT_NE(slot.fromDirection, slot.toDirection) << "still turning at 199 ms";
+        rig.clock.Advance(1);
+        figure.Render();
+        EXPECT_EQ(slot.fromDirection, to);
+        const Quaternion& q = figure.Orientations()[to];
+        ExpectQuat(slot.node.GetOrientation(), q.w, q.x, q.y, q.z);
+    }
+}
+
+TEST_F(Character, ActionModesAndTheClipEnd) {
+    figure.SetActionParams({1, 0, 1.0f, 0});
+    Compose(60, 9);
+    EXPECT_FALSE(figure.IsActionFinished()) << "mode 1 before the build";
+    ASSERT_EQ(FramesToBuild(), 2);
+    rig.clock.Advance(10);
+    figure.Render();
+    EXPECT_FALSE(figure.IsActionFinished());
+    rig.clock.Advance(rig.files.length + 50);
+    figure.Render();
+    EXPECT_TRUE(figure.IsActionFinished());
+
+    figure.SetActionParams({2, 0, 1.0f, 0});
+    Compose(60, 3);
+    ASSERT_EQ(FramesToBuild(), 2);
+    rig.clock.Advance(10);
+    figure.Render();
+    EXPECT_TRUE(figure.MainSlot()->active);
+    rig.clock.Advance(rig.files.length + 50);
+    figure.Render();
+    figure.Render();
+    EXPECT_FALSE(figure.MainSlot()->active) << "mode 2 hides the figure at the clip end";
+    figure.SetActionParams({0, 0, 1.0f, 0});
+    EXPECT_TRUE(figure.IsActionFinished());
+    EXPECT_EQ(figure.GetActionDuration(9), rig.files.length < 500 ? 500u : rig.files.length);
+}
+
+TEST_F(Character, UnloadKeepsTheCompositionForARebuild) {
+    Compose(60, 9);
+    ASSERT_EQ(FramesToBuild(), 2);
+    figure.Unload();
+    EXPECT_FALSE(figure.MainSlot()->active);
+    EXPECT_EQ(figure.Current().state, PartSet::IDLE);
+    EXPECT_EQ(figure.Pending().state, PartSet::REQUESTED);
+    EXPECT_EQ(figure.Pending().figureEntries.size(), 4u);
+    EXPECT_EQ(FramesToBuild(), 2);
+    EXPECT_EQ(figure.MainSlot()->action, 9);
+
+    // A fresh request that never loaded is dropped by an unload.
+    Compose(60, 3);
+    figure.Unload();
+    EXPECT_EQ(figure.Current().state, PartSet::IDLE);
+    EXPECT_EQ(figure.Pending().state, PartSet::REQUESTED) << "the built figure is kept for a rebuild";
+    EXPECT_EQ(FramesToBuild(), 2);
+
+    figure.SetScale(2.0f);
+    figure.Reset();
+    EXPECT_EQ(figure.GetDirection(), 1);
+    EXPECT_EQ(figure.GetScale(), 1.0f);
+    EXPECT_EQ(figure.Current().state, PartSet::IDLE);
+    EXPECT_FALSE(figure.MainSlot()->active);
+    Compose(60, 9);
+    EXPECT_EQ(FramesToBuild(), 2) << "rebuilt after a reset";
+}
+
+TEST_F(Character, TintRecordsAndBoxes) {
+    figure.SetAlphaMode(3, 51);
+    ASSERT_TRUE(figure.TintMode());
+    EXPECT_EQ(figure.TintMode()->blend.operation, 3);
+    EXPECT_EQ(figure.TintMode()->blend.source2, 5);
+    EXPECT_NEAR(figure.TintMode()->blend.alphaArg2, 0.2f, 1e-6f);
+    figure.SetAlphaMode(5, 51);
+    EXPECT_EQ(figure.TintMode()->blend.operation, 1);
+    EXPECT_NEAR(figure.TintMode()->blend.alphaArg1, 0.2f, 1e-6f);
+    figure.SetColorMode(5, 255, 0, 51);
+    EXPECT_EQ(figure.TintColour()->blend.source1, 5);
+    EXPECT_NEAR(figure.TintColour()->blend.colourArg1.b, 0.2f, 1e-6f) << "the argument the manual source reads";
+    EXPECT_EQ(figure.TintColour()->blend.colourArg2.g, 1.0f);
+    figure.SetColorMode(3, 0, 51, 255);
+    EXPECT_NEAR(figure.TintColour()->blend.colourArg2.g, 0.2f, 1e-6f);
+    EXPECT_EQ(figure.TintColour()->blend.colourArg1.r, 1.0f);
+    figure.SetColorMode(7, 0, 0, 0);
+    EXPECT_EQ(figure.TintColour()->blend.operation, 3);
+    EXPECT_EQ(figure.TintColour()->blend.colourArg1.r, 1.0f);
+
+    const int16_t rect[4] = {-10, -50, 10, 0};
+    figure.SetBoundsFromRect(rect, true);
+    figure.SetScale(2.0f);
+    const float ux = figure.GetBaseBox().GetMaximum().x / 10.0f;
+    EXPECT_NEAR(figure.GetScaledBox().GetMaximum().x, 10 * ux * 2.4f, 1e-5f);
+    EXPECT_NEAR(figure.GetScaledBox().GetMinimum().x, -10 * ux * 2.4f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// The existence probe waits for the sources' lock: a loader holding it for a while does not
+// make the figure's parts look absent. (Whenever the other thread lets go, the result is the same.)
+TEST_F(Character, BusySourcesLockIsNotAnAbsentPart) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    std::thread loader([&] {
+        std::lock_guard<std::recursive_timed_mutex> lock(rig.sources->Mutex());
+        {
+            std::lock_guard<std::mutex> g(m);
+            held = true;
+        }
+        cv.notify_one();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    {
+        std::unique_lock<std::mutex> g(m);
+        cv.wait(g, [&] { return held; });
+    }
+    Compose(60, 9);
+    loader.join();
+    EXPECT_EQ(figure.Pending().state, PartSet::REQUESTED);
+    EXPECT_EQ(figure.Pending().figureEntries.size(), 4u);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A mount (the picture pack's figure as a plain type-25 part) under the dealer's body: the
+// mount plays the requested action, the rider is forced to 35 and falls back to 3, and the
+// mount is the slot that turns.
+TEST_F(Character, MountPlaysTheRequestedActionAndTurns) {
+    ASSERT_TRUE(test::WritePictureFigurePack(rig.files, rig.dir.Path(), "pictures", 77, 2, 1.0f));
+    rig.sources->AddSource(rig.dir.File("pictures.pdp").c_str(), 0, 0, 0, 0);
+    rig.sources->AddSource(rig.dir.File("pictures.vnp").c_str(), 0, 0, 0, 0);
+    figure.BeginCompose(0);
+    figure.AddPart(60, 0, 3, 1, 0);
+    figure.AddPart(77, 2, 29, 0, 0);  // 29 acts as 25
+    figure.Assemble(9, 1);
+    EXPECT_EQ(figure.Pending().mountAction, 9);
+    EXPECT_EQ(figure.Pending().mountEntries.size(), 4u);
+    EXPECT_EQ(figure.Pending().action, 3) << "35 has no clip: the rider falls back to 3";
+    ASSERT_EQ(FramesToBuild(), 2);
+    ASSERT_TRUE(figure.MountActive());
+    EXPECT_EQ(figure.Current().mountAction, 9);
+    EXPECT_EQ(figure.MountSlot()->action, 9);
+    EXPECT_EQ(figure.MainSlot()->action, 3);
+
+    figure.Render();
+    figure.ApplyDirection(false, 3);
+    EXPECT_EQ(figure.MountSlot()->toDirection, 3);
+    EXPECT_EQ(figure.MainSlot()->toDirection, 1) << "the rider turns with its mount";
+    rig.clock.Advance(200);
+    figure.Render();
+    EXPECT_EQ(figure.MountSlot()->fromDirection, 3);
+
+    figure.Unload();
+    EXPECT_FALSE(figure.MountActive());
+    EXPECT_EQ(figure.Pending().mountEntries.size(), 4u);
+    EXPECT_EQ(FramesToBuild(), 2);
+    EXPECT_TRUE(figure.MountActive());
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,22 @@
+// A pack for 3D picture tests: the sample figure as the clip of a kind-8 pack whose pictures are
+// rendered from its 3D model, and the picture references that name it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/resources/ResourceKey.h"
+#include "tools/figurewriter/SkinnedFigure.h"
+
+namespace quillon::test {
+
+// The figure as the picture of a kind-8 pack whose clip is rendered from its 3D model: look
+// `number` of group 16, part `part`; frames mesh (its header value holding `scale` as a float),
+// skin, animations of actions 3 and 9, model. Writes name.vnp and name.pdp in `dir`.
+bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::string& dir, const char* name,
+                            uint32_t number, uint8_t part, float scale);
+
+// The 16-byte reference of that picture for a resource code, direction byte and action byte.
+PictureRef PictureFigureRef(uint32_t number, uint8_t part, uint8_t direction, uint8_t action);
+
+}  // namespace quillon::test
