@@ -21,6 +21,7 @@
 #include "engine/scene3d/Root3D.h"
 #include "engine/scene3d/TextureUnit.h"
 #include "platform/gfx/D3dxMath.h"
+#include "tests/engine/effects/EffectsRig.h"
 #include "tests/engine/sprites/DeviceTestSupport.h"
 #include "tools/modelwriter/ChunkBytes.h"
 #include "tools/modelwriter/ModelWriter.h"
@@ -336,6 +337,34 @@ TEST_F(ModelMeshTest, GroupsGiveNewParticlesTheirSetsAndTakeThemBackWithTheirSys
     system.ReleaseParticles();
     EXPECT_EQ(mesh.ControllerSetCount(), 0u);
     system.source = nullptr;
+}
+
+TEST(ModelMeshTemplate, AVersion3MeshTableReadsTheModelFormAndItsGroupAnimatesParticles) {
+    EffectsRig rig;
+    pw::Template t = OneGroup(21, pw::GroupHead{}, {});
+    t.extension = true;
+    t.version = 3;
+    pw::ChunkSpec c;
+    c.renderKind = 1;
+    c.meshId = 3;
+    t.chunks = {c.Write()};
+    t.meshes.push_back({3, 1, ModelFormFile(AnimatedModel(), 1)});
+    auto system = rig.Build(t);
+    ASSERT_TRUE(system);
+    const ParticleMesh* mesh = system->FindMesh(3);
+    ASSERT_TRUE(mesh && mesh->model);
+    EXPECT_EQ(mesh->animationFlags, 3u);
+    ParticleGroup& g = *system->groups.at(1);
+    auto* p = static_cast<MeshParticle*>(g.NewParticle());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->controllers.size(), 2u);
+    TextureUnit& frames = *FirstTextureUnit(mesh->FindSubMesh(0)->modelMaterial);
+    p->UpdateControllers(1.0f);
+    rig.clock.Advance(100);
+    p->UpdateControllers(1.0f);
+    EXPECT_EQ(frames.currentFrame, 1);
+    system->ReleaseParticles();  // as the system goes: its particles let their sets go
+    EXPECT_EQ(mesh->ControllerSetCount(), 0u);
 }
 
 TEST_F(ModelMeshTest, AMeshParticleShowsItsTextureFrameOfTheTime) {
