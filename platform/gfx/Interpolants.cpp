@@ -27,9 +27,10 @@ void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVer
     const double area = ex1 * ey2 - ex2 * ey1;
     const double inv = area != 0.0 ? 1.0 / area : 0.0;
     // Perspective correction is the identity exactly when the three rhw are the same number
-    // (pre-transformed screen quads): compared bit for bit, so that -0 and +0 or NaNs never pass.
+    // (pre-transformed screen quads): compared bit for bit, so that -0 and +0 never pass, and
+    // not a NaN.
     const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-    s.perspective = !(bits(a.rhw) == bits(b.rhw) && bits(a.rhw) == bits(c.rhw));
+    s.perspective = !(bits(a.rhw) == bits(b.rhw) && bits(a.rhw) == bits(c.rhw) && a.rhw == a.rhw);
     s.z = MakePlane(a.z, b.z, c.z, ex1, ey1, ex2, ey2, inv);
     s.rhw = MakePlane(a.rhw, b.rhw, c.rhw, ex1, ey1, ex2, ey2, inv);
     for (uint32_t i = 0; i < attrs; ++i) {

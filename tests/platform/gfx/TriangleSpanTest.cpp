@@ -4,9 +4,12 @@
 // one rhw on all three corners (screen quads) take the affine road, again to the bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <span>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/Interpolants.h"
 #include "platform/gfx/PixelPipeline.h"
 
 namespace gfxtest {
@@ -200,6 +203,37 @@ void ExpectSamePixels(std::span<const Tri> triangles) {
 TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) { ExpectSamePixels(kTriangles); }
 
 TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixels(kConstantW); }
+
+// The affine road is taken exactly when the three rhw are the same number, bit for bit.
+TEST(TriangleSpanTest, PerspectiveIsOffOnlyForBitEqualRhw) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float rhw[3];
+        bool perspective;
+    } cases[] = {
+        {{1.0f, 1.0f, 1.0f}, false},
+        {{0.3f, 0.3f, 0.3f}, false},
+        {{0.0f, 0.0f, 0.0f}, false},  // left unset by the caller: drawn affine
+        {{1.0f, 1.0f, std::nextafter(1.0f, 2.0f)}, true},
+        {{0.0f, -0.0f, 0.0f}, true},
+        {{nan, nan, nan}, true},
+    };
+    for (const auto& c : cases) {
+        platform::gfx::RasterVertex v[3] = {};
+        const float xy[3][2] = {{0, 0}, {10, 0}, {0, 10}};
+        for (int i = 0; i < 3; ++i) {
+            v[i].x = xy[i][0];
+            v[i].y = xy[i][1];
+            v[i].rhw = c.rhw[i];
+            v[i].attr[0] = float(i);
+        }
+        platform::gfx::PrimitiveSetup s;
+        platform::gfx::SetupTriangle(v[0], v[1], v[2], 1, s);
+        EXPECT_EQ(s.perspective, c.perspective) << c.rhw[0] << " " << c.rhw[1] << " " << c.rhw[2];
+        // Affine planes hold the attribute itself (1 over 10 pixels along x), not attribute x rhw.
+        if (!c.perspective) EXPECT_EQ(s.attr[0].dx, 0.1f);
+    }
+}
 
 }  // namespace
 }  // namespace gfxtest
