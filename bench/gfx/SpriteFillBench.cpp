@@ -225,16 +225,20 @@ void BM_DeviceStandaloneSprites(benchmark::State& state) {
 // Flat (perspective false): pixman's own work through the same road. Each layer is one
 // screen-aligned quad (two pre-transformed triangles with the same rhw, as screen layers and
 // 2D-on-3D pictures are drawn), no depth test, white diffuse modulating the texture, linear
-// filter, source-over. The frame clears the target only, as pixman's frame fills it.
+// filter, source-over. The frame clears the target only, as pixman's frame fills it. The device
+// takes such quads to its 2D row road; with `depth` the same quads are depth-tested (less-equal
+// against a depth buffer cleared once, no depth write), which keeps them on the 3D span routine.
 struct TriangleScene {
     static constexpr int kCellsX = 16, kCellsY = 12;
     RefPtr<IDevice> device;
     RefPtr<ITexture> layers[kLayers];
     std::vector<VertexRhwDiffuseTex1> grid;
     bool perspective = true;
+    bool depth = true;
 
-    bool Init(bool withPerspective) {
+    bool Init(bool withPerspective, bool withDepth) {
         perspective = withPerspective;
+        depth = withDepth;
         PresentParameters pp;
         pp.backBufferWidth = kWidth;
         pp.backBufferHeight = kHeight;
@@ -260,7 +264,7 @@ struct TriangleScene {
                     grid.push_back(at(gx + dx, gy + dy));
         device->SetRenderState(RenderState::Lighting, 0);
         device->SetRenderState(RenderState::CullMode, CullMode::None);
-        device->SetRenderState(RenderState::ZEnable, perspective ? 1 : 0);
+        device->SetRenderState(RenderState::ZEnable, depth ? 1 : 0);
         device->SetRenderState(RenderState::ZWriteEnable, 0);
         device->SetRenderState(RenderState::ZFunc, CmpFunc::LessEqual);
         device->SetRenderState(RenderState::AlphaBlendEnable, 1);
@@ -277,6 +281,7 @@ struct TriangleScene {
         device->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
         device->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
         device->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
+        if (depth && !perspective) device->Clear(0, nullptr, ClearFlags::ZBuffer, 0, 1.0f, 0);
         return true;
     }
 
@@ -296,13 +301,19 @@ struct TriangleScene {
 
 TriangleScene* TheTriangleScene() {
     static TriangleScene scene;
-    static const bool ok = scene.Init(true);
+    static const bool ok = scene.Init(true, true);
     return ok ? &scene : nullptr;
 }
 
 TriangleScene* TheFlatTriangleScene() {
     static TriangleScene scene;
-    static const bool ok = scene.Init(false);
+    static const bool ok = scene.Init(false, false);
+    return ok ? &scene : nullptr;
+}
+
+TriangleScene* TheFlatDepthTriangleScene() {
+    static TriangleScene scene;
+    static const bool ok = scene.Init(false, true);
     return ok ? &scene : nullptr;
 }
 
@@ -334,6 +345,17 @@ void BM_DeviceFourLayersMagnifiedAs3DTriangles256(benchmark::State& state) {
 // Pixman's work through the 3D road: screen-aligned quads, constant rhw, no depth test.
 void BM_DeviceFourLayersMagnifiedAsFlat3DTriangles(benchmark::State& state) {
     TriangleScene* scene = TheFlatTriangleScene();
+    if (!scene) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) scene->DrawFrame();
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same screen quads depth-tested: pixman's work on the 3D span routine.
+void BM_DeviceFourLayersMagnifiedAsFlat3DTrianglesDepthTested(benchmark::State& state) {
+    TriangleScene* scene = TheFlatDepthTriangleScene();
     if (!scene) {
         state.SkipWithError("no device");
         return;
@@ -445,6 +467,7 @@ BENCHMARK(BM_DeviceStandaloneSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFourLayersMagnified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnifiedAsFlat3DTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFourLayersMagnifiedAsFlat3DTrianglesDepthTested)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceRotatedSprites)->Unit(benchmark::kMillisecond);
@@ -519,6 +542,13 @@ int main(int argc, char** argv) {
         std::printf("  device %.2f ms (%.2f ns/pixel), pixman bilinear %.2f ms (%.2f ns/pixel)\n", flat.msPerFrame,
                     1e9 / flat.pixelsPerSecond, pixMagnified.msPerFrame, 1e9 / pixMagnified.pixelsPerSecond);
         std::printf("  ratio device / pixman: %.2f (goal >= 1.00: %s)\n", ratio, ratio >= 1.0 ? "met" : "missed");
+    }
+    const auto flatDepth = get("BM_DeviceFourLayersMagnifiedAsFlat3DTrianglesDepthTested");
+    if (flatDepth.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
+        const double ratio = flatDepth.pixelsPerSecond / pixMagnified.pixelsPerSecond;
+        std::printf("the same screen quads depth-tested (the 3D span routine; less-equal, no depth write):\n");
+        std::printf("  device %.2f ms (%.2f ns/pixel), ratio device / pixman: %.2f (goal >= 1.00: %s)\n",
+                    flatDepth.msPerFrame, 1e9 / flatDepth.pixelsPerSecond, ratio, ratio >= 1.0 ? "met" : "missed");
     }
     const auto triangles = get("BM_DeviceFourLayersMagnifiedAs3DTriangles");
     if (triangles.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
