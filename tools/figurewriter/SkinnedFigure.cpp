@@ -367,6 +367,7 @@ bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* nam
     block.ref[0] = 16;
     for (int i = 0; i < 5; ++i) block.ref[1 + i] = static_cast<uint8_t>(look >> (8 * (4 - i)));
     ClipSpec clip;
+    clip.flag3D = 1;  // the clip is a 3D model: looks made of it are drawn as 3D figures
     const std::pair<uint32_t, const std::vector<uint8_t>*> frames[] = {
         {0x010000, &figure.mesh},      {0x020000, &figure.skeleton}, {0x030003, &figure.animation},
         {0x030009, &figure.animation}, {0x040000, &figure.model}};
