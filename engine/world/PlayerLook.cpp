@@ -239,6 +239,8 @@ bool Player::RotateFigure(float degrees, const Vector3& axis) {
     CharSprite3D* figure = ShownFigure();
     if (!figure) return false;
     figure->Rotate(axis, degrees);
+    // The turned facing shows at once, not only at the next change of direction.
+    figure->ApplyDirection(true, figure->GetDirection());
     return true;
 }
 

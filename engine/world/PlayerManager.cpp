@@ -18,6 +18,7 @@
 #include "engine/core/scene/SceneNode.h"
 #include "engine/effects/SoundManager.h"
 #include "engine/scene3d/CharSprite3D.h"
+#include "engine/scene3d/FigureSlot.h"
 #include "engine/world/Direction.h"
 #include "engine/world/FlyCharManager.h"
 #include "engine/world/MapManager.h"
@@ -636,7 +637,10 @@ void PlayerManager::RenderBigPlayer() {
     if (RenderDevice* device = RenderDevice::Instance())
         bigWorldPos_ = device->DevicePixToWorld(static_cast<float>(bigScreenPos_[0]),
                                                 static_cast<float>(bigScreenPos_[1]));
-    figure->RenderPortraitAt(bigWorldPos_, bigScale_, bigOrientation_);
+    // The big scale multiplies the model's own scale, so that a model drawn at its size on the
+    // map is drawn `bigScale` times that size.
+    const FigureSlot* portrait = figure->PortraitSlot();
+    figure->RenderPortraitAt(bigWorldPos_, bigScale_ * (portrait ? portrait->scale : 1.0f), bigOrientation_);
 }
 
 // ---- texts

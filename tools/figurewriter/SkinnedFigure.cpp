@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "tools/figurewriter/DealerTexture.h"
@@ -347,7 +348,7 @@ FigureFiles MakeSkinnedColumn(uint32_t rings, uint32_t sides, uint32_t bones) {
     return f;
 }
 
-bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* name) {
+bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* name, float scale) {
     using namespace qx::packwriter;
     auto piece = [](const std::vector<uint8_t>& bytes) {
         PieceSpec p;
@@ -374,6 +375,7 @@ bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* nam
     for (const auto& [code, bytes] : frames) {
         FrameSpec f;
         f.code = code;
+        if (code == 0x010000) std::memcpy(&f.u32, &scale, 4);
         f.pieces.push_back(piece(*bytes));
         clip.frames.push_back(f);
     }
