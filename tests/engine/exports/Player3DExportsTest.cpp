@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <FreeImage.h>
 #include <gtest/gtest.h>
+
+#include "engine/core/resources/PictureRecords.h"
 
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
@@ -156,6 +159,35 @@ TEST_F(Player3DExports, TheDealerBodyIsDrawnAsAFigureWhereThePlayerStands) {
     Frame();
     EXPECT_NEAR(DrawnBox().count, figure.count, figure.count / 100);
 
+}
+
+TEST_F(Player3DExports, ThePictureOfAThreeDimensionalPlayerIsItsRenderedFigure) {
+    ASSERT_TRUE(Add(7, 0, 0, 3, kDealer));
+    ASSERT_FALSE(FramesUntilDrawn().Empty());
+    auto* picture = static_cast<quillon::Picture*>(QX_FN(QL_GetPlayerPicture)(7));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->pieceCount, 1);
+    const quillon::PictureFrame& f = picture->frames[0];
+    ASSERT_NE(f.bitmap, nullptr);
+    const int w = static_cast<int>(FreeImage_GetWidth(f.bitmap)), h = static_cast<int>(FreeImage_GetHeight(f.bitmap));
+    const auto alphaAt = [&](int x, int y) { return FreeImage_GetScanLine(f.bitmap, h - 1 - y)[x * 4 + 3]; };
+    EXPECT_EQ(alphaAt(1, 1), 0) << "transparent around the figure";
+    Box drawn;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alphaAt(x, y) != 0) {
+                drawn.left = std::min(drawn.left, x);
+                drawn.right = std::max(drawn.right, x);
+                drawn.top = std::min(drawn.top, y);
+                drawn.bottom = std::max(drawn.bottom, y);
+                ++drawn.count;
+            }
+    EXPECT_GT(drawn.count, 1000) << w << "x" << h << " at " << drawn.left << "," << drawn.top << " frame " << f.x << "," << f.y;
+    EXPECT_GT(drawn.Height(), 80) << "the figure at its size on the map (100 px)";
+    EXPECT_LT(drawn.Height(), 130);
+    QX_FN(QL_ReleasePicture)(picture);
+    Frame();
+    EXPECT_FALSE(DrawnBox().Empty()) << "still drawn on the map";
 }
 
 TEST_F(Player3DExports, ACardBodyStaysFlatWhateverTheTurnAndScale) {
