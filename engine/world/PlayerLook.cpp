@@ -1,4 +1,4 @@
-// The 2D look of a player: body parts and weapons, the weapon class with its action table,
+// The look of a player: body parts and weapons, the weapon class with its action table,
 // anchors, the choice between the 2D composition and the 3D figure, and the rebuild of either
 // for the current action and direction.
 #include <cmath>
@@ -224,10 +224,13 @@ void Player::ChooseFigureMode() {
         CarryOnEntity(sprite_.get());
     }
     figureMode = mode;
-    // A new look is composed from the start.
+    // A new look is composed from the start, with the bounds and the stone tint of the old one.
     lastBuiltAction = -1;
     lastPlayMode = -1;
     lookDirty = 1;
+    UpdateAnchors();
+    if (stoneOn && stoneShown)
+        SetLookTint(stoneMode, (stoneColour >> 16) & 0xFF, (stoneColour >> 8) & 0xFF, stoneColour & 0xFF);
 }
 
 void Player::SetFigureUsage() {

@@ -144,10 +144,15 @@ TEST_F(Players3D, SwitchingTheBodySwapsTheLookAndAResetGivesTheSex) {
     EXPECT_EQ(p->GetEntity()->GetParentSceneNode(), p->GetNode());
     EXPECT_EQ(players.GetPlayerValue(7, 3), -1);
 
-    // 2D -> 3D: the same figure, usage set again, carried by the entity, composed anew.
+    // 2D -> 3D: the same figure, usage set again, carried by the entity, composed anew; a stone
+    // tint set on the flat look carries over.
+    p->SetStone(true, 0xFF808080u, 1, false, 0);
+    EXPECT_EQ(figure->TintColour(), nullptr) << "the reset figure has no tint";
     ASSERT_TRUE(p->SetBodyPart(1, 0));
     ASSERT_TRUE(p->SetBodyPart(3, kDealer));
     p->ChooseFigureMode();
+    ASSERT_NE(figure->TintColour(), nullptr);
+    EXPECT_EQ(figure->TintColour()->enabled, 1);
     EXPECT_EQ(p->figureMode, 1);
     EXPECT_EQ(p->ShownFigure(), figure);
     EXPECT_EQ(figure->GetModelUsage(), 6);
