@@ -13,6 +13,8 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
 #include "tests/engine/exports/EngineClientTest.h"
 
 namespace {
@@ -159,6 +161,16 @@ TEST_F(Player3DExports, TheDealerBodyIsDrawnAsAFigureWhereThePlayerStands) {
     Frame();
     EXPECT_NEAR(DrawnBox().count, figure.count, figure.count / 100);
 
+    // The mouse over the figure picks the player; far off it picks nothing.
+    platform::window::SendMessage(window_, platform::window::WM_MOUSEMOVE, 0,
+                     platform::window::MAKELPARAM((figure.left + figure.right) / 2, (figure.top + figure.bottom) / 2));
+    Frame();
+    QlPlayerTag record{-1, -1, -1, -1};
+    ASSERT_EQ(QX_FN(QL_GetPickInfo)(&record), 1);
+    EXPECT_EQ(record.objectId, 7);
+    platform::window::SendMessage(window_, platform::window::WM_MOUSEMOVE, 0, platform::window::MAKELPARAM(figure.right + 200, figure.top));
+    Frame();
+    EXPECT_EQ(QX_FN(QL_GetPickInfo)(&record), 0);
 }
 
 TEST_F(Player3DExports, ThePictureOfAThreeDimensionalPlayerIsItsRenderedFigure) {
