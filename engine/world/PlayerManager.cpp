@@ -662,6 +662,12 @@ bool PlayerManager::AttachEffectSprite(int32_t id, int32_t list, CompositeSprite
     return true;
 }
 
+bool PlayerManager::AttachToPlayerFigure(int32_t id, int32_t attachmentHandle) {
+    Player* p = FindPlayer(id);
+    CharSprite3D* figure = p ? p->GetFigure() : nullptr;
+    return figure && figure->BindAttachment(attachmentHandle, true);
+}
+
 bool PlayerManager::AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text) {
     Player* p = FindPlayer(id);
     return p && p->Texts().AddPushText(style, font, text, Now());

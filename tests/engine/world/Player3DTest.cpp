@@ -4,12 +4,17 @@
 // action of open length ends with the figure's action, and a pooled player comes back flat.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/RenderDevice.h"
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SpriteEntity.h"
+#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/scene3d/AttachmentManager.h"
 #include "engine/scene3d/CharSprite3D.h"
 #include "engine/world/Player.h"
 #include "engine/world/PlayerManager.h"
@@ -173,6 +178,72 @@ TEST_F(Players3D, SwitchingTheBodySwapsTheLookAndAResetGivesTheSex) {
     ASSERT_TRUE(players.DeletePlayer(7, 0));
     EXPECT_EQ(p->figureMode, 0);
     EXPECT_EQ(p->GetEntity()->GetSprite(), static_cast<SpriteBase*>(p->GetSprite()));
+}
+
+
+// An effect stage of kind 11 makes a character attachment from its definition record and binds it
+// to the anchored player's figure; the stage's end destroys it; a missing record makes nothing.
+TEST_F(Players3D, AnAttachmentStageOfAnEffectGoesOnThePlayersFigure) {
+    test::WriteData(rig.dir.Path(), R"(
+ptb fx.ptb priority=1
+  record id=500 data=0000000000000000000000000000000000000000
+)");
+    DataFileLoader loader;
+    loader.AddDefinitionFile(6, rig.dir.File("fx.ptb"));
+    loader.Preload();
+    Player* p = Add(7, 3, kDealer, 0);
+    ASSERT_NE(p, nullptr);
+    CharSprite3D* figure = p->ShownFigure();
+    ASSERT_NE(figure, nullptr);
+    ASSERT_TRUE(Build(*figure));
+
+    // Two stages: the attachment (record 500, or the missing 501) on the source player, then a
+    // plain stage.
+    const auto blob = [](uint32_t record) {
+        std::vector<uint8_t> b(4 + 52 * 2, 0);
+        b[0] = 2;
+        for (int i = 0; i < 2; ++i) {
+            uint8_t* r = b.data() + 4 + 52 * i;
+            const uint32_t id = i == 0 ? record : 0, duration = 300;
+            std::memcpy(r, &id, 4);
+            r[8] = i == 0 ? 11 : 0;  // kind
+            r[9] = 3;                // fixed duration
+            r[11] = 1;               // anchored at the source
+            std::memcpy(r + 12, &duration, 4);
+            const int16_t noAction = 128;
+            std::memcpy(r + 20, &noAction, 2);
+        }
+        return b;
+    };
+    const std::vector<uint8_t> found = blob(500), missing = blob(501);
+    EffectManager effects;
+    effects.SetConfigLookup([&](uint32_t id, const uint8_t** data, uint32_t* length, uint32_t pair[2]) {
+        const std::vector<uint8_t>& b = id == 5 ? found : missing;
+        *data = b.data();
+        *length = static_cast<uint32_t>(b.size());
+        if (pair) pair[0] = 0;
+        return id == 5 || id == 6;
+    });
+    AttachmentManager& attachments = *AttachmentManager::Instance();
+    const size_t before = attachments.Count();
+    const EffectAnchor source{1, 7}, target{1, 7};
+    const auto id = static_cast<uint32_t>(effects.AddEffect(5, source, target, 0, 0, 0, 0));
+    ASSERT_NE(id, 0u);
+    EffectInstance* e = effects.Find(id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->attachedKind, 2);
+    EXPECT_EQ(attachments.Count(), before + 1);
+    EXPECT_EQ(figure->Attachments().count(e->attachedHandle), 1u) << "bound to the player's figure";
+    EXPECT_FALSE(players.AttachToPlayerFigure(99, e->attachedHandle)) << "no such player";
+
+    effects.DeleteEffect(id);
+    EXPECT_EQ(attachments.Count(), before) << "the effect's end destroys its attachment";
+    EXPECT_TRUE(figure->Attachments().empty());
+
+    const auto none = static_cast<uint32_t>(effects.AddEffect(6, source, target, 0, 0, 0, 0));
+    ASSERT_NE(none, 0u);
+    EXPECT_EQ(effects.Find(none)->attachedKind, 0) << "a missing record makes nothing";
+    EXPECT_EQ(attachments.Count(), before);
 }
 
 }  // namespace
