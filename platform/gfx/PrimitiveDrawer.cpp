@@ -97,6 +97,7 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
             break;
         case PrimitiveType::TriangleList:
             for (uint32_t i = 0; i < n; ++i) {
+                if (i + kFetchAhead < n) FetchAhead(&idx[3 * (i + kFetchAhead)]);
                 if (i + 1 < n && TryRectangle(&idx[3 * i])) {
                     ++i;
                     continue;
@@ -123,6 +124,52 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
             break;
     }
     return true;
+}
+
+// Small triangles scattered over the target (particles, sprites) spend most of their time
+// waiting for target and depth rows from memory, one row after another: the rows a triangle a
+// few places ahead will touch are asked for now, so their fetches overlap with this work.
+// Only a hint to the cache; nothing drawn depends on it.
+void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
+    constexpr float kMaxSide = 64.0f;  // larger triangles stream rows the processor foresees
+    Surface* target = pixels_.config().target;
+    if (!target) return;
+    float x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        const ProcessedVertex& v = verts_[tri[k]];
+        if (pretransformed_) {
+            x[k] = v.x;
+            y[k] = v.y;
+        } else {
+            if (codes_[tri[k]] != 0) return;  // clipped: drawn rarely, not worth the arithmetic
+            const Viewport& vp = st_.viewport;
+            const float rhw = 1.0f / v.w;
+            x[k] = float(vp.x) + (v.x * rhw + 1.0f) * float(vp.width) * 0.5f;
+            y[k] = float(vp.y) + (1.0f - v.y * rhw) * float(vp.height) * 0.5f;
+        }
+    }
+    const float x0 = std::min({x[0], x[1], x[2]}), x1 = std::max({x[0], x[1], x[2]});
+    const float y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
+    if (!(x1 - x0 <= kMaxSide && y1 - y0 <= kMaxSide)) return;  // also NaN
+    const Rect& sc = pixels_.config().scissor;
+    const int32_t left = std::max(int32_t(sc.left), int32_t(std::max(x0, -1.0f)));
+    const int32_t right = std::min(int32_t(sc.right) - 1, int32_t(std::min(x1, 1.0e6f)));
+    const int32_t top = std::max(int32_t(sc.top), int32_t(std::max(y0, -1.0f)));
+    const int32_t bottom = std::min(int32_t(sc.bottom) - 1, int32_t(std::min(y1, 1.0e6f)));
+    if (left > right || top > bottom || uint32_t(right) >= target->width() || uint32_t(bottom) >= target->height())
+        return;
+    Surface* depth = pixels_.config().merger.depthTest ? pixels_.config().depth : nullptr;
+    if (depth && (uint32_t(right) >= depth->width() || uint32_t(bottom) >= depth->height())) depth = nullptr;
+    for (int32_t row = top; row <= bottom; ++row) {
+        const uint32_t* line = target->row32(uint32_t(row));
+        __builtin_prefetch(line + left, 1);
+        __builtin_prefetch(line + right, 1);
+        if (depth) {
+            const float* d = depth->depth() + size_t(row) * depth->width();
+            __builtin_prefetch(d + left, 1);
+            __builtin_prefetch(d + right, 1);
+        }
+    }
 }
 
 bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {

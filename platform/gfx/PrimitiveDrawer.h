@@ -38,6 +38,8 @@ public:
 private:
     void Triangle(uint32_t i0, uint32_t i1, uint32_t i2);
     bool TryRectangle(const uint32_t* idx);
+    void FetchAhead(const uint32_t* tri) const;
+    static constexpr uint32_t kFetchAhead = 6;  // triangles
     void Line(uint32_t i0, uint32_t i1);
     void Point(uint32_t i0);
     void ToScreen(const ProcessedVertex& v, struct RasterVertex& out) const;
