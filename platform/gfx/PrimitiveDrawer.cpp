@@ -23,8 +23,10 @@ uint32_t VerticesForPrimitives(PrimitiveType type, uint32_t n) {
     }
 }
 
-PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath)
+PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath,
+                                 DrawScratch& scratch)
     : st_(state),
+      scratch_(scratch),
       pixels_(pixels),
       cull_(state.rs(RenderState::CullMode)),
       fill_(state.rs(RenderState::FillMode)),
@@ -64,7 +66,12 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     attrs_ = vp.attrCount();
 
     // Indices relative to firstVertex, and the range of vertices they use.
-    std::vector<uint32_t> idx(need);
+    // Scratch kept by the caller across draws: no allocation (or page faults) per draw once grown.
+    const auto grow = [](auto& v, size_t n) {
+        if (v.size() < n) v.resize(n);
+        return v.data();
+    };
+    uint32_t* idx = grow(scratch_.indices, need);
     uint32_t lo = UINT32_MAX, hi = 0;
     for (uint32_t i = 0; i < need; ++i) {
         int64_t n;
@@ -77,12 +84,15 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
         lo = std::min(lo, idx[i]);
         hi = std::max(hi, idx[i]);
     }
-    verts_.resize(size_t(hi - lo) + 1);
-    vp.Process(in.vertices + size_t(lo) * in.stride, in.stride, hi - lo + 1, verts_.data());
-    for (uint32_t& i : idx) i -= lo;
-    codes_.assign(verts_.size(), 0);
+    const size_t count = size_t(hi - lo) + 1;
+    verts_ = grow(scratch_.vertices, count);
+    vp.Process(in.vertices + size_t(lo) * in.stride, in.stride, hi - lo + 1, verts_);
+    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
+    codes_ = grow(scratch_.codes, count);
     if (!pretransformed_)
-        for (size_t i = 0; i < verts_.size(); ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
+        for (size_t i = 0; i < count; ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
+    else
+        std::fill_n(codes_, count, uint8_t(0));
 
     const uint32_t n = in.primitiveCount;
     switch (in.type) {
@@ -189,22 +199,26 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
 
 void PrimitiveDrawer::Triangle(uint32_t i0, uint32_t i1, uint32_t i2) {
     Rasterizer r(pixels_, pixels_.config().scissor);
-    ProcessedVertex tri[3] = {verts_[i0], verts_[i1], verts_[i2]};
-    if (flat_) Flatten(0, tri, 3);
-    ProcessedVertex poly[kMaxClipVerts];
     uint32_t count = 3;
-    const ProcessedVertex* src = tri;
-    if (!pretransformed_) {
-        const uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
-        if (c0 & c1 & c2) return;
-        if (c0 | c1 | c2) {
+    RasterVertex rv[kMaxClipVerts];
+    const bool clip = !pretransformed_ && (codes_[i0] | codes_[i1] | codes_[i2]) != 0;
+    if (!pretransformed_ && (codes_[i0] & codes_[i1] & codes_[i2])) return;
+    if (!flat_ && !clip) {  // the common case maps the shared vertices without copies
+        ToScreen(verts_[i0], rv[0]);
+        ToScreen(verts_[i1], rv[1]);
+        ToScreen(verts_[i2], rv[2]);
+    } else {
+        ProcessedVertex tri[3] = {verts_[i0], verts_[i1], verts_[i2]};
+        if (flat_) Flatten(0, tri, 3);
+        ProcessedVertex poly[kMaxClipVerts];
+        const ProcessedVertex* src = tri;
+        if (clip) {
             count = ClipPolygon(tri, 3, attrs_, poly);
             src = poly;
         }
+        if (count < 3) return;
+        for (uint32_t k = 0; k < count; ++k) ToScreen(src[k], rv[k]);
     }
-    if (count < 3) return;
-    RasterVertex rv[kMaxClipVerts];
-    for (uint32_t k = 0; k < count; ++k) ToScreen(src[k], rv[k]);
     if (fill_ == FillMode::Point) {
         for (uint32_t k = 0; k < count; ++k) r.Point(rv[k], attrs_);
         return;
