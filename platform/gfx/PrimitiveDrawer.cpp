@@ -108,6 +108,8 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
         case PrimitiveType::TriangleList:
             for (uint32_t i = 0; i < n; ++i) {
                 if (i + kFetchAhead < n) FetchAhead(&idx[3 * (i + kFetchAhead)]);
+                if (i + 3 * kFetchAhead < n)  // the positions FetchAhead will read later
+                    for (int k = 0; k < 3; ++k) __builtin_prefetch(&verts_[idx[3 * (i + 3 * kFetchAhead) + k]]);
                 if (i + 1 < n && TryRectangle(&idx[3 * i])) {
                     ++i;
                     continue;
