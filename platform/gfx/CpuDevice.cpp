@@ -579,7 +579,7 @@ Result CpuDevice::RunDraw(const DrawInput& in) {
     if (in.primitiveCount == 0) return kOk;
     const uint32_t pos = st_.fvf & Fvf::PositionMask;
     if (pos == 0 || FvfVertexSize(st_.fvf) == 0) return kErrInvalidCall;
-    PrimitiveDrawer drawer(st_, MakePixelConfig(), fastPaths_);
+    PrimitiveDrawer drawer(st_, MakePixelConfig(), fastPaths_, drawScratch_);
     if (!drawer.Draw(in)) return kErrInvalidCall;
     target_->MarkChanged();
     return kOk;

@@ -135,6 +135,7 @@ private:
     bool cursorShown_ = false;
     int32_t cursorX_ = 0, cursorY_ = 0;
     bool fastPaths_ = true;
+    DrawScratch drawScratch_;
 };
 
 }  // namespace platform::gfx

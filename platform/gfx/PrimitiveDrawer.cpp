@@ -23,8 +23,10 @@ uint32_t VerticesForPrimitives(PrimitiveType type, uint32_t n) {
     }
 }
 
-PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath)
+PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath,
+                                 DrawScratch& scratch)
     : st_(state),
+      scratch_(scratch),
       pixels_(pixels),
       cull_(state.rs(RenderState::CullMode)),
       fill_(state.rs(RenderState::FillMode)),
@@ -64,7 +66,12 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     attrs_ = vp.attrCount();
 
     // Indices relative to firstVertex, and the range of vertices they use.
-    std::vector<uint32_t> idx(need);
+    // Scratch kept by the caller across draws: no allocation (or page faults) per draw once grown.
+    const auto grow = [](auto& v, size_t n) {
+        if (v.size() < n) v.resize(n);
+        return v.data();
+    };
+    uint32_t* idx = grow(scratch_.indices, need);
     uint32_t lo = UINT32_MAX, hi = 0;
     for (uint32_t i = 0; i < need; ++i) {
         int64_t n;
@@ -77,12 +84,15 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
         lo = std::min(lo, idx[i]);
         hi = std::max(hi, idx[i]);
     }
-    verts_.resize(size_t(hi - lo) + 1);
-    vp.Process(in.vertices + size_t(lo) * in.stride, in.stride, hi - lo + 1, verts_.data());
-    for (uint32_t& i : idx) i -= lo;
-    codes_.assign(verts_.size(), 0);
+    const size_t count = size_t(hi - lo) + 1;
+    verts_ = grow(scratch_.vertices, count);
+    vp.Process(in.vertices + size_t(lo) * in.stride, in.stride, hi - lo + 1, verts_);
+    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
+    codes_ = grow(scratch_.codes, count);
     if (!pretransformed_)
-        for (size_t i = 0; i < verts_.size(); ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
+        for (size_t i = 0; i < count; ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
+    else
+        std::fill_n(codes_, count, uint8_t(0));
 
     const uint32_t n = in.primitiveCount;
     switch (in.type) {
@@ -97,6 +107,9 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
             break;
         case PrimitiveType::TriangleList:
             for (uint32_t i = 0; i < n; ++i) {
+                if (i + kFetchAhead < n) FetchAhead(&idx[3 * (i + kFetchAhead)]);
+                if (i + 3 * kFetchAhead < n)  // the positions FetchAhead will read later
+                    for (int k = 0; k < 3; ++k) __builtin_prefetch(&verts_[idx[3 * (i + 3 * kFetchAhead) + k]]);
                 if (i + 1 < n && TryRectangle(&idx[3 * i])) {
                     ++i;
                     continue;
@@ -125,6 +138,52 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     return true;
 }
 
+// Small triangles scattered over the target (particles, sprites) spend most of their time
+// waiting for target and depth rows from memory, one row after another: the rows a triangle a
+// few places ahead will touch are asked for now, so their fetches overlap with this work.
+// Only a hint to the cache; nothing drawn depends on it.
+void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
+    constexpr float kMaxSide = 64.0f;  // larger triangles stream rows the processor foresees
+    Surface* target = pixels_.config().target;
+    if (!target) return;
+    float x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        const ProcessedVertex& v = verts_[tri[k]];
+        if (pretransformed_) {
+            x[k] = v.x;
+            y[k] = v.y;
+        } else {
+            if (codes_[tri[k]] != 0) return;  // clipped: drawn rarely, not worth the arithmetic
+            const Viewport& vp = st_.viewport;
+            const float rhw = 1.0f / v.w;
+            x[k] = float(vp.x) + (v.x * rhw + 1.0f) * float(vp.width) * 0.5f;
+            y[k] = float(vp.y) + (1.0f - v.y * rhw) * float(vp.height) * 0.5f;
+        }
+    }
+    const float x0 = std::min({x[0], x[1], x[2]}), x1 = std::max({x[0], x[1], x[2]});
+    const float y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
+    if (!(x1 - x0 <= kMaxSide && y1 - y0 <= kMaxSide)) return;  // also NaN
+    const Rect& sc = pixels_.config().scissor;
+    const int32_t left = std::max(int32_t(sc.left), int32_t(std::max(x0, -1.0f)));
+    const int32_t right = std::min(int32_t(sc.right) - 1, int32_t(std::min(x1, 1.0e6f)));
+    const int32_t top = std::max(int32_t(sc.top), int32_t(std::max(y0, -1.0f)));
+    const int32_t bottom = std::min(int32_t(sc.bottom) - 1, int32_t(std::min(y1, 1.0e6f)));
+    if (left > right || top > bottom || uint32_t(right) >= target->width() || uint32_t(bottom) >= target->height())
+        return;
+    Surface* depth = pixels_.config().merger.depthTest ? pixels_.config().depth : nullptr;
+    if (depth && (uint32_t(right) >= depth->width() || uint32_t(bottom) >= depth->height())) depth = nullptr;
+    for (int32_t row = top; row <= bottom; ++row) {
+        const uint32_t* line = target->row32(uint32_t(row));
+        __builtin_prefetch(line + left, 1);
+        __builtin_prefetch(line + right, 1);
+        if (depth) {
+            const float* d = depth->depth() + size_t(row) * depth->width();
+            __builtin_prefetch(d + left, 1);
+            __builtin_prefetch(d + right, 1);
+        }
+    }
+}
+
 bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
     if (!rectangles_ || !pretransformed_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe)
         return false;
@@ -142,22 +201,26 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
 
 void PrimitiveDrawer::Triangle(uint32_t i0, uint32_t i1, uint32_t i2) {
     Rasterizer r(pixels_, pixels_.config().scissor);
-    ProcessedVertex tri[3] = {verts_[i0], verts_[i1], verts_[i2]};
-    if (flat_) Flatten(0, tri, 3);
-    ProcessedVertex poly[kMaxClipVerts];
     uint32_t count = 3;
-    const ProcessedVertex* src = tri;
-    if (!pretransformed_) {
-        const uint32_t c0 = codes_[i0], c1 = codes_[i1], c2 = codes_[i2];
-        if (c0 & c1 & c2) return;
-        if (c0 | c1 | c2) {
+    RasterVertex rv[kMaxClipVerts];
+    const bool clip = !pretransformed_ && (codes_[i0] | codes_[i1] | codes_[i2]) != 0;
+    if (!pretransformed_ && (codes_[i0] & codes_[i1] & codes_[i2])) return;
+    if (!flat_ && !clip) {  // the common case maps the shared vertices without copies
+        ToScreen(verts_[i0], rv[0]);
+        ToScreen(verts_[i1], rv[1]);
+        ToScreen(verts_[i2], rv[2]);
+    } else {
+        ProcessedVertex tri[3] = {verts_[i0], verts_[i1], verts_[i2]};
+        if (flat_) Flatten(0, tri, 3);
+        ProcessedVertex poly[kMaxClipVerts];
+        const ProcessedVertex* src = tri;
+        if (clip) {
             count = ClipPolygon(tri, 3, attrs_, poly);
             src = poly;
         }
+        if (count < 3) return;
+        for (uint32_t k = 0; k < count; ++k) ToScreen(src[k], rv[k]);
     }
-    if (count < 3) return;
-    RasterVertex rv[kMaxClipVerts];
-    for (uint32_t k = 0; k < count; ++k) ToScreen(src[k], rv[k]);
     if (fill_ == FillMode::Point) {
         for (uint32_t k = 0; k < count; ++k) r.Point(rv[k], attrs_);
         return;

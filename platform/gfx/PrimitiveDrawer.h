@@ -28,9 +28,16 @@ struct DrawInput {
 // Number of vertices (or indices) a primitive run needs.
 uint32_t VerticesForPrimitives(PrimitiveType type, uint32_t count);
 
+// Working memory of draws, kept by the device so that a draw allocates nothing once it has grown.
+struct DrawScratch {
+    std::vector<uint32_t> indices;
+    std::vector<ProcessedVertex> vertices;
+    std::vector<uint8_t> codes;
+};
+
 class PrimitiveDrawer {
 public:
-    PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath);
+    PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath, DrawScratch& scratch);
 
     // Draws; false when an index points outside the given vertices.
     bool Draw(const DrawInput& in);
@@ -38,12 +45,15 @@ public:
 private:
     void Triangle(uint32_t i0, uint32_t i1, uint32_t i2);
     bool TryRectangle(const uint32_t* idx);
+    void FetchAhead(const uint32_t* tri) const;
+    static constexpr uint32_t kFetchAhead = 6;  // triangles
     void Line(uint32_t i0, uint32_t i1);
     void Point(uint32_t i0);
     void ToScreen(const ProcessedVertex& v, struct RasterVertex& out) const;
     void Flatten(uint32_t lead, ProcessedVertex* v, uint32_t n) const;
 
     const DeviceState& st_;
+    DrawScratch& scratch_;
     PixelPipeline pixels_;
     uint32_t cull_;
     uint32_t fill_;
@@ -52,8 +62,8 @@ private:
     bool rectangles_;
     bool pretransformed_ = false;
     uint32_t attrs_ = 0;
-    std::vector<ProcessedVertex> verts_;
-    std::vector<uint8_t> codes_;
+    ProcessedVertex* verts_ = nullptr;  // in scratch_
+    uint8_t* codes_ = nullptr;
 };
 
 }  // namespace platform::gfx

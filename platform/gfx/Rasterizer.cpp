@@ -51,7 +51,10 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     RasterVertex sv[3];
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        sv[i] = *v[order[i]];
+        const RasterVertex& from = *v[order[i]];
+        sv[i].z = from.z;
+        sv[i].rhw = from.rhw;
+        for (uint32_t k = 0; k < attrs; ++k) sv[i].attr[k] = from.attr[k];  // the rest is not read
         X[i] = x[order[i]];
         Y[i] = y[order[i]];
         sv[i].x = float(double(X[i]) / (1 << kSubPixelBits));
