@@ -59,14 +59,21 @@ void PileCardSprite::Reset() {
 }
 
 void PileCardSprite::Render() {
-    if (RenderDevice* device = RenderDevice::Instance()) RenderOn(*device);
+    // The flat body draws on the engine's device; the 3D figure through the render system.
+    if (!flat_)
+        RenderFigure();
+    else if (RenderDevice* device = RenderDevice::Instance())
+        RenderOn(*device);
 }
 
 void PileCardSprite::RenderOn(RenderDevice& device) {
-    if (flat_) {
+    if (flat_)
         flat_->Draw(device, WorldPosition(), baseOrientation_, WorldScale());
-        return;
-    }
+    else
+        RenderFigure();
+}
+
+void PileCardSprite::RenderFigure() {
     if (!MainSlot() || !MainSlot()->active) return;
     // The figure draws at its world placement; its own placement is kept for the pile's layout.
     const Vector3 position = position_;

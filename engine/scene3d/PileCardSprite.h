@@ -71,6 +71,8 @@ public:
 
 protected:
     void ComposeFlat();
+    // The 3D figure at the card's world placement (nothing before it is built).
+    void RenderFigure();
 
     float turnDegrees_ = 0.0f;
     float tiltDegrees_ = 0.0f;
