@@ -103,6 +103,10 @@ TEST_F(DealerWait, TheDealWaitsForTheDealersActionToPlayOut) {
     int frames = 0;
     while (!(figure.EnsureLoaded() && figure.Pending().state == PartSet::IDLE) && ++frames < 6) rig.queue.Dispatch();
     ASSERT_EQ(figure.Current().state, PartSet::BUILT);
+    // Drawn in the millisecond it was built (as the scene's pass does): the clip has not run.
+    figure.Render();
+    EXPECT_FALSE(figure.IsActionFinished()) << "a once clip at its start has not ended";
+    EXPECT_FALSE(CardDesk::DealerFigureFinished(&figure)) << "starting";
     rig.clock.Advance(10);
     figure.Render();
     EXPECT_FALSE(CardDesk::DealerFigureFinished(&figure)) << "playing";
