@@ -6,7 +6,8 @@
 // drawing: the four layers magnified 1.25x with linear filtering, beside pixman's bilinear OVER of
 // the same (ratio printed, goal >= 1.0), and 200 rotated sprites. The magnified layers once more
 // as perspective, depth-tested, Gouraud-modulated 3D triangles, with their ratio to pixman (and
-// again with the 3D span routine held to 256-bit vectors).
+// again with the 3D span routine held to 256-bit vectors), and as screen-aligned quads with constant
+// rhw and no depth test: pixman's own work through the 3D road.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -220,13 +221,24 @@ void BM_DeviceStandaloneSprites(benchmark::State& state) {
 // triangles with perspective (rhw varies over the screen), the depth test on (no depth write, so
 // every layer lands), Gouraud diffuse modulating the linearly filtered texture and source-over
 // blending: the 3D textured-triangle road on the same pixels as pixman's bilinear OVER.
+//
+// Flat (perspective false): pixman's own work through the same road. Each layer is one
+// screen-aligned quad (two pre-transformed triangles with the same rhw, as screen layers and
+// 2D-on-3D pictures are drawn), no depth test, white diffuse modulating the texture, linear
+// filter, source-over. The frame clears the target only, as pixman's frame fills it. The device
+// takes such quads to its 2D row road; with `depth` the same quads are depth-tested (less-equal
+// against a depth buffer cleared once, no depth write), which keeps them on the 3D span routine.
 struct TriangleScene {
     static constexpr int kCellsX = 16, kCellsY = 12;
     RefPtr<IDevice> device;
     RefPtr<ITexture> layers[kLayers];
     std::vector<VertexRhwDiffuseTex1> grid;
+    bool perspective = true;
+    bool depth = true;
 
-    bool Init() {
+    bool Init(bool withPerspective, bool withDepth) {
+        perspective = withPerspective;
+        depth = withDepth;
         PresentParameters pp;
         pp.backBufferWidth = kWidth;
         pp.backBufferHeight = kHeight;
@@ -239,19 +251,20 @@ struct TriangleScene {
                                                  MakeLayerPixels(kWidth, kHeight, 17u * (i + 1)));
             if (!layers[i]) return false;
         }
-        const auto at = [](int gx, int gy) {
-            const float fx = float(gx) / kCellsX, fy = float(gy) / kCellsY;
-            const float rhw = 1.0f - 0.1f * fx;
+        const int cellsX = perspective ? kCellsX : 1, cellsY = perspective ? kCellsY : 1;
+        const auto at = [&](int gx, int gy) {
+            const float fx = float(gx) / cellsX, fy = float(gy) / cellsY;
+            const float rhw = perspective ? 1.0f - 0.1f * fx : 1.0f;
             return VertexRhwDiffuseTex1{fx * kWidth - 0.5f, fy * kHeight - 0.5f, 0.5f, rhw, 0xFFFFFFFFu,
                                         fx / 1.25f, fy / 1.25f};
         };
-        for (int gy = 0; gy < kCellsY; ++gy)
-            for (int gx = 0; gx < kCellsX; ++gx)
+        for (int gy = 0; gy < cellsY; ++gy)
+            for (int gx = 0; gx < cellsX; ++gx)
                 for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}})
                     grid.push_back(at(gx + dx, gy + dy));
         device->SetRenderState(RenderState::Lighting, 0);
         device->SetRenderState(RenderState::CullMode, CullMode::None);
-        device->SetRenderState(RenderState::ZEnable, 1);
+        device->SetRenderState(RenderState::ZEnable, depth ? 1 : 0);
         device->SetRenderState(RenderState::ZWriteEnable, 0);
         device->SetRenderState(RenderState::ZFunc, CmpFunc::LessEqual);
         device->SetRenderState(RenderState::AlphaBlendEnable, 1);
@@ -268,11 +281,13 @@ struct TriangleScene {
         device->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
         device->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
         device->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
+        if (depth && !perspective) device->Clear(0, nullptr, ClearFlags::ZBuffer, 0, 1.0f, 0);
         return true;
     }
 
     void DrawFrame() {
-        device->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF203040u, 1.0f, 0);
+        device->Clear(0, nullptr, perspective ? ClearFlags::Target | ClearFlags::ZBuffer : ClearFlags::Target,
+                      0xFF203040u, 1.0f, 0);
         device->BeginScene();
         for (auto& layer : layers) {
             device->SetTexture(0, layer.get());
@@ -286,7 +301,19 @@ struct TriangleScene {
 
 TriangleScene* TheTriangleScene() {
     static TriangleScene scene;
-    static const bool ok = scene.Init();
+    static const bool ok = scene.Init(true, true);
+    return ok ? &scene : nullptr;
+}
+
+TriangleScene* TheFlatTriangleScene() {
+    static TriangleScene scene;
+    static const bool ok = scene.Init(false, false);
+    return ok ? &scene : nullptr;
+}
+
+TriangleScene* TheFlatDepthTriangleScene() {
+    static TriangleScene scene;
+    static const bool ok = scene.Init(false, true);
     return ok ? &scene : nullptr;
 }
 
@@ -312,6 +339,28 @@ void BM_DeviceFourLayersMagnifiedAs3DTriangles256(benchmark::State& state) {
     SetSpanVectorLimit(256);
     for (auto _ : state) scene->DrawFrame();
     SetSpanVectorLimit(limit);
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Pixman's work through the 3D road: screen-aligned quads, constant rhw, no depth test.
+void BM_DeviceFourLayersMagnifiedAsFlat3DTriangles(benchmark::State& state) {
+    TriangleScene* scene = TheFlatTriangleScene();
+    if (!scene) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) scene->DrawFrame();
+    state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same screen quads depth-tested: pixman's work on the 3D span routine.
+void BM_DeviceFourLayersMagnifiedAsFlat3DTrianglesDepthTested(benchmark::State& state) {
+    TriangleScene* scene = TheFlatDepthTriangleScene();
+    if (!scene) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) scene->DrawFrame();
     state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -417,6 +466,8 @@ BENCHMARK(BM_PixmanFourLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceStandaloneSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFourLayersMagnified)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFourLayersMagnifiedAsFlat3DTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceFourLayersMagnifiedAsFlat3DTrianglesDepthTested)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceRotatedSprites)->Unit(benchmark::kMillisecond);
@@ -483,10 +534,27 @@ int main(int argc, char** argv) {
                     magnified.msPerFrame, pixMagnified.msPerFrame);
         std::printf("  ratio device / pixman: %.2f (goal >= 1.00: %s)\n", ratio, ratio >= 1.0 ? "met" : "missed");
     }
+    const auto flat = get("BM_DeviceFourLayersMagnifiedAsFlat3DTriangles");
+    if (flat.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
+        const double ratio = flat.pixelsPerSecond / pixMagnified.pixelsPerSecond;
+        std::printf("the same as 3D triangles, pixman's work (screen quads, constant rhw, no depth test, white diffuse,\n"
+                    "linear texture, source-over; both frames clear the target only):\n");
+        std::printf("  device %.2f ms (%.2f ns/pixel), pixman bilinear %.2f ms (%.2f ns/pixel)\n", flat.msPerFrame,
+                    1e9 / flat.pixelsPerSecond, pixMagnified.msPerFrame, 1e9 / pixMagnified.pixelsPerSecond);
+        std::printf("  ratio device / pixman: %.2f (goal >= 1.00: %s)\n", ratio, ratio >= 1.0 ? "met" : "missed");
+    }
+    const auto flatDepth = get("BM_DeviceFourLayersMagnifiedAsFlat3DTrianglesDepthTested");
+    if (flatDepth.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
+        const double ratio = flatDepth.pixelsPerSecond / pixMagnified.pixelsPerSecond;
+        std::printf("the same screen quads depth-tested (the 3D span routine; less-equal, no depth write):\n");
+        std::printf("  device %.2f ms (%.2f ns/pixel), ratio device / pixman: %.2f (goal >= 1.00: %s)\n",
+                    flatDepth.msPerFrame, 1e9 / flatDepth.pixelsPerSecond, ratio, ratio >= 1.0 ? "met" : "missed");
+    }
     const auto triangles = get("BM_DeviceFourLayersMagnifiedAs3DTriangles");
     if (triangles.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {
         const double ratio = triangles.pixelsPerSecond / pixMagnified.pixelsPerSecond;
-        std::printf("the same as 3D triangles (perspective, depth test, diffuse x linear texture, source-over):\n");
+        std::printf("the same as 3D triangles with more work than pixman's (perspective, depth test, diffuse x\n"
+                    "linear texture, source-over; the frame also clears the depth buffer):\n");
         std::printf("  device %.2f ms (%.2f ns/pixel), pixman bilinear %.2f ms (%.2f ns/pixel)\n",
                     triangles.msPerFrame, 1e9 / triangles.pixelsPerSecond, pixMagnified.msPerFrame,
                     1e9 / pixMagnified.pixelsPerSecond);

@@ -22,6 +22,7 @@
 #include "engine/world/MapManager.h"
 #include "engine/world/Player.h"
 #include "engine/world/PlayerManager.h"
+#include "engine/scene3d/AttachmentManager.h"
 
 namespace quillon {
 
@@ -185,11 +186,20 @@ uint32_t EffectInstance::StageCode() const {
     return (static_cast<uint32_t>(p.kind) & 0xFF) << 24 | d << 16 | c << 8 | a;
 }
 
+void EffectInstance::BindAttachmentToAnchor(const EffectPart& part) {
+    PlayerManager* pm = Players();
+    if (!pm || attachedKind != 2) return;
+    if (part.anchor == 1 && IsPlayer(source)) pm->AttachToPlayerFigure(source.value, attachedHandle);
+    else if (part.anchor == 2 && IsPlayer(target)) pm->AttachToPlayerFigure(target.value, attachedHandle);
+}
+
 void EffectInstance::ReleaseAttached() {
     if (attachedKind == 1) {
         if (ParticleSystemManager* m = ParticleSystemManager::Instance()) m->ReleaseSystem(attachedHandle);
     }
-    // Character attachments (kind 2) are never made by this engine yet: nothing to destroy.
+    if (attachedKind == 2) {
+        if (AttachmentManager* m = AttachmentManager::Instance()) m->DestroyAttachment(attachedHandle);
+    }
     attachedKind = 0;
     attachedHandle = 0;
 }
@@ -304,9 +314,17 @@ bool EffectInstance::StartStage(int32_t index) {
                 m->SetSystemPosition(attachedHandle, Vector3(at.x, at.y, 0));
             }
         } else if (part.kind == 11) {
-            // Character attachments come with the attachment manager; until then the stage shows
-            // nothing and plays no sound, as for a missing attachment record.
-            silent = true;
+            // A character attachment from its definition record, bound to the anchored player's
+            // figure; without a record the stage shows nothing and plays no sound.
+            AttachmentManager* m = AttachmentManager::Instance();
+            const int32_t handle = m ? m->CreateAttachmentById(part.id, 0, 0, false) : 0;
+            if (handle != 0) {
+                attachedKind = 2;
+                attachedHandle = handle;
+                BindAttachmentToAnchor(part);
+            } else {
+                silent = true;
+            }
         } else {
             ResourceKey key = ResourceKey::MakeKind128(part.id, StageCode());
             const FrameRecord* picture = SpritePictureSource::Current().FindPicture(key);
@@ -408,8 +426,10 @@ bool EffectInstance::Update(const float* box) {
         if (part.anchor == 2) state = pm && IsPlayer(target) && pm->HasPlayer(target.value) ? pm->GetPlayerState(target.value) : 128;
         else if (part.anchor == 1) state = pm ? pm->GetPlayerState(source.value) : 128;
         if (part.kind == 11) {
-            // A re-armed attachment would be bound to its player again; no attachments exist yet.
-            if (rearmed && attachedKind == 2) rearmed = 0;
+            if (rearmed && attachedKind == 2) {
+                rearmed = 0;
+                BindAttachmentToAnchor(part);
+            }
         } else if (state == 2 || state == 34) {
             return false;
         }

@@ -112,6 +112,8 @@ private:
     Vector3 StagePosition(const EffectPart& part, bool cameraAllowed, bool& valid) const;
     Vector3 CameraPosition() const;
     void ReleaseAttached();
+    // Binds the held character attachment to the figure of the stage's anchored player.
+    void BindAttachmentToAnchor(const EffectPart& part);
     void PlayStageSound(uint32_t listId, float x, float y, bool loop);
     void DetachFromPlayer();
     void PlaceVisual(const EffectPart& part);

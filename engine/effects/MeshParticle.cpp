@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/effects/MeshController.h"
+#include "engine/effects/ParticleClock.h"
+#include "engine/effects/ParticleMesh.h"
+
 namespace quillon {
 
 void MeshParticle::Reset() {
@@ -10,10 +14,22 @@ void MeshParticle::Reset() {
     modelPosition = Vector3::ZERO;
     modelOrientation = Quaternion::IDENTITY;
     textureOffset[0] = textureOffset[1] = textureOffset[2] = 0.0f;
-    controllerCount = 0;
+    controllers.clear();  // a reset only forgets the sets; their mesh still keeps them
 }
 
-void MeshParticle::OnDeath() { controllerCount = 0; }
+void MeshParticle::OnDeath() { ReleaseControllers(); }
+
+void MeshParticle::UpdateControllers(float factor) {
+    if (controllers.empty()) return;
+    const uint32_t now = ParticleClock::Now();
+    for (MeshController* c : controllers) c->Update(now, factor);
+}
+
+void MeshParticle::ReleaseControllers() {
+    for (MeshController* c : controllers)
+        if (const ParticleMesh* mesh = c->GetMesh()) mesh->FreeControllerSet(c);
+    controllers.clear();
+}
 
 void MeshParticle::SetBirthTime(uint32_t t) {
     birthTime = t;

@@ -2,9 +2,13 @@
 // position and orientation, and the texture scroll offsets that the group's frame stepping sets.
 #pragma once
 
+#include <vector>
+
 #include "engine/effects/Particle.h"
 
 namespace quillon {
+
+class MeshController;
 
 class MeshParticle : public Particle {
 public:
@@ -21,8 +25,11 @@ public:
     Vector3 GetNormal() const override { return Vector3::ZERO; }
 
     Matrix4 GetWorldMatrix();
-    // Model animation controllers are made with the mesh drawing; this passes the step on.
-    void UpdateControllers(float) {}
+    // Runs the particle's controller sets on the particle clock, the time passed scaled by `factor`.
+    void UpdateControllers(float factor);
+    // Its controller sets leave their mesh and are freed (at its death, or when its system lets
+    // its particles go); the list is emptied.
+    void ReleaseControllers();
 
     Vector3 modelScale{1, 1, 1};
     Vector3 modelPosition;
@@ -31,7 +38,7 @@ public:
     Vector3 meshScale{1, 1, 1};
     Quaternion meshOrientation;
     float textureOffset[3] = {0, 0, 0};
-    uint32_t controllerCount = 0;
+    std::vector<MeshController*> controllers;  // kept by their mesh
 };
 
 }  // namespace quillon

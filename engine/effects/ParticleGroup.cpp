@@ -9,6 +9,7 @@
 #include "engine/effects/AffectorKinds.h"
 #include "engine/effects/BillboardParticle.h"
 #include "engine/effects/EmitterKinds.h"
+#include "engine/effects/MeshController.h"
 #include "engine/effects/MeshParticle.h"
 #include "engine/effects/ParticleClock.h"
 #include "engine/effects/ParticleFactories.h"
@@ -291,7 +292,7 @@ Particle* ParticleGroup::NewParticle() {
     } else if (renderKind == 1 && system && meshId >= 0) {
         const ParticleMesh* mesh = system->FindMesh(static_cast<uint16_t>(meshId));
         if (mesh && mesh->modelOffset != 0) {
-            static_cast<MeshParticle*>(p)->controllerCount = mesh->subMeshCount;
+            AttachControllers(*mesh, *static_cast<MeshParticle*>(p));
         } else if (frameMode >= 6 && frameMode <= 9) {
             int32_t d;
             if (frameDurationMin == 0 && frameDurationMax == 0) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/resources/ByteReader.h"
 #include "engine/core/resources/PackFile.h"
+#include "engine/effects/MeshController.h"
 #include "engine/scene3d/Material.h"
 #include "engine/scene3d/Model.h"
 #include "engine/scene3d/ModelFile.h"
@@ -20,18 +21,27 @@ bool ReadU32(PackFile* f, uint64_t& pos, uint32_t& v) {
     pos += 4;
     return true;
 }
-// Bit 0 when the material's first unit has more than one frame texture, bit 1 when it scrolls.
+// Bit 0 when the material's first unit has more than one frame texture, bit 1 when it carries a
+// UV animation.
 uint32_t ModelAnimationFlags(const Material* m) {
-    if (!m || m->GetTechniques().empty()) return 0;
-    const auto& passes = m->GetTechniques().front()->GetPasses();
-    if (passes.empty() || passes.front()->GetTextureUnits().empty()) return 0;
-    const TextureUnit& u = *passes.front()->GetTextureUnits().front();
-    // Bit 1 (UV animation) comes with the units' animation kind, which the model reader fills.
-    return u.frames.size() > 1 ? 1u : 0u;
+    const TextureUnit* u = FirstTextureUnit(m);
+    if (!u) return 0;
+    return (u->frames.size() > 1 ? 1u : 0u) | (u->textureEffect.uvKind != 0 ? 2u : 0u);
 }
 }  // namespace
 
 namespace gfx = platform::gfx;
+
+ParticleMesh::ParticleMesh() = default;
+ParticleMesh::~ParticleMesh() = default;
+
+MeshController* ParticleMesh::KeepControllerSet(std::unique_ptr<MeshController> set) const {
+    MeshController* raw = set.get();
+    if (raw) controllerSets_.emplace(raw, std::move(set));
+    return raw;
+}
+
+void ParticleMesh::FreeControllerSet(MeshController* set) const { controllerSets_.erase(set); }
 
 bool ParticleMesh::ReadBuffers(PackFile* file, uint64_t& pos) {
     uint32_t l1 = 0, l2 = 0;

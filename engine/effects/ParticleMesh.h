@@ -15,6 +15,7 @@ namespace quillon {
 
 class PackFile;
 class Material;
+class MeshController;
 
 // The materials a model-form mesh takes from the model file embedded behind it, by material id,
 // and the object that owns them (kept alive with the mesh).
@@ -45,6 +46,11 @@ struct ParticleSubMesh {
 
 class ParticleMesh {
 public:
+    ParticleMesh();
+    ~ParticleMesh();  // frees the controller sets still kept
+    ParticleMesh(const ParticleMesh&) = delete;
+    ParticleMesh& operator=(const ParticleMesh&) = delete;
+
     // Plain form at a 1-based file offset; null when the offset or the flag is 0 or the data
     // do not lie in the file.
     static ParticleMesh* ReadFromFile(PackFile* file, uint32_t offset, uint32_t flag);
@@ -63,6 +69,11 @@ public:
     uint32_t animationFlags = 0;               // bit 0 texture frames, bit 1 UV animation
 
     const ParticleSubMesh* FindSubMesh(uint32_t id) const;
+    // The controller sets made for the mesh's particles (frame thread): kept until the particle
+    // frees its set at its death, or until the mesh goes.
+    MeshController* KeepControllerSet(std::unique_ptr<MeshController> set) const;
+    void FreeControllerSet(MeshController* set) const;
+    size_t ControllerSetCount() const { return controllerSets_.size(); }
     // Device objects, made on the frame thread at the first draw: the vertex and index buffers
     // (managed pool) and the plain form's sub-mesh textures. False when the buffers cannot be had.
     bool PrepareDeviceObjects(platform::gfx::IDevice* device) const;
@@ -80,6 +91,7 @@ private:
         std::map<uint32_t, platform::gfx::RefPtr<platform::gfx::ITexture>> textures;
     };
     mutable DeviceObjects device_;
+    mutable std::map<MeshController*, std::unique_ptr<MeshController>> controllerSets_;
 };
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 #include "engine/core/exports/EngineCoreAccess.h"
 #include "engine/core/resources/DataFileLoader.h"
 #include "engine/core/scene/SceneManager.h"
+#include "engine/effects/MeshParticle.h"
 #include "engine/effects/Particle.h"
 #include "engine/effects/ParticleClock.h"
 #include "engine/effects/ParticleDrawing.h"
@@ -65,6 +66,9 @@ void ParticleSystem::Render() {
 void ParticleSystem::ReleaseParticles() {
     ParticleSystemManager* m = ParticleSystemManager::Instance();
     for (auto& [id, g] : groups) {
+        // Mesh particles let their controller sets go while the template's meshes still live.
+        if (g->renderKind == 1)
+            for (Particle* p : g->allParticles) static_cast<MeshParticle*>(p)->ReleaseControllers();
         if (m) m->ReturnParticles(g->renderKind == 1 ? 1 : 0, g->allParticles);
         g->allParticles.clear();
         g->liveParticles.clear();

@@ -134,6 +134,8 @@ void CharSprite3D::SetScale(float scale) {
         scaledBox_ = BoundingBox(baseBox_.GetMinimum() * (scale * 1.2f), baseBox_.GetMaximum() * (scale * 1.2f));
     else
         scaledBox_ = baseBox_;
+    // The scaled box is the one the scene's mouse pick tests.
+    localBox2_ = scaledBox_;
 }
 
 void CharSprite3D::SetOrientation(const Quaternion& orientation) {

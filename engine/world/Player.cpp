@@ -13,6 +13,7 @@
 #include "engine/core/scene/SceneNode.h"
 #include "engine/core/scene/Spline.h"
 #include "engine/core/scene/SpriteEntity.h"
+#include "engine/scene3d/CharSprite3D.h"
 #include "engine/world/Direction.h"
 #include "engine/world/PlayerManager.h"
 
@@ -52,7 +53,24 @@ Player::~Player() {
     RemoveFromScene();
     texts_.Clear();
     entity_.reset();
+    figure_.reset();
     sprite_.reset();
+}
+
+void Player::CarryOnEntity(SpriteBase* look) {
+    if (entity_ && entity_->GetSprite() == look) return;
+    SceneNode* node = entity_ ? entity_->GetParentSceneNode() : nullptr;
+    if (node) node->DetachObject(entity_.get());
+    auto next = std::make_unique<SpriteEntity>(nodeName_, look);
+    if (entity_) {
+        next->SetVisibilityFlags(entity_->GetVisibilityFlags());
+        next->SetQueryFlags(entity_->GetQueryFlags());
+        next->SetPickId(entity_->GetPickId());
+        next->SetRenderGroup(entity_->GetRenderGroup());
+        next->SetVisible(entity_->IsVisibleFlagSet());
+    }
+    entity_ = std::move(next);
+    if (node) node->AttachObject(entity_.get());
 }
 
 uint32_t Player::Now() const {
@@ -134,6 +152,7 @@ void Player::ApplyLookOf(const PlayerCreateRecord& record) {
     for (const auto& [type, part] : record.bodyParts) SetBodyPart(type, part);
     for (const auto& [type, weapon] : record.weapons) SetWeapon(type, weapon.id, weapon.value);
     ChooseFigureMode();
+    if (CharSprite3D* figure = ShownFigure()) figure->SetBindVariant(sex);
     UpdateAnchors();
 }
 
@@ -194,10 +213,16 @@ void Player::RemoveFromScene() {
     bodyParts.clear();
     weapons.clear();
     if (sprite_) sprite_->Reset();
+    if (figure_) figure_->Reset();
     stoneOn = stoneBlink = stoneShown = 0;
     stoneColour = 0;
     if (PlayerManager* manager = PlayerManager::Instance()) manager->RemoveMoving(id);
     StopSound();
+    // The figure stays for a later life; the pooled player starts again from the 2D look.
+    if (figureMode == 1) {
+        if (!node_ || (scene_ && SceneManager::Instance() == scene_)) CarryOnEntity(sprite_.get());
+        figureMode = 0;
+    }
     if (node_) {
         // Gone already with a scene manager that was destroyed first.
         if (scene_ && SceneManager::Instance() == scene_) {
@@ -505,11 +530,19 @@ void Player::Update(const Vector3& camera) {
 }
 
 void Player::SetLookTint(int32_t mode, uint8_t r, uint8_t g, uint8_t b) {
-    if (sprite_) sprite_->SetColorMode(mode, r, g, b);
+    if (CharSprite3D* figure = ShownFigure()) {
+        figure->SetColorMode(mode, r, g, b);
+    } else if (sprite_) {
+        sprite_->SetColorMode(mode, r, g, b);
+    }
 }
 
 void Player::SetLookAlpha(int32_t mode, uint8_t alpha) {
-    if (sprite_) sprite_->SetAlphaMode(mode, alpha);
+    if (CharSprite3D* figure = ShownFigure()) {
+        figure->SetAlphaMode(mode, alpha);
+    } else if (sprite_) {
+        sprite_->SetAlphaMode(mode, alpha);
+    }
 }
 
 void Player::SetStone(bool on, uint32_t colour, int32_t style, bool blink, int32_t period) {
@@ -555,8 +588,9 @@ void Player::SetPartTint(int32_t kind, int32_t mode, uint8_t red, uint8_t green,
 // ---- boxes
 
 BoundingBox Player::GetLookBox() const {
-    if (sprite_) {
-        const BoundingBox& b = sprite_->GetLocalBox();
+    const SpriteBase* look = ShownFigure() ? static_cast<const SpriteBase*>(figure_.get()) : sprite_.get();
+    if (look) {
+        const BoundingBox& b = look->GetLocalBox();
         if (b.IsFinite()) return b;
     }
     return BoundingBox();

@@ -21,9 +21,11 @@ namespace quillon {
 class Animation;
 class AnimationState;
 class AnimationTrack;
+class CharSprite3D;
 class CompositeSprite;
 class SceneManager;
 class SceneNode;
+class SpriteBase;
 class SpriteEntity;
 struct Picture;
 
@@ -82,7 +84,11 @@ public:
     int32_t ResolveAction(int32_t requested) const;
     int32_t PictureGroup() const;
     void ChooseFigureMode();
+    // Rebuilds the look for the current action and direction: the 3D figure in 3D mode, else
+    // the 2D composition.
     void BuildLook(int32_t flag);
+    void BuildLook2D(int32_t flag);
+    void BuildLook3D(int32_t flag);
     void UpdateAnchors();
     BoundingBox GetLookBox() const;
     void SetLookBox(const BoundingBox& b);
@@ -105,6 +111,13 @@ public:
     SceneNode* GetNode() const { return node_; }
     SpriteEntity* GetEntity() const { return entity_.get(); }
     CompositeSprite* GetSprite() const { return sprite_.get(); }
+    // The 3D figure (made the first time the look turns 3D and kept from then on), or null.
+    CharSprite3D* GetFigure() const { return figure_.get(); }
+    // The figure when the look is 3D, else null.
+    CharSprite3D* ShownFigure() const { return figureMode == 1 ? figure_.get() : nullptr; }
+    // A 3D look turns by `degrees` about the axis, or takes the scale; false for a 2D look.
+    bool RotateFigure(float degrees, const Vector3& axis);
+    bool ScaleFigure(float scale);
     const std::string& GetNodeName() const { return nodeName_; }
     static uint32_t PeekNextSerial();
 
@@ -193,6 +206,9 @@ protected:
     // Entity visibility flags: by render class (the own avatar uses 8).
     virtual uint32_t VisibilityFlags() const;
     float Depth() const;
+    // The entity carries `look` from now on (the sprite or the figure), keeping its flags and node.
+    void CarryOnEntity(SpriteBase* look);
+    void SetFigureUsage();
 
     SceneNode* node_ = nullptr;
     SceneManager* scene_ = nullptr;
@@ -201,6 +217,7 @@ protected:
     PlayerTexts texts_;
     SoundKey soundKey_{kSoundKeyActor, 0, 0};
     std::unique_ptr<CompositeSprite> sprite_;
+    std::unique_ptr<CharSprite3D> figure_;
     std::unique_ptr<SpriteEntity> entity_;
     Animation* moveAnimation_ = nullptr;
     AnimationTrack* moveTrack_ = nullptr;

@@ -1,6 +1,6 @@
-// The 2D look of a player: body parts and weapons, the weapon class with its action table,
-// anchors and the composition of the sprite for the current action and direction. The 3D
-// figure is chosen only when a 3D character sprite exists; until then every look is 2D.
+// The look of a player: body parts and weapons, the weapon class with its action table,
+// anchors, the choice between the 2D composition and the 3D figure, and the rebuild of either
+// for the current action and direction.
 #include <cmath>
 
 #include "engine/core/exports/EngineCore.h"
@@ -10,6 +10,7 @@
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/core/scene/SpritePictureSource.h"
+#include "engine/scene3d/CharSprite3D.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/Player.h"
 
@@ -47,6 +48,13 @@ int32_t ClassWeaponType(int32_t cls) {
         case 6: return 28;
         default: return 0;
     }
+}
+
+bool Is3D(const FrameRecord* frame) { return frame && frame->clip && frame->clip->flag3D == 1; }
+
+// The picture that stands for a body: (16, body id * 256 + 3).
+const FrameRecord* BodyFrame(int32_t bodyId) {
+    return FindFrame(ResourceKey::MakeKind16(static_cast<uint32_t>(bodyId), 3, 1, 0));
 }
 
 }  // namespace
@@ -181,8 +189,70 @@ int32_t Player::PictureGroup() const {
     return sex != 0 ? 3 : 2;
 }
 
-// Without a 3D character sprite in this engine every look is 2D.
-void Player::ChooseFigureMode() { figureMode = 0; }
+void Player::ChooseFigureMode() {
+    // The class's own weapon decides for the special classes; a 2D type-2 weapon keeps class 0
+    // flat; otherwise the body picture does.
+    const FrameRecord* weaponFrame = nullptr;
+    if (weaponClass != 1) {
+        auto it = weapons.find(ClassWeaponType(weaponClass));
+        if (it != weapons.end() && it->second.id != 0)
+            weaponFrame = FindFrame(ResourceKey::MakeKind8(it->second.id, 16, PictureGroup()));
+    }
+    int32_t mode = 0;
+    if (weaponClass >= 2 && weaponFrame) {
+        mode = Is3D(weaponFrame) ? 1 : 0;
+    } else if (weaponClass == 0 && weaponFrame && !Is3D(weaponFrame)) {
+        mode = 0;
+    } else {
+        auto body = bodyParts.find(3);
+        mode = body != bodyParts.end() && Is3D(BodyFrame(body->second)) ? 1 : 0;
+    }
+    if (mode == figureMode) return;
+    if (mode == 1) {
+        if (!figure_) {
+            auto figure = std::make_unique<CharSprite3D>("player", this, renderClass);
+            // Without a figure the look stays as it was.
+            if (!figure->Initialise()) return;
+            figure_ = std::move(figure);
+        }
+        figure_->SetBindVariant(sex);
+        SetFigureUsage();
+        if (sprite_) sprite_->Reset();
+        CarryOnEntity(figure_.get());
+    } else {
+        if (figure_) figure_->Reset();
+        CarryOnEntity(sprite_.get());
+    }
+    figureMode = mode;
+    // A new look is composed from the start, with the bounds and the stone tint of the old one.
+    lastBuiltAction = -1;
+    lastPlayMode = -1;
+    lookDirty = 1;
+    UpdateAnchors();
+    if (stoneOn && stoneShown)
+        SetLookTint(stoneMode, (stoneColour >> 16) & 0xFF, (stoneColour >> 8) & 0xFF, stoneColour & 0xFF);
+}
+
+void Player::SetFigureUsage() {
+    EngineCore* engine = EngineCore::Instance();
+    if (figure_) figure_->SetModelUsage(engine && engine->gameStarted ? 5 : 6);
+}
+
+bool Player::RotateFigure(float degrees, const Vector3& axis) {
+    CharSprite3D* figure = ShownFigure();
+    if (!figure) return false;
+    figure->Rotate(axis, degrees);
+    // The turned facing shows at once, not only at the next change of direction.
+    figure->ApplyDirection(true, figure->GetDirection());
+    return true;
+}
+
+bool Player::ScaleFigure(float scale) {
+    CharSprite3D* figure = ShownFigure();
+    if (!figure) return false;
+    figure->SetScale(scale);
+    return true;
+}
 
 void Player::UpdateAnchors() {
     anchors = defaultAnchors;
@@ -210,12 +280,88 @@ void Player::UpdateAnchors() {
         }
     }
     texts_.SetAnchor(anchors.point[1][0], anchors.point[1][1]);
-    if (sprite_)
+    if (CharSprite3D* figure = ShownFigure()) {
+        figure->SetBoundsFromRect(anchors.bounds, anchors.boundsPresent != 0);
+    } else if (sprite_) {
         sprite_->SetBoundsFromRect(anchors.bounds[0], anchors.bounds[1], anchors.bounds[2], anchors.bounds[3],
                                    anchors.boundsPresent);
+    }
 }
 
 void Player::BuildLook(int32_t flag) {
+    if (ShownFigure()) {
+        BuildLook3D(flag);
+    } else {
+        BuildLook2D(flag);
+    }
+}
+
+void Player::BuildLook3D(int32_t flag) {
+    CharSprite3D* figure = ShownFigure();
+    if (!figure) return;
+    const bool sameSpeed = std::fabs(opSpeed - lastBuiltSpeed) < kSpeedEpsilon;
+    if (action == lastBuiltAction && lastPlayMode == opValue) {
+        if (!sameSpeed) {
+            lastBuiltSpeed = opSpeed;
+            figure->SetActionParams(ActionParams{opValue, 1, moveSpeed, timedDuration == -1 ? 0 : timedDuration});
+        }
+        if (!lookDirty) {
+            if (direction != lastBuiltDirection) {
+                lastBuiltDirection = direction;
+                figure->ApplyDirection(false, direction);
+            }
+            figure->UpdateBounds(0);
+            return;
+        }
+    }
+    lastBuiltAction = action;
+    lastBuiltDirection = direction;
+    lastBuiltSpeed = opSpeed;
+    if (entity_) entity_->SetQueryFlags(8);
+    figure->BeginCompose(0);
+    const uint8_t renderGroup = (weaponClass == 3 || weaponClass == 6) ? 13 : 12;
+    if (entity_ && moveLayer < 0) entity_->SetRenderGroup(renderGroup);
+    if (weaponClass >= 3) StopSound();
+    const int32_t group = PictureGroup();
+    if (weaponClass >= 4) {
+        auto it = weapons.find(ClassWeaponType(weaponClass));
+        if (it != weapons.end() && it->second.id != 0)
+            figure->AddPart(it->second.id, group, static_cast<uint8_t>(it->first), 0, 0);
+    } else {
+        for (const auto& [type, w] : weapons)
+            if (w.id != 0) figure->AddPart(w.id, group, static_cast<uint8_t>(type), 0, 0);
+    }
+    for (const auto& [type, part] : bodyParts) figure->AddPart(part, 0, static_cast<uint8_t>(type), 1, 0);
+
+    ActionParams params;
+    if (timed) {
+        params.mode = 1;
+    } else {
+        params.mode = opValue;
+        params.second = std::fabs(opSpeed - moveSpeed) < kSpeedEpsilon ? 1 : 0;
+        if (moveState == 2 && requestedAction_ == 6) params.mode = 1;
+        if (moveState == 0) {
+            if (action == 1) params.mode = 1;
+            if (action == 2 || action == 34) {
+                params.mode = flag ? 3 : 1;
+                if ((renderClass == 1 || renderClass == 2) && entity_) entity_->SetQueryFlags(2);
+            }
+        }
+    }
+    params.fourth = timedDuration == -1 ? 0 : timedDuration;
+    params.speed = moveState != 0 ? moveSpeed : 0.0f;
+    figure->SetActionParams(params);
+    figure->Assemble(lastBuiltAction, lastBuiltDirection);
+    lastPlayMode = opValue;
+    lookDirty = 0;
+    // The sound list is named by the main part's picture.
+    uint32_t soundList = 0;
+    if (auto body = bodyParts.find(3); body != bodyParts.end())
+        if (const FrameRecord* frame = BodyFrame(body->second)) soundList = frame->headerU32;
+    PlayActionSound(soundList, action, static_cast<uint32_t>(params.fourth), action == 5 || action == 37);
+}
+
+void Player::BuildLook2D(int32_t flag) {
     if (!sprite_) return;
     if (!lookDirty && direction == lastBuiltDirection && action == lastBuiltAction && lastPlayMode == opValue &&
         std::fabs(opSpeed - lastBuiltSpeed) < kSpeedEpsilon) {
@@ -304,6 +450,9 @@ void Player::BuildLook(int32_t flag) {
     lastPlayMode = opValue;
 }
 
-bool Player::LookPlayedOut() const { return sprite_ && sprite_->IsCycleCompleted(); }
+bool Player::LookPlayedOut() const {
+    if (CharSprite3D* figure = ShownFigure()) return figure->IsActionFinished();
+    return sprite_ && sprite_->IsCycleCompleted();
+}
 
 }  // namespace quillon

@@ -17,6 +17,8 @@
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/effects/SoundManager.h"
+#include "engine/scene3d/CharSprite3D.h"
+#include "engine/scene3d/FigureSlot.h"
 #include "engine/world/Direction.h"
 #include "engine/world/FlyCharManager.h"
 #include "engine/world/MapManager.h"
@@ -517,8 +519,13 @@ int32_t PlayerManager::GetPlayerValue(int32_t id, int32_t code) const {
         case 9: return p->attackTime;
         case 11: return p->magicTime;
         case 12: return p->thirdTime;
-        default: return -1;  // 2D players know no action durations
+        case 20:
+        case 21: return -1;
+        default: break;
     }
+    // A 3D figure knows the length of each action's clip; a 2D look does not.
+    if (CharSprite3D* figure = p->ShownFigure()) return static_cast<int32_t>(figure->GetActionDuration(code));
+    return -1;
 }
 
 bool PlayerManager::DoPlayerAction(int32_t id, int32_t direction, int32_t action, int32_t duration) {
@@ -591,8 +598,15 @@ int32_t PlayerManager::BeginShowBigPlayer(int32_t id, int32_t screenX, int32_t s
         bigWorldPos_ = device->DevicePixToWorld(static_cast<float>(screenX), static_cast<float>(screenY));
     bigScale_ = scale;
     bigOrientation_ = bigBaseOrientation_ = Quaternion::IDENTITY;
-    // The enlarged view belongs to the 3D figure, which this engine does not make yet.
-    return 0;
+    // Only a 3D figure has an enlarged view: its portrait, built at once.
+    CharSprite3D* figure = p->ShownFigure();
+    return figure && figure->BuildPortrait() ? 1 : 0;
+}
+
+void PlayerManager::EndShowBigPlayer() {
+    if (Player* p = bigId_ != 0 ? FindPlayer(bigId_) : nullptr)
+        if (CharSprite3D* figure = p->GetFigure()) figure->ReleasePortrait();
+    bigId_ = 0;
 }
 
 void PlayerManager::SetBigPlayerInfo(bool move, bool begin, int32_t mouseX, int32_t mouseY, int32_t wheel) {
@@ -618,10 +632,15 @@ void PlayerManager::SetBigPlayerInfo(bool move, bool begin, int32_t mouseX, int3
 
 void PlayerManager::RenderBigPlayer() {
     Player* p = bigId_ != 0 ? FindPlayer(bigId_) : nullptr;
-    if (!p || p->figureMode != 1) return;
+    CharSprite3D* figure = p ? p->ShownFigure() : nullptr;
+    if (!figure) return;
     if (RenderDevice* device = RenderDevice::Instance())
         bigWorldPos_ = device->DevicePixToWorld(static_cast<float>(bigScreenPos_[0]),
                                                 static_cast<float>(bigScreenPos_[1]));
+    // The big scale multiplies the model's own scale, so that a model drawn at its size on the
+    // map is drawn `bigScale` times that size.
+    const FigureSlot* portrait = figure->PortraitSlot();
+    figure->RenderPortraitAt(bigWorldPos_, bigScale_ * (portrait ? portrait->scale : 1.0f), bigOrientation_);
 }
 
 // ---- texts
@@ -641,6 +660,12 @@ bool PlayerManager::AttachEffectSprite(int32_t id, int32_t list, CompositeSprite
     if (!p || !p->GetSprite() || !sprite) return false;
     p->GetSprite()->AttachSprite(list, sprite, 0);
     return true;
+}
+
+bool PlayerManager::AttachToPlayerFigure(int32_t id, int32_t attachmentHandle) {
+    Player* p = FindPlayer(id);
+    CharSprite3D* figure = p ? p->GetFigure() : nullptr;
+    return figure && figure->BindAttachment(attachmentHandle, true);
 }
 
 bool PlayerManager::AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text) {

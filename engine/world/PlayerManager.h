@@ -82,12 +82,14 @@ public:
                          float maxScale, uint8_t shrinkBack);
     // An effect's sprite drawn with a player: list 1 over, 2 under the player's own sprite.
     bool AttachEffectSprite(int32_t id, int32_t list, CompositeSprite* sprite);
+    // Binds a character attachment (by handle) to the player's 3D figure; false without one.
+    bool AttachToPlayerFigure(int32_t id, int32_t attachmentHandle);
     bool AddPushCharacter(int32_t id, int32_t style, const std::string& font, const std::string& text);
     // The big player: one player shown enlarged at a screen position. Only a 3D figure draws
-    // itself there; a 2D player is recorded and answers 0.
+    // itself there (its portrait, answered 1 when built); a 2D player is recorded and answers 0.
     int32_t BeginShowBigPlayer(int32_t id, int32_t screenX, int32_t screenY, float scale);
     void SetBigPlayerInfo(bool move, bool begin, int32_t mouseX, int32_t mouseY, int32_t wheel);
-    void EndShowBigPlayer() { bigId_ = 0; }
+    void EndShowBigPlayer();
     void RenderBigPlayer();
     int32_t GetBigId() const { return bigId_; }
     float GetBigScale() const { return bigScale_; }

@@ -1,5 +1,6 @@
-// The look of a 2D player as a picture for the clients: every weapon and body part picture of
-// direction 1, frame 0, stacked by layer into one 32-bit bitmap per frame.
+// The look of a player as a picture for the clients: a 3D figure rendered once through the
+// render system's picture target; a 2D look as every weapon and body part picture of direction
+// 1, frame 0, stacked by layer into one 32-bit bitmap per frame.
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceKey.h"
 #include "engine/core/resources/SourceFileManager.h"
+#include "engine/scene3d/CharSprite3D.h"
+#include "engine/scene3d/FigureSlot.h"
+#include "engine/scene3d/PictureCharacter.h"
+#include "engine/scene3d/RenderSystem.h"
 #include "engine/world/Player.h"
 #include "engine/world/SelfPlayer.h"
 
@@ -18,10 +23,44 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
+// A player's figure as the character of a picture: its portrait, built for the picture unless
+// the big view holds it already, drawn facing the viewer at the model's own scale at the
+// picture's anchor, as deep in the view as the figures on the map.
+class FigurePicture : public PictureCharacter {
+public:
+    FigurePicture(CharSprite3D& figure, float depth) : figure_(figure), depth_(depth) {}
+    void GetPosition(float& x, float& y) override { x = y = 0.0f; }
+    bool BeginPicture() override {
+        const FigureSlot* portrait = figure_.PortraitSlot();
+        held_ = portrait && portrait->active;
+        return held_ || figure_.BuildPortrait();
+    }
+    uint32_t GetAnimationLength() override { return figure_.GetPortraitAnimationLength(); }
+    void DrawAtFraction(float) override {
+        const FigureSlot* portrait = figure_.PortraitSlot();
+        figure_.RenderPortraitAt(Vector3(0, 0, depth_), portrait ? portrait->scale : 1.0f, CharSprite3D::FacingTable30()[1]);
+    }
+    void EndPicture() override {
+        if (!held_) figure_.ReleasePortrait();
+    }
+
+private:
+    CharSprite3D& figure_;
+    float depth_;
+    bool held_ = false;
+};
+
 }  // namespace
 
 Picture* Player::RenderPicture() {
     pictureDirty = 0;
+    if (CharSprite3D* figure = ShownFigure()) {
+        RenderSystem* system = RenderSystem::Instance();
+        FigurePicture character(*figure, Depth());
+        Picture* picture = system ? system->RenderToPicture(&character, 1) : nullptr;
+        // A figure that cannot be drawn gives a picture without frames.
+        return picture ? picture : new Picture();
+    }
     auto* result = new Picture();
     SourceFileManager* sources = SourceFileManager::Instance();
     if (!sources) return result;

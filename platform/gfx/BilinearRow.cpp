@@ -125,10 +125,14 @@ __attribute__((target("avx2"), always_inline)) inline void BlendBlockAvx2(const 
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k));
     // Columns 0, 1 | 4, 5 and 2, 3 | 6, 7.
-    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wy0),
-                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wy1));
-    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wy0),
-                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wy1));
+    // Less 32768 (the sign bit flipped): see BlendRowPairs.
+    const __m256i bias = _mm256_set1_epi16(int16_t(0x8000));
+    const __m256i lo = _mm256_xor_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), wy0),
+                                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wy1)),
+                                        bias);
+    const __m256i hi = _mm256_xor_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), wy0),
+                                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wy1)),
+                                        bias);
     const __m256i lo1 = _mm256_srli_si256(lo, 8), hi1 = _mm256_srli_si256(hi, 8);  // 1 | 5 and 3 | 7
     const __m256i p0 = _mm256_unpacklo_epi16(lo, lo1);                             // (0,1) | (4,5)
     const __m256i p1 = _mm256_unpacklo_epi16(lo1, hi);                             // (1,2) | (5,6)
@@ -164,12 +168,13 @@ __attribute__((target("avx2"))) int32_t BlendRowPairsAvx2(const uint32_t* top, c
 }
 
 // Column blends of two texel rows, per channel top * (256 - fy) + bottom * fy (at most
-// 255 * 256, exact in 16 bits), stored as pairs of neighbouring columns: entry k holds, channel
-// by channel, (column k, column k + 1), ready for the signed multiply-add below. `count`
-// columns are read; `count - 1` pairs are written.
+// 255 * 256, exact in 16 bits) less 32768, so that they read as signed 16-bit numbers, stored as
+// pairs of neighbouring columns: entry k holds, channel by channel, (column k, column k + 1),
+// ready for the signed multiply-add below. `count` columns are read; `count - 1` pairs are
+// written.
 inline void BlendRowPairs(const uint32_t* top, const uint32_t* bottom, int32_t count, int32_t fy, uint16_t* pairs) {
     const __m128i wy0 = _mm_set1_epi16(int16_t(256 - fy)), wy1 = _mm_set1_epi16(int16_t(fy));
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(int16_t(0x8000));
     auto store = [pairs](int32_t k, __m128i pair) {
         _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 8 * k), pair);
     };
@@ -179,10 +184,12 @@ inline void BlendRowPairs(const uint32_t* top, const uint32_t* bottom, int32_t c
     for (; k + 4 <= count; k += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wy0),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wy1));
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wy0),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wy1));
+        const __m128i lo = _mm_xor_si128(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wy0),
+                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wy1)),
+                                         bias);
+        const __m128i hi = _mm_xor_si128(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wy0),
+                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wy1)),
+                                         bias);
         const __m128i lo1 = _mm_srli_si128(lo, 8), hi1 = _mm_srli_si128(hi, 8);
         if (k > 0) store(k - 1, _mm_unpacklo_epi16(prev, lo));
         store(k, _mm_unpacklo_epi16(lo, lo1));
@@ -194,7 +201,7 @@ inline void BlendRowPairs(const uint32_t* top, const uint32_t* bottom, int32_t c
         alignas(16) uint16_t c[8] = {};
         for (int ch = 0; ch < 4; ++ch) {
             const uint32_t tc = (top[k] >> (8 * ch)) & 0xFF, bc = (bottom[k] >> (8 * ch)) & 0xFF;
-            c[ch] = uint16_t(tc * uint32_t(256 - fy) + bc * uint32_t(fy));
+            c[ch] = uint16_t((tc * uint32_t(256 - fy) + bc * uint32_t(fy)) ^ 0x8000u);
         }
         const __m128i column = _mm_load_si128(reinterpret_cast<const __m128i*>(c));
         if (k > 0) store(k - 1, _mm_unpacklo_epi16(prev, column));
@@ -203,13 +210,12 @@ inline void BlendRowPairs(const uint32_t* top, const uint32_t* bottom, int32_t c
 }
 
 // ((256 - fx) * left + fx * right + 32768) >> 16 per channel from interleaved pairs and weights
-// (256 - fx) | fx << 16 in every 32-bit lane. The multiply-add is signed: blends of 32768 and
-// more read as negative, and the same multiply-add of their sign masks gives back what they
-// lost, 65536 times over.
+// (256 - fx) | fx << 16 in every 32-bit lane. The blends come less 32768 and the weights sum to
+// 256, so the signed multiply-add answers the sum less 32768 * 256 (no product or sum leaves 32
+// bits): kHorizontalRound gives it back with the rounding.
+constexpr int32_t kHorizontalRound = 32768 * 256 + 32768;
 inline __m128i HorizontalPair(__m128i pair, __m128i weights) {
-    const __m128i sum = _mm_madd_epi16(pair, weights);
-    const __m128i lost = _mm_madd_epi16(_mm_srai_epi16(pair, 15), weights);  // minus the count of 65536s
-    return _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16), lost);
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pair, weights), _mm_set1_epi32(kHorizontalRound)), 16);
 }
 
 inline __m128i PixelWeights(int32_t fx) { return _mm_set1_epi32(int32_t(uint32_t(256 - fx) | uint32_t(fx) << 16)); }
@@ -219,7 +225,7 @@ inline __m128i PixelWeights(int32_t fx) { return _mm_set1_epi32(int32_t(uint32_t
 __attribute__((target("avx2"))) int32_t HorizontalEightsAvx2(const uint16_t* pairs, int32_t lo, const int32_t* fu,
                                                              int32_t n, uint32_t* out) {
     const __m256i k128 = _mm256_set1_epi32(128), k255 = _mm256_set1_epi32(255), k256 = _mm256_set1_epi32(256);
-    const __m256i kRound = _mm256_set1_epi32(32768), base = _mm256_set1_epi32(lo);
+    const __m256i kRound = _mm256_set1_epi32(kHorizontalRound), base = _mm256_set1_epi32(lo);
     int32_t k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m256i u = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fu + k)), k128);
@@ -236,9 +242,7 @@ __attribute__((target("avx2"))) int32_t HorizontalEightsAvx2(const uint16_t* pai
                 _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + at[j + 4])), 1);
             const __m256i w =
                 _mm256_permutevar8x32_epi32(weights, _mm256_setr_epi32(j, j, j, j, j + 4, j + 4, j + 4, j + 4));
-            const __m256i sum = _mm256_madd_epi16(pair, w);
-            const __m256i lost = _mm256_madd_epi16(_mm256_srai_epi16(pair, 15), w);
-            r[j] = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(sum, kRound), 16), lost);
+            r[j] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pair, w), kRound), 16);
         }
         const __m256i packed =
             _mm256_packus_epi16(_mm256_packs_epi32(r[0], r[1]), _mm256_packs_epi32(r[2], r[3]));

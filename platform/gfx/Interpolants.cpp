@@ -1,5 +1,8 @@
 #include "platform/gfx/Interpolants.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace platform::gfx {
 namespace {
 
@@ -23,7 +26,11 @@ void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVer
     const double ex2 = double(c.x) - a.x, ey2 = double(c.y) - a.y;
     const double area = ex1 * ey2 - ex2 * ey1;
     const double inv = area != 0.0 ? 1.0 / area : 0.0;
-    s.perspective = !(a.rhw == b.rhw && a.rhw == c.rhw);
+    // Perspective correction is the identity exactly when the three rhw are the same number
+    // (pre-transformed screen quads): compared bit for bit, so that -0 and +0 never pass, and
+    // not a NaN.
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    s.perspective = !(bits(a.rhw) == bits(b.rhw) && bits(a.rhw) == bits(c.rhw) && a.rhw == a.rhw);
     s.z = MakePlane(a.z, b.z, c.z, ex1, ey1, ex2, ey2, inv);
     s.rhw = MakePlane(a.rhw, b.rhw, c.rhw, ex1, ey1, ex2, ey2, inv);
     for (uint32_t i = 0; i < attrs; ++i) {

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gfx/ColorMath.h"
@@ -261,6 +262,15 @@ void PixelPipeline::BeginFused3d(const PrimitiveSetup& setup) {
     f.sharedDiffuse = true;
     for (uint32_t i = 1; i < 4; ++i)
         f.sharedDiffuse = f.sharedDiffuse && std::memcmp(&f.diffuse[i], &f.diffuse[0], sizeof(Plane)) == 0;
+    // Without perspective a flat plane gives its constant at every pixel (c + 0 * d == c for a
+    // finite c; -0 turns +0, the same byte).
+    f.flatDiffuseOn = !setup.perspective;
+    for (uint32_t i = 0; i < 4; ++i)
+        f.flatDiffuseOn = f.flatDiffuseOn && f.diffuse[i].dx == 0.0f && f.diffuse[i].dy == 0.0f &&
+                          std::isfinite(f.diffuse[i].c);
+    if (f.flatDiffuseOn)
+        f.flatDiffuse = AttrToByte(f.diffuse[3].c) << 24 | AttrToByte(f.diffuse[0].c) << 16 |
+                        AttrToByte(f.diffuse[1].c) << 8 | AttrToByte(f.diffuse[2].c);
     f.u = setup.attr[kAttrTex];
     f.v = setup.attr[kAttrTex + 1];
     f.view = view;

@@ -3,6 +3,8 @@
 // SampleFixed's bilinear integer sums, Mul255 and the source-over blend of the row kernels.
 #include "platform/gfx/Span3dFused.h"
 
+#include "platform/gfx/BilinearRow.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -163,6 +165,21 @@ void PrefetchTexelRows(const TexelView& view, int32_t column, int32_t row, int32
     }
 }
 
+bool AffineRowV(const Span3dFused& f, float vRow, int32_t* fv) {
+    // As the routines: (v * height) * 256 rounded to nearest.
+    const float v = (vRow * float(f.view.height)) * 256.0f;
+    if (!(v < 1.0e9f && v > -1.0e9f)) return false;
+    *fv = _mm_cvtss_si32(_mm_set_ss(v));
+    return true;
+}
+
+bool AffineRowTexels(const Span3dFused& f, float uRow, int32_t fv, int32_t x, int32_t n, uint32_t* out) {
+    alignas(32) int32_t cu[kAffineRowChunk];
+    const int32_t groups = (n + 7) & ~7;
+    return n > 0 && n <= kAffineRowChunk && FixedRowU(f.x0, uRow, f.u.dx, float(f.view.width), x, groups, cu) &&
+           FilterRowConstantV(f.view, f.sampler, cu, fv, n, out);
+}
+
 bool FusedTapsFit(const TexelView& view) {
     return view.texels && view.width >= 2 && view.height >= 2 && view.width < (1u << 20) &&
            view.height < (1u << 20) && uint64_t(view.pitch) * view.height < (uint64_t(1) << 31);
@@ -206,6 +223,14 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
                                                4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
     const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
+    const __m256i flatDiffuse = _mm256_set1_epi32(int32_t(f.flatDiffuse));
+    const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    // Rows of constant v: texels by the column blends, a chunk at a time.
+    int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
+    bool rowOk = false;
+    const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
+                         AffineRowV(f, _mm256_cvtss_f32(vBase), &fvRow);
+    alignas(32) uint32_t rowTex[kAffineRowChunk];
 
     for (int32_t x = x0; x < x1; x += 8) {
         const bool whole = x1 - x >= 8;
@@ -227,7 +252,9 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
 #define value(b, s) Value(b, s, d, w, f.perspective)
         // Diffuse.
         __m256i diffuse;
-        if (f.sharedDiffuse) {
+        if (f.flatDiffuseOn) {
+            diffuse = flatDiffuse;
+        } else if (f.sharedDiffuse) {
             diffuse = _mm256_shuffle_epi8(ToByte(value(dBase[0], dStep[0])), replicate);
         } else {
             const __m256i r = ToByte(value(dBase[0], dStep[0])), g = ToByte(value(dBase[1], dStep[1]));
@@ -235,6 +262,15 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
             diffuse = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
                                       _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
         }
+        if (rowRoad && x >= rowTo) {
+            rowFrom = x;
+            rowTo = std::min(x + kAffineRowChunk, x1);
+            rowOk = AffineRowTexels(f, _mm256_cvtss_f32(uBase), fvRow, x, rowTo - x, rowTex);
+        }
+        __m256i tex;
+        if (rowOk) {
+            tex = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowTex + (x - rowFrom)));
+        } else {
         // Fixed coordinates; without wrapping the saturation of ToFixedTexel only matters for
         // coordinates far outside the texture, which the sampler takes below anyway.
         const __m256 fuF = _mm256_mul_ps(_mm256_mul_ps(value(uBase, uStep), width), k256f);
@@ -278,7 +314,7 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
             const __m256i at = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ty, pitch), tx), use);
             PairTaps(f.view.texels, f.view.pitch, at, &c00, &c10, &c01, &c11);
         }
-        __m256i tex = Filter(c00, c10, c01, c11, u, v);
+        tex = Filter(c00, c10, c01, c11, u, v);
         const int outside = live & ~_mm256_movemask_ps(_mm256_castsi256_ps(inside));
         if (outside) {
             alignas(32) uint32_t t[8];
@@ -290,10 +326,11 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
                 if (outside & (1 << i)) t[i] = SampleFixed(f.view, f.sampler, cu[i], cv[i]);
             tex = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
         }
+        }
         // Combining.
         __m256i color;
         if (f.textureTimesDiffuse) {
-            const bool white = _mm256_movemask_epi8(_mm256_cmpeq_epi32(diffuse, none)) == -1;
+            const bool white = flatWhite || _mm256_movemask_epi8(_mm256_cmpeq_epi32(diffuse, none)) == -1;
             color = white ? tex : MulChannels(tex, diffuse);
         } else {
             color = Product(f.colorA, f.colorB, tex, diffuse, tfactor);

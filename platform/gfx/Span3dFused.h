@@ -26,6 +26,10 @@ struct Span3dFused {
     // Per primitive.
     bool perspective = false;
     bool sharedDiffuse = false;  // the four channel planes are the same plane
+    // Affine primitives whose diffuse planes are flat (no slope, finite): every pixel's diffuse
+    // is `flatDiffuse`, worked out once; white then skips the modulate.
+    bool flatDiffuseOn = false;
+    uint32_t flatDiffuse = 0;
     float x0 = 0, y0 = 0;
     Plane z, rhw, diffuse[4], u, v;
     TexelView view;
@@ -45,6 +49,15 @@ void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x
 void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
                             const uint32_t* rowAhead, const float* depthAhead);
 bool HasFused3dAvx512();
+
+// The affine road for rows of constant v (screen-aligned quads) with a flat diffuse, depth-tested
+// or not (untested quads mostly take the pixel pipeline's 2D road before this one): the texels
+// of up to kAffineRowChunk pixels from column x come from the column blends of BilinearRow (the same sums regrouped, so the same texels). `uRow` is u's value on
+// the row at the plane's x0, `fv` the row's fixed v (from AffineRowV). False when the run does
+// not suit (then the routines filter it pixel group by pixel group).
+constexpr int32_t kAffineRowChunk = 128;
+bool AffineRowV(const Span3dFused& f, float vRow, int32_t* fv);
+bool AffineRowTexels(const Span3dFused& f, float uRow, int32_t fv, int32_t x, int32_t n, uint32_t* out);
 
 // Fetches into the cache texel rows `row` and `row + 1` from `column` over `count` texels and a
 // line more (where they lie inside the texture): the rows that the next rows of a magnified

@@ -4,6 +4,8 @@
 // half does there, and lane masks take the place of the vector masks.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "platform/gfx/Span3dFused.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -158,7 +160,15 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
     const __m512i replicate = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0x00000000);
     const __m512i rgbMask = _mm512_set1_epi32(0x00FFFFFF);
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
+    const __m512i flatDiffuse = _mm512_set1_epi32(int32_t(f.flatDiffuse));
+    const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
+    // Rows of constant v: texels by the column blends, a chunk at a time.
+    int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
+    bool rowOk = false;
+    const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
+                         AffineRowV(f, _mm512_cvtss_f32(vBase), &fvRow);
+    alignas(64) uint32_t rowTex[kAffineRowChunk];
 
     for (int32_t x = x0; x < x1; x += 16) {
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
@@ -177,7 +187,9 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
         }
 #define value(b, s) Value(b, s, d, w, f.perspective)
         __m512i diffuse;
-        if (f.sharedDiffuse) {
+        if (f.flatDiffuseOn) {
+            diffuse = flatDiffuse;
+        } else if (f.sharedDiffuse) {
             diffuse = _mm512_shuffle_epi8(ToByte(value(dBase[0], dStep[0])), replicate);
         } else {
             const __m512i r = ToByte(value(dBase[0], dStep[0])), g = ToByte(value(dBase[1], dStep[1]));
@@ -185,6 +197,15 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
             diffuse = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(r, 16)),
                                       _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
         }
+        if (rowRoad && x >= rowTo) {
+            rowFrom = x;
+            rowTo = std::min(x + kAffineRowChunk, x1);
+            rowOk = AffineRowTexels(f, _mm512_cvtss_f32(uBase), fvRow, x, rowTo - x, rowTex);
+        }
+        __m512i tex;
+        if (rowOk) {
+            tex = _mm512_load_si512(rowTex + (x - rowFrom));
+        } else {
         const __m512 fuF = _mm512_mul_ps(_mm512_mul_ps(value(uBase, uStep), width), k256f);
         const __m512 fvF = _mm512_mul_ps(_mm512_mul_ps(value(vBase, vStep), height), k256f);
 #undef value
@@ -222,7 +243,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
             c01 = _mm512_mask_i32gather_epi32(zeroI, use, below, texels, 4);
             c11 = _mm512_mask_i32gather_epi32(zeroI, use, _mm512_add_epi32(below, _mm512_set1_epi32(1)), texels, 4);
         }
-        __m512i tex = Filter(c00, c10, c01, c11, u, v);
+        tex = Filter(c00, c10, c01, c11, u, v);
         const __mmask16 outside = live & ~inside;
         if (outside) {
             alignas(64) uint32_t t[16];
@@ -234,9 +255,10 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
                 if (outside & (1u << i)) t[i] = SampleFixed(f.view, f.sampler, cu[i], cv[i]);
             tex = _mm512_load_si512(t);
         }
+        }
         __m512i color;
         if (f.textureTimesDiffuse) {
-            const bool white = _mm512_cmpeq_epi32_mask(diffuse, none) == 0xFFFF;
+            const bool white = flatWhite || _mm512_cmpeq_epi32_mask(diffuse, none) == 0xFFFF;
             color = white ? tex : MulChannels(tex, diffuse);
         } else {
             color = Product(f.colorA, f.colorB, tex, diffuse, tfactor);

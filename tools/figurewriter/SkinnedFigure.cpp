@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "tools/figurewriter/DealerTexture.h"
@@ -347,7 +348,7 @@ FigureFiles MakeSkinnedColumn(uint32_t rings, uint32_t sides, uint32_t bones) {
     return f;
 }
 
-bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* name) {
+bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* name, float scale) {
     using namespace qx::packwriter;
     auto piece = [](const std::vector<uint8_t>& bytes) {
         PieceSpec p;
@@ -367,12 +368,14 @@ bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* nam
     block.ref[0] = 16;
     for (int i = 0; i < 5; ++i) block.ref[1 + i] = static_cast<uint8_t>(look >> (8 * (4 - i)));
     ClipSpec clip;
+    clip.flag3D = 1;  // the clip is a 3D model: looks made of it are drawn as 3D figures
     const std::pair<uint32_t, const std::vector<uint8_t>*> frames[] = {
         {0x010000, &figure.mesh},      {0x020000, &figure.skeleton}, {0x030003, &figure.animation},
         {0x030009, &figure.animation}, {0x040000, &figure.model}};
     for (const auto& [code, bytes] : frames) {
         FrameSpec f;
         f.code = code;
+        if (code == 0x010000) std::memcpy(&f.u32, &scale, 4);
         f.pieces.push_back(piece(*bytes));
         clip.frames.push_back(f);
     }

@@ -30,7 +30,12 @@ FigureFiles MakeSkinnedColumn(uint32_t rings, uint32_t sides, uint32_t bones);
 
 // The pack of the sample installation: kind 16, look 60 type 3 (the dealer's body): frames
 // 0x010000 mesh, 0x020000 skeleton, 0x030003 and 0x030009 the animation (actions 3 and 9),
-// 0x040000 the model; every file stored as it stands. Writes name.vnp and name.pdp in `dir`.
-bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* name);
+// 0x040000 the model; every file stored as it stands; the clip is marked 3D. `scale` goes into the
+// mesh frame's header value (the figure's scale; 0 leaves it at 1). Writes name.vnp and name.pdp
+// in `dir`.
+bool WriteFigurePack(const FigureFiles& figure, const char* dir, const char* name, float scale = 0.0f);
+
+// The scale of the sample installation's dealer: its two units stand 100 pixels tall.
+constexpr float kSampleDealerScale = 50.0f;
 
 }  // namespace qx::figure

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const qx::figure::FigureFiles dealer = qx::figure::MakeDealerFigure();
-    if (!qx::figure::WriteFigurePack(dealer, argv[1], "figures")) {
+    if (!qx::figure::WriteFigurePack(dealer, argv[1], "figures", qx::figure::kSampleDealerScale)) {
         std::fprintf(stderr, "qx-figurewriter: cannot write the pack in %s\n", argv[1]);
         return 1;
     }

@@ -554,12 +554,16 @@ void QL_SetPlayerTagType(int32_t id, int32_t tagType) {
     if (quillon::Player* p = Find(id)) p->tagType = tagType;
 }
 
-void QL_SetRotate(int32_t, float, float, float, float) {
-    Guarded<void>("QL_SetRotate", [] {});
+void QL_SetRotate(int32_t id, float angle, float x, float y, float z) {
+    Guarded<void>("QL_SetRotate", [&] {
+        if (quillon::Player* p = Find(id)) p->RotateFigure(angle, quillon::Vector3(x, y, z));
+    });
 }
 
-void QL_SetScale(int32_t, float) {
-    Guarded<void>("QL_SetScale", [] {});
+void QL_SetScale(int32_t id, float scale) {
+    Guarded<void>("QL_SetScale", [&] {
+        if (quillon::Player* p = Find(id)) p->ScaleFigure(scale);
+    });
 }
 
 uint8_t QL_GetFlyCharVisible(void) { return (LayerMask() & 0x40000u) ? 1 : 0; }

@@ -1,9 +1,15 @@
 // 3D triangles (perspective, depth-tested, Gouraud colour, one or two texture stages): the 3D
 // span routine and its fused road give exactly the pixels of the per-pixel routine, whatever
-// the filter, the addressing, the blending and the triangles' size and clipping.
+// the filter, the addressing, the blending and the triangles' size and clipping; triangles with
+// one rhw on all three corners (screen quads) take the affine road, again to the bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <span>
+
 #include "GfxTestSupport.h"
+#include "platform/gfx/Interpolants.h"
 #include "platform/gfx/PixelPipeline.h"
 
 namespace gfxtest {
@@ -59,6 +65,40 @@ const Tri kTriangles[] = {
       {0, 48, 0.99f, 1.0f, 0xFF0000FFu, 0, 1, 0, 1}}},
 };
 
+// The same rhw on every corner: no perspective, so no division per pixel. Screen quads (one
+// magnified, one minified, with flat white or flat grey diffuse), a rotated Gouraud triangle,
+// clipped and tiny ones, and rhw 0 (pre-transformed vertices that leave it unset).
+const Tri kConstantW[] = {
+    {"screen quad, magnified, white (1 of 2)",
+     {{-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 0, 0},
+      {63.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.8f, 0.0f, 1, 0},
+      {-0.5f, 47.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.8f, 0, 1}}},
+    {"screen quad, magnified, white (2 of 2)",
+     {{63.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.8f, 0.0f, 1, 0},
+      {63.5f, 47.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.8f, 0.8f, 1, 1},
+      {-0.5f, 47.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.8f, 0, 1}}},
+    {"grey flat diffuse, minified, rhw 0.7",
+     {{4, 4, 0.4f, 0.7f, 0x80808080u, -0.6f, -0.3f, 0, 0},
+      {44, 4, 0.4f, 0.7f, 0x80808080u, 2.7f, -0.3f, 2, 0},
+      {4, 30, 0.4f, 0.7f, 0x80808080u, -0.6f, 1.9f, 0, 2}}},
+    {"rotated, Gouraud, rhw 0.3",
+     {{30, 2, 0.3f, 0.3f, 0xFFFF8040u, 0.1f, 0.0f, 0, 0},
+      {62, 30, 0.35f, 0.3f, 0x40FFFFFFu, 1.3f, 0.4f, 1, 0},
+      {12, 44, 0.25f, 0.3f, 0xFF2060C0u, 0.2f, 1.6f, 0, 1}}},
+    {"clipped on three sides, flat colour, rhw 2.5",
+     {{-30, 20, 0.2f, 2.5f, 0xC0FF8000u, -1, -1, 0, 0},
+      {30, -25, 0.2f, 2.5f, 0xC0FF8000u, 1.5f, 0, 1, 0},
+      {95, 60, 0.2f, 2.5f, 0xC0FF8000u, 0.5f, 2.5f, 0, 1}}},
+    {"tiny, rhw 0.5",
+     {{20.2f, 20.1f, 0.1f, 0.5f, 0xFFFFFFFFu, 0.1f, 0.1f, 0, 0},
+      {21.9f, 20.4f, 0.1f, 0.5f, 0xFF000000u, 0.2f, 0.1f, 1, 0},
+      {20.6f, 21.8f, 0.1f, 0.5f, 0xFF0000FFu, 0.1f, 0.3f, 0, 1}}},
+    {"rhw 0 on every corner",
+     {{10, 30, 0.15f, 0.0f, 0xFFFFFFFFu, 0.3f, 0.2f, 0, 0},
+      {50, 36, 0.15f, 0.0f, 0xFFFFFFFFu, 0.9f, 0.3f, 1, 0},
+      {20, 47, 0.15f, 0.0f, 0xFFFFFFFFu, 0.4f, 0.9f, 0, 1}}},
+};
+
 struct Config {
     bool twoStages, linear, blend, depthWrite;
     uint32_t address;
@@ -68,7 +108,7 @@ struct Config {
     bool depthOff = false;
 };
 
-std::vector<uint32_t> Render(const Config& c, bool fast) {
+std::vector<uint32_t> Render(const Config& c, bool fast, std::span<const Tri> triangles) {
     auto dev = MakeDevice(kW, kH, true);
     SetFastPaths(dev.get(), fast);
     uint32_t seed = 5;
@@ -110,53 +150,89 @@ std::vector<uint32_t> Render(const Config& c, bool fast) {
     }
     dev->SetVertexShader(Vertex2::kFvf);
     dev->BeginScene();
-    for (const Tri& t : kTriangles) EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t.v, sizeof(Vertex2)), kOk);
+    for (const Tri& t : triangles) EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t.v, sizeof(Vertex2)), kOk);
     dev->EndScene();
     dev->SetTexture(0, nullptr);
     dev->SetTexture(1, nullptr);
     return ReadBackBuffer(dev.get());
 }
 
-TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) {
-    const Config configs[] = {
-        {false, true, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
-        {false, false, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
-        {true, true, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
-        {true, false, true, true, TextureAddress::Clamp, CmpFunc::LessEqual},
-        {false, true, true, true, TextureAddress::Mirror, CmpFunc::Less},
-        {true, true, true, false, TextureAddress::Border, CmpFunc::Greater},
-        {false, true, true, true, TextureAddress::Wrap, CmpFunc::Always},
-        // The fused road: one linear stage, "less or equal" or no test, source over or a store.
-        {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual},
-        {false, true, true, true, TextureAddress::Wrap, CmpFunc::LessEqual, 16},
-        {false, true, false, true, TextureAddress::Mirror, CmpFunc::LessEqual, 8},
-        {false, true, true, true, TextureAddress::Border, CmpFunc::LessEqual, 0, true},
-        {false, true, false, false, TextureAddress::Wrap, CmpFunc::LessEqual, 4, true},
-        {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 16, false, true},
-    };
-    // The fused road sixteen pixels at a time (where the processor has AVX-512), eight at a
-    // time, and not at all.
+const Config kConfigs[] = {
+    {false, true, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
+    {false, false, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
+    {true, true, false, true, TextureAddress::Wrap, CmpFunc::LessEqual},
+    {true, false, true, true, TextureAddress::Clamp, CmpFunc::LessEqual},
+    {false, true, true, true, TextureAddress::Mirror, CmpFunc::Less},
+    {true, true, true, false, TextureAddress::Border, CmpFunc::Greater},
+    {false, true, true, true, TextureAddress::Wrap, CmpFunc::Always},
+    // The fused road: one linear stage, "less or equal" or no test, source over or a store.
+    {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual},
+    {false, true, true, true, TextureAddress::Wrap, CmpFunc::LessEqual, 16},
+    {false, true, false, true, TextureAddress::Mirror, CmpFunc::LessEqual, 8},
+    {false, true, true, true, TextureAddress::Border, CmpFunc::LessEqual, 0, true},
+    {false, true, false, false, TextureAddress::Wrap, CmpFunc::LessEqual, 4, true},
+    {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 16, false, true},
+};
+
+// Every state set, with the fused road sixteen pixels at a time (where the processor has
+// AVX-512), eight at a time, and not at all: the fast paths give the general path's pixels.
+void ExpectSamePixels(std::span<const Tri> triangles) {
     for (uint32_t limit : {512u, 256u, 128u}) {
         SetSpanVectorLimit(limit);
-        for (const Config& c : configs) {
-            const auto fast = Render(c, true);
-            const auto general = Render(c, false);
+        for (const Config& c : kConfigs) {
+            const auto fast = Render(c, true, triangles);
+            const auto general = Render(c, false, triangles);
             size_t diffs = 0, first = 0;
             for (size_t i = 0; i < fast.size(); ++i)
                 if (fast[i] != general[i] && diffs++ == 0) first = i;
             EXPECT_EQ(diffs, 0u) << (c.twoStages ? "two stages" : "one stage") << (c.linear ? " linear" : " point")
                                  << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
-                                 << c.depthFunc << " vectors " << limit << ": first at " << first % kW << ","
-                                 << first / kW << std::hex << " fast " << fast[first] << " general "
-                                 << general[first];
+                                 << c.depthFunc << (c.depthOff ? " (off)" : "") << " vectors " << limit
+                                 << ": first at " << first % kW << "," << first / kW << std::hex << " fast "
+                                 << fast[first] << " general " << general[first];
         }
     }
     SetSpanVectorLimit(512);
     // The table covers something: the first configuration leaves most pixels changed.
-    const auto img = Render(configs[0], true);
+    const auto img = Render(kConfigs[0], true, triangles);
     size_t background = 0;
     for (uint32_t p : img) background += (p & 0xFFFFFF) == 0x102030u;
     EXPECT_LT(background, img.size() / 10);
+}
+
+TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) { ExpectSamePixels(kTriangles); }
+
+TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixels(kConstantW); }
+
+// The affine road is taken exactly when the three rhw are the same number, bit for bit.
+TEST(TriangleSpanTest, PerspectiveIsOffOnlyForBitEqualRhw) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float rhw[3];
+        bool perspective;
+    } cases[] = {
+        {{1.0f, 1.0f, 1.0f}, false},
+        {{0.3f, 0.3f, 0.3f}, false},
+        {{0.0f, 0.0f, 0.0f}, false},  // left unset by the caller: drawn affine
+        {{1.0f, 1.0f, std::nextafter(1.0f, 2.0f)}, true},
+        {{0.0f, -0.0f, 0.0f}, true},
+        {{nan, nan, nan}, true},
+    };
+    for (const auto& c : cases) {
+        platform::gfx::RasterVertex v[3] = {};
+        const float xy[3][2] = {{0, 0}, {10, 0}, {0, 10}};
+        for (int i = 0; i < 3; ++i) {
+            v[i].x = xy[i][0];
+            v[i].y = xy[i][1];
+            v[i].rhw = c.rhw[i];
+            v[i].attr[0] = float(i);
+        }
+        platform::gfx::PrimitiveSetup s;
+        platform::gfx::SetupTriangle(v[0], v[1], v[2], 1, s);
+        EXPECT_EQ(s.perspective, c.perspective) << c.rhw[0] << " " << c.rhw[1] << " " << c.rhw[2];
+        // Affine planes hold the attribute itself (1 over 10 pixels along x), not attribute x rhw.
+        if (!c.perspective) EXPECT_EQ(s.attr[0].dx, 0.1f);
+    }
 }
 
 }  // namespace
