@@ -373,8 +373,8 @@ TEST_F(CardDeskWithFigures, TheDealStartsWhenTheDealersActionHasPlayedOut) {
     QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
     QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
     ASSERT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
-    // The dealer stays while its action plays (once, a clip of at most a few seconds), and the
-    // deal starts when it has played out; it never waits for ever.
+    // The dealer is the sample 3D figure: it stays while its action plays once (a clip of 2 s),
+    // and the deal starts when it has played out; it never waits for ever.
     uint32_t dealer = 0;
     while (QX_FN(QL_Card_GetGameStatus)() == 2 && dealer < 20000) {
         EXPECT_TRUE(Exists(100000)) << dealer;
@@ -382,6 +382,7 @@ TEST_F(CardDeskWithFigures, TheDealStartsWhenTheDealersActionHasPlayedOut) {
         dealer += 25;
     }
     EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 3);
+    EXPECT_GE(dealer, 2000u) << "the dealer's action played out first";
     EXPECT_LE(dealer, 4000u);
     EXPECT_FALSE(Exists(100000)) << "the dealer leaves when dealing starts";
     uint32_t dealing = 0;
