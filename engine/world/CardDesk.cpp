@@ -279,13 +279,9 @@ bool CardDesk::DealerFigureFinished(const SpriteBase* sprite) {
     return figure->IsActionFinished();
 }
 
-// The dealer's action runs on its 3D figure, the sprite its entity draws. A dealer that could not
-// be made has nothing to wait for.
-bool CardDesk::DealerFinished() const {
-    if (!dealer) return true;
-    SpriteEntity* entity = dealer->GetEntity();
-    return DealerFigureFinished(entity ? entity->GetSprite() : nullptr);
-}
+// The dealer's action runs on its 3D figure (the one its look shows). A dealer that could not be
+// made has nothing to wait for.
+bool CardDesk::DealerFinished() const { return !dealer || DealerFigureFinished(dealer->ShownFigure()); }
 
 void CardDesk::Update() {
     if (status == DEALER_RUNNING && DealerFinished()) {
