@@ -6,25 +6,24 @@
 #include "engine/core/scene/SceneNode.h"
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/core/scene/SpritePictureSource.h"
-#include "engine/scene3d/PileCard2D.h"
 
 namespace quillon {
 
-CardPileFigure::CardPileFigure(CardMaker maker) : SpriteBase(KIND_FIGURE), maker_(std::move(maker)) {
-    name_ = "player";
-    notifyHandle_ = RegisterSpriteHandle(this);
-}
+CardPileFigure::CardPileFigure(CardMaker maker) : CharSprite3D("player", nullptr, 0), maker_(std::move(maker)) {}
 
 CardPileFigure::~CardPileFigure() {
+    // The cards go before the figure's own parts.
+    flying_.clear();
+    cards_.clear();
+    spare_.clear();
     if (SceneManager* scene = SceneManager::Instance()) {
         if (inRenderGroup_) scene->RemoveFromRenderGroup(this);
         inRenderGroup_ = 0;
     }
-    UnregisterSpriteHandle(notifyHandle_);
 }
 
 std::unique_ptr<PileCardSprite> CardPileFigure::MakeCard() {
-    std::unique_ptr<PileCardSprite> card = maker_ ? maker_() : std::make_unique<PileCard2D>();
+    std::unique_ptr<PileCardSprite> card = maker_ ? maker_() : std::make_unique<PileCardSprite>();
     // A card that cannot be made still counts: its slot stays empty.
     if (card) {
         card->SetNotifyEntity(ownerEntity_);
@@ -34,7 +33,7 @@ std::unique_ptr<PileCardSprite> CardPileFigure::MakeCard() {
 }
 
 void CardPileFigure::OnNotify(const NotificationMessage&, uint32_t) {
-    loadState_ = 2;
+    pending_.state = PartSet::LOADED;
     if (ownerEntity_)
         if (SceneNode* node = ownerEntity_->GetParentSceneNode()) node->NeedUpdate(false);
 }
@@ -63,30 +62,30 @@ Vector3 CardPileFigure::TargetPoint() const {
     return transform_.GetPosition();
 }
 
-void CardPileFigure::Render(RenderDevice& device) {
+void CardPileFigure::Render() {
     const Vector3 at = TargetPoint();
     transform_.SetPosition(Vector3(at.x, at.y, -LayerDepth()));
     if (side == 1) {
         for (auto it = cards_.rbegin(); it != cards_.rend(); ++it)
-            if (*it) (*it)->Render(device);
+            if (*it) (*it)->Render();
     } else {
         for (auto& card : cards_)
-            if (card) card->Render(device);
+            if (card) card->Render();
     }
 }
 
-void CardPileFigure::BeginCompose(int32_t composeMode) {
+void CardPileFigure::BeginCompose(uint8_t composeMode) {
     for (auto& card : cards_)
         if (card) card->BeginCompose(composeMode);
 }
 
-void CardPileFigure::AddPart(int32_t id, uint8_t partNumber, uint8_t type, uint8_t direct, int32_t extra) {
+void CardPileFigure::AddPart(int32_t id, int32_t partNumber, uint8_t type, uint8_t direct, int32_t extra) {
     for (auto& card : cards_)
         if (card) card->AddPart(id, partNumber, type, direct, extra);
-    storedPart_ = StoredPart{id, partNumber, type, direct, extra};
+    storedPart_ = StoredPart{id, static_cast<uint8_t>(partNumber), type, direct, extra};
 }
 
-void CardPileFigure::SetActionParams(const FigureActionParams& params) {
+void CardPileFigure::SetActionParams(const ActionParams& params) {
     for (auto& card : cards_)
         if (card) card->SetActionParams(params);
     actionParams_ = params;

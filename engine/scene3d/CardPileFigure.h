@@ -4,8 +4,9 @@
 // places and turns them by its mode under a transform of its own, and draws them. Cards taken
 // out of the pile wait in a spare list for reuse.
 //
-// The pile is the sprite of the seat's entity (a figure-kind sprite that draws itself). The card
-// sprites come from a maker: flat card pictures (PileCard2D) by default.
+// The pile is a 3D character sprite that builds no figure of its own; it is the sprite of the
+// seat's entity. The card sprites come from a maker: PileCardSprite by default (a 3D card figure,
+// or its flat picture when the card look is a 2D picture).
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/scene/FigureDrawable.h"
-#include "engine/core/scene/SpriteBase.h"
+#include "engine/scene3d/CharSprite3D.h"
 #include "engine/scene3d/PileCardSprite.h"
 #include "engine/scene3d/TransformNode.h"
 
 namespace quillon {
 
-class CardPileFigure : public SpriteBase, public FigureDrawable {
+class CardPileFigure : public CharSprite3D {
 public:
     enum Mode : int32_t { RECEIVING = 1, FAN = 2, STACK = 3 };
     static constexpr uint32_t kFlightMs = 500;
@@ -37,41 +37,37 @@ public:
         int32_t extra = 0;
     };
 
-    // Without a maker the cards are flat card pictures.
+    // Without a maker the cards are PileCardSprite.
     explicit CardPileFigure(CardMaker maker = {});
     ~CardPileFigure() override;
 
-    // Sprite face.
+    // Marks the pending set loaded and tells the seat's node to file the pile again.
     void OnNotify(const NotificationMessage& message, uint32_t extra) override;
     // Polls every card; true when all of them are loaded.
     bool EnsureLoaded() override;
-    void Unload() override {}
-    void SetAlphaMode(int32_t, uint8_t) override {}
-    void SetColorMode(int32_t, uint8_t, uint8_t, uint8_t) override {}
-    void DrawFigure(RenderDevice& device) override { Render(device); }
-
-    bool Initialise() { return true; }
+    // Builds nothing.
+    bool Initialise() override { return true; }
     // Places the transform at the owner node (x, y) at the scene's layer depth, then draws every
     // card: last to first on side 1, first to last otherwise.
-    void Render(RenderDevice& device);
-    Vector3 GetPosition() const { return transform_.GetPosition(); }
-    void SetScreenPosition(float x, float y);
-    void SetPosition(const Vector3& p) { transform_.SetPosition(p); }
-    void SetScale(float s) { transform_.SetScale(Vector3(s, s, s)); }
+    void Render() override;
+    Vector3 GetPosition() const override { return transform_.GetPosition(); }
+    void SetScreenPosition(float x, float y) override;
+    void SetPosition(const Vector3& p) override { transform_.SetPosition(p); }
+    void SetScale(float s) override { transform_.SetScale(Vector3(s, s, s)); }
     // orientation := orientation x q.
-    void SetOrientation(const Quaternion& q) { transform_.SetOrientation(transform_.GetOrientation() * q); }
+    void SetOrientation(const Quaternion& q) override { transform_.SetOrientation(transform_.GetOrientation() * q); }
     // orientation := identity turned by `degrees` about `axis`.
-    void Rotate(const Vector3& axis, float degrees);
-    void SetBaseOrientation(const Quaternion& q) { transform_.SetOrientation(q); }
+    void Rotate(const Vector3& axis, float degrees) override;
+    virtual void SetBaseOrientation(const Quaternion& q) { transform_.SetOrientation(q); }
 
     // Composition, forwarded to every card and kept for cards made later.
-    void BeginCompose(int32_t mode);
-    void AddPart(int32_t id, uint8_t partNumber, uint8_t type, uint8_t direct, int32_t extra);
-    void SetActionParams(const FigureActionParams& params);
+    void BeginCompose(uint8_t mode) override;
+    void AddPart(int32_t id, int32_t partNo, uint8_t type, uint8_t direct, int32_t extra) override;
+    void SetActionParams(const ActionParams& params) override;
     // Forwarded, then the fan or stack laid out and the figure's own boxes set.
-    void Assemble(int32_t action, int32_t direction);
+    void Assemble(int32_t action, int32_t direction) override;
     // Every card reset and deleted; counts, lists, stored composition and pile point cleared; fan mode.
-    void Reset();
+    void Reset() override;
 
     // Shows `n` cards, reusing spare cards first; new cards fly in from the pile point in the
     // receiving mode.
@@ -113,8 +109,6 @@ private:
     StoredPart storedPart_;
     int32_t assembleAction_ = 3;
     int32_t assembleDirection_ = 1;
-    FigureActionParams actionParams_;
-    uint8_t loadState_ = 0;
 };
 
 }  // namespace quillon

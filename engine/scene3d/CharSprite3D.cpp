@@ -215,7 +215,11 @@ void CharSprite3D::SetBoundsFromRect(const int16_t (&rect)[4], bool enable) {
 bool CharSprite3D::IsActionFinished() const {
     if (actionParams_.mode != 1) return true;
     const FigureSlot* slot = TurningSlot();
-    return slot && slot->active && slot->player1.finished;
+    if (!slot || !slot->active || !slot->player1.finished) return false;
+    // A once clip drawn at its very start (built and drawn in the same millisecond) poses as
+    // ended, but it has not played: its end comes once its time has run.
+    const AnimationPlayback* playback = slot->clock.GetPlayback();
+    return !playback || playback->time > 0;
 }
 
 void CharSprite3D::UpdateRenderKey() {

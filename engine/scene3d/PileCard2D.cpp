@@ -1,5 +1,7 @@
 #include "engine/scene3d/PileCard2D.h"
 
+#include <algorithm>
+
 #include "engine/core/RenderDevice.h"
 #include "engine/core/SpriteFrameDraw.h"
 #include "engine/core/scene/Matrix3.h"
@@ -10,48 +12,27 @@ namespace quillon {
 PileCard2D::PileCard2D() = default;
 PileCard2D::~PileCard2D() = default;
 
-void PileCard2D::BeginCompose(int32_t) {
-    partId_ = 0;
-    partType_ = 0;
-}
-
-void PileCard2D::AddPart(int32_t id, uint8_t, uint8_t type, uint8_t, int32_t) {
-    partId_ = id;
-    partType_ = type;
-}
-
-void PileCard2D::Assemble(int32_t action, int32_t direction) {
+void PileCard2D::Compose(int32_t partId, int32_t partType, int32_t action, int32_t direction, SpriteEntity* notify) {
     const ResourceKey key =
-        partId_ ? ResourceKey::MakeKind16(static_cast<uint32_t>(partId_), partType_, direction, action) : ResourceKey();
+        partId ? ResourceKey::MakeKind16(static_cast<uint32_t>(partId), partType, direction, action) : ResourceKey();
     if (key == key_ && (picture_ || key.kind == 0)) return;
     key_ = key;
     picture_.reset();
     if (key_.kind == 0) return;
     picture_ = std::make_unique<SimpleSprite>(key_, "player", 1, true, nullptr);
     // The delivery marks the pile's node for filing (the pile draws the picture, not the scene).
-    picture_->SetOwnerEntity(notifyEntity_);
+    picture_->SetOwnerEntity(notify);
 }
 
 bool PileCard2D::EnsureLoaded() { return picture_ && picture_->EnsureLoaded(); }
 
-void PileCard2D::Reset() {
-    PileCardSprite::Reset();
-    picture_.reset();
-    key_ = ResourceKey();
-    partId_ = partType_ = 0;
-    params_ = FigureActionParams{};
-}
-
-void PileCard2D::Render(RenderDevice& device) {
+void PileCard2D::Draw(RenderDevice& device, const Vector3& at, const Quaternion& o, float s) {
     if (!picture_ || !picture_->EnsureLoaded() || picture_->GetQuads().empty()) return;
     const SpriteQuad& q = picture_->GetQuads()[0];
     // Flat, the card shows its own turn and tilt only (the pile's orientation turns a 3D figure
     // the camera sees from above; a flat picture would only be squeezed by it). Seen from the
     // back, as face-down cards are, a turn shows mirrored.
-    const Quaternion& o = GetBaseOrientation();
     const Matrix3 r = Quaternion(o.w, o.x, -o.y, -o.z).ToRotationMatrix();
-    const float s = WorldScale();
-    const Vector3 at = WorldPosition();
     // Picture pixel (i, j), j downward, is the card point (left + i, top - j) turned by r.
     SpriteFrameDraw d;
     d.texture = q.texture;

@@ -15,6 +15,7 @@
 #include "engine/effects/SoundKey.h"
 #include "engine/effects/SoundManager.h"
 #include "engine/scene3d/CardPileFigure.h"
+#include "engine/scene3d/CharSprite3D.h"
 #include "engine/world/Player.h"
 #include "engine/world/PlayerManager.h"
 
@@ -266,10 +267,21 @@ void CardDesk::StartDealer() {
     if (dealer && dealer->GetEntity()) dealer->GetEntity()->SetQueryFlags(2);
 }
 
-// The dealer's action runs on its 3D figure. A dealer that could not be made, or one without a
-// 3D figure (every look of this engine is 2D so far), has nothing to wait for: the deal goes on
-// instead of waiting for ever.
-bool CardDesk::DealerFinished() const { return !dealer || dealer->figureMode == 0; }
+bool CardDesk::DealerFigureFinished(const SpriteBase* sprite) {
+    const auto* figure = dynamic_cast<const CharSprite3D*>(sprite);
+    // A 2D look plays no action the deal could wait for.
+    if (!figure) return true;
+    // A figure that cannot be made (its composition failed, or nothing is being made) would never
+    // report its action's end: the deal goes on instead of waiting for ever.
+    const int32_t pending = figure->Pending().state;
+    const bool making = pending == PartSet::REQUESTED || pending == PartSet::LOADING || pending == PartSet::LOADED;
+    if (figure->Current().state != PartSet::BUILT && !making) return true;
+    return figure->IsActionFinished();
+}
+
+// The dealer's action runs on its 3D figure (the one its look shows). A dealer that could not be
+// made has nothing to wait for.
+bool CardDesk::DealerFinished() const { return !dealer || DealerFigureFinished(dealer->ShownFigure()); }
 
 void CardDesk::Update() {
     if (status == DEALER_RUNNING && DealerFinished()) {

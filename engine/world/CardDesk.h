@@ -15,6 +15,7 @@
 namespace quillon {
 
 class Player;
+class SpriteBase;
 
 class CardDesk {
 public:
@@ -59,6 +60,11 @@ public:
     void BeginDeal(int16_t perSeat, int16_t deck, uint32_t durationMs);
     void ShowFinal(uint8_t* cardByteList);
     void ClearFinal();
+
+    // Whether the dealer's figure (the sprite its entity draws) lets the deal start: a 3D figure
+    // once its action has played out; a 2D look, no figure, or a 3D figure that cannot be made
+    // at once.
+    static bool DealerFigureFinished(const SpriteBase* figure);
 
     // Screen pixels to 4-pixel units and units to the world point of their block centre.
     void ScreenToUnits(float px, float py, float& ux, float& uy) const;

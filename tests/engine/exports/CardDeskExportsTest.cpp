@@ -48,6 +48,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_NE(StartEngine(), nullptr);
         AddSamplePacks({"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"});
+        if (withFigures_) AddSamplePacks({"figures.pdp", "figures.vnp"});
         QX_FN(QL_EndInitialize)();
         SetDeskLayout();
         Frame(0);
@@ -113,6 +114,13 @@ protected:
 
     platform::sys::TestClock clock_{70000};
     std::vector<uint8_t> own_;
+    bool withFigures_ = false;
+};
+
+// The desk with the figures pack loaded: the dealer's look (body 60) is the sample 3D figure.
+class CardDeskWithFigures : public CardDeskExports {
+protected:
+    CardDeskWithFigures() { withFigures_ = true; }
 };
 
 TEST_F(CardDeskExports, SeatsAreMadeOnceAndCardIdsAreWrittenBackPerSeat) {
@@ -360,5 +368,30 @@ TEST_F(CardDeskExports, GameSoundsAreNumberedFromOne) {
     Frame(25);
 }
 
-}  // namespace
+TEST_F(CardDeskWithFigures, TheDealStartsWhenTheDealersActionHasPlayedOut) {
+    own_ = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+    QX_FN(QL_Card_BeginDealCard)(17, 54, 5000);
+    ASSERT_EQ(QX_FN(QL_Card_GetGameStatus)(), 2);
+    // The dealer is the sample 3D figure: it stays while its action plays once (a clip of 2 s),
+    // and the deal starts when it has played out; it never waits for ever.
+    uint32_t dealer = 0;
+    while (QX_FN(QL_Card_GetGameStatus)() == 2 && dealer < 20000) {
+        EXPECT_TRUE(Exists(100000)) << dealer;
+        Frame(25);
+        dealer += 25;
+    }
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 3);
+    EXPECT_GE(dealer, 2000u) << "the dealer's action played out first";
+    EXPECT_LE(dealer, 4000u);
+    EXPECT_FALSE(Exists(100000)) << "the dealer leaves when dealing starts";
+    uint32_t dealing = 0;
+    while (QX_FN(QL_Card_GetGameStatus)() == 3 && dealing < 6000) {
+        Frame(25);
+        dealing += 25;
+    }
+    EXPECT_EQ(QX_FN(QL_Card_GetGameStatus)(), 4);
+    EXPECT_LE(dealing, 5000u);
+}
 
+}  // namespace

@@ -15,16 +15,16 @@ namespace {
 struct RecordingCard : PileCardSprite {
     explicit RecordingCard(int n) : number(n) {}
     bool Initialise() override { return true; }
-    void BeginCompose(int32_t mode) override { calls.push_back("compose " + std::to_string(mode)); }
-    void AddPart(int32_t id, uint8_t, uint8_t type, uint8_t, int32_t) override {
+    void BeginCompose(uint8_t mode) override { calls.push_back("compose " + std::to_string(mode)); }
+    void AddPart(int32_t id, int32_t, uint8_t type, uint8_t, int32_t) override {
         calls.push_back("part " + std::to_string(id) + " " + std::to_string(type));
     }
-    void SetActionParams(const FigureActionParams&) override { calls.push_back("params"); }
+    void SetActionParams(const ActionParams&) override { calls.push_back("params"); }
     void Assemble(int32_t action, int32_t direction) override {
         calls.push_back("assemble " + std::to_string(action) + " " + std::to_string(direction));
     }
     bool EnsureLoaded() override { return true; }
-    void Render(RenderDevice&) override {}
+    void Render() override {}
     int number;
     std::vector<std::string> calls;
 };
