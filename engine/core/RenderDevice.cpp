@@ -1,5 +1,4 @@
 #include "engine/core/RenderDevice.h"
-#include "engine/core/scene/FigureDrawable.h"
 
 #include <cmath>
 #include <cstring>
@@ -475,11 +474,8 @@ void RenderDevice::DrawSpriteFrameAxes(const SpriteFrameDraw& draw, float ax, fl
 }
 
 void RenderDevice::DrawFigure(SpriteBase* figure) {
-    // The scene's sprite pass hands 3D figures (and the flat figures that draw themselves) over.
-    if (auto* character = dynamic_cast<CharSprite3D*>(figure))
-        character->Render();
-    else if (auto* drawable = dynamic_cast<FigureDrawable*>(figure))
-        drawable->DrawFigure(*this);
+    // The scene's sprite pass hands 3D figures over to draw themselves.
+    if (auto* character = dynamic_cast<CharSprite3D*>(figure)) character->Render();
 }
 
 }  // namespace quillon

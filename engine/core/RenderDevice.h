@@ -97,7 +97,7 @@ public:
     // The frame's picture with its top-left at the world point (worldX, worldY) and the world
     // vectors (ax, ay) and (bx, by) for one picture pixel to the right and one downward.
     void DrawSpriteFrameAxes(const SpriteFrameDraw& draw, float ax, float ay, float bx, float by);
-    // A figure's own render operation (figures that draw themselves, see FigureDrawable).
+    // A 3D figure's own render operation.
     virtual void DrawFigure(SpriteBase* figure);
 
     // -- particle drawing: the shared dynamic buffers of billboards (40 000 vertices, 60 000
