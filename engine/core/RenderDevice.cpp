@@ -422,8 +422,8 @@ bool RenderDevice::DrawCompositeSprite(CompositeSprite* sprite) {
     return true;
 }
 
-void RenderDevice::DrawSpriteFrame(const SpriteFrameDraw& draw) {
-    if (!device_ || lost_ || !sprite_ || !draw.texture) return;
+bool RenderDevice::BeginSpriteFrame(const SpriteFrameDraw& draw) {
+    if (!device_ || lost_ || !sprite_ || !draw.texture) return false;
     if (cachedVertexKind_ != kFvfRhwDiffuseTex1) {
         device_->SetVertexShader(kFvfRhwDiffuseTex1);
         cachedVertexKind_ = kFvfRhwDiffuseTex1;
@@ -435,6 +435,11 @@ void RenderDevice::DrawSpriteFrame(const SpriteFrameDraw& draw) {
     cachedColorMode_ = draw.colorMode;
     cachedAlphaMode_ = draw.alphaMode;
     cachedTint_ = draw.tint;
+    return true;
+}
+
+void RenderDevice::DrawSpriteFrame(const SpriteFrameDraw& draw) {
+    if (!BeginSpriteFrame(draw)) return;
     const float halfW = width_ / 2, halfH = height_ / 2;
     gfx::Vector2 position;
     position.x = NearestPixel(draw.worldX + draw.offsetX - (viewCentre_.x - halfW));
@@ -448,18 +453,7 @@ void RenderDevice::DrawSpriteFrame(const SpriteFrameDraw& draw) {
 }
 
 void RenderDevice::DrawSpriteFrameAxes(const SpriteFrameDraw& draw, float ax, float ay, float bx, float by) {
-    if (!device_ || lost_ || !sprite_ || !draw.texture) return;
-    if (cachedVertexKind_ != kFvfRhwDiffuseTex1) {
-        device_->SetVertexShader(kFvfRhwDiffuseTex1);
-        cachedVertexKind_ = kFvfRhwDiffuseTex1;
-    }
-    sprite_->Begin();
-    SetColorMode(draw.colorMode, 0, static_cast<uint8_t>(draw.tint >> 16), static_cast<uint8_t>(draw.tint >> 8),
-                 static_cast<uint8_t>(draw.tint));
-    SetAlphaMode(draw.alphaMode, 0, static_cast<uint8_t>(draw.tint >> 24));
-    cachedColorMode_ = draw.colorMode;
-    cachedAlphaMode_ = draw.alphaMode;
-    cachedTint_ = draw.tint;
+    if (!BeginSpriteFrame(draw)) return;
     // World y runs upward, screen y downward.
     gfx::Matrix m = gfx::Matrix::Identity();
     m.m[0][0] = ax;

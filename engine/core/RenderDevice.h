@@ -149,6 +149,9 @@ private:
     void CreateDeviceObjects();
     void ReleaseDeviceObjects();
     void ResetDrawCache();
+    // Sets the vertex kind and the frame's colour and alpha modes and begins the sprite; false
+    // when nothing can be drawn.
+    bool BeginSpriteFrame(const SpriteFrameDraw& draw);
 
     platform::gfx::RefPtr<platform::gfx::IDevice> device_;
     platform::gfx::PresentParameters params_;
