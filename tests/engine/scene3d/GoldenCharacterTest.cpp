@@ -15,6 +15,7 @@
 #include "engine/scene3d/RenderSystem.h"
 #include "engine/scene3d/ShadowSprite.h"
 #include "platform/gfx/D3dxMath.h"
+#include "tests/engine/golden/GoldenFrame.h"
 #include "tests/engine/scene3d/FigureFixture.h"
 
 namespace quillon {
@@ -24,48 +25,12 @@ namespace gfx = platform::gfx;
 constexpr uint32_t kWidth = 200, kHeight = 280;
 constexpr uint32_t kBackground = 0x1E5A32u;
 
-using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
+using qxtest::Bitmap;
 
-Bitmap Shot(gfx::IDevice* device) {
-    gfx::RefPtr<gfx::ISurface> back;
-    device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
-    gfx::LockedRect locked;
-    back->LockRect(&locked, nullptr, gfx::LockFlags::ReadOnly);
-    Bitmap shot(FreeImage_Allocate(kWidth, kHeight, 24), &FreeImage_Unload);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
-        uint8_t* dst = FreeImage_GetScanLine(shot.get(), static_cast<int>(kHeight - 1 - y));
-        for (uint32_t x = 0; x < kWidth; ++x) std::memcpy(dst + x * 3, &src[x], 3);
-    }
-    back->UnlockRect();
-    return shot;
-}
+Bitmap Shot(gfx::IDevice* device) { return qxtest::ReadBackBuffer(device, kWidth, kHeight); }
 
 uint32_t At(FIBITMAP* b, uint32_t x, uint32_t y) {
-    uint32_t p = 0;
-    std::memcpy(&p, FreeImage_GetScanLine(b, static_cast<int>(kHeight - 1 - y)) + x * 3, 3);
-    return p;
-}
-
-int CompareWithGolden(FIBITMAP* shot, const std::string& name) {
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    const char* update = std::getenv("QX_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0)) << path;
-        return 0;
-    }
-    Bitmap golden(FreeImage_Load(FIF_PNG, path.c_str(), 0), &FreeImage_Unload);
-    if (!golden || FreeImage_GetBPP(golden.get()) != 24) {
-        ADD_FAILURE() << "no golden image " << path;
-        return -1;
-    }
-    int differing = 0;
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
-            differing += std::memcmp(FreeImage_GetScanLine(shot, static_cast<int>(y)) + x * 3,
-                                     FreeImage_GetScanLine(golden.get(), static_cast<int>(y)) + x * 3, 3) != 0;
-    if (differing) FreeImage_Save(FIF_PNG, shot, ("actual_" + name).c_str(), 0);
-    return differing;
+    return reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(b, static_cast<int>(kHeight - 1 - y)))[x] & 0xFFFFFFu;
 }
 
 TEST(GoldenCharacter, FigureShadowAndTint) {
@@ -147,7 +112,7 @@ TEST(GoldenCharacter, FigureShadowAndTint) {
     EXPECT_GT(drawn, 3000);
     EXPECT_GT(red, 200) << "the tint turns the shirt red";
     EXPECT_EQ(white, 0);
-    EXPECT_EQ(CompareWithGolden(shot.get(), "character_render.png"), 0) << "see actual_character_render.png";
+    qxtest::ExpectMatchesGolden(shot.get(), "character_render.png");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "engine/scene3d/TransformNode.h"
 #include "platform/gfx/D3dxMath.h"
 #include "platform/system/Clock.h"
+#include "tests/engine/golden/GoldenFrame.h"
 #include "tests/engine/core/Fixtures.h"
 #include "tools/figurewriter/SkinnedFigure.h"
 
@@ -36,53 +37,12 @@ namespace gfx = platform::gfx;
 constexpr uint32_t kWidth = 200, kHeight = 280;
 constexpr uint32_t kBackground = 0x1E5A32u;  // card-table green
 
-using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
+using qxtest::Bitmap;
 
-Bitmap Shot(gfx::IDevice* device) {
-    gfx::RefPtr<gfx::ISurface> back;
-    device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
-    gfx::LockedRect locked;
-    back->LockRect(&locked, nullptr, gfx::LockFlags::ReadOnly);
-    Bitmap shot(FreeImage_Allocate(kWidth, kHeight, 24), &FreeImage_Unload);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
-        uint8_t* dst = FreeImage_GetScanLine(shot.get(), static_cast<int>(kHeight - 1 - y));
-        for (uint32_t x = 0; x < kWidth; ++x) std::memcpy(dst + x * 3, &src[x], 3);
-    }
-    back->UnlockRect();
-    return shot;
-}
+Bitmap Shot(gfx::IDevice* device) { return qxtest::ReadBackBuffer(device, kWidth, kHeight); }
 
 uint32_t At(FIBITMAP* b, uint32_t x, uint32_t y) {
-    const uint8_t* row = FreeImage_GetScanLine(b, static_cast<int>(kHeight - 1 - y));
-    uint32_t p = 0;
-    std::memcpy(&p, row + x * 3, 3);
-    return p;
-}
-
-// Pixels that differ from the committed image (written beside the test on a difference).
-int CompareWithGolden(FIBITMAP* shot, const std::string& name) {
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    const char* update = std::getenv("QX_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0)) << path;
-        return 0;
-    }
-    Bitmap golden(FreeImage_Load(FIF_PNG, path.c_str(), 0), &FreeImage_Unload);
-    if (!golden || FreeImage_GetBPP(golden.get()) != 24) {
-        ADD_FAILURE() << "no golden image " << path;
-        return -1;
-    }
-    int differing = 0;
-    for (uint32_t y = 0; y < kHeight; ++y)
-        if (std::memcmp(FreeImage_GetScanLine(shot, static_cast<int>(y)),
-                        FreeImage_GetScanLine(golden.get(), static_cast<int>(y)), kWidth * 3) != 0)
-            for (uint32_t x = 0; x < kWidth; ++x)
-                if (std::memcmp(FreeImage_GetScanLine(shot, static_cast<int>(y)) + x * 3,
-                                FreeImage_GetScanLine(golden.get(), static_cast<int>(y)) + x * 3, 3) != 0)
-                    ++differing;
-    if (differing) FreeImage_Save(FIF_PNG, shot, ("actual_" + name).c_str(), 0);
-    return differing;
+    return reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(b, static_cast<int>(kHeight - 1 - y)))[x] & 0xFFFFFFu;
 }
 
 TEST(GoldenFigure, SampleDealerAtTwoAnimationTimes) {
@@ -155,7 +115,7 @@ TEST(GoldenFigure, SampleDealerAtTwoAnimationTimes) {
     device->SetTransform(gfx::TransformState::View, &view);
     device->SetTransform(gfx::TransformState::Projection, &projection);
 
-    Bitmap frames[2] = {{nullptr, &FreeImage_Unload}, {nullptr, &FreeImage_Unload}};
+    Bitmap frames[2];
     const uint32_t times[2] = {450, 1250};
     uint32_t at = 0;
     for (int i = 0; i < 2; ++i) {
@@ -188,8 +148,8 @@ TEST(GoldenFigure, SampleDealerAtTwoAnimationTimes) {
         for (uint32_t x = 0; x < kWidth; ++x) moved += At(frames[0].get(), x, y) != At(frames[1].get(), x, y);
     EXPECT_GT(moved, 200);
 
-    EXPECT_EQ(CompareWithGolden(frames[0].get(), "figure_450.png"), 0) << "see actual_figure_450.png";
-    EXPECT_EQ(CompareWithGolden(frames[1].get(), "figure_1250.png"), 0) << "see actual_figure_1250.png";
+    qxtest::ExpectMatchesGolden(frames[0].get(), "figure_450.png");
+    qxtest::ExpectMatchesGolden(frames[1].get(), "figure_1250.png");
 }
 
 }  // namespace
