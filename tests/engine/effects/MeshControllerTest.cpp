@@ -26,6 +26,7 @@
 #include "tools/modelwriter/ChunkBytes.h"
 #include "tools/modelwriter/ModelWriter.h"
 #include "tools/packwriter/ImageMaker.h"
+#include "tests/platform/system/TempDir.h"
 
 namespace quillon::test {
 namespace {
@@ -242,7 +243,7 @@ protected:
         DeviceFixture::TearDown();
     }
     std::unique_ptr<ParticleMesh> Read(const std::vector<uint8_t>& bytes, uint32_t e, uint32_t flag = 1) {
-        const std::string path = ::testing::TempDir() + "/qx_model_mesh_" + std::to_string(files++) + ".bin";
+        const std::string path = tmp_ / ("model_mesh_" + std::to_string(files++) + ".bin");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                      static_cast<std::streamsize>(bytes.size()));
         PackFile f;
@@ -257,6 +258,7 @@ protected:
     std::unique_ptr<Root3D> root;
     std::unique_ptr<ParticleSystemManager> manager;
     int files = 0;
+    qxtest::TempDir tmp_{"qx-model-mesh"};  // ctest runs this program's cases side by side
 };
 
 TEST_F(ModelMeshTest, ReadsTheModelFormAndStepsItsParticlesControllers) {

@@ -24,6 +24,7 @@
 #include "platform/gfx/D3dxMath.h"
 #include "platform/gfx/DistortionShader.h"
 #include "tests/engine/sprites/DeviceTestSupport.h"
+#include "tests/platform/system/TempDir.h"
 
 namespace quillon::test {
 namespace {
@@ -314,8 +315,9 @@ std::vector<uint8_t> PlainMesh(const std::vector<std::pair<float, uint32_t>>& qu
 
 class ParticleMeshTest : public ParticleDrawTest {
 protected:
+    qxtest::TempDir tmp_{"qx-particle-mesh"};  // ctest runs this program's cases side by side
     std::unique_ptr<ParticleMesh> Read(const std::vector<uint8_t>& bytes) {
-        const std::string path = ::testing::TempDir() + "/qx_mesh_" + std::to_string(files++) + ".bin";
+        const std::string path = tmp_ / ("mesh_" + std::to_string(files++) + ".bin");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                      static_cast<std::streamsize>(bytes.size()));
         PackFile f;

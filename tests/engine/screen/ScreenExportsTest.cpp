@@ -20,12 +20,14 @@
 #include "platform/window/Present.h"
 #include "tests/engine/screen/ScreenFixture.h"
 #include "tests/engine/world/MapFileWriter.h"
+#include "tests/platform/system/TempDir.h"
 
 namespace quillon::test {
 namespace {
 
 class ScreenExportsTest : public ScreenFixture {
 protected:
+    qxtest::TempDir tmp_{"qx-screen-maps"};  // ctest runs this program's cases side by side
     void SetUp() override {
         ScreenFixture::SetUp();
         queue.reset();  // the engine makes its own, and its own device on the window
@@ -53,7 +55,7 @@ protected:
         MapContent map;
         map.width = w;
         map.height = h;
-        const std::string path = ::testing::TempDir() + "/maps/" + file;
+        const std::string path = tmp_ / ("maps/" + file);
         WriteMapFile(path, map);
         return QL_changeMap(path.c_str(), x, y);
     }
@@ -256,7 +258,7 @@ TEST_F(ScreenExportsTest, MapQueriesAnswerForTheLoadedMapAndForMapFiles) {
     content.flags.assign(60 * 40, 0);
     content.flags.back() = 0x21;
     content.flags[3 * 60 + 3] = 0x01;
-    const std::string path = ::testing::TempDir() + "/maps/queries.map";
+    const std::string path = tmp_ / "maps/queries.map";
     WriteMapFile(path, content);
     {
         std::fstream patch(path, std::ios::in | std::ios::out | std::ios::binary);

@@ -13,6 +13,7 @@
 #include "toolkit/core/UI_modFuns.h"
 #include "tools/packwriter/ImageMaker.h"
 #include "tools/uiwriter/ActWriter.h"
+#include "tests/platform/system/TempDir.h"
 
 namespace toolkit::test {
 namespace {
@@ -47,12 +48,13 @@ uint32_t TexturePixel(gfx::ITexture* t, int x, int y) {
 
 class ImagePackTest : public ToolkitFixture {
 protected:
+    qxtest::TempDir tmp_{"qx-image-pack"};  // ctest runs this program's cases side by side
     std::string Write(const ActPackSpec& spec) {
         const auto bytes = qx::uiwriter::WriteActPack(spec);
         return WriteBytes(bytes);
     }
     std::string WriteBytes(const std::vector<uint8_t>& bytes) {
-        const std::string path = ::testing::TempDir() + "/pack" + std::to_string(++count_) + ".act";
+        const std::string path = tmp_ / ("pack" + std::to_string(++count_) + ".act");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
@@ -207,8 +209,9 @@ namespace {
 
 class FileResourceTest : public ToolkitFixture {
 protected:
+    qxtest::TempDir tmp_{"qx-file-resource"};
     std::string Png(const std::string& name, int w, int h, uint32_t colour) {
-        const std::string path = ::testing::TempDir() + "/" + name;
+        const std::string path = tmp_ / name;
         FIBITMAP* b = SolidBitmap(w, h, colour);
         SetBitmapPixel(b, 0, 0, 0xFFFFFFFFu);  // one opaque white pixel
         FreeImage_Save(FIF_PNG, b, path.c_str(), 0);
