@@ -101,6 +101,18 @@ bool MeshSerializer::ImportBody(DataStream& stream, Mesh& mesh) {
     return true;
 }
 
+bool MeshSerializer::ReadSubMeshChunks(DataStream& stream, Mesh& mesh, uint32_t count, uint32_t minBytes,
+                                       uint32_t expectedId, SubMeshReader read) {
+    if (count > stream.Remaining() / minBytes) return false;
+    for (uint32_t s = 0; s < count; ++s) {
+        uint32_t id = 0;
+        if (!ReadChunkId(stream, &id)) return false;
+        SubMesh* sub = mesh.CreateSubMesh();
+        if ((expectedId == 0 || id == expectedId) && !(this->*read)(stream, mesh, *sub)) return false;
+    }
+    return true;
+}
+
 bool MeshSerializer::ReadGeometryA(DataStream& stream, Mesh& mesh) {
     uint32_t count = 0;
     if (!ReadString(stream, &mesh.name) || !ReadU32(stream, &mesh.useSharedVertices) ||
@@ -110,14 +122,7 @@ bool MeshSerializer::ReadGeometryA(DataStream& stream, Mesh& mesh) {
     mesh.geometryKind = 1;
     if (mesh.useSharedVertices && !ReadSharedBlocks(stream, mesh)) return false;
     // Every sub-mesh has at least its chunk header and its two naming words.
-    if (count > stream.Remaining() / 16) return false;
-    for (uint32_t s = 0; s < count; ++s) {
-        uint32_t id = 0;
-        if (!ReadChunkId(stream, &id)) return false;
-        SubMesh* sub = mesh.CreateSubMesh();
-        if (!ReadSubMeshA(stream, mesh, *sub)) return false;
-    }
-    return true;
+    return ReadSubMeshChunks(stream, mesh, count, 16, 0, &MeshSerializer::ReadSubMeshA);
 }
 
 bool MeshSerializer::ReadSubMeshA(DataStream& stream, Mesh& mesh, SubMesh& sub) {
@@ -135,14 +140,7 @@ bool MeshSerializer::ReadGeometryB(DataStream& stream, Mesh& mesh) {
         return false;
     mesh.geometryKind = 2;
     if (mesh.useSharedVertices && !ReadSharedBlocks(stream, mesh)) return false;
-    if (count > stream.Remaining() / 8) return false;
-    for (uint32_t s = 0; s < count; ++s) {
-        uint32_t id = 0;
-        if (!ReadChunkId(stream, &id)) return false;
-        SubMesh* sub = mesh.CreateSubMesh();
-        if (id == kSubMeshB && !ReadSubMeshB(stream, mesh, *sub)) return false;
-    }
-    return true;
+    return ReadSubMeshChunks(stream, mesh, count, 8, kSubMeshB, &MeshSerializer::ReadSubMeshB);
 }
 
 bool MeshSerializer::ReadSubMeshB(DataStream& stream, Mesh& mesh, SubMesh& sub) {
@@ -195,14 +193,7 @@ bool MeshSerializer::ReadGeometryC(DataStream& stream, Mesh& mesh) {
         !ReadU32(stream, &count) || !ReadU32(stream, &mesh.extraValue))
         return false;
     if (mesh.useSharedVertices && !ReadSharedBlocks(stream, mesh)) return false;
-    if (count > stream.Remaining() / 8) return false;
-    for (uint32_t s = 0; s < count; ++s) {
-        uint32_t id = 0;
-        if (!ReadChunkId(stream, &id)) return false;
-        SubMesh* sub = mesh.CreateSubMesh();
-        if (id == kSubMeshC && !ReadSubMeshC(stream, mesh, *sub)) return false;
-    }
-    return true;
+    return ReadSubMeshChunks(stream, mesh, count, 8, kSubMeshC, &MeshSerializer::ReadSubMeshC);
 }
 
 bool MeshSerializer::ReadSubMeshC(DataStream& stream, Mesh& mesh, SubMesh& sub) {

@@ -43,6 +43,11 @@ public:
     virtual bool ReadSubMeshC(DataStream& stream, Mesh& mesh, SubMesh& sub);
 
 protected:
+    using SubMeshReader = bool (MeshSerializer::*)(DataStream&, Mesh&, SubMesh&);
+    // `count` sub-mesh chunks of at least `minBytes` each, each read by `read` into a new sub-mesh;
+    // a chunk whose id is not `expectedId` (0: any) leaves its sub-mesh empty.
+    bool ReadSubMeshChunks(DataStream& stream, Mesh& mesh, uint32_t count, uint32_t minBytes, uint32_t expectedId,
+                           SubMeshReader read);
     // "1.0" names a sub-mesh by text, "1.1" by material id.
     bool ReadSubMeshName(DataStream& stream, SubMesh& sub);
     bool ReadSharedBlocks(DataStream& stream, Mesh& mesh);
