@@ -4,6 +4,10 @@ BUILD ?= build
 ASAN  ?= build-asan
 TSAN  ?= build-tsan
 CMAKE_FLAGS ?=
+# The compiler cache hits from any clone folder: paths below the source tree are hashed relative
+# to it, and the build folder is not hashed (debug info then names the folder of the first build).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all deps configure build test test-asan test-tsan fuzz run bench clean
 

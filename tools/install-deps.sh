@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the sample installation need.
 # Idempotent: packages already present are skipped, and nothing runs when all are there.
 set -e
-PKGS="build-essential cmake ninja-build ccache pkg-config
+PKGS="build-essential cmake ninja-build ccache mold pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
 libxml2-dev libfreetype-dev libfreeimage-dev libgtk-3-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev libpixman-1-dev
 clang libclang-rt-14-dev

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/exports/QuillonExports.h"
+#include "engine/exports/QuillonExports.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Window.h"

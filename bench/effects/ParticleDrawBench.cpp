@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/effects/BillboardParticle.h"
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleRenderer.h"

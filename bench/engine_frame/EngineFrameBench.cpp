@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/exports/QuillonExports.h"
+#include "engine/exports/QuillonExports.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Messages.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/NotificationQueue.h"
-#include "engine/core/RenderDevice.h"
+#include "engine/core/resources/NotificationQueue.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"

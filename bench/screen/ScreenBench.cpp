@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameCursor.h"
-#include "engine/core/RenderDevice.h"
-#include "engine/core/RenderQueue2D.h"
-#include "engine/core/ScreenLocker.h"
+#include "engine/core/cursor/GameCursor.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/core/screen/RenderQueue2D.h"
+#include "engine/core/screen/ScreenLocker.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"

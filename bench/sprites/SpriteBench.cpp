@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceGroup.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/Player.h"

@@ -38,7 +38,7 @@ void ForEachCountedPixel(FIBITMAP* bmp, F f) {
     }
 }
 
-FIBITMAP* Picture(ParticleGroup* g, uint16_t id) {
+FIBITMAP* TemplatePicture(ParticleGroup* g, uint16_t id) {
     if (!g || !g->system) return nullptr;
     const ParticleTemplateImage* img = g->system->FindResource(id);
     return img ? img->bitmap : nullptr;
@@ -50,7 +50,7 @@ ImageBurstEmitter::ImageBurstEmitter(ParticleGroup* g) : ParticleEmitter(g, 3) {
 
 bool ImageBurstEmitter::ReadTail(const ByteReader& r) {
     if (!r.Has(0x60, 0x92 - 0x60)) return false;
-    FIBITMAP* bmp = Picture(group, r.U16(0x60));
+    FIBITMAP* bmp = TemplatePicture(group, r.U16(0x60));
     if (!bmp) return true;  // no picture: the emitter never emits
     hasPicture = true;
     pixelScale = r.F32(0x62);
@@ -94,7 +94,7 @@ ImageSampleEmitter::ImageSampleEmitter(ParticleGroup* g) : ParticleEmitter(g, 8)
 
 bool ImageSampleEmitter::ReadTail(const ByteReader& r) {
     if (!r.Has(0x60, 0x86 - 0x60)) return false;
-    FIBITMAP* bmp = Picture(group, r.U16(0x60));
+    FIBITMAP* bmp = TemplatePicture(group, r.U16(0x60));
     if (!bmp) return true;
     hasPicture = true;
     samplesPerBurst = r.U32(0x62);

@@ -1,7 +1,7 @@
 #include "engine/effects/ParticleClock.h"
 
-#include "engine/core/exports/EngineCore.h"
-#include "engine/core/exports/EngineCoreAccess.h"
+#include "engine/exports/EngineCore.h"
+#include "engine/exports/EngineCoreAccess.h"
 #include "engine/core/scene/MathUtil.h"
 #include "platform/system/Clock.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/effects/ParticleFill.h"
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleRenderer.h"

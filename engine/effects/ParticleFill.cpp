@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/effects/BillboardParticle.h"
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleRenderer.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/core/exports/EngineCore.h"
-#include "engine/core/exports/EngineCoreAccess.h"
+#include "engine/exports/EngineCore.h"
+#include "engine/exports/EngineCoreAccess.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/effects/AffectorKinds.h"
 #include "engine/effects/BillboardParticle.h"

@@ -1,6 +1,6 @@
 #include "engine/effects/ParticleRenderer.h"
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/effects/MeshParticle.h"
 #include "engine/effects/ParticleFill.h"
 #include "engine/effects/ParticleMesh.h"

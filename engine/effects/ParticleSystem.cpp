@@ -1,7 +1,7 @@
 #include "engine/effects/ParticleSystem.h"
 
-#include "engine/core/exports/EngineCore.h"
-#include "engine/core/exports/EngineCoreAccess.h"
+#include "engine/exports/EngineCore.h"
+#include "engine/exports/EngineCoreAccess.h"
 #include "engine/core/resources/DataFileLoader.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/effects/MeshParticle.h"

@@ -2,15 +2,15 @@
 
 #include <new>
 
-#include "engine/core/exports/EngineCore.h"
-#include "engine/core/exports/EngineCoreAccess.h"
+#include "engine/exports/EngineCore.h"
+#include "engine/exports/EngineCoreAccess.h"
 #include "engine/core/resources/DataFileLoader.h"
 #include "engine/effects/BillboardParticle.h"
 #include "engine/effects/MeshParticle.h"
 #include "engine/effects/ParticleAffector.h"
 #include "engine/effects/ParticleClock.h"
 #include "engine/effects/ParticleDrawing.h"
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "platform/gfx/D3dxMath.h"
 #include "platform/gfx/Device.h"
 #include "engine/effects/ParticleEmitter.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/effects/BillboardParticle.h"
 #include "engine/effects/Particle.h"
 

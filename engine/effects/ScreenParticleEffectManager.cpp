@@ -1,6 +1,6 @@
 #include "engine/effects/ScreenParticleEffectManager.h"
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/effects/ParticleSystemManager.h"
 

@@ -1,9 +1,9 @@
 // Emission shapes of the point, box, disc, ring, cylinder, ellipse and screen-border kinds.
 #include <cmath>
 
-#include "engine/core/exports/EngineCore.h"
-#include "engine/core/exports/EngineCoreAccess.h"
-#include "engine/core/RenderDevice.h"
+#include "engine/exports/EngineCore.h"
+#include "engine/exports/EngineCoreAccess.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/effects/EmitterKinds.h"
 #include "engine/effects/EmitterTail.h"
 #include "engine/effects/ParticleGroup.h"

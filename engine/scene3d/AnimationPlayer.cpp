@@ -1,6 +1,6 @@
 #include "engine/scene3d/AnimationPlayer.h"
 
-#include "engine/core/exports/EngineCore.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/scene3d/SkeletalAnimation.h"
 #include "engine/scene3d/Skeleton.h"
 #include "platform/system/Clock.h"

@@ -60,7 +60,7 @@ public:
     virtual bool Initialise();
     virtual bool BuildPortrait();
     virtual void ReleasePortrait();
-    virtual void Render();
+    void Render() override;
     virtual void RenderPortrait(uint32_t time);
     virtual Vector3 GetPosition() const;
     virtual void SetScreenPosition(float x, float y);

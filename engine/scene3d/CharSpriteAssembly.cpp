@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/HighResTimer.h"
+#include "engine/core/clock/HighResTimer.h"
 #include "engine/core/resources/ResourceGroup.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"

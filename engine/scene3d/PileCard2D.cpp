@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/RenderDevice.h"
-#include "engine/core/SpriteFrameDraw.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/core/device/SpriteFrameDraw.h"
 #include "engine/core/scene/Matrix3.h"
 #include "engine/core/scene/SimpleSprite.h"
 

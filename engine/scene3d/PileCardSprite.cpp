@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/scene3d/PileCard2D.h"
 #include "engine/scene3d/TransformNode.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
-#include "engine/core/exports/EngineCore.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/SceneManager.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/exports/EngineCore.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/core/scene/SpriteEntity.h"

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
-#include "engine/core/exports/EngineCore.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"

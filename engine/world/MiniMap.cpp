@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/core/RenderQueue2D.h"
+#include "engine/core/screen/RenderQueue2D.h"
 #include "engine/core/resources/ImageUtil.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/SourceFileManager.h"

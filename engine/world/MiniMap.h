@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/ScreenElement.h"
-#include "engine/core/exports/QuillonExports.h"
+#include "engine/core/screen/ScreenElement.h"
+#include "engine/exports/QuillonExports.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/exports/EngineCore.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/scene/Animation.h"
 #include "engine/core/scene/AnimationState.h"
 #include "engine/core/scene/AnimationTrack.h"

@@ -3,7 +3,7 @@
 // for the current action and direction.
 #include <cmath>
 
-#include "engine/core/exports/EngineCore.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/resources/DataFileLoader.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceKey.h"

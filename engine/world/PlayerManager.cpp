@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/GameCursor.h"
-#include "engine/core/RenderDevice.h"
-#include "engine/core/exports/EngineCore.h"
+#include "engine/core/cursor/GameCursor.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/scene/Animation.h"
 #include "engine/core/scene/AnimationState.h"

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/system/AsciiCase.h"
+
 namespace platform::sys {
 
 namespace {
@@ -14,8 +16,6 @@ bool Exists(const std::string& path) {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

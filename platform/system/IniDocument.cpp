@@ -1,5 +1,7 @@
 #include "platform/system/IniDocument.h"
 
+#include "platform/system/AsciiCase.h"
+
 namespace platform::sys {
 
 namespace {
@@ -9,8 +11,6 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Position of `c` (an ASCII byte) outside double-byte characters, or npos.
 size_t FindGbk(std::string_view text, char c) {

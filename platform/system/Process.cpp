@@ -18,6 +18,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/system/AsciiCase.h"
+
 extern char** environ;
 
 namespace platform::sys {
@@ -174,8 +176,6 @@ bool Inspect(int pid, ProcessInfo& info, std::string* scriptPath) {
     info.name = exeBase.empty() ? st.comm : std::string(exeBase);
     return true;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool HasFolderPart(std::string_view name) {
     return name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos;

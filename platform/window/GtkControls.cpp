@@ -22,7 +22,7 @@ struct GtkControlData {
     size_t rows = 0;              // list rows shown
 };
 
-GtkControlData* Data(const WindowState& w) {
+GtkControlData* ControlData(const WindowState& w) {
     return w.control ? static_cast<GtkControlData*>(w.native) : nullptr;
 }
 
@@ -33,7 +33,7 @@ std::string Hex(int32_t rgb) {
 }
 
 // Mouse on labels and images: the control's own messages (a click notifies the parent).
-gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer p) {
+gboolean OnControlButton(GtkWidget*, GdkEventButton* e, gpointer p) {
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
     const int button = e->button == 1 ? 0 : e->button == 3 ? 1 : e->button == 2 ? 2 : -1;
     if (button < 0) return FALSE;
@@ -46,7 +46,7 @@ gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer p) {
     return TRUE;
 }
 
-gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
+gboolean OnControlMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
     input::MouseMove(static_cast<GtkControlData*>(p)->hwnd, static_cast<int>(std::floor(e->x)),
                      static_cast<int>(std::floor(e->y)), 0, e->time);
     return TRUE;
@@ -125,9 +125,9 @@ void CreateGtkControl(WindowState& w, GtkWindowData& parent) {
         gtk_container_add(GTK_CONTAINER(d->outer), d->inner);
         gtk_widget_add_events(d->outer, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                             GDK_BUTTON_RELEASE_MASK);
-        g_signal_connect(d->outer, "button-press-event", G_CALLBACK(OnButton), d);
-        g_signal_connect(d->outer, "button-release-event", G_CALLBACK(OnButton), d);
-        g_signal_connect(d->outer, "motion-notify-event", G_CALLBACK(OnMotion), d);
+        g_signal_connect(d->outer, "button-press-event", G_CALLBACK(OnControlButton), d);
+        g_signal_connect(d->outer, "button-release-event", G_CALLBACK(OnControlButton), d);
+        g_signal_connect(d->outer, "motion-notify-event", G_CALLBACK(OnControlMotion), d);
         break;
     }
     case ControlKind::Edit: {
@@ -157,7 +157,7 @@ void CreateGtkControl(WindowState& w, GtkWindowData& parent) {
 }
 
 void ApplyGtkControl(WindowState& w) {
-    GtkControlData* d = Data(w);
+    GtkControlData* d = ControlData(w);
     if (!d) return;
     ControlState& c = *w.control;
     d->updating = true;
@@ -209,7 +209,7 @@ void ApplyGtkControl(WindowState& w) {
 }
 
 void DestroyGtkControl(WindowState& w) {
-    GtkControlData* d = Data(w);
+    GtkControlData* d = ControlData(w);
     if (!d) return;
     g_signal_handlers_disconnect_by_data(d->outer, d);
     if (d->inner != d->outer) g_signal_handlers_disconnect_by_data(d->inner, d);
@@ -222,7 +222,7 @@ void DestroyGtkControl(WindowState& w) {
 
 HWND GtkControlOfWidget(HWND parent, GtkWidget* widget) {
     for (const auto& s : AllWindows()) {
-        GtkControlData* d = s->parent == parent ? Data(*s) : nullptr;
+        GtkControlData* d = s->parent == parent ? ControlData(*s) : nullptr;
         if (d && (d->inner == widget || d->outer == widget || gtk_widget_is_ancestor(widget, d->outer)))
             return s->hwnd;
     }
@@ -230,7 +230,7 @@ HWND GtkControlOfWidget(HWND parent, GtkWidget* widget) {
 }
 
 void FocusGtkControl(WindowState& w) {
-    if (GtkControlData* d = Data(w)) gtk_widget_grab_focus(d->inner);
+    if (GtkControlData* d = ControlData(w)) gtk_widget_grab_focus(d->inner);
 }
 
 }  // namespace platform::window::detail

@@ -20,8 +20,6 @@ namespace gfx = platform::gfx;
 
 namespace {
 
-uint32_t Now() { return platform::sys::timeGetTime(); }
-
 const std::u16string kCaptionFace = u"\u5b8b\u4f53";
 
 TextureRef LoadSheet(const std::string& path, int32_t width, int32_t height, uint32_t colourKey) {
@@ -69,7 +67,7 @@ void UI_clsAnimation::SetDrawX(float v) { drawX_ = std::max(std::min(v, width_),
 void UI_clsAnimation::SetVisible(int16_t v) {
     visible_ = v;
     if (v) {
-        frameStart_ = Now();
+        frameStart_ = platform::sys::timeGetTime();
         playing_ = kTrue;
     } else {
         playing_ = kFalse;
@@ -79,7 +77,7 @@ void UI_clsAnimation::SetVisible(int16_t v) {
 
 void UI_clsAnimation::SetPause(int16_t v) {
     pause_ = v;
-    frameStart_ = Now();
+    frameStart_ = platform::sys::timeGetTime();
 }
 
 std::u16string UI_clsAnimation::tooltiptext() const { return (isOver_ || isLoop_) ? tooltip_ : std::u16string(); }
@@ -236,7 +234,7 @@ void UI_clsAnimation::StartAnimation(int16_t startFrame) {
     playing_ = kTrue;
     currentFrame_ = startFrame;
     pause_ = kFalse;
-    frameStart_ = Now();
+    frameStart_ = platform::sys::timeGetTime();
 }
 
 int32_t UI_clsAnimation::UsableFrames() const {
@@ -317,7 +315,7 @@ void UI_clsAnimation::ShowAnimation() {
         DrawFrame();
         return;
     }
-    const uint32_t now = Now();
+    const uint32_t now = platform::sys::timeGetTime();
     DrawFrame();
     if (speed_ <= 0) return;  // no interval: the frame stands
     const uint32_t elapsed = now - frameStart_;
@@ -326,7 +324,7 @@ void UI_clsAnimation::ShowAnimation() {
     const int64_t steps = rounded > 1000 ? 1 : static_cast<int64_t>(rounded);  // a long stall counts one
     if (currentFrame_ + steps < count || isLoop_) {
         currentFrame_ = static_cast<int32_t>((currentFrame_ + steps) % count);
-        frameStart_ = Now();
+        frameStart_ = platform::sys::timeGetTime();
     } else {
         isOver_ = kTrue;
         if (!pictureTexture_) {

@@ -18,8 +18,6 @@ namespace gfx = platform::gfx;
 
 namespace {
 
-uint32_t Now() { return platform::sys::timeGetTime(); }
-
 int64_t ParseNumber(std::u16string_view text) {
     std::string ascii;
     for (char16_t c : text) ascii.push_back(c < 128 ? static_cast<char>(c) : '?');
@@ -263,7 +261,7 @@ void UI_clsForm::Render() {
         pending_ = nullptr;
     }
     if (fading_) {
-        const uint32_t now = Now();
+        const uint32_t now = platform::sys::timeGetTime();
         if (now - lastFadeTime_ >= 2) {
             lastFadeTime_ = now;
             if (currentAlpha_ == targetAlpha_) {
@@ -388,7 +386,7 @@ void UI_clsForm::FadeEffect(int16_t Trans) {
     if (Trans == targetAlpha_) return;
     fadeStep_ = currentAlpha_ < Trans ? 5 : -5;
     fading_ = kTrue;
-    lastFadeTime_ = Now();
+    lastFadeTime_ = platform::sys::timeGetTime();
 }
 
 void UI_clsForm::CheckAutoRelease() {
@@ -406,7 +404,7 @@ void UI_clsForm::CheckAutoRelease() {
         return;
     }
     if (skinName_.empty() || formSkinName_.empty() || released_) return;
-    const uint32_t now = Now();
+    const uint32_t now = platform::sys::timeGetTime();
     if (hiddenSince_ == 0) hiddenSince_ = now == 0 ? 1 : now;
     if (now - hiddenSince_ < 120000) return;
     UncountTexture(formPicture_.Texture.get());

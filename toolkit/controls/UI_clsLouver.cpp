@@ -13,8 +13,6 @@ namespace toolkit {
 
 namespace {
 
-uint32_t Now() { return platform::sys::timeGetTime(); }
-
 constexpr size_t kChunk = 50;
 
 }  // namespace
@@ -91,7 +89,7 @@ void UI_clsLouver::ReleasePieces() {
 void UI_clsLouver::OpenLouver(std::u16string_view message, uint32_t, uint32_t) {
     if (message.empty()) return;
     stepTime_ = 0;
-    stateStart_ = Now();
+    stateStart_ = platform::sys::timeGetTime();
     visible_ = kTrue;
     if (mode_ == 1) {
         ReleasePieces();
@@ -215,7 +213,7 @@ void UI_clsLouver::Render(int16_t bLostDevice) {
 }
 
 void UI_clsLouver::RenderFade(int16_t bLostDevice) {
-    const uint32_t now = Now();
+    const uint32_t now = platform::sys::timeGetTime();
     const int64_t t = static_cast<int64_t>(now - stateStart_);
     int32_t alpha = 0;
     switch (state_) {
@@ -259,7 +257,7 @@ void UI_clsLouver::RenderFade(int16_t bLostDevice) {
 void UI_clsLouver::RenderScroll(int16_t bLostDevice) {
     if (state_ != 1) return;
     DrawFrame(bLostDevice);
-    const uint32_t now = Now();
+    const uint32_t now = platform::sys::timeGetTime();
     if (now - stepTime_ >= 10) {
         stepTime_ = now;
         scrollPos_ -= speed_;
@@ -299,7 +297,7 @@ void UI_clsLouver::RenderScroll(int16_t bLostDevice) {
 }
 
 void UI_clsLouver::RenderPush(int16_t bLostDevice) {
-    const uint32_t now = Now();
+    const uint32_t now = platform::sys::timeGetTime();
     if (state_ == 1) {
         if (now - stepTime_ >= 30) {
             stepTime_ = now;

@@ -29,7 +29,7 @@ using namespace toolkit;
 
 namespace {
 
-constexpr int kLeft = 40, kTop = 172, kWidth = 460, kHeight = 400;
+constexpr int kLeft = 40, kTop = 172, kPanelWidth = 460, kPanelHeight = 400;
 const std::u16string kSkin = u"game";
 
 // The scripted pointer: (frame, x, y, button change: +1 down, -1 up, 0 none).
@@ -46,9 +46,9 @@ constexpr ScriptStep kScript[] = {
     {4, kLeft + 120, kTop + 18, 0},
     {5, kLeft + 130, kTop + 24, 0},
     {6, kLeft + 130, kTop + 24, -1},
-    {10, kLeft + 20 + kWidth - 22, kTop + 12 + 96 + 284 - 8, 0},
-    {12, kLeft + 20 + kWidth - 22, kTop + 12 + 96 + 284 - 8, 1},
-    {36, kLeft + 20 + kWidth - 22, kTop + 12 + 96 + 284 - 8, -1},
+    {10, kLeft + 20 + kPanelWidth - 22, kTop + 12 + 96 + 284 - 8, 0},
+    {12, kLeft + 20 + kPanelWidth - 22, kTop + 12 + 96 + 284 - 8, 1},
+    {36, kLeft + 20 + kPanelWidth - 22, kTop + 12 + 96 + 284 - 8, -1},
     {40, kLeft + 20 + 240, kTop + 12 + 271, 0},
     {44, kLeft + 20 + 240, kTop + 12 + 271, 1},
     {46, kLeft + 20 + 240, kTop + 12 + 271, -1},
@@ -134,10 +134,10 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
 }
 
 void ToolkitDemoPanel::Impl::Build(const std::string& installDir) {
-    form.CreateFromSkin(kSkin, u"Window", kWidth, kHeight);
-    form.RenderToForm(kSkin, u"Inset", 18, 44, kWidth - 36, 40, kTrue);
+    form.CreateFromSkin(kSkin, u"Window", kPanelWidth, kPanelHeight);
+    form.RenderToForm(kSkin, u"Inset", 18, 44, kPanelWidth - 36, 40, kTrue);
     form.RenderToForm(kSkin, u"Inset", 18, 96, 130, 130, kTrue);
-    form.RenderToForm(kSkin, u"Inset", 18, 240, kWidth - 60, 142, kTrue);
+    form.RenderToForm(kSkin, u"Inset", 18, 240, kPanelWidth - 60, 142, kTrue);
     form.SetLeft(kLeft);
     form.SetTop(kTop);
     form.Setcanmove(kTrue);
@@ -154,12 +154,12 @@ void ToolkitDemoPanel::Impl::Build(const std::string& installDir) {
         l.SetIsRimFont(kTrue);
         l.Setcaption(text);
     };
-    label(title, kLeft, kTop + 7, kWidth, 16, 8, 0xFFFFE8A0u, u"Quillon 控件一览");
+    label(title, kLeft, kTop + 7, kPanelWidth, 16, 8, 0xFFFFE8A0u, u"Quillon 控件一览");
     label(caption, kLeft + 170, kTop + 100, 230, 12, 0, 0xFFD8E0F0u,
           u"拖动右侧滚动条调整进度<n><c:255,255,220,120>确定</c> 按钮会弹出提示");
     label(count, kLeft + 34, kTop + 352, 200, 12, 0, 0xFFB8C8E0u, u"点击次数：0");
 
-    marquee.Create(kLeft + 24, kTop + 51, kWidth - 48, 26, kFalse);
+    marquee.Create(kLeft + 24, kTop + 51, kPanelWidth - 48, 26, kFalse);
     marquee.SetfontSize(14);
     marquee.Setfontcolor(0xFFFFE070u);
     marquee.SetIsRimFont(kTrue);
@@ -192,7 +192,7 @@ void ToolkitDemoPanel::Impl::Build(const std::string& installDir) {
     progress.SetValue(4);
 
     scroll.CreateFromSkin(kSkin, u"ScrollUp", u"ScrollDown", u"ScrollThumb", u"ScrollSlot", 0);
-    scroll.SetLeft(kLeft + kWidth - 30);
+    scroll.SetLeft(kLeft + kPanelWidth - 30);
     scroll.SetTop(kTop + 96);
     scroll.Setheight(286);
     scroll.SetMax(20);

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/exports/QuillonExports.h"
+#include "engine/exports/QuillonExports.h"
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Folders.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/core/NotificationQueue.h"
+#include "engine/core/resources/NotificationQueue.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "engine/core/resources/TextureSettings.h"

@@ -2,7 +2,7 @@
 // Filing lives in SceneManagerGrid.cpp, drawing and picking in SceneManagerRender.cpp.
 #include "engine/core/scene/SceneManager.h"
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/Animation.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/SceneNode.h"

@@ -3,7 +3,7 @@
 // a 3D root (scene tests) the same values go straight to the device.
 #include <cmath>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/scene3d/RenderSystem.h"
 #include "engine/scene3d/Root3D.h"

@@ -1,5 +1,5 @@
 // The scene manager's frame steps, drawing, picking and box queries.
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"

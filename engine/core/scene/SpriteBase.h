@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/NotificationQueue.h"
+#include "engine/core/resources/NotificationQueue.h"
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/Matrix4.h"
 
@@ -49,6 +49,8 @@ public:
     // manager starts ahead of filing after a map load.
     virtual int32_t GetLoadState() const { return 4; }
     virtual void RequestNow() {}
+    // Figures draw themselves in the scene's sprite pass; other sprites draw through the device.
+    virtual void Render() {}
 
     const std::string& GetName() const { return name_; }
     int32_t GetKind() const { return kind_; }

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "engine/core/NotificationQueue.h"
-#include "engine/core/exports/EngineCore.h"
+#include "engine/core/resources/NotificationQueue.h"
+#include "engine/core/clock/HighResTimer.h"
 #include "engine/core/resources/ResourceGroup.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
@@ -45,7 +45,7 @@ SpritePictureSource& SpritePictureSource::Current() { return g_installed ? *g_in
 void SpritePictureSource::Install(SpritePictureSource* source) { g_installed = source; }
 
 uint32_t SpriteNowMs() {
-    if (EngineCore* core = EngineCore::Instance()) return static_cast<uint32_t>(core->GetTimeMs());
+    if (HighResTimer* clock = HighResTimer::EngineClock()) return static_cast<uint32_t>(clock->NowMs());
     return platform::sys::timeGetTime();
 }
 

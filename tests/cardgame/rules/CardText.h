@@ -12,6 +12,7 @@
 
 #include "cardgame/rules/CardInfo.h"
 #include "cardgame/rules/CardType.h"
+#include "cardgame/rules/Mod_GameSDK.h"
 
 namespace cardtext {
 
@@ -59,6 +60,12 @@ inline std::string Text(std::span<const CardInfo> cards) {
 }
 
 // The cards at the given positions of a list, in that order.
+// The type the rules give to the hand the text writes.
+inline CardType TypeOf(const char* text) {
+    auto cards = Cards(text);
+    return Mod_GameSDK::GetCardType(cards, static_cast<int>(cards.size()));
+}
+
 inline std::string Text(std::span<const CardInfo> cards, const std::vector<int>& positions) {
     std::string s;
     for (int p : positions) s += p >= 0 && p < static_cast<int>(cards.size()) ? CharOf(cards[p].Value) : '?';

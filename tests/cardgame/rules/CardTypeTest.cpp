@@ -6,13 +6,9 @@
 
 using cardtext::Cards;
 using cardtext::Text;
+using cardtext::TypeOf;
 
 namespace {
-
-CardType TypeOf(const char* text) {
-    auto cards = Cards(text);
-    return Mod_GameSDK::GetCardType(cards, static_cast<int>(cards.size()));
-}
 
 struct TypeCase {
     const char* hand;

@@ -7,13 +7,9 @@
 
 using cardtext::Cards;
 using cardtext::Text;
+using cardtext::TypeOf;
 
 namespace {
-
-CardType TypeOf(const char* text) {
-    auto cards = Cards(text);
-    return Mod_GameSDK::GetCardType(cards, static_cast<int>(cards.size()));
-}
 
 std::vector<std::string> Hints(const CardType& last, const char* hand) {
     auto cards = Cards(hand);

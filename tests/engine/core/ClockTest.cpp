@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/HighResTimer.h"
-#include "engine/core/ServerTime.h"
+#include "engine/core/clock/HighResTimer.h"
+#include "engine/core/clock/ServerTime.h"
 
 using namespace quillon;
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/NotificationQueue.h"
+#include "engine/core/resources/NotificationQueue.h"
 
 using namespace quillon;
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/core/NotificationQueue.h"
+#include "engine/core/resources/NotificationQueue.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "platform/gfx/Device.h"

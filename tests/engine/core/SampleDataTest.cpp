@@ -14,7 +14,7 @@ using namespace quillon::test;
 
 // The sample installation's packs load and hold what the clients ask for.
 TEST(SampleDataTest, FirstPackHoldsCursorsIconsGlyphsAndCards) {
-    const std::string basePath = QX_SAMPLE_PACK_DESC;
+    const std::string basePath = std::string(::qx::test::SourceDir()) + "/data/pack/base.desc";
     const std::string folder = basePath.substr(0, basePath.rfind('/'));
     TempDir dir;
     // The first pack's description, and the card pack's beside it.

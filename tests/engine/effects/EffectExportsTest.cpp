@@ -60,7 +60,7 @@ protected:
         if (HasFatalFailure()) return;
         device_ = StartEngine();
         ASSERT_NE(device_, nullptr);
-        QX_FN(QL_AddSource2FilePath)(QX_SAMPLE_EFFECTS, 0, 0, 0, 0);
+        QX_FN(QL_AddSource2FilePath)((std::string(QX_INSTALL_DIR) + "/data/effects.pte").c_str(), 0, 0, 0, 0);
         const std::string cfg = folder_ + "effects.cfg";
         WriteEffectFile(cfg, 77, ParticleStage(1001, 600000));
         QX_FN(QL_AddSource2FilePath)(cfg.c_str(), 0, 0, 0, 0);

@@ -21,8 +21,8 @@ TEST(EngineParticlesTest, FramesRunWithTheParticleManagerAndTheSampleEffects) {
     ASSERT_NE(window, 0);
     auto* device = static_cast<platform::gfx::IDevice*>(QX_FN(QL_BeginInitializeEx)(window, 1, 640, 480, folder.c_str()));
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(std::filesystem::exists(QX_SAMPLE_EFFECTS));
-    QX_FN(QL_AddSource2FilePath)(QX_SAMPLE_EFFECTS, 0, 0, 0, 0);
+    ASSERT_TRUE(std::filesystem::exists(std::string(QX_INSTALL_DIR) + "/data/effects.pte"));
+    QX_FN(QL_AddSource2FilePath)((std::string(QX_INSTALL_DIR) + "/data/effects.pte").c_str(), 0, 0, 0, 0);
     QX_FN(QL_EndInitialize)();
     for (int i = 0; i < 5; ++i) {
         QX_FN(QL_BeginRender)();

@@ -43,9 +43,9 @@ TEST(SampleEffectsTest, BurstFountainAndTrailRun) {
 }
 
 TEST(SampleEffectsTest, TheInstallationFileHoldsTheSamples) {
-    if (!std::filesystem::exists(QX_SAMPLE_EFFECTS)) GTEST_SKIP() << "sample installation not built";
+    if (!std::filesystem::exists(std::string(QX_INSTALL_DIR) + "/data/effects.pte")) GTEST_SKIP() << "sample installation not built";
     DataFileLoader loader;
-    loader.AddDefinitionFile(6, QX_SAMPLE_EFFECTS);
+    loader.AddDefinitionFile(6, (std::string(QX_INSTALL_DIR) + "/data/effects.pte"));
     // Without a device the texture resources cannot be made: the records are refused, but the
     // directory lists them.
     EXPECT_EQ(loader.LoadCachedObject(1001), nullptr);

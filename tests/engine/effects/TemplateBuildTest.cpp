@@ -232,7 +232,7 @@ TEST(TemplateBuildTest, UnknownKindsAreSkippedAndOldRecordsBuild) {
 
 TEST(TemplateBuildTest, TheFuzzSeedWithEveryKindBuildsAndRuns) {
     // The seed is a bare record; a one-entry file carries it to the loader.
-    std::string seed = std::string(QX_EFFECTS_SEEDS) + "/every_kind";
+    std::string seed = std::string(::qx::test::SourceDir()) + "/tests/engine/effects/fuzz/seeds/every_kind";
     std::ifstream in(seed, std::ios::binary);
     ASSERT_TRUE(in) << seed;
     pw::Bytes rec((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

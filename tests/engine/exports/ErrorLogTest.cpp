@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/exports/ErrorLog.h"
-#include "engine/core/exports/WorkDir.h"
+#include "engine/exports/ErrorLog.h"
+#include "engine/exports/WorkDir.h"
 
 namespace quillon {
 namespace {

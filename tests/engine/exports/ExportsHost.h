@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/exports/QuillonExports.h"
+#include "engine/exports/QuillonExports.h"
 
 namespace qxtest {
 

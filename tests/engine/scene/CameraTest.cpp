@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/MathUtil.h"
 #include "engine/core/scene/SceneNode.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/ScenePickTargets.h"
 #include "engine/core/scene/SpriteBase.h"

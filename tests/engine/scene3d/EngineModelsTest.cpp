@@ -3,7 +3,7 @@
 // and the stop takes the manager down.
 #include <gtest/gtest.h>
 
-#include "engine/core/exports/EngineCore.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "engine/scene3d/Mesh.h"

@@ -3,8 +3,8 @@
 // reset carries the picture target's surfaces over, and the stop takes everything down.
 #include <gtest/gtest.h>
 
-#include "engine/core/RenderDevice.h"
-#include "engine/core/exports/EngineCore.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/scene3d/HardwareBufferManager.h"
 #include "engine/scene3d/RenderSystem.h"
 #include "engine/scene3d/Root3D.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/NotificationQueue.h"
+#include "engine/core/resources/NotificationQueue.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/ResourceKey.h"
 #include "engine/core/resources/SourceFileManager.h"

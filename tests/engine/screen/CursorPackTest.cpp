@@ -1,6 +1,6 @@
 // Cursors loaded from a pack: each piece of the cursor's clip is one animation frame.
-#include "engine/core/CursorPictureSource.h"
-#include "engine/core/GameCursor.h"
+#include "engine/core/cursor/CursorPictureSource.h"
+#include "engine/core/cursor/GameCursor.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "tests/engine/core/Fixtures.h"
 #include "tests/engine/screen/ScreenFixture.h"

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/GameCursor.h"
+#include "engine/core/cursor/GameCursor.h"
 #include "tests/engine/screen/ScreenFixture.h"
 
 namespace quillon::test {

@@ -1,8 +1,8 @@
 // The engine's side of a map change: the transition plays only when the started game moves to
 // another map, the world pauses meanwhile and the caption follows it.
-#include "engine/core/MapEffect.h"
-#include "engine/core/ScreenLocker.h"
-#include "engine/core/exports/EngineCore.h"
+#include "engine/core/screen/MapEffect.h"
+#include "engine/core/screen/ScreenLocker.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/resources/FontManager.h"
 #include "tests/engine/screen/ScreenFixture.h"
 

@@ -1,5 +1,5 @@
 // The map-change transition: the captured picture zooms in and fades on the engine clock.
-#include "engine/core/MapEffect.h"
+#include "engine/core/screen/MapEffect.h"
 #include "tests/engine/screen/ScreenFixture.h"
 
 namespace quillon::test {

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "engine/core/exports/EngineCore.h"
-#include "engine/core/exports/QuillonExports.h"
+#include "engine/exports/EngineCore.h"
+#include "engine/exports/QuillonExports.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
 #include "tests/engine/screen/MiniMapFiles.h"

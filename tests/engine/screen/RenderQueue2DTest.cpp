@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ScreenElement.h"
+#include "engine/core/screen/ScreenElement.h"
 #include "tests/engine/screen/ScreenFixture.h"
 
 namespace quillon::test {

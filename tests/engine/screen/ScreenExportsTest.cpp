@@ -8,10 +8,10 @@
 #include <vector>
 #include <string>
 
-#include "engine/core/GameCursor.h"
-#include "engine/core/ScreenLocker.h"
-#include "engine/core/exports/EngineCore.h"
-#include "engine/core/exports/QuillonExports.h"
+#include "engine/core/cursor/GameCursor.h"
+#include "engine/core/screen/ScreenLocker.h"
+#include "engine/exports/EngineCore.h"
+#include "engine/exports/QuillonExports.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/world/MapManager.h"

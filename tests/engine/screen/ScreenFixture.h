@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/HighResTimer.h"
-#include "engine/core/RenderDevice.h"
-#include "engine/core/RenderQueue2D.h"
+#include "engine/core/clock/HighResTimer.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/core/screen/RenderQueue2D.h"
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Types.h"

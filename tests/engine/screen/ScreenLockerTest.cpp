@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/ScreenLocker.h"
+#include "engine/core/screen/ScreenLocker.h"
 #include "engine/core/resources/FontManager.h"
 #include "tests/engine/screen/ScreenFixture.h"
 

@@ -2,7 +2,7 @@
 // clear at the bottom, with an additive glow in the middle.
 #include <cstdlib>
 
-#include "engine/core/ScreenQuad.h"
+#include "engine/core/screen/ScreenQuad.h"
 #include "tests/engine/screen/ScreenFixture.h"
 
 namespace quillon::test {

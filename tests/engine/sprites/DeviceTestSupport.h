@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameCursorLink.h"
-#include "engine/core/RenderDevice.h"
+#include "engine/core/cursor/GameCursorLink.h"
+#include "engine/core/device/RenderDevice.h"
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Types.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/NotificationQueue.h"
+#include "engine/core/resources/NotificationQueue.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceGroup.h"
 #include "engine/core/scene/SpritePictureSource.h"

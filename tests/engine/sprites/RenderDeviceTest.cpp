@@ -2,8 +2,8 @@
 // the window procedure, the colour and alpha modes and where sprite frames land in pixels.
 #include <gtest/gtest.h>
 
-#include "engine/core/DeviceFormats.h"
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/DeviceFormats.h"
+#include "engine/core/device/RenderDevice.h"
 #include "platform/gfx/Device.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Present.h"

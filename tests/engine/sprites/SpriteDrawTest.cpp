@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"

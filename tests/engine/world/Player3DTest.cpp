@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SpriteEntity.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/exports/EngineCore.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/core/scene/Animation.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/world/Player.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RenderDevice.h"
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/SceneManager.h"

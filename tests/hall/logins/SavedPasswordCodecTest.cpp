@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "platform/system/ErrorTrap.h"
+#include "tests/hall/logins/UserinfoFixture.h"
 
 using namespace Mod_DEs;
 
 namespace {
-
-const std::u16string kMachine = u"8d777f385d3dfec84a1b2c3d4e5f6071";
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 

@@ -87,7 +87,7 @@ TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
 
 namespace {
 
-struct Seen {
+struct GtkSeen {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
@@ -97,7 +97,7 @@ struct Seen {
 TEST(GtkWindow, DisplayInputArrivesAsMessages) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
-    std::vector<Seen> seen;
+    std::vector<GtkSeen> seen;
     CreateParams p;
     p.title = u"input test";
     p.x = 20;
@@ -148,7 +148,7 @@ TEST(GtkWindow, DisplayInputArrivesAsMessages) {
     ASSERT_TRUE(gtktest::SendKey(h, 0xffc7, false));
     settle(7);
     std::vector<std::pair<UINT, WPARAM>> keys;
-    for (const Seen& s : seen) keys.emplace_back(s.msg, s.wParam);
+    for (const GtkSeen& s : seen) keys.emplace_back(s.msg, s.wParam);
     const std::vector<std::pair<UINT, WPARAM>> want = {
         {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'},
         {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}, {WM_KEYUP, VK_RETURN},
@@ -188,7 +188,7 @@ TEST(GtkWindow, DisplayInputArrivesAsMessages) {
     std::vector<std::u16string> compositions;
     std::u16string result, typed;
     bool started = false, ended = false;
-    for (const Seen& s : seen) {
+    for (const GtkSeen& s : seen) {
         if (s.msg == WM_IME_STARTCOMPOSITION) started = true;
         if (s.msg == WM_IME_ENDCOMPOSITION) ended = true;
         if (s.msg == WM_IME_COMPOSITION && (s.lParam & GCS_COMPSTR)) compositions.push_back(s.text);

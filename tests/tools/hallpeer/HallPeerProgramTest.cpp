@@ -19,9 +19,9 @@ TEST(HallPeerProgram, AnswersFromItsScript) {
         ASSERT_TRUE(l.Listen(0));
         port = l.Port();
     }
-    int pid = platform::sys::StartProcess(QX_BIN_DIR "/qx-hallpeer",
+    int pid = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
                                           {"--port", std::to_string(port), "--script",
-                                           QX_TEST_DATA_DIR "/login.script"});
+                                           std::string(QX_TEST_DATA_DIR) + "/login.script"});
     ASSERT_GT(pid, 0);
 
     NW_clsNetWork net;

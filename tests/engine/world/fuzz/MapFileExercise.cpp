@@ -4,8 +4,8 @@
 
 #include <FreeImage.h>
 
-#include "engine/core/RenderDevice.h"
-#include "engine/core/RenderQueue2D.h"
+#include "engine/core/device/RenderDevice.h"
+#include "engine/core/screen/RenderQueue2D.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/MiniMap.h"
