@@ -1,5 +1,6 @@
 #include "launcher/Cls_Zip.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -52,9 +53,11 @@ bool Cls_Zip::Decompress() {
     if (!Prepare(tmp)) return false;
     bool ok = false;
     {
-        std::ifstream in(input_, std::ios::binary);
+        std::ifstream in(input_, std::ios::binary | std::ios::ate);
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (in && out) {
+            const std::streamoff fileLength = in.tellg();
+            in.seekg(0);
             char head[qrx::kHeadSize];
             in.read(head, sizeof head);
             int32_t length = 0;
@@ -64,10 +67,14 @@ bool Cls_Zip::Decompress() {
                 auto block = std::make_unique<char[]>(qrx::kBlockSize);
                 std::string produced;
                 uint32_t reported = 0;
-                while (!decoder->Done() && out) {
-                    in.read(block.get(), qrx::kBlockSize);
+                // The body is the file length minus the head's own size, from offset 12.
+                uint64_t bodyLeft = qrx::BodyLength(std::string_view(head, sizeof head),
+                                                    static_cast<uint64_t>(std::max<std::streamoff>(fileLength, 0)));
+                while (!decoder->Done() && out && bodyLeft > 0) {
+                    in.read(block.get(), static_cast<std::streamsize>(std::min<uint64_t>(bodyLeft, qrx::kBlockSize)));
                     const std::streamsize got = in.gcount();
                     if (got <= 0) break;
+                    bodyLeft -= static_cast<uint64_t>(got);
                     decoder->Feed(reinterpret_cast<const uint8_t*>(block.get()), static_cast<size_t>(got), produced);
                     out.write(produced.data(), static_cast<std::streamsize>(produced.size()));
                     produced.clear();

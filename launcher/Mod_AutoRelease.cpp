@@ -69,6 +69,22 @@ bool SameNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+// A number of the table: decimal digits only (no sign, blank or trailing text), at most
+// INT32_MAX.
+std::optional<int64_t> WholeNumber(std::u16string_view text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    int64_t v = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        v = v * 10 + (c - u'0');
+    }
+    if (v > INT32_MAX) return std::nullopt;
+    return v;
+}
+
+// The most entries a section can have: more lines than the table region can hold.
+constexpr int64_t kMaxEntries = kTableSize / 4;
+
 // The file table, read once: the launcher's INI reading rules (values of up to 1023 bytes,
 // blanks and NUL characters removed).
 class Table {
@@ -87,9 +103,14 @@ public:
     std::u16string Entry(std::u16string_view section, int i) const {
         return Get(section, platform::text::CStr(int32_t{i}));
     }
-    int32_t Count(std::u16string_view section) const {
-        int32_t n = 0;
-        return Mod_Function::LeadingNumber(Get(section, u"num"), n) && n > 0 ? n : 0;
+    // The count of a section: 0 when the key is missing or empty, nothing when it is not a
+    // whole number of at most kMaxEntries.
+    std::optional<int32_t> Count(std::u16string_view section) const {
+        const std::u16string text = Get(section, u"num");
+        if (text.empty()) return 0;
+        const auto n = WholeNumber(text);
+        if (!n || *n > kMaxEntries) return std::nullopt;
+        return static_cast<int32_t>(*n);
     }
 
 private:
@@ -205,7 +226,8 @@ int32_t RollForward(const InstallJournal& j, const std::string& journal) {
 
 // Reads and checks the whole table; nothing on the disk changes here. A negative result
 // refuses the package.
-int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t packageSize, Plan& plan) {
+int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, const std::string& packagePath,
+                 int64_t packageSize, Plan& plan) {
     plan.version = t.Get(u"version", u"ver");
     std::u16string folder = t.Get(u"version", u"path");
     if (folder.empty()) folder = defaultFolder;
@@ -220,7 +242,7 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
     }
 
     auto entries = [&](std::u16string_view section, std::vector<std::string>& out) {
-        const int32_t n = t.Count(section);
+        const int32_t n = t.Count(section).value_or(0);
         for (int32_t i = 1; i <= n; ++i) {
             const std::u16string e = t.Entry(section, i);
             const auto confined = ConfinedPath(e);
@@ -233,10 +255,23 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
         return true;
     };
     std::vector<std::string> files, folders, kills, reggame, regsys;
+    for (const char16_t* section : {u"file", u"folder", u"kill", u"reggame", u"regsys"}) {
+        if (!t.Count(section)) {
+            LogDebug(u"安装包文件表数目非法：[" + std::u16string(section) + u"] num=" + t.Get(section, u"num"));
+            return kFailed;
+        }
+    }
     if (!entries(u"file", files) || !entries(u"folder", folders) || !entries(u"kill", kills) ||
         !entries(u"reggame", reggame) || !entries(u"regsys", regsys)) {
         return kTableRefused;
     }
+    // Nothing may be reached through a symbolic link: a link in the installation can lead
+    // anywhere, and the table's paths are to stay inside it.
+    auto linked = [](const std::string& rel, bool withLast) {
+        if (!fs::LinkOnPath(Root(), rel, withLast)) return false;
+        LogDebug(u"安装包路径经过符号链接：" + platform::text::FromUtf8(rel));
+        return true;
+    };
     // Registering libraries and the system folder have no meaning here.
     for (const auto& e : reggame) LogDebug(u"reggame 跳过：" + platform::text::FromUtf8(e));
     for (const auto& e : regsys) LogDebug(u"regsys 跳过：" + platform::text::FromUtf8(e));
@@ -245,6 +280,7 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
     std::set<std::string> planned;
     for (const auto& f : folders) {
         const std::string rel = Existing(f);
+        if (linked(rel, true)) return kTableRefused;
         if (fs::PathExists(Full(rel)) || planned.count(rel)) continue;
         const std::string parent = Parent(rel);
         if (!parent.empty() && !fs::FolderExists(Full(parent)) && !planned.count(parent)) {
@@ -256,6 +292,10 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
     }
 
     // The version folder must be there when ver.ini is written (or come with the package).
+    if (!plan.version.empty() &&
+        linked(Existing(plan.versionFolder.empty() ? std::string("ver.ini") : plan.versionFolder + "/ver.ini"), true)) {
+        return kTableRefused;
+    }
     if (!plan.version.empty() && !plan.versionFolder.empty()) {
         const std::string rel = Existing(plan.versionFolder);
         if (!fs::FolderExists(Full(rel)) && !planned.count(rel)) {
@@ -264,21 +304,30 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
         }
     }
 
+    // The installer's own files: no member may become one of them.
+    const std::set<std::string> working = {kTableFile, BaseName(JournalPath()), BaseName(JournalPath()) + ".tmp"};
     int64_t offset = kMembersStart;
+    int64_t dataEnd = kMembersStart;
     for (size_t i = 0; i < files.size(); ++i) {
         Member m;
         m.raw = Existing(files[i]);
         m.target = m.raw.ends_with(".xxx") ? Existing(m.raw.substr(0, m.raw.size() - 4)) : m.raw;
-        int32_t length = 0;
-        const std::u16string lengthText = t.Entry(u"filelong", static_cast<int>(i + 1));
-        if (!lengthText.empty() && !Mod_Function::LeadingNumber(lengthText, length)) length = -1;
-        if (length < 0 || offset + length > packageSize) {
+        if (linked(m.raw, false) || linked(m.target, false)) return kTableRefused;
+        // Every member has its length, a whole number, and lies inside the package.
+        const auto length = WholeNumber(t.Entry(u"filelong", static_cast<int>(i + 1)));
+        if (!length || offset + *length > packageSize) {
             LogError(u"file_ok", platform::text::FromUtf8(m.raw), 62, u"输入超出文件尾");
             return kFailed;
         }
+        if (working.count(m.raw) || working.count(m.target) || fs::SameFile(Full(m.raw), packagePath) ||
+            fs::SameFile(Full(m.target), packagePath)) {
+            LogError(u"file_ok", platform::text::FromUtf8(m.target), 70, u"拒绝的权限");
+            return kFailed;
+        }
         m.offset = offset;
-        m.length = length;
-        offset += kSlotSize * (length / kSlotSize + 1);
+        m.length = *length;
+        dataEnd = offset + *length;
+        offset += kSlotSize * (*length / kSlotSize + 1);
         const std::string parent = Parent(m.target);
         if (m.target.empty() || (!parent.empty() && !fs::FolderExists(Full(parent)) && !planned.count(parent))) {
             LogError(u"file_ok", platform::text::FromUtf8(m.raw), 76, u"路径未找到");
@@ -293,21 +342,38 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, int64_t pack
         plan.members.push_back(std::move(m));
     }
 
-    // The files that the "kill" entries name now (wildcards in the last part); the installer's
-    // own files are never among them.
-    std::set<std::string> own = {kTableFile, BaseName(JournalPath()), BaseName(JournalPath()) + ".tmp"};
-    for (const auto& m : plan.members) {
-        own.insert(m.raw + ".tmp");
-        own.insert(m.target + ".tmp");
-        own.insert(m.target + ".tmp.tmp");
+    // The members fill the package: the last one ends inside it, and nothing follows its slot.
+    if (packageSize < dataEnd || packageSize > offset) {
+        LogError(u"Init_f", u"package", 62, u"输入超出文件尾");
+        return kFailed;
     }
+
+    // The files that the "kill" entries name now (wildcards in the last part). Never among
+    // them: the launcher and the libraries it runs on (without them no update could follow),
+    // what this package installs, the package itself and the installer's own files.
+    std::set<std::string> own = working;
+    for (const char* name : kLauncherFiles) own.insert(name);
+    for (const auto& m : plan.members) {
+        for (const std::string& f : {m.raw, m.target}) {
+            own.insert(f);
+            own.insert(f + ".tmp");
+            own.insert(f + ".tmp.tmp");
+        }
+    }
+    auto spared = [&own, &packagePath](const std::string& rel) {
+        for (const auto& o : own) {
+            if (SameNoCase(o, rel)) return true;
+        }
+        return fs::SameFile(Full(rel), packagePath);
+    };
     for (const auto& k : kills) {
         const std::string dir = Existing(Parent(k));
+        if (linked(dir, true)) return kTableRefused;
         const auto names = fs::MatchFolder(Full(dir), BaseName(k));
         bool any = false;
         for (const auto& name : names) {
             const std::string rel = dir.empty() ? name : dir + "/" + name;
-            if (!fs::IsRegularFile(Full(rel)) || own.count(rel)) continue;
+            if (!fs::IsRegularFile(Full(rel)) || spared(rel)) continue;
             plan.kills.push_back(rel);
             any = true;
         }
@@ -444,6 +510,16 @@ int32_t Init_f(std::u16string_view packagePath, std::u16string_view defaultFolde
         return kFailed;
     }
     const int64_t packageSize = package.tellg();
+    const std::string packageFile = Mod_Function::PathText(packagePath);
+
+    // The stub and the whole table region are there, and the table's text ends in it.
+    std::string tableText(kTableSize, '\0');
+    package.seekg(kStubSize);
+    if (packageSize < kMembersStart || !package.read(tableText.data(), kTableSize) ||
+        tableText.find('\0') == std::string::npos) {
+        LogError(u"Init_f", std::u16string(packagePath), 62, u"输入超出文件尾");
+        return kFailed;
+    }
 
     // Mark the installation as begun before the first file of it appears.
     InstallJournal j;
@@ -452,10 +528,6 @@ int32_t Init_f(std::u16string_view packagePath, std::u16string_view defaultFolde
         LogError(u"Init_f", u"journal", fs::LastFileError(), u"写入失败");
         return kFailed;
     }
-    std::string tableText(kTableSize, '\0');
-    package.seekg(kStubSize);
-    package.read(tableText.data(), kTableSize);  // a short package leaves zero bytes
-    package.clear();
     {
         Step();
         std::ofstream table(Full(kTableFile), std::ios::binary | std::ios::trunc);
@@ -463,7 +535,7 @@ int32_t Init_f(std::u16string_view packagePath, std::u16string_view defaultFolde
     }
 
     Plan plan;
-    int32_t result = MakePlan(Table(tableText), defaultFolder, packageSize, plan);
+    int32_t result = MakePlan(Table(tableText), defaultFolder, packageFile, packageSize, plan);
     if (result < 0) {
         Finish(journal);
         return result;

@@ -3,8 +3,11 @@
 // (member i + 1 starts 1024 * (L(i) / 1024 + 1) bytes after member i). Members whose names end
 // in ".xxx" are QRX files that expand to the name without ".xxx".
 //
-// The installation is all or nothing: every table entry must stay inside the installation
-// (no absolute path, drive letter or ".." component), every member is written and expanded
+// The installation is all or nothing. Before anything changes, the whole package is checked:
+// its size, every count and length (whole numbers that add up to the package's size), every
+// table entry stays inside the installation (no absolute path, drive letter or ".." component,
+// and no symbolic link on the way in the installation), and no member replaces the package or
+// the installer's own files. Then every member is written and expanded
 // beside its target first, and only then are the targets swapped in by renames, the listed
 // files deleted and ver.ini written, last. A journal (see InstallJournal.h) lets the next
 // start of the launcher undo an installation stopped before its swaps or finish one stopped
@@ -24,6 +27,9 @@ constexpr const char* kLauncherAside = "launch.old";
 constexpr const char* kLibraryName = "libDorv.so";
 constexpr const char* kLibraryAside = "libDorv.old.so";
 constexpr const char* kTableFile = "tmpb.ini";
+// The launcher and the libraries it runs on, in the launcher folder: a "kill" entry never
+// deletes them.
+constexpr const char* kLauncherFiles[] = {kLauncherName, kLibraryName, "libplatform.so"};
 
 constexpr int64_t kStubSize = 300 * 1024;
 constexpr int64_t kTableSize = 100 * 1024;
@@ -34,13 +40,16 @@ constexpr int64_t kCopyBlock = 1048576;
 enum : int32_t {
     kInstalledWithLauncher = 1,  // the package carries the launcher: start the new one
     kInstalled = 0,
-    kFailed = -1,           // an unexpected error (package unreadable, folder step, ...)
+    kFailed = -1,           // the package is unreadable or malformed (its size, a count or length
+                            // that is not a whole number or does not add up, a member that would
+                            // replace the package or the installer's own files), or a step failed
     kNotExpanded = -2,      // a compressed member does not expand
     kTmpNotRemoved = -3,    // a member's ".tmp" file could not be removed
     kOldNotRemoved = -4,    // a member's ".old" file could not be removed
     kAsideFailed = -5,      // the launcher or the MD5 library could not be moved aside
     kIntoPlaceFailed = -6,  // a new launcher or MD5 library could not be put in place
-    kTableRefused = -7,     // a table entry leads outside the installation
+    kTableRefused = -7,     // a table entry leads outside the installation (by its text or
+                            // through a symbolic link in the installation)
 };
 
 // Installs the package at `packagePath` (a path of this machine). `defaultFolder` is the

@@ -28,6 +28,12 @@ HeadCheck ReadHead(std::string_view head, int32_t& length) {
     return HeadCheck::Ok;
 }
 
+uint64_t BodyLength(std::string_view head, uint64_t fileLength) {
+    if (head.size() < kHeadSize || fileLength < kHeadSize) return 0;
+    const int64_t claimed = static_cast<int64_t>(fileLength) - Read16(head.data() + 3);
+    return static_cast<uint64_t>(std::clamp<int64_t>(claimed, 0, static_cast<int64_t>(fileLength - kHeadSize)));
+}
+
 std::string MakeHead(int32_t length) {
     std::string head = "QRX";
     head += static_cast<char>(kHeadSize & 0xFF);
@@ -228,7 +234,7 @@ bool Expand(std::string_view file, std::string& out) {
     Decoder decoder(static_cast<uint32_t>(length));
     std::string result;
     result.reserve(std::min<size_t>(static_cast<size_t>(length), (file.size() - kHeadSize) * kMaxMatch + 16));
-    decoder.Feed(reinterpret_cast<const uint8_t*>(file.data()) + kHeadSize, file.size() - kHeadSize, result);
+    decoder.Feed(reinterpret_cast<const uint8_t*>(file.data()) + kHeadSize, BodyLength(file, file.size()), result);
     if (!decoder.Done()) return false;
     out = std::move(result);
     return true;

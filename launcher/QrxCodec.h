@@ -29,6 +29,11 @@ enum class HeadCheck { Ok, TooShort, BadTag, NewerRevision, BadLength };
 // are not checked; the body always begins at offset 12. A negative length is refused.
 HeadCheck ReadHead(std::string_view head, int32_t& length);
 
+// The number of body bytes of a QRX file of `fileLength` bytes with this head: the file length
+// minus the head's head-size field, no more than the bytes after offset 12 and no less than 0.
+// (A head that claims 13 bytes leaves the last byte of the file out of the body.)
+uint64_t BodyLength(std::string_view head, uint64_t fileLength);
+
 // The head for `length` bytes, written by revision 3.
 std::string MakeHead(int32_t length);
 

@@ -13,8 +13,13 @@ int main(int argc, char** argv) {
         if (i > 1) line += ' ';
         line += argv[i];
     }
-    // Test hook: with QX_LAUNCH_TEST_HOLD naming a pipe, the launcher that won its target reads
-    // that pipe to its end before it goes on, so that a test sees it hold the target.
+#ifdef QX_LAUNCH_TEST_HOOKS
+    // Only in the test build `launch-test` (the shipped program never reads them, so nobody's
+    // environment can hold or redirect a real update):
+    // with QX_LAUNCH_TEST_HOLD naming a pipe, the launcher that won its target reads that pipe to
+    // its end before it goes on, so that a test sees it hold the target;
+    // with QX_LAUNCH_TEST_LOG naming a file, the lines handed to the launcher's log sink (which
+    // keeps nothing otherwise) are appended to it, so that a test can follow a run.
     if (const char* hold = std::getenv("QX_LAUNCH_TEST_HOLD"); hold && *hold) {
         const std::string pipe = hold;
         Mod_Main::SetHoldHook([pipe] {
@@ -24,8 +29,6 @@ int main(int argc, char** argv) {
             }
         });
     }
-    // Test hook: with QX_LAUNCH_TEST_LOG naming a file, the lines handed to the launcher's log sink
-    // (which keeps nothing otherwise) are appended to it, so that a test can follow a run.
     if (const char* logFile = std::getenv("QX_LAUNCH_TEST_LOG"); logFile && *logFile) {
         const std::string file = logFile;
         Mod_Function::SetLogListener([file](const std::u16string& text) {
@@ -33,5 +36,6 @@ int main(int argc, char** argv) {
             out << platform::text::ToUtf8(text) << '\n';
         });
     }
+#endif
     return Mod_Main::Main(platform::text::FromUtf8(line));
 }

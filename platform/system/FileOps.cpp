@@ -115,6 +115,32 @@ std::vector<std::string> MatchFolder(const std::string& folder, const std::strin
     return names;
 }
 
+bool LinkOnPath(const std::string& root, const std::string& rel, bool withLast) {
+    std::string path = root;
+    size_t pos = 0;
+    while (pos <= rel.size()) {
+        size_t end = rel.find('/', pos);
+        if (end == std::string::npos) end = rel.size();
+        const bool last = end == rel.size();
+        if (end > pos) {
+            path += '/';
+            path.append(rel, pos, end - pos);
+            if (last && !withLast) return false;
+            struct stat st{};
+            if (::lstat(path.c_str(), &st) != 0) return false;
+            if (S_ISLNK(st.st_mode)) return true;
+        }
+        pos = end + 1;
+    }
+    return false;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 int LastFileError() { return g_lastError; }
 
 }  // namespace platform::sys

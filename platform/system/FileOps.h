@@ -40,6 +40,15 @@ bool SetFileMode(const std::string& path, int mode);
 // "?" (one character), letter case ignored, in name order; "." and ".." never match.
 std::vector<std::string> MatchFolder(const std::string& folder, const std::string& pattern);
 
+// True when one of the components of `rel` (relative, "/" separators) below `root` that exist
+// is a symbolic link; the last component counts only when `withLast`. Each component is looked
+// at itself (lstat), so a link anywhere on the way is seen whatever it points at. The walk
+// stops at the first component that does not exist.
+bool LinkOnPath(const std::string& root, const std::string& rel, bool withLast);
+
+// True when the two paths name one file (the same device and inode, links followed).
+bool SameFile(const std::string& a, const std::string& b);
+
 // errno of the last failed operation of this thread.
 int LastFileError();
 

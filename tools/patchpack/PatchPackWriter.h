@@ -4,6 +4,8 @@
 // file under its target name + ".xxx".
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,16 @@ struct Member {
     bool compress = false;  // store QRX-compressed as target + ".xxx"
 };
 
+// Faults the builder can write on purpose, for the installer's refusal tests and fuzz seeds.
+struct Faults {
+    bool noFilelong = false;                    // leave out section "filelong"
+    std::map<size_t, std::string> lengths;      // member number (from 1) -> its "filelong" text
+    std::map<std::string, std::string> counts;  // section -> its "num" text
+    char tableFill = '\0';                      // the padding byte of the table region
+    int64_t cutTo = -1;                         // cut the package to this many bytes (-1: whole)
+    int16_t qrxHeadSize = 12;                   // the head-size field of compressed members
+};
+
 struct Contents {
     std::string version;  // [version] ver; may be empty
     std::string path;     // [version] path; may be empty
@@ -25,6 +37,7 @@ struct Contents {
     // of one section under one header); tests use them to make tables the writer would not.
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> extra;
     std::string stub;  // the stub's first bytes (the rest is zeros)
+    Faults faults;
 };
 
 // The table text (UTF-8 before the GBK conversion), for inspection.
@@ -35,5 +48,11 @@ std::string Build(const Contents& contents);
 
 // Build() written to `file`; false when it cannot be written.
 bool Write(const Contents& contents, const std::string& file);
+
+// The package as an input of the installer's fuzz target: the table text's length (16 bits,
+// little-endian), the text, the member data. A package with a non-zero table padding or cut
+// short takes the long form: 0xFFFF, the text's length (16 bits), the padding byte, the cut
+// size (32 bits, 0xFFFFFFFF for none), the text, the member data.
+std::string FuzzSeed(const Contents& contents);
 
 }  // namespace patchpack

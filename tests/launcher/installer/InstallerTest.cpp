@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 using qxtest::InstallerTest;
 using qxtest::ReadFile;
 
@@ -129,6 +131,29 @@ TEST_F(InstallerTest, RefusedTablesLeaveTheInstallationAsItWas) {
              s.files.clear();
              s.extra = {{"file", {"num", "1"}}, {"file", {"1", "x.dat"}}, {"filelong", {"1", "-5"}}};
          }), -1},
+        // Every number of the table is whole, and they add up to the package's size.
+        {"no filelong section", with([](auto& s) { s.faults.noFilelong = true; }), -1},
+        {"length 3abc", with([](auto& s) { s.faults.lengths[1] = "3abc"; }), -1},
+        {"length +5", with([](auto& s) { s.faults.lengths[1] = "+5"; }), -1},
+        {"length beyond 32 bits", with([](auto& s) { s.faults.lengths[1] = "4294967301"; }), -1},
+        {"length too long", with([](auto& s) { s.faults.lengths[1] = "1024"; }), -1},  // the slots do not add up
+        {"file num=abc", with([](auto& s) { s.faults.counts["file"] = "abc"; }), -1},
+        {"file num=-1", with([](auto& s) { s.faults.counts["file"] = "-1"; }), -1},
+        {"kill num=2x", with([](auto& s) { s.faults.counts["kill"] = "2x"; }), -1},
+        {"file num=abc alone", [] {
+             patchpack::Contents s;
+             s.version = "1.0.0.2";
+             s.faults.counts["file"] = "abc";
+             return s;
+         }(), -1},
+        {"table cut 40 bytes in", with([](auto& s) { s.faults.cutTo = 307200 + 40; }), -1},
+        {"table region without its zero byte", with([](auto& s) { s.faults.tableFill = 'x'; }), -1},
+        {"200000-byte package", with([](auto& s) { s.faults.cutTo = 200000; }), -1},
+        // A member may not replace the installer's own files.
+        {"member over tmpb.ini", with([](auto& s) { s.files.push_back({"tmpb.ini", "x", false}); }), -1},
+        {"member over the journal", with([](auto& s) { s.files.push_back({"install-16777217.journal", "x", false}); }), -1},
+        // The body of a compressed member is its length minus the head's own size.
+        {"QRX head size 13", with([](auto& s) { s.faults.qrxHeadSize = 13; }), -2},
     };
     for (const auto& c : cases) {
         std::u16string version = u"1.0.0.1";
@@ -143,8 +168,107 @@ TEST_F(InstallerTest, RefusedTablesLeaveTheInstallationAsItWas) {
     std::u16string version;
     EXPECT_EQ(Install(dir / "short.pkg", version), -1);
     EXPECT_EQ(Tree(), before);
+    // Bytes after the last member's slot: the lengths do not add up to the package's size.
+    qxtest::WriteFile(dir / "long.pkg", patchpack::Build(FullContents()) + std::string(1024, '\0'));
+    EXPECT_EQ(Install(dir / "long.pkg", version), -1);
+    EXPECT_EQ(Tree(), before);
     EXPECT_EQ(Install(dir / "missing.pkg", version), -1);
     EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(InstallerTest, AMemberOverThePackageItselfIsRefused) {
+    std::filesystem::create_directories(root + "/patch");
+    patchpack::Contents s = FullContents();
+    s.files.push_back({"patch\\pkg.bin", "x", false});
+    const std::string package = root + "/patch/pkg.bin";
+    ASSERT_TRUE(patchpack::Write(s, package));
+    const auto before = Tree();
+    std::u16string version = u"1.0.0.1";
+    EXPECT_EQ(Install(package, version), -1);
+    EXPECT_EQ(version, u"1.0.0.1");
+    EXPECT_EQ(Tree(), before);
+    // The same member compressed, and by another letter case.
+    s.files.back() = {"PATCH/Pkg.bin", std::string(200, 'p'), true};
+    ASSERT_TRUE(patchpack::Write(s, package));
+    const auto before2 = Tree();
+    EXPECT_EQ(Install(package, version), -1);
+    EXPECT_EQ(Tree(), before2);
+}
+
+TEST_F(InstallerTest, KillEntriesSpareTheLauncherItsLibrariesThePackageAndTheNewFiles) {
+    for (const char* f : Mod_AutoRelease::kLauncherFiles) qxtest::WriteFile(root + "/" + f, f);
+    qxtest::WriteFile(root + "/Hall.ini", "hall");
+    qxtest::WriteFile(root + "/patch/other.bin", "other");
+    patchpack::Contents s;
+    s.version = "1.0.0.2";
+    s.files = {{"a.dat", "new a", false}, {"patch/b.dat", std::string(300, 'b'), true}};
+    s.kills = {"*", "patch\\*", "LIBDORV.SO"};
+    const std::string package = root + "/patch/pkg.bin";
+    ASSERT_TRUE(patchpack::Write(s, package));
+    const std::string packageBytes = *ReadFile(package);
+    std::u16string version;
+    EXPECT_EQ(Install(package, version), Mod_AutoRelease::kInstalled);
+    EXPECT_EQ(version, u"1.0.0.2");
+    for (const char* f : Mod_AutoRelease::kLauncherFiles) EXPECT_EQ(ReadFile(root + "/" + f), f) << f;
+    EXPECT_EQ(ReadFile(root + "/a.dat"), "new a");  // replaced, then spared
+    EXPECT_EQ(ReadFile(root + "/patch/b.dat"), std::string(300, 'b'));
+    EXPECT_EQ(ReadFile(package), packageBytes);
+    // The rest as listed.
+    EXPECT_FALSE(ReadFile(root + "/Hall.ini").has_value());
+    EXPECT_FALSE(ReadFile(root + "/junk.log").has_value());
+    EXPECT_FALSE(ReadFile(root + "/patch/other.bin").has_value());
+    EXPECT_EQ(ReadFile(root + "/Sub/keep.txt"), "keep");  // only files of the folder named
+    EXPECT_EQ(ReadFile(root + "/ver.ini"), "[ver]\r\nver=1.0.0.2\r\n");  // killed, then written
+}
+
+TEST_F(InstallerTest, SymbolicLinksOutOfTheInstallationAreNotFollowed) {
+    // "data" in the installation is a link to a folder outside it; "link.txt" a link to a file
+    // outside it.
+    const std::string outside = dir / "outside";
+    qxtest::WriteFile(outside + "/x.txt", "outside x");
+    qxtest::WriteFile(outside + "/y.txt", "outside y");
+    std::filesystem::create_directory_symlink(outside, root + "/data");
+    std::filesystem::create_symlink(outside + "/y.txt", root + "/link.txt");
+    std::filesystem::create_symlink(outside + "/x.txt", root + "/link2.txt");
+    const auto outsideBefore = qxtest::Snapshot(outside);
+    const auto before = Tree();
+    auto with = [](auto change) {
+        patchpack::Contents s;
+        s.version = "1.0.0.2";
+        s.files = {{"a.dat", "new a", false}};
+        change(s);
+        return s;
+    };
+    const struct { const char* name; patchpack::Contents contents; } cases[] = {
+        {"member through the link", with([](auto& s) { s.files.push_back({"data\\x.txt", "new x", false}); })},
+        {"member through the link, other case", with([](auto& s) { s.files.push_back({"DATA/x.txt", "new x", false}); })},
+        {"new member through the link", with([](auto& s) { s.files.push_back({"data/z.txt", "z", false}); })},
+        {"compressed member through the link", with([](auto& s) { s.files.push_back({"data/x.txt", std::string(200, 'x'), true}); })},
+        {"folder through the link", with([](auto& s) { s.folders = {"data\\new"}; })},
+        {"folder that is the link", with([](auto& s) { s.folders = {"data"}; })},
+        {"kill through the link", with([](auto& s) { s.kills = {"data\\*"}; })},
+        {"version folder through the link", with([](auto& s) { s.path = "data"; })},
+    };
+    for (const auto& c : cases) {
+        std::u16string version = u"1.0.0.1";
+        EXPECT_EQ(Install(Package(c.contents), version), Mod_AutoRelease::kTableRefused) << c.name;
+        EXPECT_EQ(version, u"1.0.0.1") << c.name;
+        EXPECT_EQ(Tree(), before) << c.name;
+        EXPECT_EQ(qxtest::Snapshot(outside), outsideBefore) << c.name;
+    }
+    // A link as the last part is replaced itself (or deleted itself); what it pointed at stays.
+    std::u16string version;
+    EXPECT_EQ(Install(Package(with([](auto& s) {
+                  s.files.push_back({"link.txt", "new link", false});
+                  s.kills = {"*.txt"};
+              })),
+                      version),
+              Mod_AutoRelease::kInstalled);
+    EXPECT_FALSE(std::filesystem::is_symlink(root + "/link.txt"));
+    EXPECT_EQ(ReadFile(root + "/link.txt"), "new link");
+    EXPECT_FALSE(std::filesystem::is_symlink(root + "/link2.txt"));  // the "kill" entry
+    EXPECT_EQ(ReadFile(root + "/a.dat"), "new a");
+    EXPECT_EQ(qxtest::Snapshot(outside), outsideBefore);
 }
 
 TEST_F(InstallerTest, ConfinedPaths) {

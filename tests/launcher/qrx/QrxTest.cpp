@@ -52,6 +52,21 @@ TEST(Qrx, StatedStreamsExpand) {
     EXPECT_EQ(out, "abcabcabc");  // an overlapping match from ring index 0
 }
 
+TEST(Qrx, TheBodyIsTheFileLengthMinusTheHeadsOwnSize) {
+    // 19 x "a" from four body bytes; the head-size field decides how many of them are the body.
+    qxtest::TempFolder dir;
+    const struct { int headSize; bool expands; } cases[] = {{12, true}, {13, false}, {16, false}, {11, true}, {0, true}};
+    for (const auto& c : cases) {
+        const std::string file = Hex({'Q', 'R', 'X', c.headSize, 0, 0, 19, 0, 0, 0, 3, 0, 0x01, 'a', 0x00, 0x0F});
+        std::string out;
+        EXPECT_EQ(qrx::Expand(file, out), c.expands) << c.headSize;
+        qxtest::WriteFile(dir / "m.xxx", file);
+        qxtest::WriteFile(dir / "m", "old");
+        EXPECT_EQ(DecompressFile(dir / "m.xxx", dir / "m"), c.expands) << c.headSize;
+        EXPECT_EQ(*qxtest::ReadFile(dir / "m"), c.expands ? std::string(19, 'a') : "old") << c.headSize;
+    }
+}
+
 TEST(Qrx, RoundTripOfFilesOf100BytesAndMore) {
     qxtest::TempFolder dir;
     std::mt19937 rng(20261213);
@@ -117,7 +132,9 @@ TEST(Qrx, MalformedMembersAreRefusedAndLeaveTheOutputAlone) {
         {"short head", good.substr(0, 11), false},
         {"negative length", [&] { std::string s = good; s[9] = '\x80'; return s; }(), false},
         {"length beyond body", [&] { std::string s = good; s[8] = 1; return s; }(), false},
-        {"other head size", [&] { std::string s = good; s[3] = 40; return s; }(), true},
+        // The body is the file's length minus the head size: a head of 40 leaves 28 bytes out.
+        {"head size 40", [&] { std::string s = good; s[3] = 40; return s; }(), false},
+        {"head size 40 and 28 more bytes", [&] { std::string s = good; s[3] = 40; return s + std::string(28, 'j'); }(), true},
         {"trailing bytes", good + "junk", true},
     };
     for (const auto& c : cases) {

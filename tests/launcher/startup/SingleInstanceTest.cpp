@@ -1,6 +1,6 @@
 // The launcher program itself: one launcher per target, and the process-id form. A launcher
-// that won its target holds it while a test pipe stays open (QX_LAUNCH_TEST_HOLD), so the tests
-// see who holds what without timing.
+// that won its target holds it while a test pipe stays open (QX_LAUNCH_TEST_HOLD of the test
+// build launch-test), so the tests see who holds what without timing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,7 +25,7 @@ struct Installation {
     std::string launch;
     explicit Installation(int hallId) {
         const std::string bin = QX_BIN_DIR;
-        std::filesystem::copy_file(bin + "/launch", dir / "launch");
+        std::filesystem::copy_file(bin + "/launch-test", dir / "launch");  // with the test hooks
         std::filesystem::copy_file(bin + "/libplatform.so", dir / "libplatform.so");
         qxtest::WriteFile(dir / "Hall.ini", "[Hall]\r\nID=" + std::to_string(hallId) + "\r\nName=wendrel\r\n");
         // Update servers where nothing listens: a launcher that goes on ends after its retries,

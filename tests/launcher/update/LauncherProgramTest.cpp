@@ -27,8 +27,8 @@ protected:
     void SetUp() override {
         root = inst.Path();
         const std::string bin = QX_BIN_DIR;
-        for (const char* f : {"launch", "libplatform.so", "libDorv.so"})
-            std::filesystem::copy_file(bin + "/" + f, root + "/" + f);
+        for (const char* f : {"libplatform.so", "libDorv.so"}) std::filesystem::copy_file(bin + "/" + f, root + "/" + f);
+        std::filesystem::copy_file(bin + "/launch-test", root + "/launch");  // with the test hooks
         WriteFile(root + "/Hall.ini", "[Hall]\r\nID=" + std::to_string(kHall) + "\r\nName=wendrel\r\n");
         std::vector<std::string> hosts;
         for (int i = 1; i <= 10; ++i) hosts.push_back("127.0.0." + std::to_string(i));
