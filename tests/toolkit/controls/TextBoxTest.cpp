@@ -99,9 +99,10 @@ TEST_F(TextBoxTest, CreationGeometry) {
         if (c.skin) {
             box.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", c.ScrPos, 10, c.itype, 200, 100, 0, kSong);
         } else {
-            box.CreateEx(SolidBitmap(12, 12, 0xFF0000FF), SolidBitmap(12, 12, 0xFF0000FF),
-                         SolidBitmap(12, 20, 0xFF00FF00), SolidBitmap(12, 12, 0xFF808080), c.ScrPos, 10, c.itype, 200,
-                         100, 0, kSong);
+            FIBITMAP* pieces[4] = {SolidBitmap(12, 12, 0xFF0000FF), SolidBitmap(12, 12, 0xFF0000FF),
+                                   SolidBitmap(12, 20, 0xFF00FF00), SolidBitmap(12, 12, 0xFF808080)};
+            box.CreateEx(pieces[0], pieces[1], pieces[2], pieces[3], c.ScrPos, 10, c.itype, 200, 100, 0, kSong);
+            for (FIBITMAP* p : pieces) FreeImage_Unload(p);  // the bitmaps stay the caller's
         }
         const auto& s = box.State();
         EXPECT_FLOAT_EQ(s.TextLeft, c.textLeft) << c.name;
