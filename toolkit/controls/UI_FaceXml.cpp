@@ -28,6 +28,11 @@ std::optional<int16_t> Number16(std::u16string_view text) {
 
 }  // namespace
 
+int16_t FaceResId(std::u16string_view facepath) {
+    if (!txt::IsNumeric(facepath)) return 0;
+    return Number16(facepath).value_or(0);
+}
+
 std::vector<UI_FaceXmlEntry> ReadFaceXml(const std::string& path, int16_t family) {
     std::vector<UI_FaceXmlEntry> out;
     if (family != 1 && family != 2) return out;

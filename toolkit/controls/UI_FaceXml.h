@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/core/UI_SharedState.h"
@@ -20,5 +21,8 @@ struct UI_FaceXmlEntry {
 // unreadable file gives none. An entry whose frame size is 0, or whose number does not fit 16
 // bits, ends the reading: it is reported, and the entries before it are kept.
 std::vector<UI_FaceXmlEntry> ReadFaceXml(const std::string& path, int16_t family);
+
+// The ResTable key a facepath names: its number when it is numeric and fits 16 bits, else 0.
+int16_t FaceResId(std::u16string_view facepath);
 
 }  // namespace toolkit

@@ -98,10 +98,7 @@ void UI_clsTextBox::ReadFaceXml(const std::string& path, const std::string& game
     for (auto& e : toolkit::ReadFaceXml(path, itype)) {
         UI_FaceRecord r = std::move(e.record);
         if (fromResources) {
-            r.ResId = platform::text::IsNumeric(e.path) ? static_cast<int16_t>(std::clamp(
-                                                              platform::text::RoundHalfEven(platform::text::Val(e.path)),
-                                                              -32768.0, 32767.0))
-                                                        : 0;
+            r.ResId = FaceResId(e.path);
             AppendFace(std::move(r));
             continue;
         }

@@ -60,9 +60,7 @@ void UI_clsSpeak::LoadKeyWordRes(const std::string& strIniPath) {
     auto& table = UI().SpeakFaceTable;
     if (table.size() > 1) return;
     for (auto& e : ReadFaceXml(strIniPath, 1)) {
-        if (platform::text::IsNumeric(e.path))
-            e.record.ResId = static_cast<int16_t>(
-                std::clamp(platform::text::RoundHalfEven(platform::text::Val(e.path)), -32768.0, 32767.0));
+        e.record.ResId = FaceResId(e.path);
         table.push_back(std::move(e.record));
     }
 }

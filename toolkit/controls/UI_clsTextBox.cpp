@@ -356,8 +356,10 @@ void UI_clsTextBox::Settext(std::u16string_view v) {
     if (s_.Style == 1) {
         RelayoutOneLine();
         if (!s_.bPassword) {
+            // The caret after the text follows a face code's replacement; without one it stays at
+            // the end of the window.
             s_.CaretColumn = static_cast<int32_t>(Cells_.size()) - 1;
-            ReplaceFaceCodesOneLine();
+            if (!ReplaceFaceCodesOneLine()) s_.CaretColumn = s_.LastVisible;
         }
         s_.CaretColumn = std::min<int32_t>(s_.CaretColumn, static_cast<int32_t>(Cells_.size()) - 1);
         if (last == 0) s_.FirstVisible = 0;

@@ -526,6 +526,29 @@ TEST_F(TextBoxTest, TrimsAtMaxLineAtTheEndAndAt501Otherwise) {
     EXPECT_EQ(box.MessageRuns().size(), 1u);
 }
 
+TEST_F(TextBoxTest, MovesAndResizesOfAList) {
+    UI_clsTextBox box;
+    MakeList(box);
+    for (int i = 0; i < 4; ++i) box.AddText(std::u16string(40, u'a'), 0xFFFFFFFF, 1, 0, 0, 0, kTrue);
+    ASSERT_EQ(box.MessageRuns().size(), 9u);  // each line wraps once
+    const int32_t x = box.MessageRuns()[1].X;
+    box.SetLeft(30);  // sideways: every run moves by the distance
+    EXPECT_EQ(box.MessageRuns()[1].X, x + 20);
+    box.SetMaxLine(3);
+    box.Setwidth(400);  // new width: the kept lines laid out again, the oldest beyond MaxLine dropped
+    EXPECT_EQ(box.MessageLines().size() - 1, 3u);
+    EXPECT_EQ(box.MessageRuns().size(), 4u);  // one run a line now
+    EXPECT_EQ(box.MessageLines()[3].FirstRun, 3);
+    EXPECT_EQ(box.MessageRuns()[3].Row, 2);
+    box.Setheight(40);  // new height: fewer rows shown from the kept position
+    EXPECT_EQ(box.State().VisibleRows, 2);
+    EXPECT_EQ(box.State().FirstShownRow, 0);
+    EXPECT_EQ(box.State().LastShownRow, 1);
+    box.ShowLast();
+    EXPECT_EQ(box.State().FirstShownRow, 1);
+    EXPECT_EQ(box.State().LastShownRow, 2);
+}
+
 // ---- drawing -------------------------------------------------------------------------------------
 
 TEST_F(TextBoxTest, CaretBlinksHalfASecondEach) {
