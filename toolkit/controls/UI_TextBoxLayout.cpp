@@ -103,7 +103,8 @@ int16_t UI_clsTextBox::ReplaceFaceCodesOneLine() {
         const size_t extra = FaceList_[static_cast<size_t>(face)].FaceKey.size() - 1;
         MakeFaceCell(Cells_[c], face);
         for (size_t k = c + 1; k <= c + extra; ++k) UncountTexture(Cells_[k].Texture.get());
-        Cells_.erase(Cells_.begin() + static_cast<ptrdiff_t>(c + 1), Cells_.begin() + static_cast<ptrdiff_t>(c + 1 + extra));
+        Cells_.erase(Cells_.begin() + static_cast<ptrdiff_t>(c + 1),
+                     Cells_.begin() + static_cast<ptrdiff_t>(c + 1 + extra));
         for (size_t k = c; k < Cells_.size(); ++k) {
             Cells_[k].X = RoundEven(RightEdge(Cells_[k - 1]));
             if (k == c) PlaceOneLineCell(k);

@@ -78,9 +78,12 @@ bool UI_clsTextBox::ParseChatLink(std::u16string_view spec, uint32_t& colour, bo
 void UI_clsTextBox::BreakLinkAt(int32_t p, int16_t mode) {
     const int32_t last = static_cast<int32_t>(Cells_.size()) - 1;
     if (p < 1 || p > last || Cells_[static_cast<size_t>(p)].IsLink != kTrue) return;
+    auto isHead = [&](int32_t k) {
+        const UI_TextCell& c = Cells_[static_cast<size_t>(k)];
+        return c.IsLink == kTrue && c.LinkHead == kTrue;
+    };
     int32_t h = p;
-    while (h >= 1 && !(Cells_[static_cast<size_t>(h)].IsLink == kTrue && Cells_[static_cast<size_t>(h)].LinkHead == kTrue))
-        --h;
+    while (h >= 1 && !isHead(h)) --h;
     if (h < 1) return;
     const int32_t end = h + Cells_[static_cast<size_t>(h)].LinkLength - 1;
     const bool acts = mode == 1 ? (h <= p && p < end) : mode == 2 ? (h <= p && p <= end) : false;

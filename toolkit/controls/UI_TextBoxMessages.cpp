@@ -166,7 +166,8 @@ void UI_clsTextBox::AddText(std::u16string_view input, uint32_t lngColor, int16_
 
     size_t pending = 0, i = 0;
     auto flush = [&](size_t end) {
-        if (end > pending) AddMessageRun(layout, std::u16string_view(text).substr(pending, end - pending), lngColor, {}, false);
+        if (end > pending)
+            AddMessageRun(layout, std::u16string_view(text).substr(pending, end - pending), lngColor, {}, false);
     };
     while (i < text.size()) {
         const char16_t ch = text[i];
@@ -226,7 +227,8 @@ void UI_clsTextBox::AddText(std::u16string_view input, uint32_t lngColor, int16_
     if (s_.TypeRoll == 2 || atEnd) {
         PlaceMessageRows(1, AutoScollFlag != 0);
     } else {
-        ScrollBar().SetMax(ClampInt16(std::max<int64_t>(0, static_cast<int64_t>(MaxRowTextBox3()) - s_.VisibleRows + 1)));
+        const int64_t max = static_cast<int64_t>(MaxRowTextBox3()) - s_.VisibleRows + 1;
+        ScrollBar().SetMax(ClampInt16(std::max<int64_t>(0, max)));
         if (trimmed) PlaceMessageRows(2, AutoScollFlag != 0);
     }
 }
@@ -374,7 +376,9 @@ void UI_clsTextBox::RelayoutMessageList(int16_t kind, int32_t distance) {
             ReleaseRuns(1);
             const size_t n = MessageLines_.size() - 1;
             const size_t keep = static_cast<size_t>(std::max<int16_t>(s_.MaxLine, 0));
-            if (n > keep) MessageLines_.erase(MessageLines_.begin() + 1, MessageLines_.begin() + static_cast<ptrdiff_t>(n - keep + 1));
+            if (n > keep)
+                MessageLines_.erase(MessageLines_.begin() + 1,
+                                    MessageLines_.begin() + static_cast<ptrdiff_t>(n - keep + 1));
             for (size_t l = 1; l < MessageLines_.size(); ++l) {
                 const UI_MessageLine line = MessageLines_[l];
                 const size_t before = MessageLines_.size();
