@@ -103,17 +103,17 @@ void UI_clsInit::LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
         auto attr = [&](std::u16string_view name) {
             return node.IsNull() ? std::u16string() : node.Attribute(name).value_or(u"");
         };
-        FaceRecord face;
-        face.key = u"/" + attr(u"facekey");
-        face.spriteWidth = Whole16(attr(u"spritewidth"));
-        face.spriteHeight = Whole16(attr(u"spriteheight"));
-        face.textWidth = Whole16(attr(u"textwidth"));
-        face.textHeight = Whole16(attr(u"textheight"));
-        face.speed = Whole16(attr(u"speed"));
+        UI_FaceRecord face;
+        face.FaceKey = u"/" + attr(u"facekey");
+        face.SpriteWidth = Whole16(attr(u"spritewidth"));
+        face.SpriteHeight = Whole16(attr(u"spriteheight"));
+        face.TexWidth = Whole16(attr(u"textwidth"));
+        face.TexHeight = Whole16(attr(u"textheight"));
+        face.Speed = Whole16(attr(u"speed"));
         const std::u16string path = attr(u"facepath");
-        face.resourceId = txt::IsNumeric(path) ? Whole16(path) : 0;
-        if (face.spriteWidth == 0 || face.spriteHeight == 0) return;  // no frame count: the rest is not read
-        face.frameCount = static_cast<int16_t>((face.textHeight / face.spriteHeight) * (face.textWidth / face.spriteWidth));
+        face.ResId = txt::IsNumeric(path) ? Whole16(path) : 0;
+        if (face.SpriteWidth == 0 || face.SpriteHeight == 0) return;  // no frame count: the rest is not read
+        face.FrameCount = static_cast<int16_t>((face.TexHeight / face.SpriteHeight) * (face.TexWidth / face.SpriteWidth));
         faces.push_back(std::move(face));
     }
 }

@@ -11,23 +11,26 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/window/WindowProc.h"
-#include "toolkit/core/UI_IMEBar.h"
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_Types.h"
 
 namespace toolkit {
 
 class UI_clsGetImg;
+class UI_clsIME;
 
-struct FaceRecord {
-    int16_t textWidth = 0, textHeight = 0;
-    int16_t spriteWidth = 0, spriteHeight = 0;
-    int16_t frameCount = 0;
-    int16_t speed = 0;
-    uint32_t frameTime = 0;
-    TextureRef texture;
-    std::u16string key;
-    int16_t resourceId = 0;
+// One face or channel icon: a picture of SpriteWidth x SpriteHeight frames side by side along its
+// top row, named in text by FaceKey ("/" + key). The picture is ResTable's entry ResId when that
+// is not 0, else Texture.
+struct UI_FaceRecord {
+    int16_t TexWidth = 0, TexHeight = 0;
+    int16_t SpriteWidth = 0, SpriteHeight = 0;
+    int16_t FrameCount = 0;
+    int16_t Speed = 0;
+    uint32_t LastFrameTime = 0;
+    TextureRef Texture;
+    std::u16string FaceKey;
+    int16_t ResId = 0;
 };
 
 struct UI_SharedState {
@@ -37,10 +40,10 @@ struct UI_SharedState {
     intptr_t MainWindow = 0;
     std::vector<SkinEntry> SkinTable = std::vector<SkinEntry>(1);
     std::vector<TextureInfo> ResTable = std::vector<TextureInfo>(1);
-    std::vector<FaceRecord> FaceTable = std::vector<FaceRecord>(1);
-    std::vector<FaceRecord> SpeakFaceTable = std::vector<FaceRecord>(1);
+    std::vector<UI_FaceRecord> FaceTable = std::vector<UI_FaceRecord>(1);
+    std::vector<UI_FaceRecord> SpeakFaceTable = std::vector<UI_FaceRecord>(1);
     std::vector<TextureInfo> TipResTable = std::vector<TextureInfo>(1);
-    std::unique_ptr<UI_IMEBar> IMEBar;
+    std::unique_ptr<UI_clsIME> IME;  // made by InitDX, or on first use (SharedIME)
     std::unique_ptr<UI_clsGetImg> PackReader;
     float UIScaleX = 1, UIScaleY = 1;
     float UIOffsetX = 0, UIOffsetY = 0;

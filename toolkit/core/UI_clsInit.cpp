@@ -9,6 +9,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/SystemMetrics.h"
+#include "toolkit/controls/UI_clsIME.h"
 #include "toolkit/controls/UI_clsLabel.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_ErrorReport.h"
@@ -45,12 +46,12 @@ int16_t UI_clsInit::bMouseWheel() const { return UI().WheelPending; }
 int16_t UI_clsInit::bWheelWay() const { return UI().WheelTowardsUser; }
 
 int16_t UI_clsInit::IMEVisible() const {
-    const auto& bar = UI().IMEBar;
-    return bar && bar->Visible() ? kTrue : kFalse;
+    const auto& ime = UI().IME;
+    return ime && ime->Visible() ? kTrue : kFalse;
 }
 
 void UI_clsInit::SetIMEVisible(int16_t visible) {
-    if (UI().IMEBar) UI().IMEBar->SetVisible(visible != 0);
+    if (UI().IME) UI().IME->SetVisible(visible != 0 ? kTrue : kFalse);
 }
 
 void UI_clsInit::SetUILog(int16_t on) { UI().UILogOn = on; }
@@ -63,9 +64,9 @@ void UI_clsInit::InitDX(gfx::IDevice* device, intptr_t hwnd, const std::string& 
     // 1. Fresh tables.
     ReleaseAll(ui.ResTable, 0);
     ui.ResTable.assign(1, TextureInfo{});
-    ui.FaceTable.assign(1, FaceRecord{});
+    ui.FaceTable.assign(1, UI_FaceRecord{});
     ui.TipResTable.assign(1, TextureInfo{});
-    ui.SpeakFaceTable.assign(1, FaceRecord{});
+    ui.SpeakFaceTable.assign(1, UI_FaceRecord{});
     OverlayLabels.clear();
     OverlayLabels.resize(1);
     toolkit::UnLoadSkin();
@@ -104,8 +105,9 @@ void UI_clsInit::InitDX(gfx::IDevice* device, intptr_t hwnd, const std::string& 
     ui.UIScaleX = 1;
     ui.UIScaleY = 1;
     if (fntName.empty()) fntName = kSong;
-    ui.IMEBar = MakeIMEBar(0, 0, 210, 220);
-    ui.IMEBar->SetVisible(false);
+    ui.IME = std::make_unique<UI_clsIME>();
+    ui.IME->Create(0, 0, 210, 220);
+    ui.IME->SetVisible(kFalse);
     // 9. The fonts.
     ui.FontSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 30, 36};
     CreateFont(fontfile, fntName);
@@ -214,8 +216,7 @@ void UI_clsInit::BeginRender() {
 
 void UI_clsInit::EndRender() {
     auto& ui = UI();
-    if (!ui.IMEBar) ui.IMEBar = MakeIMEBar(0, 0, 210, 220);
-    ui.IMEBar->Render();
+    SharedIME().Render();
     // The overlay is drawn while the scene is still open, so that it shows on every device.
     if (OverlayOn) {
         for (size_t i = 1; i < OverlayLabels.size(); ++i) OverlayLine(i).Render();
@@ -291,18 +292,18 @@ void UI_clsInit::Unload() {
     ReleaseAll(ui.ResTable, 1);
     for (size_t i = 1; i < OverlayLabels.size(); ++i)
         if (OverlayLabels[i]) OverlayLabels[i]->Delete();
-    for (auto& face : ui.SpeakFaceTable) face.texture.reset();
+    for (auto& face : ui.SpeakFaceTable) face.Texture.reset();
     ReleaseAll(ui.TipResTable, 1);
     ui.TipResTable.assign(1, TextureInfo{});
     toolkit::UnLoadSkin();
-    if (ui.IMEBar) ui.IMEBar->Delete();
+    if (ui.IME) ui.IME->Delete();
     RemoveWindowProc();
     ui.Sprite.reset();
     ui.D3DX = false;
     ui.ResTable.assign(1, TextureInfo{});
     OverlayLabels.clear();
     OverlayLabels.resize(1);
-    ui.SpeakFaceTable.assign(1, FaceRecord{});
+    ui.SpeakFaceTable.assign(1, UI_FaceRecord{});
 }
 
 void UI_clsInit::UnloadQL() {}

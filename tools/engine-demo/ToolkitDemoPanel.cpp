@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
@@ -19,6 +20,7 @@
 #include "toolkit/controls/UI_clsLouver.h"
 #include "toolkit/controls/UI_clsProgressBar.h"
 #include "toolkit/controls/UI_clsScrollBar.h"
+#include "toolkit/controls/UI_clsTextBox.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_clsInit.h"
@@ -31,6 +33,32 @@ namespace {
 
 constexpr int kLeft = 40, kTop = 172, kPanelWidth = 460, kPanelHeight = 400;
 const std::u16string kSkin = u"game";
+// The chat window beside the panel: a message list that takes a sample notice every 60 frames.
+constexpr int kChatLeft = 560, kChatTop = 172, kChatWidth = 300, kChatHeight = 200;
+constexpr long kNoticeEvery = 60;
+
+std::u16string ChatLink(std::u16string spec, std::u16string_view shown) {
+    return std::u16string(1, char16_t(30)) + spec + std::u16string(1, char16_t(28)) + std::u16string(shown) +
+           std::u16string(1, char16_t(31));
+}
+
+struct SampleNotice {
+    std::u16string text;
+    uint32_t colour;
+};
+
+std::vector<SampleNotice> SampleNotices() {
+    const std::u16string s(1, char16_t(28));
+    return {
+        {u"系统：欢迎来到 Quillon 牌桌！/星", 0xFFFFE070u},
+        {u"小明：今晚一起打牌吗 /1 /12", 0xFFFFFFFFu},
+        {u"获得 " + ChatLink(u"1" + s + u"1001" + s + u"2" + s + u"3" + s + u"16" + s + u"6" + s + u"7" + s + u"8",
+                              u"[紫色宝石]") + u" 一颗",
+         0xFFFFFFFFu},
+        {u"公告：锦标赛八点开始，详见 " + ChatLink(u"0" + s + u"rules" + s + u"go", u"[赛事规则]"), 0xFF80FF80u},
+        {u"小红：好呀/星", 0xFFFFFFFFu},
+    };
+}
 
 // The scripted pointer: (frame, x, y, button change: +1 down, -1 up, 0 none).
 struct ScriptStep {
@@ -92,7 +120,11 @@ struct ToolkitDemoPanel::Impl {
     UI_clsProgressBar progress;
     UI_clsScrollBar scroll;
     UI_clsButton start, settings;
+    UI_clsTextBox chat;
+    std::vector<SampleNotice> notices = SampleNotices();
+    size_t nextNotice = 0;
 
+    void BuildChat(const std::string& installDir);
     void Build(const std::string& installDir);
     void Pass();
     bool OverControl() const;
@@ -129,6 +161,7 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
         return false;
     }
     m.Build(installDir);
+    m.BuildChat(installDir);
     ActiveToolkitDemoPanel() = this;
     return true;
 }
@@ -212,6 +245,24 @@ void ToolkitDemoPanel::Impl::Build(const std::string& installDir) {
     settings.SetEnabled(kFalse);
 }
 
+void ToolkitDemoPanel::Impl::BuildChat(const std::string& installDir) {
+    // Faces from the face keyword file (pictures from the image pack) and an animated star.
+    init.LoadResFromAct(installDir + "/data/UI/images.act");
+    init.LoadKeyWordRes(installDir + "/data/UI/faces.xml", 1);
+    chat.CreateFromSkin(kSkin, u"ScrollUp", u"ScrollDown", u"ScrollThumb", u"ScrollSlot", 2, 12, 3, kChatWidth,
+                        kChatHeight, kFalse, u"宋体");
+    chat.SetLeft(kChatLeft);
+    chat.SetTop(kChatTop);
+    chat.SetWidthFrame(2);
+    chat.SetFrameColor(0xFF1C2630u);
+    chat.PictureInfoCopy();
+    chat.LoadSprite(u"/星", installDir + "/UI/star.png", 48, 48, 768, 48, 16, 70, 0);
+    for (int i = 0; i < 3; ++i) {
+        chat.AddText(notices[nextNotice].text, notices[nextNotice].colour, 100, 0, 0, 0, kTrue);
+        nextNotice = (nextNotice + 1) % notices.size();
+    }
+}
+
 void ToolkitDemoPanel::OnMessage(win::UINT msg, win::WPARAM, win::LPARAM lParam) {
     if (!impl_) return;
     Impl& m = *impl_;
@@ -248,6 +299,10 @@ void ToolkitDemoPanel::Frame(long frame) {
             if (s.button < 0) win::SendMessage(m.hwnd, win::WM_LBUTTONUP, 0, at);
         }
     }
+    if (frame > 0 && frame % kNoticeEvery == 0) {
+        m.chat.AddText(m.notices[m.nextNotice].text, m.notices[m.nextNotice].colour, 100, 0, 0, 0, kTrue);
+        m.nextNotice = (m.nextNotice + 1) % m.notices.size();
+    }
     m.init.BeginRender();
     m.Pass();
     m.init.EndRender();
@@ -268,6 +323,7 @@ void ToolkitDemoPanel::Impl::Pass() {
     settings.Render();
     toast.Render();
     count.Render();
+    chat.Render();
 
     scroll.MouseIn(static_cast<int32_t>(x), static_cast<int32_t>(y), click, down);
     progress.SetValue(scroll.Value());

@@ -1,6 +1,7 @@
 // The toolkit's window in the engine demo: a skinned window panel (skin "game" of the sample
 // installation) with a marquee notice, an animated star, a progress bar that follows a scroll
-// bar, two buttons and a fading notice on every click. The panel reacts to the demo window's
+// bar, two buttons and a fading notice on every click; beside it a chat list that takes a sample
+// notice (faces, links) every 60 frames. The panel reacts to the demo window's
 // mouse; in scripted mode it runs on a fixed 25 ms clock with a fixed mouse script, so a frame
 // can be compared with a committed picture.
 #pragma once

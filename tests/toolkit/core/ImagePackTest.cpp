@@ -187,12 +187,12 @@ TEST_F(ImagePackTest, FaceDefinitions) {
     init.LoadKeyWordRes(TestDataDir() + "/faces.xml", 3);
     const auto& faces = UI().FaceTable;
     ASSERT_EQ(faces.size(), 4u);
-    EXPECT_EQ(faces[1].key, u"/x");
-    EXPECT_EQ(faces[1].resourceId, 12);
-    EXPECT_EQ(faces[1].frameCount, 6);
-    EXPECT_EQ(faces[2].resourceId, 0);
-    EXPECT_EQ(faces[3].key, u"/ch");
-    EXPECT_EQ(faces[3].resourceId, 3);
+    EXPECT_EQ(faces[1].FaceKey, u"/x");
+    EXPECT_EQ(faces[1].ResId, 12);
+    EXPECT_EQ(faces[1].FrameCount, 6);
+    EXPECT_EQ(faces[2].ResId, 0);
+    EXPECT_EQ(faces[3].FaceKey, u"/ch");
+    EXPECT_EQ(faces[3].ResId, 3);
 }
 
 TEST_F(ImagePackTest, GeneratedColourImagesAreOpaque) {

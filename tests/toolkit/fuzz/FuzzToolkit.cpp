@@ -20,7 +20,35 @@ int32_t CopyBitmap(void* bitmap, int32_t pitch, void* destination) {
     return 1;
 }
 
+int32_t CharSize(const char*, const char* text, int32_t* width, int32_t* height, int32_t, uint8_t, int32_t) {
+    const size_t n = text ? std::strlen(text) : 0;
+    *width = static_cast<int32_t>(n) * 6;
+    *height = n ? 14 : 0;
+    return n ? 12 : 0;
+}
+
+void* CharImage(const char* key, const char* text, uint32_t colour, int32_t style, uint8_t rim, uint8_t, uint32_t) {
+    int32_t w = 0, h = 0;
+    CharSize(key, text, &w, &h, style, rim, 0);
+    if (w <= 0 || h <= 0) return nullptr;
+    FIBITMAP* bitmap = FreeImage_Allocate(w, h, 32);
+    for (int32_t y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(FreeImage_GetScanLine(bitmap, y));
+        for (int32_t x = 0; x < w; ++x) row[x] = 0xFF000000u | (colour & 0xFFFFFFu);
+    }
+    return bitmap;
+}
+
 }  // namespace
+
+void EnsureToolkitWithGlyphs() {
+    EnsureToolkit();
+    UI_EngineFunctions f;
+    f.GenerateTexture = CopyBitmap;
+    f.GetCharSize = CharSize;
+    f.GetCharFiImg = CharImage;
+    SetEngineFunctions(f);
+}
 
 void EnsureToolkit() {
     static platform::gfx::IDevice* device = [] {

@@ -3,4 +3,7 @@
 
 namespace toolkit::fuzz {
 void EnsureToolkit();
+// The same with glyph functions of fixed metrics: every character byte 6 pixels wide (a
+// double-byte character 12), 14 high; rendered text is a solid block.
+void EnsureToolkitWithGlyphs();
 }

@@ -95,6 +95,8 @@ TEST_F(EngineToolkit, AnimationsReachTheScreenParticleExportsByName) {
     EXPECT_EQ(a.hParticleID(), 0);
 }
 
+}  // namespace
+
 FIBITMAP* BackBuffer(gfx::IDevice* device, int w, int h) {
     gfx::RefPtr<gfx::ISurface> back;
     device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
@@ -115,6 +117,30 @@ FIBITMAP* BackBuffer(gfx::IDevice* device, int w, int h) {
     return image;
 }
 
+// Pixels of `shot` (24-bit) that differ from the PNG `golden`; a copy of a differing shot is
+// left in the test folder. -1 when the golden image cannot be read.
+int CompareWithGolden(FIBITMAP* shot, const std::string& golden, int w, int h) {
+    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
+    if (!want) return -1;
+    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
+    FreeImage_Unload(want);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* a = FreeImage_GetScanLine(shot, y);
+        const BYTE* b = FreeImage_GetScanLine(want24, y);
+        for (int i = 0; i < 3 * w; i += 3)
+            if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differing;
+    }
+    FreeImage_Unload(want24);
+    if (differing) {
+        const std::string name = golden.substr(golden.find_last_of('/') + 1);
+        FreeImage_Save(FIF_PNG, shot, (::testing::TempDir() + "/actual_" + name).c_str(), 0);
+    }
+    return differing;
+}
+
+namespace {
+
 TEST_F(EngineToolkit, GoldenPanel) {
     SamplePanel panel;
     constexpr int kW = 512, kH = 360;
@@ -127,20 +153,7 @@ TEST_F(EngineToolkit, GoldenPanel) {
         FreeImage_Unload(shot);
         GTEST_SKIP() << "golden image rewritten";
     }
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    ASSERT_NE(want, nullptr) << golden;
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    int differing = 0;
-    for (int y = 0; y < kH; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(shot, y);
-        const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int i = 0; i < 3 * kW; i += 3)
-            if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differing;
-    }
-    EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
-    if (differing) FreeImage_Save(FIF_PNG, shot, (::testing::TempDir() + "/panel_actual.png").c_str(), 0);
-    FreeImage_Unload(want24);
+    EXPECT_EQ(CompareWithGolden(shot, golden, kW, kH), 0) << "pixels differ from " << golden;
     FreeImage_Unload(shot);
 }
 

@@ -1,6 +1,7 @@
 // The engine demo started scripted: after 80 frames its toolkit window (dragged 20 right and
 // 12 down, the scroll bar stepped to 60 %, the OK button clicked with its notice fading in, the
-// pointer resting on the button) is compared pixel for pixel with a committed picture. Only the
+// pointer resting on the button) and its chat list (three notices at the start and one at frame
+// 60, with faces and links) are compared pixel for pixel with committed pictures. Only the
 // window's rectangle is compared (less its rounded corners), and the game cursor's box is left
 // out, so what the engine draws around the window does not matter. The window's skin lets the
 // table behind show through by a level or two, and the deal runs on the real clock, so a channel
@@ -21,8 +22,43 @@ constexpr int kInset = 8;
 constexpr int kLevels = 4;  // what the table behind may change in a channel
 constexpr int kCursorX = 306, kCursorY = 458, kCursorBox = 40;  // the game cursor at the last pointer
 
+constexpr int kChatLeft = 560, kChatTop = 172, kChatWidth = 300, kChatHeight = 200;  // opaque: no table behind
+
 FIBITMAP* Region(FIBITMAP* shot) {
     return FreeImage_Copy(shot, kLeft + kInset, kTop + kInset, kLeft + kWidth - kInset, kTop + kHeight - kInset);
+}
+
+// Pixels of the chat list that differ from the committed picture (-1: no picture); with
+// QX_UPDATE_GOLDEN=1 the picture is rewritten.
+int CompareChat(FIBITMAP* shot24) {
+    FIBITMAP* got = FreeImage_Copy(shot24, kChatLeft, kChatTop, kChatLeft + kChatWidth, kChatTop + kChatHeight);
+    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_chat.png";
+    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
+        FreeImage_Unload(got);
+        return 0;
+    }
+    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
+    if (!want) {
+        FreeImage_Unload(got);
+        return -1;
+    }
+    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
+    FreeImage_Unload(want);
+    int differing = 0;
+    for (int y = 0; y < kChatHeight; ++y) {
+        const BYTE* a = FreeImage_GetScanLine(got, y);
+        const BYTE* b = FreeImage_GetScanLine(want24, y);
+        for (int i = 0; i < 3 * kChatWidth; ++i)
+            if (std::abs(a[i] - b[i]) > kLevels) {
+                ++differing;
+                i += 2 - i % 3;
+            }
+    }
+    if (differing) FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_chat_actual.png").c_str(), 0);
+    FreeImage_Unload(want24);
+    FreeImage_Unload(got);
+    return differing;
 }
 
 bool InCursorBox(int x, int y) {
@@ -43,6 +79,7 @@ TEST(EngineDemo, ScriptedToolkitWindowMatchesThePicture) {
     ASSERT_NE(shot, nullptr) << "the demo saved no picture";
     FIBITMAP* shot24 = FreeImage_ConvertTo24Bits(shot);
     FreeImage_Unload(shot);
+    EXPECT_EQ(CompareChat(shot24), 0) << "the chat list differs from demo_chat.png";
     FIBITMAP* got = Region(shot24);
     FreeImage_Unload(shot24);
     ASSERT_NE(got, nullptr);

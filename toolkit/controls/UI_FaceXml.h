@@ -1,0 +1,28 @@
+// Reading the face keyword file: the root's "facenum" and face1..faceN elements (or
+// "channelnum" and channel1..channelN), each with the attributes facekey, spritewidth,
+// spriteheight, textwidth, textheight, speed and facepath.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/core/UI_SharedState.h"
+
+namespace toolkit {
+
+struct UI_FaceXmlEntry {
+    UI_FaceRecord record;   // FaceKey "/" + facekey, sizes, Speed and FrameCount filled in
+    std::u16string path;    // facepath as written
+};
+
+// The entries of one family (1 faces, 2 channel icons; any other reads nothing). A missing or
+// unreadable file gives none. An entry whose frame size is 0, or whose number does not fit 16
+// bits, ends the reading: it is reported, and the entries before it are kept.
+std::vector<UI_FaceXmlEntry> ReadFaceXml(const std::string& path, int16_t family);
+
+// The ResTable key a facepath names: its number when it is numeric and fits 16 bits, else 0.
+int16_t FaceResId(std::u16string_view facepath);
+
+}  // namespace toolkit

@@ -1,0 +1,264 @@
+// The toolkit's text control, in three styles chosen at creation: 1 a one-line input box (a
+// horizontal window of visible cells; a password box shows "*"), 2 a multi-line input box
+// (cells wrap into rows, the vertical scroll bar picks the first visible row), 3 a read-only
+// message list (chat and notices kept as message lines, laid out once into runs of rendered
+// text and face slices). Faces ("/" + key) are animated pictures from the box's face list;
+// chat links travel in-band as chr30 spec chr28 shown-text chr31.
+//
+// The program drives the box: Render once per frame inside the toolkit's UI pass. The focused
+// box moves the toolkit's input-method object to its caret.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/controls/UI_TextCell.h"
+#include "toolkit/core/UI_SharedState.h"
+#include "toolkit/core/UI_Types.h"
+#include "toolkit/core/UI_modFreeType.h"
+
+namespace toolkit {
+
+class UI_clsScrollBar;
+
+// The plain fields of a box, readable through State().
+struct UI_TextBoxState {
+    int16_t Visible = kFalse;
+    int16_t Enabled = kFalse;
+    int16_t bPassword = kFalse;
+    float Left = 0, Top = 0, width = 0, height = 0;
+    float TextLeft = 0, TextTop = 0, TextWidth = 0, TextHeight = 0;
+    int16_t Style = 0;
+    uint32_t FrameColor = 0;
+    uint32_t TextColor = 0;
+    int16_t fontSize = 0;
+    std::u16string FontName;
+    int32_t CaretColumn = 0;
+    int32_t CaretCell = 0;
+    uint32_t CursorColor = 0;
+    int16_t Focus = kFalse;
+    int16_t Zorder = 0;
+    uint8_t TypeShow = 0;
+    uint8_t TypeRoll = 0;
+    int32_t FirstShownRow = 0, LastShownRow = 0;
+    TLVertex BackgroundQuad[4];
+    TLVertex CaretQuad[4];
+    int16_t RowHeight = 0;
+    int16_t ScrollColumn = 0;
+    int16_t ScrollBarStyle = 0;
+    uint32_t BlinkStart = 0;
+    int32_t FirstVisible = 0, LastVisible = 0;
+    int16_t WidthFrame = 0;
+    int16_t Alpha = 0;
+    int16_t VisibleRows = 0;
+    int32_t SelStart = -1, SelEnd = -1;
+    TLVertex SelectionQuad[4];
+    TLVertex BorderQuads[3][4];
+    int16_t MaxLine = 0;
+    int16_t NumberSpeak = 0;
+};
+
+class UI_clsTextBox {
+public:
+    static constexpr char16_t kLinkOpen = 30, kLinkClose = 31, kLinkSeparator = 28;
+    static constexpr char16_t kFaceLead = u'/';
+    static constexpr uint32_t kBorderColour = 0xFF149CA5u;
+    static constexpr uint32_t kSelectionColour = 0x960000FFu;  // ARGB(150, 0, 0, 255)
+
+    UI_clsTextBox();
+    ~UI_clsTextBox();
+    UI_clsTextBox(const UI_clsTextBox&) = delete;
+    UI_clsTextBox& operator=(const UI_clsTextBox&) = delete;
+
+    // ---- properties ----
+    void SetTransparency(int16_t trans);
+    int16_t WidthFrame() const { return s_.WidthFrame; }
+    void SetWidthFrame(int16_t v);
+    void SetTypeRoll(uint8_t v) { s_.TypeRoll = v; }
+    int16_t RowHeight() const { return s_.RowHeight; }
+    // Refused (and reported) below 1.
+    void SetRowHeight(int16_t v);
+    int16_t NumberSpeak() const { return s_.NumberSpeak; }
+    void SetNumberSpeak(int16_t v) { s_.NumberSpeak = v; }
+    int16_t MaxLine() const { return s_.MaxLine; }
+    void SetMaxLine(int16_t v) { s_.MaxLine = v; }
+    int16_t Visible() const { return s_.Visible; }
+    void SetVisible(int16_t v) { s_.Visible = v; }
+    int16_t Enabled() const { return s_.Enabled; }
+    void SetEnabled(int16_t v);
+    int16_t VisibleScrollBar();
+    void SetVisibleScrollBar(int16_t v);
+    float Left() const { return s_.Left; }
+    void SetLeft(float v);
+    float Top() const { return s_.Top; }
+    void SetTop(float v);
+    float width() const { return s_.width; }
+    void Setwidth(float v);
+    float height() const { return s_.height; }
+    void Setheight(float v);
+    int16_t Style() const { return s_.Style; }
+    void SetStyle(int16_t v) { s_.Style = v; }
+    int32_t SelStart() const { return s_.SelStart; }
+    void SetSelStart(int32_t v) { s_.SelStart = v; }
+    int32_t SelLength() const;
+    void SetSelLength(int32_t v);
+    const std::u16string& FontName() const { return s_.FontName; }
+    void SetFontName(std::u16string_view v);
+    int16_t fontSize() const { return s_.fontSize; }
+    void SetfontSize(int16_t v);
+    std::u16string ScrollBarName();
+    std::u16string SkinName();
+    int16_t ScrollBarStyle() const { return s_.ScrollBarStyle; }
+    void SetScrollBarStyle(int16_t v) { s_.ScrollBarStyle = v; }
+    // The whole text: the cells' texts (links written out again) of an input box, empty for a
+    // message list. Writing it replaces an input box's content; on a message list it adds the
+    // text as a message of type 100.
+    std::u16string text() const;
+    void Settext(std::u16string_view v);
+    uint32_t CursorColor() const { return s_.CursorColor; }
+    void SetCursorColor(uint32_t v) { s_.CursorColor = v; }
+    uint32_t FrameColor() const { return s_.FrameColor; }
+    void SetFrameColor(uint32_t v);
+    uint32_t TextColor() const { return s_.TextColor; }
+    void SetTextColor(uint32_t v) { s_.TextColor = v; }
+    int16_t bPassword() const { return s_.bPassword; }
+    void SetbPassword(int16_t v) { s_.bPassword = v; }
+    void SetTypeShow(uint8_t v) { s_.TypeShow = v; }
+    int16_t GetFocus() const { return s_.Focus; }
+    void setFocus(int16_t v);
+    int16_t Zorder() const { return s_.Zorder; }
+    void SetZorder(int16_t v) { s_.Zorder = v; }
+
+    // ---- message list view ----
+    bool IsShowLast();
+    int16_t GetSrollBarValue();
+    void ShowLast();
+
+    // ---- creation ----
+    void Create(const std::string& ScrollTop, const std::string& ScrollBot, const std::string& ScrollMid,
+                const std::string& ScrollSlot, int16_t ScrPos, int16_t iFontSize, int16_t itype, int16_t iWidth,
+                int16_t iHeight, int16_t bPassword, const std::string& strPath, std::u16string_view FontName);
+    void CreateEx(FIBITMAP* ScrollTop, FIBITMAP* ScrollBot, FIBITMAP* ScrollMid, FIBITMAP* ScrollSlot, int16_t ScrPos,
+                  int16_t iFontSize, int16_t itype, int16_t iWidth, int16_t iHeight, int16_t bPassword,
+                  std::u16string_view FontName);
+    void CreateFromSkin(std::u16string_view SkinName, std::u16string_view SB_ButtonUpName,
+                        std::u16string_view SB_ButtonDownName, std::u16string_view SB_ButtonRollName,
+                        std::u16string_view SB_ButtonSlotName, int16_t ScrPos, int16_t iFontSize, int16_t itype,
+                        int32_t iWidth, int32_t iHeight, int16_t bPassword, std::u16string_view FontName);
+
+    // ---- faces (each appends to FaceList) ----
+    void LoadSprite(std::u16string_view strKeyFace, const std::string& strPath, int16_t iSpriteWidth,
+                    int16_t iSpriteHeight, int16_t iTexWidth, int16_t iTexHeight, int16_t iFrameCount, int16_t iSpeed,
+                    uint32_t lngColorKey);
+    void LoadSpriteRes(std::u16string_view strKeyFace, const std::string& strPath, int16_t iSpriteWidth,
+                       int16_t iSpriteHeight, int16_t iTexWidth, int16_t iTexHeight, int16_t iFrameCount,
+                       int16_t iSpeed, uint32_t lngColorKey);
+    void LoadSpriteFromMemory(std::u16string_view strKeyFace, const std::vector<uint8_t>& TexArr,
+                              int16_t SpriteWidth, int16_t SpriteHeight, int16_t texWidth, int16_t texHeight,
+                              int16_t FrameCount, int16_t iSpeed, uint32_t colorKey);
+    void LoadSpriteTexture(std::u16string_view strKeyFace, TextureRef Texture, int16_t SpriteWidth,
+                           int16_t SpriteHeight, int16_t texWidth, int16_t texHeight, int16_t FrameCount,
+                           int16_t iSpeed, uint32_t colorKey);
+    void LoadKeyWord(const std::string& strIniPath, const std::string& strGamePath, int16_t itype);
+    void LoadKeyWordRes(const std::string& strIniPath, int16_t itype);
+    void PictureInfoCopy();
+
+    // ---- message list ----
+    void AddText(std::u16string_view text, uint32_t lngColor, int16_t itype, int16_t bAgain, uint32_t linkcolor,
+                 int16_t textIndex, int16_t AutoScollFlag);
+    void FilterShow(const std::vector<int16_t>& iChatChannel, int16_t bShowAllChat);
+    void Clear();
+    int32_t MaxRowTextBox3() const;
+
+    void Render();
+    void Delete();
+
+    // ---- reading ----
+    const UI_TextBoxState& State() const { return s_; }
+    const std::vector<UI_TextCell>& Cells() const { return Cells_; }
+    const std::vector<UI_MessageLine>& MessageLines() const { return MessageLines_; }
+    const std::vector<UI_MessageRun>& MessageRuns() const { return MessageRuns_; }
+    const std::vector<UI_FaceRecord>& FaceList() const { return FaceList_; }
+    UI_clsScrollBar& ScrollBar();
+
+private:
+    friend struct TextBoxTestAccess;
+
+    enum RelayoutKind : int16_t { kMovedSideways = 1, kMovedUpDown = 2, kNewWidth = 3, kNewHeight = 4 };
+
+    void Reset(int16_t itype, int16_t iWidth, int16_t iHeight, int16_t password, std::u16string_view fontName,
+               int16_t iFontSize);
+    void PlaceBarAndTextArea(int16_t ScrPos);
+    void FinishCreate(bool oneLineCentred);
+    void BuildBackground();
+    void SetBorderQuads();
+    void MeasureRowHeight();
+    int16_t BarWidth();
+    bool HasBar() const { return static_cast<bool>(ScrollBar_); }
+
+    // Input-box layout.
+    void RelayoutOneLine();
+    void RelayoutMultiLine();
+    void LayoutVisibleRows();
+    int16_t CountFittingRows(int32_t firstRow);
+    void UpdateCaretColumn();
+    int16_t ReplaceFaceCodesOneLine();
+    int16_t ReplaceFaceCodesMultiLine();
+    void FlowRows();
+    int32_t LineTop() const;
+    void PlaceOneLineCell(size_t i);
+    void MakeFaceCell(UI_TextCell& cell, int16_t face);
+    UI_TextCell CharCell(std::u16string_view ch, uint32_t colour, bool underline);
+
+    // Chat links.
+    bool ParseChatLink(std::u16string_view spec, uint32_t& colour, bool& underline, uint32_t linkColour) const;
+    static uint32_t GetQualityColor(int32_t quality);
+    void BreakLinkAt(int32_t position, int16_t mode);
+
+    // Faces.
+    int16_t FaceAtStart(std::u16string_view text) const;
+    bool AppendFace(UI_FaceRecord record);
+    void ReadFaceXml(const std::string& path, const std::string& gamePath, int16_t itype, bool fromResources);
+    TextureRef FaceTexture(int16_t face);
+
+    // Message list.
+    struct Layout {
+        std::vector<UI_MessageRun> runs;
+        int32_t x = 0, row = 0, span = 1;
+    };
+    void AddMessageRun(Layout& layout, std::u16string_view text, uint32_t colour, std::u16string_view link,
+                       bool underline);
+    void AddFaceSlices(Layout& layout, int16_t face, uint32_t colour);
+    bool TrimMessageLines();
+    void PlaceMessageRows(int16_t mode, bool follow);
+    void RelayoutMessageList(int16_t kind, int32_t distance);
+    void PlaceBorders();
+    void ReleaseRuns(size_t from);
+
+    // Drawing.
+    void RenderOneLine();
+    void RenderMultiLine();
+    void RenderMultiLineSelection();
+    void RenderMessageList();
+    void MarkFaceSteps(uint32_t now);
+    void StepFace(int16_t face, int16_t& frame);
+    void FinishFaceSteps(uint32_t now);
+    bool CaretShown();
+    void DrawSelectionRect(float x, float y, float w, float h);
+
+    UI_TextBoxState s_;
+    std::vector<UI_MessageRun> MessageRuns_ = std::vector<UI_MessageRun>(1);
+    std::vector<UI_MessageLine> MessageLines_ = std::vector<UI_MessageLine>(1);
+    std::vector<UI_TextCell> Cells_ = std::vector<UI_TextCell>(1);
+    std::vector<CharMetric> CharMetrics_ = std::vector<CharMetric>(1);
+    std::vector<UI_FaceRecord> FaceList_ = std::vector<UI_FaceRecord>(1);
+    std::unique_ptr<UI_clsScrollBar> ScrollBar_;
+    std::vector<uint8_t> faceSteps_;
+};
+
+}  // namespace toolkit
