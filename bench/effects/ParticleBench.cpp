@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/scene/MathUtil.h"
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleSystem.h"

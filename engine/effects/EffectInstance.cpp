@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/resources/ByteReader.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceKey.h"
 #include "engine/core/scene/Camera.h"

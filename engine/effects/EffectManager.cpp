@@ -1,6 +1,6 @@
 #include "engine/effects/EffectManager.h"
 
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/DirectionMath.h"

@@ -2,7 +2,7 @@
 
 #include "engine/exports/EngineCore.h"
 #include "engine/exports/EngineCoreAccess.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/effects/MeshParticle.h"
 #include "engine/effects/Particle.h"

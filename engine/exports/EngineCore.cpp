@@ -11,7 +11,7 @@
 #include "engine/exports/EngineCoreAccess.h"
 #include "engine/exports/ErrorLog.h"
 #include "engine/exports/WorkDir.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"

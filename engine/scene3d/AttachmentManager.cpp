@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/resources/ByteReader.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "engine/scene3d/CharSprite3D.h"

@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
-namespace quillon {
+#include "engine/core/scene/Colour4.h"
 
-struct Colour4 {
-    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
-};
+namespace quillon {
 
 struct LayerBlendMode {
     int32_t blendType = 0;

@@ -10,7 +10,7 @@
 
 #include "engine/core/scene/Matrix4.h"
 #include "engine/scene3d/LayerBlendMode.h"
-#include "engine/scene3d/Light.h"
+#include "engine/core/scene/Light.h"
 #include "platform/gfx/Device.h"
 
 namespace quillon {

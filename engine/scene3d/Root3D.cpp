@@ -15,6 +15,7 @@ Root3D* Root3D::Instance() { return g_root; }
 
 Root3D::Root3D(platform::gfx::IDevice* device, platform::gfx::Format depthFormat) {
     g_root = this;
+    SetCurrent(this);
     renderSystem_ = std::make_unique<RenderSystem>(device);
     materials_ = std::make_unique<MaterialManager>();
     linkTable_ = std::make_unique<LinkTable>();
@@ -31,6 +32,7 @@ Root3D::~Root3D() {
     renderSystem_.reset();
     buffers_.reset();
     if (g_root == this) g_root = nullptr;
+    if (Current() == this) SetCurrent(nullptr);
 }
 
 Light* Root3D::CreateLight() {
@@ -40,6 +42,14 @@ Light* Root3D::CreateLight() {
     Light* raw = light.get();
     lights_[lightCounter_] = std::move(light);
     return raw;
+}
+
+bool Root3D::ApplyLight(const Light& light, uint32_t index, float ambientR, float ambientG, float ambientB) {
+    RenderSystem* system = renderSystem_.get();
+    if (!system || !system->GetDevice()) return false;
+    system->SetAmbientLight(ambientR, ambientG, ambientB);
+    system->SetLight(&light, index);
+    return true;
 }
 
 void Root3D::Shutdown() {

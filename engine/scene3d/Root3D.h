@@ -8,7 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "engine/scene3d/Light.h"
+#include "engine/core/scene/Light.h"
+#include "engine/core/scene/SceneLighting.h"
 #include "engine/scene3d/Model.h"
 #include "platform/gfx/Device.h"
 
@@ -19,17 +20,18 @@ class MaterialManager;
 class AttachmentManager;
 class HardwareBufferManager;
 
-class Root3D {
+class Root3D : public SceneLighting {
 public:
     // `depthFormat` is the render device's depth format (for depth-stencil surfaces).
     Root3D(platform::gfx::IDevice* device, platform::gfx::Format depthFormat);
-    ~Root3D();
+    ~Root3D() override;
     Root3D(const Root3D&) = delete;
     Root3D& operator=(const Root3D&) = delete;
     static Root3D* Instance();
 
     // A new light with the defaults and the next id (1, 2, ...), kept by the root.
-    Light* CreateLight();
+    Light* CreateLight() override;
+    bool ApplyLight(const Light& light, uint32_t index, float ambientR, float ambientG, float ambientB) override;
     void Shutdown();
 
     RenderSystem* GetRenderSystem() const { return renderSystem_.get(); }

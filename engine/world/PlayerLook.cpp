@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/exports/EngineCore.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceKey.h"
 #include "engine/core/scene/CompositeSprite.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "engine/core/resources/ByteReader.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/core/resources/DefinitionFiles.h"
 
 namespace quillon {
 
@@ -119,7 +119,7 @@ void SourceFileManager::AddSource(const char* path, int32_t category, int32_t n1
     std::string lower = original;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     int32_t type = path ? FileTypeOf(lower) : FILE_OTHER;
-    DataFileLoader* loader = DataFileLoader::Instance();
+    DefinitionFiles* loader = DefinitionFiles::Current();
     switch (type) {
         case FILE_VNP: ReadPackIndex(original); return;
         case FILE_PDP: ReadPieceIndex(original); return;
@@ -359,7 +359,7 @@ FrameRecord* SourceFileManager::FindFrame(ResourceKey& key, bool redirect) {
     auto it = slot.frames.find(key.id);
     if (it != slot.frames.end()) return it->second;
     if (redirect && (key.kind == 8 || key.kind == 16)) {
-        DataFileLoader* loader = DataFileLoader::Instance();
+        DefinitionFiles* loader = DefinitionFiles::Current();
         uint64_t repl = loader ? loader->FindLookRedirect(ResourceKey::PictureToPackKey(key).id) : 0;
         if (repl) {
             key.id = ResourceKey::RedirectPictureKey(key.kind, key.id, repl);
@@ -383,7 +383,7 @@ ClipRecord* SourceFileManager::FindClip(ResourceKey& key, bool redirect) {
     auto it = slot.clips.find(key.id);
     if (it != slot.clips.end()) return it->second;
     if (redirect && (key.kind == 8 || key.kind == 16)) {
-        DataFileLoader* loader = DataFileLoader::Instance();
+        DefinitionFiles* loader = DefinitionFiles::Current();
         uint64_t repl = loader ? loader->FindLookRedirect(ResourceKey::ClipToPackKey(key).id) : 0;
         if (repl) {
             key.id = ResourceKey::RedirectClipKey(key.kind, key.id, repl);

@@ -17,7 +17,7 @@
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/GridCell.h"
 #include "engine/core/scene/MovableObject.h"
-#include "engine/scene3d/Light.h"
+#include "engine/core/scene/Light.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace quillon {

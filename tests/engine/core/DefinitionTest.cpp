@@ -2,7 +2,7 @@
 
 #include <FreeImage.h>
 
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "platform/gfx/Device.h"
 #include "tests/engine/core/Fixtures.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "tests/engine/core/Fixtures.h"

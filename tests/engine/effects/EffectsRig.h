@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "platform/system/Clock.h"
 #include "tools/ptewriter/PteWriter.h"

@@ -13,7 +13,7 @@
 #include "engine/exports/EngineCoreAccess.h"
 #include "engine/exports/QuillonExports.h"
 #include "engine/exports/ScreenSwitches.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/resources/FontManager.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"

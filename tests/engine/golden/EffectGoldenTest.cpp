@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/scene/MathUtil.h"
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleSystem.h"

@@ -12,7 +12,7 @@
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SpriteEntity.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/scene3d/AttachmentManager.h"
 #include "engine/scene3d/CharSprite3D.h"

@@ -1,7 +1,7 @@
 #include "tests/engine/core/fuzz/FuzzDefinitionFile.h"
 
 #include "engine/core/resources/ByteReader.h"
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "tests/engine/core/fuzz/FuzzFiles.h"
 
@@ -11,7 +11,9 @@ void RunDefinitionFile(const std::string& ending, const uint8_t* data, size_t si
     if (!data) return;
     std::string path = WriteTemp("def." + ending, data, size);
     DataFileLoader loader;
-    ParticleSystemManager particles;
+    // One manager for the process, as in the engine: making its particle pools costs more than
+    // a whole input. Every input ends with no system left in it.
+    static ParticleSystemManager& particles = *new ParticleSystemManager();
     loader.AddDefinitionFile(ending == "sdc" ? 7 : 6, path);
     // Ids from the directory (the first u32 of each 12-byte entry, or record ids for .cfg).
     ByteReader r(data, size);

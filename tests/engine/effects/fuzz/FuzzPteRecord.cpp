@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 #include "engine/core/scene/MathUtil.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "platform/system/Clock.h"

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/resources/DefinitionFiles.h"
 #include "engine/core/resources/PackFile.h"
 #include "engine/effects/ParticleTemplate.h"
 #include "engine/effects/SoundList.h"
@@ -42,7 +43,7 @@ struct LoaderJob {
     bool collected = false;
 };
 
-class DataFileLoader {
+class DataFileLoader : public DefinitionFiles {
 public:
     static constexpr uint32_t kPurgeIntervalMs = 10000;
     static constexpr uint32_t kExpiryMs = 10000;
@@ -53,7 +54,7 @@ public:
     static DataFileLoader* Instance();
 
     // Mode 6: .cfg, .pte, .mmc, .ptb by the path's ending; mode 7: .sdc.
-    void AddDefinitionFile(int mode, const std::string& path);
+    void AddDefinitionFile(int mode, const std::string& path) override;
     void ReadCfg(const std::string& path);
     void ReadSdc(const std::string& path);
     void ReadMmc(const std::string& path);
@@ -68,7 +69,7 @@ public:
     bool FindRecordData(uint32_t id, const uint8_t** data, uint32_t* length) const;
     const SoundList* FindSoundList(uint32_t id) const;
     const std::map<uint32_t, SoundList>& SoundLists() const { return soundLists_; }
-    uint64_t FindLookRedirect(uint64_t id) const;
+    uint64_t FindLookRedirect(uint64_t id) const override;
     uint32_t MapPartId(int32_t kind, uint32_t id, uint32_t selector) const;
     int32_t GetPartValue(int32_t a, uint32_t b, uint32_t c, int32_t d) const;
 

@@ -1,4 +1,4 @@
-#include "engine/core/resources/DataFileLoader.h"
+#include "engine/effects/DataFileLoader.h"
 
 #include "platform/gfx/BitmapLoader.h"
 
@@ -27,6 +27,7 @@ DataFileLoader::DataFileLoader(platform::gfx::IDevice* device, std::function<uin
     : device_(device), clock_(std::move(clock)) {
     if (!clock_) clock_ = [] { return platform::sys::timeGetTime(); };
     g_loader = this;
+    SetCurrent(this);
 }
 
 DataFileLoader::~DataFileLoader() {
@@ -50,6 +51,7 @@ DataFileLoader::~DataFileLoader() {
         cache_.clear();
     }
     if (g_loader == this) g_loader = nullptr;
+    if (Current() == this) SetCurrent(nullptr);
 }
 
 DataFileLoader* DataFileLoader::Instance() { return g_loader; }

@@ -1,10 +1,10 @@
-// One light source of the 3D side, made by the 3D root and handed to the render system.
+// One light source of the scene, made by the 3D root and handed to the device.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/scene/Vector3.h"
-#include "engine/scene3d/LayerBlendMode.h"
+#include "engine/core/scene/Colour4.h"
 
 namespace quillon {
 
