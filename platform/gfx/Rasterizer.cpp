@@ -33,35 +33,47 @@ void Rasterizer::CoveredRange(float lo, float hi, int32_t* first, int32_t* last)
     *last = int32_t(CeilDiv(Snap(hi), one));
 }
 
-void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
-                          uint32_t cullMode) {
-    if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return;
+bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                     uint32_t cullMode, PreparedTriangle* out) {
+    if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return false;
     const int64_t x[3] = {Snap(a.x), Snap(b.x), Snap(c.x)};
     const int64_t y[3] = {Snap(a.y), Snap(b.y), Snap(c.y)};
     const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    if (area == 0) return;
+    if (area == 0) return false;
     // area > 0: clockwise as seen on the screen (y down).
-    if (cullMode == CullMode::CW && area > 0) return;
-    if (cullMode == CullMode::CCW && area < 0) return;
+    if (cullMode == CullMode::CW && area > 0) return false;
+    if (cullMode == CullMode::CCW && area < 0) return false;
 
     const RasterVertex* v[3] = {&a, &b, &c};
     int order[3] = {0, 1, 2};
     if (area < 0) std::swap(order[1], order[2]);
 
     RasterVertex sv[3];
-    int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& from = *v[order[i]];
         sv[i].z = from.z;
         sv[i].rhw = from.rhw;
         for (uint32_t k = 0; k < attrs; ++k) sv[i].attr[k] = from.attr[k];  // the rest is not read
-        X[i] = x[order[i]];
-        Y[i] = y[order[i]];
-        sv[i].x = float(double(X[i]) / (1 << kSubPixelBits));
-        sv[i].y = float(double(Y[i]) / (1 << kSubPixelBits));
+        out->X[i] = x[order[i]];
+        out->Y[i] = y[order[i]];
+        sv[i].x = float(double(out->X[i]) / (1 << kSubPixelBits));
+        sv[i].y = float(double(out->Y[i]) / (1 << kSubPixelBits));
     }
-    PrimitiveSetup setup;
-    SetupTriangle(sv[0], sv[1], sv[2], attrs, setup);
+    SetupTriangle(sv[0], sv[1], sv[2], attrs, out->setup);
+    return true;
+}
+
+void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                          uint32_t cullMode) {
+    PreparedTriangle t;
+    if (!PrepareTriangle(a, b, c, attrs, cullMode, &t)) return;
+    Scan(t);
+}
+
+void Rasterizer::Scan(const PreparedTriangle& t) {
+    const int64_t* X = t.X;
+    const int64_t* Y = t.Y;
+    const PrimitiveSetup& setup = t.setup;
     px_.BeginPrimitive(&setup);
 
     Edge e[3];
@@ -125,16 +137,6 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
             v.r -= carry * v.d;
         }
     }
-}
-
-void Rasterizer::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup) {
-    left = std::max(left, scissor_.left);
-    top = std::max(top, scissor_.top);
-    right = std::min(right, scissor_.right);
-    bottom = std::min(bottom, scissor_.bottom);
-    if (left >= right || top >= bottom) return;
-    px_.BeginPrimitive(&setup);
-    for (int32_t y = top; y < bottom; ++y) px_.ShadeSpan(y, left, right, setup);
 }
 
 void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b, uint32_t attrs, bool lastPixel) {
