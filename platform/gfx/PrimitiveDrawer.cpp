@@ -49,7 +49,9 @@ void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const 
         o.z = vp.minZ + v.z * rhw * (vp.maxZ - vp.minZ);
         o.rhw = rhw;
     }
-    for (uint32_t i = 0; i < attrs_; ++i) o.attr[i] = v.attr[i];  // short: no library call
+    // One stage's worth (the common case) as a fixed-size copy: no library call.
+    if (attrs_ <= 16) std::memcpy(o.attr, v.attr, sizeof(float) * 16);
+    else std::memcpy(o.attr, v.attr, sizeof(float) * attrs_);
 }
 
 void PrimitiveDrawer::Flatten(uint32_t lead, ProcessedVertex* v, uint32_t n) const {

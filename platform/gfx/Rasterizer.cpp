@@ -1,12 +1,15 @@
 #include "platform/gfx/Rasterizer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace platform::gfx {
 namespace {
 
-inline int64_t Snap(float v) { return int64_t(std::llrint(double(v) * (1 << kSubPixelBits))); }
+// Rounded to nearest, ties to even, as llrint rounds (the conversion instruction, not a library call).
+inline int64_t Snap(float v) { return _mm_cvtsd_si64(_mm_set_sd(double(v) * (1 << kSubPixelBits))); }
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
@@ -34,7 +37,7 @@ void Rasterizer::CoveredRange(float lo, float hi, int32_t* first, int32_t* last)
 }
 
 bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
-                     uint32_t cullMode, PreparedTriangle* out) {
+                     uint32_t cullMode, PreparedTriangle* out, uint64_t planes) {
     if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return false;
     const int64_t x[3] = {Snap(a.x), Snap(b.x), Snap(c.x)};
     const int64_t y[3] = {Snap(a.y), Snap(b.y), Snap(c.y)};
@@ -59,7 +62,7 @@ bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterV
         sv[i].x = float(double(out->X[i]) / (1 << kSubPixelBits));
         sv[i].y = float(double(out->Y[i]) / (1 << kSubPixelBits));
     }
-    SetupTriangle(sv[0], sv[1], sv[2], attrs, out->setup);
+    SetupTriangle(sv[0], sv[1], sv[2], attrs, out->setup, planes);
     return true;
 }
 

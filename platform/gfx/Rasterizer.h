@@ -23,9 +23,10 @@ struct PreparedTriangle {
 };
 
 // Snaps, culls and orders a triangle and builds its planes, as Rasterizer::Triangle does before
-// it scans; false when nothing is drawn (not drawable, no area, culled).
+// it scans (the attribute planes of the bits set in `planes`); false when nothing is drawn (not
+// drawable, no area, culled).
 bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
-                     uint32_t cullMode, PreparedTriangle* out);
+                     uint32_t cullMode, PreparedTriangle* out, uint64_t planes = ~uint64_t(0));
 
 class Rasterizer {
 public:

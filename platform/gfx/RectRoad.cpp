@@ -57,33 +57,42 @@ struct Diagonal {
 
 void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
                     uint32_t attrs, uint32_t cullMode) {
-    PreparedTriangle tri[2];
-    const bool ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0]);
-    const bool ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1]);
     const Rect& sc = px_.config().scissor;
     const int32_t left = std::max(m.left, sc.left), right = std::min(m.right, sc.right);
     const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
+    // Small rectangles of the compact loop's states build only the planes it reads.
+    const bool compact = span_.eligible() && bottom - top <= RectSpan::kMaxHeight &&
+                         right - left <= RectSpan::kMaxWidth;
+    const uint64_t planes = compact ? span_.planes() : ~uint64_t(0);
+    PreparedTriangle tri[2];
+    bool ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0], planes);
+    bool ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1], planes);
     Diagonal diagonal;
-    if (!ok1 || !ok2 || !diagonal.Start(tri[0], top)) {  // culled (both are), or not a match after all
+    const bool tiled = ok1 && ok2 && diagonal.Start(tri[0], top);
+    if (!tiled || left >= right || top >= bottom) {
+        if (tiled || (!ok1 && !ok2)) return;  // nothing inside the scissor, or both culled
+        // Not a match after all: the triangle road (with every plane).
+        ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0]);
+        ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1]);
         Rasterizer r(px_, sc);
         if (ok1) r.Scan(tri[0]);
         if (ok2) r.Scan(tri[1]);
         return;
     }
-    if (left >= right || top >= bottom) return;
-    const PreparedTriangle& onLeft = diagonal.firstIsLeft ? tri[0] : tri[1];
-    const PreparedTriangle& onRight = diagonal.firstIsLeft ? tri[1] : tri[0];
-    int32_t split[RectSpan::kMaxHeight];
-    const bool small = bottom - top <= RectSpan::kMaxHeight && right - left <= RectSpan::kMaxWidth;
-    if (small && span_.eligible()) {
+    const int first = diagonal.firstIsLeft ? 0 : 1;
+    if (compact) {
+        int32_t split[RectSpan::kMaxHeight];
         for (int32_t y = top; y < bottom; ++y, diagonal.Next())
             split[y - top] = int32_t(std::clamp<int64_t>(diagonal.Split(), left, right));
-        if (span_.Fill(left, top, right, bottom, split, onLeft.setup, onRight.setup)) return;
+        if (span_.Fill(left, top, right, bottom, split, tri[first].setup, tri[1 - first].setup)) return;
+        // Planes the loop does not take: the span routines, with every plane.
+        PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0]);
+        PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1]);
         diagonal.Start(tri[0], top);
     }
     // A triangle at a time through the span routines (their set-up is per primitive).
     for (int k = 0; k < 2; ++k) {
-        const PrimitiveSetup& setup = k == 0 ? onLeft.setup : onRight.setup;
+        const PrimitiveSetup& setup = tri[k == 0 ? first : 1 - first].setup;
         px_.BeginPrimitive(&setup);
         Diagonal walk = diagonal;
         for (int32_t y = top; y < bottom; ++y, walk.Next()) {

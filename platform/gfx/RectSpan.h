@@ -25,6 +25,8 @@ public:
 
     // True when the draw's states suit the loop (the rectangle may still not).
     bool eligible() const { return eligible_; }
+    // The attribute planes the loop reads (diffuse, and u and v of a texture).
+    uint64_t planes() const { return textured_ ? 0xFull | 0x3ull << kAttrTex : 0xFull; }
 
     // Fills rows [top, bottom) of columns [left, right) (inside the target and the scissor, at
     // most kMaxWidth x kMaxHeight): in row y the columns before split[y - top] with the planes of

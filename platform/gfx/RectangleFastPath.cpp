@@ -1,5 +1,7 @@
 #include "platform/gfx/RectangleFastPath.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "platform/gfx/Rasterizer.h"
@@ -7,7 +9,8 @@
 namespace platform::gfx {
 namespace {
 
-inline int64_t SnapCoord(float v) { return int64_t(std::llrint(double(v) * (1 << kSubPixelBits))); }
+// As the rasterizer snaps: to nearest, ties to even.
+inline int64_t SnapCoord(float v) { return _mm_cvtsd_si64(_mm_set_sd(double(v) * (1 << kSubPixelBits))); }
 
 }  // namespace
 
