@@ -187,8 +187,9 @@ void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
     }
 }
 
-// Two triangles of unclipped vertices that tile an axis-aligned rectangle on the screen: the
-// rectangle road fills them (the pixels of the triangle road).
+// Two triangles of unclipped vertices that tile an axis-aligned rectangle on the screen:
+// transformed ones take the rectangle road (the pixels of the triangle road), pre-transformed
+// affine ones the 2D road of one set of planes.
 bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
     if (!rectangles_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe) return false;
     if (!pretransformed_ && (codes_[q[0]] | codes_[q[1]] | codes_[q[2]] | codes_[q[3]] | codes_[q[4]] | codes_[q[5]]))
@@ -207,6 +208,14 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
     }
     const RasterVertex* t1[3] = {at[0], at[1], at[2]};
     const RasterVertex* t2[3] = {at[3], at[4], at[5]};
+    if (pretransformed_) {  // screen quads of 2D drawing keep their road: one set of planes
+        AffineRectangle m;
+        if (!MatchAffineRectangle(t1, t2, attrs_, &m)) return false;
+        if ((cull_ == CullMode::CW && m.winding > 0) || (cull_ == CullMode::CCW && m.winding < 0)) return true;
+        Rasterizer r(pixels_, pixels_.config().scissor);
+        r.Rectangle(m.left, m.top, m.right, m.bottom, m.setup);
+        return true;
+    }
     RectangleMatch m;
     if (!MatchRectangle(t1, t2, &m)) return false;
     rects_.Draw(m, t1, t2, attrs_, cull_);

@@ -142,6 +142,16 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
     }
 }
 
+void Rasterizer::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup) {
+    left = std::max(left, scissor_.left);
+    top = std::max(top, scissor_.top);
+    right = std::min(right, scissor_.right);
+    bottom = std::min(bottom, scissor_.bottom);
+    if (left >= right || top >= bottom) return;
+    px_.BeginPrimitive(&setup);
+    for (int32_t y = top; y < bottom; ++y) px_.ShadeSpan(y, left, right, setup);
+}
+
 void Rasterizer::Line(const RasterVertex& a, const RasterVertex& b, uint32_t attrs, bool lastPixel) {
     if (!Drawable(a) || !Drawable(b)) return;
     px_.BeginPrimitive(nullptr);

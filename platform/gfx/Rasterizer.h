@@ -37,6 +37,9 @@ public:
                   uint32_t cullMode);
     // Fills a triangle that PrepareTriangle made ready.
     void Scan(const PreparedTriangle& t);
+    // Draws an axis-aligned rectangle of pixel rows [top, bottom) and columns [left, right)
+    // (already snapped by the top-left rule) with the planes of `setup`.
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup);
     void Line(const RasterVertex& a, const RasterVertex& b, uint32_t attrs, bool lastPixel);
     void Point(const RasterVertex& a, uint32_t attrs);
 

@@ -19,4 +19,13 @@ struct RectangleMatch {
 // `t1` and `t2` point at the three vertices of each triangle.
 bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], RectangleMatch* out);
 
+// The 2D road of pre-transformed screen quads: a rectangle whose repeated corners carry the
+// same data and whose attributes are affine (equal rhw, TL + BR == TR + BL), filled with one set
+// of planes (those of its top-left, top-right and bottom-left corners).
+struct AffineRectangle : RectangleMatch {
+    PrimitiveSetup setup;
+};
+bool MatchAffineRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], uint32_t attrs,
+                          AffineRectangle* out);
+
 }  // namespace platform::gfx
