@@ -1,7 +1,8 @@
-// The rectangle road (screen-aligned quads filled row by row, small ones through the compact row
-// loop) gives exactly the pixels of the general triangle road and its per-pixel routine: quads
-// at sub-pixel offsets, small and large, magnified, minified and mirrored, from pre-transformed
-// and from transformed vertices, in every filter, blend, alpha-test and depth mode.
+// Screen-aligned quads give exactly the pixels of the general triangle road and its per-pixel
+// routine: transformed ones through the rectangle road (rows cut at the shared diagonal, small
+// ones through the compact row loop), pre-transformed ones through the 2D road; quads at
+// sub-pixel offsets, small and large, magnified, minified and mirrored, some whose two triangles
+// carry different colours, in every filter, blend, alpha-test and depth mode.
 #include <gtest/gtest.h>
 
 #include <cstdint>
