@@ -1,7 +1,8 @@
 // Turns the vertices and indices of one draw call into primitives: processes the vertices,
 // assembles lists, strips and fans, applies flat shading and fill mode, clips transformed
 // primitives, maps them to the viewport, culls, and hands them to the rasterizer (pairs of
-// triangles that tile an axis-aligned rectangle on the screen take the rectangle road).
+// triangles that tile an axis-aligned rectangle on the screen take the rectangle road when
+// transformed, the 2D road of one set of planes when pre-transformed).
 #pragma once
 
 #include <cstdint>
