@@ -18,7 +18,7 @@ inline Plane MakePlane(float f0, float f1, float f2, double ex1, double ey1, dou
 }  // namespace
 
 void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
-                   PrimitiveSetup& s) {
+                   PrimitiveSetup& s, uint64_t planes) {
     s.x0 = a.x;
     s.y0 = a.y;
     s.attrCount = attrs;
@@ -34,6 +34,7 @@ void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVer
     s.z = MakePlane(a.z, b.z, c.z, ex1, ey1, ex2, ey2, inv);
     s.rhw = MakePlane(a.rhw, b.rhw, c.rhw, ex1, ey1, ex2, ey2, inv);
     for (uint32_t i = 0; i < attrs; ++i) {
+        if (!(planes >> i & 1)) continue;
         if (s.perspective)
             s.attr[i] = MakePlane(a.attr[i] * a.rhw, b.attr[i] * b.rhw, c.attr[i] * c.rhw, ex1, ey1, ex2, ey2, inv);
         else

@@ -30,8 +30,10 @@ struct PrimitiveSetup {
     float At(const Plane& p, float rowBase, int32_t x) const { return rowBase + p.dx * (float(x) - x0); }
 };
 
-// Builds the planes of a triangle whose vertices are given in screen space (snapped positions).
+// Builds the planes of a triangle whose vertices are given in screen space (snapped positions):
+// z, rhw and the attributes below `attrs` whose bits are set in `planes` (the others are left
+// as they are).
 void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
-                   PrimitiveSetup& out);
+                   PrimitiveSetup& out, uint64_t planes = ~uint64_t(0));
 
 }  // namespace platform::gfx

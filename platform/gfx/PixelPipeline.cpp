@@ -96,48 +96,56 @@ PixelPipeline::PixelPipeline(const PixelConfig& config)
     for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
         views_[s] = TexelView{};
         samplers_[s] = cfg_.sampling[s].magSampler;
+        if (Texture* tex = cfg_.sampling[s].texture) {  // the textures stay for the draw: asked once
+            SurfaceDesc d0;
+            tex->GetLevelDesc(0, &d0);
+            levelSizes_[s][0] = d0.width;
+            levelSizes_[s][1] = d0.height;
+            levelSizes_[s][2] = tex->GetLevelCount();
+        }
     }
 }
 
-void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
-    for (uint32_t s = 0; s < sampledStages_; ++s) {
-        const StageSampling& ss = cfg_.sampling[s];
-        if (!ss.texture) {
-            views_[s] = TexelView{};
-            continue;
-        }
-        Texture* tex = ss.texture;
-        uint32_t level = ss.maxMipLevel;
-        bool minify = false;
-        if (setup) {
-            const uint32_t ku = kAttrTex + 4 * s, kv = ku + 1;
-            float dudx = setup->attr[ku].dx, dudy = setup->attr[ku].dy;
-            float dvdx = setup->attr[kv].dx, dvdy = setup->attr[kv].dy;
-            if (setup->perspective) {
-                // Derivatives at the reference vertex.
-                const float rhw = setup->rhw.c != 0.0f ? setup->rhw.c : 1.0f;
-                const float u = setup->attr[ku].c / rhw, v = setup->attr[kv].c / rhw;
-                dudx = (dudx - u * setup->rhw.dx) / rhw;
-                dudy = (dudy - u * setup->rhw.dy) / rhw;
-                dvdx = (dvdx - v * setup->rhw.dx) / rhw;
-                dvdy = (dvdy - v * setup->rhw.dy) / rhw;
-            }
-            SurfaceDesc d0;
-            tex->GetLevelDesc(0, &d0);
-            const float w = float(d0.width), h = float(d0.height);
-            const float rx = (dudx * w) * (dudx * w) + (dvdx * h) * (dvdx * h);
-            const float ry = (dudy * w) * (dudy * w) + (dvdy * h) * (dvdy * h);
-            const float rho2 = std::max(rx, ry);
-            minify = rho2 > 1.002f;  // a little above 1:1, so that exact copies magnify
-            if (ss.mipFilter != TextureFilter::None && tex->GetLevelCount() > 1 && minify) {
-                const float lod = 0.5f * std::log2(rho2);
-                level = std::max(level, uint32_t(std::max(0.0f, std::floor(lod + 0.5f))));
-            }
-        }
-        if (level >= tex->GetLevelCount()) level = tex->GetLevelCount() - 1;
-        views_[s] = tex->View(level);
-        samplers_[s] = minify ? ss.minSampler : ss.magSampler;
+void PixelPipeline::ChooseSampling(uint32_t s, const PrimitiveSetup* setup, TexelView* view,
+                                   SamplerState* sampler) const {
+    const StageSampling& ss = cfg_.sampling[s];
+    if (!ss.texture) {
+        *view = TexelView{};
+        return;
     }
+    Texture* tex = ss.texture;
+    uint32_t level = ss.maxMipLevel;
+    bool minify = false;
+    if (setup) {
+        const uint32_t ku = kAttrTex + 4 * s, kv = ku + 1;
+        float dudx = setup->attr[ku].dx, dudy = setup->attr[ku].dy;
+        float dvdx = setup->attr[kv].dx, dvdy = setup->attr[kv].dy;
+        if (setup->perspective) {
+            // Derivatives at the reference vertex.
+            const float rhw = setup->rhw.c != 0.0f ? setup->rhw.c : 1.0f;
+            const float u = setup->attr[ku].c / rhw, v = setup->attr[kv].c / rhw;
+            dudx = (dudx - u * setup->rhw.dx) / rhw;
+            dudy = (dudy - u * setup->rhw.dy) / rhw;
+            dvdx = (dvdx - v * setup->rhw.dx) / rhw;
+            dvdy = (dvdy - v * setup->rhw.dy) / rhw;
+        }
+        const float w = float(levelSizes_[s][0]), h = float(levelSizes_[s][1]);
+        const float rx = (dudx * w) * (dudx * w) + (dvdx * h) * (dvdx * h);
+        const float ry = (dudy * w) * (dudy * w) + (dvdy * h) * (dvdy * h);
+        const float rho2 = std::max(rx, ry);
+        minify = rho2 > 1.002f;  // a little above 1:1, so that exact copies magnify
+        if (ss.mipFilter != TextureFilter::None && levelSizes_[s][2] > 1 && minify) {
+            const float lod = 0.5f * std::log2(rho2);
+            level = std::max(level, uint32_t(std::max(0.0f, std::floor(lod + 0.5f))));
+        }
+    }
+    if (level >= levelSizes_[s][2]) level = levelSizes_[s][2] - 1;
+    *view = tex->View(level);
+    *sampler = minify ? ss.minSampler : ss.magSampler;
+}
+
+void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
+    for (uint32_t s = 0; s < sampledStages_; ++s) ChooseSampling(s, setup, &views_[s], &samplers_[s]);
     fastActive_ = false;
     fusedActive_ = false;
     if (fusedEligible_ && setup) BeginFused3d(*setup);

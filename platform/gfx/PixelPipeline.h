@@ -55,6 +55,11 @@ struct FastRecipe {
     uint32_t constant = 0;
 };
 
+// The recipe of a stage whose colour and alpha operations select or modulate texture, diffuse,
+// current and texture factor (a disabled or unknown alpha operation keeps the current alpha);
+// false for other stages.
+bool StageRecipeOf(const StageOps& stage, StageRecipe* out);
+
 struct PixelConfig {
     Surface* target = nullptr;
     Surface* depth = nullptr;
@@ -76,6 +81,9 @@ public:
     // Chooses filters and mip levels for a primitive from its planes (point/line primitives
     // pass null: magnification, level 0).
     void BeginPrimitive(const PrimitiveSetup* setup);
+    // The texture level and sampler state a primitive with these planes samples stage `stage`
+    // with (BeginPrimitive's choice; no texture: an empty view, the sampler left as it is).
+    void ChooseSampling(uint32_t stage, const PrimitiveSetup* setup, TexelView* view, SamplerState* sampler) const;
     // Shades pixels [x0, x1) of row y.
     void ShadeSpan(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     // Shades one pixel with final (already divided) attributes.
@@ -103,6 +111,7 @@ private:
     PixelConfig cfg_;
     TexelView views_[kMaxTextureStages];
     SamplerState samplers_[kMaxTextureStages];
+    uint32_t levelSizes_[kMaxTextureStages][3] = {};  // width and height of level 0, level count
     uint32_t sampledStages_ = 0;
     bool fastEligible_ = false;  // states allow the vector span routine
     bool fastActive_ = false;    // ... and so does the current primitive

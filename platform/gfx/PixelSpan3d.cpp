@@ -182,6 +182,19 @@ __attribute__((target("avx2"))) int32_t RowValuesAvx2(const RowValues& r, int32_
 
 }  // namespace
 
+bool StageRecipeOf(const StageOps& st, StageRecipe* out) {
+    StageRecipe r;
+    if (!OperationOf(st.colorOp, st.colorArg1, st.colorArg2, &r.colorA, &r.colorB)) return false;
+    if (st.alphaOp == TextureOp::Disable || !IsSupportedTextureOp(st.alphaOp)) {
+        r.alphaA = kOpCurrent;
+        r.alphaB = kOpWhite;
+    } else if (!OperationOf(st.alphaOp, st.alphaArg1, st.alphaArg2, &r.alphaA, &r.alphaB)) {
+        return false;
+    }
+    *out = r;
+    return true;
+}
+
 bool PixelPipeline::Classify3d() {
     const MergerState& m = cfg_.merger;
     if (!cfg_.allowFastSpans || cfg_.distortion || cfg_.specularAdd || !cfg_.target) return false;
@@ -194,13 +207,7 @@ bool PixelPipeline::Classify3d() {
         StageRecipe& r = stageRecipes_[s];
         if (cfg_.sampling[s].projectDivisor >= 0) return false;
         if ((st.resultArg & TextureArg::SelectMask) == TextureArg::Temp) return false;
-        if (!OperationOf(st.colorOp, st.colorArg1, st.colorArg2, &r.colorA, &r.colorB)) return false;
-        if (st.alphaOp == TextureOp::Disable || !IsSupportedTextureOp(st.alphaOp)) {
-            r.alphaA = kOpCurrent;
-            r.alphaB = kOpWhite;
-        } else if (!OperationOf(st.alphaOp, st.alphaArg1, st.alphaArg2, &r.alphaA, &r.alphaB)) {
-            return false;
-        }
+        if (!StageRecipeOf(st, &r)) return false;
         for (uint8_t op : {r.colorA, r.colorB, r.alphaA, r.alphaB}) usesTFactor_ = usesTFactor_ || op == kOpTFactor;
     }
     return true;

@@ -28,6 +28,7 @@ PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pi
     : st_(state),
       scratch_(scratch),
       pixels_(pixels),
+      rects_(pixels_),
       cull_(state.rs(RenderState::CullMode)),
       fill_(state.rs(RenderState::FillMode)),
       flat_(state.rs(RenderState::ShadeMode) == ShadeMode::Flat),
@@ -48,7 +49,9 @@ void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const 
         o.z = vp.minZ + v.z * rhw * (vp.maxZ - vp.minZ);
         o.rhw = rhw;
     }
-    std::memcpy(o.attr, v.attr, sizeof(float) * attrs_);
+    // One stage's worth (the common case) as a fixed-size copy: no library call.
+    if (attrs_ <= 16) std::memcpy(o.attr, v.attr, sizeof(float) * 16);
+    else std::memcpy(o.attr, v.attr, sizeof(float) * attrs_);
 }
 
 void PrimitiveDrawer::Flatten(uint32_t lead, ProcessedVertex* v, uint32_t n) const {
@@ -184,18 +187,38 @@ void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
     }
 }
 
+// Two triangles of unclipped vertices that tile an axis-aligned rectangle on the screen:
+// transformed ones take the rectangle road (the pixels of the triangle road), pre-transformed
+// affine ones the 2D road of one set of planes.
 bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
-    if (!rectangles_ || !pretransformed_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe)
+    if (!rectangles_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe) return false;
+    if (!pretransformed_ && (codes_[q[0]] | codes_[q[1]] | codes_[q[2]] | codes_[q[3]] | codes_[q[4]] | codes_[q[5]]))
         return false;
+    // The second triangle mostly repeats two vertices of the first: each vertex is mapped once.
     RasterVertex rv[6];
-    for (int k = 0; k < 6; ++k) ToScreen(verts_[q[k]], rv[k]);
-    const RasterVertex* t1[3] = {&rv[0], &rv[1], &rv[2]};
-    const RasterVertex* t2[3] = {&rv[3], &rv[4], &rv[5]};
+    const RasterVertex* at[6];
+    for (int k = 0; k < 6; ++k) {
+        at[k] = nullptr;
+        for (int j = 0; j < 3 && k >= 3; ++j)
+            if (q[j] == q[k]) at[k] = at[j];
+        if (!at[k]) {
+            ToScreen(verts_[q[k]], rv[k]);
+            at[k] = &rv[k];
+        }
+    }
+    const RasterVertex* t1[3] = {at[0], at[1], at[2]};
+    const RasterVertex* t2[3] = {at[3], at[4], at[5]};
+    if (pretransformed_) {  // screen quads of 2D drawing keep their road: one set of planes
+        AffineRectangle m;
+        if (!MatchAffineRectangle(t1, t2, attrs_, &m)) return false;
+        if ((cull_ == CullMode::CW && m.winding > 0) || (cull_ == CullMode::CCW && m.winding < 0)) return true;
+        Rasterizer r(pixels_, pixels_.config().scissor);
+        r.Rectangle(m.left, m.top, m.right, m.bottom, m.setup);
+        return true;
+    }
     RectangleMatch m;
-    if (!MatchRectangle(t1, t2, attrs_, &m)) return false;
-    if ((cull_ == CullMode::CW && m.winding > 0) || (cull_ == CullMode::CCW && m.winding < 0)) return true;
-    Rasterizer r(pixels_, pixels_.config().scissor);
-    r.Rectangle(m.left, m.top, m.right, m.bottom, m.setup);
+    if (!MatchRectangle(t1, t2, &m)) return false;
+    rects_.Draw(m, t1, t2, attrs_, cull_);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Turns the vertices and indices of one draw call into primitives: processes the vertices,
 // assembles lists, strips and fans, applies flat shading and fill mode, clips transformed
-// primitives, maps them to the viewport, culls, and hands them to the rasterizer (axis-aligned
-// rectangles of pre-transformed vertices take the rectangle fast path).
+// primitives, maps them to the viewport, culls, and hands them to the rasterizer (pairs of
+// triangles that tile an axis-aligned rectangle on the screen take the rectangle road when
+// transformed, the 2D road of one set of planes when pre-transformed).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/PixelPipeline.h"
+#include "platform/gfx/RectRoad.h"
 #include "platform/gfx/VertexPipeline.h"
 
 namespace platform::gfx {
@@ -55,6 +57,7 @@ private:
     const DeviceState& st_;
     DrawScratch& scratch_;
     PixelPipeline pixels_;
+    RectRoad rects_;
     uint32_t cull_;
     uint32_t fill_;
     bool flat_;

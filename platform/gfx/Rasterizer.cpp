@@ -1,12 +1,15 @@
 #include "platform/gfx/Rasterizer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace platform::gfx {
 namespace {
 
-inline int64_t Snap(float v) { return int64_t(std::llrint(double(v) * (1 << kSubPixelBits))); }
+// Rounded to nearest, ties to even, as llrint rounds (the conversion instruction, not a library call).
+inline int64_t Snap(float v) { return _mm_cvtsd_si64(_mm_set_sd(double(v) * (1 << kSubPixelBits))); }
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
@@ -33,35 +36,47 @@ void Rasterizer::CoveredRange(float lo, float hi, int32_t* first, int32_t* last)
     *last = int32_t(CeilDiv(Snap(hi), one));
 }
 
-void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
-                          uint32_t cullMode) {
-    if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return;
+bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                     uint32_t cullMode, PreparedTriangle* out, uint64_t planes) {
+    if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return false;
     const int64_t x[3] = {Snap(a.x), Snap(b.x), Snap(c.x)};
     const int64_t y[3] = {Snap(a.y), Snap(b.y), Snap(c.y)};
     const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    if (area == 0) return;
+    if (area == 0) return false;
     // area > 0: clockwise as seen on the screen (y down).
-    if (cullMode == CullMode::CW && area > 0) return;
-    if (cullMode == CullMode::CCW && area < 0) return;
+    if (cullMode == CullMode::CW && area > 0) return false;
+    if (cullMode == CullMode::CCW && area < 0) return false;
 
     const RasterVertex* v[3] = {&a, &b, &c};
     int order[3] = {0, 1, 2};
     if (area < 0) std::swap(order[1], order[2]);
 
     RasterVertex sv[3];
-    int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         const RasterVertex& from = *v[order[i]];
         sv[i].z = from.z;
         sv[i].rhw = from.rhw;
         for (uint32_t k = 0; k < attrs; ++k) sv[i].attr[k] = from.attr[k];  // the rest is not read
-        X[i] = x[order[i]];
-        Y[i] = y[order[i]];
-        sv[i].x = float(double(X[i]) / (1 << kSubPixelBits));
-        sv[i].y = float(double(Y[i]) / (1 << kSubPixelBits));
+        out->X[i] = x[order[i]];
+        out->Y[i] = y[order[i]];
+        sv[i].x = float(double(out->X[i]) / (1 << kSubPixelBits));
+        sv[i].y = float(double(out->Y[i]) / (1 << kSubPixelBits));
     }
-    PrimitiveSetup setup;
-    SetupTriangle(sv[0], sv[1], sv[2], attrs, setup);
+    SetupTriangle(sv[0], sv[1], sv[2], attrs, out->setup, planes);
+    return true;
+}
+
+void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                          uint32_t cullMode) {
+    PreparedTriangle t;
+    if (!PrepareTriangle(a, b, c, attrs, cullMode, &t)) return;
+    Scan(t);
+}
+
+void Rasterizer::Scan(const PreparedTriangle& t) {
+    const int64_t* X = t.X;
+    const int64_t* Y = t.Y;
+    const PrimitiveSetup& setup = t.setup;
     px_.BeginPrimitive(&setup);
 
     Edge e[3];

@@ -15,6 +15,19 @@ namespace platform::gfx {
 constexpr int32_t kSubPixelBits = 8;
 constexpr float kMaxScreenCoord = 2097152.0f;  // 2^21: larger positions are not drawn
 
+// A triangle made ready for scan conversion: positions snapped to 1/256 pixel, vertices in
+// clockwise order on the screen, planes built from the snapped positions.
+struct PreparedTriangle {
+    int64_t X[3], Y[3];
+    PrimitiveSetup setup;
+};
+
+// Snaps, culls and orders a triangle and builds its planes, as Rasterizer::Triangle does before
+// it scans (the attribute planes of the bits set in `planes`); false when nothing is drawn (not
+// drawable, no area, culled).
+bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
+                     uint32_t cullMode, PreparedTriangle* out, uint64_t planes = ~uint64_t(0));
+
 class Rasterizer {
 public:
     Rasterizer(PixelPipeline& pixels, const Rect& scissor) : px_(pixels), scissor_(scissor) {}
@@ -22,6 +35,8 @@ public:
     // Draws a triangle; `cullMode` is a CullMode value (CW culls clockwise-on-screen triangles).
     void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
                   uint32_t cullMode);
+    // Fills a triangle that PrepareTriangle made ready.
+    void Scan(const PreparedTriangle& t);
     // Draws an axis-aligned rectangle of pixel rows [top, bottom) and columns [left, right)
     // (already snapped by the top-left rule) with the planes of `setup`.
     void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup);

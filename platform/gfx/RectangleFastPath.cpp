@@ -1,5 +1,7 @@
 #include "platform/gfx/RectangleFastPath.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +10,66 @@
 namespace platform::gfx {
 namespace {
 
-inline int64_t SnapCoord(float v) { return int64_t(std::llrint(double(v) * (1 << kSubPixelBits))); }
+// As the rasterizer snaps: to nearest, ties to even.
+inline int64_t SnapCoord(float v) { return _mm_cvtsd_si64(_mm_set_sd(double(v) * (1 << kSubPixelBits))); }
+
+}  // namespace
+
+bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], RectangleMatch* out) {
+    const RasterVertex* all[6] = {t1[0], t1[1], t1[2], t2[0], t2[1], t2[2]};
+    int64_t sx[6], sy[6];
+    for (int k = 0; k < 6; ++k) {
+        if (!(std::fabs(all[k]->x) < kMaxScreenCoord && std::fabs(all[k]->y) < kMaxScreenCoord)) return false;
+        sx[k] = SnapCoord(all[k]->x);
+        sy[k] = SnapCoord(all[k]->y);
+    }
+    const auto winding = [&](int k) {
+        return (sx[k + 1] - sx[k]) * (sy[k + 2] - sy[k]) - (sx[k + 2] - sx[k]) * (sy[k + 1] - sy[k]);
+    };
+    const int64_t w1 = winding(0), w2 = winding(3);
+    if (w1 == 0 || w2 == 0 || (w1 > 0) != (w2 > 0)) return false;
+
+    // The two x and the two y values (snapped).
+    int64_t xs[2] = {sx[0], sx[0]}, ys[2] = {sy[0], sy[0]};
+    for (int k = 1; k < 6; ++k) {
+        if (sx[k] != xs[0]) {
+            if (xs[1] != xs[0] && sx[k] != xs[1]) return false;
+            xs[1] = sx[k];
+        }
+        if (sy[k] != ys[0]) {
+            if (ys[1] != ys[0] && sy[k] != ys[1]) return false;
+            ys[1] = sy[k];
+        }
+    }
+    if (xs[0] == xs[1] || ys[0] == ys[1]) return false;
+    if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
+    if (ys[0] > ys[1]) std::swap(ys[0], ys[1]);
+    // Each triangle uses three different corners and they leave out different corners: then
+    // the two share the diagonal and tile the rectangle.
+    int uses1[4] = {0, 0, 0, 0}, uses2[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 6; ++k) {
+        const int c = int(sy[k] == ys[1]) * 2 + int(sx[k] == xs[1]);
+        (k < 3 ? uses1 : uses2)[c]++;
+    }
+    int miss1 = -1, miss2 = -1;
+    for (int c = 0; c < 4; ++c) {
+        if (uses1[c] > 1 || uses2[c] > 1) return false;
+        if (uses1[c] == 0) miss1 = c;
+        if (uses2[c] == 0) miss2 = c;
+    }
+    if (miss1 < 0 || miss2 < 0 || miss1 + miss2 != 3) return false;
+
+    const float one = float(1 << kSubPixelBits);
+    Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
+    Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
+    out->winding = w1;
+    return true;
+}
+
+namespace {
+
+// Repeated corners of a screen quad carry the same data.
+
 
 inline bool SameVertex(const RasterVertex& a, const RasterVertex& b, uint32_t attrs) {
     if (a.z != b.z || a.rhw != b.rhw) return false;
@@ -24,8 +85,8 @@ inline int64_t Winding(const RasterVertex* const t[3]) {
 
 }  // namespace
 
-bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], uint32_t attrs,
-                    RectangleMatch* out) {
+bool MatchAffineRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], uint32_t attrs,
+                          AffineRectangle* out) {
     const RasterVertex* all[6] = {t1[0], t1[1], t1[2], t2[0], t2[1], t2[2]};
     for (const RasterVertex* v : all)
         if (!(std::fabs(v->x) < kMaxScreenCoord && std::fabs(v->y) < kMaxScreenCoord)) return false;

@@ -1,7 +1,8 @@
-// Recognises two screen-space triangles that together cover an axis-aligned rectangle with
-// affine attributes (the shape of nearly every 2D draw: sprites, quads, screen layers), so
-// that it can be filled row by row without edge functions or perspective work. The result
-// covers exactly the pixels the two triangles would under the top-left rule.
+// Recognises two screen-space triangles that together cover an axis-aligned rectangle (the
+// shape of nearly every 2D draw: sprites, quads, screen layers, particles), so that it can be
+// filled row by row without three edge functions per triangle (RectRoad). The rectangle
+// covers exactly the pixels the two triangles would under the top-left rule; only positions
+// are looked at (each triangle keeps its own attributes).
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,18 @@ namespace platform::gfx {
 struct RectangleMatch {
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // covered pixels [left, right) x [top, bottom)
     int64_t winding = 0;  // > 0 clockwise on screen, < 0 counter-clockwise (both triangles agree)
-    PrimitiveSetup setup;
 };
 
 // `t1` and `t2` point at the three vertices of each triangle.
-bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], uint32_t attrs,
-                    RectangleMatch* out);
+bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], RectangleMatch* out);
+
+// The 2D road of pre-transformed screen quads: a rectangle whose repeated corners carry the
+// same data and whose attributes are affine (equal rhw, TL + BR == TR + BL), filled with one set
+// of planes (those of its top-left, top-right and bottom-left corners).
+struct AffineRectangle : RectangleMatch {
+    PrimitiveSetup setup;
+};
+bool MatchAffineRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], uint32_t attrs,
+                          AffineRectangle* out);
 
 }  // namespace platform::gfx

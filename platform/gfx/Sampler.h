@@ -4,6 +4,8 @@
 // Texel i covers [i, i + 1) in texel units; a coordinate u of the texture maps to u * size.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -23,7 +25,7 @@ inline int32_t ToFixedTexel(float coord, uint32_t size) {
     const float f = coord * float(size) * 256.0f;
     if (!(f > -1.0e9f)) return -1000000000;  // also catches NaN
     if (f > 1.0e9f) return 1000000000;
-    return int32_t(std::lrintf(f));
+    return _mm_cvtss_si32(_mm_set_ss(f));  // to nearest, ties to even, as lrintf (no library call)
 }
 
 // Maps a texel index to [0, size) by the addressing mode; -1 means "border".

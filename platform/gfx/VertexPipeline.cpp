@@ -109,6 +109,14 @@ VertexPipeline::VertexPipeline(const DeviceState& st, uint32_t fvf, uint32_t sta
     specularOn_ = st.rs(RenderState::SpecularEnable) != 0;
     normalize_ = st.rs(RenderState::NormalizeNormals) != 0;
     localViewer_ = st.rs(RenderState::LocalViewer) != 0;
+    // Camera-space normals feed lighting and the normal and reflection coordinates; without
+    // either they are not worked out.
+    normalsUsed_ = lighting_;
+    for (uint32_t s = 0; s < stages_; ++s) {
+        const uint32_t gen = st.tss(s, TextureStageState::TexCoordIndex) & 0xFFFF0000u;
+        normalsUsed_ = normalsUsed_ || gen == TexCoordIndexFlags::CameraSpaceNormal ||
+                       gen == TexCoordIndexFlags::CameraSpaceReflectionVector;
+    }
 
     if (pretransformed_) return;
     const uint32_t vb = st.rs(RenderState::VertexBlend);
@@ -257,7 +265,7 @@ void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t coun
         } else {
             if (blendWeights_ == 0) {
                 TransformPoint(worldView_[0], p, cam);
-                TransformNormal(normalMatrix_[0], nin, ncam);
+                if (normalsUsed_) TransformNormal(normalMatrix_[0], nin, ncam);
             } else {
                 float wsum = 0.0f;
                 cam[0] = cam[1] = cam[2] = 0.0f;
@@ -278,7 +286,7 @@ void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t coun
                     }
                 }
             }
-            if (normalize_) Normalize3(ncam);
+            if (normalize_ && normalsUsed_) Normalize3(ncam);
             float clip[4];
             TransformPoint(st_.projection, cam, clip);
             o.x = clip[0];

@@ -57,6 +57,7 @@ private:
     bool specularOn_;
     bool normalize_;
     bool localViewer_;
+    bool normalsUsed_ = true;
     PreparedLight lights_[kMaxLights];
     uint32_t lightCount_ = 0;
     ColorValue ambient_;

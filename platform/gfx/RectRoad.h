@@ -1,0 +1,32 @@
+// The rectangle road: two triangles that tile one axis-aligned rectangle (MatchRectangle) are
+// filled row by row. Each row is cut where the shared diagonal crosses it (the one edge test
+// left of the six), and each part is shaded with the planes of its own triangle, so every pixel
+// gets the value the triangle road gives it. Small rectangles of the common states take the
+// compact row loop (RectSpan); the others the pixel pipeline's span routines, a triangle at a
+// time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/Interpolants.h"
+#include "platform/gfx/PixelPipeline.h"
+#include "platform/gfx/RectSpan.h"
+#include "platform/gfx/RectangleFastPath.h"
+
+namespace platform::gfx {
+
+class RectRoad {
+public:
+    explicit RectRoad(PixelPipeline& pixels) : px_(pixels), span_(pixels) {}
+
+    // Fills the triangles `t1` and `t2` (vertices as the triangle road would take them) that
+    // `m` matched, culled by `cullMode` as that road culls.
+    void Draw(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
+              uint32_t attrs, uint32_t cullMode);
+
+private:
+    PixelPipeline& px_;
+    RectSpan span_;
+};
+
+}  // namespace platform::gfx

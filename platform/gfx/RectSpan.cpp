@@ -1,0 +1,320 @@
+#include "platform/gfx/RectSpan.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "platform/gfx/BilinearRow.h"
+#include "platform/gfx/ColorMath.h"
+#include "platform/gfx/OutputMerger.h"
+#include "platform/gfx/Sampler.h"
+#include "platform/gfx/SpanKernels.h"
+
+namespace platform::gfx {
+namespace {
+
+constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3, kOpWhite = 4;
+constexpr int32_t kRow = RectSpan::kMaxWidth + 8;  // a row's entries, padded for the vector loops
+
+struct WhiteRow {
+    alignas(16) uint32_t v[kRow];
+    WhiteRow() { std::fill_n(v, kRow, 0xFFFFFFFFu); }
+};
+const WhiteRow kWhite;
+const uint32_t* const kWhiteRow = kWhite.v;
+
+// Mul255 on each channel of four pixels (as the 3D span routine combines).
+inline __m128i MulChannels4(__m128i x, __m128i y) {
+    const __m128i zero = _mm_setzero_si128(), k128 = _mm_set1_epi16(128);
+    const auto lanes = [&](__m128i a, __m128i b) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), k128);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    return _mm_packus_epi16(lanes(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)),
+                            lanes(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero)));
+}
+
+// Source over of `n` colours into `dst`: the widest kernel, then four at a time, then the last
+// few on copies through the four-pixel kernel.
+void SourceOver(RowKernel kernel, const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& args) {
+    int32_t done = kernel(src, dst, n, args);
+    done += RowKernelSse2(src + done, dst + done, n - done, args);
+    const int32_t rest = n - done;
+    if (rest > 0) {
+        alignas(16) uint32_t s[4] = {}, d[4] = {};
+        std::copy_n(src + done, rest, s);
+        std::copy_n(dst + done, rest, d);
+        RowKernelSse2(s, d, 4, args);
+        std::copy_n(d, rest, dst + done);
+    }
+}
+
+}  // namespace
+
+// What one triangle's planes give over the rectangle.
+struct RectSpan::Part {
+    const PrimitiveSetup* setup = nullptr;
+    TexelView view;
+    SamplerState sampler;
+    uint32_t diffuse = 0;  // the flat diffuse (and current) colour
+    alignas(32) int32_t fu[kRow];  // fixed u of each column from the rectangle's left
+    int32_t column[kMaxWidth];     // its texel column when inside the texture, else -1 (point sampling)
+    bool allColumnsInside = false;
+};
+
+RectSpan::RectSpan(const PixelPipeline& pixels)
+    : px_(pixels), rowKernel_(BestRowKernel()), filterRow_(BestFilterRow()) {
+    const PixelConfig& c = pixels.config();
+    const MergerState& m = c.merger;
+    eligible_ = c.allowFastSpans && !c.distortion && !c.specularAdd && c.target && c.target->isRenderable() &&
+                c.activeStages == 1 && c.sampling[0].projectDivisor < 0 &&
+                (c.stages[0].resultArg & TextureArg::SelectMask) != TextureArg::Temp &&
+                StageRecipeOf(c.stages[0], &recipe_) && (!m.depthTest || c.depth);
+    textured_ = c.sampling[0].texture != nullptr;
+}
+
+bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, Part* p) const {
+    if (s.perspective) return false;
+    for (uint32_t i = 0; i < 4; ++i) {
+        const Plane& d = s.attr[kAttrDiffuse + i];
+        if (d.dx != 0.0f || d.dy != 0.0f) return false;
+    }
+    p->setup = &s;
+    // A flat plane has one value everywhere (but for the sign of a zero, which gives the same byte).
+    float d[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        const Plane& pl = s.attr[kAttrDiffuse + i];
+        d[i] = s.At(pl, s.RowBase(pl, top), left);
+    }
+    p->diffuse = Pack(AttrToByte(d[3]), AttrToByte(d[0]), AttrToByte(d[1]), AttrToByte(d[2]));
+    if (!textured_) return true;
+    if (s.attrCount < kAttrTex + 2) return false;
+    const Plane& pu = s.attr[kAttrTex];
+    const Plane& pv = s.attr[kAttrTex + 1];
+    if (pu.dy != 0.0f || pv.dx != 0.0f) return false;  // u along x only, v along y only
+    px_.ChooseSampling(0, &s, &p->view, &p->sampler);
+    // u does not change down a column (its row base is the same on every row, but for the sign
+    // of a zero, which gives the same fixed value).
+    const float ru = s.RowBase(pu, top);
+    const int32_t n = right - left;
+    const int32_t limU = int32_t(p->view.width) << 8;
+    p->allColumnsInside = true;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t fu = ToFixedTexel(s.At(pu, ru, left + i), p->view.width);
+        p->fu[i] = fu;
+        const bool inside = fu >= 0 && fu < limU;
+        p->column[i] = inside ? fu >> 8 : -1;
+        p->allColumnsInside = p->allColumnsInside && inside;
+    }
+    std::fill(p->fu + n, p->fu + kRow, n > 0 ? p->fu[n - 1] : 0);
+    return true;
+}
+
+namespace {
+
+// The depth test of four pixels as Compare does it (NaN fails all but "not equal" and "always").
+inline int DepthMask4(uint32_t func, __m128 z, __m128 ref) {
+    switch (func) {
+        case CmpFunc::Never: return 0;
+        case CmpFunc::Less: return _mm_movemask_ps(_mm_cmplt_ps(z, ref));
+        case CmpFunc::Equal: return _mm_movemask_ps(_mm_cmpeq_ps(z, ref));
+        case CmpFunc::LessEqual: return _mm_movemask_ps(_mm_cmple_ps(z, ref));
+        case CmpFunc::Greater: return _mm_movemask_ps(_mm_cmpgt_ps(z, ref));
+        case CmpFunc::NotEqual: return _mm_movemask_ps(_mm_cmpneq_ps(z, ref));
+        case CmpFunc::GreaterEqual: return _mm_movemask_ps(_mm_cmpge_ps(z, ref));
+        default: return 0xF;
+    }
+}
+
+// The alpha test of four pixels as CompareInt does it (alpha and reference 0..255).
+inline int AlphaMask4(uint32_t func, __m128i color, __m128i ref) {
+    const __m128i a = _mm_srli_epi32(color, 24);
+    const auto mask = [](__m128i m) { return _mm_movemask_ps(_mm_castsi128_ps(m)); };
+    switch (func) {
+        case CmpFunc::Never: return 0;
+        case CmpFunc::Less: return mask(_mm_cmplt_epi32(a, ref));
+        case CmpFunc::Equal: return mask(_mm_cmpeq_epi32(a, ref));
+        case CmpFunc::LessEqual: return 0xF & ~mask(_mm_cmpgt_epi32(a, ref));
+        case CmpFunc::Greater: return mask(_mm_cmpgt_epi32(a, ref));
+        case CmpFunc::NotEqual: return 0xF & ~mask(_mm_cmpeq_epi32(a, ref));
+        case CmpFunc::GreaterEqual: return 0xF & ~mask(_mm_cmplt_epi32(a, ref));
+        default: return 0xF;
+    }
+}
+
+}  // namespace
+
+bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const int32_t* split,
+                    const PrimitiveSetup& leftPart, const PrimitiveSetup& rightPart) {
+    const int32_t n = right - left;
+    if (!eligible_ || n <= 0 || n > kMaxWidth || bottom - top > kMaxHeight) return false;
+    Part parts[2];
+    if (!Prepare(leftPart, left, right, top, &parts[0]) || !Prepare(rightPart, left, right, top, &parts[1]))
+        return false;
+
+    const PixelConfig& cfg = px_.config();
+    const MergerState& m = cfg.merger;
+    const bool sourceOver = m.blend && IsSourceOver(m);
+    const bool alphaTest = m.alphaTest && m.alphaFunc != CmpFunc::Always;
+    const bool depthTest = m.depthTest && m.depthFunc != CmpFunc::Always;
+    const bool depthWrite = m.depthTest && m.depthWrite;
+    const __m128i alphaRef = _mm_set1_epi32(int32_t(m.alphaRef & 0xFF));
+    RowKernelArgs blendArgs;
+    blendArgs.force = m.targetHasAlpha ? 0u : 0xFF000000u;
+    const RowKernel kernel = rowKernel_;
+
+    // The operands of the combiner: texel, diffuse, current (the diffuse at stage 0), texture
+    // factor, white. A texel passes through unchanged when the other operands are white.
+    alignas(16) uint32_t tex[kRow], dif[kRow], tfactor[kRow], cur[kRow], dst[kRow];
+    const StageRecipe& r = recipe_;
+    const bool usesTFactor = r.colorA == kOpTFactor || r.colorB == kOpTFactor || r.alphaA == kOpTFactor ||
+                             r.alphaB == kOpTFactor;
+    if (usesTFactor) std::fill_n(tfactor, kRow, cfg.tfactor);
+    const auto valueOf = [&](uint8_t op, uint32_t diffuse) -> uint32_t {
+        switch (op) {
+            case kOpDiffuse:
+            case kOpCurrent: return diffuse;
+            case kOpTFactor: return cfg.tfactor;
+            default: return 0xFFFFFFFFu;
+        }
+    };
+    bool passThrough = textured_;
+    for (const Part& p : parts) {
+        const auto texTimesWhite = [&](uint8_t a, uint8_t b, uint32_t mask) {
+            if (a == kOpTexture && b == kOpTexture) return false;
+            if (a == kOpTexture) return (valueOf(b, p.diffuse) & mask) == mask;
+            if (b == kOpTexture) return (valueOf(a, p.diffuse) & mask) == mask;
+            return false;
+        };
+        passThrough = passThrough && texTimesWhite(r.colorA, r.colorB, 0x00FFFFFFu) &&
+                      texTimesWhite(r.alphaA, r.alphaB, 0xFF000000u);
+    }
+    const uint32_t* operand[5] = {tex, dif, dif, tfactor, kWhiteRow};
+    const int32_t padded = (n + 3) & ~3;
+    if (!textured_) std::fill_n(tex, padded, 0xFFFFFFFFu);
+    // Point sampling inside the texture: a column table per triangle.
+    bool pointInside = textured_;
+    for (const Part& p : parts) pointInside = pointInside && p.view.texels && !p.sampler.linear && p.allColumnsInside;
+    const uint64_t full = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+
+    alignas(16) int32_t cv[kRow];
+    alignas(16) float z[kRow];
+    for (int32_t y = top; y < bottom; ++y) {
+        const int32_t cut = split[y - top] - left;
+        const int32_t from[2] = {0, cut}, count[2] = {cut, n - cut};
+        // Texels.
+        if (textured_) {
+            int32_t fv[2];
+            for (int k = 0; k < 2; ++k) {
+                const Part& p = parts[k];
+                const PrimitiveSetup& s = *p.setup;
+                const Plane& pv = s.attr[kAttrTex + 1];
+                fv[k] = ToFixedTexel(s.At(pv, s.RowBase(pv, y), left), p.view.height);
+            }
+            const bool rowsInside = uint32_t(fv[0]) < (parts[0].view.height << 8) &&
+                                    uint32_t(fv[1]) < (parts[1].view.height << 8);
+            if (pointInside && rowsInside) {
+                for (int k = 0; k < 2; ++k) {
+                    const Part& p = parts[k];
+                    const uint32_t* texelRow = p.view.texels + size_t(fv[k] >> 8) * p.view.pitch;
+                    for (int32_t i = from[k]; i < from[k] + count[k]; ++i) tex[i] = texelRow[p.column[i]];
+                }
+            } else {
+                for (int k = 0; k < 2; ++k) {
+                    if (count[k] == 0) continue;
+                    const Part& p = parts[k];
+                    uint32_t* out = tex + from[k];
+                    if (!p.view.texels) {
+                        std::fill_n(out, count[k], 0xFFFFFFFFu);
+                    } else if (!p.sampler.linear) {
+                        const bool rowInside = uint32_t(fv[k]) < (p.view.height << 8);
+                        const uint32_t* texelRow = p.view.texels + (rowInside ? size_t(fv[k] >> 8) * p.view.pitch : 0);
+                        for (int32_t i = 0; i < count[k]; ++i) {
+                            const int32_t c = p.column[from[k] + i];
+                            out[i] = rowInside && c >= 0 ? texelRow[c]
+                                                         : SampleFixed(p.view, p.sampler, p.fu[from[k] + i], fv[k]);
+                        }
+                    } else if (!FilterRowConstantV(p.view, p.sampler, p.fu + from[k], fv[k], count[k], out)) {
+                        std::fill_n(cv, kRow, fv[k]);
+                        filterRow_(p.view, p.sampler, p.fu + from[k], cv, count[k], out);
+                    }
+                }
+            }
+        }
+        // Combining.
+        const uint32_t* color = tex;
+        if (!passThrough) {
+            std::fill_n(dif, cut, parts[0].diffuse);
+            std::fill(dif + cut, dif + padded, parts[1].diffuse);
+            const uint32_t *ca = operand[r.colorA], *cb = operand[r.colorB];
+            const uint32_t *aa = operand[r.alphaA], *ab = operand[r.alphaB];
+            const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF), alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+            for (int32_t j = 0; j < padded; j += 4) {
+                const auto load = [j](const uint32_t* q) { return _mm_load_si128(reinterpret_cast<const __m128i*>(q + j)); };
+                const __m128i rgb = _mm_and_si128(MulChannels4(load(ca), load(cb)), rgbMask);
+                const __m128i alpha = _mm_and_si128(MulChannels4(load(aa), load(ab)), alphaMask);
+                _mm_store_si128(reinterpret_cast<__m128i*>(cur + j), _mm_or_si128(rgb, alpha));
+            }
+            color = cur;
+        }
+        // Depth and alpha tests: the pixels that pass, four at a time (the lanes past n are
+        // dropped by `full`).
+        uint32_t* row = cfg.target->row32(uint32_t(y)) + left;
+        float* depthRow = m.depthTest ? cfg.depth->depth() + size_t(y) * cfg.depth->width() + left : nullptr;
+        uint64_t pass = full;
+        if (depthTest || depthWrite) {
+            // z as PrimitiveSetup::At works it out, each pixel with its own triangle's plane.
+            __m128 zRow[2], zdx[2], x0[2];
+            for (int k = 0; k < 2; ++k) {
+                const PrimitiveSetup& s = *parts[k].setup;
+                zRow[k] = _mm_set1_ps(s.RowBase(s.z, y));
+                zdx[k] = _mm_set1_ps(s.z.dx);
+                x0[k] = _mm_set1_ps(s.x0);
+            }
+            const __m128i vcut = _mm_set1_epi32(cut);
+            for (int32_t j = 0; j < padded; j += 4) {
+                const __m128i lane = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
+                const __m128 x = _mm_cvtepi32_ps(_mm_add_epi32(lane, _mm_set1_epi32(left)));
+                const __m128 z0 = _mm_add_ps(zRow[0], _mm_mul_ps(zdx[0], _mm_sub_ps(x, x0[0])));
+                const __m128 z1 = _mm_add_ps(zRow[1], _mm_mul_ps(zdx[1], _mm_sub_ps(x, x0[1])));
+                const __m128 onLeft = _mm_castsi128_ps(_mm_cmpgt_epi32(vcut, lane));  // lane < cut
+                _mm_store_ps(z + j, _mm_or_ps(_mm_and_ps(onLeft, z0), _mm_andnot_ps(onLeft, z1)));
+            }
+            if (depthTest) {
+                uint64_t ok = 0;
+                int32_t j = 0;
+                for (; j + 4 <= n; j += 4)
+                    ok |= uint64_t(DepthMask4(m.depthFunc, _mm_load_ps(z + j), _mm_loadu_ps(depthRow + j))) << j;
+                for (; j < n; ++j) ok |= uint64_t(Compare(m.depthFunc, z[j], depthRow[j])) << j;
+                pass &= ok;
+            }
+        }
+        if (alphaTest) {
+            uint64_t ok = 0;
+            for (int32_t j = 0; j < padded; j += 4)
+                ok |= uint64_t(AlphaMask4(m.alphaFunc, _mm_load_si128(reinterpret_cast<const __m128i*>(color + j)),
+                                          alphaRef))
+                      << j;
+            pass &= ok;
+        }
+        if (pass == 0) continue;
+        if (depthWrite)
+            for (int32_t i = 0; i < n; ++i)
+                if (pass >> i & 1) depthRow[i] = z[i];
+        // Blending.
+        if (sourceOver && pass == full) {
+            SourceOver(kernel, color, row, n, blendArgs);
+        } else if (sourceOver) {
+            std::copy_n(row, n, dst);
+            SourceOver(kernel, color, dst, n, blendArgs);
+            for (int32_t i = 0; i < n; ++i)
+                if (pass >> i & 1) row[i] = dst[i];
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                if (pass >> i & 1) row[i] = BlendPixel(m, color[i], row[i]);
+        }
+    }
+    return true;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,50 @@
+// The compact row loop of the rectangle road, for small rectangles (particles, glyphs, icons):
+// one texture stage that selects or modulates texture, diffuse, current and texture factor;
+// each of the two triangles affine, with u running along x only, v along y only and a flat
+// diffuse; any depth test, alpha test and blend. The texel columns and rows of each triangle are
+// worked out once per rectangle; then a whole row (both triangles' parts) is fetched, combined,
+// tested and blended at once, with the arithmetic of the per-pixel routine, so the same pixels.
+// The state set is classified once per draw call.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/Interpolants.h"
+#include "platform/gfx/BilinearRow.h"
+#include "platform/gfx/PixelPipeline.h"
+#include "platform/gfx/SpanKernels.h"
+
+namespace platform::gfx {
+
+class RectSpan {
+public:
+    static constexpr int32_t kMaxWidth = 64;
+    static constexpr int32_t kMaxHeight = 64;
+
+    explicit RectSpan(const PixelPipeline& pixels);
+
+    // True when the draw's states suit the loop (the rectangle may still not).
+    bool eligible() const { return eligible_; }
+    // The attribute planes the loop reads (diffuse, and u and v of a texture).
+    uint64_t planes() const { return textured_ ? 0xFull | 0x3ull << kAttrTex : 0xFull; }
+
+    // Fills rows [top, bottom) of columns [left, right) (inside the target and the scissor, at
+    // most kMaxWidth x kMaxHeight): in row y the columns before split[y - top] with the planes of
+    // `left`, the others with those of `right`. False, with nothing drawn, when the planes do not
+    // suit (then the caller shades the parts another way).
+    bool Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const int32_t* split,
+              const PrimitiveSetup& leftPart, const PrimitiveSetup& rightPart);
+
+private:
+    struct Part;
+    bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out) const;
+
+    const PixelPipeline& px_;
+    bool eligible_ = false;
+    bool textured_ = false;
+    StageRecipe recipe_;
+    RowKernel rowKernel_;
+    FilterRow filterRow_;
+};
+
+}  // namespace platform::gfx

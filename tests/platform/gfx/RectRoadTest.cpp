@@ -1,0 +1,187 @@
+// Screen-aligned quads give exactly the pixels of the general triangle road and its per-pixel
+// routine: transformed ones through the rectangle road (rows cut at the shared diagonal, small
+// ones through the compact row loop), pre-transformed ones through the 2D road; quads at
+// sub-pixel offsets, small and large, magnified, minified and mirrored, some whose two triangles
+// carry different colours, in every filter, blend, alpha-test and depth mode.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "GfxTestSupport.h"
+#include "platform/gfx/D3dxMath.h"
+
+namespace gfxtest {
+namespace {
+
+constexpr uint32_t kW = 97, kH = 71;
+
+uint32_t Next(uint32_t& s) {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+}
+
+struct RoadCase {
+    const char* name;
+    bool blend;
+    uint32_t srcBlend, destBlend;
+    uint32_t alphaFunc;  // 0: no alpha test
+    uint32_t zFunc;      // 0: no depth test
+    bool zWrite;
+    uint32_t colorOp, colorArg1, colorArg2, alphaOp;
+    uint32_t address;
+};
+
+// Quads as a particle group writes them: corners top-left, top-right, bottom-right, bottom-left,
+// drawn as the triangles (0, 1, 3) and (2, 3, 1). Sizes up to `maxSize` pixels; every fourth
+// quad has a Gouraud diffuse, every fifth a sloped depth.
+struct Quad {
+    float x0, y0, x1, y1, z[4];
+    float u0, v0, u1, v1;
+    Color c[4];
+};
+
+std::vector<Quad> MakeQuads(uint32_t seed, int count, float maxSize) {
+    std::vector<Quad> quads;
+    const float fractions[] = {0.0f, 0.5f, 0.25f, 0.37109375f, 0.999f, 0.5009765625f};
+    uint32_t s = seed;
+    for (int i = 0; i < count; ++i) {
+        Quad q;
+        const float fx = fractions[Next(s) % 6] + float(Next(s) % 256) / 65536.0f * float(i % 2);
+        const float fy = fractions[Next(s) % 6];
+        q.x0 = float(int(Next(s) % (kW + 8)) - 6) + fx;
+        q.y0 = float(int(Next(s) % (kH + 8)) - 6) + fy;
+        q.x1 = q.x0 + 0.6f + float(Next(s) % 1000) / 1000.0f * maxSize;
+        q.y1 = q.y0 + 0.6f + float(Next(s) % 1000) / 1000.0f * maxSize;
+        const float z = 0.1f + float(Next(s) % 80) / 100.0f;
+        for (int k = 0; k < 4; ++k) q.z[k] = i % 5 == 4 ? z + 0.03f * float(k) : z;
+        q.u0 = float(int(Next(s) % 60) - 20) / 100.0f;
+        q.v0 = float(int(Next(s) % 60) - 20) / 100.0f;
+        q.u1 = q.u0 + float(int(Next(s) % 300) - 60) / 100.0f;  // some mirrored
+        q.v1 = q.v0 + float(int(Next(s) % 300) - 60) / 100.0f;
+        const Color base = (Next(s) % 3 == 0) ? 0xFFFFFFFFu : (0x40000000u | (Next(s) & 0xFFFFFFu)) + (Next(s) % 3) * 0x50000000u;
+        for (int k = 0; k < 4; ++k) q.c[k] = i % 4 == 3 ? base ^ (0x10305070u * uint32_t(k)) : base;
+        quads.push_back(q);
+    }
+    return quads;
+}
+
+std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, bool linear, float maxSize) {
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    RefPtr<ISurface> rt;
+    dev->CreateRenderTarget(kW, kH, Format::A8R8G8B8, MultiSampleType::None, true, rt.put());
+    RefPtr<ISurface> depth;
+    dev->GetDepthStencilSurface(depth.put());
+    dev->SetRenderTarget(rt.get(), depth.get());
+    uint32_t s = 4242;
+    for (uint32_t y = 0; y < kH; ++y) {  // a busy background
+        const Rect r{0, int32_t(y), int32_t(kW), int32_t(y + 1)};
+        dev->Clear(1, &r, ClearFlags::Target | ClearFlags::ZBuffer, Next(s) * 97u, 0.3f + 0.01f * float(y % 50), 0);
+    }
+    std::vector<uint32_t> texels(13 * 9);
+    for (uint32_t& t : texels) t = Next(s) * 2654435761u;
+    auto tex = MakeTexture(dev.get(), 13, 9, texels);
+    dev->SetRenderState(RenderState::Lighting, 0);
+    dev->SetRenderState(RenderState::CullMode, CullMode::None);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
+    dev->SetRenderState(RenderState::SrcBlend, c.srcBlend);
+    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
+    dev->SetRenderState(RenderState::AlphaTestEnable, c.alphaFunc != 0);
+    dev->SetRenderState(RenderState::AlphaFunc, c.alphaFunc);
+    dev->SetRenderState(RenderState::AlphaRef, 0x60);
+    dev->SetRenderState(RenderState::ZEnable, c.zFunc != 0);
+    dev->SetRenderState(RenderState::ZFunc, c.zFunc);
+    dev->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
+    dev->SetRenderState(RenderState::TextureFactor, 0xA060C0FFu);
+    dev->SetTexture(0, tex.get());
+    dev->SetTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
+    dev->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Texture);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Diffuse);
+    const uint32_t filter = linear ? TextureFilter::Linear : TextureFilter::Point;
+    dev->SetTextureStageState(0, TextureStageState::MinFilter, filter);
+    dev->SetTextureStageState(0, TextureStageState::MagFilter, filter);
+    dev->SetTextureStageState(0, TextureStageState::AddressU, c.address);
+    dev->SetTextureStageState(0, TextureStageState::AddressV, c.address);
+    dev->SetTextureStageState(0, TextureStageState::BorderColor, 0x80FF00FFu);
+
+    const std::vector<Quad> quads = MakeQuads(77, maxSize > 64 ? 6 : 70, maxSize);
+    // Six vertices a quad; every third quad gives its second triangle a colour of its own (the
+    // rectangle road must cut each row where the triangle road does).
+    const auto corners = [&](auto make) {
+        std::vector<decltype(make(quads[0], 0, 0u))> v;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const Quad& q = quads[i];
+            for (int k : {0, 1, 3}) v.push_back(make(q, k, q.c[k]));
+            for (int k : {2, 3, 1}) v.push_back(make(q, k, i % 3 == 2 ? q.c[k] ^ 0x00FF00FFu : q.c[k]));
+        }
+        return v;
+    };
+    const auto cornerX = [](const Quad& q, int k) { return k == 0 || k == 3 ? q.x0 : q.x1; };
+    const auto cornerY = [](const Quad& q, int k) { return k < 2 ? q.y0 : q.y1; };
+    const auto cornerU = [](const Quad& q, int k) { return k == 0 || k == 3 ? q.u0 : q.u1; };
+    const auto cornerV = [](const Quad& q, int k) { return k < 2 ? q.v0 : q.v1; };
+    const uint32_t triangles = uint32_t(quads.size() * 2);
+    if (transformed) {
+        // An orthographic view whose units are pixels, y down, depth 0 to 1.
+        const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
+        const Matrix identity = Matrix::Identity();
+        dev->SetTransform(TransformState::Projection, &projection);
+        dev->SetTransform(TransformState::View, &identity);
+        dev->SetTransform(TransformState::World, &identity);
+        const auto v = corners([&](const Quad& q, int k, Color c) {
+            return VertexXyzDiffuseTex1{cornerX(q, k), cornerY(q, k), q.z[k], c, cornerU(q, k), cornerV(q, k)};
+        });
+        dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, v.data(), sizeof(v[0])), kOk);
+    } else {
+        const auto v = corners([&](const Quad& q, int k, Color c) {
+            return VertexRhwDiffuseTex1{cornerX(q, k), cornerY(q, k), q.z[k], 1.0f, c, cornerU(q, k), cornerV(q, k)};
+        });
+        dev->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
+        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, v.data(), sizeof(v[0])), kOk);
+    }
+    dev->SetTexture(0, nullptr);
+    return ReadSurface(rt.get());
+}
+
+TEST(RectRoadTest, QuadsGiveThePixelsOfTheTriangleRoad) {
+    const uint32_t T = TextureArg::Texture, D = TextureArg::Diffuse, F = TextureArg::TFactor;
+    const uint32_t sel = TextureOp::SelectArg1, mod = TextureOp::Modulate;
+    const uint32_t SA = Blend::SrcAlpha, ISA = Blend::InvSrcAlpha, ONE = Blend::One;
+    const uint32_t LE = CmpFunc::LessEqual;
+    const RoadCase cases[] = {
+        // name, blend, src, dest, alpha test, depth test, depth write, colour op, arg1, arg2, alpha op, address
+        {"particles: source over, depth read", true, SA, ISA, 0, LE, false, mod, T, D, mod, TextureAddress::Border},
+        {"additive", true, ONE, ONE, 0, LE, false, mod, T, D, mod, TextureAddress::Border},
+        {"source alpha, destination alpha", true, SA, Blend::DestAlpha, 0, 0, false, mod, T, D, mod, TextureAddress::Clamp},
+        {"inverse destination colour, zero", true, Blend::InvDestColor, Blend::Zero, 0, 0, false, mod, T, F, mod, TextureAddress::Wrap},
+        {"opaque, depth written", false, ONE, Blend::Zero, 0, CmpFunc::Less, true, sel, T, D, sel, TextureAddress::Mirror},
+        {"alpha tested, source over", true, SA, ISA, CmpFunc::Greater, 0, false, mod, T, D, mod, TextureAddress::Clamp},
+        {"alpha tested, opaque, depth written", false, ONE, Blend::Zero, CmpFunc::GreaterEqual, LE, true, mod, T, D, mod, TextureAddress::Border},
+        {"depth greater", true, SA, ISA, 0, CmpFunc::Greater, false, mod, T, D, mod, TextureAddress::Wrap},
+        {"diffuse only", true, SA, ISA, 0, LE, false, sel, D, T, TextureOp::Disable, TextureAddress::Clamp},
+        {"texture factor tint", true, SA, ISA, CmpFunc::Less, 0, false, mod, F, T, mod, TextureAddress::Border},
+        {"texture alone, source over", true, SA, ISA, 0, 0, false, sel, T, D, sel, TextureAddress::Clamp},
+    };
+    for (const RoadCase& c : cases)
+        for (bool transformed : {false, true})
+            for (bool linear : {false, true})
+                for (float maxSize : {12.0f, 40.0f, 90.0f}) {
+                    const auto road = Render(c, true, transformed, linear, maxSize);
+                    const auto general = Render(c, false, transformed, linear, maxSize);
+                    size_t diffs = 0, first = 0;
+                    for (size_t i = 0; i < road.size(); ++i)
+                        if (road[i] != general[i] && diffs++ == 0) first = i;
+                    EXPECT_EQ(diffs, 0u) << c.name << (transformed ? ", transformed" : ", pre-transformed")
+                                         << (linear ? ", linear" : ", point") << ", up to " << maxSize
+                                         << " pixels: first at " << first % kW << "," << first / kW << " road "
+                                         << std::hex << road[first] << " general " << general[first];
+                }
+}
+
+}  // namespace
+}  // namespace gfxtest
