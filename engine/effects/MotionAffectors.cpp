@@ -7,6 +7,7 @@
 #include "engine/effects/AffectorKinds.h"
 #include "engine/effects/BillboardParticle.h"
 #include "engine/effects/ParameterCurve.h"
+#include "engine/effects/EmitterTail.h"
 #include "engine/effects/ParticleClock.h"
 #include "engine/effects/ParticleGroup.h"
 
@@ -14,7 +15,7 @@ namespace quillon {
 
 namespace {
 constexpr float kPi = 3.1415927f;
-Vector3 V3(const ByteReader& r, size_t o) { return Vector3(r.F32(o), r.F32(o + 4), r.F32(o + 8)); }
+using emitter_tail::V3;
 }  // namespace
 
 bool SpinAffector::Read(const ByteReader& r) {

@@ -9,6 +9,7 @@
 #include "engine/core/scene/Quaternion.h"
 #include "engine/effects/ParameterCurve.h"
 #include "engine/effects/ParticleAffector.h"
+#include "engine/effects/EmitterTail.h"
 #include "engine/effects/ParticleClock.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/effects/ParticleGroup.h"
@@ -19,7 +20,7 @@ namespace quillon::ParticleTemplateBuilder {
 
 namespace {
 
-Vector3 V3(const ByteReader& r, size_t o) { return Vector3(r.F32(o), r.F32(o + 4), r.F32(o + 8)); }
+using emitter_tail::V3;
 
 // A 1-based offset and a length that must lie inside the record; answers the 0-based start.
 bool Locate(const ByteReader& rec, uint32_t offset, uint32_t length, size_t& start) {
