@@ -5,8 +5,9 @@
 # so the compiler cache hits from any clone folder. QX_UNITY_BATCH 1 compiles file by file.
 set(QX_UNITY_BATCH 8 CACHE STRING "C++ files compiled together in one batch (1: each alone)")
 
-# qx_unity(target [EXCLUDE regex]): batches the target's sources below the source tree; files
-# matching EXCLUDE (for example files that set instruction-set macros) stay alone.
+# qx_unity(target [EXCLUDE regex]): batches the target's sources below the source tree (not the
+# generated ones); files matching EXCLUDE (for example files that set instruction-set macros) stay
+# alone.
 function(qx_unity target)
   cmake_parse_arguments(A "" "EXCLUDE" "" ${ARGN})
   if(NOT TARGET ${target} OR QX_UNITY_BATCH LESS 2)
@@ -23,7 +24,9 @@ function(qx_unity target)
     endif()
     cmake_path(NORMAL_PATH s)
     string(FIND "${s}" "${CMAKE_SOURCE_DIR}/" _in)
-    if(NOT s MATCHES "\\.cpp$" OR NOT _in EQUAL 0 OR (A_EXCLUDE AND s MATCHES "${A_EXCLUDE}"))
+    string(FIND "${s}" "${CMAKE_BINARY_DIR}/" _generated)
+    if(NOT s MATCHES "\\.cpp$" OR NOT _in EQUAL 0 OR _generated EQUAL 0
+       OR (A_EXCLUDE AND s MATCHES "${A_EXCLUDE}"))
       list(APPEND _keep "${s}")
       continue()
     endif()
@@ -37,12 +40,16 @@ function(qx_unity target)
   endforeach()
   set(_batches)
   foreach(_key ${_dirs})
+    list(LENGTH _files_${_key} _count)
+    if(_count EQUAL 1)
+      list(APPEND _keep ${_files_${_key}})
+      continue()
+    endif()
     file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_dirname_${_key}}")
     string(MAKE_C_IDENTIFIER "${_rel}" _name)
     set(_n 0)
     set(_i 0)
     set(_content "")
-    list(LENGTH _files_${_key} _count)
     foreach(f ${_files_${_key}})
       file(RELATIVE_PATH _inc "${CMAKE_SOURCE_DIR}" "${f}")
       string(APPEND _content "#include \"${_inc}\"\n")

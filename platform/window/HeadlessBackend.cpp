@@ -8,6 +8,7 @@
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
 
+#include <cstring>
 #include <deque>
 #include <utility>
 #include <poll.h>
@@ -55,12 +56,11 @@ public:
         w.shown.width = f.width;
         w.shown.height = f.height;
         w.shown.pixels.resize(static_cast<size_t>(f.width) * f.height);
-        for (int y = 0; y < f.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                reinterpret_cast<const uint8_t*>(f.pixels) + static_cast<size_t>(y) * f.pitch);
-            for (int x = 0; x < f.width; ++x)
-                w.shown.pixels[static_cast<size_t>(y) * f.width + x] = row[x] & 0x00FFFFFF;
-        }
+        // Rows are kept as they come; the unused alpha byte is dropped when the frame is read.
+        for (int y = 0; y < f.height; ++y)
+            std::memcpy(w.shown.pixels.data() + static_cast<size_t>(y) * f.width,
+                        reinterpret_cast<const uint8_t*>(f.pixels) + static_cast<size_t>(y) * f.pitch,
+                        static_cast<size_t>(f.width) * sizeof(uint32_t));
         w.hasFrame = true;
     }
 
@@ -76,7 +76,7 @@ public:
             const int sy = static_cast<int>(static_cast<int64_t>(y) * w.shown.height / ch);
             for (int x = 0; x < cw; ++x) {
                 const int sx = static_cast<int>(static_cast<int64_t>(x) * w.shown.width / cw);
-                out->pixels[static_cast<size_t>(y) * cw + x] = w.shown.At(sx, sy);
+                out->pixels[static_cast<size_t>(y) * cw + x] = w.shown.At(sx, sy) & 0x00FFFFFF;
             }
         }
         return true;

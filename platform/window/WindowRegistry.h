@@ -74,7 +74,7 @@ struct WindowState {
     bool destroying = false;
 
     // Headless backend records.
-    Frame shown;
+    Frame shown;  // as presented: the alpha byte is left in and dropped when read back
     bool hasFrame = false;
     int moveDrags = 0;
     int flashes = 0;
