@@ -97,6 +97,7 @@ private:
     uint32_t CaptionColour() const;
     const struct SkinElement* Element() const;
     void ForgetPickCache() { cache_ = {}; }
+    uint8_t PickedAlpha(float x, float y) const;
 
     float angle_ = 0;
     int16_t visible_ = kFalse, enabled_ = kFalse;
