@@ -180,6 +180,9 @@ TEST_F(ButtonTest, CaptionAndSizeSetters) {
     mouse->Move(60, 60);
     Poll(button);
     EXPECT_EQ(button.FocusColor() >> 24, 44u);
+    EXPECT_EQ(button.IsAlphaBlend(), kFalse);
+    button.SetIsAlphaBlend(kTrue);  // stored only
+    EXPECT_EQ(button.IsAlphaBlend(), kTrue);
 }
 
 TEST_F(ButtonTest, HoverPictureReplacesThePlainOneWhileHovered) {

@@ -156,6 +156,9 @@ TEST_F(FormTest, OffsetBitsPlaceThePanel) {
     form.Create({}, 0);
     form.Setwidth(0);
     EXPECT_EQ(form.width(), 1);
+    EXPECT_EQ(form.IsAlphaBlend(), kFalse);
+    form.SetIsAlphaBlend(kTrue);  // stored only
+    EXPECT_EQ(form.IsAlphaBlend(), kTrue);
 }
 
 TEST_F(FormTest, SkinPanelComposesPaintsAndRebuildsAfterRelease) {
