@@ -14,7 +14,7 @@ using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
 
 void SwallowAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-AlsaSetErrorHandler SetterOf(void* address) { return reinterpret_cast<AlsaSetErrorHandler>(address); }
+AlsaSetErrorHandler AlsaSetterOf(void* address) { return reinterpret_cast<AlsaSetErrorHandler>(address); }
 
 }  // namespace
 
@@ -23,11 +23,11 @@ AudioLibraryQuiet::AudioLibraryQuiet() {
     library_ = sys::OpenLibrary("libasound.so.2");
     if (!library_) return;
     setHandler_ = sys::LibraryFunction(library_, "snd_lib_error_set_handler");
-    if (setHandler_) SetterOf(setHandler_)(&SwallowAlsaError);
+    if (setHandler_) AlsaSetterOf(setHandler_)(&SwallowAlsaError);
 }
 
 AudioLibraryQuiet::~AudioLibraryQuiet() {
-    if (setHandler_) SetterOf(setHandler_)(nullptr);
+    if (setHandler_) AlsaSetterOf(setHandler_)(nullptr);
     sys::CloseLibrary(library_);
 }
 

@@ -32,7 +32,7 @@ FIBITMAP* ComposeElement(const SkinElement& e, int32_t width, int32_t height) {
 
 // Painting a skin element with blending: each piece is blended onto the panel once, the blended
 // area is taken back as a tile, and the tiles are copied over the rest of the element's area.
-struct PaintPieces {
+struct FormPaintPieces {
     const SkinElement& e;
     int32_t W(int k) const { return e.pieces[k] ? static_cast<int32_t>(FreeImage_GetWidth(e.pieces[k].get())) : 0; }
     int32_t H(int k) const { return e.pieces[k] ? static_cast<int32_t>(FreeImage_GetHeight(e.pieces[k].get())) : 0; }
@@ -49,8 +49,8 @@ void PutPaintTile(FIBITMAP* panel, const BitmapPtr& tile, int32_t x, int32_t y) 
     if (tile) FreeImage_Paste(panel, tile.get(), x, y, 256);
 }
 
-void FrameBlend(FIBITMAP* panel, const SkinElement& e, int32_t x, int32_t y, int32_t W, int32_t H) {
-    const PaintPieces p{e};
+void FormFrameBlend(FIBITMAP* panel, const SkinElement& e, int32_t x, int32_t y, int32_t W, int32_t H) {
+    const FormPaintPieces p{e};
     if (!e.pieces[1] && e.pieces[0]) {
         PasteBitmap(panel, e.pieces[0].get(), x, y);
         return;
@@ -101,8 +101,8 @@ void FrameBlend(FIBITMAP* panel, const SkinElement& e, int32_t x, int32_t y, int
     PutPaintTile(panel, t8, R - p.W(8), B - p.H(8));
 }
 
-void BarBlend(FIBITMAP* panel, const SkinElement& e, int32_t x, int32_t y, int32_t W) {
-    const PaintPieces p{e};
+void FormBarBlend(FIBITMAP* panel, const SkinElement& e, int32_t x, int32_t y, int32_t W) {
+    const FormPaintPieces p{e};
     if (!e.pieces[1] && e.pieces[0]) {
         PasteBitmap(panel, e.pieces[0].get(), x, y);
         return;
@@ -301,9 +301,9 @@ void UI_clsForm::RenderToForm(std::u16string_view SkinName, std::u16string_view 
             BitmapPtr composed(ComposeElement(*e, width, height));
             Paint(composed.get(), Left, Top, kFalse);
         } else if (e->pieces[3]) {
-            FrameBlend(pending_, *e, Left, Top, width, height);
+            FormFrameBlend(pending_, *e, Left, Top, width, height);
         } else {
-            BarBlend(pending_, *e, Left, Top, width);
+            FormBarBlend(pending_, *e, Left, Top, width);
         }
     }
     for (size_t i = 1; i < paintList_.size(); ++i) {
