@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/sound/AudioLibraryQuiet.h"
 #include "platform/sound/AudioOutput.h"
 #include "platform/sound/System.h"
 
@@ -24,6 +25,8 @@ public:
     }
 
     bool Open(std::string* error) {
+        // Probing for a device: a failure is answered through `error`, not on the terminal.
+        AudioLibraryQuiet quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(error);
         subsystem_ = true;
         if (Mix_OpenAudioDevice(kMixRate, AUDIO_S16SYS, kMixChannels, 1024, nullptr, 0) != 0) return Fail(error);

@@ -28,6 +28,10 @@ void* LibraryFunction(void* library, const char* name) {
     return library && name ? dlsym(library, name) : nullptr;
 }
 
+void CloseLibrary(void* library) {
+    if (library) dlclose(library);
+}
+
 std::string LibraryError() { return t_lastError; }
 
 }  // namespace platform::sys

@@ -14,6 +14,9 @@ void* OpenLibrary(const std::string& fileName, const std::string& fallbackFolder
 // The address of the function `name` in an opened library, or null.
 void* LibraryFunction(void* library, const char* name);
 
+// Lets go of a library opened by OpenLibrary (null is ignored).
+void CloseLibrary(void* library);
+
 // The last loader failure as text ("" when none).
 std::string LibraryError();
 

@@ -87,7 +87,6 @@ void UI_clsButton::SetPicture(const std::string& path) {
     UncountTexture(picture0_.Texture.get());
     LoadTextureFile(picture0_, path, kMagenta);
     CountTexture(picture0_.Texture.get());
-    ForgetPickCache();
 }
 
 void UI_clsButton::SetFontName(std::u16string_view v) {
@@ -125,7 +124,6 @@ void UI_clsButton::Create(const std::string& TexturePath, int32_t width, int32_t
     alpha_ = 255;
     fontColor_ = WithAlpha(FntColor, 255);
     UncountTexture(picture0_.Texture.get());
-    ForgetPickCache();
     LoadTextureFile(picture0_, TexturePath, colorKey);
     CountTexture(picture0_.Texture.get());
     if (width == 0) width_ = static_cast<float>(originalWidth_ = picture0_.width);
@@ -159,7 +157,6 @@ void UI_clsButton::CreateEx(TextureRef Texture, int32_t width, int32_t height, s
     picture0_.height = height;
     picture0_.tranX = tranX;
     picture0_.tranY = tranY;
-    ForgetPickCache();
     skinMode_ = kFalse;
     resId_ = 0;
     forceRender_ = kFalse;
@@ -216,7 +213,6 @@ void UI_clsButton::LoadPicFromTexture(TextureRef Texture, int32_t width, int32_t
     picture0_.tranY = tranY;
     picture_.clear();
     skinMode_ = kFalse;
-    ForgetPickCache();
 }
 
 void UI_clsButton::LoadMoveTexture(const std::string& path, int32_t width, int32_t height) {
@@ -243,7 +239,6 @@ void UI_clsButton::LoadTextureFromRes(int32_t key) {
     resId_ = (key < 0 || key > static_cast<int32_t>(table.size()) - 1) ? 0 : key;
     if (resId_) ReloadResTexture(resId_);
     skinMode_ = kFalse;
-    ForgetPickCache();
 }
 
 uint32_t UI_clsButton::CaptionColour() const {
@@ -314,6 +309,17 @@ void UI_clsButton::Render() {
     if (label_) label_->Render();
 }
 
+// The cached alpha under (x, y); a point whose byte lies outside the cached rows is looked up
+// in the first row.
+uint8_t UI_clsButton::PickedAlpha(float x, float y) const {
+    const int64_t column = RoundEven(x - left_);
+    int64_t index = static_cast<int64_t>(RoundEven(y - top_ - 1)) * cache_.pitch + column * 4;
+    const int64_t size = static_cast<int64_t>(cache_.pitch) * cache_.rows;
+    if (index < 0 || index + 3 >= size) index = column * 4;
+    if (index < 0 || index + 3 >= static_cast<int64_t>(cache_.bytes.size())) return 0;
+    return cache_.bytes[static_cast<size_t>(index + 3)];
+}
+
 int16_t UI_clsButton::MouseIn(float x, float y, int16_t IsClick, int16_t MouseDown, int16_t Dclick) {
     if (!visible_ || (!RenderFlagOn() && forceRender_ != kTrue)) return kHitOutside;
     state_ = state_ >= 8 ? 8 : 0;
@@ -329,9 +335,7 @@ int16_t UI_clsButton::MouseIn(float x, float y, int16_t IsClick, int16_t MouseDo
                 ReadTexturePixels(picture0_.Texture.get(), picture0_.height, cache_);
         }
         hover_ = kTrue;
-        if (pick && !cache_.bytes.empty() &&
-            AlphaAt(cache_, RoundEven(y - top_ - 1), RoundEven(x - left_)) == 0)
-            hover_ = kFalse;
+        if (pick && !cache_.bytes.empty() && PickedAlpha(x, y) == 0) hover_ = kFalse;
         if (hover_) {
             state_ |= 4;
             if (noHoverPicture && enabled_) focusColor_ = ARGB(static_cast<uint32_t>(alpha_), 255, 255, 255);

@@ -68,6 +68,8 @@ public:
     void Settooltiptext(std::u16string_view v) { tooltip_ = v; }
     int16_t Zorder() const { return zorder_; }
     void SetZorder(int16_t v) { zorder_ = v; }
+    int16_t IsAlphaBlend() const { return isAlphaBlend_; }
+    void SetIsAlphaBlend(int16_t v) { isAlphaBlend_ = v; }
 
     void Create(const std::string& TexturePath, int32_t width, int32_t height, std::u16string_view FontName,
                 int32_t fontSize, uint32_t FntColor, uint32_t colorKey);
@@ -97,6 +99,7 @@ private:
     uint32_t CaptionColour() const;
     const struct SkinElement* Element() const;
     void ForgetPickCache() { cache_ = {}; }
+    uint8_t PickedAlpha(float x, float y) const;
 
     float angle_ = 0;
     int16_t visible_ = kFalse, enabled_ = kFalse;
@@ -113,7 +116,7 @@ private:
     int32_t originalWidth_ = 0, originalHeight_ = 0;
     int32_t state_ = 0;
     std::u16string skinName_, buttonSkinName_;
-    int16_t zorder_ = 0;
+    int16_t zorder_ = 0, isAlphaBlend_ = kFalse;
     TextureInfo picture0_, moveTexture_;
     int32_t resId_ = 0;
     int16_t skinMode_ = kFalse;

@@ -30,6 +30,95 @@ FIBITMAP* ComposeElement(const SkinElement& e, int32_t width, int32_t height) {
     return e.pieces[3] ? ComposeFrameBitmap(e, width, height) : ComposeBarBitmap(e, width);
 }
 
+// Painting a skin element with blending: each piece is blended onto the panel once, the blended
+// area is taken back as a tile, and the tiles are copied over the rest of the element's area.
+struct FormPaintPieces {
+    const SkinElement& e;
+    int32_t W(int k) const { return e.pieces[k] ? static_cast<int32_t>(FreeImage_GetWidth(e.pieces[k].get())) : 0; }
+    int32_t H(int k) const { return e.pieces[k] ? static_cast<int32_t>(FreeImage_GetHeight(e.pieces[k].get())) : 0; }
+    // Blends piece k at (x, y) and answers the blended rectangle of the piece's size.
+    BitmapPtr BlendAndTake(FIBITMAP* panel, int k, int32_t x, int32_t y) const {
+        FIBITMAP* piece = e.pieces[k].get();
+        if (!piece) return nullptr;
+        PasteBitmap(panel, piece, x, y);
+        return BitmapPtr(FreeImage_Copy(panel, x, y, x + W(k), y + H(k)));
+    }
+};
+
+void PutPaintTile(FIBITMAP* panel, const BitmapPtr& tile, int32_t x, int32_t y) {
+    if (tile) FreeImage_Paste(panel, tile.get(), x, y, 256);
+}
+
+void FormFrameBlend(FIBITMAP* panel, const SkinElement& e, int32_t x, int32_t y, int32_t W, int32_t H) {
+    const FormPaintPieces p{e};
+    if (!e.pieces[1] && e.pieces[0]) {
+        PasteBitmap(panel, e.pieces[0].get(), x, y);
+        return;
+    }
+    const int32_t R = x + W, B = y + H;
+    const BitmapPtr t0 = p.BlendAndTake(panel, 0, x, y);
+    const BitmapPtr t1 = p.BlendAndTake(panel, 1, x + p.W(0), y);
+    const BitmapPtr t2 = p.BlendAndTake(panel, 2, R - p.W(2), y);
+    const int32_t leftRoom = H - p.H(0) - p.H(6), rightRoom = H - p.H(2) - p.H(8);
+    const BitmapPtr t3 = leftRoom > 0 ? p.BlendAndTake(panel, 3, x, y + p.H(0)) : nullptr;
+    // The centre's row offset is the top piece's width.
+    const BitmapPtr t4 = p.BlendAndTake(panel, 4, x + p.W(0) + p.W(1), y + p.W(1));
+    const BitmapPtr t5 = rightRoom > 0 ? p.BlendAndTake(panel, 5, R - p.W(5), y + p.H(2)) : nullptr;
+    const BitmapPtr t6 = p.BlendAndTake(panel, 6, x, B - p.H(6));
+    const BitmapPtr t7 = p.BlendAndTake(panel, 7, x + p.W(6), B - p.H(7));
+    const BitmapPtr t8 = p.BlendAndTake(panel, 8, R - p.W(8), B - p.H(8));
+    const int32_t w4 = p.W(4), h4 = p.H(4);
+    if (H - p.H(1) - p.H(7) > 0 && w4 > 0 && h4 > 0) {
+        for (int32_t c = 1; c <= W / w4; ++c) {
+            const int32_t column = x + (c - 1) * w4;
+            for (int32_t r = 1; r <= H / h4; ++r) {
+                const int32_t row = y + (r - 1) * h4;
+                PutPaintTile(panel, t4, column, row);
+                if (c == 1 && W % w4 != 0) PutPaintTile(panel, t4, R - w4, row);
+            }
+            if (H % h4 != 0) PutPaintTile(panel, t4, column, B - h4);
+        }
+    }
+    if (const int32_t w1 = p.W(1); w1 > 0) {
+        for (int32_t c = 1; c <= W / w1; ++c) PutPaintTile(panel, t1, x + (c - 1) * w1, y);
+        if (W % w1 != 0) PutPaintTile(panel, t1, R - w1, y);
+    }
+    if (const int32_t h3 = p.H(3); h3 > 0 && leftRoom / h3 != 0) {
+        for (int32_t c = 1; c <= leftRoom / h3; ++c) PutPaintTile(panel, t3, x, y + p.H(0) + (c - 1) * h3);
+        if (leftRoom % h3 != 0) PutPaintTile(panel, t3, x, B - h3 - p.H(6));
+    }
+    if (const int32_t h5 = p.H(5); h5 > 0 && rightRoom / h5 != 0) {
+        for (int32_t c = 1; c <= rightRoom / h5; ++c) PutPaintTile(panel, t5, R - p.W(5), y + p.H(2) + (c - 1) * h5);
+        if (rightRoom % h5 != 0) PutPaintTile(panel, t5, R - p.W(5), B - h5 - p.H(8));
+    }
+    if (const int32_t w7 = p.W(7); w7 > 0) {
+        for (int32_t c = 1; c <= W / w7; ++c) PutPaintTile(panel, t7, x + (c - 1) * w7, B - p.H(7));
+        if (W % w7 != 0) PutPaintTile(panel, t7, R - w7, B - p.H(7));
+    }
+    PutPaintTile(panel, t0, x, y);
+    PutPaintTile(panel, t2, R - p.W(2), y);
+    PutPaintTile(panel, t6, x, B - p.H(6));
+    PutPaintTile(panel, t8, R - p.W(8), B - p.H(8));
+}
+
+void FormBarBlend(FIBITMAP* panel, const SkinElement& e, int32_t x, int32_t y, int32_t W) {
+    const FormPaintPieces p{e};
+    if (!e.pieces[1] && e.pieces[0]) {
+        PasteBitmap(panel, e.pieces[0].get(), x, y);
+        return;
+    }
+    const int32_t R = x + W;
+    const BitmapPtr t0 = p.BlendAndTake(panel, 0, x, y);
+    const BitmapPtr t1 = p.BlendAndTake(panel, 1, x + p.W(0), y);
+    const BitmapPtr t2 = p.BlendAndTake(panel, 2, R - p.W(2), y);
+    if (const int32_t w1 = p.W(1); w1 > 0) {
+        for (int32_t c = 1; c <= W / w1; ++c) PutPaintTile(panel, t1, x + (c - 1) * w1, y);
+        if (W % w1 != 0) PutPaintTile(panel, t1, R - w1, y);
+    }
+    PutPaintTile(panel, t0, x, y);
+    PutPaintTile(panel, t2, R - p.W(2), y);
+}
+
 }  // namespace
 
 UI_clsForm::UI_clsForm() = default;
@@ -207,9 +296,15 @@ void UI_clsForm::Paint(FIBITMAP* source, int32_t left, int32_t top, int16_t blen
 
 void UI_clsForm::RenderToForm(std::u16string_view SkinName, std::u16string_view PanelName, int32_t Left, int32_t Top,
                               int32_t width, int32_t height, int16_t IsBlend) {
-    if (const SkinElement* e = FindSkinElement(SkinName, SkinSection::Others, PanelName)) {
-        BitmapPtr composed(ComposeElement(*e, width, height));
-        Paint(composed.get(), Left, Top, IsBlend);
+    if (const SkinElement* e = FindSkinElement(SkinName, SkinSection::Others, PanelName); e && pending_) {
+        if (!IsBlend) {
+            BitmapPtr composed(ComposeElement(*e, width, height));
+            Paint(composed.get(), Left, Top, kFalse);
+        } else if (e->pieces[3]) {
+            FormFrameBlend(pending_, *e, Left, Top, width, height);
+        } else {
+            FormBarBlend(pending_, *e, Left, Top, width);
+        }
     }
     for (size_t i = 1; i < paintList_.size(); ++i) {
         const PaintRecord& r = paintList_[i];

@@ -71,6 +71,8 @@ public:
     void SetPicture(const std::string& path);
     int16_t Zorder() const { return zorder_; }
     void SetZorder(int16_t v) { zorder_ = v; }
+    int16_t IsAlphaBlend() const { return isAlphaBlend_; }
+    void SetIsAlphaBlend(int16_t v) { isAlphaBlend_ = v; }
 
     void Create(const std::array<std::string, 9>& frameFiles, uint32_t CKey);
     void CreateFromSkin(std::u16string_view SkinName, std::u16string_view FormName, int32_t width, int32_t height);
@@ -122,7 +124,7 @@ private:
     std::u16string skinName_, formSkinName_;
     int16_t mouseDownInForm_ = kFalse;
     std::string picture_;
-    int16_t zorder_ = 0;
+    int16_t zorder_ = 0, isAlphaBlend_ = kFalse;
     std::array<TextureInfo, 9> framePieces_;
     TextureInfo formPicture_;
     int32_t resId_ = 0;

@@ -97,6 +97,12 @@ void UI_clsProgressBar::SetStartColor(uint32_t v) { startColor_ = WithAlpha(v, t
 void UI_clsProgressBar::SetEndColor(uint32_t v) { endColor_ = WithAlpha(v, transparency_); }
 void UI_clsProgressBar::SetpicColor(uint32_t v) { picColor_ = WithAlpha(v, transparency_); }
 
+uint32_t UI_clsProgressBar::AlphaColor() {
+    const uint32_t stored = alphaColor_;
+    alphaColor_ = WithAlpha(alphaColor_, transparency_);
+    return stored;
+}
+
 void UI_clsProgressBar::SetTextColor(uint32_t v) { ChangeText(textColor_, v, textDirty_); }
 void UI_clsProgressBar::SetTextType(int16_t v) { ChangeText(textType_, v, textDirty_); }
 void UI_clsProgressBar::SetFontName(std::u16string_view v) { ChangeText(fontName_, v, textDirty_); }

@@ -60,6 +60,19 @@ public:
     void SetMax(double v);
     const std::u16string& text() const { return text_; }
     void Settext(std::u16string_view v);
+    int16_t IsAlphaBlend() const { return isAlphaBlend_; }
+    void SetIsAlphaBlend(int16_t v) { isAlphaBlend_ = v; }
+    // Answers the stored colour, then gives the stored one the bar's transparency as alpha.
+    uint32_t AlphaColor();
+    void SetAlphaColor(uint32_t v) { alphaColor_ = v; }
+    const std::u16string& Tag() const { return tag_; }
+    void SetTag(std::u16string_view v) {
+        if (tag_ != v) tag_ = v;
+    }
+    const std::u16string& tooltiptext() const { return tooltip_; }
+    void Settooltiptext(std::u16string_view v) { tooltip_ = v; }
+    int16_t Zorder() const { return zorder_; }
+    void SetZorder(int16_t v) { zorder_ = v; }
     const std::u16string& SkinName() const { return skinName_; }
     const std::u16string& ProgressBarName() const { return progressBarName_; }
 
@@ -109,6 +122,9 @@ private:
     std::u16string shownText_;
     int16_t textDirty_ = kFalse;
     std::vector<TLVertex> circle_;
+    uint32_t alphaColor_ = 0;
+    int16_t isAlphaBlend_ = kFalse, zorder_ = 0;
+    std::u16string tag_, tooltip_;
 };
 
 }  // namespace toolkit

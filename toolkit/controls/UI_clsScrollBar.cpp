@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/system/ErrorTrap.h"
 #include "toolkit/controls/UI_ControlDraw.h"
 #include "toolkit/core/UI_Bitmap.h"
 #include "toolkit/core/UI_SharedState.h"
@@ -125,13 +126,18 @@ void UI_clsScrollBar::Create(const std::string& upFile, const std::string& downF
     Reset(style);
     left_ = top_ = 0;
     width_ = height_ = 0;
-    (void)alphaBlend;  // stored only: the pieces blend by their alpha in every case
+    isAlphaBlend_ = alphaBlend;  // stored only: the pieces blend by their alpha in every case
     const std::string* files[4] = {&upFile, &downFile, &thumbFile, &slotFile};
     for (int i = 0; i < 4; ++i) {
         UncountTexture(pieces_[i].Texture.get());
         pieces_[i] = TextureInfo{};
         bindings_[i] = Binding{};
-        LoadTextureFile(pieces_[i], *files[i], 0xFFFF00FFu);
+        // A file that does not load has been shown to the user; its piece stays without texture.
+        try {
+            LoadTextureFile(pieces_[i], *files[i], 0xFFFF00FFu);
+        } catch (const platform::sys::VbError&) {
+            pieces_[i] = TextureInfo{};
+        }
         CountTexture(pieces_[i].Texture.get());
     }
     const auto &U = pieces_[kUp], &D = pieces_[kDown], &T = pieces_[kThumb];

@@ -54,6 +54,10 @@ public:
     const std::u16string& ScrollBarName() const { return scrollBarName_; }
     int16_t Zorder() const { return zorder_; }
     void SetZorder(int16_t v) { zorder_ = v; }
+    uint32_t AlphaColor() const { return alphaColor_; }
+    void SetAlphaColor(uint32_t v) { alphaColor_ = v; }
+    int16_t IsAlphaBlend() const { return isAlphaBlend_; }
+    void SetIsAlphaBlend(int16_t v) { isAlphaBlend_ = v; }
 
     void Create(const std::string& upFile, const std::string& downFile, const std::string& thumbFile,
                 const std::string& slotFile, int16_t style, int16_t alphaBlend);
@@ -97,7 +101,8 @@ private:
     int16_t changePerClick_ = 0, wheelValue_ = 0;
     int16_t mouseWheel_ = kFalse;
     std::u16string skinName_, scrollBarName_;
-    int16_t zorder_ = 0;
+    int16_t zorder_ = 0, isAlphaBlend_ = kFalse;
+    uint32_t alphaColor_ = 0;
     int16_t transparency_ = 0;
     std::array<TextureInfo, 4> pieces_;
     std::array<Binding, 4> bindings_;

@@ -26,10 +26,10 @@ win::LRESULT UIWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             break;
         case win::WM_KEYUP:
             if ((wParam == 13 && !ui.EnterDown) || (wParam == 27 && !ui.EscDown)) return 0;
-            if (wParam != 13 && wParam != 27) {
-                ui.EnterDown = kFalse;
-                ui.EscDown = kFalse;
-            }
+            // Every key-up let through (Enter and Esc ones too) clears both flags: a stray
+            // second key-up of the same key is then swallowed.
+            ui.EnterDown = kFalse;
+            ui.EscDown = kFalse;
             break;
         case win::WM_MOUSEWHEEL: {
             const auto delta = static_cast<int16_t>((static_cast<uint64_t>(wParam) >> 16) & 0xFFFF);

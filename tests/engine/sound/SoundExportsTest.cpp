@@ -27,6 +27,15 @@ protected:
         QX_FN(QL_EndInitialize)();
         unsetenv("SDL_AUDIODRIVER");
     }
+    // The engine tells of a silent start once a process (tests run in their own under ctest).
+    static inline bool toldBefore_ = false;
+    static int ToldLines(const std::string& folder) {
+        int told = 0;
+        for (const auto& line : qxtest::ReadLines(folder + "Quillon.log"))
+            told += line.find("no audio device") != std::string::npos;
+        if (told > 0) toldBefore_ = true;
+        return told;
+    }
     static std::string Music(const std::string& name) { return std::string(QX_INSTALL_DIR) + "/data/music/" + name; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -68,9 +77,17 @@ TEST_F(SoundExports, WithoutADeviceTheEnginePlaysSilently) {
     EXPECT_EQ(QX_FN(QL_CloseUserSound)(0x10000001), 0);
     EXPECT_EQ(QX_FN(QL_GetVolume)(1), 0.0f);
     // The silent start is told once in the engine's log.
-    int told = 0;
-    for (const auto& line : qxtest::ReadLines(folder_ + "Quillon.log")) told += line.find("no audio device") != std::string::npos;
-    EXPECT_EQ(told, 1);
+    if (!toldBefore_) EXPECT_EQ(ToldLines(folder_), 1);
+}
+
+TEST_F(SoundExports, StartingWithoutASoundCardPrintsNothingAndLogsOnce) {
+    ::testing::internal::CaptureStderr();
+    Start("alsa");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    EXPECT_EQ(QX_FN(QL_EndEngine)(), 1);
+    if (std::filesystem::exists("/dev/snd") || toldBefore_) return;  // a card plays aloud
+    EXPECT_EQ(ToldLines(folder_), 1);
 }
 
 TEST_F(SoundExports, MusicOfTheSampleInstallationReachesTheDevice) {

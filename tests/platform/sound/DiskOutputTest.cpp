@@ -1,5 +1,6 @@
 // The real output through SDL2_mixer on SDL's disk driver, which writes the device's stream to
-// a file: a sound played through the system reaches that file.
+// a file: a sound played through the system reaches that file. And a probe of SDL's ALSA driver,
+// which on a machine without a sound card fails without the ALSA library's own lines on stderr.
 #include <cmath>
 #include <cstdlib>
 
@@ -46,6 +47,20 @@ TEST(DiskOutput, PlayedSamplesReachTheDevice) {
     EXPECT_NEAR(qxtest::Peak(tonePart, 1), 0.3, 0.03);
     EXPECT_NEAR(qxtest::ZeroCrossingHz(tonePart, 44100), 440.0, 5.0);
     EXPECT_NEAR(double(tonePart.size() / 2), 400 * 44.1, 400 * 44.1 * 0.05);
+}
+
+TEST(DiskOutput, AFailedAlsaProbeLeavesTheTerminalAlone) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    snd::System* system = nullptr;
+    ASSERT_EQ(snd::System::Create(&system), snd::Result::OK);
+    ::testing::internal::CaptureStderr();
+    const snd::Result opened = system->init(32, 0, nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    system->release();
+    // With a card the device opens; without one the failure is answered, not printed.
+    EXPECT_TRUE(opened == snd::Result::OK || opened == snd::Result::ERR_OUTPUT_INIT);
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(ButtonTest, PlainButtonBrightensShiftsAndKnowsWherePressesBegan) {
     init.SetUIRenderFlag(kTrue);
 }
 
-TEST_F(ButtonTest, PicksTestThePictureAlphaAndFollowANewPicture) {
+TEST_F(ButtonTest, PicksTestThePictureAlphaAndKeepTheirCacheUntilDelete) {
     MakePlain(button);
     button.SetIsPick(kTrue);
     mouse->Move(55, 60);  // the transparent half
@@ -139,13 +139,34 @@ TEST_F(ButtonTest, PicksTestThePictureAlphaAndFollowANewPicture) {
     mouse->Down();
     mouse->Up();
     EXPECT_EQ(Poll(button), kHitClick);
-    // A new opaque picture: the pick reads the new pixels.
+    // A new opaque picture: the cache taken at the first test stays, the transparent half with it.
     button.LoadPicFromTexture(Texture(SolidBitmap(40, 20, 0xFF00FF00u)), 40, 20, 0, 0);
-    EXPECT_FALSE(button.AlphaCached());
+    EXPECT_TRUE(button.AlphaCached());
     mouse->Move(55, 60);
     mouse->Down();
     mouse->Up();
-    EXPECT_EQ(Poll(button), kHitClick);
+    EXPECT_EQ(Poll(button), kHitOutside);
+    button.Delete();
+    EXPECT_FALSE(button.AlphaCached());
+}
+
+TEST_F(ButtonTest, APickBelowTheCachedRowsLooksAtTheFirstRow) {
+    // The transparent left half has an opaque first row; the button is taller than its picture.
+    FIBITMAP* bitmap = SolidBitmap(40, 20, 0xFF2040C0u);
+    for (int y = 1; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) SetBitmapPixel(bitmap, x, y, 0x00000000u);
+    button.CreateEx(Texture(bitmap), 40, 20, u"宋体", 12, 0xFFFFFFFFu, 0, 0, 0);
+    button.SetLeft(50);
+    button.SetTop(50);
+    button.Setheight(40);
+    button.SetIsPick(kTrue);
+    struct Case { int y; int16_t code; };
+    for (const Case c : {Case{60, kHitOutside}, Case{51, kHitClick}, Case{50, kHitClick}, Case{85, kHitClick}}) {
+        mouse->Move(55, c.y);
+        mouse->Down();
+        mouse->Up();
+        EXPECT_EQ(Poll(button), c.code) << c.y;
+    }
 }
 
 TEST_F(ButtonTest, CaptionAndSizeSetters) {
@@ -159,6 +180,9 @@ TEST_F(ButtonTest, CaptionAndSizeSetters) {
     mouse->Move(60, 60);
     Poll(button);
     EXPECT_EQ(button.FocusColor() >> 24, 44u);
+    EXPECT_EQ(button.IsAlphaBlend(), kFalse);
+    button.SetIsAlphaBlend(kTrue);  // stored only
+    EXPECT_EQ(button.IsAlphaBlend(), kTrue);
 }
 
 TEST_F(ButtonTest, HoverPictureReplacesThePlainOneWhileHovered) {

@@ -156,6 +156,9 @@ TEST_F(FormTest, OffsetBitsPlaceThePanel) {
     form.Create({}, 0);
     form.Setwidth(0);
     EXPECT_EQ(form.width(), 1);
+    EXPECT_EQ(form.IsAlphaBlend(), kFalse);
+    form.SetIsAlphaBlend(kTrue);  // stored only
+    EXPECT_EQ(form.IsAlphaBlend(), kTrue);
 }
 
 TEST_F(FormTest, SkinPanelComposesPaintsAndRebuildsAfterRelease) {
@@ -192,6 +195,20 @@ TEST_F(FormTest, SkinPanelComposesPaintsAndRebuildsAfterRelease) {
     ClearBackBuffer(0);
     Frame([&](const MouseInput&) { form.Render(); });
     EXPECT_TRUE(Near(Pixel(37, 37), CellColour(0, 5)));
+}
+
+TEST_F(FormTest, BlendedPaintingKeepsOpaquePiecesAndTilesTheArea) {
+    // Panel's 8 x 8 pieces, slot k in cell (k mod 3, 5 + k div 3), painted 28 x 28 at (16, 8):
+    // each piece blended once, its tile copied along its edge or over the middle.
+    form.CreateFromSkin(u"ctl", u"Frame", 64, 48);
+    ASSERT_NE(form.PendingBitmap(), nullptr);
+    form.RenderToForm(u"ctl", u"Panel", 16, 8, 28, 28, kTrue);
+    struct Case { int x, y, slot; } cases[] = {
+        {20, 10, 0}, {30, 10, 1}, {43, 15, 2}, {20, 22, 3}, {28, 20, 4},
+        {40, 24, 5}, {16, 35, 6}, {30, 33, 7}, {43, 35, 8}, {33, 27, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BitmapPixel(form.PendingBitmap(), c.x, c.y), CellColour(c.slot % 3, 5 + c.slot / 3))
+            << c.x << "," << c.y;
 }
 
 TEST_F(FormTest, TextRunsFollowThePanel) {

@@ -63,6 +63,26 @@ TEST_F(ProgressBarTest, ValueAndMaxRules) {
     EXPECT_EQ(bar.picColor(), pic);
 }
 
+TEST_F(ProgressBarTest, StoredPropertiesAndTheAlphaColourGet) {
+    bar.Create();
+    bar.SetTag(u"hp");
+    bar.Settooltiptext(u"health");
+    bar.SetZorder(7);
+    bar.SetIsAlphaBlend(kTrue);
+    EXPECT_EQ(bar.Tag(), u"hp");
+    EXPECT_EQ(bar.tooltiptext(), u"health");
+    EXPECT_EQ(bar.Zorder(), 7);
+    EXPECT_EQ(bar.IsAlphaBlend(), kTrue);
+    // The get answers what was stored, then the stored colour takes the transparency as alpha.
+    bar.SetTransparency(128);
+    bar.SetAlphaColor(0xFF102030u);
+    EXPECT_EQ(bar.AlphaColor(), 0xFF102030u);
+    EXPECT_EQ(bar.AlphaColor(), 0x80102030u);
+    bar.SetAlphaColor(0x00405060u);
+    EXPECT_EQ(bar.AlphaColor(), 0x00405060u);
+    EXPECT_EQ(bar.AlphaColor(), 0x80405060u);
+}
+
 TEST_F(ProgressBarTest, TextIsRebuiltOnceOnTheNextDraw) {
     bar.Create();
     bar.SetTextType(1);

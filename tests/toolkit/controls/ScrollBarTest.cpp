@@ -3,6 +3,9 @@
 // skin, and a bar without travel. Skin pieces: up and down 12 x 12, thumb 12 x 20, slot 12 x 12.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/window/Headless.h"
 #include "tests/toolkit/controls/ControlsFixture.h"
 #include "toolkit/controls/UI_clsScrollBar.h"
 
@@ -190,6 +193,28 @@ TEST_F(ScrollBarTest, BarWithoutTravelKeepsItsValue) {
     mouse->Up();
     Step(bar);
     EXPECT_EQ(bar.Value(), 4);
+}
+
+TEST_F(ScrollBarTest, AMissingPieceFileIsShownAndLeavesThatPieceBare) {
+    std::string files[4];
+    for (int i = 0; i < 4; ++i) {
+        files[i] = ::testing::TempDir() + "/bar" + std::to_string(i) + ".png";
+        FIBITMAP* b = SolidBitmap(12, i == SB::kThumb ? 20 : 12, 0xFF808080u);
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, b, files[i].c_str(), 0));
+        FreeImage_Unload(b);
+    }
+    files[SB::kThumb] = ::testing::TempDir() + "/no-such-thumb.png";
+    platform::window::headless::TakeMessageBoxes();
+    EXPECT_NO_THROW(bar.Create(files[0], files[1], files[2], files[3], 0, kTrue));
+    EXPECT_EQ(platform::window::headless::TakeMessageBoxes().size(), 1u);
+    EXPECT_FALSE(bar.Piece(SB::kThumb).Texture);
+    EXPECT_EQ(bar.Piece(SB::kThumb).height, 0);
+    for (int piece : {SB::kUp, SB::kDown, SB::kSlot}) EXPECT_TRUE(bar.Piece(piece).Texture) << piece;
+    EXPECT_EQ(bar.height(), 24);
+    // Stored only.
+    EXPECT_EQ(bar.IsAlphaBlend(), kTrue);
+    bar.SetAlphaColor(0x80FFFFFFu);
+    EXPECT_EQ(bar.AlphaColor(), 0x80FFFFFFu);
 }
 
 }  // namespace

@@ -208,6 +208,26 @@ TEST_F(WindowProcTest, EnterAndEscKeyUpsWithoutTheirKeyDownAreSwallowed) {
     EXPECT_EQ(Seen(win::WM_KEYDOWN), 1);
 }
 
+TEST_F(WindowProcTest, AStrayKeyUpAfterALegitimateOneIsSwallowed) {
+    // Enter down, up, up: one key-up reaches the window; the same for Esc, and a let-through
+    // Esc key-up also ends a pending Enter.
+    win::SendMessage(hwnd, win::WM_KEYDOWN, 13, 0);
+    win::SendMessage(hwnd, win::WM_KEYUP, 13, 0);
+    win::SendMessage(hwnd, win::WM_KEYUP, 13, 0);
+    EXPECT_EQ(Seen(win::WM_KEYUP), 1);
+    win::SendMessage(hwnd, win::WM_KEYDOWN, 27, 0);
+    win::SendMessage(hwnd, win::WM_KEYUP, 27, 0);
+    win::SendMessage(hwnd, win::WM_KEYUP, 27, 0);
+    EXPECT_EQ(Seen(win::WM_KEYUP), 2);
+    win::SendMessage(hwnd, win::WM_KEYDOWN, 13, 0);
+    win::SendMessage(hwnd, win::WM_KEYDOWN, 27, 0);
+    win::SendMessage(hwnd, win::WM_KEYUP, 27, 0);
+    win::SendMessage(hwnd, win::WM_KEYUP, 13, 0);
+    EXPECT_EQ(Seen(win::WM_KEYUP), 3);
+    EXPECT_EQ(UI().EnterDown, kFalse);
+    EXPECT_EQ(UI().EscDown, kFalse);
+}
+
 TEST_F(WindowProcTest, TheSecondWheelMessageOfAFrameWinsAndTheWheelIsNotForwarded) {
     win::POINT origin{0, 0};
     win::ClientToScreen(hwnd, &origin);
