@@ -38,7 +38,8 @@ void UI_clsCmdFormat::SetTop(int32_t v) {
     const int32_t d = v - top_;
     top_ = v;
     Bar().SetTop(v);
-    for (auto& r : runs_) {
+    for (size_t i = 1; i < runs_.size(); ++i) {
+        CmdRun& r = runs_[i];
         r.RectTop += d;
         r.RectBottom += d;
     }
@@ -53,7 +54,8 @@ void UI_clsCmdFormat::SetLeft(int32_t v) {
     const int32_t d = v - left_;
     left_ = v;
     Bar().SetLeft(v + textWidth_);
-    for (auto& r : runs_) {
+    for (size_t i = 1; i < runs_.size(); ++i) {
+        CmdRun& r = runs_[i];
         r.RectLeft += d;
         r.RectRight += d;
     }
