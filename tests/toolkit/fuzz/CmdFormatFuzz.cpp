@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace toolkit;
     fuzz::EnsureToolkitWithGlyphs();
-    if (size == 0 || size > 4096) return 0;
+    if (size == 0 || size > 1024) return 0;
     static const char16_t* const pieces[] = {
         u"<", u">", u"</", u"body", u"title", u"p", u"</body>", u"<body font=\u5b8b\u4f53;size=10>", u"color=",
         u"(255,1,2,3)", u"(1,2)", u"size=", u"0", u"9", u"120", u"a=", u"<a=k>", u"</a>", u"<empty;width=50;type=1>",

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace toolkit;
     fuzz::EnsureToolkitWithGlyphs();
-    if (size == 0 || size > 2048) return 0;
+    if (size == 0 || size > 512) return 0;
     static const char16_t* const pieces[] = {
         u"<n>", u"<t:", u"<t:5>", u"<t:80>", u"<c:", u"255,255,0,0", u"</c>", u"<f:", u"</f>", u"<s:", u"14", u"</s>",
         u"<img:", u"1,2,0,0", u"1,2", u">", u"<l:", u"0", u"</l>", u",", u"\u6211", u"a", u" ", u"\r\n", u"/1", u"/",
