@@ -33,6 +33,19 @@ struct UI_FaceRecord {
     int16_t ResId = 0;
 };
 
+// One picture or sprite-sheet animation a tip's picture tag can name by (ResId, ResType). Frames
+// run left to right, then top to bottom; Frame and LastFrameTime are shared by every tip.
+struct UI_TipRes {
+    int32_t ResId = 0, ResType = 0;
+    int32_t TexWidth = 0, TexHeight = 0;
+    TextureRef Texture;
+    int32_t FrameCount = 0;
+    int16_t Speed = 0;
+    int32_t SpriteWidth = 0, SpriteHeight = 0;
+    int16_t Frame = 0;
+    uint32_t LastFrameTime = 0;
+};
+
 struct UI_SharedState {
     platform::gfx::IDevice* Device = nullptr;  // the engine's; never released here
     bool D3DX = false;                         // the helper set stands ready (no object of its own here)
@@ -42,7 +55,7 @@ struct UI_SharedState {
     std::vector<TextureInfo> ResTable = std::vector<TextureInfo>(1);
     std::vector<UI_FaceRecord> FaceTable = std::vector<UI_FaceRecord>(1);
     std::vector<UI_FaceRecord> SpeakFaceTable = std::vector<UI_FaceRecord>(1);
-    std::vector<TextureInfo> TipResTable = std::vector<TextureInfo>(1);
+    std::vector<UI_TipRes> TipResTable = std::vector<UI_TipRes>(1);
     std::unique_ptr<UI_clsIME> IME;  // made by InitDX, or on first use (SharedIME)
     std::unique_ptr<UI_clsGetImg> PackReader;
     float UIScaleX = 1, UIScaleY = 1;

@@ -65,7 +65,7 @@ void UI_clsInit::InitDX(gfx::IDevice* device, intptr_t hwnd, const std::string& 
     ReleaseAll(ui.ResTable, 0);
     ui.ResTable.assign(1, TextureInfo{});
     ui.FaceTable.assign(1, UI_FaceRecord{});
-    ui.TipResTable.assign(1, TextureInfo{});
+    ui.TipResTable.assign(1, UI_TipRes{});
     ui.SpeakFaceTable.assign(1, UI_FaceRecord{});
     OverlayLabels.clear();
     OverlayLabels.resize(1);
@@ -293,8 +293,11 @@ void UI_clsInit::Unload() {
     for (size_t i = 1; i < OverlayLabels.size(); ++i)
         if (OverlayLabels[i]) OverlayLabels[i]->Delete();
     for (auto& face : ui.SpeakFaceTable) face.Texture.reset();
-    ReleaseAll(ui.TipResTable, 1);
-    ui.TipResTable.assign(1, TextureInfo{});
+    for (size_t i = 1; i < ui.TipResTable.size(); ++i) {
+        if (ui.TipResTable[i].Texture && ui.UILogOn) SubTextureBytes(ui.TipResTable[i].Texture.get());
+        ui.TipResTable[i].Texture.reset();
+    }
+    ui.TipResTable.assign(1, UI_TipRes{});
     toolkit::UnLoadSkin();
     if (ui.IME) ui.IME->Delete();
     RemoveWindowProc();
