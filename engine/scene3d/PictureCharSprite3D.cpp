@@ -168,7 +168,7 @@ void PictureCharSprite3D::ReleaseNow() {
 }
 
 void PictureCharSprite3D::SetScreenPosition(float x, float y) {
-    position_ = Vector3(x, y, 0.0f);
+    position_ = Vector3(x, y, -LayerDepth());
     if (portraitSlot_ && portraitSlot_->active) portraitSlot_->node.SetPosition(position_);
     if (pictureSlot_ && pictureSlot_->active) pictureSlot_->node.SetPosition(position_);
 }

@@ -7,7 +7,7 @@
 namespace quillon::test {
 
 bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::string& dir, const char* name,
-                            uint32_t number, uint8_t part, float scale) {
+                            uint32_t number, uint8_t part, float scale, const std::vector<uint8_t>* linkTable) {
     using namespace qx::packwriter;
     PackSpec pack;
     pack.name = name;
@@ -37,6 +37,20 @@ bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::str
         clip.frames.push_back(f);
     }
     block.clips.push_back(clip);
+    if (linkTable) {
+        ClipSpec links;
+        links.code = static_cast<uint8_t>(part + 15);
+        links.flag3D = 1;
+        FrameSpec f;
+        f.code = uint32_t{links.code} << 24 | 0x050000;
+        PieceSpec p;
+        p.image.bare = true;
+        p.image.data = *linkTable;
+        p.width = p.height = 0;
+        f.pieces.push_back(p);
+        links.frames.push_back(f);
+        block.clips.push_back(links);
+    }
     pack.blocks.push_back(block);
     Description d;
     d.packs.push_back(pack);
