@@ -53,7 +53,7 @@ bool CharSprite3D::AddEntry(EntryMap& map, const PartSpec& spec, int32_t code, i
         float s;
         std::memcpy(&s, &record->headerU32, 4);
         entry.scale = std::isfinite(s) && s > 0.0f ? s : 1.0f;
-        meshValue_ = record->headerValue;
+        entry.meshValue = record->headerValue;
     }
     if (readExtras && record->clip) {
         const ClipRecord& clip = *record->clip;
@@ -177,8 +177,13 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
             CopyForPortrait(current_);
             return;
         }
-        // The action has no clip: a full assembly falls back to the default action.
+        // The unchanged composition has no clip for the action: the figure comes down (nothing
+        // is pending after the release above) and all sets are released.
         pending_.figureEntries.clear();
+        TakeDown();
+        ReleaseAllSets();
+        direction_ = direction;
+        return;
     }
 
     // Full path.
@@ -194,8 +199,9 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
             marker.markerValue = m.extra;
             e[CODE_MARKER] = marker;
         }
-        ok = AddEntry(e, m, CODE_MESH, 0, true) && AddEntry(e, m, CODE_SKIN, 0, false) &&
-             AddEntry(e, m, CODE_MODEL, 0, false);
+        ok = AddEntry(e, m, CODE_MESH, 0, true);
+        if (ok) meshValue_ = e[CODE_MESH].meshValue;  // the mount's mesh names the figure's value
+        ok = ok && AddEntry(e, m, CODE_SKIN, 0, false) && AddEntry(e, m, CODE_MODEL, 0, false);
         if (ok && !AddEntry(e, m, CODE_ANIMATION, mAction, false)) {
             mAction = 3;
             ok = AddEntry(e, m, CODE_ANIMATION, 3, false);
@@ -215,6 +221,7 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
         EntryMap& e = pending_.figureEntries;
         if (!AddEntry(e, spec, CODE_MESH, 0, true)) return false;
         if (plain && spec.remapped) pending_.remapFlag = spec.partNoRemapped;
+        if (meshValue_ == 0) meshValue_ = e[CODE_MESH].meshValue;  // unless the mount stored one
         if (!AddEntry(e, spec, CODE_SKIN, 0, false) || !AddEntry(e, spec, CODE_MODEL, 0, false)) return false;
         if (plain && directBody) {
             FrameRecord* model = Probe(e[CODE_MODEL].key);
@@ -272,10 +279,14 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
             e[CODE_MARKER] = marker;
         }
         if (!AddEntry(e, spec, CODE_MESH, 0, true) || !AddEntry(e, spec, CODE_MODEL, 0, false)) return;
+        part.action = action;
         if (extraPart && AddEntry(e, spec, CODE_SKIN, 0, false)) {
-            if (!AddEntry(e, spec, CODE_ANIMATION, action, false) &&
-                !AddEntry(e, spec, CODE_ANIMATION, kNoAction, false))
+            if (AddEntry(e, spec, CODE_ANIMATION, action, false)) {
+            } else if (AddEntry(e, spec, CODE_ANIMATION, kNoAction, false)) {
+                part.action = kNoAction;  // the frame used is the attached slot's action
+            } else {
                 return;
+            }
         }
         AddEntry(e, spec, CODE_BINDING, 0, false);
         pending_.attachedParts.emplace(spec.id, std::move(part));
@@ -619,7 +630,7 @@ bool CharSprite3D::BuildPending() {
             for (auto& [code, e] : part.entries)
                 if (code < 200 && code != CODE_BINDING && !e.loaded) loaded = false;
             auto slot = std::make_unique<FigureSlot>();
-            if (loaded && FillSlotFromEntries(*slot, part.entries, action) && slot->BuildEntity()) {
+            if (loaded && FillSlotFromEntries(*slot, part.entries, part.action) && slot->BuildEntity()) {
                 StartClip(*slot);
                 slot->active = 1;
                 if (HangOnBinding(*slot, main, action)) {

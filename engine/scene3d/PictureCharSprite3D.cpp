@@ -36,6 +36,7 @@ void PictureCharSprite3D::Assemble(int32_t action, int32_t direction) {
         const bool ok = AddEntry(e, m, CODE_MESH, 0, false) && AddEntry(e, m, CODE_SKIN, 0, false) &&
                         AddEntry(e, m, CODE_MODEL, 0, false) && AddEntry(e, m, CODE_ANIMATION, modelAction, false);
         if (ok) {
+            meshValue_ = e[CODE_MESH].meshValue;
             AddEntry(e, m, CODE_BINDING, 0, false);
             pending_.mountAction = modelAction;
         } else {

@@ -137,10 +137,18 @@ TEST_F(Character, MissingActionFallsBackToActionThree) {
     ASSERT_EQ(FramesToBuild(), 2);
     EXPECT_EQ(figure.MainSlot()->action, 3);
 
-    // On a built figure the quick path cannot find action 7 either and takes the full path.
+    // On a built figure the quick path cannot find action 7 either: the figure comes down and
+    // every set is released, until the next assembly builds it anew.
     Compose(60, 7);
+    EXPECT_TRUE(figure.Pending().figureEntries.empty());
+    EXPECT_EQ(figure.Pending().state, PartSet::IDLE);
+    EXPECT_NE(figure.Current().state, PartSet::BUILT);
+    EXPECT_FALSE(figure.MainSlot()->active);
+    EXPECT_FALSE(figure.EnsureLoaded());
+    Compose(60, 3);
     EXPECT_EQ(figure.Pending().figureEntries.size(), 4u);
-    EXPECT_EQ(figure.Pending().action, 3);
+    ASSERT_EQ(FramesToBuild(), 2);
+    EXPECT_TRUE(figure.MainSlot()->active);
 }
 
 TEST_F(Character, MissingBodyFailsInsteadOfWaiting) {
@@ -394,6 +402,8 @@ TEST_F(Character, TheRiderHangsOnTheMountsBone) {
     EXPECT_FLOAT_EQ(main.node.GetPosition().y, 0.25f);
     EXPECT_FLOAT_EQ(mount.scale, 2.0f);
     EXPECT_FLOAT_EQ(main.node.GetScale().x, main.scale / 2.0f);
+
+    EXPECT_EQ(figure.GetMeshValue(), 77) << "the mount's mesh value; the body's comes only when none is stored";
 
     // Taken down with the mount: nothing keeps pointing at the mount's bones.
     figure.Unload();

@@ -28,7 +28,10 @@ bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::str
     for (const auto& [code, bytes] : frames) {
         FrameSpec f;
         f.code = uint32_t{part} << 24 | code;
-        if (code == 0x010000) std::memcpy(&f.u32, &scale, 4);
+        if (code == 0x010000) {
+            std::memcpy(&f.u32, &scale, 4);
+            f.value = static_cast<int16_t>(number & 0x7FFF);  // the mesh value: the look's number
+        }
         PieceSpec p;
         p.image.bare = true;
         p.image.data = *bytes;

@@ -12,7 +12,8 @@
 namespace quillon::test {
 
 // The figure as the picture of a kind-8 pack whose clip is rendered from its 3D model: look
-// `number` of group 16, part `part`; frames mesh (its header value holding `scale` as a float),
+// `number` of group 16, part `part`; frames mesh (its header value holding `scale` as a float,
+// its frame value `number`),
 // skin, animations of actions 3 and 9, model; with `linkTable`, that binding table as the
 // look's code-5 entry (part `part` + 15). Writes name.vnp and name.pdp in `dir`.
 bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::string& dir, const char* name,
