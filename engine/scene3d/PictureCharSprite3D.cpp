@@ -169,7 +169,9 @@ void PictureCharSprite3D::ReleaseNow() {
 }
 
 void PictureCharSprite3D::SetScreenPosition(float x, float y) {
-    position_ = Vector3(x, y, -LayerDepth());
+    // At depth 0, not the scene's layer depth: the picture view puts its eye at z 0 and looks
+    // along +z, so a figure at minus the layer depth would fall behind it.
+    position_ = Vector3(x, y, 0.0f);
     if (portraitSlot_ && portraitSlot_->active) portraitSlot_->node.SetPosition(position_);
     if (pictureSlot_ && pictureSlot_->active) pictureSlot_->node.SetPosition(position_);
 }
