@@ -281,9 +281,10 @@ void EngineCore::BeginRender() {
     if (!worldRendering) return;
     if (notifications_) notifications_->Dispatch();
     if (players_) players_->Update();
-    if (flyChars_) flyChars_->Update();
     if (effects_) effects_->Update();
     if (particles_) particles_->Update();
+    // After the effects: a text an ending effect hands over moves in the same frame.
+    if (flyChars_) flyChars_->Update();
     if (loader_) loader_->CollectResults();
     // The card desk's update ends with the sound manager's update at the main camera.
     if (desk_) {

@@ -147,6 +147,10 @@ public:
     bool effectWaiting = false;
     bool captionPending = false;
     uint32_t hiddenPlayerTypes = 0;
+    // Bit 0, 1 or 2 of the hidden-type mask for types 0, 1 and 2; no other type is hidden.
+    bool IsPlayerTypeHidden(int32_t type) const {
+        return type >= 0 && type <= 2 && ((hiddenPlayerTypes >> type) & 1u) != 0;
+    }
     std::string mapName;
     std::string mapTitle;
 

@@ -439,14 +439,14 @@ void QL_AddFlyCharacter(int32_t id, const char* font, const char* text, int32_t 
                         float maxScale, uint8_t shrinkBack) {
     Guarded<void>("QL_AddFlyCharacter", [&] {
         if (!font || !text) return;
-        // Texts shown with an effect wait for it in the effect manager.
-        if (effectId > 0) {
+        // Texts shown with an effect (any non-zero id, as the effect manager numbers them) wait for
+        // it in the effect manager.
+        if (effectId != 0) {
             if (quillon::EffectManager* effects = Effects())
                 effects->AddFlyCharacter(static_cast<uint32_t>(effectId),
                                          {id, font, text, style, kind, maxScale, shrinkBack});
             return;
         }
-        if (effectId != 0) return;
         if (quillon::PlayerManager* players = quillon::CurrentPlayers())
             players->AddFlyCharacter(id, style, font, text, kind, maxScale, shrinkBack);
     });

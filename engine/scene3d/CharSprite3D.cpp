@@ -8,6 +8,7 @@
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/core/scene/SpriteEntity.h"
+#include "engine/exports/EngineCore.h"
 #include "engine/scene3d/AttachmentManager.h"
 #include "engine/scene3d/ModelManager.h"
 #include "engine/scene3d/RenderSystem.h"
@@ -71,6 +72,7 @@ CharSprite3D::~CharSprite3D() {
     ReleaseAllSets();
     liveAttached_.clear();
     portraitAttached_.clear();
+    TakeRiderOffMount();
     mountSlot_.reset();
 }
 
@@ -125,7 +127,12 @@ Vector3 CharSprite3D::GetPosition() const {
     return OwnerPosition(ownerEntity_, &found);
 }
 
-void CharSprite3D::SetScreenPosition(float x, float y) { position_ = Vector3(x, y, 0.0f); }
+float CharSprite3D::LayerDepth() {
+    SceneManager* scene = SceneManager::Instance();
+    return scene ? scene->GetCameraDistance() : 0.0f;
+}
+
+void CharSprite3D::SetScreenPosition(float x, float y) { position_ = Vector3(x, y, -LayerDepth()); }
 void CharSprite3D::SetPosition(const Vector3& position) { position_ = position; }
 
 void CharSprite3D::SetScale(float scale) {
@@ -256,6 +263,13 @@ void CharSprite3D::Render() {
     bool found = false;
     const Vector3 ownerPosition = OwnerPosition(ownerEntity_, &found);
     if (found) position_ = ownerPosition;
+    // A player of a type the engine hides shows only its shadow.
+    const EngineCore* core = EngineCore::Instance();
+    if (dataRef_ && core && core->IsPlayerTypeHidden(ownerClass_)) {
+        if (shadowMode_ == 1 && system)
+            if (ShadowSprite* shadow = system->GetShadowSprite(0)) shadow->Render(position_ + Vector3(0, 9, 0));
+        return;
+    }
     if (!device) return;
     gfx::Viewport viewport;
     device->GetViewport(&viewport);
@@ -296,14 +310,23 @@ void CharSprite3D::RenderPortrait(uint32_t time) {
     if (!device) return;
     FigureSlot& slot = *portraitSlot_;
     slot.player1.byProgress = false;
-    if (slot.player1.animation && slot.skin->loaded) slot.player1.Apply(slot.skin.get(), time, 1.0f);
+    // The pose at `time` alone: the clock stands at that time for this draw, whose animation step
+    // puts the bones back to their binding pose, applies the clip and updates the skinning.
+    AnimationPlayback* playback = slot.clock.GetPlayback();
+    const float speed = playback ? playback->speed : 1.0f;
+    if (playback) {
+        playback->time = time;
+        playback->speed = 0.0f;
+    }
+    slot.clock.lastTime = AnimationClock::Now();
     slot.node.SetOrientation(Quaternion(0.99f, 0.13f, -0.026f, 0.0034f));
     slot.node.SetScale(Vector3(2.5f, 2.5f, 2.5f));
     slot.node.SetPosition(GetPosition());
     uint32_t ambient = 0;
     device->GetRenderState(gfx::RenderState::Ambient, &ambient);
     device->SetRenderState(gfx::RenderState::Ambient, 0xFFFFFFFFu);
-    system->DrawEntity(false, slot.entity, nullptr, nullptr, nullptr);
+    system->DrawEntity(true, slot.entity, nullptr, nullptr, nullptr);
+    if (playback) playback->speed = speed;
     for (auto& [id, part] : portraitAttached_)
         if (part && part->active) system->DrawEntity(false, part->entity, nullptr, nullptr, nullptr);
     device->SetRenderState(gfx::RenderState::Ambient, ambient);
@@ -342,6 +365,7 @@ void CharSprite3D::Reset() {
     wantsBuild_ = 1;
     DestroyAllAttachments();
     liveAttached_.clear();
+    TakeRiderOffMount();
     mountSlot_.reset();
     if (mainSlot_) mainSlot_->Reset();
     if (SceneManager* scene = SceneManager::Instance())

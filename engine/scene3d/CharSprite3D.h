@@ -140,11 +140,18 @@ protected:
     void ReleaseSet(PartSet& set);
     void ReleaseEntry(PartEntry& entry);
     void TakeDown();
+    // The scene's layer depth (its camera distance), 0 without a scene.
+    static float LayerDepth();
+    // A body hanging on the mount is taken off it (before the mount is reset or deleted).
+    void TakeRiderOffMount();
     void ReleaseAllSets();
     bool BuildPending();
     bool FillSlot(FigureSlot& slot, PartEntry& entry, int32_t setAction);
     bool FillSlotFromEntries(FigureSlot& slot, EntryMap& entries, int32_t action);
     bool HangOnBinding(FigureSlot& part, FigureSlot& host, int32_t action);
+    // Hangs `part` on `host`'s bone named by `table` for the body and the action (or any action);
+    // the part's scale is divided by `hostScale`.
+    bool HangOnTable(FigureSlot& part, const LinkTable* table, FigureSlot& host, int32_t action, float hostScale);
     void StartClip(FigureSlot& slot);
     FigureSlot* TurningSlot() const;
     void StepTurn(FigureSlot& slot, uint32_t elapsed);

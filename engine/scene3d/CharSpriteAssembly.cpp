@@ -53,7 +53,7 @@ bool CharSprite3D::AddEntry(EntryMap& map, const PartSpec& spec, int32_t code, i
         float s;
         std::memcpy(&s, &record->headerU32, 4);
         entry.scale = std::isfinite(s) && s > 0.0f ? s : 1.0f;
-        meshValue_ = record->headerValue;
+        entry.meshValue = record->headerValue;
     }
     if (readExtras && record->clip) {
         const ClipRecord& clip = *record->clip;
@@ -177,8 +177,13 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
             CopyForPortrait(current_);
             return;
         }
-        // The action has no clip: a full assembly falls back to the default action.
+        // The unchanged composition has no clip for the action: the figure comes down (nothing
+        // is pending after the release above) and all sets are released.
         pending_.figureEntries.clear();
+        TakeDown();
+        ReleaseAllSets();
+        direction_ = direction;
+        return;
     }
 
     // Full path.
@@ -194,8 +199,9 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
             marker.markerValue = m.extra;
             e[CODE_MARKER] = marker;
         }
-        ok = AddEntry(e, m, CODE_MESH, 0, true) && AddEntry(e, m, CODE_SKIN, 0, false) &&
-             AddEntry(e, m, CODE_MODEL, 0, false);
+        ok = AddEntry(e, m, CODE_MESH, 0, true);
+        if (ok) meshValue_ = e[CODE_MESH].meshValue;  // the mount's mesh names the figure's value
+        ok = ok && AddEntry(e, m, CODE_SKIN, 0, false) && AddEntry(e, m, CODE_MODEL, 0, false);
         if (ok && !AddEntry(e, m, CODE_ANIMATION, mAction, false)) {
             mAction = 3;
             ok = AddEntry(e, m, CODE_ANIMATION, 3, false);
@@ -215,6 +221,7 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
         EntryMap& e = pending_.figureEntries;
         if (!AddEntry(e, spec, CODE_MESH, 0, true)) return false;
         if (plain && spec.remapped) pending_.remapFlag = spec.partNoRemapped;
+        if (meshValue_ == 0) meshValue_ = e[CODE_MESH].meshValue;  // unless the mount stored one
         if (!AddEntry(e, spec, CODE_SKIN, 0, false) || !AddEntry(e, spec, CODE_MODEL, 0, false)) return false;
         if (plain && directBody) {
             FrameRecord* model = Probe(e[CODE_MODEL].key);
@@ -272,10 +279,14 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
             e[CODE_MARKER] = marker;
         }
         if (!AddEntry(e, spec, CODE_MESH, 0, true) || !AddEntry(e, spec, CODE_MODEL, 0, false)) return;
+        part.action = action;
         if (extraPart && AddEntry(e, spec, CODE_SKIN, 0, false)) {
-            if (!AddEntry(e, spec, CODE_ANIMATION, action, false) &&
-                !AddEntry(e, spec, CODE_ANIMATION, kNoAction, false))
+            if (AddEntry(e, spec, CODE_ANIMATION, action, false)) {
+            } else if (AddEntry(e, spec, CODE_ANIMATION, kNoAction, false)) {
+                part.action = kNoAction;  // the frame used is the attached slot's action
+            } else {
                 return;
+            }
         }
         AddEntry(e, spec, CODE_BINDING, 0, false);
         pending_.attachedParts.emplace(spec.id, std::move(part));
@@ -320,9 +331,18 @@ void CharSprite3D::ReleaseAllSets() {
     portrait_.Clear();
 }
 
+void CharSprite3D::TakeRiderOffMount() {
+    if (!mainSlot_ || !mountSlot_ || mainSlot_->hungOn != mountSlot_.get()) return;
+    mountSlot_->entity.ClearAttachments();
+    mainSlot_->node.SetTagParent(nullptr);
+    mainSlot_->hungOn = nullptr;
+    mainSlot_->hangsOnMount = 0;
+}
+
 void CharSprite3D::TakeDown() {
     DestroyAllAttachments();
     if (mountSlot_) {
+        TakeRiderOffMount();
         mountSlot_->Reset();
         mountSlot_.reset();
     }
@@ -466,10 +486,15 @@ bool CharSprite3D::FillSlot(FigureSlot& slot, PartEntry& entry, int32_t setActio
 void CharSprite3D::StartClip(FigureSlot& slot) {
     AnimationPlayback* playback = slot.clock.CreatePlayback(0.0f, 1.0f, 1.0f, 1);
     slot.clock.Restart();
-    if (playback && actionParams_.speed > 0.0f) playback->speed = actionParams_.speed;
+    // A timed action (the fourth value: its duration in ms) plays its clip in that time; other
+    // actions play at the speed of the parameters.
+    const uint32_t length = slot.player1.animation ? slot.player1.animation->length : 0;
+    if (playback && actionParams_.fourth > 0 && length > 0)
+        playback->SetSpeedForDuration(static_cast<uint32_t>(actionParams_.fourth), length);
+    else if (playback && actionParams_.speed > 0.0f)
+        playback->speed = actionParams_.speed;
     slot.player1.mode = actionParams_.mode == 1 || actionParams_.mode == 2 ? 1 : 0;
     slot.player1.finished = false;
-    if (actionParams_.fourth != 0) slot.player1.frameIndex = actionParams_.fourth;
     if (slot.player1.animation && slot.skin->loaded) AnimationPlayer::Attach(slot.skin.get(), &slot.player1);
 }
 
@@ -486,18 +511,23 @@ bool CharSprite3D::FillSlotFromEntries(FigureSlot& slot, EntryMap& entries, int3
 }
 
 bool CharSprite3D::HangOnBinding(FigureSlot& part, FigureSlot& host, int32_t action) {
-    if (!part.bindingTable) return false;
-    auto it = part.bindingTable->entries.find(static_cast<uint16_t>(current_.bodyId));
-    if (it == part.bindingTable->entries.end() && !part.bindingTable->entries.empty())
-        it = part.bindingTable->entries.begin();
-    if (it == part.bindingTable->entries.end() || !it->second.set) return false;
+    return HangOnTable(part, part.bindingTable, host, action, 1.0f);
+}
+
+bool CharSprite3D::HangOnTable(FigureSlot& part, const LinkTable* table, FigureSlot& host, int32_t action,
+                               float hostScale) {
+    if (!table) return false;
+    auto it = table->entries.find(static_cast<uint16_t>(current_.bodyId));
+    if (it == table->entries.end() && !table->entries.empty()) it = table->entries.begin();
+    if (it == table->entries.end() || !it->second.set) return false;
     const LinkPoint* point = it->second.set->FindByCode(static_cast<uint32_t>(action));
     if (!point) point = it->second.set->FindByCode(kNoAction);
     if (!point) return false;
     part.bindingRef = point;
     part.node.SetPosition(point->position);
     part.node.SetOrientation(point->orientation);
-    part.node.SetScale(point->scale * part.scale);
+    const float s = hostScale > 0.0f ? part.scale / hostScale : part.scale;
+    part.node.SetScale(point->scale * s);
     host.entity.AttachToBone(point->bone, &part.node);
     part.hungOn = &host;
     return true;
@@ -542,7 +572,10 @@ bool CharSprite3D::BuildPending() {
     if (mountFull && mountSlot_) {
         EntryMap changed = merge(pending_.mountEntries, current_.mountEntries, true);
         const bool rebuild = changed.count(CODE_MESH) || changed.count(CODE_SKIN) || changed.count(CODE_MODEL);
-        if (rebuild) mountSlot_->Reset();
+        if (rebuild) {
+            TakeRiderOffMount();
+            mountSlot_->Reset();
+        }
         if (!FillSlotFromEntries(*mountSlot_, rebuild ? current_.mountEntries : changed, pending_.mountAction))
             return false;
         current_.mountAction = pending_.mountAction;
@@ -576,7 +609,15 @@ bool CharSprite3D::BuildPending() {
     StartClip(main);
     main.active = 1;
     needsUpdate_ = 1;
-    if (MountActive() && mountSlot_->bindingTable) HangOnBinding(main, *mountSlot_, current_.mountAction);
+    // The rider hangs on its mount by the mount's own table, looked up for the body; its scale is
+    // taken relative to the mount's.
+    if (MountActive() && mountSlot_->bindingTable) {
+        main.hangsOnMount = HangOnTable(main, mountSlot_->bindingTable, *mountSlot_, current_.mountAction,
+                                        mountSlot_->scale)
+                                ? 1
+                                : 0;
+        if (main.hangsOnMount) mountSlot_->bindingRef = main.bindingRef;
+    }
 
     // Attached parts: a full build makes them anew; an action change keeps them.
     if (full) {
@@ -589,7 +630,7 @@ bool CharSprite3D::BuildPending() {
             for (auto& [code, e] : part.entries)
                 if (code < 200 && code != CODE_BINDING && !e.loaded) loaded = false;
             auto slot = std::make_unique<FigureSlot>();
-            if (loaded && FillSlotFromEntries(*slot, part.entries, action) && slot->BuildEntity()) {
+            if (loaded && FillSlotFromEntries(*slot, part.entries, part.action) && slot->BuildEntity()) {
                 StartClip(*slot);
                 slot->active = 1;
                 if (HangOnBinding(*slot, main, action)) {
@@ -631,6 +672,7 @@ void CharSprite3D::Unload() {
             ReleaseEntry(e);
             e.key = copy.key;  // the composition stays for the rebuild
         });
+        TakeRiderOffMount();
         if (mountSlot_) mountSlot_->Reset();
         for (auto& [id, slot] : liveAttached_)
             if (slot) slot->Reset();

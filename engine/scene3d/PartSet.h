@@ -52,6 +52,7 @@ struct PartEntry {
     int32_t code = 0;
     uint8_t flag = 0;
     float scale = 1.0f;
+    int32_t meshValue = 0;  // code 1: the value of the mesh resource's picture record
     std::vector<uint32_t> effectIds;
     int32_t markerValue = 0;
     // The loaded object of the first piece (mesh, animation, model, table) or null.
@@ -66,6 +67,7 @@ struct AttachedPart {
     int32_t id = 0;
     EntryMap entries;
     uint8_t type = 0;
+    int32_t action = 0;  // the clip frame the part plays (the figure's action, or 128 = any)
     FigureSlot* slot = nullptr;
 };
 

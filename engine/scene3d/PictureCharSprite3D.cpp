@@ -36,6 +36,7 @@ void PictureCharSprite3D::Assemble(int32_t action, int32_t direction) {
         const bool ok = AddEntry(e, m, CODE_MESH, 0, false) && AddEntry(e, m, CODE_SKIN, 0, false) &&
                         AddEntry(e, m, CODE_MODEL, 0, false) && AddEntry(e, m, CODE_ANIMATION, modelAction, false);
         if (ok) {
+            meshValue_ = e[CODE_MESH].meshValue;
             AddEntry(e, m, CODE_BINDING, 0, false);
             pending_.mountAction = modelAction;
         } else {
@@ -168,6 +169,8 @@ void PictureCharSprite3D::ReleaseNow() {
 }
 
 void PictureCharSprite3D::SetScreenPosition(float x, float y) {
+    // At depth 0, not the scene's layer depth: the picture view puts its eye at z 0 and looks
+    // along +z, so a figure at minus the layer depth would fall behind it.
     position_ = Vector3(x, y, 0.0f);
     if (portraitSlot_ && portraitSlot_->active) portraitSlot_->node.SetPosition(position_);
     if (pictureSlot_ && pictureSlot_->active) pictureSlot_->node.SetPosition(position_);

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillon {
 
 namespace {
 
-int32_t Sign(int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+int64_t DynSign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The steps k in [lo, hi] for which base + k * step (step 1 or -1) lies in [0, n), as an
+// inclusive range; empty when first > second.
+std::pair<int64_t, int64_t> DynClipSteps(int64_t base, int64_t step, int64_t lo, int64_t hi, int64_t n) {
+    const int64_t a = step > 0 ? -base : base - (n - 1);
+    const int64_t b = step > 0 ? n - 1 - base : base;
+    return {std::max(lo, a), std::min(hi, b)};
+}
 
 BlockPoint WindowCentre(const Vector3& p) {
     return BlockPoint{static_cast<int32_t>(std::floor(p.x / 4.0f)), static_cast<int32_t>(std::floor(-p.y / 4.0f))};
@@ -18,6 +27,7 @@ BlockPoint WindowCentre(const Vector3& p) {
 void DynamicBlockLayer::Reset(uint32_t now) {
     keys_.clear();
     blocks_.clear();
+    index_.clear();
     lastAgeing_ = now;
 }
 
@@ -27,53 +37,91 @@ void DynamicBlockLayer::SetBit(int32_t x, int32_t y, uint8_t bit, bool on) {
     grid_.SetDynamicFlag(x, y, on ? static_cast<uint8_t>(v | bit) : static_cast<uint8_t>(v & ~bit));
 }
 
+uint64_t DynamicBlockLayer::IndexKey(int32_t x, int32_t y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) | static_cast<uint32_t>(x);
+}
+
+DynamicBlock* DynamicBlockLayer::FindBlock(int32_t x, int32_t y) {
+    const auto it = index_.find(IndexKey(x, y));
+    return it == index_.end() ? nullptr : &blocks_[it->second];
+}
+
+void DynamicBlockLayer::RemoveDeadBlocks() {
+    const std::size_t before = blocks_.size();
+    blocks_.erase(std::remove_if(blocks_.begin(), blocks_.end(), [](const DynamicBlock& b) { return b.life <= 0; }),
+                  blocks_.end());
+    if (blocks_.size() == before) return;
+    index_.clear();
+    for (std::size_t i = 0; i < blocks_.size(); ++i) index_[IndexKey(blocks_[i].x, blocks_[i].y)] = i;
+}
+
 void DynamicBlockLayer::MarkBlock(int32_t x, int32_t y, int16_t life, std::vector<BlockPoint>& points) {
     if (!grid_.Contains(x, y)) return;
     points.push_back({x, y});
-    for (DynamicBlock& b : blocks_) {
-        if (b.x == x && b.y == y) {
-            ++b.users;
-            b.life = std::max(b.life, life);
-            return;
-        }
+    if (DynamicBlock* b = FindBlock(x, y)) {
+        ++b->users;
+        b->life = std::max(b->life, life);
+        return;
     }
     blocks_.push_back({x, y, 1, life});
+    index_[IndexKey(x, y)] = blocks_.size() - 1;
     SetBit(x, y, kBlockBit, true);
 }
 
-void DynamicBlockLayer::MarkSegment(DynamicBlockKey& key, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+// Only blocks inside the map are kept, so every walk is clipped to the map before it starts and
+// computed in 64 bits: whatever the caller's coordinates and width, at most (width + height) steps
+// of at most (width + height) blocks of the map are visited, in the order of the unclipped walk.
+void DynamicBlockLayer::MarkSegment(DynamicBlockKey& key, int32_t x1In, int32_t y1In, int32_t x2In, int32_t y2In,
                                     int32_t width, int16_t life) {
-    const int32_t sx = Sign(x2 - x1), dx = std::abs(x2 - x1);
-    const int32_t sy = Sign(y2 - y1);
-    int32_t h = 0, e = 0;
+    const int64_t w = grid_.Width(), hgt = grid_.Height();
+    const int64_t x1 = x1In, y1 = y1In, x2 = x2In, y2 = y2In;
+    const int64_t sx = DynSign(x2 - x1), dx = x2 > x1 ? x2 - x1 : x1 - x2;
+    const int64_t sy = DynSign(y2 - y1), dy = y2 > y1 ? y2 - y1 : y1 - y2;
+    int64_t h = 0, e = 0;
     if (width >= 2) {
-        h = (width - 1) / 2;
+        h = (static_cast<int64_t>(width) - 1) / 2;
         e = width % 2 == 0 ? 1 : 0;
     }
     auto& pts = key.points;
+    auto mark = [&](int64_t x, int64_t y) { MarkBlock(static_cast<int32_t>(x), static_cast<int32_t>(y), life, pts); };
+    // Marks base + k * step along one axis for k in [lo, hi], the other coordinate fixed.
+    auto run = [&](bool alongX, int64_t fixed, int64_t base, int64_t step, int64_t lo, int64_t hi) {
+        if (fixed < 0 || fixed >= (alongX ? hgt : w)) return;
+        const auto [a, b] = DynClipSteps(base, step, lo, hi, alongX ? w : hgt);
+        for (int64_t k = a; k <= b; ++k) alongX ? mark(base + k * step, fixed) : mark(fixed, base + k * step);
+    };
     if (x1 == x2 && y1 == y2) {
-        MarkBlock(x1, y1, life, pts);
+        mark(x1, y1);
     } else if (y1 == y2) {
-        for (int32_t x = x1;; x += sx) {
-            MarkBlock(x, y1, life, pts);
-            for (int32_t k = 1; k <= h; ++k) MarkBlock(x, y1 - k, life, pts);
-            for (int32_t k = 1; k <= h + e; ++k) MarkBlock(x, y1 + k, life, pts);
-            if (x == x2) break;
+        const auto [i0, i1] = DynClipSteps(x1, sx, 0, dx, w);
+        for (int64_t i = i0; i <= i1; ++i) {
+            const int64_t x = x1 + i * sx;
+            run(false, x, y1, 1, 0, 0);
+            run(false, x, y1, -1, 1, h);
+            run(false, x, y1, 1, 1, h + e);
         }
     } else if (x1 == x2) {
-        for (int32_t y = y1;; y += sy) {
-            MarkBlock(x1, y, life, pts);
-            for (int32_t k = 1; k <= h; ++k) MarkBlock(x1 - k, y, life, pts);
-            for (int32_t k = 1; k <= h + e; ++k) MarkBlock(x1 + k, y, life, pts);
-            if (y == y2) break;
+        const auto [i0, i1] = DynClipSteps(y1, sy, 0, dy, hgt);
+        for (int64_t i = i0; i <= i1; ++i) {
+            const int64_t y = y1 + i * sy;
+            run(true, y, x1, 1, 0, 0);
+            run(true, y, x1, -1, 1, h);
+            run(true, y, x1, 1, 1, h + e);
         }
     } else {
-        int32_t x = x1, y = y1;
-        for (int32_t i = 0; i <= dx; ++i, x += sx, y += sy) {
-            MarkBlock(x, y, life, pts);
-            for (int32_t k = 1; k <= h; ++k) MarkBlock(x, y + k * sy, life, pts);
-            for (int32_t k = 1; k <= h + e; ++k) MarkBlock(x + k * sx, y, life, pts);
-        }
+        // A 45-degree walk of dx + 1 steps. A step marks its column part only while its x is on the
+        // map and its row part only while its y is: the steps that matter are two ranges.
+        auto step = [&](int64_t i) {
+            const int64_t x = x1 + i * sx, y = y1 + i * sy;
+            run(false, x, y, sy, 0, h);
+            run(true, y, x, sx, 1, h + e);
+        };
+        std::pair<int64_t, int64_t> a = DynClipSteps(x1, sx, 0, dx, w), b = DynClipSteps(y1, sy, 0, dx, hgt);
+        if (a.first > a.second) a = b;
+        if (b.first > b.second) b = a;
+        if (b.first < a.first) std::swap(a, b);
+        for (int64_t i = a.first; i <= a.second; ++i) step(i);
+        for (int64_t i = std::max(b.first, a.second + 1); i <= b.second; ++i) step(i);
     }
 }
 
@@ -96,17 +144,14 @@ void DynamicBlockLayer::SetDynamicBlocks(int32_t key, bool add, int32_t x1, int3
     }
     if (it == keys_.end()) return;
     for (const BlockPoint& p : it->points) {
-        for (DynamicBlock& b : blocks_) {
-            if (b.x != p.x || b.y != p.y) continue;
-            if (--b.users <= 0) {
-                b.life = 0;
-                SetBit(b.x, b.y, kBlockBit, false);
-            }
-            break;
+        if (!grid_.Contains(p.x, p.y)) continue;
+        DynamicBlock* b = FindBlock(p.x, p.y);
+        if (b && --b->users <= 0) {
+            b->life = 0;
+            SetBit(b->x, b->y, kBlockBit, false);
         }
     }
-    blocks_.erase(std::remove_if(blocks_.begin(), blocks_.end(), [](const DynamicBlock& b) { return b.life <= 0; }),
-                  blocks_.end());
+    RemoveDeadBlocks();
     keys_.erase(it);
 }
 
@@ -119,8 +164,7 @@ void DynamicBlockLayer::Age(uint32_t now) {
     for (DynamicBlock& b : blocks_) {
         if (--b.life <= 0) SetBit(b.x, b.y, kBlockBit, false);
     }
-    blocks_.erase(std::remove_if(blocks_.begin(), blocks_.end(), [](const DynamicBlock& b) { return b.life <= 0; }),
-                  blocks_.end());
+    RemoveDeadBlocks();
 }
 
 void DynamicBlockLayer::ClearWindow(const Vector3& at) {

@@ -3,7 +3,9 @@
 // and the footprints (bits 0x01, 0x02, 0x04) of the actors near the own avatar.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/scene/Vector3.h"
@@ -52,6 +54,9 @@ private:
     void MarkSegment(DynamicBlockKey& key, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
                      int16_t life);
     void MarkBlock(int32_t x, int32_t y, int16_t life, std::vector<BlockPoint>& points);
+    static uint64_t IndexKey(int32_t x, int32_t y);
+    DynamicBlock* FindBlock(int32_t x, int32_t y);
+    void RemoveDeadBlocks();
     void SetBit(int32_t x, int32_t y, uint8_t bit, bool on);
     void ClearWindow(const Vector3& at);
     bool InWindow(int32_t x, int32_t y) const;
@@ -61,6 +66,8 @@ private:
     BlockGrid& grid_;
     std::vector<DynamicBlockKey> keys_;
     std::vector<DynamicBlock> blocks_;
+    // The entry in blocks_ of each blocked block, so that marking a whole map stays linear.
+    std::unordered_map<uint64_t, std::size_t> index_;
     uint32_t lastAgeing_ = 0;
     Vector3 lastAvatar_ = Vector3::ZERO;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene/DirectionMath.h"
 #include "engine/core/scene/SpriteEntity.h"
+#include "engine/scene3d/CharSprite3D.h"
 #include "engine/world/Direction.h"
 #include "engine/world/MapManager.h"
 #include "engine/world/PlayerManager.h"
@@ -31,6 +32,15 @@ SelfPlayer::SelfPlayer(const PlayerCreateRecord& record) : Player(record) {
     SetLookAlpha(0, 255);
     hostTarget[0] = record.operation.to.x;
     hostTarget[1] = record.operation.to.y;
+    // The own avatar has its 3D figure from the start, whatever its first look; it is kept only
+    // when it initialises.
+    if (!figure_) {
+        auto figure = std::make_unique<CharSprite3D>("player", this, renderClass);
+        if (figure->Initialise()) {
+            figure->SetBindVariant(sex);
+            figure_ = std::move(figure);
+        }
+    }
 }
 
 SelfPlayer::~SelfPlayer() {

@@ -260,6 +260,24 @@ TEST_F(Player3DExports, SwitchingTheBodyBetweenThreeAndTwoDimensionsSwapsTheLook
     EXPECT_FALSE(flat.Empty());
 }
 
+// A hidden player type shows at most its shadow; shown again, the figure is back.
+TEST_F(Player3DExports, AHiddenPlayerTypeDrawsNoFigure) {
+    ASSERT_TRUE(Add(7, 0, 0, 3, kDealer));  // type 513: class 2
+    const Box figure = FramesUntilDrawn();
+    ASSERT_FALSE(figure.Empty());
+    QX_FN(QL_SetPlayerVisibleByType)(1, 0);
+    Frame();
+    EXPECT_EQ(DrawnBox().count, figure.count) << "another type hidden";
+    QX_FN(QL_SetPlayerVisibleByType)(2, 0);
+    Frame();
+    const Box hidden = DrawnBox();
+    EXPECT_TRUE(hidden.Empty() || hidden.top > figure.bottom - figure.Height() / 4)
+        << "nothing above the feet: " << hidden.top << " vs " << figure.top << ".." << figure.bottom;
+    QX_FN(QL_SetPlayerVisibleByType)(2, 1);
+    Frame();
+    EXPECT_NEAR(DrawnBox().count, figure.count, figure.count / 100);
+}
+
 TEST_F(Player3DExports, TheBigPlayerOfAThreeDimensionalPlayerIsItsPortrait) {
     // Far off screen: only the big view can draw it.
     ASSERT_TRUE(Add(7, 5000, 5000, 3, kDealer));

@@ -3,13 +3,21 @@
 // clock, unload and rebuild, a missing part, tints and boxes.
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/core/resources/ResourceGroup.h"
+#include "engine/scene3d/RenderSystem.h"
+#include "platform/gfx/D3dxMath.h"
+#include "tests/engine/golden/GoldenFrame.h"
+#include "tools/modelwriter/ModelWriter.h"
 #include "engine/scene3d/CharSprite3D.h"
 #include "engine/scene3d/SkeletalAnimation.h"
 #include "tests/engine/scene3d/FigureFixture.h"
@@ -129,10 +137,18 @@ TEST_F(Character, MissingActionFallsBackToActionThree) {
     ASSERT_EQ(FramesToBuild(), 2);
     EXPECT_EQ(figure.MainSlot()->action, 3);
 
-    // On a built figure the quick path cannot find action 7 either and takes the full path.
+    // On a built figure the quick path cannot find action 7 either: the figure comes down and
+    // every set is released, until the next assembly builds it anew.
     Compose(60, 7);
+    EXPECT_TRUE(figure.Pending().figureEntries.empty());
+    EXPECT_EQ(figure.Pending().state, PartSet::IDLE);
+    EXPECT_NE(figure.Current().state, PartSet::BUILT);
+    EXPECT_FALSE(figure.MainSlot()->active);
+    EXPECT_FALSE(figure.EnsureLoaded());
+    Compose(60, 3);
     EXPECT_EQ(figure.Pending().figureEntries.size(), 4u);
-    EXPECT_EQ(figure.Pending().action, 3);
+    ASSERT_EQ(FramesToBuild(), 2);
+    EXPECT_TRUE(figure.MainSlot()->active);
 }
 
 TEST_F(Character, MissingBodyFailsInsteadOfWaiting) {
@@ -326,6 +342,114 @@ TEST_F(Character, MountPlaysTheRequestedActionAndTurns) {
     EXPECT_EQ(figure.Pending().mountEntries.size(), 4u);
     EXPECT_EQ(FramesToBuild(), 2);
     EXPECT_TRUE(figure.MountActive());
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+namespace gfx = platform::gfx;
+
+// A timed action (the fourth parameter is its duration in ms) plays its clip in that time: the
+// two-second clip asked to last one second ends at one second on the engine clock.
+TEST_F(Character, ATimedActionLastsItsDuration) {
+    ASSERT_GE(rig.files.length, 400u);
+    const int32_t duration = static_cast<int32_t>(rig.files.length / 2);
+    figure.SetActionParams({1, 0, 0.0f, duration});
+    Compose(60, 9);
+    ASSERT_EQ(FramesToBuild(), 2);
+    figure.Render();
+    rig.clock.Advance(static_cast<uint32_t>(duration) - 60);
+    figure.Render();
+    EXPECT_FALSE(figure.IsActionFinished()) << "60 ms before the asked end";
+    rig.clock.Advance(120);
+    figure.Render();
+    EXPECT_TRUE(figure.IsActionFinished()) << "60 ms after the asked end, long before the clip's own";
+}
+
+// A rider hangs on its mount by the mount's binding table (the entry for the body's id): the
+// body's node follows the mount's bone, its scale taken relative to the mount's.
+TEST_F(Character, TheRiderHangsOnTheMountsBone) {
+    namespace mw = qx::modelwriter;
+    mw::LinkEntrySpec entry;
+    entry.id = 60;  // the body's id
+    mw::LinkPointSpec point;
+    point.key = 1;
+    point.bone = 2;
+    point.position[1] = 0.25f;
+    entry.points.push_back(point);
+    entry.aliases = {{9, 1}};  // the mount's action
+    const std::vector<uint8_t> table = mw::BuildLinkTable({entry});
+    ASSERT_TRUE(test::WritePictureFigurePack(rig.files, rig.dir.Path(), "pictures", 77, 2, 2.0f, &table));
+    rig.sources->AddSource(rig.dir.File("pictures.pdp").c_str(), 0, 0, 0, 0);
+    rig.sources->AddSource(rig.dir.File("pictures.vnp").c_str(), 0, 0, 0, 0);
+    figure.BeginCompose(0);
+    figure.AddPart(60, 0, 3, 1, 0);
+    figure.AddPart(77, 2, 25, 0, 0);
+    figure.Assemble(9, 1);
+    EXPECT_EQ(figure.Pending().mountEntries.count(CODE_BINDING), 1u);
+    ASSERT_EQ(FramesToBuild(), 2);
+    ASSERT_TRUE(figure.MountActive());
+    FigureSlot& main = *figure.MainSlot();
+    FigureSlot& mount = *figure.MountSlot();
+    ASSERT_NE(mount.bindingTable, nullptr);
+    EXPECT_EQ(main.hungOn, &mount);
+    EXPECT_EQ(main.hangsOnMount, 1);
+    ASSERT_TRUE(main.node.HasTagParent());
+    EXPECT_EQ(main.node.GetTagParent(), mount.skin->GetBone(2));
+    EXPECT_FLOAT_EQ(main.node.GetPosition().y, 0.25f);
+    EXPECT_FLOAT_EQ(mount.scale, 2.0f);
+    EXPECT_FLOAT_EQ(main.node.GetScale().x, main.scale / 2.0f);
+
+    EXPECT_EQ(figure.GetMeshValue(), 77) << "the mount's mesh value; the body's comes only when none is stored";
+
+    // Taken down with the mount: nothing keeps pointing at the mount's bones.
+    figure.Unload();
+    EXPECT_FALSE(figure.MainSlot()->node.HasTagParent());
+    EXPECT_EQ(figure.MainSlot()->hungOn, nullptr);
+}
+
+// The portrait shows the pose at the time asked, whatever was drawn before: the same time
+// twice gives the same picture, another time another.
+TEST_F(Character, ThePortraitShowsThePoseAtTheTimeAsked) {
+    Compose(60, 9);
+    ASSERT_EQ(FramesToBuild(), 2);
+    ASSERT_TRUE(figure.BuildPortrait());
+    RenderSystem& system = *rig.root->GetRenderSystem();
+    system.SetAmbientLight(1.0f, 1.0f, 1.0f);
+    // A view of about 8 x 11 units with the portrait 10 units in front.
+    const gfx::Matrix projection = gfx::MatrixOrthoLH(8.0f, 11.2f, 3.0f, 1500.0f);
+    gfx::Matrix view = gfx::MatrixIdentity();
+    view.m[3][1] = -2.5f;
+    view.m[3][2] = 10.0f;
+    auto shot = [&](uint32_t time) {
+        rig.device->SetTransform(gfx::TransformState::Projection, &projection);
+        rig.device->SetTransform(gfx::TransformState::View, &view);
+        rig.device->Clear(0, nullptr, gfx::ClearFlags::Target | gfx::ClearFlags::ZBuffer, 0xFF000000u, 1.0f, 0);
+        rig.device->BeginScene();
+        figure.RenderPortrait(time);
+        rig.device->EndScene();
+        qxtest::Bitmap b = qxtest::ReadBackBuffer(rig.device.get(), 200, 280);
+        std::vector<uint32_t> pixels;
+        for (uint32_t y = 0; y < 280; ++y)
+            for (uint32_t x = 0; x < 200; ++x) {
+                RGBQUAD q;
+                FreeImage_GetPixelColor(b.get(), x, y, &q);
+                pixels.push_back(uint32_t{q.rgbRed} << 16 | uint32_t{q.rgbGreen} << 8 | q.rgbBlue);
+            }
+        return pixels;
+    };
+    const std::vector<uint32_t> first = shot(500);
+    const size_t drawn = static_cast<size_t>(std::count_if(first.begin(), first.end(), [](uint32_t p) { return p != 0; }));
+    ASSERT_GT(drawn, 500u) << "the portrait is in view";
+    rig.clock.Advance(300);
+    EXPECT_EQ(shot(500), first) << "the same time again";
+    const std::vector<uint32_t> other = shot(1500);
+    EXPECT_NE(other, first) << "another time, another pose";
+    rig.clock.Advance(40);
+    EXPECT_EQ(shot(500), first) << "back to the first time: no pose piled on another";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace quillon::test {
 
 bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::string& dir, const char* name,
-                            uint32_t number, uint8_t part, float scale) {
+                            uint32_t number, uint8_t part, float scale, const std::vector<uint8_t>* linkTable) {
     using namespace qx::packwriter;
     PackSpec pack;
     pack.name = name;
@@ -28,7 +28,10 @@ bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::str
     for (const auto& [code, bytes] : frames) {
         FrameSpec f;
         f.code = uint32_t{part} << 24 | code;
-        if (code == 0x010000) std::memcpy(&f.u32, &scale, 4);
+        if (code == 0x010000) {
+            std::memcpy(&f.u32, &scale, 4);
+            f.value = static_cast<int16_t>(number & 0x7FFF);  // the mesh value: the look's number
+        }
         PieceSpec p;
         p.image.bare = true;
         p.image.data = *bytes;
@@ -37,6 +40,20 @@ bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::str
         clip.frames.push_back(f);
     }
     block.clips.push_back(clip);
+    if (linkTable) {
+        ClipSpec links;
+        links.code = static_cast<uint8_t>(part + 15);
+        links.flag3D = 1;
+        FrameSpec f;
+        f.code = uint32_t{links.code} << 24 | 0x050000;
+        PieceSpec p;
+        p.image.bare = true;
+        p.image.data = *linkTable;
+        p.width = p.height = 0;
+        f.pieces.push_back(p);
+        links.frames.push_back(f);
+        block.clips.push_back(links);
+    }
     pack.blocks.push_back(block);
     Description d;
     d.packs.push_back(pack);

@@ -1,6 +1,7 @@
 // The dynamic layer: segments of dynamic blocks under keys, their users and ageing, and the
 // footprints of the players near the own avatar.
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "engine/core/scene/CompositeSprite.h"
@@ -66,6 +67,46 @@ TEST_F(DynamicBlockTest, SegmentsAreMarkedWithTheirWidth) {
         EXPECT_EQ(Marked(0x10), c.expected);
         EXPECT_FALSE(maps->IsPassable(c.x1, c.y1, false));
         EXPECT_TRUE(maps->IsPassable(c.x1, c.y1, true));
+        maps->SetDynamicBlocks(key, false, 0, 0, 0, 0, 0, 0);
+        EXPECT_TRUE(Marked(0x10).empty());
+        EXPECT_TRUE(maps->GetDynamicBlocks().Blocks().empty());
+    }
+}
+
+// The host's numbers are taken as they come: far ends, widths of millions and spans that overflow
+// 32 bits mark just the map's part of the segment, at once.
+TEST_F(DynamicBlockTest, OutlandishSegmentsMarkOnlyTheMapsPart) {
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    Blocks diagonal, wideDiagonal;
+    for (int32_t i = 0; i < 64; ++i) diagonal.insert({i, i});
+    for (int32_t i = 0; i <= 5; ++i) {
+        for (int32_t y = i; y < 64; ++y) wideDiagonal.insert({i, y});
+        for (int32_t x = i + 1; x < 64; ++x) wideDiagonal.insert({x, i});
+    }
+    struct Case {
+        const char* name;
+        int32_t x1, y1, x2, y2, width;
+        Blocks expected;
+    };
+    const Case cases[] = {
+        {"row, width 200000001", 10, 50, 20, 50, 200000001, Rect(10, 0, 20, 63)},
+        {"column, width 2^31 - 1", 7, 3, 7, 9, kMax, Rect(0, 3, 63, 9)},
+        {"row from -1e8 to 1e8", -100000000, 5, 100000000, 5, 1, Rect(0, 5, 63, 5)},
+        {"row over the whole 32-bit range", kMin, 5, kMax, 5, 1, Rect(0, 5, 63, 5)},
+        {"row backwards over the whole range", kMax, 6, kMin, 6, 2, Rect(0, 6, 63, 7)},
+        {"column over the whole range", 9, kMin, 9, kMax, 1, Rect(9, 0, 9, 63)},
+        {"diagonal over the whole range", kMin, kMin, kMax, kMax, 1, diagonal},
+        {"diagonal from far off the map", -100000000, -100000000, 100000000, 100000000, 1, diagonal},
+        {"short diagonal, width 2^31 - 2", 0, 0, 5, 5, kMax - 1, wideDiagonal},
+        {"row beside the map, wide enough to reach it", 10, -3, 12, -3, 9, Rect(10, 0, 12, 1)},
+        {"wholly off the map", -50, -50, -10, -10, 5, {}},
+    };
+    int32_t key = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        maps->SetDynamicBlocks(++key, true, c.x1, c.y1, c.x2, c.y2, c.width, 5);
+        EXPECT_EQ(Marked(0x10), c.expected);
+        EXPECT_EQ(maps->GetDynamicBlocks().Blocks().size(), c.expected.size());
         maps->SetDynamicBlocks(key, false, 0, 0, 0, 0, 0, 0);
         EXPECT_TRUE(Marked(0x10).empty());
         EXPECT_TRUE(maps->GetDynamicBlocks().Blocks().empty());

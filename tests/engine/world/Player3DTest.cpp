@@ -11,6 +11,7 @@
 #include "engine/core/device/RenderDevice.h"
 #include "engine/core/scene/CompositeSprite.h"
 #include "engine/core/scene/SceneManager.h"
+#include "engine/world/SelfPlayer.h"
 #include "engine/core/scene/SpriteEntity.h"
 #include "engine/effects/DataFileLoader.h"
 #include "engine/effects/EffectManager.h"
@@ -97,6 +98,39 @@ TEST_F(Players3D, ACardBodyStaysFlat) {
     EXPECT_FALSE(p->RotateFigure(90.0f, Vector3::UNIT_Y));
     EXPECT_FALSE(p->ScaleFigure(2.0f));
     EXPECT_EQ(players.GetPlayerValue(7, 3), -1);
+}
+
+// The own avatar has its figure from the start, even with a flat look; a plain player does not.
+TEST_F(Players3D, TheOwnAvatarMakesItsFigureAtOnce) {
+    ASSERT_TRUE(players.BeginAddPlayer(3, true));
+    PlayerCreateRecord& r = players.GetRecord();
+    r.operation.from = r.operation.to = Vector3(100, -100, 0);
+    r.bodyParts[1] = 0x101;
+    r.sex = 1;
+    ASSERT_TRUE(players.EndAddPlayer());
+    SelfPlayer* self = players.GetSelf();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->figureMode, 0) << "the look stays flat";
+    ASSERT_NE(self->GetFigure(), nullptr);
+    EXPECT_EQ(self->GetFigure()->GetBindVariant(), 1) << "the record's sex";
+    EXPECT_EQ(self->ShownFigure(), nullptr);
+}
+
+// A figure put at a screen position stands at the scene's layer depth.
+TEST_F(Players3D, AFigureAtAScreenPositionStandsAtTheLayerDepth) {
+    ASSERT_NE(scene.GetCameraDistance(), 0.0f);
+    CharSprite3D figure("player", nullptr, 0);
+    ASSERT_TRUE(figure.Initialise());
+    figure.BeginCompose(0);
+    figure.AddPart(kDealer, 0, 3, 1, 0);
+    figure.Assemble(3, 1);
+    ASSERT_TRUE(Build(figure));
+    figure.SetScreenPosition(12.0f, -7.0f);
+    figure.Render();
+    const Vector3 at = figure.MainSlot()->node.GetPosition();
+    EXPECT_FLOAT_EQ(at.x, 12.0f);
+    EXPECT_FLOAT_EQ(at.y, -7.0f);
+    EXPECT_FLOAT_EQ(at.z, -scene.GetCameraDistance());
 }
 
 TEST_F(Players3D, OperationsComposeTheFigureForTheirActionAndDirection) {
