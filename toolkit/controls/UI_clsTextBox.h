@@ -61,6 +61,7 @@ struct UI_TextBoxState {
     TLVertex BorderQuads[3][4];
     int16_t MaxLine = 0;
     int16_t NumberSpeak = 0;
+    int16_t Dragging = kFalse;  // the mouse button that went down inside the box is held
 };
 
 class UI_clsTextBox {
@@ -69,6 +70,7 @@ public:
     static constexpr char16_t kFaceLead = u'/';
     static constexpr uint32_t kBorderColour = 0xFF149CA5u;
     static constexpr uint32_t kSelectionColour = 0x960000FFu;  // ARGB(150, 0, 0, 255)
+    static constexpr int32_t kMaxCells = 32767;  // typing, pasting and inserting stop here
 
     UI_clsTextBox();
     ~UI_clsTextBox();
@@ -178,6 +180,24 @@ public:
     void Render();
     void Delete();
 
+    // ---- editing (the focused input box) ----
+    // A typed character: an ASCII code, or a double-byte GBK character as one signed 16-bit code
+    // (lead byte high).
+    void KeyPressChange(int16_t KeyAscii);
+    // A key press: the virtual key code and the modifier mask (1 Shift, 2 Ctrl, 4 Alt).
+    void KeyDownChange(int16_t KeyCode, int16_t Shift);
+    void InsertCharOneLine(int16_t code, int16_t isLink, int16_t linkHead, int16_t linkLength,
+                           std::u16string_view linkSpec, uint32_t linkColor, int16_t keepLinks);
+    void InsertCharMultiLine(int16_t code, int16_t isLink, int16_t linkHead, int16_t linkLength,
+                             std::u16string_view linkSpec, uint32_t linkColor, int16_t keepLinks);
+    void DeleteChars(int16_t backward, int16_t forward);
+    void CopySelection();
+    void CutSelection();
+    void PasteClipboard();
+    // The pieces (characters and face codes) of the last copy, cut or paste.
+    const std::vector<std::u16string>& ClipPieces() const { return ClipPieces_; }
+    static std::u16string CharFromKeyCode(int16_t code);
+
     // ---- reading ----
     const UI_TextBoxState& State() const { return s_; }
     const std::vector<UI_TextCell>& Cells() const { return Cells_; }
@@ -188,6 +208,7 @@ public:
 
 private:
     friend struct TextBoxTestAccess;
+    friend struct TextBoxEditTestAccess;
 
     enum RelayoutKind : int16_t { kMovedSideways = 1, kMovedUpDown = 2, kNewWidth = 3, kNewHeight = 4 };
 
@@ -214,6 +235,32 @@ private:
     void PlaceOneLineCell(size_t i);
     void MakeFaceCell(UI_TextCell& cell, int16_t face);
     UI_TextCell CharCell(std::u16string_view ch, uint32_t colour, bool underline);
+
+    // Editing.
+    void RestartBlink();
+    bool HasSelection() const;
+    int32_t LastIndex() const;
+    int32_t CellsOnRow(int32_t row, int32_t upTo) const;
+    int32_t RowLineHeight(int32_t row) const;
+    void RemoveCells(int32_t from, int32_t to);
+    void FitLastVisible(bool caretBound);
+    void ScanLastVisible();
+    void AnchorViewToLast();
+    void ScrollForNewRow(int16_t newRow);
+    bool StartTyping(int16_t code, bool keepLinks, int32_t& caret, UI_TextCell& cell, bool isLink,
+                     uint32_t linkColor);
+    void CaretRightOneLine();
+    void CaretLeftOneLine();
+    void CaretRightMultiLine();
+    void CaretLeftMultiLine();
+    void DeleteCharsOneLine(int16_t backward, int16_t forward);
+    void DeleteCharsMultiLine(int16_t backward, int16_t forward);
+    void UpdateScrollMax();
+    void SplitClipText(std::u16string_view text);
+    UI_TextCell PastedCell(const std::u16string& piece);
+    int32_t InsertPieces();
+    void PasteOneLine();
+    void PasteMultiLine();
 
     // Chat links.
     bool ParseChatLink(std::u16string_view spec, uint32_t& colour, bool& underline, uint32_t linkColour) const;
@@ -259,6 +306,7 @@ private:
     std::vector<UI_FaceRecord> FaceList_ = std::vector<UI_FaceRecord>(1);
     std::unique_ptr<UI_clsScrollBar> ScrollBar_;
     std::vector<uint8_t> faceSteps_;
+    std::vector<std::u16string> ClipPieces_;
 };
 
 }  // namespace toolkit
