@@ -197,6 +197,16 @@ public:
     // The pieces (characters and face codes) of the last copy, cut or paste.
     const std::vector<std::u16string>& ClipPieces() const { return ClipPieces_; }
     static std::u16string CharFromKeyCode(int16_t code);
+    // Inserts a text at the caret, as one link with the spec strSuperLink when bSuperLink is
+    // true; bSuperLink is set to whether the spec was accepted.
+    void AppendText(std::u16string_view strText, int16_t& bSuperLink, std::u16string_view strSuperLink);
+    // A multi-line box puts the face whose code begins strKey at the caret.
+    void InsertPicture(std::u16string_view strKey);
+    int16_t GetTextFaceNum(std::u16string_view text) const;
+    // The one-line box's ring of the user's own sent lines, stepped through from the newest.
+    void AddSelfSpeak(std::u16string_view strText);
+    std::u16string CrossUpText();
+    std::u16string CrossDownText();
 
     // ---- reading ----
     const UI_TextBoxState& State() const { return s_; }
@@ -261,6 +271,7 @@ private:
     int32_t InsertPieces();
     void PasteOneLine();
     void PasteMultiLine();
+    void WalkTextIntoCells(std::u16string_view v, bool plainOnly);
 
     // Chat links.
     bool ParseChatLink(std::u16string_view spec, uint32_t& colour, bool& underline, uint32_t linkColour) const;
@@ -307,6 +318,8 @@ private:
     std::unique_ptr<UI_clsScrollBar> ScrollBar_;
     std::vector<uint8_t> faceSteps_;
     std::vector<std::u16string> ClipPieces_;
+    std::vector<std::u16string> SpeakHistory_ = std::vector<std::u16string>(1);
+    int32_t SpeakShown_ = 0, SpeakUpNext_ = 0, SpeakDownNext_ = 0;
 };
 
 }  // namespace toolkit

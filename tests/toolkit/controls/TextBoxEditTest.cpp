@@ -118,7 +118,7 @@ TEST_F(TextBoxEditTest, ScriptedSessions) {
         {"codes 1-27 and 127 change nothing", 1, "ab", nullptr, "c1 c8 c9 c13 c27 c127", "ab", 2, kAny, -1, -1, 1, 2,
          "clip", ""},
         {"a letter replaces cells 2-4", 1, "abcde", select(1, 4), "c120", "axe", 2, kAny, -1, -1, 1, 3, "clip", ""},
-        {"typing after a link's last char keeps it", 1, "abcd", link(2, 2), "k37 c120", "abcxd", 4, kAny, -1, -1, 1, 5,
+        {"typing after a link's last char keeps it", 1, "abcd", link(2, 2), "k37 c120", "a\x1e" "2\x1c" "bc\x1f" "xd", 4, kAny, -1, -1, 1, 5,
          "clip", "", 2},
         {"typing inside a link dissolves it", 1, "abcd", link(2, 2), "k37 k37 c120", "abxcd", 3, kAny, -1, -1, 1, 5,
          "clip", "", 0},
@@ -236,6 +236,125 @@ TEST_F(TextBoxEditTest, ScriptedSessions) {
         if (c.links != kAny) EXPECT_EQ(links, c.links);
         if (c.faces != kAny) EXPECT_EQ(faces, c.faces);
     }
+}
+
+// ---- whole text, insertion at the caret, own-speech history ----------------------------------
+
+TEST_F(TextBoxEditTest, WholeTextRoundTrips) {
+    const std::u16string open(1, 30), sep(1, 28), close(1, 31);
+    struct Case {
+        const char* name;
+        int16_t style;
+        std::u16string text;
+        size_t cells;
+        int links, faces;
+    };
+    const Case cases[] = {
+        {"letters and a face", 1, u"ab/1", 3, 0, 1},
+        {"a type-2 link", 1, u"x" + open + u"2" + sep + u"go" + close, 3, 2, 0},
+        {"without the separator: plain", 1, u"x" + open + u"2go" + close, 6, 0, 0},
+        {"a link and a face, multi-line", 2, u"/1" + open + u"2" + sep + u"go" + close + u"z", 4, 2, 1},
+        {"a link without its close: plain", 2, u"x" + open + u"2" + sep + u"go", 6, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI_clsTextBox box;
+        if (c.style == 2) MakeMultiLine(box);
+        else MakeOneLine(box);
+        AddFace(box, u"/1");
+        box.Settext(c.text);
+        EXPECT_EQ(box.text(), c.text);
+        ASSERT_EQ(box.Cells().size(), c.cells + 1);
+        int links = 0, faces = 0;
+        for (size_t k = 1; k < box.Cells().size(); ++k) {
+            links += box.Cells()[k].IsLink != 0;
+            faces += box.Cells()[k].Kind == 1;
+        }
+        EXPECT_EQ(links, c.links);
+        EXPECT_EQ(faces, c.faces);
+    }
+}
+
+TEST_F(TextBoxEditTest, PasswordTextReadsBackAndMessageListText) {
+    UI_clsTextBox pwd;
+    MakeOneLine(pwd, kTrue);
+    AddFace(pwd, u"/1");
+    pwd.Settext(u"a/1");
+    EXPECT_EQ(pwd.text(), u"a/1");  // the characters are kept, drawn as "*"
+    EXPECT_EQ(pwd.Cells().size(), 4u);
+
+    UI_clsTextBox list;
+    list.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 3, 200, 100, 0, kSongEdit);
+    list.Settext(u"hello");
+    ASSERT_EQ(list.MessageLines().size(), 2u);
+    EXPECT_EQ(list.MessageLines()[1].Type, 100);
+    EXPECT_EQ(list.MessageLines()[1].Color, 0x190000FFu);
+    EXPECT_EQ(list.text(), u"");
+}
+
+TEST_F(TextBoxEditTest, AppendTextInsertPictureAndFaceCount) {
+    UI_clsTextBox box;
+    MakeOneLine(box);
+    box.Settext(u"ab");
+    int16_t asLink = kTrue;
+    box.AppendText(u"x\r\nyz", asLink, u"2");
+    EXPECT_EQ(asLink, kTrue);
+    const std::u16string link = std::u16string(1, 30) + u"2" + std::u16string(1, 28) + u"xyz" + std::u16string(1, 31);
+    EXPECT_EQ(box.text(), u"ab" + link);
+    EXPECT_EQ(box.Cells()[3].LinkHead, kTrue);
+    EXPECT_EQ(box.Cells()[3].LinkLength, 3);
+    int16_t refused = kTrue;
+    box.AppendText(u"啊", refused, u"x");  // a spec whose type is not a number
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(box.text(), u"ab" + link + u"啊");
+    EXPECT_EQ(box.Cells().back().IsLink, 0);
+
+    UI_clsTextBox multi;
+    MakeMultiLine(multi);
+    AddFace(multi, u"/1");
+    multi.Settext(u"abc");
+    multi.setFocus(kTrue);
+    multi.KeyDownChange(37, 0);
+    multi.InsertPicture(u"/1xyz");
+    EXPECT_EQ(multi.text(), u"ab/1c");
+    EXPECT_EQ(multi.State().CaretCell, 3);
+    multi.InsertPicture(u"/9");
+    box.InsertPicture(u"/1");
+    EXPECT_EQ(multi.text(), u"ab/1c");
+    EXPECT_EQ(multi.GetTextFaceNum(u"/1/1a"), 2);
+    EXPECT_EQ(multi.GetTextFaceNum(u"/9"), 0);
+}
+
+TEST_F(TextBoxEditTest, SpeechHistory) {
+    auto make = [this](UI_clsTextBox& box) {
+        MakeOneLine(box);
+        for (auto t : {u"A", u"B", u"C"}) box.AddSelfSpeak(t);
+    };
+    struct Case {
+        const char* name;
+        std::string steps;  // u up, d down
+        std::u16string results;
+    };
+    const Case cases[] = {
+        {"ups", "uuuu", u"CBAC"},
+        {"downs after the adds", "dddd", u"CABC"},
+        {"up, up, down, up", "uudu", u"CBCB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI_clsTextBox box;
+        make(box);
+        std::u16string got;
+        for (char st : c.steps) got += st == 'u' ? box.CrossUpText() : box.CrossDownText();
+        EXPECT_EQ(got, c.results);
+    }
+    UI_clsTextBox box;
+    MakeOneLine(box);
+    EXPECT_EQ(box.CrossUpText(), u"");
+    for (int i = 0; i < 11; ++i) box.AddSelfSpeak(std::u16string(1, static_cast<char16_t>(u'a' + i)));
+    std::u16string seen;
+    for (int i = 0; i < 10; ++i) seen += box.CrossUpText();
+    EXPECT_EQ(seen, u"kjihgfedcb");  // "a" was dropped
 }
 
 }  // namespace
