@@ -197,6 +197,10 @@ public:
     // The pieces (characters and face codes) of the last copy, cut or paste.
     const std::vector<std::u16string>& ClipPieces() const { return ClipPieces_; }
     static std::u16string CharFromKeyCode(int16_t code);
+    // Polled once a frame before Render with the mouse and the host's click and button flags
+    // (-1 set); returns a message list's clicked link content, else the empty text.
+    std::u16string MouseIn(int32_t x, int32_t y, int16_t& isClick, int16_t& mouseDown);
+    int16_t IsMouseDownLink(int32_t x, int32_t y, int16_t bMouseDown);
     // Inserts a text at the caret, as one link with the spec strSuperLink when bSuperLink is
     // true; bSuperLink is set to whether the spec was accepted.
     void AppendText(std::u16string_view strText, int16_t& bSuperLink, std::u16string_view strSuperLink);
@@ -271,6 +275,16 @@ private:
     int32_t InsertPieces();
     void PasteOneLine();
     void PasteMultiLine();
+    bool InBox(float x, float y) const;
+    bool InTextArea(float x, float y) const;
+    int16_t RowAtY(float y);
+    int32_t OneLineCaretAt(float x) const;
+    bool MultiLineCaretInRow(int32_t row, float x);
+    void CaretToEnd();
+    void PlaceCaretAtMouse(float x, float y);
+    void ShowFromFirstVisible();
+    void DragBeyondBox(float x, float y);
+    void DragSelect(float x, float y, int16_t mouseDown);
     void WalkTextIntoCells(std::u16string_view v, bool plainOnly);
 
     // Chat links.
@@ -319,6 +333,7 @@ private:
     std::vector<uint8_t> faceSteps_;
     std::vector<std::u16string> ClipPieces_;
     std::vector<std::u16string> SpeakHistory_ = std::vector<std::u16string>(1);
+    uint8_t PressOrigin_ = 0;  // 0 no press, 1 the press began inside, 2 outside
     int32_t SpeakShown_ = 0, SpeakUpNext_ = 0, SpeakDownNext_ = 0;
 };
 

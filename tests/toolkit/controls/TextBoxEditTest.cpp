@@ -357,6 +357,98 @@ TEST_F(TextBoxEditTest, SpeechHistory) {
     EXPECT_EQ(seen, u"kjihgfedcb");  // "a" was dropped
 }
 
+// ---- mouse ---------------------------------------------------------------------------------------
+
+TEST_F(TextBoxEditTest, MousePressAndDrag) {
+    init.SetUIRenderFlag(kTrue);
+    // The one-line box's text area starts at x 10; "abcd" cells span 10-15, 15-20, 20-25, 25-30.
+    struct Step {
+        int32_t x, y;
+        int16_t click, down;
+    };
+    struct Case {
+        const char* name;
+        std::string start;
+        std::vector<Step> steps;
+        int32_t caret, sel0, sel1, first, last;  // a press alone leaves an empty selection at the caret
+        int16_t focus;
+    };
+    const std::string long25 = "abcdefghjkmnopqrstuvwxyza";
+    const Case cases[] = {
+        {"press at TextLeft", "abcd", {{10, 30, 0, -1}}, 0, 0, 0, 1, 4, kTrue},
+        {"press 3 px before a cell's right edge: before it", "abcd", {{17, 30, 0, -1}}, 1, 1, 1, 1, 4, kTrue},
+        {"press 2 px before it: after it", "abcd", {{18, 30, 0, -1}}, 2, 2, 2, 1, 4, kTrue},
+        {"press right of the last cell", "abcd", {{60, 30, 0, -1}}, 4, 4, 4, 1, 4, kTrue},
+        {"drag selection, then release", "abcd", {{13, 30, 0, -1}, {28, 30, 0, -1}, {28, 30, -1, 0}}, 4, 1, 4, 1, 4,
+         kTrue},
+        {"press outside, drag in: nothing", "abcd", {{0, 0, 0, -1}, {13, 30, 0, -1}}, 4, -1, -1, 1, 4, 0},
+        {"drag out left", long25, {{13, 30, 0, -1}, {0, 30, 0, -1}}, 0, 1, 0, 1, 20, kTrue},
+        {"drag out right", long25, {{13, 30, 0, -1}, {200, 30, 0, -1}}, 25, 1, 25, 6, 25, kTrue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI_clsTextBox box;
+        MakeOneLine(box);
+        box.Settext(U(c.start));
+        for (auto st : c.steps) EXPECT_EQ(box.MouseIn(st.x, st.y, st.click, st.down), u"");
+        const auto& s = box.State();
+        EXPECT_EQ(s.CaretColumn, c.caret);
+        EXPECT_EQ(s.SelStart, c.sel0);
+        EXPECT_EQ(s.SelEnd, c.sel1);
+        EXPECT_EQ(s.FirstVisible, c.first);
+        EXPECT_EQ(s.LastVisible, c.last);
+        EXPECT_EQ(box.GetFocus(), c.focus);
+    }
+
+    // Multi-line: rows 12 high from y 0, ten letters a row.
+    UI_clsTextBox multi;
+    MakeMultiLine(multi);
+    multi.Settext(U(long25));
+    int16_t no = 0, down = kTrue;
+    multi.MouseIn(7, 30, no, down);  // b = 30: the third row (row 2), before its second cell
+    EXPECT_EQ(multi.State().CaretCell, 21);
+    EXPECT_EQ(multi.State().CaretColumn, 1);
+    EXPECT_EQ(multi.State().SelStart, 21);
+    int16_t up = 0;
+    multi.MouseIn(7, 30, no, up);
+    multi.MouseIn(7, 40, no, down);  // below the rows: the end of the text
+    EXPECT_EQ(multi.State().CaretCell, 25);
+    EXPECT_EQ(multi.State().CaretColumn, 5);
+    multi.MouseIn(7, 40, no, up);
+    multi.MouseIn(12, 5, no, down);   // anchor in row 0
+    multi.MouseIn(12, -20, no, down); // dragged above the box: row 0 at x
+    EXPECT_EQ(multi.State().SelStart, 2);
+    EXPECT_EQ(multi.State().SelEnd, 2);
+    multi.MouseIn(200, -20, no, down);  // right of the box and above: end of row 0
+    EXPECT_EQ(multi.State().CaretCell, 10);
+    EXPECT_EQ(multi.State().SelEnd, 10);
+    multi.MouseIn(0, 0, no, up);
+    multi.MouseIn(200, 200, no, down);  // a press outside takes the focus
+    EXPECT_EQ(multi.GetFocus(), 0);
+    EXPECT_EQ(multi.State().SelStart, -1);  // and, no drag running, the selection
+}
+
+TEST_F(TextBoxEditTest, MessageListLinkClick) {
+    init.SetUIRenderFlag(kTrue);
+    UI_clsTextBox list;
+    list.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 3, 200, 100, 0, kSongEdit);
+    const std::u16string content = u"2" + std::u16string(1, 28) + u"go";
+    list.AddText(u"see " + std::u16string(1, 30) + content + std::u16string(1, 31), 0xFFFFFFFFu, 1, 0, 0xFF00FF00u,
+                 0, kTrue);
+    const UI_MessageRun* link = nullptr;
+    for (const auto& r : list.MessageRuns())
+        if (!r.Link.empty()) link = &r;
+    ASSERT_NE(link, nullptr);
+    const int32_t x = link->X + 1, y = link->Y + 1;
+    int16_t click = kTrue, down = 0, none = 0;
+    EXPECT_EQ(list.MouseIn(x, y, click, down), content);
+    EXPECT_EQ(list.MouseIn(x, y, none, down), u"");
+    EXPECT_EQ(list.IsMouseDownLink(x, y, kTrue), kTrue);
+    EXPECT_EQ(list.IsMouseDownLink(x, y, 0), 0);
+    init.SetUIRenderFlag(kFalse);
+    EXPECT_EQ(list.MouseIn(x, y, click, down), u"");
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace toolkit
