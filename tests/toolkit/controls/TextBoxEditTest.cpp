@@ -214,7 +214,9 @@ TEST_F(TextBoxEditTest, ScriptedSessions) {
         EXPECT_EQ(box.text(), U(c.text));
         if (c.style == 2) {
             EXPECT_EQ(s.CaretCell, c.caret);
-            if (c.column != kAny) EXPECT_EQ(s.CaretColumn, c.column);
+            if (c.column != kAny) {
+                EXPECT_EQ(s.CaretColumn, c.column);
+            }
             EXPECT_EQ(box.ScrollBar().Value(), c.first);
             EXPECT_EQ(s.VisibleRows, c.last);
         } else {
@@ -233,8 +235,12 @@ TEST_F(TextBoxEditTest, ScriptedSessions) {
             links += box.Cells()[k].IsLink != 0;
             faces += box.Cells()[k].Kind == 1;
         }
-        if (c.links != kAny) EXPECT_EQ(links, c.links);
-        if (c.faces != kAny) EXPECT_EQ(faces, c.faces);
+        if (c.links != kAny) {
+            EXPECT_EQ(links, c.links);
+        }
+        if (c.faces != kAny) {
+            EXPECT_EQ(faces, c.faces);
+        }
     }
 }
 
