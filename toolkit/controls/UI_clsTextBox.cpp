@@ -318,13 +318,6 @@ void UI_clsTextBox::Setheight(float v) {
 
 // ---- whole text ----------------------------------------------------------------------------------
 
-std::u16string UI_clsTextBox::text() const {
-    if (s_.Style == 3) return {};
-    std::u16string out;
-    for (size_t i = 1; i < Cells_.size(); ++i) out += Cells_[i].Text;
-    return out;
-}
-
 UI_TextCell UI_clsTextBox::CharCell(std::u16string_view ch, uint32_t colour, bool underline) {
     UI_TextCell cell;
     cell.Text = std::u16string(ch);
@@ -337,41 +330,6 @@ UI_TextCell UI_clsTextBox::CharCell(std::u16string_view ch, uint32_t colour, boo
     cell.Height = cell.Texture ? h : 0;
     cell.OffsetY = baseline;
     return cell;
-}
-
-void UI_clsTextBox::Settext(std::u16string_view v) {
-    if (s_.Style == 3) {
-        AddText(v, 0x190000FFu, 100, 0, 0, 0, kTrue);
-        return;
-    }
-    if (s_.Style != 1 && s_.Style != 2) return;
-    for (size_t i = 1; i < Cells_.size(); ++i) UncountTexture(Cells_[i].Texture.get());
-    Cells_.resize(1);
-    for (char16_t ch : v) {
-        if (ch == u'\r' || ch == u'\n') continue;
-        Cells_.push_back(CharCell(std::u16string_view(&ch, 1), s_.TextColor, false));
-    }
-    s_.SelStart = s_.SelEnd = -1;
-    const int32_t last = static_cast<int32_t>(Cells_.size()) - 1;
-    if (s_.Style == 1) {
-        RelayoutOneLine();
-        if (!s_.bPassword) {
-            // The caret after the text follows a face code's replacement; without one it stays at
-            // the end of the window.
-            s_.CaretColumn = static_cast<int32_t>(Cells_.size()) - 1;
-            if (!ReplaceFaceCodesOneLine()) s_.CaretColumn = s_.LastVisible;
-        }
-        s_.CaretColumn = std::min<int32_t>(s_.CaretColumn, static_cast<int32_t>(Cells_.size()) - 1);
-        if (last == 0) s_.FirstVisible = 0;
-    } else {
-        s_.CaretCell = last;
-        if (!ReplaceFaceCodesMultiLine()) {
-            FlowRows();
-            LayoutVisibleRows();
-            ScrollBar().SetMax(ClampInt16(static_cast<int64_t>(Cells_.back().Row) - s_.VisibleRows + 1));
-            UpdateCaretColumn();
-        }
-    }
 }
 
 // ---- release -----------------------------------------------------------------------------------

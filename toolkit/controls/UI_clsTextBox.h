@@ -61,6 +61,7 @@ struct UI_TextBoxState {
     TLVertex BorderQuads[3][4];
     int16_t MaxLine = 0;
     int16_t NumberSpeak = 0;
+    int16_t Dragging = kFalse;  // the mouse button that went down inside the box is held
 };
 
 class UI_clsTextBox {
@@ -69,6 +70,7 @@ public:
     static constexpr char16_t kFaceLead = u'/';
     static constexpr uint32_t kBorderColour = 0xFF149CA5u;
     static constexpr uint32_t kSelectionColour = 0x960000FFu;  // ARGB(150, 0, 0, 255)
+    static constexpr int32_t kMaxCells = 32767;  // typing, pasting and inserting stop here
 
     UI_clsTextBox();
     ~UI_clsTextBox();
@@ -178,6 +180,38 @@ public:
     void Render();
     void Delete();
 
+    // ---- editing (the focused input box) ----
+    // A typed character: an ASCII code, or a double-byte GBK character as one signed 16-bit code
+    // (lead byte high).
+    void KeyPressChange(int16_t KeyAscii);
+    // A key press: the virtual key code and the modifier mask (1 Shift, 2 Ctrl, 4 Alt).
+    void KeyDownChange(int16_t KeyCode, int16_t Shift);
+    void InsertCharOneLine(int16_t code, int16_t isLink, int16_t linkHead, int16_t linkLength,
+                           std::u16string_view linkSpec, uint32_t linkColor, int16_t keepLinks);
+    void InsertCharMultiLine(int16_t code, int16_t isLink, int16_t linkHead, int16_t linkLength,
+                             std::u16string_view linkSpec, uint32_t linkColor, int16_t keepLinks);
+    void DeleteChars(int16_t backward, int16_t forward);
+    void CopySelection();
+    void CutSelection();
+    void PasteClipboard();
+    // The pieces (characters and face codes) of the last copy, cut or paste.
+    const std::vector<std::u16string>& ClipPieces() const { return ClipPieces_; }
+    static std::u16string CharFromKeyCode(int16_t code);
+    // Polled once a frame before Render with the mouse and the host's click and button flags
+    // (-1 set); returns a message list's clicked link content, else the empty text.
+    std::u16string MouseIn(int32_t x, int32_t y, int16_t& isClick, int16_t& mouseDown);
+    int16_t IsMouseDownLink(int32_t x, int32_t y, int16_t bMouseDown);
+    // Inserts a text at the caret, as one link with the spec strSuperLink when bSuperLink is
+    // true; bSuperLink is set to whether the spec was accepted.
+    void AppendText(std::u16string_view strText, int16_t& bSuperLink, std::u16string_view strSuperLink);
+    // A multi-line box puts the face whose code begins strKey at the caret.
+    void InsertPicture(std::u16string_view strKey);
+    int16_t GetTextFaceNum(std::u16string_view text) const;
+    // The one-line box's ring of the user's own sent lines, stepped through from the newest.
+    void AddSelfSpeak(std::u16string_view strText);
+    std::u16string CrossUpText();
+    std::u16string CrossDownText();
+
     // ---- reading ----
     const UI_TextBoxState& State() const { return s_; }
     const std::vector<UI_TextCell>& Cells() const { return Cells_; }
@@ -188,6 +222,7 @@ public:
 
 private:
     friend struct TextBoxTestAccess;
+    friend struct TextBoxEditTestAccess;
 
     enum RelayoutKind : int16_t { kMovedSideways = 1, kMovedUpDown = 2, kNewWidth = 3, kNewHeight = 4 };
 
@@ -214,6 +249,43 @@ private:
     void PlaceOneLineCell(size_t i);
     void MakeFaceCell(UI_TextCell& cell, int16_t face);
     UI_TextCell CharCell(std::u16string_view ch, uint32_t colour, bool underline);
+
+    // Editing.
+    void RestartBlink();
+    bool HasSelection() const;
+    int32_t LastIndex() const;
+    int32_t CellsOnRow(int32_t row, int32_t upTo) const;
+    int32_t RowLineHeight(int32_t row) const;
+    void RemoveCells(int32_t from, int32_t to);
+    void FitLastVisible(bool caretBound);
+    void ScanLastVisible();
+    void AnchorViewToLast();
+    void ScrollForNewRow(int16_t newRow);
+    bool StartTyping(int16_t code, bool keepLinks, int32_t& caret, UI_TextCell& cell, bool isLink,
+                     uint32_t linkColor);
+    void CaretRightOneLine();
+    void CaretLeftOneLine();
+    void CaretRightMultiLine();
+    void CaretLeftMultiLine();
+    void DeleteCharsOneLine(int16_t backward, int16_t forward);
+    void DeleteCharsMultiLine(int16_t backward, int16_t forward);
+    void UpdateScrollMax();
+    void SplitClipText(std::u16string_view text);
+    UI_TextCell PastedCell(const std::u16string& piece);
+    int32_t InsertPieces();
+    void PasteOneLine();
+    void PasteMultiLine();
+    bool InBox(float x, float y) const;
+    bool InTextArea(float x, float y) const;
+    int16_t RowAtY(float y);
+    int32_t OneLineCaretAt(float x) const;
+    bool MultiLineCaretInRow(int32_t row, float x);
+    void CaretToEnd();
+    void PlaceCaretAtMouse(float x, float y);
+    void ShowFromFirstVisible();
+    void DragBeyondBox(float x, float y);
+    void DragSelect(float x, float y, int16_t mouseDown);
+    void WalkTextIntoCells(std::u16string_view v, bool plainOnly);
 
     // Chat links.
     bool ParseChatLink(std::u16string_view spec, uint32_t& colour, bool& underline, uint32_t linkColour) const;
@@ -259,6 +331,10 @@ private:
     std::vector<UI_FaceRecord> FaceList_ = std::vector<UI_FaceRecord>(1);
     std::unique_ptr<UI_clsScrollBar> ScrollBar_;
     std::vector<uint8_t> faceSteps_;
+    std::vector<std::u16string> ClipPieces_;
+    std::vector<std::u16string> SpeakHistory_ = std::vector<std::u16string>(1);
+    uint8_t PressOrigin_ = 0;  // 0 no press, 1 the press began inside, 2 outside
+    int32_t SpeakShown_ = 0, SpeakUpNext_ = 0, SpeakDownNext_ = 0;
 };
 
 }  // namespace toolkit
