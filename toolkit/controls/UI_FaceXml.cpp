@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/gfx/TextureLoader.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Files.h"
 #include "platform/text/StringOps.h"
@@ -79,6 +80,32 @@ std::vector<UI_FaceXmlEntry> ReadFaceXml(const std::string& path, int16_t family
         out.push_back(std::move(e));
     }
     return out;
+}
+
+UI_FaceRecord MakeFaceRecord(std::u16string_view key, int16_t spriteWidth, int16_t spriteHeight, int16_t texWidth,
+                             int16_t texHeight, int16_t frames, int16_t speed) {
+    UI_FaceRecord r;
+    r.FaceKey = std::u16string(key);
+    r.SpriteWidth = spriteWidth;
+    r.SpriteHeight = spriteHeight;
+    r.TexWidth = texWidth;
+    r.TexHeight = texHeight;
+    r.FrameCount = frames;
+    r.Speed = speed;
+    return r;
+}
+
+TextureRef FaceTextureFromFile(const std::string& path, uint32_t colourKey) {
+    namespace gfx = platform::gfx;
+    TextureRef t;
+    gfx::IDevice* d = UI().Device;
+    if (!d) return t;
+    if (gfx::Failed(gfx::CreateTextureFromFileEx(d, platform::sys::ResolvePath(path), gfx::kDefaultValue,
+                                                 gfx::kDefaultValue, 0, 0, gfx::Format::Unknown, gfx::Pool::Managed,
+                                                 gfx::ImageFilter::None, gfx::ImageFilter::None, colourKey, nullptr,
+                                                 t.put())))
+        t.reset();
+    return t;
 }
 
 }  // namespace toolkit

@@ -25,4 +25,10 @@ std::vector<UI_FaceXmlEntry> ReadFaceXml(const std::string& path, int16_t family
 // The ResTable key a facepath names: its number when it is numeric and fits 16 bits, else 0.
 int16_t FaceResId(std::u16string_view facepath);
 
+// A face record of these sizes, without a texture.
+UI_FaceRecord MakeFaceRecord(std::u16string_view key, int16_t spriteWidth, int16_t spriteHeight, int16_t texWidth,
+                             int16_t texHeight, int16_t frames, int16_t speed);
+// A face picture file as a texture with `colourKey` transparent; empty when it does not load.
+TextureRef FaceTextureFromFile(const std::string& path, uint32_t colourKey);
+
 }  // namespace toolkit

@@ -16,35 +16,6 @@ namespace toolkit {
 
 namespace gfx = platform::gfx;
 
-namespace {
-
-TextureRef TextureFromFile(const std::string& path, uint32_t colourKey) {
-    TextureRef t;
-    gfx::IDevice* d = UI().Device;
-    if (!d) return t;
-    if (gfx::Failed(gfx::CreateTextureFromFileEx(d, platform::sys::ResolvePath(path), gfx::kDefaultValue,
-                                                 gfx::kDefaultValue, 0, 0, gfx::Format::Unknown, gfx::Pool::Managed,
-                                                 gfx::ImageFilter::None, gfx::ImageFilter::None, colourKey, nullptr,
-                                                 t.put())))
-        t.reset();
-    return t;
-}
-
-UI_FaceRecord Record(std::u16string_view key, int16_t sw, int16_t sh, int16_t tw, int16_t th, int16_t frames,
-                     int16_t speed) {
-    UI_FaceRecord r;
-    r.FaceKey = std::u16string(key);
-    r.SpriteWidth = sw;
-    r.SpriteHeight = sh;
-    r.TexWidth = tw;
-    r.TexHeight = th;
-    r.FrameCount = frames;
-    r.Speed = speed;
-    return r;
-}
-
-}  // namespace
-
 bool UI_clsTextBox::AppendFace(UI_FaceRecord record) {
     FaceList_.push_back(std::move(record));
     return true;
@@ -52,8 +23,8 @@ bool UI_clsTextBox::AppendFace(UI_FaceRecord record) {
 
 void UI_clsTextBox::LoadSprite(std::u16string_view key, const std::string& strPath, int16_t sw, int16_t sh,
                                int16_t tw, int16_t th, int16_t frames, int16_t speed, uint32_t colourKey) {
-    UI_FaceRecord r = Record(key, sw, sh, tw, th, frames, speed);
-    r.Texture = TextureFromFile(strPath, colourKey);
+    UI_FaceRecord r = MakeFaceRecord(key, sw, sh, tw, th, frames, speed);
+    r.Texture = FaceTextureFromFile(strPath, colourKey);
     if (!r.Texture) {
         // A picture that cannot be loaded adds no record.
         ReportIgnored("LoadSprite", "UI_clsTextBox", 53, "face picture not loaded: " + strPath);
@@ -71,7 +42,7 @@ void UI_clsTextBox::LoadSpriteRes(std::u16string_view key, const std::string& st
 void UI_clsTextBox::LoadSpriteFromMemory(std::u16string_view key, const std::vector<uint8_t>& bytes, int16_t sw,
                                          int16_t sh, int16_t tw, int16_t th, int16_t frames, int16_t speed,
                                          uint32_t colourKey) {
-    UI_FaceRecord r = Record(key, sw, sh, tw, th, frames, speed);
+    UI_FaceRecord r = MakeFaceRecord(key, sw, sh, tw, th, frames, speed);
     gfx::IDevice* d = UI().Device;
     if (!d || bytes.empty() ||
         gfx::Failed(gfx::CreateTextureFromFileInMemoryEx(
@@ -87,7 +58,7 @@ void UI_clsTextBox::LoadSpriteFromMemory(std::u16string_view key, const std::vec
 
 void UI_clsTextBox::LoadSpriteTexture(std::u16string_view key, TextureRef texture, int16_t sw, int16_t sh,
                                       int16_t tw, int16_t th, int16_t frames, int16_t speed, uint32_t) {
-    UI_FaceRecord r = Record(key, sw, sh, tw, th, frames, speed);
+    UI_FaceRecord r = MakeFaceRecord(key, sw, sh, tw, th, frames, speed);
     r.Texture = std::move(texture);
     CountTexture(r.Texture.get());
     AppendFace(std::move(r));
@@ -103,7 +74,7 @@ void UI_clsTextBox::ReadFaceXml(const std::string& path, const std::string& game
             continue;
         }
         const std::string file = gamePath + platform::text::ToUtf8(e.path);
-        r.Texture = TextureFromFile(file, 0x000000FFu);
+        r.Texture = FaceTextureFromFile(file, 0x000000FFu);
         if (!r.Texture) {
             ReportIgnored("LoadKeyWord", "UI_clsTextBox", 53, "face picture not loaded: " + file);
             return;

@@ -15,38 +15,10 @@ namespace toolkit {
 
 namespace gfx = platform::gfx;
 
-namespace {
-
-UI_FaceRecord Record(std::u16string_view key, int16_t sw, int16_t sh, int16_t tw, int16_t th, int16_t frames,
-                     int16_t speed) {
-    UI_FaceRecord r;
-    r.FaceKey = std::u16string(key);
-    r.SpriteWidth = sw;
-    r.SpriteHeight = sh;
-    r.TexWidth = tw;
-    r.TexHeight = th;
-    r.FrameCount = frames;
-    r.Speed = speed;
-    return r;
-}
-
-TextureRef FromFile(const std::string& path, uint32_t colourKey) {
-    TextureRef t;
-    if (gfx::IDevice* d = UI().Device)
-        if (gfx::Failed(gfx::CreateTextureFromFileEx(d, platform::sys::ResolvePath(path), gfx::kDefaultValue,
-                                                     gfx::kDefaultValue, 0, 0, gfx::Format::Unknown,
-                                                     gfx::Pool::Managed, gfx::ImageFilter::None,
-                                                     gfx::ImageFilter::None, colourKey, nullptr, t.put())))
-            t.reset();
-    return t;
-}
-
-}  // namespace
-
 void UI_clsSpeak::LoadKeyWord(const std::string& strIniPath, const std::string& strGamePath) {
     for (auto& e : ReadFaceXml(strIniPath, 1)) {
         const std::string file = strGamePath + platform::text::ToUtf8(e.path);
-        e.record.Texture = FromFile(file, 0x000000FFu);
+        e.record.Texture = FaceTextureFromFile(file, 0x000000FFu);
         if (!e.record.Texture) {
             ReportIgnored("LoadKeyWord", "UI_clsSpeak", 53, "face picture not loaded: " + file);
             return;
@@ -67,8 +39,8 @@ void UI_clsSpeak::LoadKeyWordRes(const std::string& strIniPath) {
 
 void UI_clsSpeak::LoadSprite(std::u16string_view key, const std::string& strPath, int16_t sw, int16_t sh,
                              int16_t tw, int16_t th, int16_t frames, int16_t speed, uint32_t colourKey) {
-    UI_FaceRecord r = Record(key, sw, sh, tw, th, frames, speed);
-    r.Texture = FromFile(strPath, colourKey);
+    UI_FaceRecord r = MakeFaceRecord(key, sw, sh, tw, th, frames, speed);
+    r.Texture = FaceTextureFromFile(strPath, colourKey);
     if (!r.Texture) {
         ReportIgnored("LoadSprite", "UI_clsSpeak", 53, "face picture not loaded: " + strPath);
         return;
@@ -79,7 +51,7 @@ void UI_clsSpeak::LoadSprite(std::u16string_view key, const std::string& strPath
 
 void UI_clsSpeak::LoadSpriteFromMemory(const std::vector<uint8_t>& bytes, int16_t sw, int16_t sh, int16_t tw,
                                        int16_t th, int16_t frames, int16_t speed, uint32_t colourKey) {
-    UI_FaceRecord r = Record(u"", sw, sh, tw, th, frames, speed);
+    UI_FaceRecord r = MakeFaceRecord(u"", sw, sh, tw, th, frames, speed);
     gfx::IDevice* d = UI().Device;
     if (!d || bytes.empty() ||
         gfx::Failed(gfx::CreateTextureFromFileInMemoryEx(
@@ -95,7 +67,7 @@ void UI_clsSpeak::LoadSpriteFromMemory(const std::vector<uint8_t>& bytes, int16_
 
 void UI_clsSpeak::LoadSpriteTexture(TextureRef texture, int16_t sw, int16_t sh, int16_t tw, int16_t th,
                                     int16_t frames, int16_t speed, uint32_t) {
-    UI_FaceRecord r = Record(u"", sw, sh, tw, th, frames, speed);
+    UI_FaceRecord r = MakeFaceRecord(u"", sw, sh, tw, th, frames, speed);
     r.Texture = std::move(texture);
     CountTexture(r.Texture.get());
     UI().SpeakFaceTable.push_back(std::move(r));

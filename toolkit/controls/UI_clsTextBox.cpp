@@ -144,6 +144,18 @@ void UI_clsTextBox::Create(const std::string& ScrollTop, const std::string& Scro
     FinishCreate(itype == 1);
 }
 
+// No bar: the text takes the whole box.
+void UI_clsTextBox::DropScrollBar() {
+    if (ScrollBar_) ScrollBar_->Delete();
+    ScrollBar_.reset();
+    s_.ScrollBarStyle = 3;
+    s_.ScrollColumn = 0;
+    s_.TextLeft = s_.Left;
+    s_.TextTop = s_.Top;
+    s_.TextWidth = s_.width;
+    s_.TextHeight = s_.height;
+}
+
 void UI_clsTextBox::CreateEx(FIBITMAP* ScrollTop, FIBITMAP* ScrollBot, FIBITMAP* ScrollMid, FIBITMAP* ScrollSlot,
                              int16_t ScrPos, int16_t iFontSize, int16_t itype, int16_t iWidth, int16_t iHeight,
                              int16_t password, std::u16string_view fontName) {
@@ -155,14 +167,7 @@ void UI_clsTextBox::CreateEx(FIBITMAP* ScrollTop, FIBITMAP* ScrollBot, FIBITMAP*
         ScrollBar().SetValue(0);
         PlaceBarAndTextArea(ScrPos);
     } else {
-        if (ScrollBar_) ScrollBar_->Delete();
-        ScrollBar_.reset();
-        s_.ScrollBarStyle = 3;
-        s_.ScrollColumn = 0;
-        s_.TextLeft = s_.Left;
-        s_.TextTop = s_.Top;
-        s_.TextWidth = s_.width;
-        s_.TextHeight = s_.height;
+        DropScrollBar();
     }
     FinishCreate(false);
 }
@@ -181,14 +186,7 @@ void UI_clsTextBox::CreateFromSkin(std::u16string_view skinName, std::u16string_
         ScrollBar().SetValue(0);
         PlaceBarAndTextArea(ScrPos);
     } else {
-        if (ScrollBar_) ScrollBar_->Delete();
-        ScrollBar_.reset();
-        s_.ScrollBarStyle = 3;
-        s_.ScrollColumn = 0;
-        s_.TextLeft = s_.Left;
-        s_.TextTop = s_.Top;
-        s_.TextWidth = s_.width;
-        s_.TextHeight = s_.height;
+        DropScrollBar();
     }
     FinishCreate(false);
 }

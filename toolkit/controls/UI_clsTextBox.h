@@ -229,6 +229,7 @@ private:
     void Reset(int16_t itype, int16_t iWidth, int16_t iHeight, int16_t password, std::u16string_view fontName,
                int16_t iFontSize);
     void PlaceBarAndTextArea(int16_t ScrPos);
+    void DropScrollBar();
     void FinishCreate(bool oneLineCentred);
     void BuildBackground();
     void SetBorderQuads();
