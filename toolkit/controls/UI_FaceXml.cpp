@@ -8,6 +8,7 @@
 #include "platform/text/StringOps.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElement.h"
+#include "toolkit/controls/UI_ControlDraw.h"
 #include "toolkit/core/UI_ErrorReport.h"
 
 namespace toolkit {
@@ -106,6 +107,17 @@ TextureRef FaceTextureFromFile(const std::string& path, uint32_t colourKey) {
                                                  t.put())))
         t.reset();
     return t;
+}
+
+bool LoadFaceSprite(UI_FaceRecord& record, const std::string& path, uint32_t colourKey, const char* owner) {
+    record.Texture = FaceTextureFromFile(path, colourKey);
+    if (!record.Texture) {
+        // A picture that cannot be loaded adds no record.
+        ReportIgnored("LoadSprite", owner, 53, "face picture not loaded: " + path);
+        return false;
+    }
+    CountTexture(record.Texture.get());
+    return true;
 }
 
 }  // namespace toolkit

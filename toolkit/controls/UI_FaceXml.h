@@ -30,5 +30,8 @@ UI_FaceRecord MakeFaceRecord(std::u16string_view key, int16_t spriteWidth, int16
                              int16_t texHeight, int16_t frames, int16_t speed);
 // A face picture file as a texture with `colourKey` transparent; empty when it does not load.
 TextureRef FaceTextureFromFile(const std::string& path, uint32_t colourKey);
+// A face record with its picture loaded and counted; false (reported for `owner`) when the picture
+// does not load.
+bool LoadFaceSprite(UI_FaceRecord& record, const std::string& path, uint32_t colourKey, const char* owner);
 
 }  // namespace toolkit

@@ -24,14 +24,7 @@ bool UI_clsTextBox::AppendFace(UI_FaceRecord record) {
 void UI_clsTextBox::LoadSprite(std::u16string_view key, const std::string& strPath, int16_t sw, int16_t sh,
                                int16_t tw, int16_t th, int16_t frames, int16_t speed, uint32_t colourKey) {
     UI_FaceRecord r = MakeFaceRecord(key, sw, sh, tw, th, frames, speed);
-    r.Texture = FaceTextureFromFile(strPath, colourKey);
-    if (!r.Texture) {
-        // A picture that cannot be loaded adds no record.
-        ReportIgnored("LoadSprite", "UI_clsTextBox", 53, "face picture not loaded: " + strPath);
-        return;
-    }
-    CountTexture(r.Texture.get());
-    AppendFace(std::move(r));
+    if (LoadFaceSprite(r, strPath, colourKey, "UI_clsTextBox")) AppendFace(std::move(r));
 }
 
 void UI_clsTextBox::LoadSpriteRes(std::u16string_view key, const std::string& strPath, int16_t sw, int16_t sh,

@@ -40,13 +40,7 @@ void UI_clsSpeak::LoadKeyWordRes(const std::string& strIniPath) {
 void UI_clsSpeak::LoadSprite(std::u16string_view key, const std::string& strPath, int16_t sw, int16_t sh,
                              int16_t tw, int16_t th, int16_t frames, int16_t speed, uint32_t colourKey) {
     UI_FaceRecord r = MakeFaceRecord(key, sw, sh, tw, th, frames, speed);
-    r.Texture = FaceTextureFromFile(strPath, colourKey);
-    if (!r.Texture) {
-        ReportIgnored("LoadSprite", "UI_clsSpeak", 53, "face picture not loaded: " + strPath);
-        return;
-    }
-    CountTexture(r.Texture.get());
-    UI().SpeakFaceTable.push_back(std::move(r));
+    if (LoadFaceSprite(r, strPath, colourKey, "UI_clsSpeak")) UI().SpeakFaceTable.push_back(std::move(r));
 }
 
 void UI_clsSpeak::LoadSpriteFromMemory(const std::vector<uint8_t>& bytes, int16_t sw, int16_t sh, int16_t tw,

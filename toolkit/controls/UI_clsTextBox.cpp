@@ -261,57 +261,45 @@ void UI_clsTextBox::setFocus(int16_t v) {
 
 // ---- geometry ----------------------------------------------------------------------------------
 
+// After a move or resize: the background again, then the rows of the style (a message list is told
+// how it changed and by how much).
+void UI_clsTextBox::Relayout(int16_t kind, int32_t distance) {
+    BuildBackground();
+    if (s_.Style == 1) RelayoutOneLine();
+    else if (s_.Style == 2) RelayoutMultiLine();
+    else if (s_.Style == 3) {
+        RelayoutMessageList(kind, distance);
+        PlaceBorders();
+    }
+}
+
 void UI_clsTextBox::SetLeft(float v) {
     if (v == s_.Left) return;
     const float old = s_.Left;
     s_.Left = v;
     s_.TextLeft = v;
-    BuildBackground();
-    if (s_.Style == 1) RelayoutOneLine();
-    else if (s_.Style == 2) RelayoutMultiLine();
-    else if (s_.Style == 3) {
-        RelayoutMessageList(kMovedSideways, ClampInt16(RoundEven(v - old)));
-        PlaceBorders();
-    }
+    Relayout(kMovedSideways, ClampInt16(RoundEven(v - old)));
 }
 
 void UI_clsTextBox::SetTop(float v) {
     if (v == s_.Top) return;
     s_.Top = v;
     s_.TextTop = v;
-    BuildBackground();
-    if (s_.Style == 1) RelayoutOneLine();
-    else if (s_.Style == 2) RelayoutMultiLine();
-    else if (s_.Style == 3) {
-        RelayoutMessageList(kMovedUpDown, 0);
-        PlaceBorders();
-    }
+    Relayout(kMovedUpDown, 0);
 }
 
 void UI_clsTextBox::Setwidth(float v) {
     if (v == s_.width) return;
     s_.width = v;
     if (s_.Style == 1) s_.TextWidth = v;
-    BuildBackground();
-    if (s_.Style == 1) RelayoutOneLine();
-    else if (s_.Style == 2) RelayoutMultiLine();
-    else if (s_.Style == 3) {
-        RelayoutMessageList(kNewWidth, 0);
-        PlaceBorders();
-    }
+    Relayout(kNewWidth, 0);
 }
 
 void UI_clsTextBox::Setheight(float v) {
     if (v == s_.height) return;
     s_.height = v;
     s_.TextHeight = v;
-    BuildBackground();
-    if (s_.Style == 1) RelayoutOneLine();
-    else if (s_.Style == 2) RelayoutMultiLine();
-    else if (s_.Style == 3) {
-        RelayoutMessageList(kNewHeight, 0);
-        PlaceBorders();
-    }
+    Relayout(kNewHeight, 0);
 }
 
 // ---- whole text ----------------------------------------------------------------------------------

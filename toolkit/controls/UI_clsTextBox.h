@@ -310,6 +310,7 @@ private:
     bool TrimMessageLines();
     void PlaceMessageRows(int16_t mode, bool follow);
     void RelayoutMessageList(int16_t kind, int32_t distance);
+    void Relayout(int16_t kind, int32_t distance);
     void PlaceBorders();
     void ReleaseRuns(size_t from);
 
