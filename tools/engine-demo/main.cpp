@@ -293,8 +293,11 @@ int main(int argc, char** argv) {
         win::ClientToScreen(hwnd, &origin);
         SessionChannel::Answer("ready " + std::to_string(origin.x) + " " + std::to_string(origin.y));
         while (!g_quit && win::IsWindow(hwnd)) {
+            // Display events are taken in as they come (a key typed through a keyboard mapping
+            // made for it is read while that mapping stands).
+            win::WaitMessage(5);
             win::PumpMessages();
-            const std::optional<std::string> command = channel.Take(10);
+            const std::optional<std::string> command = channel.Take(0);
             if (!command) continue;
             if (*command == "sync") {
                 win::gtktest::SyncDisplay();

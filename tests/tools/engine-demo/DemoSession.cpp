@@ -1,5 +1,6 @@
 #include "tests/tools/engine-demo/DemoSession.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -73,6 +74,24 @@ std::string Unescape(const std::string& v) {
         }
         const char c = v[++i];
         out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+// The code points of a UTF-8 text (malformed bytes are skipped).
+std::vector<uint32_t> CodePoints(const std::string& utf8) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > utf8.size()) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += n;
     }
     return out;
 }
@@ -270,7 +289,50 @@ DemoState DemoSession::Keys(const std::vector<std::string>& keys) {
     return Xdotool(args);
 }
 
-DemoState DemoSession::Type(const std::string& utf8) { return Xdotool({"type", "--delay", "20", utf8}); }
+bool DemoSession::BindKeysyms(const std::string& utf8) {
+    std::vector<KeySym> wanted;
+    for (uint32_t cp : CodePoints(utf8))
+        if (cp >= 0x80) wanted.push_back(cp < 0x100 ? cp : 0x1000000 | cp);
+    if (wanted.empty()) return true;
+    ::Display* display = XOpenDisplay(display_.c_str());
+    if (!display) return false;
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+    auto at = [&](int code, int k) { return map[(code - minCode) * perCode + k]; };
+    bool bound = true;
+    for (KeySym sym : wanted) {
+        int spare = 0;
+        bool present = false;
+        for (int code = minCode; code <= maxCode && !present; ++code) {
+            bool empty = true;
+            for (int k = 0; k < perCode; ++k) {
+                present = present || at(code, k) == sym;
+                empty = empty && at(code, k) == NoSymbol;
+            }
+            if (empty && spare == 0) spare = code;
+        }
+        if (present) continue;
+        if (spare == 0) {
+            bound = false;
+            break;
+        }
+        XChangeKeyboardMapping(display, spare, 1, &sym, 1);
+        map[(spare - minCode) * perCode] = sym;
+    }
+    XSync(display, False);
+    XFree(map);
+    XCloseDisplay(display);
+    return bound;
+}
+
+DemoState DemoSession::Type(const std::string& utf8) {
+    if (!BindKeysyms(utf8)) {
+        error_ = "no free key code for the text's characters";
+        return {};
+    }
+    return Xdotool({"type", "--delay", "20", utf8});
+}
 
 std::string DemoSession::Clipboard() {
     std::string text;

@@ -7,6 +7,7 @@
 // on the clock: every wait is for an answer, bounded so that a hung demo fails the test.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ public:
     DemoState Release();
     // Keys as xdotool names them ("ctrl+c", "BackSpace", "Left"); then Sync().
     DemoState Keys(const std::vector<std::string>& keys);
-    // Text typed key by key (xdotool type); then Sync().
+    // Text typed key by key (xdotool type); then Sync(). Characters beyond ASCII get key codes of
+    // their own first, which they keep for the session: xdotool would otherwise map a spare key
+    // for each and take the mapping back at once, and the demo might read the key only after that.
     DemoState Type(const std::string& utf8);
 
     // The clipboard as xclip reads it ("" when empty), and a text put on it by xclip.
@@ -68,6 +71,7 @@ private:
     bool StartDisplay();
     bool StartDemo(const std::string& window, const std::vector<std::string>& extraArgs);
     bool Send(const std::string& line);
+    bool BindKeysyms(const std::string& utf8);
     bool ReadLine(std::string& line);
     std::vector<std::string> Environment() const;
 
