@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/text/TextCodec.h"
-#include "platform/window/Keyboard.h"
 #include "platform/window/Messages.h"
 #include "platform/window/VirtualKeys.h"
 #include "toolkit/controls/UI_clsTextBox.h"
@@ -14,11 +13,6 @@ namespace toolkit {
 
 int16_t KeyShiftMask(bool shift, bool ctrl, bool alt) {
     return static_cast<int16_t>((shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0));
-}
-
-int16_t KeyShiftMask() {
-    return KeyShiftMask(win::GetKeyState(win::VK_SHIFT) < 0, win::GetKeyState(win::VK_CONTROL) < 0,
-                        win::GetKeyState(win::VK_MENU) < 0);
 }
 
 int16_t KeyPressCode(char16_t unit) {
@@ -44,8 +38,25 @@ bool RouteKeyMessage(UI_clsTextBox& box, win::UINT msg, win::WPARAM wParam, int1
     }
 }
 
-bool RouteKeyMessage(UI_clsTextBox& box, win::UINT msg, win::WPARAM wParam) {
-    return RouteKeyMessage(box, msg, wParam, KeyShiftMask());
+void UI_KeyAdapter::Track(win::UINT msg, win::WPARAM wParam) {
+    const bool down = msg == win::WM_KEYDOWN || msg == win::WM_SYSKEYDOWN;
+    const bool up = msg == win::WM_KEYUP || msg == win::WM_SYSKEYUP;
+    if (msg == win::WM_KILLFOCUS || (msg == win::WM_ACTIVATE && (wParam & 0xFFFF) == win::WA_INACTIVE)) {
+        shift_ = ctrl_ = alt_ = false;
+        return;
+    }
+    if (!down && !up) return;
+    switch (wParam) {
+        case win::VK_SHIFT: shift_ = down; break;
+        case win::VK_CONTROL: ctrl_ = down; break;
+        case win::VK_MENU: alt_ = down; break;
+        default: break;
+    }
+}
+
+bool UI_KeyAdapter::Route(UI_clsTextBox& box, win::UINT msg, win::WPARAM wParam) {
+    Track(msg, wParam);
+    return RouteKeyMessage(box, msg, wParam, Mask());
 }
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text/TextCodec.h"
+#include "platform/window/Ime.h"
 #include "platform/window/Messages.h"
 #include "platform/window/VirtualKeys.h"
 #include "toolkit/controls/UI_KeyAdapter.h"
@@ -42,7 +43,9 @@ struct ChatDemoWindow::Impl {
     UI_clsForm form;
     UI_clsLabel title, hint, linkShown;
     UI_clsTextBox list, input;
+    UI_KeyAdapter keys;
     std::u16string lastLink;
+    win::HWND hwnd = 0;
     bool ownsToolkit = false;
     float x = 0, y = 0;
     int16_t click = 0, down = 0;
@@ -66,6 +69,7 @@ void ChatDemoWindow::Stop() {
 bool ChatDemoWindow::Start(platform::gfx::IDevice* device, win::HWND hwnd, const std::string& installDir,
                            bool shared) {
     Impl& m = *impl_;
+    m.hwnd = hwnd;
     m.ownsToolkit = !shared;
     if (!shared) {
         m.init.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
@@ -144,6 +148,7 @@ void ChatDemoWindow::Impl::Recall(bool up) {
 void ChatDemoWindow::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (!impl_) return;
     Impl& m = *impl_;
+    m.keys.Track(msg, wParam);
     switch (msg) {
         case win::WM_MOUSEMOVE:
             m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
@@ -168,7 +173,7 @@ void ChatDemoWindow::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lP
         default:
             break;
     }
-    RouteKeyMessage(m.input, msg, wParam);
+    RouteKeyMessage(m.input, msg, wParam, m.keys.Mask());
 }
 
 void ChatDemoWindow::Frame(long) {
@@ -179,8 +184,6 @@ void ChatDemoWindow::Frame(long) {
     m.title.Render();
     m.list.Render();
     m.input.Render();
-    m.hint.Render();
-    m.linkShown.Render();
     const int32_t px = static_cast<int32_t>(m.x), py = static_cast<int32_t>(m.y);
     int16_t click = m.click, down = m.down;
     m.input.MouseIn(px, py, click, down);
@@ -194,6 +197,8 @@ void ChatDemoWindow::Frame(long) {
             if (c < 32) c = u'|';
         m.linkShown.Setcaption(u"链接：" + shown);
     }
+    m.hint.Render();
+    m.linkShown.Render();  // after the poll: a link shows in the frame it was clicked in
     m.init.EndRender();
     m.click = kFalse;
 }
@@ -204,9 +209,41 @@ std::string ChatDemoWindow::State() const {
     const UI_TextBoxState& s = m.input.State();
     const auto& lines = m.list.MessageLines();
     const std::string last = lines.size() > 1 ? ChatUtf8(lines.back().Text) : std::string();
-    return SessionField("text", ChatUtf8(m.input.text())) + "\t" + SessionField("caret", std::to_string(s.CaretColumn)) +
-           "\t" + SessionField("sel", std::to_string(s.SelStart) + "," + std::to_string(s.SelEnd)) + "\t" +
-           SessionField("focus", s.Focus ? "1" : "0") + "\t" +
-           SessionField("lines", std::to_string(lines.size() - 1)) + "\t" + SessionField("last", last) + "\t" +
-           SessionField("link", ChatUtf8(m.lastLink));
+    // Where the input box's cells end on the window (a test aims the mouse between them), and
+    // how many are faces.
+    std::string edges;
+    int faces = 0;
+    const auto& cells = m.input.Cells();
+    for (size_t i = 1; i < cells.size(); ++i) {
+        if (i > 1) edges += ',';
+        edges += std::to_string(cells[i].X + static_cast<int32_t>(cells[i].Scale * static_cast<float>(cells[i].Width)));
+        faces += cells[i].Kind == 1 ? 1 : 0;
+    }
+    // The middle of the first link shown in the list.
+    std::string linkAt;
+    for (size_t i = 1; i < m.list.MessageRuns().size(); ++i) {
+        const UI_MessageRun& r = m.list.MessageRuns()[i];
+        if (r.Link.empty() || r.Row < 0) continue;
+        linkAt = std::to_string(r.X + r.Width / 2) + "," + std::to_string(r.Y + r.Height / 2);
+        break;
+    }
+    const win::POINT ime = win::ImmGetCompositionPos(m.hwnd);
+    const std::string fields[] = {
+        SessionField("text", ChatUtf8(m.input.text())),
+        SessionField("caret", std::to_string(s.CaretColumn)),
+        SessionField("sel", std::to_string(s.SelStart) + "," + std::to_string(s.SelEnd)),
+        SessionField("focus", s.Focus ? "1" : "0"),
+        SessionField("edges", edges),
+        SessionField("faces", std::to_string(faces)),
+        SessionField("box", std::to_string(static_cast<int>(s.TextLeft)) + "," +
+                                std::to_string(static_cast<int>(s.Top + s.height / 2))),
+        SessionField("ime", std::to_string(ime.x) + "," + std::to_string(ime.y)),
+        SessionField("lines", std::to_string(lines.size() - 1)),
+        SessionField("last", last),
+        SessionField("linkat", linkAt),
+        SessionField("link", ChatUtf8(m.lastLink)),
+    };
+    std::string out;
+    for (const std::string& f : fields) out += (out.empty() ? "" : "\t") + f;
+    return out;
 }
