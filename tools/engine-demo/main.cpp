@@ -306,6 +306,9 @@ int main(int argc, char** argv) {
                 }
                 drawFrame();
                 if (clock) clock->Advance(25);
+                // What the batch asked of the display server (the clipboard taken by a copy) is
+                // done before the answer.
+                win::gtktest::SyncDisplay();
                 SessionChannel::Answer("handled " + std::to_string(drawn) + "\t" +
                                        (demoWindow ? demoWindow->State() : std::string()));
             } else if (command->rfind("shot ", 0) == 0) {

@@ -130,7 +130,7 @@ TEST(ChatSession, RealInputEditsSendsAndRecalls) {
          {{"text", "Hi you好啊"}}, "i y"},
         {"xclip text pasted over the selection, a face as /key",
          [](DemoSession& s, const DemoState&) {
-             s.SetClipboard("好/1");
+             if (!s.SetClipboard("好/1")) return DemoState{};
              return s.Keys({"ctrl+v"});
          },
          {{"text", "H好/1ou好啊"}, {"faces", "1"}, {"caret", "3"}, {"sel", "-1,-1"}}},

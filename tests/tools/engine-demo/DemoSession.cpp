@@ -342,8 +342,13 @@ std::string DemoSession::Clipboard() {
 
 bool DemoSession::SetClipboard(const std::string& utf8) {
     // xclip stays in the background to serve the text until another program takes the clipboard
-    // (or the display server ends).
-    return Run({"xclip", "-selection", "clipboard", "-i"}, nullptr, utf8) == 0;
+    // (or the display server ends). Its background part may claim the clipboard only after the
+    // foreground part has ended: the text is read back until it is there.
+    if (Run({"xclip", "-selection", "clipboard", "-i"}, nullptr, utf8) != 0) return false;
+    for (int attempt = 0; attempt < 100; ++attempt)
+        if (Clipboard() == utf8) return true;
+    error_ = "xclip did not take the clipboard";
+    return false;
 }
 
 bool DemoSession::SaveFrame(const std::string& path) {
