@@ -178,6 +178,7 @@ TEST(ChatSession, RealInputEditsSendsAndRecalls) {
     const std::string shot = ::testing::TempDir() + "/demo_chat_session.png";
     ASSERT_TRUE(session.SaveFrame(shot));
     EXPECT_EQ(CompareChatWindow(shot), 0) << "the chat window differs from demo_chat_session.png";
+    EXPECT_EQ(session.Stop(), 0) << "the demo did not end cleanly";
 }
 
 }  // namespace

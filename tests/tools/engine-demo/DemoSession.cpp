@@ -359,7 +359,8 @@ bool DemoSession::SaveFrame(const std::string& path) {
     return false;
 }
 
-void DemoSession::Stop() {
+int DemoSession::Stop() {
+    int exitCode = -1;
     if (demoPid_ > 0) {
         std::string line;
         if (Send("quit"))
@@ -367,7 +368,7 @@ void DemoSession::Stop() {
             }
         if (toDemo_ >= 0) close(toDemo_);
         toDemo_ = -1;
-        ReapChild(demoPid_, SteadyClock::now() + std::chrono::milliseconds(kToolBoundMs));
+        exitCode = ReapChild(demoPid_, SteadyClock::now() + std::chrono::milliseconds(kToolBoundMs));
         demoPid_ = -1;
     }
     if (toDemo_ >= 0) close(toDemo_);
@@ -378,6 +379,7 @@ void DemoSession::Stop() {
         ReapChild(serverPid_, SteadyClock::now() + std::chrono::milliseconds(kToolBoundMs));
         serverPid_ = -1;
     }
+    return exitCode;
 }
 
 }  // namespace qxtest

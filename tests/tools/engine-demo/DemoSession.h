@@ -64,8 +64,10 @@ public:
 
     // Has the demo save its last shown frame as PNG.
     bool SaveFrame(const std::string& path);
-    // Ends the demo (asked first, killed when it does not end) and the display server.
-    void Stop();
+    // Ends the demo (asked first, killed when it does not end) and the display server. The demo's
+    // exit code: 0 when it ended cleanly (under the sanitizers: without a report), -1 when it had
+    // to be killed or was not running.
+    int Stop();
 
 private:
     bool StartDisplay();
