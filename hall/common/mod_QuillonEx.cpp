@@ -115,9 +115,10 @@ const QuillonExportTable& Exports() {
 }
 
 void SetExports(const QuillonExportTable& table) {
+    const QuillonExportTable copy = table;  // `table` may be the one in use
     ResetExports();
     BindingState& s = State();
-    s.table = table;
+    s.table = copy;
     s.bound = true;
     BindToolkit();
 }
