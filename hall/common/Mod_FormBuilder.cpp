@@ -113,7 +113,7 @@ private:
 class FormBuilder {
 public:
     FormBuilder(const Element& root, std::u16string_view windowName, int16_t window)
-        : root_(root), windowName_(windowName), window_(window), elements_(root, windowName) {}
+        : windowName_(windowName), window_(window), elements_(root, windowName) {}
     const ControlElements& Elements() const { return elements_; }
 
     void BuildWindow(const Element& element);
@@ -139,7 +139,6 @@ private:
     void FormPart();
     void Slider();
 
-    const Element& root_;
     std::u16string windowName_;
     int16_t window_;
     ControlElements elements_;

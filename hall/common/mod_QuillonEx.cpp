@@ -125,6 +125,7 @@ void SetExports(const QuillonExportTable& table) {
 
 void ResetExports() {
     BindingState& s = State();
+    if (s.bound) ReleaseKeptPictures();
     s.EngineDevice.reset();
     s.PlaceholderTexture.reset();
     s = BindingState{};
@@ -252,6 +253,7 @@ void BeginFrame() {
 
 bool EndEngine() {
     BindingState& s = State();
+    ReleaseKeptPictures();
     s.EngineDevice.reset();
     s.D3DXHelper = false;
     s.EngineInitialised = false;

@@ -98,8 +98,11 @@ int32_t ReadPictureInfo(const void* picture, std::vector<PictureFrameInfo>* fram
 // texture could not be made; never empty (the placeholder alone when nothing was made). The
 // engine's picture is released before the return.
 EnginePictureSet GetPictureTextures(int32_t group, int32_t number);
-// The frames' image handles (Images; Textures stay empty). The picture stays allocated for the
-// rest of the run, so the handles stay valid. Without frames: one entry with image null.
+// The frames' image handles (Images; Textures stay empty). The picture is kept until the engine
+// ends, so the handles stay valid; asking again for the same picture gives the same handles.
+// Without frames: one entry with image null.
 EnginePictureSet GetPictureDibs(int32_t group, int32_t number);
+// Lets go of the pictures GetPictureDibs kept (EndEngine does it before the engine ends).
+void ReleaseKeptPictures();
 
 }  // namespace mod_QuillonEx

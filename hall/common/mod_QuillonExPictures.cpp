@@ -1,5 +1,7 @@
 // Engine pictures as textures or image handles (part of mod_QuillonEx).
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/ErrorTrap.h"
@@ -76,6 +78,12 @@ void AppendFrameTexture(EnginePictureSet& set, const PictureFrameInfo& frame) {
     ++set.Count;
 }
 
+// The pictures GetPictureDibs handed out, by (group, number).
+std::map<std::pair<int32_t, int32_t>, void*>& KeptPictures() {
+    static std::map<std::pair<int32_t, int32_t>, void*> kept;
+    return kept;
+}
+
 void* FetchPicture(int32_t group, int32_t number) {
     const std::array<uint8_t, 16> ref = PictureRef(group, number);
     auto get = Exports().GetPicture;
@@ -140,8 +148,13 @@ EnginePictureSet GetPictureTextures(int32_t group, int32_t number) {
 
 EnginePictureSet GetPictureDibs(int32_t group, int32_t number) {
     EnginePictureSet set;
-    // The picture is kept: the image handles handed out stay valid for the rest of the run.
-    if (void* picture = FetchPicture(group, number)) {
+    // The picture is kept until the engine ends: the image handles handed out stay valid, and
+    // asking again does not fetch (and keep) another copy.
+    auto& kept = KeptPictures();
+    auto found = kept.find({group, number});
+    void* picture = found != kept.end() ? found->second : FetchPicture(group, number);
+    if (picture && found == kept.end()) kept.emplace(std::make_pair(group, number), picture);
+    if (picture) {
         std::vector<PictureFrameInfo> frames;
         ReadPictureInfo(picture, &frames);
         for (const PictureFrameInfo& frame : frames) {
@@ -160,6 +173,14 @@ EnginePictureSet GetPictureDibs(int32_t group, int32_t number) {
         set.Count = 1;
     }
     return set;
+}
+
+void ReleaseKeptPictures() {
+    auto& kept = KeptPictures();
+    auto release = Exports().ReleasePicture;
+    for (auto& [key, picture] : kept)
+        if (release) release(picture);
+    kept.clear();
 }
 
 }  // namespace mod_QuillonEx

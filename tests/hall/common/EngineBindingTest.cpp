@@ -365,6 +365,14 @@ TEST_F(EngineBinding, PictureDibsKeepThePictureAndGiveOneNullEntryForNone) {
     EXPECT_EQ(none.Count, 1);
     ASSERT_EQ(none.Images.size(), 1u);
     EXPECT_EQ(none.Images[0], nullptr);
+    // Asking again gives the kept picture's handles; the engine's end lets go of it once.
+    g_lastRef.clear();
+    EXPECT_EQ(mod_QuillonEx::GetPictureDibs(7, three).Images, set.Images);
+    EXPECT_TRUE(g_lastRef.empty());
+    mod_QuillonEx::EndEngine();
+    EXPECT_EQ(rec.released, std::vector<void*>{rec.pictures[0]});
+    mod_QuillonEx::EndEngine();
+    EXPECT_EQ(rec.released.size(), 1u);
 }
 
 }  // namespace
