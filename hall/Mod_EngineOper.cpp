@@ -78,7 +78,7 @@ bool EngineInit(win::HWND mainWindow, const std::u16string& dataPath, const std:
         win::MoveWindow(mainWindow, left, top, width, height);
     });
     bool started = false;
-    Trap(proc, kModule, [&] { started = mod_QuillonEx::InitEngine(mainWindow, 1024, 728, WindowedMode, logFolder + u"\\"); });
+    Trap(proc, kModule, [&] { started = mod_QuillonEx::InitEngine(mainWindow, 1024, 728, WindowedMode, logFolder + u"/"); });
     if (started) {
         const auto& ql = mod_QuillonEx::Exports();
         Trap(proc, kModule, [&] { mod_QuillonEx::AddResourceFolder(dataPath); });

@@ -168,7 +168,7 @@ protected:
 };
 
 std::vector<std::string> StartCalls(const std::string& data, const std::string& log) {
-    std::vector<std::string> c = {"BeginInitializeEx(1,1024,728," + log + "\\)", "AddDeviceRef"};
+    std::vector<std::string> c = {"BeginInitializeEx(1,1024,728," + log + "/)", "AddDeviceRef"};
     for (const char* p : {"a.vnp", "b.vnp", "a.pdp", "cfg/x.cfg", "cfg/x.pte", "cfg/x.sdc", "cfg/x.mmc", "cfg/x.ptb"})
         c.push_back("AddSource2FilePath(" + data + p + ",0,0,0,0)");
     c.push_back("AddSource2FilePath(" + data + "music/,7,0,0,0)");
@@ -237,7 +237,7 @@ TEST_F(EngineBinding, EngineInitWithoutADeviceSkipsTheSetUpAndExitStopsIt) {
     rec.device = nullptr;
     const win::HWND w = qxtest::HeadlessClientWindow(1024, 728);
     EXPECT_TRUE(Mod_EngineOper::EngineInit(w, u"/nowhere/", u"/tmp/log"));
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"BeginInitializeEx(1,1024,728,/tmp/log\\)", "AddDeviceRef",
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"BeginInitializeEx(1,1024,728,/tmp/log/)", "AddDeviceRef",
                                                    "SetGameStart(255)"}));
     EXPECT_TRUE(Mod_EngineOper::EngineRunning);
     EXPECT_FALSE(mod_QuillonEx::PlaceholderTexture());
