@@ -100,6 +100,7 @@ void StubRelease(void* p) { g_rec->released.push_back(p); }
 class EngineBinding : public ::testing::Test {
 protected:
     void SetUp() override {
+        win::SelectBackend(win::BackendKind::Headless);  // also under a display: the screen is set here
         g_rec = &rec;
         gfx::PresentParameters pp;
         pp.backBufferWidth = 64;
