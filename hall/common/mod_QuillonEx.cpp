@@ -100,10 +100,15 @@ bool HookInit(intptr_t window, int16_t width, int16_t height, int32_t windowed, 
     return InitEngine(window, width, height, windowed, logFolder);
 }
 bool HookEnd() { return EndEngine(); }
+// No picture (also when the library lacks the export) paints nothing.
 FIBITMAP* HookFirstImage(int32_t group, int32_t number) {
     if (group < 0 || group > 255) return nullptr;
-    EnginePictureSet set = GetPictureDibs(group, number);
-    return set.Images.empty() ? nullptr : set.Images[0];
+    try {
+        EnginePictureSet set = GetPictureDibs(group, number);
+        return set.Images.empty() ? nullptr : set.Images[0];
+    } catch (const platform::sys::VbError&) {
+        return nullptr;
+    }
 }
 
 }  // namespace
