@@ -1,7 +1,7 @@
 // A window of every control kind in the sample skin, built from its Base64 description on the
 // loaded engine (engine pictures included), drawn in one UI pass and compared with a committed
 // image (QX_UPDATE_GOLDEN=1 rewrites it). Kinds whose controls are not in this build yet add
-// nothing to the picture.
+// nothing to the picture. The sample installation's own description is built as well.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -105,6 +105,18 @@ TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
             EXPECT_EQ(Differing(shot, golden), 0) << "pixels differ from " << golden;
         }
         FreeImage_Unload(shot);
+        // The sample installation's description builds the platform client's windows too.
+        clsOperXML hall;
+        const auto hallRoot = hall.LoadXMLString(ReadBase64File(std::string(QX_INSTALL_DIR) + "/data/UI/dating.xml"));
+        const int16_t tip = CreateFormFromXml(u"大厅提示", hallRoot, 0);
+        ASSERT_GT(tip, 0);
+        EXPECT_EQ(Forms(tip).Buttons.UBound(), 2);
+        EXPECT_EQ(Forms(tip).Labels.UBound(), 2);
+        EXPECT_EQ(Forms(tip).Buttons(1).caption(), u"确定");
+        const int16_t message = CreateFormFromXml(u"消息内容", hallRoot, 0);
+        ASSERT_GT(message, 0);
+        EXPECT_EQ(Forms(message).CmdFormats.UBound(), 1);
+        EXPECT_EQ(Forms(message).Sliders.UBound(), 1);
         InitFormTable();
         init.Unload();
         toolkit::UI().Device = nullptr;
