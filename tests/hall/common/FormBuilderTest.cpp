@@ -150,6 +150,15 @@ TEST_F(FormBuilder, FormPartsBarsPanelsAndSliders) {
     EXPECT_EQ(f.Sliders(1).width(), 60);
 }
 
+TEST_F(FormBuilder, CountsThatAreNoSixteenBitNumberBuildNothingOfTheirKind) {
+    // "40000" buttons and "x" labels build nothing; the 14th entry names no kind.
+    const int16_t w = Build(u"大数");
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(Forms(w).Buttons.UBound(), 0);
+    EXPECT_EQ(Forms(w).Labels.UBound(), 0);
+    EXPECT_EQ(Forms(w).Sliders.UBound(), 0);
+}
+
 TEST_F(FormBuilder, WindowWithAMissingPictureFileHasNoImage) {
     const int16_t w = Build(u"无图");
     const tk::UI_clsForm& form = Forms(w).DxForm();
