@@ -1,5 +1,7 @@
 // The engine object's managers: made once, destroyed by the stop whether or not the second
 // stage ran, so that a new start makes no second copies.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -122,7 +124,7 @@ TEST(EngineCoreLife, EngineTimeStartsAtZeroWithTheEngine) {
 
 TEST(ScreenLocks, ExpiryFollowsTheEngineClockAndTheStopFreesTheOperationLock) {
     platform::sys::TestClock clock(1000);
-    const std::string folder = (std::filesystem::temp_directory_path() / "qx_screen_locks").string();
+    const std::string folder = (std::filesystem::temp_directory_path() / ("qx_screen_locks_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
     QL_LockOperation(0);  // no engine: nothing
     EXPECT_FALSE(ScreenSwitches::OperationLock().on);

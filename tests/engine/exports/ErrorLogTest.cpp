@@ -1,4 +1,6 @@
 // The pieces of the export layer's logging: line heads, the build stamp and the working folder.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -32,7 +34,7 @@ TEST(ErrorLogLine, BuildStampTakesTheCLibraryDateForm) {
 }
 
 TEST(ErrorLogLine, ShortLineWithAndWithoutDescription) {
-    const std::string path = (std::filesystem::temp_directory_path() / "qx_errorlog_short.log").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("qx_errorlog_short.log_" + std::to_string(::getpid()))).string();
     std::filesystem::remove(path);
     ErrorLog::Write(path, 0xe06d7363u, "Quillon::QL_X");
     ErrorLog::Write(path, 5, nullptr);
@@ -73,7 +75,7 @@ TEST(WorkDirPath, SeparatorIsAddedOnlyWhenMissing) {
 }
 
 TEST(WorkDirPath, OverLongPathIsRefusedAndLogged) {
-    const std::string folder = (std::filesystem::temp_directory_path() / "qx_workdir_long").string();
+    const std::string folder = (std::filesystem::temp_directory_path() / ("qx_workdir_long_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(WorkDir::Set(folder.c_str()));
     const std::string tooLong(WorkDir::kMaxPath + 1, 'a');

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/hall/common/TempFolder.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/common/mod_QuillonEx.h"
@@ -186,7 +187,7 @@ std::vector<std::string> StartCalls(const std::string& data, const std::string& 
 }
 
 TEST_F(EngineBinding, EngineInitMakesTheStartCallsInOrderAndPlacesTheWindow) {
-    const auto dir = std::filesystem::temp_directory_path() / "qx_engine_binding_data";
+    const auto dir = ProcessTempPath("qx_engine_binding_data");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "cfg");
     std::filesystem::create_directories(dir / "c.vnp");  // a folder is no pack

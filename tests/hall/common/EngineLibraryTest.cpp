@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "tests/hall/common/TempFolder.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
@@ -33,7 +34,7 @@ class EngineLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         mod_QuillonEx::ResetExports();  // the next call binds the library
-        logDir_ = std::filesystem::temp_directory_path() / "qx_engine_library_log";
+        logDir_ = ProcessTempPath("qx_engine_library_log");
         std::filesystem::create_directories(logDir_);
         window_ = qxtest::HeadlessClientWindow(800, 600, u"wendrel");
         win::headless::SetScreen(1280, 1024, {0, 0, 1280, 984});

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/hall/common/TempFolder.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/clsOperXML.h"
 #include "tests/TestPaths.h"
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         ControlsFixture::SetUp();
         InitFormTable();
-        folder_ = std::filesystem::temp_directory_path() / "qx_form_builder";
+        folder_ = ProcessTempPath("qx_form_builder");
         std::filesystem::create_directories(folder_);
         FIBITMAP* sheet = SolidBitmap(32, 8, 0xFF3060A0u);
         FreeImage_Save(FIF_PNG, sheet, (folder_ / "sheet.png").c_str());

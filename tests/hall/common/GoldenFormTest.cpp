@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/hall/common/TempFolder.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/clsOperXML.h"
 #include "hall/common/mod_QuillonEx.h"
@@ -67,7 +68,7 @@ TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
     platform::sys::TestClock clock(5000);
     mod_QuillonEx::ResetExports();
     const auto window = qxtest::HeadlessClientWindow(1024, 768, u"golden");
-    const auto logDir = std::filesystem::temp_directory_path() / "qx_golden_form_log";
+    const auto logDir = ProcessTempPath("qx_golden_form_log");
     std::filesystem::create_directories(logDir);
     ASSERT_TRUE(mod_QuillonEx::InitEngine(window, 1024, 768, 1, platform::text::FromUtf8(logDir.string())));
     mod_QuillonEx::AddResourceFolder(platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/data/"));

@@ -8,14 +8,23 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/text/TextCodec.h"
+
+// A folder below the system's temporary folder that no other test process uses at the same time
+// (test programs of several build folders run side by side).
+inline std::filesystem::path ProcessTempPath(const std::string& stem) {
+    return std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()));
+}
 
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("qx_hall_common_") + info->test_suite_name() + "_" + info->name());
+               (std::string("qx_hall_common_") + info->test_suite_name() + "_" + info->name() + "_" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
