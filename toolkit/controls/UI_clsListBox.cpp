@@ -21,7 +21,7 @@ namespace toolkit {
 namespace {
 
 const std::u16string kListFace = u"\u5b8b\u4f53";
-const std::u16string kReference = u"\u6211";
+const std::u16string kListReferenceChar = u"\u6211";
 constexpr int32_t kListMinSide = 48;
 constexpr int kListOthers = static_cast<int>(SkinSection::Others);
 constexpr int kListButtons = static_cast<int>(SkinSection::Buttons);
@@ -55,9 +55,9 @@ void UI_clsListBox::Measure() {
     if (!measurer_) measurer_ = std::make_unique<UI_clsFont>();
     // CreateEx measures the row height at size 12 whatever the font size it sets.
     const int16_t size = fontSize_;
-    itemHeight_ = static_cast<int16_t>(measurer_->Compute_Y(kReference, fontName_, size) + 4);
-    charWidth_ = measurer_->Compute_X(kReference, fontName_, size);
-    charHeight_ = measurer_->Compute_Y(kReference, fontName_, size);
+    itemHeight_ = static_cast<int16_t>(measurer_->Compute_Y(kListReferenceChar, fontName_, size) + 4);
+    charWidth_ = measurer_->Compute_X(kListReferenceChar, fontName_, size);
+    charHeight_ = measurer_->Compute_Y(kListReferenceChar, fontName_, size);
 }
 
 void UI_clsListBox::BuildBackgroundQuad(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4) {

@@ -32,7 +32,7 @@ struct UI_ListBoxItem {
 };
 
 // What MouseIn answers for a click inside the list but outside its rows (the scroll-bar strip).
-constexpr int32_t kHitListStrip = 99;
+constexpr int32_t kHitListStrip = kHitOther;
 
 class UI_clsListBox {
 public:

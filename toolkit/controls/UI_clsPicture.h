@@ -23,7 +23,7 @@ class UI_clsAnimation;
 class UI_clsToolTip;
 
 // What MouseIn answers for a click on the shown effect overlay outside the picture.
-constexpr int32_t kHitPictureOverlay = 99;
+constexpr int32_t kHitPictureOverlay = kHitOther;
 
 class UI_clsPicture {
 public:

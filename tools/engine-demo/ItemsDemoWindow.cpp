@@ -24,7 +24,7 @@ const char16_t* const kPlayers[] = {u"阿强", u"北辰", u"Alice", u"曹操", u
                                     u"王者", u"小雪", u"雪莲", u"Grace", u"云飞", u"紫电"};
 const char16_t* const kRooms[] = {u"新手场", u"初级场", u"中级场", u"高级场", u"大师场"};
 
-std::u16string Number(int n) { return platform::text::FromUtf8(std::to_string(n)); }
+std::u16string ItemsNumber(int n) { return platform::text::FromUtf8(std::to_string(n)); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ struct ItemsDemoWindow::Impl {
     std::u16string shown;
 
     void UpdateStatus() {
-        const std::u16string text = u"排行 " + Number(rank.selectitem()) + u"  房间 " + rooms.text();
+        const std::u16string text = u"排行 " + ItemsNumber(rank.selectitem()) + u"  房间 " + rooms.text();
         if (text != shown) status.Setcaption(text);
         shown = text;
     }
@@ -80,9 +80,9 @@ void ItemsDemoWindow::Build(int left, int top) {
     m.rank.SetColumn(2, 50, 0);
     m.rank.SetColumn(3, 24, 0);  // room for the check boxes that shift the texts right
     for (int i = 0; i < 30; ++i) {
-        m.rank.add(u"   " + std::u16string(kPlayers[i]), i % 4 == 0 ? 1 : 0, Number(i + 1), 0xFFF0E0B0u);
-        m.rank.AddColumnText(static_cast<int16_t>(i + 1), 1, u"第" + Number(i + 1) + u"名", 0);
-        m.rank.AddColumnText(static_cast<int16_t>(i + 1), 2, Number(9900 - 37 * i), 0xFF80FF80u);
+        m.rank.add(u"   " + std::u16string(kPlayers[i]), i % 4 == 0 ? 1 : 0, ItemsNumber(i + 1), 0xFFF0E0B0u);
+        m.rank.AddColumnText(static_cast<int16_t>(i + 1), 1, u"第" + ItemsNumber(i + 1) + u"名", 0);
+        m.rank.AddColumnText(static_cast<int16_t>(i + 1), 2, ItemsNumber(9900 - 37 * i), 0xFF80FF80u);
     }
     m.rank.SetCheckBoxValue(1, 1);
 

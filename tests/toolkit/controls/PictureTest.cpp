@@ -10,6 +10,7 @@
 #include "tests/toolkit/controls/ControlsFixture.h"
 #include "toolkit/controls/UI_clsAnimation.h"
 #include "toolkit/controls/UI_clsPicture.h"
+#include "toolkit/controls/UI_clsToolTip.h"
 #include "toolkit/core/UI_SharedState.h"
 
 namespace toolkit::test {
@@ -167,6 +168,37 @@ TEST_F(PictureTest, CaptionSitsBottomRightOrAtItsOffset) {
     picture.SetTextLeft(1);
     EXPECT_EQ(picture.CaptionPosition().x, 51);
     EXPECT_EQ(picture.CaptionPosition().y, 50);
+}
+
+TEST_F(PictureTest, ATipTextIsLaidOutOnceAndReused) {
+    UI_clsToolTip tip;
+    tip.Create(TextureRef(), 0, 0, nullptr);
+    tip.SetFontName(u"宋体");
+    tip.SetfontSize(10);
+    tip.Setwidth(100);
+    Make(picture);
+    picture.SetTooltip(u"金币 x3", tip);
+    ASSERT_TRUE(picture.tipTexture());
+    EXPECT_GT(picture.TooltipWidth(), 0);
+    const TextureRef first = picture.tipTexture();
+    picture.SetTooltip(u"金币 x3", tip);
+    EXPECT_EQ(picture.TipLayouts(), 1);
+    EXPECT_EQ(picture.tipTexture().get(), first.get());
+    picture.SetTooltip(u"银币", tip);
+    EXPECT_EQ(picture.TipLayouts(), 2);
+    // Another slot takes the tip over without laying it out.
+    UI_clsPicture other;
+    other.SetTipTexture(picture);
+    EXPECT_EQ(other.tipTexture().get(), picture.tipTexture().get());
+    EXPECT_EQ(other.tooltiptext(), u"银币");
+    // Not drawn for two minutes: the tip texture goes and the next hover makes it again.
+    picture.CheckAutoRelease(kFalse);
+    clock->Advance(120000);
+    picture.CheckAutoRelease(kFalse);
+    EXPECT_FALSE(picture.tipTexture());
+    picture.SetTooltip(u"银币", tip);
+    EXPECT_EQ(picture.TipLayouts(), 3);
+    tip.Delete();
 }
 
 TEST_F(PictureTest, NumberTextRevealsAndClears) {
