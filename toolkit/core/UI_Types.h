@@ -38,6 +38,9 @@ enum UI_HitCode : int16_t {
     kHitDown = 2,
     kHitClick = 3,
     kHitDoubleClick = 4,
+    // A click inside a control but outside its active part: the list box's scroll-bar strip,
+    // the picture's effect overlay outside the picture.
+    kHitOther = 99,
 };
 
 constexpr int16_t kTrue = -1;

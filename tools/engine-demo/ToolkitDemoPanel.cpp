@@ -23,6 +23,7 @@
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_clsInit.h"
 #include "tools/engine-demo/DemoSkin.h"
+#include "tools/engine-demo/ItemsDemoWindow.h"
 
 namespace win = platform::window;
 using namespace toolkit;
@@ -103,6 +104,7 @@ struct ToolkitDemoPanel::Impl {
     UI_clsTextBox chat;
     std::vector<SampleNotice> notices = SampleNotices();
     size_t nextNotice = 0;
+    ItemsDemoWindow items;
 
     void BuildChat(const std::string& installDir);
     void Build(const std::string& installDir);
@@ -142,6 +144,7 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
     }
     m.Build(installDir);
     m.BuildChat(installDir);
+    m.items.Build(kChatLeft, kChatTop + kChatHeight + 16);
     ActiveToolkitDemoPanel() = this;
     return true;
 }
@@ -243,7 +246,7 @@ void ToolkitDemoPanel::Impl::BuildChat(const std::string& installDir) {
     }
 }
 
-void ToolkitDemoPanel::OnMessage(win::UINT msg, win::WPARAM, win::LPARAM lParam) {
+void ToolkitDemoPanel::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (!impl_) return;
     Impl& m = *impl_;
     switch (msg) {
@@ -261,6 +264,9 @@ void ToolkitDemoPanel::OnMessage(win::UINT msg, win::WPARAM, win::LPARAM lParam)
         case win::WM_LBUTTONDBLCLK:
             m.dclick = kTrue;
             m.down = kTrue;
+            break;
+        case win::WM_KEYDOWN:
+            m.items.OnKey(static_cast<int16_t>(wParam));
             break;
         default:
             break;
@@ -304,6 +310,7 @@ void ToolkitDemoPanel::Impl::Pass() {
     toast.Render();
     count.Render();
     chat.Render();
+    items.Pass(x, y, click, down, dclick);
 
     scroll.MouseIn(static_cast<int32_t>(x), static_cast<int32_t>(y), click, down);
     progress.SetValue(scroll.Value());

@@ -63,6 +63,23 @@ void PaintThumb(Canvas& c, int x, int y, Colour left, Colour right) {
     }
 }
 
+// A 14 x 14 check box: a dark rim, a light face and, when checked, a green tick.
+void PaintCheckBox(Canvas& c, int x, int y, Colour face, bool checked) {
+    c.Fill(x, y, x + 14, y + 14, RoundRect(x, y, 14, 14, 3), Solid(Hex(0x1a2a44)));
+    c.Fill(x, y, x + 14, y + 14, RoundRect(x + 1, y + 1, 12, 12, 2), VerticalGradient(y + 1, y + 13, face, Mix(face, Hex(0x8098c0), 0.5)));
+    if (checked)
+        c.Fill(x, y, x + 14, y + 14, Polygon({{x + 3.0, y + 7.0}, {x + 6.0, y + 10.5}, {x + 11.5, y + 3.5}, {x + 10.0, y + 2.5}, {x + 6.0, y + 8.0}, {x + 4.5, y + 6.0}}),
+               Solid(Hex(0x14902c)));
+}
+
+// The combo box frame, 24 x 22 in three 8-pixel pieces: a rounded left end, a tiling middle and
+// a right end with room for the down button.
+void PaintComboFrame(Canvas& c, int x, int y, Colour top, Colour bottom) {
+    c.Fill(x, y, x + 24, y + 22, RoundRect(x, y, 24, 22, 5), Solid(Hex(0x0a1630)));
+    c.Fill(x, y, x + 24, y + 22, RoundRect(x + 1, y + 1, 22, 20, 4), VerticalGradient(y + 1, y + 21, top, bottom));
+    c.Fill(x, y, x + 24, y + 8, RoundRect(x + 2, y + 2, 20, 6, 3), Solid(Hex(0xffffff, 0.18)));
+}
+
 SkinElementSpec Element(const std::string& name, std::vector<SkinPiece> pieces, std::vector<std::string> colours = {}) {
     return SkinElementSpec{name, std::move(pieces), std::move(colours), ""};
 }
@@ -103,6 +120,21 @@ GameSkin PaintGameSkin() {
     c.Fill(272, 32, 296, 56, RoundRect(272, 32, 24, 24, 4), Solid(Hex(0x5a4a2a)));
     c.Fill(272, 32, 296, 56, RoundRect(273, 33, 22, 22, 3), VerticalGradient(33, 55, Hex(0x04070c), Hex(0x0c1420)));
 
+    // Check boxes at (204, 74) and (204, 90): normal, pressed, hover.
+    const Colour faces[3] = {Hex(0xe8eef8), Hex(0xb8c8e0), Hex(0xffffff)};
+    for (int st = 0; st < 3; ++st) {
+        PaintCheckBox(c, 204 + 16 * st, 74, faces[st], false);
+        PaintCheckBox(c, 204 + 16 * st, 90, faces[st], true);
+    }
+    // The combo box's down button in four states at (252, 74), and its frame, normal at
+    // (252, 92) and hover at (276, 92).
+    for (int st = 0; st < 4; ++st) PaintArrowBox(c, 252 + 16 * st, 74, false, tops[st], bottoms[st], arrows[st]);
+    PaintComboFrame(c, 252, 92, Hex(0x1c2c4c), Hex(0x0c1424));
+    PaintComboFrame(c, 276, 92, Hex(0x2c4470), Hex(0x14203a));
+    // The list background: a dark inset with a blue rim, 24 x 24 in nine 8 x 8 pieces.
+    c.Fill(296, 32, 320, 56, RoundRect(296, 32, 24, 24, 4), Solid(Hex(0x3a5a8c)));
+    c.Fill(296, 32, 320, 56, RoundRect(297, 33, 22, 22, 3), VerticalGradient(33, 55, Hex(0x101c30), Hex(0x0a1220)));
+
     auto nine = [](const std::string& name, int x, int y, int t) {
         std::vector<SkinPiece> p;
         for (int j = 0; j < 9; ++j) p.push_back({std::to_string(j + 1), x + (j % 3) * t, y + (j / 3) * t, t, t});
@@ -120,13 +152,18 @@ GameSkin PaintGameSkin() {
         {"Buttons",
          {Element("Button", button, {"255,255,255", "190,190,190", "255,230,150", "255,255,215"}),
           Element("ScrollUp", states(204, 0, 16, 16, {0, 1, 2, 3})), Element("ScrollDown", states(204, 16, 16, 16, {0, 1, 2, 3})),
-          Element("ScrollThumb", states(204, 32, 16, 40, {0, 2, 3})), Element("ScrollSlot", {{"0", 252, 32, 16, 16}})},
+          Element("ScrollThumb", states(204, 32, 16, 40, {0, 2, 3})), Element("ScrollSlot", {{"0", 252, 32, 16, 16}}),
+          Element("CheckBox", states(204, 74, 14, 14, {0, 2, 3})), Element("CheckBoxOn", states(204, 90, 14, 14, {0, 2, 3})),
+          Element("ComboDown", states(252, 74, 16, 16, {0, 1, 2, 3}))},
          ""},
         {"ScrollBars", {}, ""},
         {"ToolTips", {}, ""},
         {"ProgressBars", {Element("ProgressFill", {{"1", 0, 124, 200, 14}}), Element("ProgressBack", {{"1", 0, 140, 200, 14}})}, ""},
-        {"ComBoxs", {}, ""},
-        {"Others", {nine("Inset", 272, 32, 8)}, ""},
+        {"ComBoxs",
+         {Element("Combo", {{"1", 252, 92, 8, 22}, {"2", 260, 92, 8, 22}, {"3", 268, 92, 8, 22},
+                            {"4", 276, 92, 8, 22}, {"5", 284, 92, 8, 22}, {"6", 292, 92, 8, 22}})},
+         ""},
+        {"Others", {nine("Inset", 272, 32, 8), nine("ListBack", 296, 32, 8)}, ""},
     };
     return s;
 }

@@ -44,13 +44,18 @@ void ControlsFixture::SetUp() {
     for (int s = 0; s < 4; ++s) button.pieces.push_back({std::to_string(s), 32 + 16 * s, 0, 16, 8});
     SkinElementSpec thumb{"Thumb", {{"0", 64, 32, 12, 20}, {"2", 80, 32, 12, 20}, {"3", 96, 32, 12, 20}}, {}, ""};
     SkinElementSpec slot{"Slot", {{"0", 112, 32, 12, 12}}, {}, ""};
+    SkinElementSpec box{"Box", {{"0", 64, 8, 10, 10}, {"2", 80, 8, 10, 10}, {"3", 96, 8, 10, 10}}, {}, ""};
+    SkinElementSpec boxOn{"BoxOn", {{"0", 64, 16, 10, 10}, {"2", 80, 16, 10, 10}, {"3", 96, 16, 10, 10}}, {}, ""};
+    SkinElementSpec combo{"Combo", {}, {}, ""};
+    for (int j = 0; j < 6; ++j) combo.pieces.push_back({std::to_string(j + 1), 24 + (j % 3) * 8, 40 + (j / 3) * 8, 8, 8});
     spec.sections = {
         {"Forms", {Nine("Frame", 0)}, ""},
-        {"Buttons", {button, States("Up", 32, 12, 12, {0, 1, 2, 3}), States("Down", 48, 12, 12, {0, 1, 2, 3}), thumb, slot}, ""},
+        {"Buttons", {button, States("Up", 32, 12, 12, {0, 1, 2, 3}), States("Down", 48, 12, 12, {0, 1, 2, 3}), thumb, slot,
+                     box, boxOn}, ""},
         {"ScrollBars", {}, ""},
         {"ToolTips", {}, ""},
         {"ProgressBars", {{"Fill", {{"1", 0, 24, 40, 8}}, {}, ""}}, ""},
-        {"ComBoxs", {}, ""},
+        {"ComBoxs", {combo}, ""},
         {"Others", {Nine("Panel", 5), {"Strip", {{"1", 24, 40, 8, 8}, {"2", 32, 40, 8, 8}, {"3", 40, 40, 8, 8}}, {}, ""}}, ""},
     };
     init.LoadSkinEx(u"ctl", platform::text::FromUtf8(qx::uiwriter::SkinXml(spec)), CellBitmap());

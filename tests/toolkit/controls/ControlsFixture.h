@@ -8,7 +8,9 @@
 //     down (255,230,150), hover (255,255,210);
 //   Buttons "Up", "Down": 12 x 12 pieces in slots 0-3 at x 0, 16, 32, 48 of rows 4 and 6 (y 32, 48);
 //   Buttons "Thumb": 12 x 20 pieces in slots 0, 2, 3 at x 64, 80, 96, y 32; "Slot": 12 x 12 at x 112, y 32;
-//   ProgressBars "Fill": 40 x 8 at (0, 24).
+//   ProgressBars "Fill": 40 x 8 at (0, 24);
+//   Buttons "Box", "BoxOn": 10 x 10 check-box pieces in slots 0, 2, 3 at x 64, 80, 96, y 8 and 16;
+//   ComBoxs "Combo": 8 x 8 bar pieces 1-3 (cells 3-5 of row 5) and hover pieces 4-6 (row 6).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -175,10 +175,14 @@ TEST_F(ImagePackTest, AReleasedTextureIsMadeAgainFromThePack) {
 TEST_F(ImagePackTest, TheSampleInstallationPackLoads) {
     init.LoadResFromAct(std::string(QX_INSTALL_DIR) + "/data/UI/images.act");
     auto& table = UI().ResTable;
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 131u);
     EXPECT_TRUE(table[1].Texture);
     EXPECT_TRUE(table[2].Texture);
     EXPECT_EQ(table[1].width, 16);
+    EXPECT_EQ(table[3].width, 1) << "an unused key's blank picture";
+    EXPECT_EQ(table[72].width, 63) << "the path marker sheet";
+    EXPECT_EQ(table[73].width, 13) << "the check box";
+    for (int key = 119; key <= 130; ++key) EXPECT_EQ(table[static_cast<size_t>(key)].height, 16) << key;
 }
 
 TEST_F(ImagePackTest, FaceDefinitions) {

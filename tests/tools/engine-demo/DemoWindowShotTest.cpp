@@ -1,7 +1,8 @@
 // The engine demo started scripted: after 80 frames its toolkit window (dragged 20 right and
 // 12 down, the scroll bar stepped to 60 %, the OK button clicked with its notice fading in, the
 // pointer resting on the button) and its chat list (three notices at the start and one at frame
-// 60, with faces and links) are compared pixel for pixel with committed pictures. Only the
+// 60, with faces and links) and its items window (ranking, room combo box, slots) are compared
+// pixel for pixel with committed pictures. Only the
 // window's rectangle is compared (less its rounded corners), and the game cursor's box is left
 // out, so what the engine draws around the window does not matter. The window's skin lets the
 // table behind show through by a level or two, and the deal runs on the real clock, so a channel
@@ -61,6 +62,38 @@ int CompareChat(FIBITMAP* shot24) {
     return differing;
 }
 
+// The items window below the chat list (its rounded corners left out): pixels that differ from
+// the committed picture by more than kLevels in a channel (-1: no picture).
+constexpr int kItemsLeft = 560 + kInset, kItemsTop = 388 + kInset, kItemsWidth = 440 - 2 * kInset,
+              kItemsHeight = 360 - 2 * kInset;
+int CompareItems(FIBITMAP* shot24) {
+    FIBITMAP* got = FreeImage_Copy(shot24, kItemsLeft, kItemsTop, kItemsLeft + kItemsWidth, kItemsTop + kItemsHeight);
+    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_items.png";
+    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
+        FreeImage_Unload(got);
+        return 0;
+    }
+    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
+    FIBITMAP* want24 = want ? FreeImage_ConvertTo24Bits(want) : nullptr;
+    if (want) FreeImage_Unload(want);
+    int differing = want24 ? 0 : -1;
+    for (int y = 0; want24 && y < kItemsHeight; ++y) {
+        const BYTE* a = FreeImage_GetScanLine(got, y);
+        const BYTE* b = FreeImage_GetScanLine(want24, y);
+        for (int x = 0; x < kItemsWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(a[3 * x + c] - b[3 * x + c]) > kLevels) {
+                    ++differing;
+                    break;
+                }
+    }
+    if (differing) FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_items_actual.png").c_str(), 0);
+    if (want24) FreeImage_Unload(want24);
+    FreeImage_Unload(got);
+    return differing;
+}
+
 bool InCursorBox(int x, int y) {
     const int sx = x + kLeft + kInset, sy = y + kTop + kInset;
     return sx >= kCursorX - 4 && sx < kCursorX + kCursorBox && sy >= kCursorY - 4 && sy < kCursorY + kCursorBox;
@@ -80,6 +113,7 @@ TEST(EngineDemo, ScriptedToolkitWindowMatchesThePicture) {
     FIBITMAP* shot24 = FreeImage_ConvertTo24Bits(shot);
     FreeImage_Unload(shot);
     EXPECT_EQ(CompareChat(shot24), 0) << "the chat list differs from demo_chat.png";
+    EXPECT_EQ(CompareItems(shot24), 0) << "the items window differs from demo_items.png";
     FIBITMAP* got = Region(shot24);
     FreeImage_Unload(shot24);
     ASSERT_NE(got, nullptr);
