@@ -3,12 +3,14 @@
 // under 50 ms) and its later frames (goal: under 0.3 ms a frame).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/toolkit/support/EngineHost.h"
 #include "toolkit/controls/UI_clsListBoxEx.h"
 #include "toolkit/controls/UI_clsScrollBar.h"
 #include "toolkit/controls/UI_clsTreeView.h"
+#include "toolkit/core/UI_SharedState.h"
 
 namespace {
 
@@ -41,12 +43,15 @@ void BM_GroupedListScrollALinePerFrame(benchmark::State& state) {
             list.AddItem(Numbered(u"<c:255,255,220,120>好友</c> <l:42;chat>聊天</l> ", g * 100 + i), group,
                          Numbered(u"c", g * 100 + i));
     }
+    // One wheel notch a frame, of one line's height, with the pointer over the list.
     UI_clsScrollBar& bar = list.ScrollBar();
-    const int16_t step = static_cast<int16_t>(list.ItemHeight() / std::max<int16_t>(bar.ChangePerClick(), 1));
-    int16_t value = 0;
+    bar.SetWheelValue(static_cast<int16_t>(list.ItemHeight() / std::max<int16_t>(bar.ChangePerClick(), 1)));
+    bar.SetValue(0);
+    auto& ui = UI();
     for (auto _ : state) {
-        value = static_cast<int16_t>(value + step > bar.Max() ? 0 : value + step);
-        bar.SetValue(value);
+        if (bar.Value() >= bar.Max()) bar.SetValue(0);
+        ui.WheelY = 1;
+        ui.WheelTowardsUser = kTrue;
         host.Init().BeginRender();
         benchmark::DoNotOptimize(list.Render(150, 300, kFalse, kFalse, kFalse));
         host.Init().EndRender();

@@ -153,8 +153,11 @@ void UI_clsListBoxEx::SetShownRange(int32_t lines) {
                 r.ClipHeight = over;
             } else if (over < 0) {
                 last = i;
-            } else if (last < 0) {
-                last = i - 1;
+            } else {
+                if (last < 0) last = i - 1;
+                // Text runs lie in display order: every later one is below the list too (an
+                // icon run keeps the place the reader gave it, so only a text run ends the walk).
+                if (!r.Text.empty()) break;
             }
         }
     }
