@@ -147,7 +147,7 @@ void ListsDemoWindow::Impl::Build(const std::string& installDir) {
     friends.AddItem(u"<c:255,255,220,120>张三</c> <l:42;chat>聊天</l>", u"g1", u"c1");
     friends.AddItem(u"李四 在线", u"g1", u"c2", 0, 1);
     friends.AddItem(u"陌生人", u"", u"g2");
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 3; ++i)
         friends.AddItem(u"路人" + platform::text::FromUtf8(std::to_string(i)), u"g2",
                         u"s" + platform::text::FromUtf8(std::to_string(i)));
 
@@ -248,16 +248,40 @@ void ListsDemoWindow::Frame(long) {
 
 std::string ListsDemoWindow::State() const {
     if (!impl_) return {};
-    const Impl& m = *impl_;
+    Impl& m = *impl_;  // the scroll bar's Value reads with a clamp
     std::string group = "closed";
     for (const auto& r : m.friends.TextBlock())
         if (r.Link == u"1;Expande;g2;1") group = "open";
+    // Where a session clicks: the middle of g2's toggle mark, of r1's box mark and of b's name.
+    std::string toggle, mark, name;
+    const int32_t scroll = m.friends.ScrollBar().Value() * m.friends.ScrollBar().ChangePerClick();
+    for (const auto& r : m.friends.TextBlock())
+        if (r.ItemKey == u"g2" && r.Link.find(u"Expande") != std::u16string::npos && r.State == BlockShown)
+            toggle = std::to_string(m.friends.Left() + r.X + r.Width / 2) + "," +
+                     std::to_string(m.friends.Top() + r.Y - scroll + r.Height / 2);
+    for (int16_t i = 1; i <= m.tree.CountNode(); ++i) {
+        const UI_TreeNode& n = m.tree.Node(i);
+        if (n.KeySelf == u"r1" && n.MarkRect.right > 0)
+            mark = std::to_string(n.MarkRect.left + 5) + "," + std::to_string(n.MarkRect.top + 6);
+        if (n.KeySelf == u"b" && n.TextRect.top > 0)
+            name = std::to_string(n.TextRect.left + 10) + "," + std::to_string((n.TextRect.top + n.TextRect.bottom) / 2);
+    }
     std::string rows;
     for (int16_t i = 1; i <= m.tree.CountNode(); ++i)
         if (m.tree.Node(i).Shown) rows += (rows.empty() ? "" : ",") + ListsUtf8(m.tree.Node(i).KeySelf);
-    UI_clsMiniGame& game = const_cast<UI_clsMiniGame&>(m.game);
-    return "friends=" + ListsUtf8(m.friendsAnswer) + "\tgroup=" + group + "\ttree=" +
+    const UI_clsMiniGame& game = m.game;
+    // The key that hits the arrow at the goal, as xdotool names it.
+    std::string arrowKey;
+    const int16_t goal = game.GoalArrow();
+    if (goal > 0 && goal <= static_cast<int16_t>(game.ArrowList().size())) {
+        static const char* const names[6] = {"", "", "Up", "Left", "Down", "Right"};
+        const int16_t d = game.ArrowList()[static_cast<size_t>(goal - 1)].Direction;
+        if (d >= 2 && d <= 5) arrowKey = names[d];
+    }
+    return "friends=" + ListsUtf8(m.friendsAnswer) + "\tgroup=" + group + "\ttoggle=" + toggle + "\tmark=" + mark +
+           "\tname=" + name + "\ttree=" +
            ListsUtf8(m.tree.Get_NodeSelfKey(m.tree.Get_SelectNodeIndex())) + "\trows=" + rows +
-           "\tview=" + ListsUtf8(m.view.RetValue()) + "\tcombo=" + std::to_string(game.iComboNum()) +
-           "\tstate=" + std::to_string(game.RainbowState());
+           "\tview=" + ListsUtf8(m.view.RetValue()) + "\toffset=" + std::to_string(m.view.ScrollOffset()) +
+           "\tcombo=" + std::to_string(game.iComboNum()) + "\tstate=" + std::to_string(game.RainbowState()) +
+           "\tgoal=" + std::to_string(game.GoalArrow()) + "\tkey=" + arrowKey;
 }

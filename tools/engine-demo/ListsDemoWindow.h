@@ -26,8 +26,11 @@ public:
     void OnMessage(platform::window::UINT msg, platform::window::WPARAM wParam, platform::window::LPARAM lParam);
     // The UI pass of frame `frame`, inside the engine's frame.
     void Frame(long frame);
-    // friends (the list's last answer), group (g2's toggle: open or closed), tree (selected key),
-    // rows (the tree's shown rows), view (RetValue), combo, state (the game's picture state).
+    // friends (the list's last answer), group (g2's toggle: open or closed), toggle, mark and name
+    // (x,y of g2's toggle, of r1's box mark and of b's name when shown), tree (selected key),
+    // rows (the tree's shown nodes), view (RetValue), offset (the view's scroll offset), combo,
+    // state (the game's picture state), goal (the arrow at the goal, 0 none), key (the arrow key
+    // that hits it).
     std::string State() const;
     // Releases the toolkit when the window started it; before the engine ends.
     void Stop();
