@@ -141,7 +141,7 @@ void ListsDemoWindow::Impl::Build(const std::string& installDir) {
     friends.Setheight(200);
     friends.SetfontSize(12);
     friends.SetStyle(3);
-    const TextureInfo& icon = UI().ResTable.size() > 60 ? UI().ResTable[60] : UI().ResTable[0];
+    const TextureInfo& icon = UI().ResTable.size() > 61 ? UI().ResTable[61] : UI().ResTable[0];
     friends.LoadIcon(1, icon.Texture, icon.width, icon.height);
     friends.AddItem(u"我的好友", u"", u"g1");
     friends.AddItem(u"<c:255,255,220,120>张三</c> <l:42;chat>聊天</l>", u"g1", u"c1");

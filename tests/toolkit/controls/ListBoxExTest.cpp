@@ -125,6 +125,12 @@ TEST_F(ListBoxExTest, GroupToggleAppearsWithTheFirstChildAndGoesWithTheLast) {
     EXPECT_EQ(Toggle(lb, u"g1")->Link, u"97;Expande;g1;1");
     EXPECT_EQ(Toggle(lb, u"g1")->State, BlockCollapsed);
     EXPECT_EQ(lb.Count(), 1);
+    // A renamed group keeps its toggle's old key: a child under the new key leaves it hidden.
+    lb.SetListItemKey(u"g1", u"g9");
+    lb.AddItem(u"c3", u"g9", u"c3");
+    EXPECT_EQ(Toggle(lb, u"g9")->Link, u"97;Expande;g1;1");
+    EXPECT_EQ(lb.ListItemTextEx(u"g9"), u"－ Group");
+    EXPECT_EQ(lb.GetSubItemNum(1), 1);
 }
 
 TEST_F(ListBoxExTest, LineCounterIgnoresHiddenLinesFromTheTop) {
