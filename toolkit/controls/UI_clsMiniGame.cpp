@@ -168,7 +168,7 @@ void UI_clsMiniGame::MoveTo(int32_t x, int32_t y) {
     }
 }
 
-std::vector<std::u16string> UI_clsMiniGame::TimeOf(int16_t MusicID, bool) const {
+std::vector<std::u16string> UI_clsMiniGame::TimeOf(int16_t MusicID) const {
     const std::u16string time = IniKey(Num(MusicID), u"TIME");
     if (time.empty()) throw platform::sys::VbError(9, "the music has no TIME values");
     std::vector<std::u16string> parts = txt::Split(time, u";");
@@ -186,7 +186,7 @@ void UI_clsMiniGame::Prepare(UI_MiniGameArrow& a) {
 }
 
 void UI_clsMiniGame::Play(int16_t MusicID) {
-    std::vector<std::u16string> parts = TimeOf(MusicID, true);
+    std::vector<std::u16string> parts = TimeOf(MusicID);
     if (parts.size() > 32767) throw platform::sys::VbError(6, "too many TIME values");
     curMusic_ = MusicID;
     arrowSpeed_ = Leading32(IniKey(Num(MusicID), u"SPEED"));
@@ -212,7 +212,7 @@ void UI_clsMiniGame::PlayEx(int16_t MusicID, const std::vector<int16_t>& Arrowhe
     if (Arrowhead.size() < 2) throw platform::sys::VbError(9, "no arrows to play");
     for (size_t i = 1; i < Arrowhead.size(); ++i)
         if (Arrowhead[i] < 1 || Arrowhead[i] > 4) throw platform::sys::VbError(5, "an arrow direction outside 1 to 4");
-    std::vector<std::u16string> parts = TimeOf(MusicID, false);
+    std::vector<std::u16string> parts = TimeOf(MusicID);
     const size_t n = Arrowhead.size() - 1;
     if (parts.size() < n) throw platform::sys::VbError(9, "fewer TIME values than arrows");
     if (n > 32767) throw platform::sys::VbError(6, "too many arrows");

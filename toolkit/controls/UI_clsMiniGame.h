@@ -95,7 +95,7 @@ public:
 
 private:
     std::u16string IniKey(std::u16string_view section, std::u16string_view key) const;
-    std::vector<std::u16string> TimeOf(int16_t MusicID, bool strict) const;
+    std::vector<std::u16string> TimeOf(int16_t MusicID) const;
     UI_clsAnimation& Hit();
     UI_clsAnimation& Panel();
     void Prepare(UI_MiniGameArrow& a);
