@@ -15,6 +15,7 @@
 #include "toolkit/controls/UI_clsListBoxEx.h"
 #include "toolkit/controls/UI_clsListView.h"
 #include "toolkit/controls/UI_clsMiniGame.h"
+#include "toolkit/controls/UI_clsScrollBar.h"
 #include "toolkit/controls/UI_clsTreeView.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
@@ -78,6 +79,7 @@ struct ListsDemoWindow::Impl {
     UI_clsMiniGame game;
     std::u16string friendsAnswer, gameResult;
     int16_t lastKey = 0;
+    bool playing = false;
 
     void Build(const std::string& installDir);
     void ShowStatus();
@@ -182,7 +184,6 @@ void ListsDemoWindow::Impl::Build(const std::string& installDir) {
     }
 
     game.Create(installDir + "/UI/minigame.ini", kGameLeft, kGameTop);
-    game.PlayEx(1, {0, 1, 2, 3, 4, 4, 3, 2, 1});
     ShowStatus();
 }
 
@@ -227,6 +228,12 @@ void ListsDemoWindow::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM l
 void ListsDemoWindow::Frame(long) {
     if (!impl_ || !UI().Device) return;
     Impl& m = *impl_;
+    // The game starts with the first frame, on the clock the frames run on (a demo may install a
+    // fixed clock after its windows are built).
+    if (!m.playing) {
+        m.game.PlayEx(2, {0, 1, 2, 3, 4, 4, 3, 2, 1});
+        m.playing = true;
+    }
     const int32_t ix = static_cast<int32_t>(m.x), iy = static_cast<int32_t>(m.y);
     m.init.BeginRender();
     m.form.Render();
@@ -266,6 +273,10 @@ std::string ListsDemoWindow::State() const {
         if (n.KeySelf == u"b" && n.TextRect.top > 0)
             name = std::to_string(n.TextRect.left + 10) + "," + std::to_string((n.TextRect.top + n.TextRect.bottom) / 2);
     }
+    // The list view's down button.
+    UI_clsScrollBar& viewBar = m.view.ScrollBar();
+    const std::string viewDown = std::to_string(viewBar.Left() + viewBar.width() / 2) + "," +
+                                 std::to_string(viewBar.Top() + viewBar.height() - 6);
     std::string rows;
     for (int16_t i = 1; i <= m.tree.CountNode(); ++i)
         if (m.tree.Node(i).Shown) rows += (rows.empty() ? "" : ",") + ListsUtf8(m.tree.Node(i).KeySelf);
@@ -281,7 +292,7 @@ std::string ListsDemoWindow::State() const {
     return "friends=" + ListsUtf8(m.friendsAnswer) + "\tgroup=" + group + "\ttoggle=" + toggle + "\tmark=" + mark +
            "\tname=" + name + "\ttree=" +
            ListsUtf8(m.tree.Get_NodeSelfKey(m.tree.Get_SelectNodeIndex())) + "\trows=" + rows +
-           "\tview=" + ListsUtf8(m.view.RetValue()) + "\toffset=" + std::to_string(m.view.ScrollOffset()) +
+           "\tview=" + ListsUtf8(m.view.RetValue()) + "\toffset=" + std::to_string(m.view.ScrollOffset()) + "\tviewdown=" + viewDown +
            "\tcombo=" + std::to_string(game.iComboNum()) + "\tstate=" + std::to_string(game.RainbowState()) +
            "\tgoal=" + std::to_string(game.GoalArrow()) + "\tkey=" + arrowKey;
 }

@@ -28,7 +28,8 @@ public:
     void Frame(long frame);
     // friends (the list's last answer), group (g2's toggle: open or closed), toggle, mark and name
     // (x,y of g2's toggle, of r1's box mark and of b's name when shown), tree (selected key),
-    // rows (the tree's shown nodes), view (RetValue), offset (the view's scroll offset), combo,
+    // rows (the tree's shown nodes), view (RetValue), offset (the view's scroll offset), viewdown (x,y
+    // of the view's down button), combo,
     // state (the game's picture state), goal (the arrow at the goal, 0 none), key (the arrow key
     // that hits it).
     std::string State() const;

@@ -1,7 +1,7 @@
 // The demo's lists window driven through a display server with xdotool (DemoSession): a click on
 // a group's toggle closes and opens the group, clicks on a tree's box mark and on a name open
-// nodes and select, the wheel scrolls the list view, and the arrow keys play the mini game. The
-// window tells where its marks are (its state fields), so the test follows the fonts' sizes.
+// nodes and select, the list view's scroll bar scrolls it, and the arrow keys play the mini game.
+// The window tells where its marks are (its state fields), so the test follows the fonts' sizes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,7 @@ DemoState ListsClick(DemoSession& session, const std::string& field) {
     return session.Release();
 }
 
-TEST(ListsSession, TogglesTreeWheelAndArrowKeys) {
+TEST(ListsSession, TogglesTreeScrollAndArrowKeys) {
     DemoSession session;
     ASSERT_TRUE(session.Start("lists")) << session.Error();
     DemoState state = session.Sync();
@@ -50,9 +50,8 @@ TEST(ListsSession, TogglesTreeWheelAndArrowKeys) {
     EXPECT_EQ(state["tree"], "b");  // the name selects and opens its node
     EXPECT_EQ(state["rows"], "r1,a,b,b1,r2");
 
-    session.MoveTo(650, 190);  // over the list view
-    state = session.Xdotool({"click", "5"});
-    EXPECT_EQ(state["offset"], "36");  // one notch: 6 steps of 6 px
+    state = ListsClick(session, state["viewdown"]);  // the list view's down button
+    EXPECT_EQ(state["offset"], "36");                // one step: 6 values of 6 px
 
     for (int i = 0; i < 400 && state["goal"] == "0"; ++i) state = session.Sync();
     ASSERT_NE(state["goal"], "0") << "no arrow reached the goal";
