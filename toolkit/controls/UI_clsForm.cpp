@@ -5,6 +5,7 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"
+#include "toolkit/core/UI_HostEngine.h"
 #include "toolkit/core/UI_Bitmap.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_Skin.h"
@@ -322,6 +323,8 @@ void UI_clsForm::RenderToForm(std::u16string_view SkinName, std::u16string_view 
 }
 
 void UI_clsForm::RenderToFormQL(int16_t ResType, int16_t ResId, int32_t Left, int32_t Top, int16_t IsBlend) {
+    // The image stays the binding's (its picture is kept for the run): painted, never freed.
+    if (auto firstImage = HostEngine().FirstPictureImage) Paint(firstImage(ResType, ResId), Left, Top, IsBlend);
     for (size_t i = 1; i < paintList_.size(); ++i) {
         const PaintRecord& r = paintList_[i];
         if (r.skinName.empty() && r.resType == ResType && r.resId == ResId && r.left == Left && r.top == Top) return;

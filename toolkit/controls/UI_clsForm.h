@@ -53,6 +53,11 @@ public:
     void Setwidth(int32_t v);
     int32_t height() const { return height_; }
     void Setheight(int32_t v);
+    // The size the window was designed at; kept for the program's layout code.
+    int32_t OriginalWidth() const { return originalWidth_; }
+    void SetOriginalWidth(int32_t v) { originalWidth_ = v; }
+    int32_t OriginalHeight() const { return originalHeight_; }
+    void SetOriginalHeight(int32_t v) { originalHeight_ = v; }
     uint32_t ColorFocus() const { return colorFocus_; }
     void SetColorFocus(uint32_t v) { colorFocus_ = v; }
     const std::u16string& caption() const { return caption_; }
@@ -78,8 +83,8 @@ public:
     void CreateFromSkin(std::u16string_view SkinName, std::u16string_view FormName, int32_t width, int32_t height);
     void RenderToForm(std::u16string_view SkinName, std::u16string_view PanelName, int32_t Left, int32_t Top,
                       int32_t width, int32_t height, int16_t IsBlend);
-    // Engine pictures come through the client's engine wrappers, which the toolkit does not
-    // reach; the painting is recorded and replayed, the picture is not fetched.
+    // Paints the first frame image of engine picture (ResType, ResId), fetched through the
+    // host's engine binding (UI_HostEngine.h), and records the painting for replays.
     void RenderToFormQL(int16_t ResType, int16_t ResId, int32_t Left, int32_t Top, int16_t IsBlend);
     void RenderToFormEx(FIBITMAP*& resDIB, int32_t Left, int32_t Top, int16_t IsBlend);
     void LoadPicFormTexture(TextureRef Texture, int32_t width, int32_t height, int32_t tranX, int32_t tranY);
@@ -118,6 +123,7 @@ private:
     int16_t visible_ = kFalse;
     float left_ = 0, top_ = 0;
     int32_t width_ = 0, height_ = 0;
+    int32_t originalWidth_ = 0, originalHeight_ = 0;
     uint32_t colorFocus_ = 0;
     std::u16string caption_, tag_;
     int16_t canmove_ = kFalse, active_ = kFalse;

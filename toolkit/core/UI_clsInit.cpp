@@ -13,6 +13,7 @@
 #include "toolkit/controls/UI_clsLabel.h"
 #include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_ErrorReport.h"
+#include "toolkit/core/UI_HostEngine.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_clsGetImg.h"
@@ -56,7 +57,14 @@ void UI_clsInit::SetIMEVisible(int16_t visible) {
 
 void UI_clsInit::SetUILog(int16_t on) { UI().UILogOn = on; }
 
-gfx::IDevice* UI_clsInit::InitQL(const std::string&, intptr_t) { return nullptr; }
+gfx::IDevice* UI_clsInit::InitQL(const std::string&, intptr_t hwnd) {
+    const UI_HostEngineFunctions& host = HostEngine();
+    if (!host.InitEngine || !host.InitEngine(hwnd, 1024, 768, 1, u"")) return nullptr;
+    if (host.AddResourceFolder)
+        host.AddResourceFolder(txt::FromUtf8(platform::sys::ProgramFolder() + "/data/"));
+    if (host.EndInitialize) host.EndInitialize();
+    return host.EngineDevice ? host.EngineDevice() : nullptr;
+}
 
 void UI_clsInit::InitDX(gfx::IDevice* device, intptr_t hwnd, const std::string& fontfile, std::u16string fntName,
                         const std::string& LogPath) {
@@ -309,6 +317,8 @@ void UI_clsInit::Unload() {
     ui.SpeakFaceTable.assign(1, UI_FaceRecord{});
 }
 
-void UI_clsInit::UnloadQL() {}
+void UI_clsInit::UnloadQL() {
+    if (HostEngine().EndEngine) HostEngine().EndEngine();
+}
 
 }  // namespace toolkit

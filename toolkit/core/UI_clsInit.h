@@ -30,8 +30,9 @@ public:
     void SetIMEVisible(int16_t visible);
     void SetUILog(int16_t on);
 
-    // Starting the engine for a host that has not: the host's engine wrappers do that in both
-    // clients; here it answers no device.
+    // Starts the engine through the host's engine binding (UI_HostEngine.h) for a host that has
+    // not: once, windowed at 1024 x 768, with the program's data/ folder as resources; the
+    // engine's device, or null (no binding, already started, no device). `dataPath` is not used.
     platform::gfx::IDevice* InitQL(const std::string& dataPath, intptr_t hwnd);
     void InitDX(platform::gfx::IDevice* device, intptr_t hwnd, const std::string& fontfile,
                 std::u16string fntName, const std::string& LogPath);
@@ -74,6 +75,7 @@ public:
     void SetUIScale(float scaleX, float scaleY);
     void SetUIPosOffset(float offsetX, float offsetY);
     void Unload();
+    // Ends the engine through the host's binding.
     void UnloadQL();
 
 private:

@@ -1,12 +1,17 @@
 // qx-uiwriter skin <skin.desc> <UI folder>: writes <UI folder>/Skin.xml (the Base64 skin
 //     document) and <UI folder>/skin.png (the skin bitmap drawn from the description's art).
 // qx-uiwriter act <images.desc> <pack file>: writes an "Act" image pack.
+// qx-uiwriter ui <window description.xml> <UI file>: a readable UTF-8 UI description made GBK
+//     and written as Base64 in CR LF lines, as the clients read their UI files.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/packwriter/ImageMaker.h"
+#include "tools/uiwriter/Base64.h"
+#include "tools/uiwriter/GbkText.h"
 #include "tools/uiwriter/UiDescription.h"
 
 namespace {
@@ -26,7 +31,7 @@ std::string ReadText(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s skin <skin.desc> <UI folder> | act <images.desc> <pack file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s skin <skin.desc> <UI folder> | act <images.desc> <pack file> | ui <description.xml> <UI file>\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1], desc = argv[2], out = argv[3];
@@ -52,6 +57,13 @@ int main(int argc, char** argv) {
                            WriteFile(out + "/skin.png", png.data(), png.size())
                        ? 0
                        : 1;
+        }
+        if (mode == "ui") {
+            const std::string gbk = qx::uiwriter::StrictUtf8ToGbk(ReadText(desc), desc);
+            const std::string file = qx::uiwriter::Base64Encode(std::vector<uint8_t>(gbk.begin(), gbk.end()));
+            const auto folder = std::filesystem::path(out).parent_path();
+            if (!folder.empty()) std::filesystem::create_directories(folder);
+            return WriteFile(out, file.data(), file.size()) ? 0 : 1;
         }
         if (mode == "act") {
             qx::uiwriter::ActPackSpec spec;

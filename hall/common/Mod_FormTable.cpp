@@ -1,0 +1,302 @@
+// The forms table and the control adders (part of Mod_Form).
+#include "hall/common/Mod_Form.h"
+
+namespace Mod_Form {
+
+namespace tk = toolkit;
+
+namespace {
+
+struct FormTable {
+    std::vector<std::unique_ptr<FormRecord>> forms;
+    std::vector<int16_t> order;
+    int16_t count = 0;
+    ControlArray<tk::UI_clsMenu> menus;
+    FormTable() { forms.push_back(std::make_unique<FormRecord>()); }
+};
+
+FormTable& Table() {
+    static FormTable table;
+    return table;
+}
+
+constexpr uint32_t kMagentaKey = 0xFFFF00FFu;
+constexpr char16_t kAdderTypeface[] = u"\u5b8b\u4f53";  // 宋体
+
+[[noreturn]] void AdderNotAvailable(const char* adder, const char* kind) {
+    throw platform::sys::VbError(platform::sys::err::kInvalidCall,
+                                 std::string(adder) + ": the " + kind + " control is not available");
+}
+
+}  // namespace
+
+void FormRecord::ResetArrays() {
+    Buttons.Reset();
+    Labels.Reset();
+    ProgressBars.Reset();
+    ScrollBars.Reset();
+    TextBoxes.Reset();
+    CmdFormats.Reset();
+    Louvers.Reset();
+    Animations.Reset();
+    ToolTips.Reset();
+    Sliders.Reset();
+}
+
+int32_t FormRecord::ArrayUBound(int16_t arrayNumber) const {
+    switch (arrayNumber) {
+        case kButtons: return Buttons.UBound();
+        case kLabels: return Labels.UBound();
+        case kProgressBars: return ProgressBars.UBound();
+        case kScrollBars: return ScrollBars.UBound();
+        case kTextBoxes: return TextBoxes.UBound();
+        case kCmdFormats: return CmdFormats.UBound();
+        case kLouvers: return Louvers.UBound();
+        case kAnimations: return Animations.UBound();
+        case kToolTips: return ToolTips.UBound();
+        case kSliders: return Sliders.UBound();
+        default: return -1;
+    }
+}
+
+FormRecord& Forms(int32_t window) {
+    FormTable& t = Table();
+    if (window < 0 || static_cast<size_t>(window) >= t.forms.size())
+        throw platform::sys::VbError(platform::sys::err::kSubscript, "Subscript out of range");
+    return *t.forms[static_cast<size_t>(window)];
+}
+
+const std::vector<int16_t>& FormOrder() { return Table().order; }
+std::vector<int16_t>& MutableFormOrder() { return Table().order; }
+int16_t FormCount() { return Table().count; }
+ControlArray<tk::UI_clsMenu>& Menus() { return Table().menus; }
+
+void InitFormTable() {
+    FormTable& t = Table();
+    t.order.clear();
+    t.forms.resize(1);
+    if (!t.forms[0]) t.forms[0] = std::make_unique<FormRecord>();
+    t.forms[0]->ResetArrays();
+    t.count = 0;
+    t.menus.Reset();
+}
+
+void CreateForm(const FrameFiles& frames, int16_t window) {
+    FormTable& t = Table();
+    FormRecord* record = nullptr;
+    if (window <= 0) {
+        if (t.count == INT16_MAX) throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+        ++t.count;
+        t.order.push_back(t.count);
+        t.forms.push_back(std::make_unique<FormRecord>());
+        record = t.forms.back().get();
+    } else {
+        record = &Forms(window);
+    }
+    record->DxForm().Create(frames, kMagentaKey);
+    record->LayoutLeft = 99999;
+    record->LayoutTop = 99999;
+    record->DxForm().SetActive(tk::kTrue);
+    record->ResetArrays();
+}
+
+void AddButton(int16_t window, std::u16string_view skinName, std::u16string_view buttonName,
+               std::u16string_view caption, float x, float y, int16_t visible, std::u16string_view fontName,
+               int16_t fontSize, uint32_t fontColor, std::u16string_view tooltip, int16_t rimFont) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsButton& b = f.Buttons.Grow();
+    b.CreateFromSkin(skinName, buttonName);
+    b.SetIsRimFont(rimFont);
+    b.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    b.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    b.SetVisible(visible);
+    if (!tooltip.empty()) b.Settooltiptext(tooltip);
+    if (!fontName.empty()) b.SetFontName(fontName);
+    if (fontSize != 0) b.SetfontSize(fontSize);
+    if (fontColor != 0) b.Setfontcolor(fontColor);
+    b.Setcaption(caption);
+}
+
+void AddLabel(int16_t window, std::u16string_view caption, float x, float y, uint32_t color,
+              std::u16string_view fontName, int16_t fontSize, float width, float height, int16_t visible,
+              int32_t style, int16_t rimFont, int16_t pointFont) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsLabel& l = f.Labels.Grow();
+    l.Create();
+    l.SetIsRimFont(rimFont);
+    l.SetIsPointFont(pointFont);
+    l.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    l.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    l.Setcolor(color);
+    l.SetFontName(fontName);
+    l.SetfontSize(fontSize);
+    l.Setwidth(width);
+    l.Setheight(height);
+    l.SetVisible(visible);
+    if (style < INT16_MIN || style > INT16_MAX) throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+    l.SetStyle(static_cast<int16_t>(style));
+    l.Setcaption(caption);
+}
+
+// Least body until the list box control exists.
+void AddListBox(int16_t window, int32_t, int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view,
+                std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view,
+                std::u16string_view, std::u16string_view, int16_t) {
+    Forms(window);
+    AdderNotAvailable("AddListBox", "list box");
+}
+
+// Least body until the grouped list control exists.
+void AddListBoxEx(int16_t window, int32_t, int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view,
+                  std::u16string_view, std::u16string_view, std::u16string_view) {
+    Forms(window);
+    AdderNotAvailable("AddListBoxEx", "grouped list");
+}
+
+// Least body until the picture control exists.
+void AddPicture(int16_t window, const std::string&, float, float, float, float, int16_t, int16_t,
+                std::u16string_view, std::u16string_view, int32_t) {
+    Forms(window);
+    AdderNotAvailable("AddPicture", "picture");
+}
+
+// Least body until the picture control exists.
+void AddPictureFromTexture(int16_t window, const tk::TextureRef&, float, float, float, float, int16_t, int16_t,
+                           std::u16string_view, std::u16string_view, int32_t) {
+    Forms(window);
+    AdderNotAvailable("AddPictureFromTexture", "picture");
+}
+
+void AddProgressBar(int16_t window, float x, float y, std::u16string_view skinName, std::u16string_view barName) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsProgressBar& p = f.ProgressBars.Grow();
+    p.CreateFromSkin(skinName, barName);
+    p.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    p.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    p.SetTextType(0);
+    p.SetBorder(tk::kFalse);
+    p.SetTextColor(0xFFFFFFFFu);
+}
+
+void AddScrollBar(int16_t window, int32_t x, int32_t y, int32_t width, std::u16string_view skinName,
+                  std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
+                  std::u16string_view slot) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsScrollBar& s = f.Sliders.Grow();
+    s.CreateFromSkin(skinName, up, down, thumb, slot, 1);
+    s.SetLeft(f.DxForm().Left() + x);
+    s.SetTop(f.DxForm().Top() + y);
+    s.Setwidth(width);
+}
+
+void AddTextBox(int16_t window, float x, float y, float width, float height, const std::string& up,
+                const std::string& down, const std::string& thumb, const std::string& slot, int16_t barSide,
+                uint32_t textColor, int16_t style, int16_t password) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsTextBox& t = f.TextBoxes.Grow();
+    t.Create(up, down, thumb, slot, barSide, 10, style, 40, 24, password, std::string(), kAdderTypeface);
+    t.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    t.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    t.Setheight(height);
+    t.Setwidth(width);
+    t.SetTextColor(textColor);
+    t.Settext(u"");
+}
+
+void AddTextBoxFromSkin(int16_t window, float x, float y, float width, float height, std::u16string_view skinName,
+                        std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
+                        std::u16string_view slot, int16_t barSide, uint32_t textColor, int16_t style,
+                        int16_t password) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsTextBox& t = f.TextBoxes.Grow();
+    t.CreateFromSkin(skinName, up, down, thumb, slot, barSide, 10, style, static_cast<int32_t>(width),
+                     static_cast<int32_t>(height), password, kAdderTypeface);
+    t.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    t.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    t.SetTextColor(textColor);
+    t.Settext(u"");
+}
+
+void AddAnimation(int16_t window, const std::string& path, float x, float y, int32_t frameWidth,
+                  int32_t frameHeight, int32_t sheetWidth, float sheetHeight, float frameCount, int16_t speed,
+                  uint32_t colorKey) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsAnimation& a = f.Animations.Grow();
+    a.CreateSprite(path, static_cast<float>(f.DxForm().Left()) + x, static_cast<float>(f.DxForm().Top()) + y,
+                   frameWidth, frameHeight, sheetWidth, sheetHeight, frameCount, speed, colorKey, 0, 0);
+    a.SetVisible(tk::kTrue);
+}
+
+void AddAnimationFromTexture(int16_t window, const tk::TextureRef& texture, float x, float y, int32_t frameWidth,
+                             int32_t frameHeight, int32_t sheetWidth, int32_t sheetHeight, int16_t frameCount,
+                             int16_t speed) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsAnimation& a = f.Animations.Grow();
+    a.CreateSpriteEx(texture, frameWidth, frameHeight, sheetWidth, sheetHeight, frameCount, speed, 0, 0);
+    a.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    a.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    a.SetVisible(tk::kTrue);
+}
+
+void AddEngineAnimation(int16_t window, const std::vector<tk::TextureRef>& textures, float x, float y,
+                        const std::vector<float>& widths, const std::vector<float>& heights, int16_t frameCount,
+                        int16_t speed, const std::vector<float>& offsetsX, const std::vector<float>& offsetsY) {
+    FormRecord& f = Forms(window);
+    if (static_cast<int32_t>(textures.size()) - 1 < frameCount - 1) return;
+    // Every per-frame list must cover the frames the animation will show.
+    const size_t need = frameCount > 0 ? static_cast<size_t>(frameCount) : 0;
+    if (widths.size() < need || heights.size() < need || offsetsX.size() < need || offsetsY.size() < need)
+        throw platform::sys::VbError(platform::sys::err::kSubscript, "Subscript out of range");
+    tk::UI_clsAnimation& a = f.Animations.Grow();
+    a.CreateSpriteQL(frameCount, speed, textures, offsetsX, offsetsY, widths, heights);
+    a.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    a.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    a.SetVisible(tk::kFalse);
+}
+
+// Least body until the combo box control exists.
+void AddComboBox(int16_t window, float, float, float, std::u16string_view, std::u16string_view, std::u16string_view,
+                 std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view,
+                 std::u16string_view, int16_t) {
+    Forms(window);
+    AdderNotAvailable("AddComboBox", "combo box");
+}
+
+void AddCmdFormat(int16_t window, int16_t x, int16_t y, int16_t width, int16_t height, std::u16string_view skinName,
+                  std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
+                  std::u16string_view slot) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsCmdFormat& c = f.CmdFormats.Grow();
+    c.CreateFromSkin(skinName, up, down, thumb, slot);
+    c.SetLeft(f.DxForm().Left() + x);
+    c.SetTop(f.DxForm().Top() + y);
+    c.Setheight(height);
+    c.Setwidth(width);
+}
+
+// Least body until the tree view control exists.
+void AddTreeView(int16_t window, int16_t, int16_t, int16_t, int16_t, std::u16string_view, std::u16string_view,
+                 std::u16string_view, std::u16string_view, std::u16string_view) {
+    Forms(window);
+    AdderNotAvailable("AddTreeView", "tree view");
+}
+
+void AddLouver(int16_t window, int32_t left, int32_t top, int32_t width, int32_t height, int16_t frame,
+               uint32_t fontColor, std::u16string_view fontName, int16_t fontSize, int16_t visible,
+               int16_t rimFont, uint32_t rimColor) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsLouver& l = f.Louvers.Grow();
+    l.Create(left, top, width, height, frame);
+    l.SetLeft(f.DxForm().Left() + left);
+    l.SetTop(f.DxForm().Top() + top);
+    l.Setfontcolor(fontColor);
+    l.SetFontName(fontName);
+    l.SetfontSize(fontSize);
+    l.Setwidth(width);
+    l.Setheight(height);
+    l.SetVisible(visible);
+    l.SetIsRimFont(rimFont);
+    l.SetRimColor(rimColor);
+}
+
+}  // namespace Mod_Form

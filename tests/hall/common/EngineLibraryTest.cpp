@@ -1,0 +1,144 @@
+// The engine binding on the loaded libQuillonEx.so with the sample installation: the platform
+// client's engine start on a headless window, the device state after a loss, an engine picture
+// as a texture and painted into a window, and the toolkit's own engine start and end.
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+
+#include "hall/Mod_EngineOper.h"
+#include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "platform/system/Library.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Headless.h"
+#include "platform/window/Window.h"
+#include "tests/TestPaths.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
+#include "toolkit/controls/UI_clsForm.h"
+#include "toolkit/core/UI_SharedState.h"
+#include "toolkit/core/UI_clsInit.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+namespace win = platform::window;
+
+uint32_t ImagePixel(FIBITMAP* b, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(b, static_cast<int>(FreeImage_GetHeight(b)) - 1 - y))[x];
+}
+
+class EngineLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mod_QuillonEx::ResetExports();  // the next call binds the library
+        logDir_ = std::filesystem::temp_directory_path() / "qx_engine_library_log";
+        std::filesystem::create_directories(logDir_);
+        window_ = qxtest::HeadlessClientWindow(800, 600, u"wendrel");
+        win::headless::SetScreen(1280, 1024, {0, 0, 1280, 984});
+    }
+    void TearDown() override {
+        if (mod_QuillonEx::EngineInitialised()) mod_QuillonEx::EndEngine();
+        mod_QuillonEx::ResetExports();
+        if (window_) win::DestroyWindow(window_);
+        win::headless::Reset();
+        std::filesystem::remove_all(logDir_);
+    }
+    void EndRender() {
+        static void* library = platform::sys::OpenLibrary("libQuillonEx.so", QX_BIN_DIR);
+        auto end = reinterpret_cast<uint32_t (*)()>(platform::sys::LibraryFunction(library, "QL_EndRender"));
+        ASSERT_NE(end, nullptr);
+        end();
+    }
+
+    std::filesystem::path logDir_;
+    win::HWND window_ = 0;
+};
+
+TEST_F(EngineLibrary, PlatformClientStartAndFrames) {
+    ASSERT_NE(mod_QuillonEx::Exports().BeginInitializeEx, nullptr) << "libQuillonEx.so not bound";
+    ASSERT_TRUE(Mod_EngineOper::EngineInit(window_, platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/data/"),
+                                           platform::text::FromUtf8(logDir_.string())));
+    ASSERT_NE(mod_QuillonEx::EngineDevice(), nullptr);
+    EXPECT_TRUE(mod_QuillonEx::PlaceholderTexture());
+    win::RECT client{};
+    win::GetClientRect(window_, &client);
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 728);
+    EXPECT_FLOAT_EQ(Mod_EngineOper::MouseScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(Mod_EngineOper::MouseScaleY, 1.0f);
+    EXPECT_FALSE(mod_QuillonEx::InitEngine(window_, 1024, 728, 1, u""));
+    EXPECT_TRUE(Mod_EngineOper::InitD3D());
+    EXPECT_NE(Mod_EngineOper::UiSprite(), nullptr);
+    Mod_EngineOper::ReleaseD3D();
+
+    gfx::IDevice* device = mod_QuillonEx::EngineDevice();
+    struct Step {
+        gfx::DeviceLostState state;
+        uint32_t expected;
+    } steps[] = {{gfx::DeviceLostState::Ready, 0}, {gfx::DeviceLostState::Lost, mod_QuillonEx::kDeviceLost},
+                 {gfx::DeviceLostState::Lost, mod_QuillonEx::kDeviceLost},
+                 {gfx::DeviceLostState::Ready, mod_QuillonEx::kDeviceNotReset}, {gfx::DeviceLostState::Ready, 0}};
+    for (const Step& s : steps) {
+        device->SetLostState(s.state);
+        mod_QuillonEx::BeginFrame();
+        EXPECT_EQ(mod_QuillonEx::GetDeviceState(), s.expected);
+        EndRender();
+    }
+    device->SetLostState(gfx::DeviceLostState::Ready);
+}
+
+TEST_F(EngineLibrary, EnginePictureAsTextureAndPaintedIntoAWindow) {
+    ASSERT_TRUE(Mod_EngineOper::EngineInit(window_, platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/data/"),
+                                           platform::text::FromUtf8(logDir_.string())));
+    const auto dibs = mod_QuillonEx::GetPictureDibs(7, 110);
+    ASSERT_NE(dibs.Images[0], nullptr);
+    FIBITMAP* image = dibs.Images[0];
+    const int w = static_cast<int>(FreeImage_GetWidth(image)), h = static_cast<int>(FreeImage_GetHeight(image));
+    const auto set = mod_QuillonEx::GetPictureTextures(7, 110);
+    ASSERT_GE(set.Count, 1);
+    ASSERT_NE(set.Textures[0].get(), mod_QuillonEx::PlaceholderTexture().get());
+    EXPECT_EQ(set.Width[0], static_cast<float>(w));
+    gfx::LockedRect locked{};
+    ASSERT_EQ(set.Textures[0]->LockRect(0, &locked, nullptr, 0), gfx::kOk);
+    for (auto [x, y] : {std::pair{0, 0}, {w / 2, h / 3}, {w - 1, h - 1}}) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
+        EXPECT_EQ(row[x], ImagePixel(image, x, y)) << x << "," << y;
+    }
+    set.Textures[0]->UnlockRect(0);
+
+    // The sample skin with this picture as its bitmap; a window of it gets the picture painted.
+    toolkit::UI_clsInit init;
+    init.InitDX(mod_QuillonEx::EngineDevice(), window_, std::string(QX_INSTALL_DIR) + "/fonts/msyh.ttf", u"", "");
+    const std::u16string skin = Mod_Form::ReadBase64File(std::string(QX_INSTALL_DIR) + "/UI/Skin.xml");
+    ASSERT_FALSE(skin.empty());
+    init.LoadSkinEx(u"dating", skin, FreeImage_Clone(image));
+    {
+        toolkit::UI_clsForm form;
+        form.CreateFromSkin(u"dating", u"Frame", w + 40, h + 40);
+        ASSERT_NE(form.PendingBitmap(), nullptr);
+        form.RenderToFormQL(7, 110, 20, 20, toolkit::kFalse);
+        for (auto [x, y] : {std::pair{0, 0}, {w / 2, h / 3}, {w - 1, h - 1}})
+            EXPECT_EQ(ImagePixel(form.PendingBitmap(), 20 + x, 20 + y), ImagePixel(image, x, y)) << x << "," << y;
+        ASSERT_EQ(form.PaintList().size(), 2u);
+        EXPECT_EQ(form.PaintList()[1].resId, 110);
+    }
+    init.Unload();
+    toolkit::UI().Device = nullptr;
+}
+
+TEST_F(EngineLibrary, ToolkitStartsAndEndsTheEngineThroughTheBinding) {
+    mod_QuillonEx::BindToolkit();
+    toolkit::UI_clsInit init;
+    gfx::IDevice* device = init.InitQL("", window_);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device, mod_QuillonEx::EngineDevice());
+    EXPECT_TRUE(mod_QuillonEx::EngineInitialised());
+    EXPECT_EQ(init.InitQL("", window_), nullptr);  // started once
+    init.UnloadQL();
+    EXPECT_FALSE(mod_QuillonEx::EngineInitialised());
+    EXPECT_EQ(mod_QuillonEx::EngineDevice(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The forms table: numbering, drawing order, recreation, and where each adder puts its control.
+#include <gtest/gtest.h>
+
+#include "hall/common/Mod_Form.h"
+#include "tests/toolkit/controls/ControlsFixture.h"
+
+namespace {
+
+using namespace Mod_Form;
+
+class FormTable : public toolkit::test::ControlsFixture {
+protected:
+    void SetUp() override {
+        ControlsFixture::SetUp();
+        InitFormTable();
+    }
+    void TearDown() override {
+        InitFormTable();
+        ControlsFixture::TearDown();
+    }
+    static int16_t NewWindow(int32_t left, int32_t top) {
+        CreateForm(FrameFiles{}, 0);
+        Forms(FormCount()).DxForm().SetLeft(left);
+        Forms(FormCount()).DxForm().SetTop(top);
+        return FormCount();
+    }
+};
+
+TEST_F(FormTable, NumbersOrderAndRecreation) {
+    EXPECT_EQ(FormCount(), 0);
+    EXPECT_TRUE(FormOrder().empty());
+    for (int16_t a : {kButtons, kLabels, kProgressBars, kScrollBars, kTextBoxes, kCmdFormats, kLouvers, kAnimations,
+                      kToolTips, kSliders})
+        EXPECT_EQ(Forms(0).ArrayUBound(a), 0) << a;
+    for (int i = 0; i < 3; ++i) CreateForm(FrameFiles{}, 0);
+    EXPECT_EQ(FormCount(), 3);
+    EXPECT_EQ(FormOrder(), (std::vector<int16_t>{1, 2, 3}));
+    for (int w = 1; w <= 3; ++w) {
+        EXPECT_EQ(Forms(w).LayoutLeft, 99999);
+        EXPECT_EQ(Forms(w).LayoutTop, 99999);
+        EXPECT_EQ(Forms(w).DxForm().Active(), toolkit::kTrue);
+    }
+    AddButton(2, u"ctl", u"Btn", u"a", 0, 0, toolkit::kTrue, u"", 0, 0, u"", toolkit::kFalse);
+    AddButton(2, u"ctl", u"Btn", u"b", 0, 0, toolkit::kTrue, u"", 0, 0, u"", toolkit::kFalse);
+    EXPECT_EQ(Forms(2).Buttons.UBound(), 2);
+    EXPECT_FALSE(Forms(2).Buttons.Holds(0));  // slot 0 stays empty
+    EXPECT_EQ(Forms(2).Buttons(2).caption(), u"b");
+    Forms(2).DesignLeft = 17;
+    CreateForm(FrameFiles{}, 2);
+    EXPECT_EQ(FormCount(), 3);
+    EXPECT_EQ(FormOrder(), (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_EQ(Forms(2).Buttons.UBound(), 0);
+    EXPECT_EQ(Forms(2).DesignLeft, 17);
+    EXPECT_THROW(CreateForm(FrameFiles{}, 9), platform::sys::VbError);
+    EXPECT_THROW(Forms(4), platform::sys::VbError);
+    EXPECT_THROW(Forms(1).Buttons(1), platform::sys::VbError);
+    InitFormTable();
+    EXPECT_EQ(FormCount(), 0);
+    EXPECT_TRUE(FormOrder().empty());
+    EXPECT_EQ(Menus().UBound(), 0);
+}
+
+TEST_F(FormTable, AddersPlaceControlsRelativeToTheWindow) {
+    const int16_t w = NewWindow(100, 50);
+    AddLabel(w, u"x", 10, 20, 0xFFFFFFFFu, u"宋体", 12, 80, 16, toolkit::kTrue, 8, toolkit::kFalse, toolkit::kFalse);
+    EXPECT_EQ(Forms(w).Labels(1).Left(), 110);
+    EXPECT_EQ(Forms(w).Labels(1).Top(), 70);
+    EXPECT_EQ(Forms(w).Labels(1).Style(), 8);
+
+    AddButton(w, u"ctl", u"Btn", u"", 1, 2, toolkit::kTrue, u"", 0, 0, u"", toolkit::kFalse);
+    const auto& plain = Forms(w).Buttons(1);
+    AddButton(w, u"ctl", u"Btn", u"ok", 1, 2, toolkit::kTrue, u"宋体", 16, 0xFF112233u, u"tip", toolkit::kTrue);
+    const auto& styled = Forms(w).Buttons(2);
+    EXPECT_EQ(plain.Left(), 101);
+    EXPECT_TRUE(plain.tooltiptext().empty());
+    EXPECT_TRUE(plain.caption().empty());
+    EXPECT_NE(plain.fontSize(), 16);
+    EXPECT_EQ(styled.tooltiptext(), u"tip");
+    EXPECT_EQ(styled.fontSize(), 16);
+    EXPECT_EQ(styled.fontcolor(), 0xFF112233u);
+    EXPECT_EQ(styled.caption(), u"ok");
+
+    AddScrollBar(w, 5, 6, 70, u"ctl", u"Up", u"Down", u"Thumb", u"Slot");
+    EXPECT_EQ(Forms(w).Sliders.UBound(), 1);
+    EXPECT_EQ(Forms(w).ScrollBars.UBound(), 0);
+    EXPECT_EQ(Forms(w).Sliders(1).Left(), 105);
+    EXPECT_EQ(Forms(w).Sliders(1).width(), 70);
+
+    AddProgressBar(w, 3, 4, u"ctl", u"Fill");
+    EXPECT_EQ(Forms(w).ProgressBars(1).Left(), 103);
+    EXPECT_EQ(Forms(w).ProgressBars(1).TextColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(Forms(w).ProgressBars(1).Border(), toolkit::kFalse);
+
+    AddLouver(w, 2, 3, 50, 20, toolkit::kFalse, 0xFF000000u, u"宋体", 12, toolkit::kTrue, toolkit::kFalse, 0);
+    EXPECT_EQ(Forms(w).Louvers(1).Left(), 102);
+    EXPECT_EQ(Forms(w).Louvers(1).Top(), 53);
+
+    const toolkit::TextureRef t = Texture(SolidBitmap(8, 8, 0xFF00FF00u));
+    AddEngineAnimation(w, {t, t, t}, 0, 0, {8, 8, 8}, {8, 8, 8}, 5, 100, {0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(Forms(w).Animations.UBound(), 0);
+    AddEngineAnimation(w, {t, t, t}, 4, 4, {8, 8, 8}, {8, 8, 8}, 3, 100, {0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(Forms(w).Animations.UBound(), 1);
+    EXPECT_EQ(Forms(w).Animations(1).Visible(), toolkit::kFalse);
+}
+
+TEST_F(FormTable, KindsNotInThisBuildReportAnError) {
+    const int16_t w = NewWindow(0, 0);
+    EXPECT_THROW(AddListBox(w, 0, 0, 10, 10, u"ctl", u"", u"", u"", u"", u"", u"", u"", 0), platform::sys::VbError);
+    EXPECT_THROW(AddPicture(w, "x.png", 0, 0, 1, 1, 0, 0, u"", u"", 0), platform::sys::VbError);
+    EXPECT_THROW(AddComboBox(w, 0, 0, 10, u"", u"", u"", u"", u"", u"", u"", u"", 0), platform::sys::VbError);
+    EXPECT_THROW(AddTreeView(w, 0, 0, 1, 1, u"", u"", u"", u"", u""), platform::sys::VbError);
+    EXPECT_THROW(AddListBoxEx(w, 0, 0, 1, 1, u"", u"", u"", u"", u""), platform::sys::VbError);
+}
+
+}  // namespace
