@@ -106,7 +106,8 @@ bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int
         p->column[i] = inside ? fu >> 8 : -1;
         p->allColumnsInside = p->allColumnsInside && inside;
     }
-    std::fill(p->fu + n, p->fu + kRow, n > 0 ? p->fu[n - 1] : 0);
+    // The filter routines read whole groups of eight from any column: up to seven past n.
+    std::fill(p->fu + n, p->fu + std::min(kRow, n + 8), n > 0 ? p->fu[n - 1] : 0);
     return true;
 }
 
@@ -158,6 +159,8 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     const bool alphaTest = m.alphaTest && m.alphaFunc != CmpFunc::Always;
     const bool depthTest = m.depthTest && m.depthFunc != CmpFunc::Always;
     const bool depthWrite = m.depthTest && m.depthWrite;
+    const bool floorKnown = depthTest && !depthWrite && cfg.depthFloor == cfg.depthFloor &&
+                            (m.depthFunc == CmpFunc::Less || m.depthFunc == CmpFunc::LessEqual);
     const __m128i alphaRef = _mm_set1_epi32(int32_t(m.alphaRef & 0xFF));
     RowKernelArgs blendArgs;
     blendArgs.force = m.targetHasAlpha ? 0u : 0xFF000000u;
@@ -169,7 +172,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     const StageRecipe& r = recipe_;
     const bool usesTFactor = r.colorA == kOpTFactor || r.colorB == kOpTFactor || r.alphaA == kOpTFactor ||
                              r.alphaB == kOpTFactor;
-    if (usesTFactor) std::fill_n(tfactor, kRow, cfg.tfactor);
+    if (usesTFactor) std::fill_n(tfactor, std::min(kRow, n + 8), cfg.tfactor);
     const auto valueOf = [&](uint8_t op, uint32_t diffuse) -> uint32_t {
         switch (op) {
             case kOpDiffuse:
@@ -235,7 +238,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
                                                          : SampleFixed(p.view, p.sampler, p.fu[from[k] + i], fv[k]);
                         }
                     } else if (!FilterRowConstantV(p.view, p.sampler, p.fu + from[k], fv[k], count[k], out)) {
-                        std::fill_n(cv, kRow, fv[k]);
+                        std::fill_n(cv, std::min(kRow, count[k] + 8), fv[k]);
                         filterRow_(p.view, p.sampler, p.fu + from[k], cv, count[k], out);
                     }
                 }
@@ -280,7 +283,15 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
                 const __m128 onLeft = _mm_castsi128_ps(_mm_cmpgt_epi32(vcut, lane));  // lane < cut
                 _mm_store_ps(z + j, _mm_or_ps(_mm_and_ps(onLeft, z0), _mm_andnot_ps(onLeft, z1)));
             }
-            if (depthTest) {
+            // Depths at or above the floor need not be read when every z lies below it (or at
+            // it, for "less or equal").
+            bool belowFloor = floorKnown;
+            for (int32_t j = 0; j < n && belowFloor; j += 4) {
+                const __m128 zj = _mm_load_ps(z + j), f = _mm_set1_ps(cfg.depthFloor);
+                const int lanes = _mm_movemask_ps(m.depthFunc == CmpFunc::Less ? _mm_cmplt_ps(zj, f) : _mm_cmple_ps(zj, f));
+                belowFloor = (lanes | ((0xF << std::min(4, n - j)) & 0xF)) == 0xF;  // lanes past n pass
+            }
+            if (depthTest && !belowFloor) {
                 uint64_t ok = 0;
                 int32_t j = 0;
                 for (; j + 4 <= n; j += 4)
