@@ -38,6 +38,7 @@ inline __m128i MulChannels4(__m128i x, __m128i y) {
 // few on copies through the four-pixel kernel.
 void SourceOver(RowKernel kernel, const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& args) {
     int32_t done = kernel(src, dst, n, args);
+    if (done == n) return;
     done += RowKernelSse2(src + done, dst + done, n - done, args);
     const int32_t rest = n - done;
     if (rest > 0) {
@@ -199,6 +200,21 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     bool pointInside = textured_;
     for (const Part& p : parts) pointInside = pointInside && p.view.texels && !p.sampler.linear && p.allColumnsInside;
     const uint64_t full = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    // Both triangles on the same run of texel columns, one texel a pixel (a sprite or particle
+    // drawn at its size): a row's texels are read where they lie, not gathered (the alpha test
+    // reads whole groups of four, past the run).
+    bool oneRun = pointInside && passThrough && !alphaTest;
+    for (int32_t i = 0; i < n && oneRun; ++i)
+        oneRun = parts[0].column[i] == parts[0].column[0] + i && parts[1].column[i] == parts[0].column[i];
+    // Flat depth planes below the floor (billboards facing the view): no depth is read. z is then
+    // the plane's value at every pixel (what it adds is zero).
+    bool passesAll = false;
+    if (floorKnown) {
+        const Plane &z0 = parts[0].setup->z, &z1 = parts[1].setup->z;
+        const float f = cfg.depthFloor;
+        if (z0.dx == 0.0f && z0.dy == 0.0f && z1.dx == 0.0f && z1.dy == 0.0f)
+            passesAll = m.depthFunc == CmpFunc::Less ? z0.c < f && z1.c < f : z0.c <= f && z1.c <= f;
+    }
 
     alignas(16) int32_t cv[kRow];
     alignas(16) float z[kRow];
@@ -206,6 +222,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         const int32_t cut = split[y - top] - left;
         const int32_t from[2] = {0, cut}, count[2] = {cut, n - cut};
         // Texels.
+        const uint32_t* texels = tex;
         if (textured_) {
             int32_t fv[2];
             for (int k = 0; k < 2; ++k) {
@@ -216,7 +233,9 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
             }
             const bool rowsInside = uint32_t(fv[0]) < (parts[0].view.height << 8) &&
                                     uint32_t(fv[1]) < (parts[1].view.height << 8);
-            if (pointInside && rowsInside) {
+            if (oneRun && rowsInside && fv[0] >> 8 == fv[1] >> 8) {
+                texels = parts[0].view.texels + size_t(fv[0] >> 8) * parts[0].view.pitch + parts[0].column[0];
+            } else if (pointInside && rowsInside) {
                 for (int k = 0; k < 2; ++k) {
                     const Part& p = parts[k];
                     const uint32_t* texelRow = p.view.texels + size_t(fv[k] >> 8) * p.view.pitch;
@@ -245,7 +264,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
             }
         }
         // Combining.
-        const uint32_t* color = tex;
+        const uint32_t* color = texels;
         if (!passThrough) {
             std::fill_n(dif, cut, parts[0].diffuse);
             std::fill(dif + cut, dif + padded, parts[1].diffuse);
@@ -265,7 +284,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         uint32_t* row = cfg.target->row32(uint32_t(y)) + left;
         float* depthRow = m.depthTest ? cfg.depth->depth() + size_t(y) * cfg.depth->width() + left : nullptr;
         uint64_t pass = full;
-        if (depthTest || depthWrite) {
+        if ((depthTest || depthWrite) && !passesAll) {
             // z as PrimitiveSetup::At works it out, each pixel with its own triangle's plane.
             __m128 zRow[2], zdx[2], x0[2];
             for (int k = 0; k < 2; ++k) {

@@ -192,10 +192,12 @@ namespace {
 
 // Particles tested against the depths without reading them when the depths are known to lie
 // at or above the floor a clear left: each case changes the depths after the clear in a way the
-// floor must follow, and the compact loop must still give the per-pixel routine's pixels.
+// floor must follow, and the compact loop must still give the per-pixel routine's pixels (also
+// when it reads a row's texels where they lie).
 enum class DepthChange { None, PartialClearBelow, DepthWritingDraw, PartialClearAbove, NaNClear, WholeClearAfterDraw };
 
-std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool fast) {
+// `textured`: white particles of a texture drawn at its size (a texel a pixel), else diffuse ones.
+std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool textured, bool fast) {
     auto dev = MakeDevice(kW, kH, true);
     SetFastPaths(dev.get(), fast);
     static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
@@ -208,10 +210,17 @@ std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool 
     dev->SetRenderState(RenderState::AlphaBlendEnable, 1);
     dev->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
     dev->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
-    dev->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::SelectArg1);
-    dev->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
-    dev->SetTextureStageState(0, TextureStageState::AlphaOp, TextureOp::SelectArg1);
-    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::ColorOp, textured ? TextureOp::Modulate : TextureOp::SelectArg1);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg1, textured ? TextureArg::Texture : TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::AlphaOp, textured ? TextureOp::Modulate : TextureOp::SelectArg1);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, textured ? TextureArg::Texture : TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Diffuse);
+    uint32_t s = 5;
+    std::vector<uint32_t> texels(9 * 7);
+    for (uint32_t& t : texels) t = Next(s) * 2654435761u;
+    auto tex = MakeTexture(dev.get(), 9, 7, texels);
+    if (textured) dev->SetTexture(0, tex.get());
     const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
     const Matrix identity = Matrix::Identity();
     dev->SetTransform(TransformState::Projection, &projection);
@@ -219,8 +228,8 @@ std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool 
     dev->SetTransform(TransformState::World, &identity);
     dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
     const auto quad = [&](float x0, float y0, float x1, float y1, float z, Color c) {
-        const VertexXyzDiffuseTex1 v[6] = {{x0, y0, z, c, 0, 0}, {x1, y0, z, c, 0, 0}, {x0, y1, z, c, 0, 0},
-                                           {x1, y1, z, c, 0, 0}, {x0, y1, z, c, 0, 0}, {x1, y0, z, c, 0, 0}};
+        const VertexXyzDiffuseTex1 v[6] = {{x0, y0, z, c, 0, 0}, {x1, y0, z, c, 1, 0}, {x0, y1, z, c, 0, 1},
+                                           {x1, y1, z, c, 1, 1}, {x0, y1, z, c, 0, 1}, {x1, y0, z, c, 1, 0}};
         EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, v, sizeof(v[0])), kOk);
     };
     const Rect left{0, 0, int32_t(kW / 2), int32_t(kH)};
@@ -237,13 +246,13 @@ std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool 
             if (change == DepthChange::WholeClearAfterDraw) dev->Clear(0, nullptr, ClearFlags::ZBuffer, 0, 0.5f, 0);
             break;
     }
-    // Particles in front of, at and behind the cleared depth.
-    uint32_t s = 5;
+    // Particles in front of, at and behind the cleared depth; a few leave the target.
     for (int i = 0; i < 60; ++i) {
-        const float x = float(Next(s) % (kW - 10)), y = float(Next(s) % (kH - 10));
+        const float x = float(int(Next(s) % (kW + 4)) - 6) - 0.5f, y = float(int(Next(s) % (kH + 4)) - 6) - 0.5f;
         const float z = (i % 3 == 0) ? 0.3f : (i % 3 == 1) ? 0.5f : 0.7f;
-        quad(x, y, x + 9, y + 7, z, 0xC0000000u | (Next(s) & 0xFFFFFFu));
+        quad(x, y, x + 9, y + 7, z, textured ? 0xFFFFFFFFu : 0xC0000000u | (Next(s) & 0xFFFFFFu));
     }
+    dev->SetTexture(0, nullptr);
     return ReadBackBuffer(dev.get());
 }
 
@@ -260,15 +269,16 @@ TEST(RectRoadTest, DepthFloorNeverPassesWhatTheDepthsReject) {
         {"cleared again after a depth-writing draw", DepthChange::WholeClearAfterDraw},
     };
     for (const auto& c : cases)
-        for (uint32_t zFunc : {CmpFunc::Less, CmpFunc::LessEqual, CmpFunc::Greater}) {
-            const auto fast = RenderOverDepths(c.change, zFunc, true);
-            const auto reference = RenderOverDepths(c.change, zFunc, false);
-            size_t diffs = 0, first = 0;
-            for (size_t i = 0; i < fast.size(); ++i)
-                if (fast[i] != reference[i] && diffs++ == 0) first = i;
-            EXPECT_EQ(diffs, 0u) << c.name << ", depth function " << zFunc << ": first at " << first % kW << ","
-                                 << first / kW;
-        }
+        for (uint32_t zFunc : {CmpFunc::Less, CmpFunc::LessEqual, CmpFunc::Greater})
+            for (bool textured : {false, true}) {
+                const auto fast = RenderOverDepths(c.change, zFunc, textured, true);
+                const auto reference = RenderOverDepths(c.change, zFunc, textured, false);
+                size_t diffs = 0, first = 0;
+                for (size_t i = 0; i < fast.size(); ++i)
+                    if (fast[i] != reference[i] && diffs++ == 0) first = i;
+                EXPECT_EQ(diffs, 0u) << c.name << ", depth function " << zFunc << (textured ? ", textured" : "")
+                                     << ": first at " << first % kW << "," << first / kW;
+            }
 }
 
 }  // namespace
