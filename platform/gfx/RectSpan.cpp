@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/ColorMath.h"
@@ -59,7 +60,7 @@ struct RectSpan::Part {
     SamplerState sampler;
     uint32_t diffuse = 0;  // the flat diffuse (and current) colour
     alignas(32) int32_t fu[kRow];  // fixed u of each column from the rectangle's left
-    int32_t column[kMaxWidth];     // its texel column when inside the texture, else -1 (point sampling)
+    alignas(16) int32_t column[kMaxWidth];  // its texel column when inside the texture, else -1 (point sampling)
     bool allColumnsInside = false;
 };
 
@@ -74,7 +75,8 @@ RectSpan::RectSpan(const PixelPipeline& pixels)
     textured_ = c.sampling[0].texture != nullptr;
 }
 
-bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, Part* p) const {
+bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, const Part* like,
+                       Part* p) const {
     if (s.perspective) return false;
     for (uint32_t i = 0; i < 4; ++i) {
         const Plane& d = s.attr[kAttrDiffuse + i];
@@ -93,22 +95,39 @@ bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int
     const Plane& pu = s.attr[kAttrTex];
     const Plane& pv = s.attr[kAttrTex + 1];
     if (pu.dy != 0.0f || pv.dx != 0.0f) return false;  // u along x only, v along y only
-    px_.ChooseSampling(0, &s, &p->view, &p->sampler);
+    // The level and filter follow from the texture's slopes alone (affine planes): the second
+    // triangle of a rectangle mostly has the first one's.
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const Plane* other = like ? like->setup->attr + kAttrTex : nullptr;
+    if (other && same(other[0].dx, pu.dx) && same(other[0].dy, pu.dy) && same(other[1].dx, pv.dx) &&
+        same(other[1].dy, pv.dy)) {
+        p->view = like->view;
+        p->sampler = like->sampler;
+    } else {
+        px_.ChooseSampling(0, &s, &p->view, &p->sampler);
+    }
     // u does not change down a column (its row base is the same on every row, but for the sign
     // of a zero, which gives the same fixed value).
     const float ru = s.RowBase(pu, top);
     const int32_t n = right - left;
     const int32_t limU = int32_t(p->view.width) << 8;
-    p->allColumnsInside = true;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t fu = ToFixedTexel(s.At(pu, ru, left + i), p->view.width);
-        p->fu[i] = fu;
-        const bool inside = fu >= 0 && fu < limU;
-        p->column[i] = inside ? fu >> 8 : -1;
-        p->allColumnsInside = p->allColumnsInside && inside;
-    }
+    // Eight columns at a time (the same arithmetic), one by one when a value leaves the range.
+    if (!FixedRowU(s.x0, ru, pu.dx, float(p->view.width), left, (n + 7) & ~7, p->fu))
+        for (int32_t i = 0; i < n; ++i) p->fu[i] = ToFixedTexel(s.At(pu, ru, left + i), p->view.width);
     // The filter routines read whole groups of eight from any column: up to seven past n.
     std::fill(p->fu + n, p->fu + std::min(kRow, n + 8), n > 0 ? p->fu[n - 1] : 0);
+    // Texel columns, four at a time (the lanes past n count as inside).
+    const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i allInside = _mm_set1_epi32(-1);
+    for (int32_t i = 0; i < n; i += 4) {
+        const __m128i fu = _mm_load_si128(reinterpret_cast<const __m128i*>(p->fu + i));
+        const __m128i inside = _mm_andnot_si128(_mm_cmpgt_epi32(zero, fu), _mm_cmpgt_epi32(lim, fu));
+        const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
+        allInside = _mm_and_si128(allInside, _mm_or_si128(inside, past));
+        const __m128i column = _mm_or_si128(_mm_and_si128(inside, _mm_srai_epi32(fu, 8)), _mm_andnot_si128(inside, _mm_set1_epi32(-1)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(p->column + i), column);
+    }
+    p->allColumnsInside = _mm_movemask_epi8(allInside) == 0xFFFF;
     return true;
 }
 
@@ -151,7 +170,8 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     const int32_t n = right - left;
     if (!eligible_ || n <= 0 || n > kMaxWidth || bottom - top > kMaxHeight) return false;
     Part parts[2];
-    if (!Prepare(leftPart, left, right, top, &parts[0]) || !Prepare(rightPart, left, right, top, &parts[1]))
+    if (!Prepare(leftPart, left, right, top, nullptr, &parts[0]) ||
+        !Prepare(rightPart, left, right, top, &parts[0], &parts[1]))
         return false;
 
     const PixelConfig& cfg = px_.config();

@@ -37,7 +37,9 @@ public:
 
 private:
     struct Part;
-    bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out) const;
+    // `like`: a part prepared before, whose sampling choice is taken when the slopes agree.
+    bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, const Part* like,
+                 Part* out) const;
 
     const PixelPipeline& px_;
     bool eligible_ = false;
