@@ -197,7 +197,9 @@ namespace {
 enum class DepthChange { None, PartialClearBelow, DepthWritingDraw, PartialClearAbove, NaNClear, WholeClearAfterDraw };
 
 // `textured`: white particles of a texture drawn at its size (a texel a pixel), else diffuse ones.
-std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool textured, bool fast) {
+// `sloped`: single triangles, linearly filtered, whose depth rises across them (the 3D span
+// routine's spans, some crossing the floor).
+std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool textured, bool sloped, bool fast) {
     auto dev = MakeDevice(kW, kH, true);
     SetFastPaths(dev.get(), fast);
     static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
@@ -221,6 +223,12 @@ std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool 
     for (uint32_t& t : texels) t = Next(s) * 2654435761u;
     auto tex = MakeTexture(dev.get(), 9, 7, texels);
     if (textured) dev->SetTexture(0, tex.get());
+    if (sloped) {
+        dev->SetTextureStageState(0, TextureStageState::MagFilter, TextureFilter::Linear);
+        dev->SetTextureStageState(0, TextureStageState::MinFilter, TextureFilter::Linear);
+        dev->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
+        dev->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
+    }
     const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
     const Matrix identity = Matrix::Identity();
     dev->SetTransform(TransformState::Projection, &projection);
@@ -250,7 +258,15 @@ std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool 
     for (int i = 0; i < 60; ++i) {
         const float x = float(int(Next(s) % (kW + 4)) - 6) - 0.5f, y = float(int(Next(s) % (kH + 4)) - 6) - 0.5f;
         const float z = (i % 3 == 0) ? 0.3f : (i % 3 == 1) ? 0.5f : 0.7f;
-        quad(x, y, x + 9, y + 7, z, textured ? 0xFFFFFFFFu : 0xC0000000u | (Next(s) & 0xFFFFFFu));
+        const Color c = textured ? 0xFFFFFFFFu : 0xC0000000u | (Next(s) & 0xFFFFFFu);
+        if (!sloped) {
+            quad(x, y, x + 9, y + 7, z, c);
+            continue;
+        }
+        const VertexXyzDiffuseTex1 t[3] = {{x, y, z - 0.25f, c, 0.1f, 0.2f},
+                                           {x + 23, y + 3, z + 0.25f, c, 0.9f, 0.3f},
+                                           {x + 4, y + 17, z, c, 0.2f, 0.8f}};
+        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t, sizeof(t[0])), kOk);
     }
     dev->SetTexture(0, nullptr);
     return ReadBackBuffer(dev.get());
@@ -270,13 +286,15 @@ TEST(RectRoadTest, DepthFloorNeverPassesWhatTheDepthsReject) {
     };
     for (const auto& c : cases)
         for (uint32_t zFunc : {CmpFunc::Less, CmpFunc::LessEqual, CmpFunc::Greater})
-            for (bool textured : {false, true}) {
-                const auto fast = RenderOverDepths(c.change, zFunc, textured, true);
-                const auto reference = RenderOverDepths(c.change, zFunc, textured, false);
+            for (int shape = 0; shape < 3; ++shape) {
+                const bool textured = shape > 0, sloped = shape == 2;
+                const auto fast = RenderOverDepths(c.change, zFunc, textured, sloped, true);
+                const auto reference = RenderOverDepths(c.change, zFunc, textured, sloped, false);
                 size_t diffs = 0, first = 0;
                 for (size_t i = 0; i < fast.size(); ++i)
                     if (fast[i] != reference[i] && diffs++ == 0) first = i;
-                EXPECT_EQ(diffs, 0u) << c.name << ", depth function " << zFunc << (textured ? ", textured" : "")
+                EXPECT_EQ(diffs, 0u) << c.name << ", depth function " << zFunc
+                                     << (sloped ? ", sloped triangles" : textured ? ", textured" : "")
                                      << ": first at " << first % kW << "," << first / kW;
             }
 }
