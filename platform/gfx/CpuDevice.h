@@ -109,7 +109,9 @@ public:
     void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
     // Threads big draws are shared out on, the calling one included: 1 (the default) draws
     // everything on the calling thread; 0 takes the processors the process may run on, at most 8.
-    // The pixels are the same either way.
+    // The pixels are the same either way. Off by default: where the process gets little more
+    // than one processor's share (a busy shared machine) the waiting for the others costs more
+    // than they save.
     void SetDrawThreads(uint32_t threads);
 
 private:
