@@ -24,6 +24,7 @@
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_clsInit.h"
+#include "tools/engine-demo/NoticeDemoWindow.h"
 #include "tools/uiwriter/Base64.h"
 
 namespace win = platform::window;
@@ -123,6 +124,7 @@ struct ToolkitDemoPanel::Impl {
     UI_clsTextBox chat;
     std::vector<SampleNotice> notices = SampleNotices();
     size_t nextNotice = 0;
+    NoticeDemoWindow notice;
 
     void BuildChat(const std::string& installDir);
     void Build(const std::string& installDir);
@@ -162,6 +164,7 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
     }
     m.Build(installDir);
     m.BuildChat(installDir);
+    m.notice.Start(m.init, installDir, kSkin);
     ActiveToolkitDemoPanel() = this;
     return true;
 }
@@ -305,6 +308,7 @@ void ToolkitDemoPanel::Frame(long frame) {
     }
     m.init.BeginRender();
     m.Pass();
+    m.notice.Frame(frame, m.x, m.y, m.click, m.down);
     m.init.EndRender();
     m.click = m.dclick = kFalse;
     if (m.clock) m.clock->Advance(25);
