@@ -28,8 +28,10 @@ namespace tk = toolkit;
 constexpr float kNoticeAreaWidth = 1024, kNoticeAreaHeight = 728;
 // The bubble stands over the right-hand seat's cards.
 constexpr int kBubbleLeft = 868, kBubbleBottom = 194, kBubbleWidth = 150;
-constexpr int kRulesLeft = 16, kRulesTop = 40, kRulesWidth = 262, kRulesHeight = 150;
-constexpr int kGoodsLeft = 318, kGoodsTop = 40, kGoodsSize = 48;
+// Places inside the window.
+constexpr int kRulesLeft = 16, kRulesTop = 38, kRulesWidth = 300, kRulesHeight = 116;
+constexpr int kGoodsLeft = 336, kGoodsTop = 42, kGoodsSize = 48;
+constexpr int kButtonsLeft = 410, kClaimTop = 38, kHelpTop = 76, kHitTop = 112;
 
 std::u16string NoticeRules() {
     return u"<title font=雅黑;size=11;color=(255,255,255,0);id=1></title>"
@@ -150,9 +152,9 @@ bool NoticeDemoWindow::Start(tk::UI_clsInit& init, const std::string& installDir
     m.title.SetIsRimFont(tk::kTrue);
     m.title.Setcaption(u"活动公告");
     m.hitLabel.Create();
-    m.hitLabel.SetLeft(kLeft + kRulesLeft);
-    m.hitLabel.SetTop(kTop + kRulesTop + kRulesHeight + 6);
-    m.hitLabel.Setwidth(kWidth - 2 * kRulesLeft);
+    m.hitLabel.SetLeft(kLeft + kGoodsLeft - 6);
+    m.hitLabel.SetTop(kTop + kHitTop);
+    m.hitLabel.Setwidth(kWidth - kGoodsLeft - 10);
     m.hitLabel.SetfontSize(12);
     m.hitLabel.Setcolor(0xFFB8C8E0u);
     m.hitLabel.Setcaption(u"点击规则里的链接或图片");
@@ -188,11 +190,11 @@ bool NoticeDemoWindow::Start(tk::UI_clsInit& init, const std::string& installDir
     for (tk::UI_clsButton* b : {&m.claim, &m.help}) {
         b->CreateFromSkin(skin, u"Button");
         b->SetVisible(tk::kTrue);
-        b->SetLeft(static_cast<float>(kLeft + kGoodsLeft - 26));
+        b->SetLeft(static_cast<float>(kLeft + kButtonsLeft));
     }
-    m.claim.SetTop(static_cast<float>(kTop + 112));
+    m.claim.SetTop(static_cast<float>(kTop + kClaimTop));
     m.claim.Setcaption(u"领奖");
-    m.help.SetTop(static_cast<float>(kTop + 150));
+    m.help.SetTop(static_cast<float>(kTop + kHelpTop));
     m.help.Setcaption(u"规则");
 
     // The shared tip, as the clients make it at start-up.

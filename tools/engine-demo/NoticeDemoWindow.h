@@ -25,7 +25,7 @@ class UI_clsInit;
 
 class NoticeDemoWindow {
 public:
-    static constexpr int kLeft = 600, kTop = 376, kWidth = 400, kHeight = 228;
+    static constexpr int kLeft = 40, kTop = 2, kWidth = 560, kHeight = 166;
     static constexpr long kLineEvery = 120;
 
     NoticeDemoWindow();
