@@ -110,6 +110,7 @@ struct NoticeDemoWindow::Impl {
     std::vector<std::u16string> lines = NoticeChatLines();
     size_t nextLine = 0;
     std::string shownTip = "hidden";  // what stdout was last told
+    bool told = false;                 // the places and "ready" said
 
     ~Impl() {
         bubble.Delete();
@@ -120,6 +121,7 @@ struct NoticeDemoWindow::Impl {
     }
     void ShowTip(std::u16string_view text, float width, float left, float controlTop, float controlLeft);
     void Poll(float x, float y, int16_t click, int16_t down);
+    void TellPlaces();
 };
 
 NoticeDemoWindow::NoticeDemoWindow() = default;
@@ -213,7 +215,6 @@ bool NoticeDemoWindow::Start(tk::UI_clsInit& init, const std::string& installDir
     m.bubble.CreateEx(m.bubblePanel, m.bubbleTail, 4);
     m.bubble.SetOriginalWidth(kBubbleWidth);
     m.bubble.Setcolor(0xFF202020u);
-    NoticeSay("ready");
     return true;
 }
 
@@ -287,6 +288,31 @@ void NoticeDemoWindow::Impl::Poll(float x, float y, int16_t click, int16_t down)
     }
 }
 
+// The places of the controls and of the rules' link and first picture (laid out by the first
+// frame), then "ready".
+void NoticeDemoWindow::Impl::TellPlaces() {
+    auto place = [](const char* name, float l, float t, float w, float h) {
+        NoticeSay(std::string("place ") + name + " " + std::to_string(std::lround(l)) + " " +
+                  std::to_string(std::lround(t)) + " " + std::to_string(std::lround(w)) + " " +
+                  std::to_string(std::lround(h)));
+    };
+    place("claim", claim.Left(), claim.Top(), claim.width(), claim.height());
+    place("help", help.Left(), help.Top(), help.width(), help.height());
+    place("slot", kLeft + kGoodsLeft, kTop + kGoodsTop, kGoodsSize, kGoodsSize);
+    bool link = false, picture = false;
+    for (const tk::CmdRun& r : rules.Runs()) {
+        const float w = static_cast<float>(r.RectRight - r.RectLeft), h = static_cast<float>(r.RectBottom - r.RectTop);
+        if (!link && r.Kind == tk::kCmdText && !r.LinkKey.empty() && !r.RunText.empty()) {
+            place("link", r.RectLeft, r.RectTop, w, h);
+            link = true;
+        } else if (!picture && r.Kind == tk::kCmdPicture) {
+            place("picture", r.RectLeft, r.RectTop, w, h);
+            picture = true;
+        }
+    }
+    NoticeSay("ready");
+}
+
 void NoticeDemoWindow::Frame(long frame, float x, float y, int16_t click, int16_t down) {
     if (!impl_) return;
     Impl& m = *impl_;
@@ -308,4 +334,8 @@ void NoticeDemoWindow::Frame(long frame, float x, float y, int16_t click, int16_
     m.bubble.Render(tk::kFalse);
     m.Poll(x, y, click, down);
     m.tip.Render();  // over everything
+    if (!m.told) {
+        m.told = true;
+        m.TellPlaces();
+    }
 }

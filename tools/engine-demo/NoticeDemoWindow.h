@@ -6,6 +6,8 @@
 //
 // What it shows is also said on stdout, one line each time it changes, for tests that drive the
 // pointer from outside:
+//   notice: place <name> <left> <top> <width> <height>   after the first frame: claim, help, slot, and
+//                                                        the rules' link and first picture
 //   notice: ready
 //   notice: tip <left> <top> <width> <height> <what> at <left> <top> <width> <height>
 //                                                        the tip shown over a control (claim, help,
