@@ -124,11 +124,19 @@ struct NoticeDemoWindow::Impl {
     void TellPlaces();
 };
 
+NoticeDemoWindow*& ActiveNoticeDemoWindow() {
+    static NoticeDemoWindow* window = nullptr;
+    return window;
+}
+
 NoticeDemoWindow::NoticeDemoWindow() = default;
 
 NoticeDemoWindow::~NoticeDemoWindow() { Stop(); }
 
-void NoticeDemoWindow::Stop() { impl_.reset(); }
+void NoticeDemoWindow::Stop() {
+    if (ActiveNoticeDemoWindow() == this) ActiveNoticeDemoWindow() = nullptr;
+    impl_.reset();
+}
 
 bool NoticeDemoWindow::Contains(float x, float y) const {
     return impl_ && tk::InsideRect(x, y, kLeft, kTop, kWidth, kHeight);
@@ -215,6 +223,7 @@ bool NoticeDemoWindow::Start(tk::UI_clsInit& init, const std::string& installDir
     m.bubble.CreateEx(m.bubblePanel, m.bubbleTail, 4);
     m.bubble.SetOriginalWidth(kBubbleWidth);
     m.bubble.Setcolor(0xFF202020u);
+    ActiveNoticeDemoWindow() = this;
     return true;
 }
 

@@ -50,3 +50,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The running notice window (null when none): where a chat window says its lines.
+NoticeDemoWindow*& ActiveNoticeDemoWindow();
