@@ -22,6 +22,18 @@ namespace quillon {
 
 namespace {
 constexpr int32_t kNoAction = 128;
+
+// The entry of a binding table for a body: entries are filed under the id of the body they were
+// made for, and their value says which kind of body that is (1 a base body, 0 a body that
+// replaces it). The body's own entry comes first, then the first entry for its kind of body,
+// then the first entry at all.
+const LinkTableEntry* FindBinding(const LinkTable& table, int32_t bodyId, uint8_t bodyFromDirect) {
+    auto own = table.entries.find(static_cast<uint16_t>(bodyId));
+    if (own != table.entries.end()) return &own->second;
+    for (const auto& [id, entry] : table.entries)
+        if (entry.value == bodyFromDirect) return &entry;
+    return table.entries.empty() ? nullptr : &table.entries.begin()->second;
+}
 }  // namespace
 
 ResourceGroup* CharSprite3D::Group() const {
@@ -54,6 +66,11 @@ bool CharSprite3D::AddEntry(EntryMap& map, const PartSpec& spec, int32_t code, i
         std::memcpy(&s, &record->headerU32, 4);
         entry.scale = std::isfinite(s) && s > 0.0f ? s : 1.0f;
         entry.meshValue = record->headerValue;
+        // Header offsets 36-39 hold the owner's id as one little-endian number, offset 21 the
+        // forced action.
+        entry.ownerId = static_cast<int32_t>(uint32_t{static_cast<uint16_t>(record->headerShorts[0])} |
+                                             uint32_t{static_cast<uint16_t>(record->headerShorts[1])} << 16);
+        entry.forcedAction = record->headerBytes[0];
     }
     if (readExtras && record->clip) {
         const ClipRecord& clip = *record->clip;
@@ -200,7 +217,11 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
             e[CODE_MARKER] = marker;
         }
         ok = AddEntry(e, m, CODE_MESH, 0, true);
-        if (ok) meshValue_ = e[CODE_MESH].meshValue;  // the mount's mesh names the figure's value
+        if (ok) {
+            meshValue_ = e[CODE_MESH].meshValue;  // the mount's mesh names the figure's value
+            // A mount may impose the rider's action (a seat pose instead of 35).
+            if (e[CODE_MESH].forcedAction != 0) action = e[CODE_MESH].forcedAction;
+        }
         ok = ok && AddEntry(e, m, CODE_SKIN, 0, false) && AddEntry(e, m, CODE_MODEL, 0, false);
         if (ok && !AddEntry(e, m, CODE_ANIMATION, mAction, false)) {
             mAction = 3;
@@ -220,7 +241,11 @@ void CharSprite3D::Assemble(int32_t action, int32_t direction) {
     auto bodyFrom = [&](const PartSpec& spec, bool plain) -> bool {
         EntryMap& e = pending_.figureEntries;
         if (!AddEntry(e, spec, CODE_MESH, 0, true)) return false;
-        if (plain && spec.remapped) pending_.remapFlag = spec.partNoRemapped;
+        if (plain && spec.remapped) {
+            pending_.remapFlag = spec.partNoRemapped;
+        } else if (plain && directBody && e[CODE_MESH].ownerId != directBody->id) {
+            return false;  // a body made for another base body
+        }
         if (meshValue_ == 0) meshValue_ = e[CODE_MESH].meshValue;  // unless the mount stored one
         if (!AddEntry(e, spec, CODE_SKIN, 0, false) || !AddEntry(e, spec, CODE_MODEL, 0, false)) return false;
         if (plain && directBody) {
@@ -517,11 +542,10 @@ bool CharSprite3D::HangOnBinding(FigureSlot& part, FigureSlot& host, int32_t act
 bool CharSprite3D::HangOnTable(FigureSlot& part, const LinkTable* table, FigureSlot& host, int32_t action,
                                float hostScale) {
     if (!table) return false;
-    auto it = table->entries.find(static_cast<uint16_t>(current_.bodyId));
-    if (it == table->entries.end() && !table->entries.empty()) it = table->entries.begin();
-    if (it == table->entries.end() || !it->second.set) return false;
-    const LinkPoint* point = it->second.set->FindByCode(static_cast<uint32_t>(action));
-    if (!point) point = it->second.set->FindByCode(kNoAction);
+    const LinkTableEntry* binding = FindBinding(*table, current_.bodyId, current_.bodyFromDirect);
+    if (!binding || !binding->set) return false;
+    const LinkPoint* point = binding->set->FindByCode(static_cast<uint32_t>(action));
+    if (!point) point = binding->set->FindByCode(kNoAction);
     if (!point) return false;
     part.bindingRef = point;
     part.node.SetPosition(point->position);

@@ -53,6 +53,8 @@ struct PartEntry {
     uint8_t flag = 0;
     float scale = 1.0f;
     int32_t meshValue = 0;  // code 1: the value of the mesh resource's picture record
+    int32_t ownerId = 0;       // code 1: the id of the base body the mesh is made for (0 = any)
+    uint8_t forcedAction = 0;  // code 1: an action the mesh imposes on its rider (0 = none)
     std::vector<uint32_t> effectIds;
     int32_t markerValue = 0;
     // The loaded object of the first piece (mesh, animation, model, table) or null.

@@ -142,6 +142,7 @@ bool PictureCharSprite3D::BuildNow() {
     } else if (!pending_.figureEntries.empty()) {
         ok = fill(*portraitSlot_, pending_.figureEntries, pending_.action);
         current_.bodyId = pending_.bodyId;
+        current_.bodyFromDirect = pending_.bodyFromDirect;
         for (auto& [id, part] : pending_.attachedParts) {
             if (!ok) break;
             auto slot = std::make_unique<FigureSlot>();
@@ -169,9 +170,8 @@ void PictureCharSprite3D::ReleaseNow() {
 }
 
 void PictureCharSprite3D::SetScreenPosition(float x, float y) {
-    // At depth 0, not the scene's layer depth: the picture view puts its eye at z 0 and looks
-    // along +z, so a figure at minus the layer depth would fall behind it.
-    position_ = Vector3(x, y, 0.0f);
+    // On the scene's layer, like any character; the picture's view is placed to see it there.
+    position_ = Vector3(x, y, -LayerDepth());
     if (portraitSlot_ && portraitSlot_->active) portraitSlot_->node.SetPosition(position_);
     if (pictureSlot_ && pictureSlot_->active) pictureSlot_->node.SetPosition(position_);
 }
@@ -186,6 +186,9 @@ void PictureCharSprite3D::GetPosition(float& x, float& y) {
     x = p.x;
     y = p.y;
 }
+
+// RenderAt draws at the screen position (0, 0), on the layer.
+float PictureCharSprite3D::GetDepth() { return -LayerDepth(); }
 
 void PictureCharSprite3D::RenderAt(float time) {
     if (!portraitBuiltFlag_ || isPicture != 1) return;

@@ -33,6 +33,7 @@ public:
 
     // PictureCharacter: what RenderToPicture drives.
     void GetPosition(float& x, float& y) override;
+    float GetDepth() override;
     bool BeginPicture() override { return BuildNow(); }
     uint32_t GetAnimationLength() override { return GetPortraitAnimationLength(); }
     void DrawAtFraction(float fraction) override { RenderAt(fraction); }

@@ -10,6 +10,8 @@ class PictureCharacter {
 public:
     virtual ~PictureCharacter() = default;
     virtual void GetPosition(float& x, float& y) = 0;
+    // The z at which the character draws itself (the picture's view is placed to see it there).
+    virtual float GetDepth() { return 0.0f; }
     virtual bool BeginPicture() = 0;
     virtual uint32_t GetAnimationLength() = 0;
     // Draws itself at the given fraction (0..1) of its animation.

@@ -22,6 +22,10 @@ namespace gfx = platform::gfx;
 namespace {
 // Picture frames hang under the character's feet: 120 pixels below the target's centre.
 constexpr float kAnchorDrop = 120.0f;
+// The character stands halfway between the picture projection's near and far planes, whatever
+// z it is drawn at and whichever way the current view turns z.
+constexpr float kPictureNear = 3.0f, kPictureFar = 1500.0f;
+constexpr float kPictureViewDepth = (kPictureNear + kPictureFar) / 2.0f;
 
 bool CopyTargetToFrame(Surface& target, PictureFrame& frame) {
     gfx::ISurface* surface = target.GetDeviceSurface();
@@ -112,14 +116,15 @@ Picture* RenderSystem::RenderToPicture(PictureCharacter* character, int32_t fram
     if (gfx::Failed(device_->SetRenderTarget(target.GetDeviceSurface(), depth))) return nullptr;
 
     const float w = static_cast<float>(target.GetWidth()), h = static_cast<float>(target.GetHeight());
-    const gfx::Matrix projection = gfx::MatrixOrthoLH(w, h, 3.0f, 1500.0f);
+    const gfx::Matrix projection = gfx::MatrixOrthoLH(w, h, kPictureNear, kPictureFar);
     device_->SetTransform(gfx::TransformState::Projection, &projection);
     float x = 0, y = 0;
     character->GetPosition(x, y);
+    const float z = character->GetDepth();
     gfx::Matrix view = savedView;
     view.m[3][0] = -x;
     view.m[3][1] = -y - kAnchorDrop;
-    view.m[3][2] = 0.0f;
+    view.m[3][2] = kPictureViewDepth - (x * view.m[0][2] + y * view.m[1][2] + z * view.m[2][2]);
     device_->SetTransform(gfx::TransformState::View, &view);
 
     Picture* picture = nullptr;

@@ -30,6 +30,7 @@ class FigurePicture : public PictureCharacter {
 public:
     FigurePicture(CharSprite3D& figure, float depth) : figure_(figure), depth_(depth) {}
     void GetPosition(float& x, float& y) override { x = y = 0.0f; }
+    float GetDepth() override { return depth_; }
     bool BeginPicture() override {
         const FigureSlot* portrait = figure_.PortraitSlot();
         held_ = portrait && portrait->active;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -52,6 +53,22 @@ std::vector<uint8_t> ParticleStage(uint32_t system, uint32_t ms) {
     return b;
 }
 
+// Stages of no visual of their own, each timed by its duration (ms), anchored at the source (1)
+// or the target (2).
+std::vector<uint8_t> QuietStages(const std::vector<std::pair<uint8_t, uint32_t>>& stages) {
+    std::vector<uint8_t> b(4 + 52 * stages.size(), 0);
+    Put32(b, 0, static_cast<uint32_t>(stages.size()));
+    for (size_t i = 0; i < stages.size(); ++i) {
+        const size_t o = 4 + 52 * i;
+        b[o + 9] = 3;
+        b[o + 11] = stages[i].first;
+        Put32(b, o + 12, stages[i].second);
+        const int16_t noAction = 128;
+        std::memcpy(b.data() + o + 20, &noAction, 2);
+    }
+    return b;
+}
+
 class EffectExports : public qxtest::EngineClientTest {
 protected:
     EffectExports() : EngineClientTest(1024, 768) {}
@@ -64,6 +81,9 @@ protected:
         const std::string cfg = folder_ + "effects.cfg";
         WriteEffectFile(cfg, 77, ParticleStage(1001, 600000));
         QX_FN(QL_AddSource2FilePath)(cfg.c_str(), 0, 0, 0, 0);
+        const std::string quiet = folder_ + "quiet.cfg";
+        WriteEffectFile(quiet, 78, QuietStages({{1, 100}, {2, 1000}}));
+        QX_FN(QL_AddSource2FilePath)(quiet.c_str(), 0, 0, 0, 0);
         QX_FN(QL_SetClickerTag)("spark", 77, 1);
         QX_FN(QL_EndInitialize)();
         quillon::test::MapContent map;
@@ -165,6 +185,61 @@ TEST_F(EffectExports, AScreenEffectShowsWhereItsOwnerDrawsIt) {
     const int32_t again = QX_FN(QL_AddScreenParticleEffect)(1001);
     EXPECT_GT(again, id);
     QX_FN(QL_DeleteAllScreenParticleEffect)();
+}
+
+// A floating text given with an effect's id (negative ones included, as servers number some
+// effects) waits for that effect and appears when the effect reaches its target. It is stepped
+// in the frame it is handed over, after the effects: a text that leaps on its first step (kind 5
+// parks 100 units up) is drawn at its place from its first frame on.
+TEST_F(EffectExports, ATextGivenWithAnEffectAppearsWithItsTargetStageAlreadyStepped) {
+    const std::string font = std::string(QX_INSTALL_DIR) + "/fonts/simsun.ttc";
+    ASSERT_EQ(QX_FN(QL_CreateMyFontEx)(font.c_str(), "song16", 0, 16), 1);
+    ASSERT_EQ(QX_FN(QL_BeginAddPlayer)(1, 0), 1);
+    const float at[2] = {12, 12};
+    QX_FN(QL_SetNewPlayerType)(513);
+    QX_FN(QL_SetNewPlayerMoveOper)(0, at, at, 1, 0.0, 4000.0f, 0);
+    ASSERT_EQ(QX_FN(QL_EndAddPlayer)(), 1);
+    constexpr uint32_t kGreen = 0x40FF40u;
+    // The top row of the text's pixels in the last frame, -1 when it does not show.
+    auto textTop = [&] {
+        int n = 0, top = -1;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const uint32_t p = back_[static_cast<size_t>(y) * 1024 + x];
+                bool near = true;
+                for (int shift : {0, 8, 16})
+                    near = near && std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                            static_cast<int>((kGreen >> shift) & 0xFF)) <= 12;
+                if (near) {
+                    ++n;
+                    if (top < 0) top = y;
+                }
+            }
+        return n >= 4 ? top : -1;
+    };
+    for (int32_t serverId : {-5, 31}) {
+        SCOPED_TRACE(serverId);
+        QX_FN(QL_AddFlyCharacter)(1, "song16", "+25", static_cast<int32_t>(0xFF000000u | kGreen), serverId, 5, 0.0f, 0);
+        Frame([] {});
+        EXPECT_EQ(textTop(), -1) << "waits for its effect";
+        const QlEffectAnchor player{1, 1};
+        ASSERT_GT(QX_FN(QL_AddNewEffect)(78, &player, &player, 0, 0, 0, serverId, 0.0f, 0), 0);
+        int first = -1, frames = 0;
+        while (first < 0 && frames < 20) {
+            Frame([] {});
+            ++frames;
+            first = textTop();
+        }
+        ASSERT_GE(first, 0) << "the text came with the effect's target stage";
+        EXPECT_GE(frames * 20, 100) << "not before it";
+        Frame([] {});
+        Frame([] {});
+        EXPECT_NEAR(textTop(), first, 2) << "drawn at its place from its first frame";
+        clock_.Advance(2500);  // the text and the effect end
+        Frame([] {});
+        Frame([] {});
+        EXPECT_EQ(textTop(), -1);
+    }
 }
 
 }  // namespace

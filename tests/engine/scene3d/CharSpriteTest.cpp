@@ -6,6 +6,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include "engine/scene3d/CharSprite3D.h"
 #include "engine/scene3d/SkeletalAnimation.h"
 #include "tests/engine/scene3d/FigureFixture.h"
+#include "tests/engine/scene3d/FigurePartsPack.h"
 
 namespace quillon {
 namespace {
@@ -450,6 +452,177 @@ TEST_F(Character, ThePortraitShowsThePoseAtTheTimeAsked) {
     EXPECT_NE(other, first) << "another time, another pose";
     rig.clock.Advance(40);
     EXPECT_EQ(shot(500), first) << "back to the first time: no pose piled on another";
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+namespace mw = qx::modelwriter;
+
+// The figures of one part of the assembly: plain bodies and mounts from kind-8 packs of their
+// own, and kind-16 parts (attached parts, a body naming extra parts) next to the dealer.
+struct Assembly : Character {
+    void AddPack(const std::string& name) {
+        rig.sources->AddSource(rig.dir.File(name + ".pdp").c_str(), 0, 0, 0, 0);
+        rig.sources->AddSource(rig.dir.File(name + ".vnp").c_str(), 0, 0, 0, 0);
+    }
+    // A kind-8 figure (look `number`, part 2) in a pack of its own.
+    void AddPictureFigure(uint32_t number, test::PictureMeshHeader mesh, const std::vector<uint8_t>* table = nullptr) {
+        const std::string name = "look" + std::to_string(number);
+        ASSERT_TRUE(test::WritePictureFigurePack(rig.files, rig.dir.Path(), name.c_str(), number, 2, 1.0f, table, mesh));
+        AddPack(name);
+    }
+    // A binding table: one entry per (id, value, bone), each with one point for any action.
+    static std::vector<uint8_t> Table(const std::vector<std::array<uint32_t, 3>>& entries) {
+        std::vector<mw::LinkEntrySpec> specs;
+        for (const auto& [id, value, bone] : entries) {
+            mw::LinkEntrySpec e;
+            e.id = static_cast<uint16_t>(id);
+            e.value = value;
+            mw::LinkPointSpec point;
+            point.key = 1;
+            point.bone = bone;
+            e.points.push_back(point);
+            e.aliases = {{128, 1}};
+            specs.push_back(e);
+        }
+        return mw::BuildLinkTable(specs);
+    }
+    // Mesh, model and binding table: a part to hang on a body.
+    test::FigurePart Attachable(uint32_t look, uint8_t type, std::vector<uint8_t> table) {
+        return {look, type, {{0x010000, rig.files.mesh}, {0x040000, rig.files.model}, {0x050000, std::move(table)}}, {}};
+    }
+    auto BoneOfMain(uint32_t bone) { return figure.MainSlot()->skin->GetBone(static_cast<uint16_t>(bone)); }
+};
+
+// A body that replaces the base body must be made for it: its mesh names the base body's id.
+// One made for another body (or for none) gives way to the base body; a remapped one (types
+// 26 to 28) is not asked.
+TEST_F(Assembly, APlainBodyMustBeMadeForTheBaseBody) {
+    struct Case {
+        uint32_t look, owner;
+        uint8_t type;
+        uint8_t fromDirect;
+        int32_t bodyId;
+    } cases[] = {
+        {77, 60, 2, 0, 77},   // made for the dealer
+        {78, 61, 2, 1, 60},   // made for another body
+        {79, 0, 2, 1, 60},    // made for none
+        {80, 61, 26, 0, 80},  // remapped: not asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        AddPictureFigure(c.look, {c.owner, 0});
+        figure.BeginCompose(0);
+        figure.AddPart(60, 0, 3, 1, 0);
+        figure.AddPart(static_cast<int32_t>(c.look), 2, c.type, 0, 0);
+        figure.Assemble(9, 1);
+        EXPECT_EQ(figure.Pending().bodyFromDirect, c.fromDirect);
+        EXPECT_EQ(figure.Pending().bodyId, c.bodyId);
+        const ResourceKey mesh = c.fromDirect ? ResourceKey::MakeKind16(60, 3, CODE_MESH, 0)
+                                              : ResourceKey::MakeKind8Part(static_cast<int32_t>(c.look), 16, 2, CODE_MESH, 0);
+        ASSERT_EQ(figure.Pending().figureEntries.count(CODE_MESH), 1u);
+        EXPECT_EQ(figure.Pending().figureEntries.at(CODE_MESH).key, mesh);
+        ASSERT_EQ(FramesToBuild(), 2);
+        EXPECT_EQ(figure.Current().bodyId, c.bodyId);
+    }
+}
+
+// A mount's mesh may name the action its rider takes instead of 35: the rider plays it when it
+// has the clip, and falls back to 3 like any action without one.
+TEST_F(Assembly, AMountsForcedActionIsTheRidersAction) {
+    struct Case {
+        uint32_t mount;
+        uint8_t forced;
+        int32_t rider;
+    } cases[] = {{81, 0, 3}, {82, 9, 9}, {83, 7, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mount);
+        AddPictureFigure(c.mount, {0, c.forced});
+        figure.BeginCompose(0);
+        figure.AddPart(60, 0, 3, 1, 0);
+        figure.AddPart(static_cast<int32_t>(c.mount), 2, 25, 0, 0);
+        figure.Assemble(3, 1);
+        EXPECT_EQ(figure.Pending().mountAction, 3) << "the mount plays the requested action";
+        EXPECT_EQ(figure.Pending().action, c.rider);
+        ASSERT_EQ(FramesToBuild(), 2);
+        EXPECT_EQ(figure.MainSlot()->action, c.rider);
+    }
+}
+
+// A part's binding table holds an entry per body: the body's own entry, else the first one for
+// its kind of body (value 1 a base body, 0 a body that replaces it), else the first.
+TEST_F(Assembly, TheBindingFollowsTheBodysIdAndKind) {
+    ASSERT_GE(rig.files.boneCount, 4u);
+    ASSERT_TRUE(test::WriteFigureParts({Attachable(92, 5, Table({{10, 0, 1}, {20, 1, 2}})),
+                                        Attachable(93, 5, Table({{10, 1, 1}, {20, 0, 2}, {60, 0, 3}})),
+                                        Attachable(94, 5, Table({{10, 1, 1}, {20, 1, 2}}))},
+                                       rig.dir.Path(), "parts"));
+    AddPack("parts");
+    AddPictureFigure(77, {});
+    struct Case {
+        int32_t body;
+        uint8_t bodyType, bodyDirect;
+        int32_t part;
+        uint32_t bone;
+    } cases[] = {
+        {60, 3, 1, 92, 2},  // base body: the entry of value 1
+        {77, 2, 0, 92, 1},  // replacing body: the entry of value 0
+        {77, 2, 0, 93, 2},
+        {60, 3, 1, 93, 3},  // the body's own entry, whatever its value
+        {77, 2, 0, 94, 1},  // none for its kind: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.body << " " << c.part);
+        figure.BeginCompose(0);
+        figure.AddPart(c.body, c.bodyDirect ? 0 : 2, c.bodyType, c.bodyDirect, 0);
+        figure.AddPart(c.part, 0, 5, 1, 0);
+        figure.Assemble(9, 1);
+        EXPECT_EQ(figure.Pending().bodyFromDirect, c.bodyDirect);
+        ASSERT_EQ(FramesToBuild(), 2);
+        ASSERT_EQ(figure.LiveAttached().count(c.part), 1u);
+        const FigureSlot& slot = *figure.LiveAttached().at(c.part);
+        EXPECT_EQ(slot.hungOn, figure.MainSlot());
+        EXPECT_EQ(slot.node.GetTagParent(), BoneOfMain(c.bone));
+    }
+}
+
+// The parts a body's mesh names (extra parts) play the figure's action when they have its clip,
+// else their clip for any action (frame 128), and that frame is their slot's action.
+TEST_F(Assembly, AnExtraPartWithoutTheActionsClipPlaysItsAnyActionClip) {
+    const std::vector<uint8_t> table = Table({{90, 1, 4}});
+    auto extra = [&](uint32_t look, std::vector<uint32_t> clips) {
+        test::FigurePart part{look, 0, {{0x010000, rig.files.mesh}, {0x020000, rig.files.skeleton},
+                                        {0x040000, rig.files.model}, {0x050000, table}}, {}};
+        for (uint32_t frame : clips) part.frames.push_back({0x030000 | frame, rig.files.animation});
+        return part;
+    };
+    test::FigurePart body{90, 3, {{0x010000, rig.files.mesh}, {0x020000, rig.files.skeleton},
+                                  {0x030003, rig.files.animation}, {0x030009, rig.files.animation},
+                                  {0x040000, rig.files.model}}, {91, 95}};
+    ASSERT_TRUE(test::WriteFigureParts({body, extra(91, {128}), extra(95, {9, 128})}, rig.dir.Path(), "extras"));
+    AddPack("extras");
+    Compose(90, 9);
+    struct Case {
+        int32_t part;
+        int32_t action;
+    } cases[] = {{91, 128}, {95, 9}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(figure.Pending().attachedParts.count(c.part), 1u) << c.part;
+        EXPECT_EQ(figure.Pending().attachedParts.at(c.part).type, 100);
+        EXPECT_EQ(figure.Pending().attachedParts.at(c.part).action, c.action) << c.part;
+    }
+    ASSERT_EQ(FramesToBuild(), 2);
+    EXPECT_EQ(figure.MainSlot()->action, 9);
+    for (const Case& c : cases) {
+        ASSERT_EQ(figure.LiveAttached().count(c.part), 1u) << c.part;
+        const FigureSlot& slot = *figure.LiveAttached().at(c.part);
+        EXPECT_EQ(slot.action, c.action) << c.part;
+        EXPECT_EQ(slot.node.GetTagParent(), BoneOfMain(4)) << c.part;
+    }
 }
 
 }  // namespace

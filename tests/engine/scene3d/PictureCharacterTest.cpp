@@ -7,14 +7,20 @@
 
 #include <cstring>
 
+#include "engine/core/device/RenderDevice.h"
 #include "engine/core/resources/PictureRecords.h"
+#include "engine/core/scene/Camera.h"
+#include "engine/core/scene/SceneManager.h"
 #include "engine/scene3d/PictureCharSprite3D.h"
 #include "engine/scene3d/RenderSystem.h"
 #include "engine/scene3d/ShadowSprite.h"
+#include "platform/gfx/D3dxMath.h"
 #include "tests/engine/scene3d/FigureFixture.h"
 
 namespace quillon {
 namespace {
+
+namespace gfx = platform::gfx;
 
 // Pixels whose alpha is not zero, and the bounding rows of them.
 int Drawn(FIBITMAP* b, int* top = nullptr, int* bottom = nullptr) {
@@ -95,6 +101,58 @@ TEST_F(PictureFigure, ReferencesThatCannotBeDrawnGiveNoPicture) {
     c.Assemble(7, 1);
     EXPECT_FALSE(c.BuildNow()) << "the single model has no clip for action 7";
     c.Reset();
+}
+
+// With a scene, the picture character stands on the scene's layer like every character, and
+// the picture still shows it whole, whether the device holds no view yet (no frame drawn) or
+// the scene camera's (which turns z around).
+TEST_F(PictureFigure, OnTheScenesLayerAndStillInThePicture) {
+    RenderDevice sceneDevice{1024.0f, 768.0f};
+    SceneManager scene{1024.0f, 768.0f, &sceneDevice};
+    const float depth = scene.GetCameraDistance();
+    ASSERT_GT(depth, 10.0f);
+
+    PictureCharSprite3D& c = *System().GetOwnPictureCharacter();
+    c.BeginCompose(0);
+    c.AddPart(77, 2, 25, 0, 0);
+    c.Assemble(3, 1);
+    ASSERT_TRUE(c.BuildNow());
+    c.SetScreenPosition(5.0f, 7.0f);
+    const Vector3 at = c.PictureSlot()->node.GetPosition();
+    EXPECT_FLOAT_EQ(at.x, 5.0f);
+    EXPECT_FLOAT_EQ(at.y, 7.0f);
+    EXPECT_FLOAT_EQ(at.z, -depth) << "minus the layer depth, as the character sprite places itself";
+    EXPECT_FLOAT_EQ(c.GetDepth(), -depth);
+    c.ReleaseNow();
+    c.Reset();
+
+    scene.GetCamera()->UpdateView();
+    const Matrix4 camera = RenderDevice::ToDeviceViewMatrix(scene.GetCamera()->GetViewMatrix());
+    gfx::Matrix cameraView;
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) cameraView.m[r][k] = camera[r][k];
+    const gfx::Matrix views[] = {gfx::MatrixIdentity(), cameraView};
+    int counts[2] = {};
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v);
+        rig.device->SetTransform(gfx::TransformState::View, &views[v]);
+        Picture* picture = PictureCharSprite3D::RenderReference(System(), test::PictureFigureRef(77, 2, 2, 0));
+        ASSERT_TRUE(picture);
+        for (int i = 0; i < picture->pieceCount; i += 5) {
+            int top = -1, bottom = -1;
+            const int drawn = Drawn(picture->frames[i].bitmap, &top, &bottom);
+            EXPECT_GT(drawn, 3000) << "frame " << i;
+            EXPECT_NEAR(bottom, 256 + 120, 12) << i;
+            EXPECT_LT(top, 256) << i;
+            if (i == 0) counts[v] = drawn;
+        }
+        SourceFileManager::FreePicture(picture);
+        gfx::Matrix restored;
+        rig.device->GetTransform(gfx::TransformState::View, &restored);
+        EXPECT_EQ(std::memcmp(&restored, &views[v], sizeof restored), 0) << "the view is given back";
+    }
+    // Not cut by the near plane in either view: about as many pixels both ways.
+    EXPECT_NEAR(counts[0], counts[1], counts[0] / 10);
 }
 
 }  // namespace

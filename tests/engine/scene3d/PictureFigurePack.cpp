@@ -7,7 +7,8 @@
 namespace quillon::test {
 
 bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::string& dir, const char* name,
-                            uint32_t number, uint8_t part, float scale, const std::vector<uint8_t>* linkTable) {
+                            uint32_t number, uint8_t part, float scale, const std::vector<uint8_t>* linkTable,
+                            PictureMeshHeader mesh) {
     using namespace qx::packwriter;
     PackSpec pack;
     pack.name = name;
@@ -31,6 +32,9 @@ bool WritePictureFigurePack(const qx::figure::FigureFiles& files, const std::str
         if (code == 0x010000) {
             std::memcpy(&f.u32, &scale, 4);
             f.value = static_cast<int16_t>(number & 0x7FFF);  // the mesh value: the look's number
+            f.shorts[0] = static_cast<int16_t>(mesh.ownerId & 0xFFFF);
+            f.shorts[1] = static_cast<int16_t>(mesh.ownerId >> 16);
+            f.bytes[1] = mesh.forcedAction;  // header offset 21
         }
         PieceSpec p;
         p.image.bare = true;

@@ -146,7 +146,9 @@ public:
         return accept;
     }
     uint32_t GetAnimationLength() override { return length; }
+    float GetDepth() override { return depth; }
     void DrawAtFraction(float fraction) override {
+        device->GetTransform(gfx::TransformState::View, &view);
         fractions.push_back(fraction);
         const gfx::Rect square{0, 0, 4, 4};
         device->Clear(1, &square, gfx::ClearFlags::Target, 0xFF102030u + static_cast<uint32_t>(fractions.size()), 1.0f,
@@ -158,6 +160,8 @@ public:
     uint32_t length = 0;
     int begins = 0, ends = 0;
     std::vector<float> fractions;
+    float depth = 0.0f;
+    gfx::Matrix view;  // the view in effect while drawing
 };
 
 uint32_t BitmapPixel(FIBITMAP* bmp, int x, int yFromTop) {
@@ -221,6 +225,40 @@ TEST(RenderToPictureTest, FramesIntervalsAnchorsAndRestoredTarget) {
     Picture* own = system.RenderToPicture(nullptr, 1);
     EXPECT_NE(own, nullptr);
     SourceFileManager::FreePicture(own);
+}
+
+// The picture's view keeps the current view's turn and puts the character's position 120 pixels
+// above the target's centre, halfway between the near and far planes, whatever its depth and
+// whether the current view turns z around (the scene camera's) or not (no frame drawn yet).
+TEST(RenderToPictureTest, TheViewPlacesTheCharacterInFrontAtItsDepth) {
+    RecordingDevice device(64, 64);
+    Root3D root(&device, gfx::Format::D24S8);
+    RenderSystem& system = *root.GetRenderSystem();
+    ASSERT_TRUE(system.CreatePictureTarget(32, 32, 12));
+    SquareCharacter character(&device);
+    gfx::Matrix flip = gfx::Matrix::Identity();
+    flip.m[2][2] = -1.0f;
+    gfx::Matrix moved = flip;
+    moved.m[3][0] = 300.0f;
+    moved.m[3][2] = -40.0f;
+    const gfx::Matrix views[] = {gfx::Matrix::Identity(), flip, moved};
+    for (const gfx::Matrix& saved : views)
+        for (float depth : {0.0f, -519.6f, 200.0f}) {
+            SCOPED_TRACE(testing::Message() << saved.m[2][2] << " " << saved.m[3][0] << " " << depth);
+            device.SetTransform(gfx::TransformState::View, &saved);
+            character.depth = depth;
+            Picture* picture = system.RenderToPicture(&character, 1);
+            ASSERT_NE(picture, nullptr);
+            SourceFileManager::FreePicture(picture);
+            const gfx::Matrix& v = character.view;
+            const float p[3] = {10.0f, 20.0f, depth};
+            float at[3];
+            for (int j = 0; j < 3; ++j) at[j] = p[0] * v.m[0][j] + p[1] * v.m[1][j] + p[2] * v.m[2][j] + v.m[3][j];
+            EXPECT_FLOAT_EQ(at[0], 0.0f);
+            EXPECT_FLOAT_EQ(at[1], -120.0f);
+            EXPECT_NEAR(at[2], (3.0f + 1500.0f) / 2.0f, 1e-3f);
+            EXPECT_EQ(v.m[2][2], saved.m[2][2]) << "the view's turn is kept";
+        }
 }
 
 TEST(RenderToPictureTest, TargetSurfacesFollowTheReset) {

@@ -51,7 +51,7 @@ void ControlsFixture::SetUp() {
         {"ToolTips", {}, ""},
         {"ProgressBars", {{"Fill", {{"1", 0, 24, 40, 8}}, {}, ""}}, ""},
         {"ComBoxs", {}, ""},
-        {"Others", {Nine("Panel", 5)}, ""},
+        {"Others", {Nine("Panel", 5), {"Strip", {{"1", 24, 40, 8, 8}, {"2", 32, 40, 8, 8}, {"3", 40, 40, 8, 8}}, {}, ""}}, ""},
     };
     init.LoadSkinEx(u"ctl", platform::text::FromUtf8(qx::uiwriter::SkinXml(spec)), CellBitmap());
 }

@@ -2,6 +2,7 @@
 // from a headless window (MouseHost.h), a test clock, and a small skin "ctl" whose 128 x 64
 // bitmap gives every 8 x 8 cell (column c, row r) the colour 0xFF000040 | c << 16 | r << 8:
 //   Forms "Frame" and Others "Panel": nine 8 x 8 pieces (cells 0-2 x 0-2, and 0-2 x 5-7);
+//   Others "Strip": a bar of three 8 x 8 pieces (cells 3-5 x 5);
 //   Buttons "Btn": 16 x 8 pieces in slots 0 normal (cells 4-5), 1 disabled (6-7), 2 pressed
 //     (8-9), 3 hover (10-11) of row 0, caption colours normal white, disabled (160,160,160),
 //     down (255,230,150), hover (255,255,210);

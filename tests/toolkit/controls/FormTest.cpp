@@ -211,6 +211,22 @@ TEST_F(FormTest, BlendedPaintingKeepsOpaquePiecesAndTilesTheArea) {
             << c.x << "," << c.y;
 }
 
+TEST_F(FormTest, BlendedBarPaintingKeepsOpaquePiecesAndTilesItsRow) {
+    // Strip's three 8 x 8 pieces (cells 3-5 of row 5) painted 28 wide at (16, 8): the left piece,
+    // the middle tile along the row (its last copy flush with the right piece), the right piece;
+    // one row of pieces high, the frame below it untouched.
+    form.CreateFromSkin(u"ctl", u"Frame", 64, 48);
+    ASSERT_NE(form.PendingBitmap(), nullptr);
+    const uint32_t frame = BitmapPixel(form.PendingBitmap(), 30, 20);
+    form.RenderToForm(u"ctl", u"Strip", 16, 8, 28, 28, kTrue);
+    struct Case { int x, y; uint32_t colour; } cases[] = {
+        {16, 8, CellColour(3, 5)},  {23, 15, CellColour(3, 5)}, {24, 8, CellColour(4, 5)},
+        {33, 12, CellColour(4, 5)}, {35, 15, CellColour(4, 5)}, {36, 8, CellColour(5, 5)},
+        {43, 15, CellColour(5, 5)}, {44, 10, frame}, {30, 16, frame}, {30, 30, frame}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BitmapPixel(form.PendingBitmap(), c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
 TEST_F(FormTest, TextRunsFollowThePanel) {
     MakePlain(form);
     std::u16string run = u"Hi";
