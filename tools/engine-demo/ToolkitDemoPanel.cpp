@@ -1,4 +1,5 @@
 #include "tools/engine-demo/ToolkitDemoPanel.h"
+#include "tools/engine-demo/NoticeDemoWindow.h"
 
 #include <FreeImage.h>
 
@@ -24,7 +25,6 @@
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_clsInit.h"
-#include "tools/engine-demo/NoticeDemoWindow.h"
 #include "tools/uiwriter/Base64.h"
 
 namespace win = platform::window;
