@@ -64,7 +64,7 @@ bool Cls_Zip::Decompress() {
             if (in.gcount() == static_cast<std::streamsize>(sizeof head) &&
                 qrx::ReadHead(std::string_view(head, sizeof head), length) == qrx::HeadCheck::Ok) {
                 auto decoder = std::make_unique<qrx::Decoder>(static_cast<uint32_t>(length));
-                auto block = std::make_unique<char[]>(qrx::kBlockSize);
+                auto block = std::make_unique_for_overwrite<char[]>(qrx::kBlockSize);
                 std::string produced;
                 uint32_t reported = 0;
                 // The body is the file length minus the head's own size, from offset 12.

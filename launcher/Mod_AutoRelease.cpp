@@ -387,9 +387,10 @@ bool CopyMember(std::ifstream& package, const Member& m, const std::string& to) 
     if (!out) return false;
     package.clear();
     package.seekg(m.offset);
-    auto block = std::make_unique<char[]>(kCopyBlock);
+    const int64_t blockSize = std::clamp<int64_t>(m.length, 1, kCopyBlock);
+    auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(blockSize));
     for (int64_t left = m.length; left > 0;) {
-        const int64_t n = std::min(left, kCopyBlock);
+        const int64_t n = std::min(left, blockSize);
         package.read(block.get(), n);
         if (package.gcount() != n) return false;
         out.write(block.get(), n);

@@ -1,10 +1,13 @@
 // The message list on the loaded engine's device: one frame of a 300 x 200 list holding 501
 // lines (only the shown rows drawn, no text rendered: "renders" counts texts rendered per frame,
 // goal 0, and under 0.3 ms a frame); and adding one line with a goods link and a face (goal
-// under 0.2 ms).
+// under 0.2 ms). A multi-line input box of 1000 cells: a character typed at its end (goal under
+// 0.5 ms) and a paste of 2000 characters at its end (goal under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#include "platform/window/Clipboard.h"
 
 #include "tests/toolkit/support/EngineHost.h"
 #include "toolkit/controls/UI_clsScrollBar.h"
@@ -69,5 +72,58 @@ void BM_AddTextWithLinkAndFace(benchmark::State& state) {
     for (auto _ : state) list.AddText(line, 0xFFFFFFFF, 1, 0, 0, 0, kTrue);  // trimmed at 100 lines
 }
 BENCHMARK(BM_AddTextWithLinkAndFace)->Unit(benchmark::kMicrosecond);
+
+// 1000 cells of letters, Chinese characters and spaces, the caret at the end.
+void MakeLongMultiLine(UI_clsTextBox& box) {
+    box.CreateFromSkin(u"dating", u"ScrollUp", u"ScrollDown", u"ScrollThumb", u"ScrollSlot", 2, 12, 2, 300, 200, 0,
+                       u"宋体");
+    box.SetLeft(10);
+    box.SetTop(10);
+    box.PictureInfoCopy();
+    box.setFocus(kTrue);
+}
+
+std::u16string MixedText(size_t n) {
+    const std::u16string pattern = u"今晚一起打牌 play cards 好吗 ";
+    std::u16string out;
+    while (out.size() < n) out += pattern;
+    out.resize(n);
+    return out;
+}
+
+void BM_KeystrokeAtEndOf1000CellMultiLine(benchmark::State& state) {
+    EngineHost host(QX_INSTALL_DIR);
+    if (!Start(host, state)) return;
+    UI_clsTextBox box;
+    MakeLongMultiLine(box);
+    box.Settext(MixedText(1000));
+    for (auto _ : state) {
+        box.KeyPressChange('a');
+        state.PauseTiming();
+        box.KeyDownChange(8, 0);  // back to 1000 cells
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = static_cast<double>(box.Cells().size() - 1);
+}
+BENCHMARK(BM_KeystrokeAtEndOf1000CellMultiLine)->Unit(benchmark::kMicrosecond);
+
+void BM_Paste2000CharsInto1000CellMultiLine(benchmark::State& state) {
+    EngineHost host(QX_INSTALL_DIR);
+    if (!Start(host, state)) return;
+    UI_clsTextBox box;
+    MakeLongMultiLine(box);
+    const std::u16string start = MixedText(1000);
+    platform::window::SetClipboardText(MixedText(2000));
+    size_t cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        box.Settext(start);
+        state.ResumeTiming();
+        box.KeyDownChange(86, 2);
+        cells = box.Cells().size() - 1;
+    }
+    state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_Paste2000CharsInto1000CellMultiLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -112,7 +112,9 @@ gboolean OnKey(GtkWidget* window, GdkEventKey* e, gpointer p) {
     }
     auto state = Find(d.hwnd);
     const bool composing = state && state->ime.composing;
-    if (vk) input::Key(d.hwnd, composing ? VK_PROCESSKEY : vk, down, mods, scan, extended, e->time);
+    // A press the input method takes is VK_PROCESSKEY; a release keeps its own key, so that the
+    // key state lets go of the keys (the modifiers of a hot key too) pressed before composing.
+    if (vk) input::Key(d.hwnd, composing && down ? VK_PROCESSKEY : vk, down, mods, scan, extended, e->time);
     const bool imeOn = state && state->ime.enabled;
     if (imeOn && gtk_im_context_filter_keypress(d.im, e)) return TRUE;
     if (!down) return TRUE;

@@ -32,4 +32,14 @@ bool SendButton(HWND hwnd, int x, int y, int button, bool down) {
                                     down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
 }
 
+bool SyncDisplay() {
+    if (detail::Native().Kind() != BackendKind::Gtk) return false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return false;
+    gdk_display_sync(display);
+    for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    return true;
+}
+
 }  // namespace platform::window::gtktest

@@ -11,5 +11,8 @@ namespace platform::window::gtktest {
 bool SendKey(HWND hwnd, unsigned keysym, bool down, bool shift = false, bool ctrl = false);
 // A mouse button (1 left, 2 middle, 3 right) at client (x, y).
 bool SendButton(HWND hwnd, int x, int y, int button, bool down);
+// Waits until the display server has handled every request made so far (also input other
+// programs made it fake) and takes in the events it sent meanwhile; they are then queued.
+bool SyncDisplay();
 
 }  // namespace platform::window::gtktest

@@ -35,6 +35,7 @@ void UI_clsTextBox::Reset(int16_t itype, int16_t iWidth, int16_t iHeight, int16_
     FaceList_.assign(1, UI_FaceRecord{});
     for (auto& c : Cells_) UncountTexture(c.Texture.get());
     Cells_.assign(1, UI_TextCell{});
+    CharPictures_.clear();
     ReleaseRuns(1);
     MessageLines_.assign(1, UI_MessageLine{});
     s_.Visible = kTrue;
@@ -304,17 +305,29 @@ void UI_clsTextBox::Setheight(float v) {
 
 // ---- whole text ----------------------------------------------------------------------------------
 
+const UI_clsTextBox::CharPicture& UI_clsTextBox::CharPictureOf(std::u16string_view shown, uint32_t colour,
+                                                                bool underline) {
+    CharPictureKey key{std::u16string(shown), s_.FontName, s_.fontSize, colour, underline};
+    if (auto it = CharPictures_.find(key); it != CharPictures_.end()) return it->second;
+    // Typing never meets this many different pictures; a bound all the same.
+    if (CharPictures_.size() >= 4096) CharPictures_.clear();
+    CharPicture picture;
+    picture.Texture = TextToTextureEx(shown, s_.FontName, s_.fontSize, colour, &picture.Width, &picture.Height,
+                                      &picture.Baseline, false, underline, false,
+                                      IsPointFontFace(s_.FontName, s_.fontSize));
+    return CharPictures_.emplace(std::move(key), std::move(picture)).first->second;
+}
+
 UI_TextCell UI_clsTextBox::CharCell(std::u16string_view ch, uint32_t colour, bool underline) {
     UI_TextCell cell;
     cell.Text = std::u16string(ch);
     const std::u16string_view shown = s_.bPassword && s_.Style == 1 ? std::u16string_view(u"*") : ch;
-    int32_t w = 0, h = 0, baseline = 0;
-    cell.Texture = TextToTextureEx(shown, s_.FontName, s_.fontSize, colour, &w, &h, &baseline, false, underline,
-                                   false, IsPointFontFace(s_.FontName, s_.fontSize));
+    const CharPicture& picture = CharPictureOf(shown, colour, underline);
+    cell.Texture = picture.Texture;
     CountTexture(cell.Texture.get());
-    cell.Width = cell.Texture ? w : 0;
-    cell.Height = cell.Texture ? h : 0;
-    cell.OffsetY = baseline;
+    cell.Width = cell.Texture ? picture.Width : 0;
+    cell.Height = cell.Texture ? picture.Height : 0;
+    cell.OffsetY = picture.Baseline;
     return cell;
 }
 
@@ -329,6 +342,7 @@ void UI_clsTextBox::ReleaseRuns(size_t from) {
 void UI_clsTextBox::Delete() {
     for (auto& c : Cells_) UncountTexture(c.Texture.get());
     Cells_.assign(1, UI_TextCell{});
+    CharPictures_.clear();
     ReleaseRuns(1);
     for (auto& f : FaceList_) UncountTexture(f.Texture.get());
     FaceList_.assign(1, UI_FaceRecord{});

@@ -12,8 +12,10 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
@@ -250,6 +252,13 @@ private:
     void PlaceOneLineCell(size_t i);
     void MakeFaceCell(UI_TextCell& cell, int16_t face);
     UI_TextCell CharCell(std::u16string_view ch, uint32_t colour, bool underline);
+    // A character's picture, made once per character, font and colour for all the box's cells.
+    struct CharPicture {
+        TextureRef Texture;
+        int32_t Width = 0, Height = 0, Baseline = 0;
+    };
+    using CharPictureKey = std::tuple<std::u16string, std::u16string, int16_t, uint32_t, bool>;
+    const CharPicture& CharPictureOf(std::u16string_view shown, uint32_t colour, bool underline);
 
     // Editing.
     void RestartBlink();
@@ -333,6 +342,7 @@ private:
     std::vector<UI_FaceRecord> FaceList_ = std::vector<UI_FaceRecord>(1);
     std::unique_ptr<UI_clsScrollBar> ScrollBar_;
     std::vector<uint8_t> faceSteps_;
+    std::map<CharPictureKey, CharPicture> CharPictures_;
     std::vector<std::u16string> ClipPieces_;
     std::vector<std::u16string> SpeakHistory_ = std::vector<std::u16string>(1);
     uint8_t PressOrigin_ = 0;  // 0 no press, 1 the press began inside, 2 outside

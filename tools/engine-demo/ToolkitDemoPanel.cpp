@@ -4,8 +4,6 @@
 #include <FreeImage.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +23,7 @@
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_clsInit.h"
-#include "tools/uiwriter/Base64.h"
+#include "tools/engine-demo/DemoSkin.h"
 
 namespace win = platform::window;
 using namespace toolkit;
@@ -33,7 +31,7 @@ using namespace toolkit;
 namespace {
 
 constexpr int kLeft = 40, kTop = 172, kPanelWidth = 460, kPanelHeight = 400;
-const std::u16string kSkin = u"game";
+const std::u16string kSkin(kDemoSkin);
 // The chat window beside the panel: a message list that takes a sample notice every 60 frames.
 constexpr int kChatLeft = 560, kChatTop = 172, kChatWidth = 300, kChatHeight = 200;
 constexpr long kNoticeEvery = 60;
@@ -83,24 +81,6 @@ constexpr ScriptStep kScript[] = {
     {46, kLeft + 20 + 240, kTop + 12 + 271, -1},
     {50, kLeft + 20 + 246, kTop + 12 + 274, 0},
 };
-
-bool LoadGameSkin(UI_clsInit& init, const std::string& installDir) {
-    std::ifstream in(installDir + "/UI/GameSkin.xml", std::ios::binary);
-    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, (installDir + "/UI/gameskin.png").c_str(), 0);
-    if (!in || !bitmap) {
-        if (bitmap) FreeImage_Unload(bitmap);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto bytes = qx::uiwriter::Base64Decode(text.str());
-    if (!bytes) {
-        FreeImage_Unload(bitmap);
-        return false;
-    }
-    init.LoadSkinEx(kSkin, platform::text::FromGbk(std::string(bytes->begin(), bytes->end())), bitmap);
-    return true;
-}
 
 }  // namespace
 
@@ -157,7 +137,7 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
     m.hwnd = hwnd;
     if (scripted) m.clock = std::make_unique<platform::sys::TestClock>(100000);
     m.init.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
-    if (!LoadGameSkin(m.init, installDir)) {
+    if (!LoadDemoGameSkin(m.init, installDir)) {
         std::fprintf(stderr, "no game skin in %s/UI: no toolkit window\n", installDir.c_str());
         m.init.Unload();
         return false;

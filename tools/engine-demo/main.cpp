@@ -5,12 +5,17 @@
 // cards), a screen text, and the game cursor. Closes on Esc, on the window's close button, or
 // after --frames N frames (40 without a display, and never before the deal has ended unless
 // --scripted). --shot
-// FILE saves the last shown frame as PNG.
+// FILE saves the last shown frame as PNG. --window NAME shows that toolkit window of the demo
+// alone (DemoWindows.cpp lists them); --clock MS runs on a fixed clock starting at MS, 25 ms a
+// frame; --session takes commands on standard input and draws a frame only when asked
+// (SessionChannel.h), so that a test can drive the window with real input.
 #include <FreeImage.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/exports/QuillonExports.h"
@@ -20,6 +25,7 @@
 #include "platform/system/Library.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
+#include "platform/window/GtkTesting.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Present.h"
@@ -27,6 +33,8 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
 #ifdef QX_DEMO_TOOLKIT
+#include "tools/engine-demo/DemoWindow.h"
+#include "tools/engine-demo/SessionChannel.h"
 #include "tools/engine-demo/ToolkitDemoPanel.h"
 #endif
 
@@ -38,6 +46,9 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 bool g_quit = false;
+#ifdef QX_DEMO_TOOLKIT
+DemoWindow* g_demoWindow = nullptr;  // the named window, or the chat window beside the panel
+#endif
 
 win::LRESULT DemoProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (msg == win::WM_CLOSE || (msg == win::WM_KEYDOWN && wParam == win::VK_ESCAPE)) {
@@ -46,6 +57,7 @@ win::LRESULT DemoProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LP
     }
 #ifdef QX_DEMO_TOOLKIT
     if (ToolkitDemoPanel* panel = ActiveToolkitDemoPanel()) panel->OnMessage(msg, wParam, lParam);
+    if (g_demoWindow) g_demoWindow->OnMessage(msg, wParam, lParam);
 #endif
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -158,6 +170,9 @@ int main(int argc, char** argv) {
     long frames = -1;
     const char* shot = nullptr;
     bool scripted = false;  // a fixed clock and mouse script for the toolkit's window
+    std::string windowName;
+    std::optional<uint32_t> fixedClock;
+    bool session = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--install") && i + 1 < argc) {
             installDir = argv[++i];
@@ -167,8 +182,17 @@ int main(int argc, char** argv) {
             shot = argv[++i];
         } else if (!std::strcmp(argv[i], "--scripted")) {
             scripted = true;
+        } else if (!std::strcmp(argv[i], "--window") && i + 1 < argc) {
+            windowName = argv[++i];
+        } else if (!std::strcmp(argv[i], "--clock") && i + 1 < argc) {
+            fixedClock = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--session")) {
+            session = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--install DIR] [--frames N] [--shot FILE.png] [--scripted]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--install DIR] [--frames N] [--shot FILE.png] [--scripted] [--window NAME]"
+                         " [--clock MS] [--session]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -215,25 +239,41 @@ int main(int argc, char** argv) {
     if (headless) win::SendMessage(hwnd, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(kWidth / 2, kHeight / 2));
     SetUpCardTable(engine);
 #ifdef QX_DEMO_TOOLKIT
+    // A named window alone; else the panel, with the chat window beside it unless scripted.
     ToolkitDemoPanel toolkitPanel;
-    toolkitPanel.Start(device, hwnd, installDir, scripted);
+    std::unique_ptr<DemoWindow> demoWindow;
+    if (!windowName.empty()) {
+        demoWindow = MakeDemoWindow(windowName);
+        if (!demoWindow) {
+            std::fprintf(stderr, "no demo window named %s\n", windowName.c_str());
+            toolkitPanel.Stop();
+            engine.endEngine();
+            win::DestroyWindow(hwnd);
+            return 2;
+        }
+        if (!demoWindow->Start(device, hwnd, installDir, false)) demoWindow.reset();
+    } else if (toolkitPanel.Start(device, hwnd, installDir, scripted) && !scripted) {
+        demoWindow = MakeDemoWindow("chat");
+        if (demoWindow && !demoWindow->Start(device, hwnd, installDir, true)) demoWindow.reset();
+    }
+    g_demoWindow = demoWindow.get();
+#else
+    if (!windowName.empty() || session) {
+        std::fprintf(stderr, "this demo was built without the toolkit: no --window or --session\n");
+        return 2;
+    }
 #endif
+    std::unique_ptr<platform::sys::TestClock> clock;
+    if (fixedClock) clock = std::make_unique<platform::sys::TestClock>(*fixedClock);
 
     long drawn = 0;
     bool dealt = false;
     long dealtAt = 0;
-    const uint32_t started = platform::sys::timeGetTime();
-    // Without a display the loop goes on until the dealt table has shown for half a second (at
-    // most 10 s); a scripted run stops after its frames, whatever the deal has reached.
-    auto showingDealt = [&] { return dealt && drawn - dealtAt >= 20; };
-    while (!g_quit && (frames == 0 || drawn < frames ||
-                       (!scripted && !showingDealt() && platform::sys::timeGetTime() - started < 10000))) {
-        const uint32_t frameStart = platform::sys::timeGetTime();
-        win::PumpMessages();
-        if (g_quit || !win::IsWindow(hwnd)) break;
+    auto drawFrame = [&] {
         engine.beginRender();
 #ifdef QX_DEMO_TOOLKIT
         toolkitPanel.Frame(drawn);
+        if (demoWindow) demoWindow->Frame(drawn);
 #endif
         engine.endRender();
         if (!dealt && engine.gameStatus() == 4) {
@@ -243,11 +283,65 @@ int main(int argc, char** argv) {
             engine.putUp(0, picked, 0);
         }
         ++drawn;
+    };
+#ifdef QX_DEMO_TOOLKIT
+    if (session) {
+        // Frames only when asked: what a frame shows depends on the commands alone.
+        SessionChannel channel;
+        drawFrame();
+        win::POINT origin{0, 0};
+        win::ClientToScreen(hwnd, &origin);
+        SessionChannel::Answer("ready " + std::to_string(origin.x) + " " + std::to_string(origin.y));
+        while (!g_quit && win::IsWindow(hwnd)) {
+            // Display events are taken in as they come (a key typed through a keyboard mapping
+            // made for it is read while that mapping stands).
+            win::WaitMessage(5);
+            win::PumpMessages();
+            const std::optional<std::string> command = channel.Take(0);
+            if (!command) continue;
+            if (*command == "sync") {
+                win::gtktest::SyncDisplay();
+                // Messages posted while handling others (characters of a committed text) too.
+                for (int pass = 0; pass < 16 && win::PumpMessages() > 0; ++pass) {
+                }
+                drawFrame();
+                if (clock) clock->Advance(25);
+                // What the batch asked of the display server (the clipboard taken by a copy) is
+                // done before the answer.
+                win::gtktest::SyncDisplay();
+                SessionChannel::Answer("handled " + std::to_string(drawn) + "\t" +
+                                       (demoWindow ? demoWindow->State() : std::string()));
+            } else if (command->rfind("shot ", 0) == 0) {
+                SessionChannel::Answer(SaveShownFrame(hwnd, command->c_str() + 5) ? "shot saved" : "shot failed");
+            } else if (*command == "quit") {
+                SessionChannel::Answer("bye");
+                break;
+            } else {
+                SessionChannel::Answer("error " + *command);
+            }
+        }
+        frames = drawn;
+    }
+#endif
+    const uint32_t started = platform::sys::timeGetTime();
+    // Without a display the loop goes on until the dealt table has shown for half a second (at
+    // most 10 s); a scripted run stops after its frames, whatever the deal has reached.
+    auto showingDealt = [&] { return dealt && drawn - dealtAt >= 20; };
+    while (!session && !g_quit &&
+           (frames == 0 || drawn < frames ||
+            (!scripted && !showingDealt() && platform::sys::timeGetTime() - started < 10000))) {
+        const uint32_t frameStart = platform::sys::timeGetTime();
+        win::PumpMessages();
+        if (g_quit || !win::IsWindow(hwnd)) break;
+        drawFrame();
+        // Under a fixed clock the wait moves that clock: 25 ms a frame.
         while (platform::sys::timeGetTime() - frameStart < 25) platform::sys::Sleep(1);
     }
     std::printf("frames drawn: %ld in %.0f ms of engine time\n", drawn, engine.engineTime());
     if (shot) std::printf("screenshot %s: %s\n", shot, SaveShownFrame(hwnd, shot) ? "saved" : "failed");
 #ifdef QX_DEMO_TOOLKIT
+    g_demoWindow = nullptr;
+    if (demoWindow) demoWindow->Stop();  // before the panel: a shared toolkit goes with the panel
     toolkitPanel.Stop();
 #endif
     engine.endEngine();

@@ -12,6 +12,9 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Clipboard.h"
 #include "tests/toolkit/controls/ControlsFixture.h"
+#include "platform/window/Messages.h"
+#include "platform/window/VirtualKeys.h"
+#include "toolkit/controls/UI_KeyAdapter.h"
 #include "toolkit/controls/UI_clsScrollBar.h"
 #include "toolkit/controls/UI_clsTextBox.h"
 
@@ -102,6 +105,7 @@ struct EditCase {
     std::string pieces;    // the joined ClipPieces afterwards
     int32_t links = kAny;  // link cells afterwards
     int32_t faces = kAny;  // face cells afterwards
+    int32_t cells = kAny;  // cells afterwards
 };
 
 TEST_F(TextBoxEditTest, ScriptedSessions) {
@@ -110,6 +114,13 @@ TEST_F(TextBoxEditTest, ScriptedSessions) {
     };
     auto select = [](int32_t a, int32_t b) { return [=](UI_clsTextBox& x) { Access::SetSelection(x, a, b); }; };
     auto face = [this](UI_clsTextBox& b) { AddFace(b, u"/1"); };
+    auto faceThenTwo = [this](UI_clsTextBox& b) {
+        AddFace(b, u"/12");
+        AddFace(b, u"/1");
+        b.Settext(u"/1");
+        b.KeyPressChange(u'2');
+        Access::SetSelection(b, 0, 2);
+    };
     const std::string twenty5 = "abcdefghjkmnopqrstuvwxyza";
     const std::string thirty = "abcdefghijklmnopqrstuvwxyzabcd";
     const EditCase cases[] = {
@@ -199,6 +210,12 @@ TEST_F(TextBoxEditTest, ScriptedSessions) {
          [](UI_clsTextBox&) { platform::window::SetClipboardText(u"0123456789012345678901234"); }, "k86/2",
          "ab0123456789012345678901234", 27, kAny, -1, -1, 8, 27, "0123456789012345678901234",
          "0123456789012345678901234"},
+        // A face "/1" followed by "2" reads "/12", itself a face: a multi-line box pasting its own
+        // copy takes the pieces back cell for cell, a one-line box splits the text again.
+        {"same-box round trip, multi-line: cell for cell", 2, "", faceThenTwo, "k67/2 k39 k39 k86/2", "/12/12", 4,
+         kAny, -1, -1, 0, 3, "/12", "/12", 0, 2, 4},
+        {"same-box round trip, one-line: split again", 1, "", faceThenTwo, "k67/2 k39 k39 k86/2", "/12/12", 3, kAny,
+         -1, -1, 1, 3, "/12", "/12", 0, 2, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +257,9 @@ TEST_F(TextBoxEditTest, ScriptedSessions) {
         }
         if (c.faces != kAny) {
             EXPECT_EQ(faces, c.faces);
+        }
+        if (c.cells != kAny) {
+            EXPECT_EQ(static_cast<int32_t>(box.Cells().size()) - 1, c.cells);
         }
     }
 }
@@ -453,6 +473,59 @@ TEST_F(TextBoxEditTest, MessageListLinkClick) {
     EXPECT_EQ(list.IsMouseDownLink(x, y, 0), 0);
     init.SetUIRenderFlag(kFalse);
     EXPECT_EQ(list.MouseIn(x, y, click, down), u"");
+}
+
+// ---- the key adapter -------------------------------------------------------------------------
+
+TEST(KeyAdapter, TypedUnitsAsGbkCodes) {
+    struct Case {
+        char16_t unit;
+        int16_t code;
+    };
+    const Case cases[] = {
+        {u'a', 97},         {0x7F, 127},           {u'啊', -20319},  // B0A1
+        {u'中', -10544},    {u'\u00e9', -22362},  // é: A8A6
+        {0x0E01, 0},        // Thai: not in GBK, dropped
+        {0xD83D, 0},        // half of a surrogate pair
+        {0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyPressCode(c.unit), c.code) << std::hex << static_cast<int>(c.unit);
+    EXPECT_EQ(KeyShiftMask(true, false, false), 1);
+    EXPECT_EQ(KeyShiftMask(false, true, true), 6);
+    EXPECT_EQ(KeyShiftMask(true, true, true), 7);
+}
+
+TEST_F(TextBoxEditTest, KeyAdapterFollowsModifiersInMessageOrder) {
+    namespace w = platform::window;
+    using Msg = std::pair<w::UINT, w::WPARAM>;
+    const Msg ctrlDown{w::WM_KEYDOWN, w::VK_CONTROL}, ctrlUp{w::WM_KEYUP, w::VK_CONTROL};
+    const Msg vDown{w::WM_KEYDOWN, 'V'}, vUp{w::WM_KEYUP, 'V'};
+    struct Case {
+        const char* name;
+        std::vector<Msg> messages;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"a GBK character", {{w::WM_CHAR, 0x554A}}, u"abcd啊"},
+        {"a character GBK lacks is dropped", {{w::WM_CHAR, 0x0E01}}, u"abcd"},
+        {"Ctrl+V in one burst pastes", {ctrlDown, vDown, {w::WM_CHAR, 22}, vUp, ctrlUp}, u"abcdclip"},
+        {"after Ctrl's release V types v", {ctrlDown, ctrlUp, vDown, {w::WM_CHAR, 'v'}, vUp}, u"abcdv"},
+        {"losing the focus lets Ctrl go", {ctrlDown, {w::WM_KILLFOCUS, 0}, vDown, {w::WM_CHAR, 'v'}}, u"abcdv"},
+        {"Alt+V (a system key) is no paste", {{w::WM_SYSKEYDOWN, w::VK_MENU}, {w::WM_SYSKEYDOWN, 'V'}}, u"abcd"},
+        {"Backspace", {{w::WM_KEYDOWN, w::VK_BACK}, {w::WM_CHAR, 8}, {w::WM_KEYUP, w::VK_BACK}}, u"abc"},
+        {"a key release alone", {{w::WM_KEYUP, w::VK_BACK}}, u"abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::window::SetClipboardText(u"clip");
+        UI_clsTextBox box;
+        MakeOneLine(box);
+        box.Settext(u"abcd");
+        box.setFocus(kTrue);
+        UI_KeyAdapter keys;
+        for (const auto& [msg, wParam] : c.messages) keys.Route(box, msg, wParam);
+        EXPECT_EQ(box.text(), c.text);
+    }
 }
 
 }  // namespace

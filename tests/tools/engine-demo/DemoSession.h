@@ -1,0 +1,89 @@
+// A driven session of the engine demo for tests with real X input. Each session has a display
+// server of its own (Xvfb, so tests running side by side never share a pointer, a keyboard focus
+// or a clipboard), starts qx-engine-demo there with `--window NAME --clock 100000 --session`, and
+// waits for its "ready" line. Input goes through xdotool (XTest) and the clipboard through xclip,
+// exactly as a user's would; after each batch of input the test asks the demo to take in what the
+// display server has for it, draw one frame and answer with its window's fields. Nothing waits
+// on the clock: every wait is for an answer, bounded so that a hung demo fails the test.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+// The demo's answer to a sync: the frame it drew and its window's name=value fields.
+struct DemoState {
+    bool ok = false;  // false: no answer (the demo ended or hung); Error() tells more
+    long frame = 0;
+    std::map<std::string, std::string> fields;
+    // The field's value, "" when absent.
+    std::string operator[](const std::string& name) const;
+};
+
+class DemoSession {
+public:
+    DemoSession() = default;
+    ~DemoSession();
+    DemoSession(const DemoSession&) = delete;
+    DemoSession& operator=(const DemoSession&) = delete;
+
+    // Starts the display server and the demo with `window` (and `extraArgs`), then moves the
+    // pointer into the demo's window so that it has the keyboard. False (see Error) when anything
+    // is missing or does not answer.
+    bool Start(const std::string& window, const std::vector<std::string>& extraArgs = {});
+    const std::string& Error() const { return error_; }
+    // The display name (":N") of the session.
+    const std::string& Display() const { return display_; }
+
+    // Runs `argv` (a program on PATH and its arguments) on the session's display with `input` on
+    // its standard input; returns its exit code (-1 when it could not run or did not end within
+    // the bound) and its standard output in *output when asked.
+    int Run(const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {});
+    // xdotool with `args`, then Sync().
+    DemoState Xdotool(const std::vector<std::string>& args);
+    // Has the demo take in and handle every input sent so far, draw a frame and answer.
+    DemoState Sync();
+
+    // Pointer and button in the demo's client coordinates; each followed by Sync().
+    DemoState MoveTo(int x, int y);
+    DemoState Press();
+    DemoState Release();
+    // Keys as xdotool names them ("ctrl+c", "BackSpace", "Left"); then Sync().
+    DemoState Keys(const std::vector<std::string>& keys);
+    // Text typed key by key (xdotool type); then Sync(). Characters beyond ASCII get key codes of
+    // their own first, which they keep for the session: xdotool would otherwise map a spare key
+    // for each and take the mapping back at once, and the demo might read the key only after that.
+    DemoState Type(const std::string& utf8);
+
+    // The clipboard as xclip reads it ("" when empty), and a text put on it by xclip.
+    std::string Clipboard();
+    bool SetClipboard(const std::string& utf8);
+
+    // Has the demo save its last shown frame as PNG.
+    bool SaveFrame(const std::string& path);
+    // Ends the demo (asked first, killed when it does not end) and the display server. The demo's
+    // exit code: 0 when it ended cleanly (under the sanitizers: without a report), -1 when it had
+    // to be killed or was not running.
+    int Stop();
+
+private:
+    bool StartDisplay();
+    bool StartDemo(const std::string& window, const std::vector<std::string>& extraArgs);
+    bool Send(const std::string& line);
+    bool BindKeysyms(const std::string& utf8);
+    bool ReadLine(std::string& line);
+    std::vector<std::string> Environment() const;
+
+    std::string error_;
+    std::string display_;
+    int serverPid_ = -1;
+    int demoPid_ = -1;
+    int toDemo_ = -1, fromDemo_ = -1;
+    std::string pending_;  // read from the demo, not yet a whole line
+    int originX_ = 0, originY_ = 0;
+};
+
+}  // namespace qxtest

@@ -1,0 +1,58 @@
+#include "tools/engine-demo/SessionChannel.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+SessionChannel::SessionChannel() : shared_(std::make_shared<Shared>()) {
+    // The reader holds the shared queue: it may still wait on the input when the demo ends.
+    std::thread([shared = shared_] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::lock_guard lock(shared->mutex);
+            shared->lines.push_back(line);
+            shared->arrived.notify_one();
+        }
+        std::lock_guard lock(shared->mutex);
+        shared->ended = true;
+        shared->arrived.notify_one();
+    }).detach();
+}
+
+SessionChannel::~SessionChannel() = default;
+
+std::optional<std::string> SessionChannel::Take(unsigned waitMs) {
+    std::unique_lock lock(shared_->mutex);
+    shared_->arrived.wait_for(lock, std::chrono::milliseconds(waitMs),
+                              [&] { return !shared_->lines.empty() || shared_->ended; });
+    if (!shared_->lines.empty()) {
+        std::string line = std::move(shared_->lines.front());
+        shared_->lines.pop_front();
+        return line;
+    }
+    if (shared_->ended) return std::string("quit");
+    return std::nullopt;
+}
+
+void SessionChannel::Answer(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string SessionField(std::string_view name, std::string_view value) {
+    std::string out(name);
+    out += '=';
+    for (char c : value) {
+        switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
