@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text/TextCodec.h"
+#include "platform/window/Messages.h"
 #include "toolkit/controls/UI_ControlDraw.h"
 #include "toolkit/controls/UI_clsButton.h"
 #include "toolkit/controls/UI_clsCmdFormat.h"
@@ -19,6 +20,8 @@
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
 #include "toolkit/core/UI_modFuns.h"
+#include "tools/engine-demo/DemoSkin.h"
+#include "tools/engine-demo/SessionChannel.h"
 
 namespace {
 
@@ -90,14 +93,18 @@ std::string NoticeUtf8(std::u16string_view text) {
     return platform::text::ToUtf8(shown);
 }
 
-void NoticeSay(const std::string& line) {
-    std::printf("notice: %s\n", line.c_str());
-    std::fflush(stdout);
+std::string NoticeBox(float l, float t, float w, float h) {
+    auto n = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+    return n(l) + "," + n(t) + "," + n(w) + "," + n(h);
 }
 
 }  // namespace
 
 struct NoticeDemoWindow::Impl {
+    tk::UI_clsInit ownInit;  // alone: the toolkit of this window
+    bool ownsToolkit = false;
+    float x = 0, y = 0;  // alone: the pointer
+    int16_t click = 0, down = 0;
     tk::UI_clsForm form;
     tk::UI_clsLabel title, hitLabel;
     tk::UI_clsCmdFormat rules;
@@ -109,8 +116,8 @@ struct NoticeDemoWindow::Impl {
     FIBITMAP* bubbleTail = nullptr;
     std::vector<std::u16string> lines = NoticeChatLines();
     size_t nextLine = 0;
-    std::string shownTip = "hidden";  // what stdout was last told
-    bool told = false;                 // the places and "ready" said
+    std::string shownTip = "hidden";
+    std::string lastHit;
 
     ~Impl() {
         bubble.Delete();
@@ -121,7 +128,6 @@ struct NoticeDemoWindow::Impl {
     }
     void ShowTip(std::u16string_view text, float width, float left, float controlTop, float controlLeft);
     void Poll(float x, float y, int16_t click, int16_t down);
-    void TellPlaces();
 };
 
 NoticeDemoWindow*& ActiveNoticeDemoWindow() {
@@ -135,15 +141,96 @@ NoticeDemoWindow::~NoticeDemoWindow() { Stop(); }
 
 void NoticeDemoWindow::Stop() {
     if (ActiveNoticeDemoWindow() == this) ActiveNoticeDemoWindow() = nullptr;
-    impl_.reset();
+    if (!impl_) return;
+    const bool owns = impl_->ownsToolkit;
+    if (owns && tk::UI().Device) impl_->ownInit.Unload();
+    impl_.reset();  // every texture goes while the engine's device still stands
+    if (owns) tk::UI().Device = nullptr;
 }
 
-bool NoticeDemoWindow::Contains(float x, float y) const {
-    return impl_ && tk::InsideRect(x, y, kLeft, kTop, kWidth, kHeight);
-}
-
-bool NoticeDemoWindow::Start(tk::UI_clsInit& init, const std::string& installDir, const std::u16string& skin) {
+bool NoticeDemoWindow::Start(platform::gfx::IDevice* device, platform::window::HWND hwnd,
+                             const std::string& installDir, bool shared) {
     impl_ = std::make_unique<Impl>();
+    Impl& m = *impl_;
+    if (!shared) {
+        m.ownInit.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
+        if (!LoadDemoGameSkin(m.ownInit, installDir)) {
+            std::fprintf(stderr, "no game skin in %s/UI: no notice window\n", installDir.c_str());
+            m.ownInit.Unload();
+            impl_.reset();
+            return false;
+        }
+        m.ownsToolkit = true;
+        m.ownInit.LoadResFromAct(installDir + "/data/UI/images.act");
+        m.ownInit.LoadKeyWordRes(installDir + "/data/UI/faces.xml", 1);
+    }
+    return StartOn(m.ownInit, installDir, kDemoSkin);
+}
+
+void NoticeDemoWindow::OnMessage(platform::window::UINT msg, platform::window::WPARAM,
+                                 platform::window::LPARAM lParam) {
+    if (!impl_) return;
+    Impl& m = *impl_;
+    namespace win = platform::window;
+    switch (msg) {
+        case win::WM_MOUSEMOVE:
+            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
+            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
+            break;
+        case win::WM_LBUTTONDOWN:
+        case win::WM_LBUTTONDBLCLK:
+            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
+            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
+            m.down = tk::kTrue;
+            break;
+        case win::WM_LBUTTONUP:
+            if (m.down) m.click = tk::kTrue;
+            m.down = tk::kFalse;
+            break;
+        default:
+            break;
+    }
+}
+
+void NoticeDemoWindow::Frame(long frame) {
+    if (!impl_ || !tk::UI().Device) return;
+    Impl& m = *impl_;
+    m.ownInit.BeginRender();
+    Pass(frame, m.x, m.y, m.click, m.down);
+    m.ownInit.EndRender();
+    m.click = tk::kFalse;
+}
+
+std::string NoticeDemoWindow::State() const {
+    if (!impl_) return {};
+    const Impl& m = *impl_;
+    std::string out = SessionField("tip", m.shownTip) + "\t" + SessionField("hit", m.lastHit);
+    auto field = [&](const char* name, const std::string& value) { out += "\t" + SessionField(name, value); };
+    field("claim", NoticeBox(m.claim.Left(), m.claim.Top(), m.claim.width(), m.claim.height()));
+    field("help", NoticeBox(m.help.Left(), m.help.Top(), m.help.width(), m.help.height()));
+    field("slot", NoticeBox(kLeft + kGoodsLeft, kTop + kGoodsTop, kGoodsSize, kGoodsSize));
+    bool link = false, picture = false;
+    for (const tk::CmdRun& r : m.rules.Runs()) {
+        const auto box = [&] {
+            return NoticeBox(static_cast<float>(r.RectLeft), static_cast<float>(r.RectTop),
+                             static_cast<float>(r.RectRight - r.RectLeft), static_cast<float>(r.RectBottom - r.RectTop));
+        };
+        if (!link && r.Kind == tk::kCmdText && !r.LinkKey.empty() && !r.RunText.empty()) {
+            field("link", box());
+            link = true;
+        } else if (!picture && r.Kind == tk::kCmdPicture) {
+            field("picture", box());
+            picture = true;
+        }
+    }
+    field("bubble", m.bubble.Visible() ? NoticeBox(m.bubble.Left(), m.bubble.Top(), static_cast<float>(m.bubble.width()),
+                                                   static_cast<float>(m.bubble.height()))
+                                       : "hidden");
+    return out;
+}
+
+bool NoticeDemoWindow::StartOn(tk::UI_clsInit& init, const std::string& installDir, std::u16string_view skin) {
+    if (!impl_) impl_ = std::make_unique<Impl>();
     Impl& m = *impl_;
     init.CreateFont(installDir + "/fonts/msyh.ttf", u"雅黑");
 
@@ -284,45 +371,14 @@ void NoticeDemoWindow::Impl::Poll(float x, float y, int16_t click, int16_t down)
         if (hit[0] == u'2' && hit.size() > 2) rules.SelectPicture(hit.substr(2, hit.find(u'\0', 2) - 2));
         const std::string said = NoticeUtf8(hit);
         hitLabel.Setcaption(platform::text::FromUtf8((hit[0] == u'1' ? "链接：" : "图片：") + said.substr(2)));
-        NoticeSay("hit " + said);
+        lastHit = said;
     }
-    auto n = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
-    const std::string shown = what.empty() ? "hidden"
-                                           : n(tip.Left()) + " " + n(tip.Top()) + " " + n(tip.width()) + " " +
-                                                 n(tip.height()) + " " + what + " at " + n(cl) + " " + n(ct) + " " +
-                                                 n(cw) + " " + n(ch);
-    if (shown != shownTip) {
-        shownTip = shown;
-        NoticeSay("tip " + shown);
-    }
+    shownTip = what.empty() ? "hidden"
+                            : NoticeBox(tip.Left(), tip.Top(), tip.width(), tip.height()) + "," + what + "," +
+                                  NoticeBox(cl, ct, cw, ch);
 }
 
-// The places of the controls and of the rules' link and first picture (laid out by the first
-// frame), then "ready".
-void NoticeDemoWindow::Impl::TellPlaces() {
-    auto place = [](const char* name, float l, float t, float w, float h) {
-        NoticeSay(std::string("place ") + name + " " + std::to_string(std::lround(l)) + " " +
-                  std::to_string(std::lround(t)) + " " + std::to_string(std::lround(w)) + " " +
-                  std::to_string(std::lround(h)));
-    };
-    place("claim", claim.Left(), claim.Top(), claim.width(), claim.height());
-    place("help", help.Left(), help.Top(), help.width(), help.height());
-    place("slot", kLeft + kGoodsLeft, kTop + kGoodsTop, kGoodsSize, kGoodsSize);
-    bool link = false, picture = false;
-    for (const tk::CmdRun& r : rules.Runs()) {
-        const float w = static_cast<float>(r.RectRight - r.RectLeft), h = static_cast<float>(r.RectBottom - r.RectTop);
-        if (!link && r.Kind == tk::kCmdText && !r.LinkKey.empty() && !r.RunText.empty()) {
-            place("link", r.RectLeft, r.RectTop, w, h);
-            link = true;
-        } else if (!picture && r.Kind == tk::kCmdPicture) {
-            place("picture", r.RectLeft, r.RectTop, w, h);
-            picture = true;
-        }
-    }
-    NoticeSay("ready");
-}
-
-void NoticeDemoWindow::Frame(long frame, float x, float y, int16_t click, int16_t down) {
+void NoticeDemoWindow::Pass(long frame, float x, float y, int16_t click, int16_t down) {
     if (!impl_) return;
     Impl& m = *impl_;
     if (frame % kLineEvery == 20) {
@@ -343,8 +399,4 @@ void NoticeDemoWindow::Frame(long frame, float x, float y, int16_t click, int16_
     m.bubble.Render(tk::kFalse);
     m.Poll(x, y, click, down);
     m.tip.Render();  // over everything
-    if (!m.told) {
-        m.told = true;
-        m.TellPlaces();
-    }
 }

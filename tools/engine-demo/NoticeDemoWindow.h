@@ -1,19 +1,10 @@
 // The notice window of the engine demo: a skinned window with the lottery-rules message panel
-// (a live countdown, prize pictures, a rules link), a goods slot and two buttons; the clients'
+// (a live countdown, a prize picture, a rules link), a goods slot and two buttons; the clients'
 // shared tip, shown the way the hall's hover handlers show it while the pointer is over a button,
 // the goods slot or a panel picture; and a speech bubble that pops over the card table when a chat
-// line is said (until the demo has a chat input, a scripted line every kLineEvery frames).
-//
-// What it shows is also said on stdout, one line each time it changes, for tests that drive the
-// pointer from outside:
-//   notice: place <name> <left> <top> <width> <height>   after the first frame: claim, help, slot, and
-//                                                        the rules' link and first picture
-//   notice: ready
-//   notice: tip <left> <top> <width> <height> <what> at <left> <top> <width> <height>
-//                                                        the tip shown over a control (claim, help,
-//                                                        slot, picture) at the rectangle given
-//   notice: tip hidden
-//   notice: hit <hit text, NULs as blanks>               a click on a panel link or picture
+// line is said (the chat window beside it says its lines here; without one, a scripted line every
+// kLineEvery frames). It runs beside the toolkit panel on the panel's toolkit, or alone as the
+// demo window "notice".
 #pragma once
 
 #include <cstdint>
@@ -21,30 +12,40 @@
 #include <string>
 #include <string_view>
 
+#include "tools/engine-demo/DemoWindow.h"
+
 namespace toolkit {
 class UI_clsInit;
 }
 
-class NoticeDemoWindow {
+class NoticeDemoWindow : public DemoWindow {
 public:
     static constexpr int kLeft = 40, kTop = 2, kWidth = 560, kHeight = 166;
     static constexpr long kLineEvery = 120;
 
     NoticeDemoWindow();
-    ~NoticeDemoWindow();
-    NoticeDemoWindow(const NoticeDemoWindow&) = delete;
-    NoticeDemoWindow& operator=(const NoticeDemoWindow&) = delete;
+    ~NoticeDemoWindow() override;
 
-    // Builds the window on the started toolkit (skin `skin`, the image pack already loaded).
-    bool Start(toolkit::UI_clsInit& init, const std::string& installDir, const std::u16string& skin);
+    // Alone: the toolkit started here unless `shared`, the mouse taken from the messages.
+    bool Start(platform::gfx::IDevice* device, platform::window::HWND hwnd, const std::string& installDir,
+               bool shared) override;
+    void OnMessage(platform::window::UINT msg, platform::window::WPARAM wParam,
+                   platform::window::LPARAM lParam) override;
+    void Frame(long frame) override;
+    // tip: "hidden" or "L,T,W,H,what,CL,CT,CW,CH" (the tip's box, what it is shown for: claim,
+    // help, slot or picture, and that control's box); hit: the last hit text of a click in the
+    // rules, NULs as blanks; claim, help, slot, link, picture: "L,T,W,H" of the buttons, the goods
+    // slot and the rules' link and picture; bubble: the shown bubble's "L,T,W,H" or "hidden".
+    std::string State() const override;
+    void Stop() override;
+
+    // Beside the toolkit panel: on its toolkit (skin `skin`, the image pack loaded) ...
+    bool StartOn(toolkit::UI_clsInit& init, const std::string& installDir, std::u16string_view skin);
+    // ... and in its UI pass, after every other window, with its pointer state: the window, the
+    // bubble, the hover handlers and clicks, and last the shared tip.
+    void Pass(long frame, float x, float y, int16_t click, int16_t down);
     // A chat line said at the table: the bubble pops over the right-hand seat.
     void Say(std::u16string_view line);
-    // Frame `frame` of the UI pass, after every other window: the window, the bubble, the hover
-    // handlers and clicks for the pointer state given, and last the shared tip.
-    void Frame(long frame, float x, float y, int16_t click, int16_t down);
-    // True when (x, y) lies on the window.
-    bool Contains(float x, float y) const;
-    void Stop();
 
 private:
     struct Impl;

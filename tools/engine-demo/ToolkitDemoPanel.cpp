@@ -144,7 +144,7 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
     }
     m.Build(installDir);
     m.BuildChat(installDir);
-    m.notice.Start(m.init, installDir, kSkin);
+    m.notice.StartOn(m.init, installDir, kSkin);
     ActiveToolkitDemoPanel() = this;
     return true;
 }
@@ -288,7 +288,7 @@ void ToolkitDemoPanel::Frame(long frame) {
     }
     m.init.BeginRender();
     m.Pass();
-    m.notice.Frame(frame, m.x, m.y, m.click, m.down);
+    m.notice.Pass(frame, m.x, m.y, m.click, m.down);
     m.init.EndRender();
     m.click = m.dclick = kFalse;
     if (m.clock) m.clock->Advance(25);
