@@ -32,9 +32,9 @@ constexpr float kNoticeAreaWidth = 1024, kNoticeAreaHeight = 728;
 // The bubble stands over the right-hand seat's cards.
 constexpr int kBubbleLeft = 868, kBubbleBottom = 194, kBubbleWidth = 150;
 // Places inside the window.
-constexpr int kRulesLeft = 16, kRulesTop = 38, kRulesWidth = 300, kRulesHeight = 116;
-constexpr int kGoodsLeft = 336, kGoodsTop = 42, kGoodsSize = 48;
-constexpr int kButtonsLeft = 410, kClaimTop = 38, kHelpTop = 76, kHitTop = 112;
+constexpr int kRulesLeft = 14, kRulesTop = 38, kRulesWidth = 228, kRulesHeight = 98;
+constexpr int kGoodsLeft = 282, kGoodsTop = 40, kGoodsSize = 48;
+constexpr int kButtonsLeft = 256, kClaimTop = 94, kHelpTop = 128, kHitTop = 141;
 
 std::u16string NoticeRules() {
     return u"<title font=雅黑;size=11;color=(255,255,255,0);id=1></title>"
@@ -249,9 +249,9 @@ bool NoticeDemoWindow::StartOn(tk::UI_clsInit& init, const std::string& installD
     m.title.SetIsRimFont(tk::kTrue);
     m.title.Setcaption(u"活动公告");
     m.hitLabel.Create();
-    m.hitLabel.SetLeft(kLeft + kGoodsLeft - 6);
+    m.hitLabel.SetLeft(kLeft + kRulesLeft);
     m.hitLabel.SetTop(kTop + kHitTop);
-    m.hitLabel.Setwidth(kWidth - kGoodsLeft - 10);
+    m.hitLabel.Setwidth(kRulesWidth);
     m.hitLabel.SetfontSize(12);
     m.hitLabel.Setcolor(0xFFB8C8E0u);
     m.hitLabel.Setcaption(u"点击规则里的链接或图片");

@@ -1,4 +1,4 @@
-// The notice window of the engine demo: a skinned window with the lottery-rules message panel
+// The notice window of the engine demo, top left, clear of the bottom cards: a skinned window with the lottery-rules message panel
 // (a live countdown, a prize picture, a rules link), a goods slot and two buttons; the clients'
 // shared tip, shown the way the hall's hover handlers show it while the pointer is over a button,
 // the goods slot or a panel picture; and a speech bubble that pops over the card table when a chat
@@ -20,7 +20,7 @@ class UI_clsInit;
 
 class NoticeDemoWindow : public DemoWindow {
 public:
-    static constexpr int kLeft = 40, kTop = 2, kWidth = 560, kHeight = 166;
+    static constexpr int kLeft = 4, kTop = 2, kWidth = 372, kHeight = 166;
     static constexpr long kLineEvery = 120;
 
     NoticeDemoWindow();

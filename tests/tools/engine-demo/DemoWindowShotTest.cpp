@@ -39,7 +39,7 @@ struct ShotPart {
 };
 constexpr ShotPart kParts[] = {
     {"demo_chat.png", kChatLeft, kChatTop, kChatWidth, kChatHeight, false},
-    {"demo_notice.png", 40 + kInset, 2 + kInset, 560 - 2 * kInset, 166 - 2 * kInset, false},
+    {"demo_notice.png", 4 + kInset, 2 + kInset, 372 - 2 * kInset, 166 - 2 * kInset, false},
     {"demo_bubble.png", 860, 140, 164, 56, true},
 };
 
