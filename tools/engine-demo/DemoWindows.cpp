@@ -3,6 +3,7 @@
 
 #include "tools/engine-demo/ChatDemoWindow.h"
 #include "tools/engine-demo/ListsDemoWindow.h"
+#include "tools/engine-demo/NoticeDemoWindow.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::unique_ptr<DemoWindow> MakeNamed() {
 constexpr NamedDemoWindow kDemoWindows[] = {
     {"chat", MakeNamed<ChatDemoWindow>},
     {"lists", MakeNamed<ListsDemoWindow>},
+    {"notice", MakeNamed<NoticeDemoWindow>},
 };
 
 }  // namespace
