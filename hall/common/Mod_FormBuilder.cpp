@@ -65,6 +65,12 @@ std::optional<PictureKey> ParseUseRes(const std::u16string& text) {
     return PictureKey{*group, *number, parts[1], parts[2]};
 }
 
+// The widest or tallest list or combo box a description may ask for: these controls compose a
+// picture of their full size, so a larger one would only exhaust memory.
+constexpr int32_t kLargestComposedSide = 8192;
+
+bool ComposableSide(int32_t side) { return side >= 0 && side <= kLargestComposedSide; }
+
 bool IsUseRes(const std::u16string& text) { return text.find(u"UseRes") != std::u16string::npos; }
 
 bool IsLineSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -360,6 +366,7 @@ void FormBuilder::ListBox() {
                    slot = A(u"SB_Slot"), background = A(u"CBN"), checkBox = A(u"CBSN");
     const auto checked = NumberValue(A(u"CBT"));
     if (!skin || !up || !down || !roll || !slot || !background || !checkBox || !checked) return;
+    if (!ComposableSide(W) || !ComposableSide(H)) return;
     const int32_t before = Record().ListBoxes.UBound();
     BuildStep([&] {
         AddListBox(window_, X, Y, W, H, *skin, *up, *down, *roll, *slot, *background, *checkBox, txt::CStr(*checked), 0);
@@ -451,6 +458,7 @@ void FormBuilder::ComboBox() {
                    roll = A(u"SB_Roll"), slot = A(u"SB_Slot"), list = A(u"LBN");
     const auto visible = BooleanValue(A(u"Vi"));
     if (!skin || !combo || !button || !up || !down || !roll || !slot || !list || !visible) return;
+    if (!ComposableSide(W)) return;
     const int32_t before = Record().ComboBoxes.UBound();
     BuildStep([&] {
         AddComboBox(window_, static_cast<float>(X), static_cast<float>(Y), static_cast<float>(W), *skin, *combo,

@@ -172,7 +172,8 @@ TEST_F(FormBuilder, ListsPicturesAndCombosWithTheirAfterSteps) {
     EXPECT_EQ(f.Pictures(1).height(), 12);
     EXPECT_EQ(f.Pictures(1).tooltiptext(), u"图一");
     EXPECT_TRUE(f.Pictures(1).Texture());
-    // Lis3 has no "CBT": no list; Lis2 carries Lis1's Y, W and H.
+    // Lis3 has no "CBT" and Lis4 would compose a 100000-pixel square: no lists; Lis2 carries
+    // Lis1's Y, W and H.
     ASSERT_EQ(f.ListBoxes.UBound(), 2);
     tk::UI_clsListBox& l1 = f.ListBoxes(1);
     tk::UI_clsListBox& l2 = f.ListBoxes(2);
@@ -193,7 +194,7 @@ TEST_F(FormBuilder, ListsPicturesAndCombosWithTheirAfterSteps) {
     EXPECT_EQ(l1.GetColumnWidth(2), 80);
     EXPECT_EQ(l2.ColumnCount(), 2);
     EXPECT_EQ(l2.GetColumnWidth(1), 100);
-    // Com2 has no "Vi" (a creating attribute): one combo box.
+    // Com2 has no "Vi" (a creating attribute), Com3 is far wider than any screen: one combo box.
     ASSERT_EQ(f.ComboBoxes.UBound(), 1);
     tk::UI_clsComboBox& c = f.ComboBoxes(1);
     EXPECT_EQ(c.Left(), 110);
