@@ -8,9 +8,9 @@
 // 1 .. UBound in the order they were added. Reading a window object or a slot that holds nothing
 // yet puts a new, not yet created toolkit object there first.
 //
-// The control kinds whose toolkit classes are not part of this build yet (list box, picture,
-// combo box, tree view, list view, grouped list) have no array here; their adders fail with
-// error 5 ("... is not available"), so a description element of such a kind adds nothing.
+// The control kinds whose toolkit classes are not part of this build yet (tree view, list view,
+// grouped list) have no array here; their adders fail with error 5 ("... is not available"), so
+// a description element of such a kind adds nothing.
 #pragma once
 
 #include <array>
@@ -25,10 +25,13 @@
 #include "toolkit/controls/UI_clsAnimation.h"
 #include "toolkit/controls/UI_clsButton.h"
 #include "toolkit/controls/UI_clsCmdFormat.h"
+#include "toolkit/controls/UI_clsComboBox.h"
 #include "toolkit/controls/UI_clsForm.h"
 #include "toolkit/controls/UI_clsLabel.h"
+#include "toolkit/controls/UI_clsListBox.h"
 #include "toolkit/controls/UI_clsLouver.h"
 #include "toolkit/controls/UI_clsMenu.h"
+#include "toolkit/controls/UI_clsPicture.h"
 #include "toolkit/controls/UI_clsProgressBar.h"
 #include "toolkit/controls/UI_clsScrollBar.h"
 #include "toolkit/controls/UI_clsTextBox.h"
@@ -84,9 +87,12 @@ struct FormRecord {
     int32_t DesignTop = 0;
     ControlArray<toolkit::UI_clsButton> Buttons;          // 1
     ControlArray<toolkit::UI_clsLabel> Labels;            // 2
+    ControlArray<toolkit::UI_clsListBox> ListBoxes;       // 3
+    ControlArray<toolkit::UI_clsPicture> Pictures;        // 4
     ControlArray<toolkit::UI_clsProgressBar> ProgressBars;  // 5
     ControlArray<toolkit::UI_clsScrollBar> ScrollBars;    // 6: no adder fills it
     ControlArray<toolkit::UI_clsTextBox> TextBoxes;       // 7
+    ControlArray<toolkit::UI_clsComboBox> ComboBoxes;     // 8
     ControlArray<toolkit::UI_clsCmdFormat> CmdFormats;    // 9
     ControlArray<toolkit::UI_clsLouver> Louvers;          // 11
     ControlArray<toolkit::UI_clsAnimation> Animations;    // 13

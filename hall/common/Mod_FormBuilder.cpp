@@ -65,6 +65,12 @@ std::optional<PictureKey> ParseUseRes(const std::u16string& text) {
     return PictureKey{*group, *number, parts[1], parts[2]};
 }
 
+// The widest or tallest list or combo box a description may ask for: these controls compose a
+// picture of their full size, so a larger one would only exhaust memory.
+constexpr int32_t kLargestComposedSide = 8192;
+
+bool ComposableSide(int32_t side) { return side >= 0 && side <= kLargestComposedSide; }
+
 bool IsUseRes(const std::u16string& text) { return text.find(u"UseRes") != std::u16string::npos; }
 
 bool IsLineSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -262,16 +268,18 @@ void FormBuilder::Label() {
     });
 }
 
-// The picture control is not part of this build yet: its adders fail, so the element adds
-// nothing; the engine picture is fetched all the same, as the build does it.
+// A picture from an engine picture keeps the frame's own size as its original size and is
+// drawn at W x H.
 void FormBuilder::Picture() {
     ReadPosition(true, true);
     const std::u16string pic = Own(u"Pic");
     const auto visible = BooleanValue(A(u"Vi"));
     const auto canMove = BooleanValue(A(u"CM"));
     const AttrText tip = A(u"Ti");
+    const int32_t before = Record().Pictures.UBound();
+    std::optional<PictureKey> key;
     if (IsUseRes(pic)) {
-        const auto key = ParseUseRes(pic);
+        key = ParseUseRes(pic);
         if (!key ||
             !BuildStep([&] { FetchedPicture() = mod_QuillonEx::GetPictureTextures(key->group, key->number); }))
             return;
@@ -288,6 +296,12 @@ void FormBuilder::Picture() {
                        static_cast<float>(H), *visible, *canMove, *tip, u"", 0);
         });
     }
+    if (!QX_CREATED(Pictures, before)) return;
+    tk::UI_clsPicture& p = Record().Pictures(Record().Pictures.UBound());
+    if (key)
+        BuildStep([&] { p.SetPicturePath(txt::ToUtf8(u"UseRes:" + key->groupText + u":" + key->numberText)); });
+    BuildStep([&] { p.Setwidth(static_cast<float>(W)); });
+    BuildStep([&] { p.Setheight(static_cast<float>(H)); });
 }
 
 void FormBuilder::ProgressBar() {
@@ -346,16 +360,33 @@ void FormBuilder::TextBox() {
     BuildStep([&] { t.PictureInfoCopy(); });
 }
 
-// The list box is not part of this build yet: AddListBox fails and the element adds nothing.
 void FormBuilder::ListBox() {
     ReadPosition(true, true);
     const AttrText skin = A(u"SN"), up = A(u"SB_Up"), down = A(u"SB_Down"), roll = A(u"SB_Roll"),
                    slot = A(u"SB_Slot"), background = A(u"CBN"), checkBox = A(u"CBSN");
     const auto checked = NumberValue(A(u"CBT"));
     if (!skin || !up || !down || !roll || !slot || !background || !checkBox || !checked) return;
+    if (!ComposableSide(W) || !ComposableSide(H)) return;
+    const int32_t before = Record().ListBoxes.UBound();
     BuildStep([&] {
         AddListBox(window_, X, Y, W, H, *skin, *up, *down, *roll, *slot, *background, *checkBox, txt::CStr(*checked), 0);
     });
+    if (!QX_CREATED(ListBoxes, before)) return;
+    tk::UI_clsListBox& l = Record().ListBoxes(Record().ListBoxes.UBound());
+    if (auto v = BooleanValue(A(u"Vi"))) BuildStep([&] { l.SetVisible(*v); });
+    if (auto v = BooleanValue(A(u"AS"))) BuildStep([&] { l.SetAlwaysSelect(*v); });
+    if (auto v = A(u"FN")) BuildStep([&] { l.SetFontName(*v); });
+    if (auto v = NumberValue(A(u"FS"), 16)) BuildStep([&] { l.SetfontSize(static_cast<int16_t>(*v)); });
+    if (auto v = NumberValue(A(u"FC"))) BuildStep([&] { l.Setfontcolor(static_cast<uint32_t>(*v)); });
+    if (auto v = NumberValue(A(u"Tra"), 16)) BuildStep([&] { l.SetZorder(static_cast<int16_t>(*v)); });
+    BuildStep([&] { l.SetTransparency(l.Zorder() == 1 ? 0 : 255); });
+    if (auto v = A(u"Col")) BuildStep([&] { l.SetColumnInfo(*v); });
+    if (l.ColumnInfo().empty()) return;
+    // Every piece followed by a "|" is a column width; the piece after the last "|" is not.
+    const std::vector<std::u16string> pieces = txt::Split(l.ColumnInfo(), u"|");
+    for (size_t c = 1; c < pieces.size() && c <= 32767; ++c)
+        if (auto width = NumberValue(pieces[c - 1], 16))
+            BuildStep([&] { l.SetColumn(static_cast<int16_t>(c), static_cast<int16_t>(*width), 8); });
 }
 
 // The tree view is not part of this build yet: AddTreeView fails and the element adds nothing.
@@ -421,17 +452,24 @@ void FormBuilder::Animation() {
     BuildStep([&] { a.SetPicture(txt::ToUtf8(pic)); });
 }
 
-// The combo box is not part of this build yet: AddComboBox fails and the element adds nothing.
 void FormBuilder::ComboBox() {
     ReadPosition(true, false);
     const AttrText skin = A(u"SN"), combo = A(u"CBN"), button = A(u"DBN"), up = A(u"SB_Up"), down = A(u"SB_Down"),
                    roll = A(u"SB_Roll"), slot = A(u"SB_Slot"), list = A(u"LBN");
     const auto visible = BooleanValue(A(u"Vi"));
     if (!skin || !combo || !button || !up || !down || !roll || !slot || !list || !visible) return;
+    if (!ComposableSide(W)) return;
+    const int32_t before = Record().ComboBoxes.UBound();
     BuildStep([&] {
         AddComboBox(window_, static_cast<float>(X), static_cast<float>(Y), static_cast<float>(W), *skin, *combo,
                     *button, *up, *down, *roll, *slot, *list, *visible);
     });
+    if (!QX_CREATED(ComboBoxes, before)) return;
+    tk::UI_clsComboBox& c = Record().ComboBoxes(Record().ComboBoxes.UBound());
+    if (auto v = A(u"FN")) BuildStep([&] { c.SetFontName(*v); });
+    if (auto v = NumberValue(A(u"FS"), 16)) BuildStep([&] { c.SetfontSize(static_cast<int16_t>(*v)); });
+    if (auto v = NumberValue(A(u"FC"))) BuildStep([&] { c.Setfontcolor(static_cast<uint32_t>(*v)); });
+    if (auto v = A(u"Te")) BuildStep([&] { c.Settext(*v); });
 }
 
 void FormBuilder::CmdFormat() {

@@ -1,9 +1,12 @@
 // The forms table and the control adders (part of Mod_Form).
 #include "hall/common/Mod_Form.h"
 
+#include "platform/text/StringOps.h"
+
 namespace Mod_Form {
 
 namespace tk = toolkit;
+namespace txt = platform::text;
 
 namespace {
 
@@ -23,6 +26,26 @@ FormTable& Table() {
 constexpr uint32_t kMagentaKey = 0xFFFF00FFu;
 constexpr char16_t kAdderTypeface[] = u"\u5b8b\u4f53";  // 宋体
 
+// The steps AddPicture and AddPictureFromTexture share after loading the picture.
+void PlacePicture(FormRecord& f, tk::UI_clsPicture& p, float x, float y, float width, float height,
+                  int16_t visible, int16_t canMove, std::u16string_view tooltip, std::u16string_view text,
+                  int32_t goodsId) {
+    p.Setcanmove(tk::kFalse);
+    p.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    p.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    p.Setwidth(width);
+    p.Setheight(height);
+    p.SetVisible(visible);
+    p.Setcanmove(canMove);
+    p.Settooltiptext(tooltip);
+    p.SetOriginalLeft(x);
+    p.SetOriginalTop(y);
+    p.SetOriginalWidth(txt::CLng(width));
+    p.SetOriginalHeight(txt::CLng(height));
+    p.SetGoods_ID(goodsId);
+    p.Settext(text);
+}
+
 [[noreturn]] void AdderNotAvailable(const char* adder, const char* kind) {
     throw platform::sys::VbError(platform::sys::err::kInvalidCall,
                                  std::string(adder) + ": the " + kind + " control is not available");
@@ -33,9 +56,12 @@ constexpr char16_t kAdderTypeface[] = u"\u5b8b\u4f53";  // 宋体
 void FormRecord::ResetArrays() {
     Buttons.Reset();
     Labels.Reset();
+    ListBoxes.Reset();
+    Pictures.Reset();
     ProgressBars.Reset();
     ScrollBars.Reset();
     TextBoxes.Reset();
+    ComboBoxes.Reset();
     CmdFormats.Reset();
     Louvers.Reset();
     Animations.Reset();
@@ -47,9 +73,12 @@ int32_t FormRecord::ArrayUBound(int16_t arrayNumber) const {
     switch (arrayNumber) {
         case kButtons: return Buttons.UBound();
         case kLabels: return Labels.UBound();
+        case kListBoxes: return ListBoxes.UBound();
+        case kPictures: return Pictures.UBound();
         case kProgressBars: return ProgressBars.UBound();
         case kScrollBars: return ScrollBars.UBound();
         case kTextBoxes: return TextBoxes.UBound();
+        case kComboBoxes: return ComboBoxes.UBound();
         case kCmdFormats: return CmdFormats.UBound();
         case kLouvers: return Louvers.UBound();
         case kAnimations: return Animations.UBound();
@@ -138,12 +167,15 @@ void AddLabel(int16_t window, std::u16string_view caption, float x, float y, uin
     l.Setcaption(caption);
 }
 
-// Least body until the list box control exists.
-void AddListBox(int16_t window, int32_t, int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view,
-                std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view,
-                std::u16string_view, std::u16string_view, int16_t) {
-    Forms(window);
-    AdderNotAvailable("AddListBox", "list box");
+void AddListBox(int16_t window, int32_t x, int32_t y, int32_t width, int32_t height, std::u16string_view skinName,
+                std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
+                std::u16string_view slot, std::u16string_view background, std::u16string_view checkBox,
+                std::u16string_view checkedBox, int16_t checkBoxType) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsListBox& l = f.ListBoxes.Grow();
+    l.CreateFromSkin(skinName, up, down, thumb, slot, width, height, background, checkBox, checkedBox, checkBoxType);
+    l.SetLeft(f.DxForm().Left() + x);
+    l.SetTop(f.DxForm().Top() + y);
 }
 
 // Least body until the grouped list control exists.
@@ -153,18 +185,22 @@ void AddListBoxEx(int16_t window, int32_t, int32_t, int32_t, int32_t, std::u16st
     AdderNotAvailable("AddListBoxEx", "grouped list");
 }
 
-// Least body until the picture control exists.
-void AddPicture(int16_t window, const std::string&, float, float, float, float, int16_t, int16_t,
-                std::u16string_view, std::u16string_view, int32_t) {
-    Forms(window);
-    AdderNotAvailable("AddPicture", "picture");
+void AddPicture(int16_t window, const std::string& path, float x, float y, float width, float height,
+                int16_t visible, int16_t canMove, std::u16string_view tooltip, std::u16string_view text,
+                int32_t goodsId) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsPicture& p = f.Pictures.Grow();
+    p.LoadPicture(path, 0, 0, 0xFFFFFFFFu);
+    PlacePicture(f, p, x, y, width, height, visible, canMove, tooltip, text, goodsId);
 }
 
-// Least body until the picture control exists.
-void AddPictureFromTexture(int16_t window, const tk::TextureRef&, float, float, float, float, int16_t, int16_t,
-                           std::u16string_view, std::u16string_view, int32_t) {
-    Forms(window);
-    AdderNotAvailable("AddPictureFromTexture", "picture");
+void AddPictureFromTexture(int16_t window, const tk::TextureRef& texture, float x, float y, float width,
+                           float height, int16_t visible, int16_t canMove, std::u16string_view tooltip,
+                           std::u16string_view text, int32_t goodsId) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsPicture& p = f.Pictures.Grow();
+    p.LoadFromTexture(texture, txt::CLng(width), txt::CLng(height), 0, 0);
+    PlacePicture(f, p, x, y, width, height, visible, canMove, tooltip, text, goodsId);
 }
 
 void AddProgressBar(int16_t window, float x, float y, std::u16string_view skinName, std::u16string_view barName) {
@@ -254,12 +290,16 @@ void AddEngineAnimation(int16_t window, const std::vector<tk::TextureRef>& textu
     a.SetVisible(tk::kFalse);
 }
 
-// Least body until the combo box control exists.
-void AddComboBox(int16_t window, float, float, float, std::u16string_view, std::u16string_view, std::u16string_view,
-                 std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view,
-                 std::u16string_view, int16_t) {
-    Forms(window);
-    AdderNotAvailable("AddComboBox", "combo box");
+void AddComboBox(int16_t window, float x, float y, float width, std::u16string_view skinName,
+                 std::u16string_view comboName, std::u16string_view downButton, std::u16string_view up,
+                 std::u16string_view down, std::u16string_view thumb, std::u16string_view slot,
+                 std::u16string_view listBackground, int16_t visible) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsComboBox& c = f.ComboBoxes.Grow();
+    c.CreateFromSkin(skinName, comboName, downButton, up, down, thumb, slot, listBackground, txt::CLng(width));
+    c.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
+    c.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    c.SetVisible(visible);
 }
 
 void AddCmdFormat(int16_t window, int16_t x, int16_t y, int16_t width, int16_t height, std::u16string_view skinName,

@@ -7,6 +7,7 @@
 #include "tests/hall/common/TempFolder.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/clsOperXML.h"
+#include "hall/common/mod_QuillonEx.h"
 #include "tests/TestPaths.h"
 #include "tests/toolkit/controls/ControlsFixture.h"
 
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override {
         InitFormTable();
+        mod_QuillonEx::ResetExports();
         SetProgramFolder("");
         std::filesystem::remove_all(folder_);
         ControlsFixture::TearDown();
@@ -149,6 +151,59 @@ TEST_F(FormBuilder, FormPartsBarsPanelsAndSliders) {
     ASSERT_EQ(f.Sliders.UBound(), 1);
     EXPECT_EQ(f.ScrollBars.UBound(), 0);
     EXPECT_EQ(f.Sliders(1).width(), 60);
+}
+
+TEST_F(FormBuilder, ListsPicturesAndCombosWithTheirAfterSteps) {
+    // An engine that has no picture 7:110: Pic3 is made from the one placeholder frame.
+    mod_QuillonEx::QuillonExportTable noPictures;
+    noPictures.GetPicture = [](const void*) -> void* { return nullptr; };
+    mod_QuillonEx::SetExports(noPictures);
+    const int16_t w = Build(u"列表");
+    FormRecord& f = Forms(w);
+    // Pic2 lacks "Ti": no picture; Pic3 keeps the frame's size as its original one, drawn at W x H.
+    ASSERT_EQ(f.Pictures.UBound(), 2);
+    EXPECT_EQ(f.Pictures(2).PicturePath(), "UseRes:7:110");
+    EXPECT_EQ(f.Pictures(2).OriginalWidth(), 1);
+    EXPECT_EQ(f.Pictures(2).width(), 8);
+    EXPECT_EQ(f.Pictures(2).height(), 8);
+    EXPECT_EQ(f.Pictures(2).Left(), 150);
+    EXPECT_EQ(f.Pictures(1).Left(), 110);
+    EXPECT_EQ(f.Pictures(1).width(), 16);
+    EXPECT_EQ(f.Pictures(1).height(), 12);
+    EXPECT_EQ(f.Pictures(1).tooltiptext(), u"图一");
+    EXPECT_TRUE(f.Pictures(1).Texture());
+    // Lis3 has no "CBT" and Lis4 would compose a 100000-pixel square: no lists; Lis2 carries
+    // Lis1's Y, W and H.
+    ASSERT_EQ(f.ListBoxes.UBound(), 2);
+    tk::UI_clsListBox& l1 = f.ListBoxes(1);
+    tk::UI_clsListBox& l2 = f.ListBoxes(2);
+    EXPECT_EQ(l1.Visible(), tk::kFalse);
+    EXPECT_EQ(l1.AlwaysSelect(), tk::kTrue);
+    EXPECT_EQ(l1.fontcolor(), 0xFF00FF00u);
+    EXPECT_EQ(l1.fontSize(), 12);
+    EXPECT_EQ(l1.Zorder(), 1);
+    EXPECT_EQ(l1.AlphaValue(), 0);  // "Tra" 1: a fully transparent background
+    EXPECT_EQ(l2.AlphaValue(), 255);
+    EXPECT_EQ(l2.Left(), 270);
+    EXPECT_EQ(l2.Top(), 90);
+    EXPECT_EQ(l2.height(), 90);
+    // "100|80|": columns 1 and 2; "100|80": column 1 only.
+    EXPECT_EQ(l1.ColumnInfo(), u"100|80|");
+    EXPECT_EQ(l1.ColumnCount(), 3);
+    EXPECT_EQ(l1.GetColumnWidth(1), 100);
+    EXPECT_EQ(l1.GetColumnWidth(2), 80);
+    EXPECT_EQ(l2.ColumnCount(), 2);
+    EXPECT_EQ(l2.GetColumnWidth(1), 100);
+    // Com2 has no "Vi" (a creating attribute), Com3 is far wider than any screen: one combo box.
+    ASSERT_EQ(f.ComboBoxes.UBound(), 1);
+    tk::UI_clsComboBox& c = f.ComboBoxes(1);
+    EXPECT_EQ(c.Left(), 110);
+    EXPECT_EQ(c.Top(), 200);
+    EXPECT_EQ(c.width(), 120);
+    EXPECT_EQ(c.Visible(), tk::kFalse);
+    EXPECT_EQ(c.fontSize(), 14);
+    EXPECT_EQ(c.fontcolor(), 0xFFFF0000u);
+    EXPECT_EQ(c.text(), u"第一项");
 }
 
 TEST_F(FormBuilder, CountsThatAreNoSixteenBitNumberBuildNothingOfTheirKind) {

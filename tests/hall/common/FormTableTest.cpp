@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hall/common/Mod_Form.h"
+#include "tests/TestPaths.h"
 #include "tests/toolkit/controls/ControlsFixture.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
 TEST_F(FormTable, NumbersOrderAndRecreation) {
     EXPECT_EQ(FormCount(), 0);
     EXPECT_TRUE(FormOrder().empty());
-    for (int16_t a : {kButtons, kLabels, kProgressBars, kScrollBars, kTextBoxes, kCmdFormats, kLouvers, kAnimations,
+    for (int16_t a : {kButtons, kLabels, kListBoxes, kPictures, kComboBoxes, kProgressBars, kScrollBars, kTextBoxes, kCmdFormats, kLouvers, kAnimations,
                       kToolTips, kSliders})
         EXPECT_EQ(Forms(0).ArrayUBound(a), 0) << a;
     for (int i = 0; i < 3; ++i) CreateForm(FrameFiles{}, 0);
@@ -103,11 +104,62 @@ TEST_F(FormTable, AddersPlaceControlsRelativeToTheWindow) {
     EXPECT_EQ(Forms(w).Animations(1).Visible(), toolkit::kFalse);
 }
 
+TEST_F(FormTable, ListsPicturesAndCombosTakeTheirOwnArrays) {
+    const int16_t w = NewWindow(100, 50);
+    AddListBox(w, 10, 20, 150, 90, u"ctl", u"Up", u"Down", u"Thumb", u"Slot", u"Panel", u"", u"", 0);
+    ASSERT_EQ(Forms(w).ListBoxes.UBound(), 1);
+    EXPECT_FALSE(Forms(w).ListBoxes.Holds(0));
+    EXPECT_EQ(Forms(w).ListBoxes(1).Left(), 110);
+    EXPECT_EQ(Forms(w).ListBoxes(1).Top(), 70);
+    EXPECT_EQ(Forms(w).ListBoxes(1).width(), 150);
+    EXPECT_EQ(Forms(w).ListBoxes(1).BackGroundName(), u"Panel");
+
+    AddComboBox(w, 5, 6, 120, u"ctl", u"Combo", u"Btn", u"Up", u"Down", u"Thumb", u"Slot", u"Panel", toolkit::kFalse);
+    ASSERT_EQ(Forms(w).ComboBoxes.UBound(), 1);
+    EXPECT_EQ(Forms(w).ComboBoxes(1).Left(), 105);
+    EXPECT_EQ(Forms(w).ComboBoxes(1).Top(), 56);
+    EXPECT_EQ(Forms(w).ComboBoxes(1).width(), 120);
+    EXPECT_EQ(Forms(w).ComboBoxes(1).Visible(), toolkit::kFalse);
+
+    // A file picture and a texture picture: both keep their place relative to the window and
+    // their size as the original ones; the texture picture holds the texture it was given.
+    const std::string file = std::string(QX_TEST_DATA_DIR) + "/form.png";
+    AddPicture(w, file, 7, 8, 30, 20, toolkit::kTrue, toolkit::kTrue, u"tip", u"goods", 1234);
+    const toolkit::TextureRef t = Texture(SolidBitmap(8, 8, 0xFF00FF00u));
+    AddPictureFromTexture(w, t, 2, 3, 8, 6, toolkit::kFalse, toolkit::kFalse, u"", u"", 0);
+    AddPicture(w, std::string(QX_TEST_DATA_DIR) + "/missing.png", 0, 0, 4, 4, toolkit::kTrue, toolkit::kFalse, u"",
+               u"", 0);
+    ASSERT_EQ(Forms(w).Pictures.UBound(), 3);
+    const toolkit::UI_clsPicture& p = Forms(w).Pictures(1);
+    EXPECT_EQ(p.Left(), 107);
+    EXPECT_EQ(p.Top(), 58);
+    EXPECT_EQ(p.width(), 30);
+    EXPECT_EQ(p.OriginalLeft(), 7);
+    EXPECT_EQ(p.OriginalTop(), 8);
+    EXPECT_EQ(p.OriginalWidth(), 30);
+    EXPECT_EQ(p.OriginalHeight(), 20);
+    EXPECT_EQ(p.canmove(), toolkit::kTrue);
+    EXPECT_EQ(p.tooltiptext(), u"tip");
+    EXPECT_EQ(p.text(), u"goods");
+    EXPECT_EQ(p.Goods_ID(), 1234);
+    EXPECT_EQ(p.PicturePath(), file);
+    EXPECT_TRUE(p.Texture());
+    const toolkit::UI_clsPicture& q = Forms(w).Pictures(2);
+    EXPECT_EQ(q.Left(), 102);
+    EXPECT_EQ(q.OriginalHeight(), 6);
+    EXPECT_EQ(q.Texture().get(), t.get());
+    EXPECT_EQ(q.canmove(), toolkit::kFalse);  // the texture loader's True is replaced
+    EXPECT_EQ(q.Visible(), toolkit::kFalse);
+    EXPECT_FALSE(Forms(w).Pictures(3).Texture());  // a missing file: a picture without an image
+    EXPECT_EQ(Forms(w).Pictures(3).width(), 4);
+
+    // Recreating the window releases them all.
+    CreateForm(FrameFiles{}, w);
+    for (int16_t a : {kListBoxes, kPictures, kComboBoxes}) EXPECT_EQ(Forms(w).ArrayUBound(a), 0) << a;
+}
+
 TEST_F(FormTable, KindsNotInThisBuildReportAnError) {
     const int16_t w = NewWindow(0, 0);
-    EXPECT_THROW(AddListBox(w, 0, 0, 10, 10, u"ctl", u"", u"", u"", u"", u"", u"", u"", 0), platform::sys::VbError);
-    EXPECT_THROW(AddPicture(w, "x.png", 0, 0, 1, 1, 0, 0, u"", u"", 0), platform::sys::VbError);
-    EXPECT_THROW(AddComboBox(w, 0, 0, 10, u"", u"", u"", u"", u"", u"", u"", u"", 0), platform::sys::VbError);
     EXPECT_THROW(AddTreeView(w, 0, 0, 1, 1, u"", u"", u"", u"", u""), platform::sys::VbError);
     EXPECT_THROW(AddListBoxEx(w, 0, 0, 1, 1, u"", u"", u"", u"", u""), platform::sys::VbError);
 }

@@ -1,7 +1,7 @@
 // A window of every control kind in the sample skin, built from its Base64 description on the
 // loaded engine (engine pictures included), drawn in one UI pass and compared with a committed
-// image (QX_UPDATE_GOLDEN=1 rewrites it). Kinds whose controls are not in this build yet add
-// nothing to the picture. The sample installation's own description is built as well.
+// image (QX_UPDATE_GOLDEN=1 rewrites it). The list gets two rows before the frame. Kinds whose
+// controls are not in this build yet (tree view, grouped list) add nothing to the picture. The sample installation's own description is built as well.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -86,17 +86,37 @@ TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
         EXPECT_EQ(f.Buttons.UBound(), 2);
         EXPECT_EQ(f.Labels.UBound(), 3);
         EXPECT_EQ(f.Animations.UBound(), 1);  // two frames of the engine's cursor picture
+        ASSERT_EQ(f.Pictures.UBound(), 1);
+        ASSERT_EQ(f.ListBoxes.UBound(), 1);
+        ASSERT_EQ(f.ComboBoxes.UBound(), 1);
+        // The engine picture keeps its frame's size as the original one and is drawn at 40 x 40.
+        EXPECT_EQ(f.Pictures(1).PicturePath(), "UseRes:7:110");
+        EXPECT_EQ(f.Pictures(1).width(), 40);
+        EXPECT_NE(f.Pictures(1).OriginalWidth(), 40);
+        EXPECT_EQ(f.ListBoxes(1).GetColumnWidth(2), 50);
+        toolkit::UI_clsListBox& list = f.ListBoxes(1);
+        const char16_t* rows[2][3] = {{u"一号桌", u"张三", u"3/4"}, {u"二号桌", u"李四", u"1/4"}};
+        for (const auto& row : rows) {
+            list.add(row[0], 0, u"", 0xFFFFFFFFu);
+            list.AddColumnText(list.Count(), 1, row[1], 0);
+            list.AddColumnText(list.Count(), 2, row[2], 0);
+            list.SetColumnText(list.Count(), 0, row[0]);  // builds the row's image
+        }
+        list.Selected(1);
         constexpr int kW = 400, kH = 260;
         mod_QuillonEx::BeginFrame();
         init.BeginRender();
         f.DxForm().Render();
+        for (int i = 1; i <= f.Pictures.UBound(); ++i) f.Pictures(i).Render();
         for (int i = 1; i <= f.Labels.UBound(); ++i) f.Labels(i).Render();
+        for (int i = 1; i <= f.ListBoxes.UBound(); ++i) f.ListBoxes(i).Render();
         for (int i = 1; i <= f.Buttons.UBound(); ++i) f.Buttons(i).Render();
         for (int i = 1; i <= f.ProgressBars.UBound(); ++i) f.ProgressBars(i).Render();
         for (int i = 1; i <= f.TextBoxes.UBound(); ++i) f.TextBoxes(i).Render();
         for (int i = 1; i <= f.CmdFormats.UBound(); ++i) f.CmdFormats(i).Render();
         for (int i = 1; i <= f.Animations.UBound(); ++i) f.Animations(i).Render();
         for (int i = 1; i <= f.Sliders.UBound(); ++i) f.Sliders(i).Render();
+        for (int i = 1; i <= f.ComboBoxes.UBound(); ++i) f.ComboBoxes(i).Render();
         FIBITMAP* shot = Shot(mod_QuillonEx::EngineDevice(), kW, kH);
         init.EndRender();
         const std::string golden = std::string(QX_TEST_DATA_DIR) + "/form.png";
