@@ -2,6 +2,7 @@
 #include "tools/engine-demo/DemoWindow.h"
 
 #include "tools/engine-demo/ChatDemoWindow.h"
+#include "tools/engine-demo/ItemsDemoWindow.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ std::unique_ptr<DemoWindow> MakeNamed() {
 
 constexpr NamedDemoWindow kDemoWindows[] = {
     {"chat", MakeNamed<ChatDemoWindow>},
+    {"items", MakeNamed<ItemsDemoWindow>},
 };
 
 }  // namespace
