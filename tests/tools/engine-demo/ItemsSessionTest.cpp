@@ -48,7 +48,7 @@ std::pair<int, int> RankWheelAt(const DemoState& s, int row) {
     return {r.at(0) + r.at(2) / 2, r.at(1) + row * r.at(3)};
 }
 
-std::pair<int, int> Point(const DemoState& s, const char* field, int dx = 0, int dy = 0) {
+std::pair<int, int> ItemsPoint(const DemoState& s, const char* field, int dx = 0, int dy = 0) {
     const std::vector<int> p = ItemsNumbers(s[field]);
     return {p.at(0) + dx, p.at(1) + dy};
 }
@@ -69,7 +69,7 @@ DemoState ItemsDrag(DemoSession& s, std::pair<int, int> from, std::pair<int, int
 
 // Turns over row `row` (a pointer move to where it already is would never be reported done,
 // so each wheel step aims at another row).
-DemoState Wheel(DemoSession& s, const DemoState& at, int row, const char* button, int turns) {
+DemoState ItemsWheel(DemoSession& s, const DemoState& at, int row, const char* button, int turns) {
     const std::pair<int, int> p = RankWheelAt(at, row);
     s.MoveTo(p.first, p.second);
     DemoState state;
@@ -130,8 +130,8 @@ TEST(ItemsSession, RealInputScrollsChoosesDragsAndWipes) {
     ASSERT_TRUE(session.Start("items")) << session.Error();
     const ItemsStep steps[] = {
         {"wheel down three turns over the ranking",
-         [](DemoSession& s, const DemoState& at) { return Wheel(s, at, 5, "5", 3); }, {{"first", "3"}, {"rank", "0"}}},
-        {"wheel up one turn", [](DemoSession& s, const DemoState& at) { return Wheel(s, at, 6, "4", 1); },
+         [](DemoSession& s, const DemoState& at) { return ItemsWheel(s, at, 5, "5", 3); }, {{"first", "3"}, {"rank", "0"}}},
+        {"wheel up one turn", [](DemoSession& s, const DemoState& at) { return ItemsWheel(s, at, 6, "4", 1); },
          {{"first", "2"}}},
         {"a click on the third row shown selects player 5",
          [](DemoSession& s, const DemoState& at) { return ItemsClick(s, RankRow(at, 3)); },
@@ -143,11 +143,11 @@ TEST(ItemsSession, RealInputScrollsChoosesDragsAndWipes) {
         {"the thumb dragged past the bottom of its slot, inside the list (the selection stays)",
          [](DemoSession& s, const DemoState& at) {
              const std::vector<int> r = ItemsNumbers(at["rows"]);
-             return ItemsDrag(s, Point(at, "thumb"), {Point(at, "thumb").first, r.at(1) + 10 * r.at(3) - 24});
+             return ItemsDrag(s, ItemsPoint(at, "thumb"), {ItemsPoint(at, "thumb").first, r.at(1) + 10 * r.at(3) - 24});
          },
          {{"first", "20"}, {"rank", "8"}}},
-        {"a click on the combo opens its list",
-         [](DemoSession& s, const DemoState& at) { return ItemsClick(s, Point(at, "combo", 20, 8)); },
+        {"a click on the combo opens its list; a press outside the ranking drops its selection",
+         [](DemoSession& s, const DemoState& at) { return ItemsClick(s, ItemsPoint(at, "combo", 20, 8)); },
          {{"open", "1"}, {"room", "新手场"}, {"rank", "0"}}},
         {"the fourth room chosen closes the list",
          [](DemoSession& s, const DemoState& at) {
@@ -157,11 +157,11 @@ TEST(ItemsSession, RealInputScrollsChoosesDragsAndWipes) {
          {{"open", "0"}, {"room", "高级场"}, {"first", "20"}}},
         {"the goods slot dragged 40 right and 30 up keeps its grab point",
          [](DemoSession& s, const DemoState& at) {
-             return ItemsDrag(s, Point(at, "slot", 10, 10), Point(at, "slot", 50, -20));
+             return ItemsDrag(s, ItemsPoint(at, "slot", 10, 10), ItemsPoint(at, "slot", 50, -20));
          },
          {{"slot", "630,638"}}},
         {"a click on the skill slot starts the wipe",
-         [](DemoSession& s, const DemoState& at) { return ItemsClick(s, Point(at, "skillat")); }, {{"skill", "2"}}},
+         [](DemoSession& s, const DemoState& at) { return ItemsClick(s, ItemsPoint(at, "skillat")); }, {{"skill", "2"}}},
         {"half a second on (25 ms a frame) the wipe still runs",
          [](DemoSession& s, const DemoState&) {
              DemoState state;
