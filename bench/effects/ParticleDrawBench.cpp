@@ -2,7 +2,8 @@
 // blended, one texture) at 1024 x 768 on the CPU device through the particle drawing road: the
 // vertex fills into the shared dynamic buffers and the indexed draws. Beside it, in the same run,
 // pixman composites the same 8 x 8 picture OVER a 1024 x 768 a8r8g8b8 image at the same 20 000
-// places; the counters give both in ms per frame and their ratio (pixman time / ours).
+// places; the counters give both in ms per frame and their ratio (pixman time / ours). Ours runs
+// on one thread (/1) and on the device's threads (/0: the processors the process may run on).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -18,6 +19,7 @@
 #include "engine/effects/ParticleGroup.h"
 #include "engine/effects/ParticleRenderer.h"
 #include "engine/effects/ParticleSystemManager.h"
+#include "platform/gfx/CpuDevice.h"
 #include "platform/gfx/D3dxMath.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Backend.h"
@@ -77,6 +79,7 @@ void BM_Draw20000Billboards(benchmark::State& state) {
     }
     ParticleSystemManager manager;
     gfx::IDevice* d = device->GetDevice();
+    static_cast<gfx::CpuDevice*>(d)->SetDrawThreads(uint32_t(state.range(0)));
     gfx::RefPtr<gfx::ITexture> texture;
     d->CreateTexture(kSize, kSize, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture.put());
     {
@@ -148,6 +151,6 @@ void BM_Draw20000Billboards(benchmark::State& state) {
     device.reset();
     win::DestroyWindow(window);
 }
-BENCHMARK(BM_Draw20000Billboards)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Draw20000Billboards)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ArgName("threads")->Arg(1)->Arg(0);
 
 }  // namespace

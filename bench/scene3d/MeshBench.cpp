@@ -2,7 +2,8 @@
 // and lit and then clipped away whole, so the time is the vertex work alone (vertices per second
 // in the "vertices" counter). Frame: a lit, textured, depth-tested sphere of 2000 triangles
 // filling most of a 1024 x 768 frame, drawn through the render system's pass application and
-// entity drawing, with the clear of target and depth.
+// entity drawing, with the clear of target and depth. Each runs on one thread (/1) and on the
+// device's threads (/0: the processors the process may run on).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "engine/scene3d/Renderable.h"
 #include "engine/scene3d/Root3D.h"
 #include "engine/scene3d/Texture.h"
+#include "platform/gfx/CpuDevice.h"
 #include "platform/gfx/D3dxMath.h"
 #include "platform/gfx/Device.h"
 
@@ -166,6 +168,7 @@ void BM_VerticesTransformedAndLit(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
+    static_cast<gfx::CpuDevice*>(s.device.get())->SetDrawThreads(uint32_t(state.range(0)));
     MeshPart part(s.outward, &s.material);
     part.world.MakeTransform(Vector3(100.0f, 0.0f, 0.0f), Vector3::UNIT_SCALE, Quaternion::IDENTITY);
     OnePart entity(&part);
@@ -181,6 +184,7 @@ void BM_LitTexturedMesh2000Triangles(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
+    static_cast<gfx::CpuDevice*>(s.device.get())->SetDrawThreads(uint32_t(state.range(0)));
     MeshPart part(s.outward, &s.material);
     part.world.MakeTransform(Vector3::ZERO, Vector3::UNIT_SCALE, Quaternion::FromAngleAxis(0.4f, Vector3(0, 1, 0)));
     OnePart entity(&part);
@@ -195,7 +199,7 @@ void BM_LitTexturedMesh2000Triangles(benchmark::State& state) {
         benchmark::Counter(2.0 * kStacks * kSlices, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_VerticesTransformedAndLit)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LitTexturedMesh2000Triangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerticesTransformedAndLit)->Unit(benchmark::kMicrosecond)->ArgName("threads")->Arg(1)->Arg(0);
+BENCHMARK(BM_LitTexturedMesh2000Triangles)->Unit(benchmark::kMillisecond)->ArgName("threads")->Arg(1)->Arg(0);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The shared tip and the message panel on the loaded engine's device: a hover frame of a
 // 10-line goods tip, laid out again every frame as the hover handler makes it (goal under
-// 1 ms), and a frame of a message panel three pages tall, scrolled across a page boundary
-// ("renders" counts texts rendered per frame, goal 0; under 0.2 ms a frame).
+// 1 ms; "renders" counts texts rendered per frame, 0 once its runs have been measured), and a
+// frame of a message panel three pages tall, scrolled across a page boundary ("renders" as
+// above, goal 0; under 0.2 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -41,6 +42,8 @@ void BM_GoodsTipHoverFrame(benchmark::State& state) {
     tip.SetFontName(u"宋体");
     tip.SetfontSize(10);
     const std::u16string text = GoodsTip();
+    tip.Settext(text);
+    const uint64_t before = TextRenderCount();
     for (auto _ : state) {
         tip.Settext(u"");
         tip.Setwidth(255);
@@ -52,6 +55,8 @@ void BM_GoodsTipHoverFrame(benchmark::State& state) {
         host.Init().EndRender();
     }
     state.counters["lines"] = tip.LineCount();
+    state.counters["renders"] =
+        benchmark::Counter(static_cast<double>(TextRenderCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GoodsTipHoverFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,7 @@
 #include "platform/gfx/Clipper.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -33,10 +35,15 @@ inline void Lerp(const ProcessedVertex& a, const ProcessedVertex& b, float t, ui
 }  // namespace
 
 uint32_t ClipCode(const ProcessedVertex& v) {
-    uint32_t code = 0;
-    for (int p = 0; p < kPlanes; ++p)
-        if (!(Dist(v, p) >= 0.0f)) code |= 1u << p;
-    return code;
+    // Dist of the seven planes four at a time (the same single operations, so the same signs).
+    const __m128 w = _mm_set1_ps(v.w), gw = _mm_mul_ps(_mm_set1_ps(kGuardBand), w);
+    const __m128 d0 = _mm_sub_ps(_mm_setr_ps(v.z, v.w, v.w, 0.0f), _mm_setr_ps(0.0f, v.z, kMinW, 0.0f));
+    const __m128 xy = _mm_setr_ps(v.x, -v.x, v.y, -v.y);
+    const __m128 d1 = _mm_add_ps(gw, xy);
+    const __m128 zero = _mm_setzero_ps();
+    const int out0 = ~_mm_movemask_ps(_mm_cmpge_ps(d0, zero)) & 0x7;
+    const int out1 = ~_mm_movemask_ps(_mm_cmpge_ps(d1, zero)) & 0xF;
+    return uint32_t(out0 | out1 << 3);
 }
 
 uint32_t ClipPolygon(const ProcessedVertex* in, uint32_t n, uint32_t attrs, ProcessedVertex* out) {

@@ -327,6 +327,12 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
         if ((flags & ClearFlags::ZBuffer) && depth_) {
             const int32_t right = std::min(r.right, int32_t(depth_->width()));
             const int32_t bottom = std::min(r.bottom, int32_t(depth_->height()));
+            // The floor of the depths: this value when it covers the surface, else the lower.
+            const bool whole = r.left <= 0 && r.top <= 0 && right >= int32_t(depth_->width()) &&
+                               bottom >= int32_t(depth_->height());
+            const float before = depth_->depthFloor();
+            if (z != z || (!whole && before != before)) depth_->MarkChanged();  // not known
+            else depth_->SetDepthFloor(whole ? z : std::min(before, z));
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y) {
                 float* row = depth_->depth() + size_t(y) * depth_->width();
                 std::fill(row + std::max(r.left, 0), row + std::max(right, std::max(r.left, 0)), z);
@@ -562,6 +568,8 @@ PixelConfig CpuDevice::MakePixelConfig() const {
     m.depthTest = st_.rs(RenderState::ZEnable) != 0 && depth_;
     m.depthWrite = st_.rs(RenderState::ZWriteEnable) != 0;
     m.depthFunc = st_.rs(RenderState::ZFunc);
+    // Depths are read only to be compared: the floor stands while the draw does not write them.
+    if (m.depthTest && !m.depthWrite) c.depthFloor = depth_->depthFloor();
     m.blend = st_.rs(RenderState::AlphaBlendEnable) != 0;
     m.srcBlend = st_.rs(RenderState::SrcBlend);
     m.destBlend = st_.rs(RenderState::DestBlend);
@@ -574,13 +582,24 @@ PixelConfig CpuDevice::MakePixelConfig() const {
     return c;
 }
 
+void CpuDevice::SetDrawThreads(uint32_t threads) {
+    drawThreads_ = threads;
+    workers_.reset();
+}
+
 Result CpuDevice::RunDraw(const DrawInput& in) {
     if (lost_ != DeviceLostState::Ready) return kOk;
     if (in.primitiveCount == 0) return kOk;
     const uint32_t pos = st_.fvf & Fvf::PositionMask;
     if (pos == 0 || FvfVertexSize(st_.fvf) == 0) return kErrInvalidCall;
-    PrimitiveDrawer drawer(st_, MakePixelConfig(), fastPaths_, drawScratch_);
-    if (!drawer.Draw(in)) return kErrInvalidCall;
+    if (!workers_ && drawThreads_ != 1) {
+        const uint32_t threads = drawThreads_ ? drawThreads_ : std::min(DrawWorkers::AvailableProcessors(), 8u);
+        if (threads > 1) workers_ = std::make_unique<DrawWorkers>(threads);
+    }
+    PrimitiveDrawer drawer(st_, MakePixelConfig(), fastPaths_, drawScratch_, workers_.get());
+    const bool drawn = drawer.Draw(in);
+    if (depth_ && st_.rs(RenderState::ZWriteEnable) != 0) depth_->MarkChanged();  // its floor is not known
+    if (!drawn) return kErrInvalidCall;
     target_->MarkChanged();
     return kOk;
 }

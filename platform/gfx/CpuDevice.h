@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceLink.h"
 #include "platform/gfx/DeviceState.h"
+#include "platform/gfx/DrawWorkers.h"
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/PrimitiveDrawer.h"
 #include "platform/gfx/Surface.h"
@@ -105,6 +107,12 @@ public:
     // Test switch: with false every primitive takes the general triangle path and the
     // per-pixel routine (the reference the fast paths are compared with).
     void SetFastPathsEnabled(bool enabled) { fastPaths_ = enabled; }
+    // Threads big draws are shared out on, the calling one included: 1 (the default) draws
+    // everything on the calling thread; 0 takes the processors the process may run on, at most 8.
+    // The pixels are the same either way. Off by default: where the process gets little more
+    // than one processor's share (a busy shared machine) the waiting for the others costs more
+    // than they save.
+    void SetDrawThreads(uint32_t threads);
 
 private:
     void BuildTargets();
@@ -136,6 +144,8 @@ private:
     int32_t cursorX_ = 0, cursorY_ = 0;
     bool fastPaths_ = true;
     DrawScratch drawScratch_;
+    uint32_t drawThreads_ = 1;
+    std::unique_ptr<DrawWorkers> workers_;
 };
 
 }  // namespace platform::gfx

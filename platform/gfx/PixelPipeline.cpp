@@ -266,7 +266,18 @@ void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
     float* depthRow = nullptr;
     const float* depthAhead = nullptr;
     const bool ahead = uint32_t(y) + kRowsAhead < height;
-    if (cfg_.merger.depthTest) {
+    // A span whose z lie at or below the depth floor at both ends passes "less or equal" at
+    // every pixel (z is worked out the fused road's way, and that is monotonic along the row):
+    // its depths are not read.
+    bool passes = false;
+    const float floor = cfg_.depthFloor;
+    if (cfg_.merger.depthTest && floor == floor && !fused_.depthWrite) {
+        const Plane& z = fused_.z;
+        const float base = z.c + z.dy * (float(y) - fused_.y0);
+        const float first = base + z.dx * (float(x0) - fused_.x0), last = base + z.dx * (float(x1 - 1) - fused_.x0);
+        passes = first <= floor && last <= floor;
+    }
+    if (cfg_.merger.depthTest && !passes) {
         const size_t pitch = cfg_.depth->width();
         depthRow = cfg_.depth->depth() + size_t(y) * pitch;
         if (ahead && uint32_t(y) + kRowsAhead < cfg_.depth->height()) depthAhead = depthRow + kRowsAhead * pitch;

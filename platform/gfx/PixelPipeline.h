@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/Interpolants.h"
@@ -72,6 +73,9 @@ struct PixelConfig {
     bool specularAdd = false;
     bool distortion = false;  // run the distortion program instead of the stages
     bool allowFastSpans = true;
+    // No depth in `depth` lies below this (NaN: not known); set only for draws that do not
+    // write depth.
+    float depthFloor = std::numeric_limits<float>::quiet_NaN();
 };
 
 class PixelPipeline {

@@ -1,12 +1,16 @@
 #include "platform/gfx/PrimitiveDrawer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/gfx/Clipper.h"
+#include "platform/gfx/DrawWorkers.h"
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/Rasterizer.h"
 #include "platform/gfx/RectangleFastPath.h"
+#include "platform/gfx/Texture.h"
 
 namespace platform::gfx {
 
@@ -24,9 +28,10 @@ uint32_t VerticesForPrimitives(PrimitiveType type, uint32_t n) {
 }
 
 PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath,
-                                 DrawScratch& scratch)
+                                 DrawScratch& scratch, DrawWorkers* workers)
     : st_(state),
       scratch_(scratch),
+      workers_(workers && workers->threads() > 1 ? workers : nullptr),
       pixels_(pixels),
       rects_(pixels_),
       cull_(state.rs(RenderState::CullMode)),
@@ -89,16 +94,34 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     }
     const size_t count = size_t(hi - lo) + 1;
     verts_ = grow(scratch_.vertices, count);
-    vp.Process(in.vertices + size_t(lo) * in.stride, in.stride, hi - lo + 1, verts_);
-    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
     codes_ = grow(scratch_.codes, count);
-    if (!pretransformed_)
-        for (size_t i = 0; i < count; ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
-    else
-        std::fill_n(codes_, count, uint8_t(0));
+    const uint8_t* first = in.vertices + size_t(lo) * in.stride;
+    // The vertices a chunk at a time (on the workers when there are many).
+    const auto process = [&](size_t from, size_t to) {
+        vp.Process(first + from * in.stride, in.stride, uint32_t(to - from), verts_ + from);
+        if (!pretransformed_)
+            for (size_t i = from; i < to; ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
+        else
+            std::fill(codes_ + from, codes_ + to, uint8_t(0));
+    };
+    constexpr size_t kChunk = 1024;
+    if (workers_ && count >= 2 * kChunk) {
+        const std::function<void(uint32_t)> job = [&](uint32_t c) {
+            process(c * kChunk, std::min(count, (c + 1) * kChunk));
+        };
+        workers_->Run(uint32_t((count + kChunk - 1) / kChunk), job);
+    } else {
+        process(0, count);
+    }
+    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
 
-    const uint32_t n = in.primitiveCount;
-    switch (in.type) {
+    if (WorthBands(in.type, in.primitiveCount, count)) DrawBands(in.type, in.primitiveCount, idx, count);
+    else Primitives(in.type, in.primitiveCount, idx);
+    return true;
+}
+
+void PrimitiveDrawer::Primitives(PrimitiveType type, uint32_t n, const uint32_t* idx) {
+    switch (type) {
         case PrimitiveType::PointList:
             for (uint32_t i = 0; i < n; ++i) Point(idx[i]);
             break;
@@ -138,7 +161,146 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
             for (uint32_t i = 0; i < n; ++i) Triangle(idx[0], idx[i + 1], idx[i + 2]);
             break;
     }
-    return true;
+}
+
+// Many primitives, or triangles over many pixels (full-screen layers), are worth the threads.
+bool PrimitiveDrawer::WorthBands(PrimitiveType type, uint32_t n, size_t count) const {
+    if (!workers_) return false;
+    const Rect& sc = pixels_.config().scissor;
+    if (sc.bottom - sc.top < 2 * kBandMinRows || sc.right <= sc.left) return false;
+    // A texture that is also the target would be read while other bands write it.
+    const PixelConfig& c = pixels_.config();
+    for (uint32_t s = 0; s < kMaxTextureStages; ++s)
+        if (c.sampling[s].texture && c.target && c.target->owner() == c.sampling[s].texture) return false;
+    if (n >= kBandMinPrimitives) return true;
+    if (type == PrimitiveType::PointList || type == PrimitiveType::LineList || type == PrimitiveType::LineStrip)
+        return false;
+    constexpr float kMinArea = 256.0f * 256.0f;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    const Viewport& vp = st_.viewport;
+    for (size_t i = 0; i < count; ++i) {
+        const ProcessedVertex& v = verts_[i];
+        float x = v.x, y = v.y;
+        if (!pretransformed_) {
+            if (codes_[i] != 0) return true;  // clipped: reaches the edge of the view
+            const float rhw = 1.0f / v.w;
+            x = float(vp.x) + (v.x * rhw + 1.0f) * float(vp.width) * 0.5f;
+            y = float(vp.y) + (1.0f - v.y * rhw) * float(vp.height) * 0.5f;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const float w = std::min(x1, float(sc.right)) - std::max(x0, float(sc.left));
+    const float h = std::min(y1, float(sc.bottom)) - std::max(y0, float(sc.top));
+    return w > 0 && h > 0 && w * h >= kMinArea;
+}
+
+// Whether TryRectangle takes the triangles `q` as a rectangle (the same tests on the same
+// screen positions).
+bool PrimitiveDrawer::Pairs(const uint32_t* q, const RasterVertex* screen) const {
+    if (!rectangles_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe) return false;
+    if (!pretransformed_ && (codes_[q[0]] | codes_[q[1]] | codes_[q[2]] | codes_[q[3]] | codes_[q[4]] | codes_[q[5]]))
+        return false;
+    const RasterVertex* t1[3] = {&screen[q[0]], &screen[q[1]], &screen[q[2]]};
+    const RasterVertex* t2[3] = {&screen[q[3]], &screen[q[4]], &screen[q[5]]};
+    if (pretransformed_) {
+        AffineRectangle m;
+        return MatchAffineRectangle(t1, t2, attrs_, &m);
+    }
+    RectangleMatch m;
+    return MatchRectangle(t1, t2, &m);
+}
+
+// The draw in bands of rows, each band on one thread with every primitive that may reach it, in
+// the draw's order. Triangle lists first settle, on all threads, which triangles pair into
+// rectangles (as the one-thread loop pairs them) and the rows each reaches.
+void PrimitiveDrawer::DrawBands(PrimitiveType type, uint32_t n, const uint32_t* idx, size_t count) {
+    const PixelConfig& cfg = pixels_.config();
+    const int32_t top = cfg.scissor.top, rows = cfg.scissor.bottom - cfg.scissor.top;
+    // Textures in other formats are converted on first use: here, not on the threads.
+    for (uint32_t s = 0; s < kMaxTextureStages; ++s)
+        if (Texture* t = cfg.sampling[s].texture)
+            for (uint32_t l = 0; l < t->GetLevelCount(); ++l) t->View(l);
+
+    const bool list = type == PrimitiveType::TriangleList;
+    const DrawScratch::Item* items = nullptr;
+    size_t itemCount = 0;
+    if (list) {
+        const auto grow = [](auto& v, size_t size) {
+            if (v.size() < size) v.resize(size);
+            return v.data();
+        };
+        RasterVertex* screen = grow(scratch_.screen, count);
+        uint8_t* pairs = grow(scratch_.pairs, n);
+        float* bounds = grow(scratch_.bounds, 2 * size_t(n));
+        constexpr size_t kChunk = 512;
+        const std::function<void(uint32_t)> map = [&](uint32_t c) {
+            for (size_t i = c * kChunk, e = std::min(count, (c + 1) * kChunk); i < e; ++i) ToScreen(verts_[i], screen[i]);
+        };
+        workers_->Run(uint32_t((count + kChunk - 1) / kChunk), map);
+        const std::function<void(uint32_t)> pair = [&](uint32_t c) {
+            for (size_t i = c * kChunk, e = std::min<size_t>(n, (c + 1) * kChunk); i < e; ++i) {
+                const uint32_t* t = &idx[3 * i];
+                pairs[i] = i + 1 < n && Pairs(t, screen);
+                float y0 = -INFINITY, y1 = INFINITY;
+                if (pretransformed_ || (codes_[t[0]] | codes_[t[1]] | codes_[t[2]]) == 0) {
+                    y0 = std::min({screen[t[0]].y, screen[t[1]].y, screen[t[2]].y});
+                    y1 = std::max({screen[t[0]].y, screen[t[1]].y, screen[t[2]].y});
+                    if (!(y0 == y0 && y1 == y1)) y0 = -INFINITY, y1 = INFINITY;
+                }
+                bounds[2 * i] = y0;
+                bounds[2 * i + 1] = y1;
+            }
+        };
+        workers_->Run(uint32_t((n + kChunk - 1) / kChunk), pair);
+        // The pairing as the one-thread loop walks it.
+        scratch_.items.clear();
+        for (uint32_t i = 0; i < n; ++i) {
+            DrawScratch::Item it{i, pairs[i] != 0, bounds[2 * i], bounds[2 * i + 1]};
+            if (it.pair) {
+                it.top = std::min(it.top, bounds[2 * i + 2]);
+                it.bottom = std::max(it.bottom, bounds[2 * i + 3]);
+                ++i;
+            }
+            scratch_.items.push_back(it);
+        }
+        items = scratch_.items.data();
+        itemCount = scratch_.items.size();
+    }
+
+    const uint32_t bands = uint32_t(std::clamp<int32_t>(rows / kBandMinRows, 1, int32_t(workers_->threads() * 4)));
+    const std::function<void(uint32_t)> band = [&](uint32_t b) {
+        PixelConfig c = cfg;
+        c.scissor.top = top + int32_t(int64_t(rows) * b / bands);
+        c.scissor.bottom = top + int32_t(int64_t(rows) * (b + 1) / bands);
+        PrimitiveDrawer d(st_, c, rectangles_, scratch_);
+        d.pretransformed_ = pretransformed_;
+        d.attrs_ = attrs_;
+        d.verts_ = verts_;
+        d.codes_ = codes_;
+        if (list) d.BandItems(idx, items, itemCount);
+        else d.Primitives(type, n, idx);
+    };
+    workers_->Run(bands, band);
+}
+
+// The items of a triangle list that may reach this drawer's band of rows.
+void PrimitiveDrawer::BandItems(const uint32_t* idx, const DrawScratch::Item* items, size_t itemCount) {
+    const Rect& sc = pixels_.config().scissor;
+    const float top = float(sc.top) - 1.0f, bottom = float(sc.bottom) + 1.0f;
+    size_t ahead = 0;  // the next item FetchAhead has not seen
+    for (size_t k = 0; k < itemCount; ++k) {
+        const DrawScratch::Item& it = items[k];
+        if (it.bottom < top || it.top > bottom) continue;
+        for (; ahead < itemCount && ahead < k + kFetchAhead; ++ahead)
+            if (!(items[ahead].bottom < top || items[ahead].top > bottom)) FetchAhead(&idx[3 * items[ahead].first]);
+        const uint32_t* t = &idx[3 * it.first];
+        if (it.pair && TryRectangle(t)) continue;
+        Triangle(t[0], t[1], t[2]);
+        if (it.pair) Triangle(t[3], t[4], t[5]);
+    }
 }
 
 // Small triangles scattered over the target (particles, sprites) spend most of their time
@@ -173,7 +335,9 @@ void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
     const int32_t bottom = std::min(int32_t(sc.bottom) - 1, int32_t(std::min(y1, 1.0e6f)));
     if (left > right || top > bottom || uint32_t(right) >= target->width() || uint32_t(bottom) >= target->height())
         return;
-    Surface* depth = pixels_.config().merger.depthTest ? pixels_.config().depth : nullptr;
+    // Depths under a known floor are mostly not read (RectSpan).
+    const PixelConfig& c = pixels_.config();
+    Surface* depth = c.merger.depthTest && c.depthFloor != c.depthFloor ? c.depth : nullptr;
     if (depth && (uint32_t(right) >= depth->width() || uint32_t(bottom) >= depth->height())) depth = nullptr;
     for (int32_t row = top; row <= bottom; ++row) {
         const uint32_t* line = target->row32(uint32_t(row));

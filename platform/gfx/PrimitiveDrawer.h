@@ -2,13 +2,16 @@
 // assembles lists, strips and fans, applies flat shading and fill mode, clips transformed
 // primitives, maps them to the viewport, culls, and hands them to the rasterizer (pairs of
 // triangles that tile an axis-aligned rectangle on the screen take the rectangle road when
-// transformed, the 2D road of one set of planes when pre-transformed).
+// transformed, the 2D road of one set of planes when pre-transformed). Big draws are shared out
+// on the device's worker threads: the vertices are processed once, then each thread fills bands
+// of rows with every primitive in the draw's order, so the pixels are those of one thread.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/gfx/DeviceState.h"
+#include "platform/gfx/Interpolants.h"
 #include "platform/gfx/PixelPipeline.h"
 #include "platform/gfx/RectRoad.h"
 #include "platform/gfx/VertexPipeline.h"
@@ -35,16 +38,38 @@ struct DrawScratch {
     std::vector<uint32_t> indices;
     std::vector<ProcessedVertex> vertices;
     std::vector<uint8_t> codes;
+    std::vector<RasterVertex> screen;  // the vertices mapped to the screen (banded triangle lists)
+    struct Item {                      // a triangle, or two that tile a rectangle, and its rows
+        uint32_t first;                // first triangle
+        bool pair;
+        float top, bottom;             // screen y range of its vertices (infinite when clipped)
+    };
+    std::vector<Item> items;
+    std::vector<uint8_t> pairs;        // per triangle: it and the next tile a rectangle
+    std::vector<float> bounds;         // per triangle: top and bottom
 };
+
+class DrawWorkers;
 
 class PrimitiveDrawer {
 public:
-    PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath, DrawScratch& scratch);
+    // With `workers`, big draws are shared out on them.
+    PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath, DrawScratch& scratch,
+                    DrawWorkers* workers = nullptr);
 
     // Draws; false when an index points outside the given vertices.
     bool Draw(const DrawInput& in);
 
+    // Draws fewer than this many primitives on one thread, unless they cover many pixels.
+    static constexpr uint32_t kBandMinPrimitives = 64;
+    static constexpr int32_t kBandMinRows = 16;
+
 private:
+    void Primitives(PrimitiveType type, uint32_t n, const uint32_t* idx);
+    bool WorthBands(PrimitiveType type, uint32_t n, size_t count) const;
+    void DrawBands(PrimitiveType type, uint32_t n, const uint32_t* idx, size_t count);
+    void BandItems(const uint32_t* idx, const DrawScratch::Item* items, size_t itemCount);
+    bool Pairs(const uint32_t* q, const RasterVertex* screen) const;
     void Triangle(uint32_t i0, uint32_t i1, uint32_t i2);
     bool TryRectangle(const uint32_t* idx);
     void FetchAhead(const uint32_t* tri) const;
@@ -56,6 +81,7 @@ private:
 
     const DeviceState& st_;
     DrawScratch& scratch_;
+    DrawWorkers* workers_;
     PixelPipeline pixels_;
     RectRoad rects_;
     uint32_t cull_;

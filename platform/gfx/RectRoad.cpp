@@ -64,7 +64,7 @@ void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], co
     const bool compact = span_.eligible() && bottom - top <= RectSpan::kMaxHeight &&
                          right - left <= RectSpan::kMaxWidth;
     const uint64_t planes = compact ? span_.planes() : ~uint64_t(0);
-    PreparedTriangle tri[2];
+    PreparedTriangle* tri = tri_;
     bool ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0], planes);
     bool ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1], planes);
     Diagonal diagonal;

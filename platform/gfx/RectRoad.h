@@ -10,6 +10,7 @@
 
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/PixelPipeline.h"
+#include "platform/gfx/Rasterizer.h"
 #include "platform/gfx/RectSpan.h"
 #include "platform/gfx/RectangleFastPath.h"
 
@@ -27,6 +28,7 @@ public:
 private:
     PixelPipeline& px_;
     RectSpan span_;
+    PreparedTriangle tri_[2];  // kept across rectangles: its planes are not cleared for each
 };
 
 }  // namespace platform::gfx

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/ColorMath.h"
@@ -38,6 +39,7 @@ inline __m128i MulChannels4(__m128i x, __m128i y) {
 // few on copies through the four-pixel kernel.
 void SourceOver(RowKernel kernel, const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& args) {
     int32_t done = kernel(src, dst, n, args);
+    if (done == n) return;
     done += RowKernelSse2(src + done, dst + done, n - done, args);
     const int32_t rest = n - done;
     if (rest > 0) {
@@ -58,7 +60,7 @@ struct RectSpan::Part {
     SamplerState sampler;
     uint32_t diffuse = 0;  // the flat diffuse (and current) colour
     alignas(32) int32_t fu[kRow];  // fixed u of each column from the rectangle's left
-    int32_t column[kMaxWidth];     // its texel column when inside the texture, else -1 (point sampling)
+    alignas(16) int32_t column[kMaxWidth];  // its texel column when inside the texture, else -1 (point sampling)
     bool allColumnsInside = false;
 };
 
@@ -73,7 +75,8 @@ RectSpan::RectSpan(const PixelPipeline& pixels)
     textured_ = c.sampling[0].texture != nullptr;
 }
 
-bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, Part* p) const {
+bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, const Part* like,
+                       Part* p) const {
     if (s.perspective) return false;
     for (uint32_t i = 0; i < 4; ++i) {
         const Plane& d = s.attr[kAttrDiffuse + i];
@@ -92,21 +95,39 @@ bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int
     const Plane& pu = s.attr[kAttrTex];
     const Plane& pv = s.attr[kAttrTex + 1];
     if (pu.dy != 0.0f || pv.dx != 0.0f) return false;  // u along x only, v along y only
-    px_.ChooseSampling(0, &s, &p->view, &p->sampler);
+    // The level and filter follow from the texture's slopes alone (affine planes): the second
+    // triangle of a rectangle mostly has the first one's.
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const Plane* other = like ? like->setup->attr + kAttrTex : nullptr;
+    if (other && same(other[0].dx, pu.dx) && same(other[0].dy, pu.dy) && same(other[1].dx, pv.dx) &&
+        same(other[1].dy, pv.dy)) {
+        p->view = like->view;
+        p->sampler = like->sampler;
+    } else {
+        px_.ChooseSampling(0, &s, &p->view, &p->sampler);
+    }
     // u does not change down a column (its row base is the same on every row, but for the sign
     // of a zero, which gives the same fixed value).
     const float ru = s.RowBase(pu, top);
     const int32_t n = right - left;
     const int32_t limU = int32_t(p->view.width) << 8;
-    p->allColumnsInside = true;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t fu = ToFixedTexel(s.At(pu, ru, left + i), p->view.width);
-        p->fu[i] = fu;
-        const bool inside = fu >= 0 && fu < limU;
-        p->column[i] = inside ? fu >> 8 : -1;
-        p->allColumnsInside = p->allColumnsInside && inside;
+    // Eight columns at a time (the same arithmetic), one by one when a value leaves the range.
+    if (!FixedRowU(s.x0, ru, pu.dx, float(p->view.width), left, (n + 7) & ~7, p->fu))
+        for (int32_t i = 0; i < n; ++i) p->fu[i] = ToFixedTexel(s.At(pu, ru, left + i), p->view.width);
+    // The filter routines read whole groups of eight from any column: up to seven past n.
+    std::fill(p->fu + n, p->fu + std::min(kRow, n + 8), n > 0 ? p->fu[n - 1] : 0);
+    // Texel columns, four at a time (the lanes past n count as inside).
+    const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i allInside = _mm_set1_epi32(-1);
+    for (int32_t i = 0; i < n; i += 4) {
+        const __m128i fu = _mm_load_si128(reinterpret_cast<const __m128i*>(p->fu + i));
+        const __m128i inside = _mm_andnot_si128(_mm_cmpgt_epi32(zero, fu), _mm_cmpgt_epi32(lim, fu));
+        const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
+        allInside = _mm_and_si128(allInside, _mm_or_si128(inside, past));
+        const __m128i column = _mm_or_si128(_mm_and_si128(inside, _mm_srai_epi32(fu, 8)), _mm_andnot_si128(inside, _mm_set1_epi32(-1)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(p->column + i), column);
     }
-    std::fill(p->fu + n, p->fu + kRow, n > 0 ? p->fu[n - 1] : 0);
+    p->allColumnsInside = _mm_movemask_epi8(allInside) == 0xFFFF;
     return true;
 }
 
@@ -149,7 +170,8 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     const int32_t n = right - left;
     if (!eligible_ || n <= 0 || n > kMaxWidth || bottom - top > kMaxHeight) return false;
     Part parts[2];
-    if (!Prepare(leftPart, left, right, top, &parts[0]) || !Prepare(rightPart, left, right, top, &parts[1]))
+    if (!Prepare(leftPart, left, right, top, nullptr, &parts[0]) ||
+        !Prepare(rightPart, left, right, top, &parts[0], &parts[1]))
         return false;
 
     const PixelConfig& cfg = px_.config();
@@ -158,6 +180,8 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     const bool alphaTest = m.alphaTest && m.alphaFunc != CmpFunc::Always;
     const bool depthTest = m.depthTest && m.depthFunc != CmpFunc::Always;
     const bool depthWrite = m.depthTest && m.depthWrite;
+    const bool floorKnown = depthTest && !depthWrite && cfg.depthFloor == cfg.depthFloor &&
+                            (m.depthFunc == CmpFunc::Less || m.depthFunc == CmpFunc::LessEqual);
     const __m128i alphaRef = _mm_set1_epi32(int32_t(m.alphaRef & 0xFF));
     RowKernelArgs blendArgs;
     blendArgs.force = m.targetHasAlpha ? 0u : 0xFF000000u;
@@ -169,7 +193,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     const StageRecipe& r = recipe_;
     const bool usesTFactor = r.colorA == kOpTFactor || r.colorB == kOpTFactor || r.alphaA == kOpTFactor ||
                              r.alphaB == kOpTFactor;
-    if (usesTFactor) std::fill_n(tfactor, kRow, cfg.tfactor);
+    if (usesTFactor) std::fill_n(tfactor, std::min(kRow, n + 8), cfg.tfactor);
     const auto valueOf = [&](uint8_t op, uint32_t diffuse) -> uint32_t {
         switch (op) {
             case kOpDiffuse:
@@ -196,6 +220,21 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     bool pointInside = textured_;
     for (const Part& p : parts) pointInside = pointInside && p.view.texels && !p.sampler.linear && p.allColumnsInside;
     const uint64_t full = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    // Both triangles on the same run of texel columns, one texel a pixel (a sprite or particle
+    // drawn at its size): a row's texels are read where they lie, not gathered (the alpha test
+    // reads whole groups of four, past the run).
+    bool oneRun = pointInside && passThrough && !alphaTest;
+    for (int32_t i = 0; i < n && oneRun; ++i)
+        oneRun = parts[0].column[i] == parts[0].column[0] + i && parts[1].column[i] == parts[0].column[i];
+    // Flat depth planes below the floor (billboards facing the view): no depth is read. z is then
+    // the plane's value at every pixel (what it adds is zero).
+    bool passesAll = false;
+    if (floorKnown) {
+        const Plane &z0 = parts[0].setup->z, &z1 = parts[1].setup->z;
+        const float f = cfg.depthFloor;
+        if (z0.dx == 0.0f && z0.dy == 0.0f && z1.dx == 0.0f && z1.dy == 0.0f)
+            passesAll = m.depthFunc == CmpFunc::Less ? z0.c < f && z1.c < f : z0.c <= f && z1.c <= f;
+    }
 
     alignas(16) int32_t cv[kRow];
     alignas(16) float z[kRow];
@@ -203,6 +242,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         const int32_t cut = split[y - top] - left;
         const int32_t from[2] = {0, cut}, count[2] = {cut, n - cut};
         // Texels.
+        const uint32_t* texels = tex;
         if (textured_) {
             int32_t fv[2];
             for (int k = 0; k < 2; ++k) {
@@ -213,7 +253,9 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
             }
             const bool rowsInside = uint32_t(fv[0]) < (parts[0].view.height << 8) &&
                                     uint32_t(fv[1]) < (parts[1].view.height << 8);
-            if (pointInside && rowsInside) {
+            if (oneRun && rowsInside && fv[0] >> 8 == fv[1] >> 8) {
+                texels = parts[0].view.texels + size_t(fv[0] >> 8) * parts[0].view.pitch + parts[0].column[0];
+            } else if (pointInside && rowsInside) {
                 for (int k = 0; k < 2; ++k) {
                     const Part& p = parts[k];
                     const uint32_t* texelRow = p.view.texels + size_t(fv[k] >> 8) * p.view.pitch;
@@ -235,14 +277,14 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
                                                          : SampleFixed(p.view, p.sampler, p.fu[from[k] + i], fv[k]);
                         }
                     } else if (!FilterRowConstantV(p.view, p.sampler, p.fu + from[k], fv[k], count[k], out)) {
-                        std::fill_n(cv, kRow, fv[k]);
+                        std::fill_n(cv, std::min(kRow, count[k] + 8), fv[k]);
                         filterRow_(p.view, p.sampler, p.fu + from[k], cv, count[k], out);
                     }
                 }
             }
         }
         // Combining.
-        const uint32_t* color = tex;
+        const uint32_t* color = texels;
         if (!passThrough) {
             std::fill_n(dif, cut, parts[0].diffuse);
             std::fill(dif + cut, dif + padded, parts[1].diffuse);
@@ -262,7 +304,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         uint32_t* row = cfg.target->row32(uint32_t(y)) + left;
         float* depthRow = m.depthTest ? cfg.depth->depth() + size_t(y) * cfg.depth->width() + left : nullptr;
         uint64_t pass = full;
-        if (depthTest || depthWrite) {
+        if ((depthTest || depthWrite) && !passesAll) {
             // z as PrimitiveSetup::At works it out, each pixel with its own triangle's plane.
             __m128 zRow[2], zdx[2], x0[2];
             for (int k = 0; k < 2; ++k) {
@@ -280,7 +322,15 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
                 const __m128 onLeft = _mm_castsi128_ps(_mm_cmpgt_epi32(vcut, lane));  // lane < cut
                 _mm_store_ps(z + j, _mm_or_ps(_mm_and_ps(onLeft, z0), _mm_andnot_ps(onLeft, z1)));
             }
-            if (depthTest) {
+            // Depths at or above the floor need not be read when every z lies below it (or at
+            // it, for "less or equal").
+            bool belowFloor = floorKnown;
+            for (int32_t j = 0; j < n && belowFloor; j += 4) {
+                const __m128 zj = _mm_load_ps(z + j), f = _mm_set1_ps(cfg.depthFloor);
+                const int lanes = _mm_movemask_ps(m.depthFunc == CmpFunc::Less ? _mm_cmplt_ps(zj, f) : _mm_cmple_ps(zj, f));
+                belowFloor = (lanes | ((0xF << std::min(4, n - j)) & 0xF)) == 0xF;  // lanes past n pass
+            }
+            if (depthTest && !belowFloor) {
                 uint64_t ok = 0;
                 int32_t j = 0;
                 for (; j + 4 <= n; j += 4)

@@ -4,7 +4,8 @@
 // diffuse; any depth test, alpha test and blend. The texel columns and rows of each triangle are
 // worked out once per rectangle; then a whole row (both triangles' parts) is fetched, combined,
 // tested and blended at once, with the arithmetic of the per-pixel routine, so the same pixels.
-// The state set is classified once per draw call.
+// Rows of a texel a pixel are read where they lie; depths known to lie at or above a flat z (the
+// depth floor a clear left) are not read. The state set is classified once per draw call.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,9 @@ public:
 
 private:
     struct Part;
-    bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out) const;
+    // `like`: a part prepared before, whose sampling choice is taken when the slopes agree.
+    bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, const Part* like,
+                 Part* out) const;
 
     const PixelPipeline& px_;
     bool eligible_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/gfx/Device.h"
@@ -44,6 +45,13 @@ public:
     uint64_t version() const { return version_; }
     void MarkChanged() { ++version_; }
     IRefCounted* owner() const { return owner_; }
+    // Depth surfaces: a value no depth in the surface lies below, NaN when it is not known.
+    // Clears set it; any change after (MarkChanged: drawing that writes depth) forgets it.
+    float depthFloor() const { return floorVersion_ == version_ ? depthFloor_ : std::numeric_limits<float>::quiet_NaN(); }
+    void SetDepthFloor(float z) {
+        depthFloor_ = z;
+        floorVersion_ = version_;
+    }
 
 private:
     RefCount refs_;
@@ -60,6 +68,8 @@ private:
     std::vector<float> depth_;
     bool locked_ = false;
     uint64_t version_ = 1;
+    float depthFloor_ = 0;
+    uint64_t floorVersion_ = 0;
 };
 
 }  // namespace platform::gfx

@@ -1,5 +1,7 @@
 #include "platform/gfx/VertexPipeline.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -16,7 +18,12 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
 }
 
 void TransformPoint(const Matrix& m, const float in[3], float out[4]) {
-    for (int j = 0; j < 4; ++j) out[j] = in[0] * m.m[0][j] + in[1] * m.m[1][j] + in[2] * m.m[2][j] + m.m[3][j];
+    // The four columns at once: per lane ((x * m0 + y * m1) + z * m2) + m3, as written out.
+    const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
+    const __m128 r3 = _mm_loadu_ps(m.m[3]);
+    __m128 t = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(in[0]), r0), _mm_mul_ps(_mm_set1_ps(in[1]), r1));
+    t = _mm_add_ps(t, _mm_mul_ps(_mm_set1_ps(in[2]), r2));
+    _mm_storeu_ps(out, _mm_add_ps(t, r3));
 }
 
 namespace {

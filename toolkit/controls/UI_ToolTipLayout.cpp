@@ -76,17 +76,74 @@ int32_t UI_clsToolTip::FindBreak(int32_t start, std::u16string_view text, int32_
     return 0;
 }
 
+void UI_clsToolTip::AgeMeasures() {
+    if (measureGeneration_ != FontGeneration()) {
+        measureGeneration_ = FontGeneration();
+        measures_.clear();
+    }
+    lastMeasures_.swap(measures_);
+    measures_.clear();
+}
+
+const UI_clsToolTip::RunMeasure* UI_clsToolTip::FindMeasure(const std::u16string& key) {
+    if (measureGeneration_ != FontGeneration()) {
+        measureGeneration_ = FontGeneration();
+        measures_.clear();
+        lastMeasures_.clear();
+        return nullptr;
+    }
+    if (auto it = measures_.find(key); it != measures_.end()) return &it->second;
+    auto old = lastMeasures_.find(key);
+    if (old == lastMeasures_.end()) return nullptr;
+    return &measures_.emplace(key, old->second).first->second;
+}
+
+void UI_clsToolTip::KeepMeasure(std::u16string key, const RunMeasure& m) {
+    if (measureGeneration_ != FontGeneration()) return;
+    measures_.emplace(std::move(key), m);
+}
+
+void UI_clsToolTip::MeasureText(std::u16string_view text, std::u16string_view font, int16_t size, int32_t* w,
+                                int32_t* h) {
+    std::u16string key = u"m" + std::u16string(font) + u'\0' + txt::CStr(size) + u'\0' + std::u16string(text);
+    if (const RunMeasure* m = FindMeasure(key)) {
+        *w = m->Width;
+        *h = m->Height;
+        return;
+    }
+    GetTextSize(text, font, size, w, h, false);
+    KeepMeasure(std::move(key), RunMeasure{*w, *h, 0});
+}
+
 void UI_clsToolTip::RenderRun(size_t index) {
     UI_TipRun& r = runs_[index];
     if (r.Bitmap) FreeImage_Unload(r.Bitmap);
     r.Bitmap = nullptr;
     if (r.Text.empty()) return;
+    // Outside texture mode the tip's font draws the run from its key: only its measures count.
+    std::u16string key;
+    if (!textureMode_) {
+        key = u"r" + r.FontName + u'\0' + txt::CStr(r.FontSize) + u'\0' + txt::CStr(static_cast<int64_t>(r.Color)) +
+              u'\0' + txt::CStr(isRimFont_) + txt::CStr(isPointFont_) + u'\0' +
+              txt::CStr(static_cast<int64_t>(rimColor_)) + u'\0' + r.Text;
+        if (const RunMeasure* m = FindMeasure(key)) {
+            r.Width = m->Width;
+            r.Height = m->Height;
+            r.BaselineOffset = m->Baseline;
+            return;
+        }
+    }
     int32_t w = 0, h = 0, baseline = 0;
     r.Bitmap = TextToBitmapEx(r.Text, r.FontName, r.FontSize, r.Color, &w, &h, &baseline, false, isRimFont_ != 0,
                               isPointFont_ != 0, rimColor_);
     r.Width = w;
     r.Height = h;
     r.BaselineOffset = baseline;
+    if (!textureMode_) {
+        if (r.Bitmap) FreeImage_Unload(r.Bitmap);
+        r.Bitmap = nullptr;
+        KeepMeasure(std::move(key), RunMeasure{w, h, baseline});
+    }
 }
 
 void UI_clsToolTip::EndLine(int32_t& x, int32_t& y) {
@@ -96,7 +153,11 @@ void UI_clsToolTip::EndLine(int32_t& x, int32_t& y) {
         y += step;
         height_ += step;
     } else {
-        if (curLineHeight_ == 0) curLineHeight_ = TextFont().Compute_Y(u"我", curFontName_, curFontSize_);
+        if (curLineHeight_ == 0) {
+            int32_t w = 0, h = 0;
+            MeasureText(u"我", curFontName_, curFontSize_, &w, &h);
+            curLineHeight_ = std::min(h, 32767);
+        }
         y += curLineHeight_ + rowSpace_;
         height_ += curLineHeight_ + rowSpace_;
     }
@@ -111,14 +172,16 @@ void UI_clsToolTip::PlaceRun(int32_t& x, int32_t& y) {
     if (runs_.back().Text.empty()) return;
     const std::u16string text = runs_.back().Text;
     int32_t w = 0, h = 0;
-    GetTextSize(text, curFontName_, curFontSize_, &w, &h, false);
+    MeasureText(text, curFontName_, curFontSize_, &w, &h);
     if (h > 0 && (curLineHeight_ == 0 || curLineHeight_ < h)) curLineHeight_ = h;
     if (x + w < width_) {
         x += w;
         RenderRun(runs_.size() - 1);
         return;
     }
-    const int32_t c = TextFont().Compute_X(u"赢", curFontName_, curFontSize_);
+    int32_t c = 0, ch = 0;
+    MeasureText(u"赢", curFontName_, curFontSize_, &c, &ch);
+    c = std::min(c, 32767);
     const int32_t n = static_cast<int32_t>(text.size());
     int32_t q = 1, e = 4;
     bool broke = false;
@@ -274,6 +337,7 @@ void UI_clsToolTip::LayoutText(std::u16string& text) {
     const int32_t len = static_cast<int32_t>(s.size());
 
     FreeRunBitmaps();
+    AgeMeasures();
     runs_.assign(1, UI_TipRun{});
     int32_t x = LineStart(), y = bgDib_ ? 12 : 4;
     height_ = refLineHeight_ + 6;
@@ -396,7 +460,7 @@ void UI_clsToolTip::LayoutText(std::u16string& text) {
         height_ = 4;
         for (const auto& r : runs_) {
             int32_t w = 0, h = 0;
-            if (!r.Text.empty()) GetTextSize(r.Text, r.FontName, r.FontSize, &w, &h, false);
+            if (!r.Text.empty()) MeasureText(r.Text, r.FontName, r.FontSize, &w, &h);
             width_ += w;
             if (height_ < h) height_ += h;
         }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/core/UI_Bitmap.h"
@@ -130,6 +131,15 @@ private:
     int32_t LineStart() const { return bgDib_ ? 8 : 4; }
     UI_clsFont& TextFont();
     UI_TipRun NewRun(int32_t x, int32_t y) const;
+    // Width and height of a text in a font (no rim), as the font measures it.
+    void MeasureText(std::u16string_view text, std::u16string_view font, int16_t size, int32_t* w, int32_t* h);
+    struct RunMeasure {
+        int32_t Width = 0, Height = 0, Baseline = 0;
+    };
+    // The kept measure under `key`, or null; measures older than the last layout are dropped.
+    const RunMeasure* FindMeasure(const std::u16string& key);
+    void KeepMeasure(std::u16string key, const RunMeasure& m);
+    void AgeMeasures();
 
     int16_t visible_ = kTrue;
     float left_ = 1, top_ = 1;
@@ -173,6 +183,11 @@ private:
     std::vector<int32_t> tipAnims_ = std::vector<int32_t>(1);
     int32_t savedWidth_ = 0, savedHeight_ = 0;
     std::u16string savedCaption_;
+    // Measures of the last two layouts. The hover handlers lay the same text out again every
+    // frame; outside texture mode a run's text is rendered only to be measured, so its measures
+    // are kept (for as long as the fonts stay the same) instead of rendering it again.
+    std::unordered_map<std::u16string, RunMeasure> measures_, lastMeasures_;
+    uint32_t measureGeneration_ = 0;
 };
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 
 #include "platform/system/Folders.h"
 #include "platform/system/Library.h"
+#include "toolkit/core/UI_modFreeType.h"
 
 namespace toolkit {
 namespace {
@@ -49,6 +50,7 @@ void SetEngineFunctions(const UI_EngineFunctions& functions) {
 void ResetEngineFunctions() {
     g_functions = {};
     g_bound = false;
+    NewFontGeneration();
 }
 
 }  // namespace toolkit

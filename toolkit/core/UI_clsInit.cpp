@@ -69,6 +69,7 @@ gfx::IDevice* UI_clsInit::InitQL(const std::string&, intptr_t hwnd) {
 void UI_clsInit::InitDX(gfx::IDevice* device, intptr_t hwnd, const std::string& fontfile, std::u16string fntName,
                         const std::string& LogPath) {
     auto& ui = UI();
+    NewFontGeneration();
     // 1. Fresh tables.
     ReleaseAll(ui.ResTable, 0);
     ui.ResTable.assign(1, TextureInfo{});
@@ -124,6 +125,7 @@ void UI_clsInit::InitDX(gfx::IDevice* device, intptr_t hwnd, const std::string& 
 void UI_clsInit::CreateFont(const std::string& fontPath, std::u16string_view fntName) {
     const auto& engine = EngineFunctions();
     if (!engine.CreateMyFontEx) return;
+    NewFontGeneration();
     const std::string path = txt::Utf8ToGbk(platform::sys::ResolvePath(fontPath));
     for (int16_t size : UI().FontSizes) {
         const std::string key = FontKey(fntName, size);

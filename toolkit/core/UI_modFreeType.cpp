@@ -21,6 +21,7 @@ namespace txt = platform::text;
 namespace {
 
 uint64_t g_renderCount = 0;
+uint32_t g_fontGeneration = 0;
 
 constexpr char16_t kWo[] = u"\u6211";     // 我: advance of double-byte characters, line height
 constexpr char16_t kYing[] = u"\u9e70";   // 鹰: ascent of a full line
@@ -82,6 +83,10 @@ std::string FontKey(std::u16string_view fontName, int16_t size) {
 }
 
 uint64_t TextRenderCount() { return g_renderCount; }
+
+uint32_t FontGeneration() { return g_fontGeneration; }
+
+void NewFontGeneration() { ++g_fontGeneration; }
 
 TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height) {
     *width = 0;

@@ -34,6 +34,10 @@ std::string FontKey(std::u16string_view fontName, int16_t size);
 
 // Number of texts rendered into bitmaps through the engine since the program started.
 uint64_t TextRenderCount();
+// Changes whenever fonts may have been registered or the engine's functions bound again: measures
+// kept by a control are good only while it stays the same.
+uint32_t FontGeneration();
+void NewFontGeneration();
 
 TextureRef TextToTexture(std::u16string_view text, std::u16string_view fontName, int16_t size, uint32_t colour,
                          int32_t* width, int32_t* height, bool bold, bool italic, bool underline, bool rim,

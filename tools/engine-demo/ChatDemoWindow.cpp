@@ -14,6 +14,7 @@
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
 #include "tools/engine-demo/DemoSkin.h"
+#include "tools/engine-demo/NoticeDemoWindow.h"
 #include "tools/engine-demo/SessionChannel.h"
 
 namespace win = platform::window;
@@ -136,6 +137,7 @@ void ChatDemoWindow::Impl::Send() {
     const std::u16string line = input.text();
     if (line.empty()) return;
     list.AddText(u"我：" + line, kOwnLineColour, 100, 0, 0, 0, kTrue);
+    if (NoticeDemoWindow* notice = ActiveNoticeDemoWindow()) notice->Say(line);  // a bubble over the table
     input.AddSelfSpeak(line);
     input.Settext(u"");
 }

@@ -3,6 +3,8 @@
 
 #include "tools/engine-demo/ChatDemoWindow.h"
 #include "tools/engine-demo/ItemsDemoWindow.h"
+#include "tools/engine-demo/ListsDemoWindow.h"
+#include "tools/engine-demo/NoticeDemoWindow.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ std::unique_ptr<DemoWindow> MakeNamed() {
 constexpr NamedDemoWindow kDemoWindows[] = {
     {"chat", MakeNamed<ChatDemoWindow>},
     {"items", MakeNamed<ItemsDemoWindow>},
+    {"lists", MakeNamed<ListsDemoWindow>},
+    {"notice", MakeNamed<NoticeDemoWindow>},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tools/engine-demo/ToolkitDemoPanel.h"
+#include "tools/engine-demo/NoticeDemoWindow.h"
 
 #include <FreeImage.h>
 
@@ -105,6 +106,7 @@ struct ToolkitDemoPanel::Impl {
     std::vector<SampleNotice> notices = SampleNotices();
     size_t nextNotice = 0;
     ItemsDemoWindow items;
+    NoticeDemoWindow notice;
 
     void BuildChat(const std::string& installDir);
     void Build(const std::string& installDir);
@@ -145,6 +147,7 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
     m.Build(installDir);
     m.BuildChat(installDir);
     m.items.Build(kChatLeft, kChatTop + kChatHeight + 16);
+    m.notice.StartOn(m.init, installDir, kSkin);
     ActiveToolkitDemoPanel() = this;
     return true;
 }
@@ -293,6 +296,7 @@ void ToolkitDemoPanel::Frame(long frame) {
     }
     m.init.BeginRender();
     m.Pass();
+    m.notice.Pass(frame, m.x, m.y, m.click, m.down);
     m.init.EndRender();
     m.click = m.dclick = kFalse;
     if (m.clock) m.clock->Advance(25);

@@ -1,5 +1,6 @@
 // qx-skinpaint DIR: writes DIR/GameSkin.xml (the skin document, GBK in Base64), DIR/gameskin.png
-// (its bitmap) and DIR/star.png (a 16-frame animation sheet).
+// (its bitmap), DIR/star.png (a 16-frame animation sheet) and DIR/minigame.act (the arrow-key
+// mini game's image pack).
 #include <FreeImage.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "tools/skinpaint/GameSkin.h"
+#include "tools/skinpaint/MiniGameArt.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ int main(int argc, char** argv) {
     doc << qx::uiwriter::SkinFile(skin.spec);
     if (!doc || !SavePng(skin.bitmap, dir + "/gameskin.png") ||
         !SavePng(qx::skinpaint::PaintStarSheet(16), dir + "/star.png")) {
+        std::fprintf(stderr, "cannot write the game skin into %s\n", dir.c_str());
+        return 1;
+    }
+    const auto pack = qx::uiwriter::WriteActPack(qx::skinpaint::PaintMiniGamePack());
+    std::ofstream act(dir + "/minigame.act", std::ios::binary);
+    act.write(reinterpret_cast<const char*>(pack.data()), static_cast<std::streamsize>(pack.size()));
+    if (!act) {
         std::fprintf(stderr, "cannot write the game skin into %s\n", dir.c_str());
         return 1;
     }

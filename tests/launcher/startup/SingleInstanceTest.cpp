@@ -2,11 +2,15 @@
 // that won its target holds it while a test pipe stays open (QX_LAUNCH_TEST_HOLD of the test
 // build launch-test), so the tests see who holds what without timing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "launcher/Mod_Function.h"
 #include "launcher/Mod_Main.h"
@@ -46,11 +50,31 @@ struct Installation {
         ::setenv("QX_HEADLESS", "1", 1);
         const int pid = sys::StartProcess(launch, args, dir.Path());
         ::unsetenv("QX_LAUNCH_TEST_HOLD");
+        if (pid > 0) started.push_back(pid);
         return pid;
     }
-    // Lets the holding launcher go on: it reads the pipe to its end.
-    void Release() { std::ofstream(hold).close(); }
+    // Lets the holding launcher go on: it reads the pipe to its end. Fails (instead of waiting
+    // for ever) when no launcher holds the pipe open for reading within the bound.
+    bool Release() {
+        for (uint32_t waited = 0; waited < kBound; waited += 10) {
+            const int fd = ::open(hold.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                return true;
+            }
+            if (errno != ENXIO) return false;
+            sys::Sleep(10);
+        }
+        return false;
+    }
+    // A launcher left running by a failed expectation would keep the test's output open.
+    ~Installation() {
+        for (int pid : started) {
+            if (sys::IsProcessAlive(pid)) sys::TerminateProcess(pid);
+        }
+    }
     std::string hold;
+    std::vector<int> started;
 };
 
 // Waits until one of the two ends; answers which (0 or 1), -1 when neither does in time.
@@ -74,7 +98,7 @@ TEST(LauncherProgram, TwoLaunchersOnOneTargetExactlyOneGoesOn) {
     ASSERT_NE(ended, -1);
     const int survivor = ended == 0 ? b : a;
     EXPECT_TRUE(sys::IsProcessAlive(survivor));  // it holds the target while the pipe is open
-    inst.Release();
+    ASSERT_TRUE(inst.Release());
     EXPECT_EQ(sys::WaitForProcessEnd(survivor, kBound), sys::WaitResult::Ended);
 
     // Launchers of different targets run side by side: a game launcher and the platform's.
@@ -82,7 +106,7 @@ TEST(LauncherProgram, TwoLaunchersOnOneTargetExactlyOneGoesOn) {
     const int game = inst.Start({"655-tolmar-9"}, false);
     EXPECT_EQ(sys::WaitForProcessEnd(game, kBound), sys::WaitResult::Ended);
     EXPECT_TRUE(sys::IsProcessAlive(hall));
-    inst.Release();
+    ASSERT_TRUE(inst.Release());
     EXPECT_EQ(sys::WaitForProcessEnd(hall, kBound), sys::WaitResult::Ended);
 }
 
@@ -100,7 +124,7 @@ TEST(LauncherProgram, ProcessIdFormWaitsForALauncherOnly) {
     const int old = inst.Start({"655-tolmar-9"}, true);  // a game target, held
     const int successor = inst.Start({std::to_string(old)}, false);
     EXPECT_EQ(sys::WaitForProcessEnd(successor, 300), sys::WaitResult::Timeout);  // still waiting
-    inst.Release();
+    ASSERT_TRUE(inst.Release());
     EXPECT_EQ(sys::WaitForProcessEnd(old, kBound), sys::WaitResult::Ended);
     EXPECT_EQ(sys::WaitForProcessEnd(successor, kBound), sys::WaitResult::Ended);
 

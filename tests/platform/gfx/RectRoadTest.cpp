@@ -5,6 +5,7 @@
 // carry different colours, in every filter, blend, alpha-test and depth mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -181,6 +182,121 @@ TEST(RectRoadTest, QuadsGiveThePixelsOfTheTriangleRoad) {
                                          << " pixels: first at " << first % kW << "," << first / kW << " road "
                                          << std::hex << road[first] << " general " << general[first];
                 }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// Particles tested against the depths without reading them when the depths are known to lie
+// at or above the floor a clear left: each case changes the depths after the clear in a way the
+// floor must follow, and the compact loop must still give the per-pixel routine's pixels (also
+// when it reads a row's texels where they lie).
+enum class DepthChange { None, PartialClearBelow, DepthWritingDraw, PartialClearAbove, NaNClear, WholeClearAfterDraw };
+
+// `textured`: white particles of a texture drawn at its size (a texel a pixel), else diffuse ones.
+// `sloped`: single triangles, linearly filtered, whose depth rises across them (the 3D span
+// routine's spans, some crossing the floor).
+std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool textured, bool sloped, bool fast) {
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
+    dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF102030u, 0.5f, 0);
+    dev->SetRenderState(RenderState::Lighting, 0);
+    dev->SetRenderState(RenderState::CullMode, CullMode::None);
+    dev->SetRenderState(RenderState::ZEnable, 1);
+    dev->SetRenderState(RenderState::ZFunc, zFunc);
+    dev->SetRenderState(RenderState::ZWriteEnable, 0);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
+    dev->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
+    dev->SetTextureStageState(0, TextureStageState::ColorOp, textured ? TextureOp::Modulate : TextureOp::SelectArg1);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg1, textured ? TextureArg::Texture : TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::AlphaOp, textured ? TextureOp::Modulate : TextureOp::SelectArg1);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, textured ? TextureArg::Texture : TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Diffuse);
+    uint32_t s = 5;
+    std::vector<uint32_t> texels(9 * 7);
+    for (uint32_t& t : texels) t = Next(s) * 2654435761u;
+    auto tex = MakeTexture(dev.get(), 9, 7, texels);
+    if (textured) dev->SetTexture(0, tex.get());
+    if (sloped) {
+        dev->SetTextureStageState(0, TextureStageState::MagFilter, TextureFilter::Linear);
+        dev->SetTextureStageState(0, TextureStageState::MinFilter, TextureFilter::Linear);
+        dev->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
+        dev->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
+    }
+    const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
+    const Matrix identity = Matrix::Identity();
+    dev->SetTransform(TransformState::Projection, &projection);
+    dev->SetTransform(TransformState::View, &identity);
+    dev->SetTransform(TransformState::World, &identity);
+    dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+    const auto quad = [&](float x0, float y0, float x1, float y1, float z, Color c) {
+        const VertexXyzDiffuseTex1 v[6] = {{x0, y0, z, c, 0, 0}, {x1, y0, z, c, 1, 0}, {x0, y1, z, c, 0, 1},
+                                           {x1, y1, z, c, 1, 1}, {x0, y1, z, c, 0, 1}, {x1, y0, z, c, 1, 0}};
+        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, v, sizeof(v[0])), kOk);
+    };
+    const Rect left{0, 0, int32_t(kW / 2), int32_t(kH)};
+    switch (change) {
+        case DepthChange::None: break;
+        case DepthChange::PartialClearBelow: dev->Clear(1, &left, ClearFlags::ZBuffer, 0, 0.2f, 0); break;
+        case DepthChange::PartialClearAbove: dev->Clear(1, &left, ClearFlags::ZBuffer, 0, 0.9f, 0); break;
+        case DepthChange::NaNClear: dev->Clear(1, &left, ClearFlags::ZBuffer, 0, std::nanf(""), 0); break;
+        case DepthChange::DepthWritingDraw:
+        case DepthChange::WholeClearAfterDraw:
+            dev->SetRenderState(RenderState::ZWriteEnable, 1);
+            quad(10, 10, 60, 50, 0.1f, 0xFF00FF00u);
+            dev->SetRenderState(RenderState::ZWriteEnable, 0);
+            if (change == DepthChange::WholeClearAfterDraw) dev->Clear(0, nullptr, ClearFlags::ZBuffer, 0, 0.5f, 0);
+            break;
+    }
+    // Particles in front of, at and behind the cleared depth; a few leave the target.
+    for (int i = 0; i < 60; ++i) {
+        const float x = float(int(Next(s) % (kW + 4)) - 6) - 0.5f, y = float(int(Next(s) % (kH + 4)) - 6) - 0.5f;
+        const float z = (i % 3 == 0) ? 0.3f : (i % 3 == 1) ? 0.5f : 0.7f;
+        const Color c = textured ? 0xFFFFFFFFu : 0xC0000000u | (Next(s) & 0xFFFFFFu);
+        if (!sloped) {
+            quad(x, y, x + 9, y + 7, z, c);
+            continue;
+        }
+        const VertexXyzDiffuseTex1 t[3] = {{x, y, z - 0.25f, c, 0.1f, 0.2f},
+                                           {x + 23, y + 3, z + 0.25f, c, 0.9f, 0.3f},
+                                           {x + 4, y + 17, z, c, 0.2f, 0.8f}};
+        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t, sizeof(t[0])), kOk);
+    }
+    dev->SetTexture(0, nullptr);
+    return ReadBackBuffer(dev.get());
+}
+
+TEST(RectRoadTest, DepthFloorNeverPassesWhatTheDepthsReject) {
+    const struct {
+        const char* name;
+        DepthChange change;
+    } cases[] = {
+        {"whole clear only", DepthChange::None},
+        {"half cleared nearer", DepthChange::PartialClearBelow},
+        {"half cleared farther", DepthChange::PartialClearAbove},
+        {"half cleared to NaN", DepthChange::NaNClear},
+        {"depth written by a draw", DepthChange::DepthWritingDraw},
+        {"cleared again after a depth-writing draw", DepthChange::WholeClearAfterDraw},
+    };
+    for (const auto& c : cases)
+        for (uint32_t zFunc : {CmpFunc::Less, CmpFunc::LessEqual, CmpFunc::Greater})
+            for (int shape = 0; shape < 3; ++shape) {
+                const bool textured = shape > 0, sloped = shape == 2;
+                const auto fast = RenderOverDepths(c.change, zFunc, textured, sloped, true);
+                const auto reference = RenderOverDepths(c.change, zFunc, textured, sloped, false);
+                size_t diffs = 0, first = 0;
+                for (size_t i = 0; i < fast.size(); ++i)
+                    if (fast[i] != reference[i] && diffs++ == 0) first = i;
+                EXPECT_EQ(diffs, 0u) << c.name << ", depth function " << zFunc
+                                     << (sloped ? ", sloped triangles" : textured ? ", textured" : "")
+                                     << ": first at " << first % kW << "," << first / kW;
+            }
 }
 
 }  // namespace

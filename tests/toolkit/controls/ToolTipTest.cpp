@@ -138,6 +138,48 @@ TEST_F(ToolTipTest, TextCacheAndSavedSize) {
     EXPECT_EQ(tip.height(), 20);
 }
 
+// The hover handlers empty the text and set it again every frame: the layout is done again, but
+// runs already measured are not rendered again, and a font registered meanwhile is measured anew.
+TEST_F(ToolTipTest, HoverFramesRenderNoRunTwice) {
+    const std::string goods = "<c:255,255,0,0>red</c> one two three<n><f:雅黑>sans</f> tail";
+    Show(goods, 60);
+    const std::vector<std::string> first = Runs();
+    ASSERT_EQ(first.size(), 5u);  // "three" starts the second line
+    EXPECT_EQ(ColourOf("red"), 0xFFFF0000u);
+    const int16_t lines = tip.LineCount();
+    const float h = tip.height();
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t newRenders;
+    };
+    const std::vector<Case> cases = {
+        {"the same text", goods, 0},
+        {"again", goods, 0},
+        // that run is measured again, and its texture made again by the tip's font
+        {"one colour changed", "<c:255,0,0,255>red</c> one two three<n><f:雅黑>sans</f> tail", 2},
+    };
+    for (const auto& c : cases) {
+        const size_t before = Glyphs().renders.size();
+        Show(c.text, 60);
+        EXPECT_EQ(Glyphs().renders.size() - before, c.newRenders) << c.name;
+        EXPECT_EQ(Runs(), first) << c.name;
+        EXPECT_EQ(tip.LineCount(), lines) << c.name;
+        EXPECT_EQ(tip.height(), h) << c.name;
+    }
+    // "雅黑" had no font: its run measured nothing. Once registered it has a size.
+    const auto sansWidth = [&] {
+        for (const auto& r : tip.Runs())
+            if (ToUtf8(r.Text) == "sans") return r.Width;
+        return -1;
+    };
+    EXPECT_EQ(sansWidth(), 0);
+    init.CreateFont(fontFile, u"雅黑");
+    Show(goods, 60);
+    EXPECT_GT(sansWidth(), 0);
+    EXPECT_GT(tip.width(), 0);
+}
+
 TEST_F(ToolTipTest, BoxTransparencyAndHits) {
     tip.SetTransparency(300);
     EXPECT_EQ(tip.Transparency(), 44);

@@ -1,12 +1,13 @@
 // The engine demo started scripted: after 80 frames its toolkit window (dragged 20 right and
 // 12 down, the scroll bar stepped to 60 %, the OK button clicked with its notice fading in, the
-// pointer resting on the button) and its chat list (three notices at the start and one at frame
-// 60, with faces and links) and its items window (ranking, room combo box, slots) are compared
-// pixel for pixel with committed pictures. Only the
-// window's rectangle is compared (less its rounded corners), and the game cursor's box is left
-// out, so what the engine draws around the window does not matter. The window's skin lets the
-// table behind show through by a level or two, and the deal runs on the real clock, so a channel
-// may differ by a few levels.
+// pointer resting on the button), its chat list (three notices at the start and one at frame
+// 60, with faces and links), its items window (ranking, room combo box, slots), its notice window
+// (the rules panel with its countdown one second down) and the speech bubble said at frame 20 over
+// the right-hand seat are compared pixel for pixel with committed pictures. Only the windows'
+// rectangles are compared (less their rounded corners), and the game cursor's box is left out, so
+// what the engine draws around the windows does not matter. The windows' skin lets the table
+// behind show through by a level or two, and the deal runs on the real clock, so a channel may
+// differ by a few levels.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
@@ -29,11 +30,27 @@ FIBITMAP* Region(FIBITMAP* shot) {
     return FreeImage_Copy(shot, kLeft + kInset, kTop + kInset, kLeft + kWidth - kInset, kTop + kHeight - kInset);
 }
 
-// Pixels of the chat list that differ from the committed picture (-1: no picture); with
-// QX_UPDATE_GOLDEN=1 the picture is rewritten.
-int CompareChat(FIBITMAP* shot24) {
-    FIBITMAP* got = FreeImage_Copy(shot24, kChatLeft, kChatTop, kChatLeft + kChatWidth, kChatTop + kChatHeight);
-    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_chat.png";
+// A part of the screen compared with a committed picture. The chat list, the items window and the
+// notice window are opaque; around the speech bubble the screen is compared only where the picture is not black, so
+// the table may change behind it.
+struct ShotPart {
+    const char* picture;
+    int left, top, width, height;
+    bool onlyPainted;
+};
+constexpr int kItemsLeft = 560, kItemsTop = 388, kItemsWidth = 440, kItemsHeight = 360;  // below the chat list
+constexpr ShotPart kParts[] = {
+    {"demo_chat.png", kChatLeft, kChatTop, kChatWidth, kChatHeight, false},
+    {"demo_items.png", kItemsLeft + kInset, kItemsTop + kInset, kItemsWidth - 2 * kInset, kItemsHeight - 2 * kInset, false},
+    {"demo_notice.png", 4 + kInset, 2 + kInset, 372 - 2 * kInset, 166 - 2 * kInset, false},
+    {"demo_bubble.png", 860, 140, 164, 56, true},
+};
+
+// Pixels of a part that differ from its committed picture by more than kLevels in a channel (-1:
+// no picture); with QX_UPDATE_GOLDEN=1 the picture is rewritten.
+int ComparePart(FIBITMAP* shot24, const ShotPart& part) {
+    FIBITMAP* got = FreeImage_Copy(shot24, part.left, part.top, part.left + part.width, part.top + part.height);
+    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/" + part.picture;
     if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
         FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
         FreeImage_Unload(got);
@@ -47,49 +64,23 @@ int CompareChat(FIBITMAP* shot24) {
     FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
     FreeImage_Unload(want);
     int differing = 0;
-    for (int y = 0; y < kChatHeight; ++y) {
+    for (int y = 0; y < part.height; ++y) {
         const BYTE* a = FreeImage_GetScanLine(got, y);
         const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int i = 0; i < 3 * kChatWidth; ++i)
-            if (std::abs(a[i] - b[i]) > kLevels) {
-                ++differing;
-                i += 2 - i % 3;
-            }
-    }
-    if (differing) FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_chat_actual.png").c_str(), 0);
-    FreeImage_Unload(want24);
-    FreeImage_Unload(got);
-    return differing;
-}
-
-// The items window below the chat list (its rounded corners left out): pixels that differ from
-// the committed picture by more than kLevels in a channel (-1: no picture).
-constexpr int kItemsLeft = 560 + kInset, kItemsTop = 388 + kInset, kItemsWidth = 440 - 2 * kInset,
-              kItemsHeight = 360 - 2 * kInset;
-int CompareItems(FIBITMAP* shot24) {
-    FIBITMAP* got = FreeImage_Copy(shot24, kItemsLeft, kItemsTop, kItemsLeft + kItemsWidth, kItemsTop + kItemsHeight);
-    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_items.png";
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
-        FreeImage_Unload(got);
-        return 0;
-    }
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    FIBITMAP* want24 = want ? FreeImage_ConvertTo24Bits(want) : nullptr;
-    if (want) FreeImage_Unload(want);
-    int differing = want24 ? 0 : -1;
-    for (int y = 0; want24 && y < kItemsHeight; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(got, y);
-        const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int x = 0; x < kItemsWidth; ++x)
+        for (int x = 0; x < part.width; ++x) {
+            const BYTE* p = a + 3 * x;
+            const BYTE* q = b + 3 * x;
+            if (part.onlyPainted && q[0] == 0 && q[1] == 0 && q[2] == 0) continue;
             for (int c = 0; c < 3; ++c)
-                if (std::abs(a[3 * x + c] - b[3 * x + c]) > kLevels) {
+                if (std::abs(p[c] - q[c]) > kLevels) {
                     ++differing;
                     break;
                 }
+        }
     }
-    if (differing) FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_items_actual.png").c_str(), 0);
-    if (want24) FreeImage_Unload(want24);
+    if (differing)
+        FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/actual_" + part.picture).c_str(), 0);
+    FreeImage_Unload(want24);
     FreeImage_Unload(got);
     return differing;
 }
@@ -112,8 +103,7 @@ TEST(EngineDemo, ScriptedToolkitWindowMatchesThePicture) {
     ASSERT_NE(shot, nullptr) << "the demo saved no picture";
     FIBITMAP* shot24 = FreeImage_ConvertTo24Bits(shot);
     FreeImage_Unload(shot);
-    EXPECT_EQ(CompareChat(shot24), 0) << "the chat list differs from demo_chat.png";
-    EXPECT_EQ(CompareItems(shot24), 0) << "the items window differs from demo_items.png";
+    for (const ShotPart& part : kParts) EXPECT_EQ(ComparePart(shot24, part), 0) << "differs from " << part.picture;
     FIBITMAP* got = Region(shot24);
     FreeImage_Unload(shot24);
     ASSERT_NE(got, nullptr);
