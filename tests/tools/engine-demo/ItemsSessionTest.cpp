@@ -67,8 +67,7 @@ DemoState ItemsDrag(DemoSession& s, std::pair<int, int> from, std::pair<int, int
     return s.Release();
 }
 
-// Turns over row `row` (a pointer move to where it already is would never be reported done,
-// so each wheel step aims at another row).
+// `turns` turns of the wheel (xdotool button 4 up, 5 down) with the pointer on ranking row `row`.
 DemoState ItemsWheel(DemoSession& s, const DemoState& at, int row, const char* button, int turns) {
     const std::pair<int, int> p = RankWheelAt(at, row);
     s.MoveTo(p.first, p.second);
