@@ -2,6 +2,7 @@
 #include "tools/engine-demo/DemoWindow.h"
 
 #include "tools/engine-demo/ChatDemoWindow.h"
+#include "tools/engine-demo/ItemsDemoWindow.h"
 #include "tools/engine-demo/ListsDemoWindow.h"
 #include "tools/engine-demo/NoticeDemoWindow.h"
 
@@ -19,6 +20,7 @@ std::unique_ptr<DemoWindow> MakeNamed() {
 
 constexpr NamedDemoWindow kDemoWindows[] = {
     {"chat", MakeNamed<ChatDemoWindow>},
+    {"items", MakeNamed<ItemsDemoWindow>},
     {"lists", MakeNamed<ListsDemoWindow>},
     {"notice", MakeNamed<NoticeDemoWindow>},
 };

@@ -1,14 +1,22 @@
 #include "tools/engine-demo/ItemsDemoWindow.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/text/TextCodec.h"
+#include "platform/window/Messages.h"
 #include "toolkit/controls/UI_clsComboBox.h"
 #include "toolkit/controls/UI_clsForm.h"
 #include "toolkit/controls/UI_clsLabel.h"
 #include "toolkit/controls/UI_clsListBox.h"
 #include "toolkit/controls/UI_clsPicture.h"
+#include "toolkit/controls/UI_clsScrollBar.h"
 #include "toolkit/core/UI_SharedState.h"
+#include "toolkit/core/UI_clsInit.h"
+#include "tools/engine-demo/DemoSkin.h"
+#include "tools/engine-demo/SessionChannel.h"
+
+namespace win = platform::window;
 
 using namespace toolkit;
 
@@ -17,11 +25,16 @@ namespace {
 const std::u16string kItemsSkin = u"game";
 constexpr int kItemsWidth = 440, kItemsHeight = 360;
 constexpr int kSlotCount = 5;
+constexpr int kItemsAloneLeft = 560, kItemsAloneTop = 388;  // where the panel shows it too
 
-const char16_t* const kPlayers[] = {u"阿强", u"北辰", u"Alice", u"曹操", u"大海", u"Bob",   u"二虎", u"飞燕",
-                                    u"Carol", u"高山", u"海燕", u"金龙", u"Dave", u"凯文", u"雷霆", u"明月",
-                                    u"南风", u"Eve",  u"鹏程", u"秋水", u"荣华", u"Frank", u"山鹰", u"天宇",
-                                    u"王者", u"小雪", u"雪莲", u"Grace", u"云飞", u"紫电"};
+// The ranking: first the players found by type-ahead (a Chinese name's pinyin initial), then
+// the ones after the first name without such an initial, where the search ends; these are
+// indented to leave room for their coin icons.
+const char16_t* const kPlayers[] = {u"阿强", u"北辰", u"曹操", u"大海", u"二虎", u"飞燕", u"高山", u"海燕",
+                                    u"金龙", u"凯文", u"雷霆", u"明月", u"南风", u"鹏程", u"秋水", u"荣华",
+                                    u"山鹰", u"天宇", u"王者", u"小雪", u"云飞", u"紫电", u"Alice", u"Bob",
+                                    u"Carol", u"Dave", u"Eve", u"Frank", u"Grace", u"Henry"};
+constexpr int kFirstIndented = 22;
 const char16_t* const kRooms[] = {u"新手场", u"初级场", u"中级场", u"高级场", u"大师场"};
 
 std::u16string ItemsNumber(int n) { return platform::text::FromUtf8(std::to_string(n)); }
@@ -44,9 +57,16 @@ struct ItemsDemoWindow::Impl {
     }
 };
 
+struct ItemsDemoWindow::Alone {
+    UI_clsInit init;
+    bool ownsToolkit = false;
+    float x = 0, y = 0;
+    int16_t click = kFalse, down = kFalse;
+};
+
 ItemsDemoWindow::ItemsDemoWindow() = default;
 
-ItemsDemoWindow::~ItemsDemoWindow() { Release(); }
+ItemsDemoWindow::~ItemsDemoWindow() { Stop(); }
 
 void ItemsDemoWindow::Release() { impl_.reset(); }
 
@@ -80,7 +100,9 @@ void ItemsDemoWindow::Build(int left, int top) {
     m.rank.SetColumn(2, 50, 0);
     m.rank.SetColumn(3, 24, 0);  // room for the check boxes that shift the texts right
     for (int i = 0; i < 30; ++i) {
-        m.rank.add(u"   " + std::u16string(kPlayers[i]), i % 4 == 0 ? 1 : 0, ItemsNumber(i + 1), 0xFFF0E0B0u);
+        const bool indented = i >= kFirstIndented;
+        m.rank.add((indented ? u"   " : u"") + std::u16string(kPlayers[i]), indented && i % 2 == 0 ? 1 : 0,
+                   ItemsNumber(i + 1), 0xFFF0E0B0u);
         m.rank.AddColumnText(static_cast<int16_t>(i + 1), 1, u"第" + ItemsNumber(i + 1) + u"名", 0);
         m.rank.AddColumnText(static_cast<int16_t>(i + 1), 2, ItemsNumber(9900 - 37 * i), 0xFF80FF80u);
     }
@@ -154,4 +176,96 @@ std::string ItemsDemoWindow::Status() const {
     return "rank=" + std::to_string(m.rank.selectitem()) + " first=" + std::to_string(m.rank.FirstCurCount()) +
            " room=" + platform::text::ToUtf8(m.rooms.text()) + " slot=" + std::to_string(static_cast<int>(m.slots[0].Left())) +
            "," + std::to_string(static_cast<int>(m.slots[0].Top())) + " skill=" + std::to_string(m.slots[1].SkillState());
+}
+
+bool ItemsDemoWindow::Start(platform::gfx::IDevice* device, win::HWND hwnd, const std::string& installDir,
+                            bool shared) {
+    alone_ = std::make_unique<Alone>();
+    Alone& a = *alone_;
+    if (!shared) {
+        a.init.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
+        a.ownsToolkit = true;
+        if (!LoadDemoGameSkin(a.init, installDir)) {
+            std::fprintf(stderr, "no game skin in %s/UI: no items window\n", installDir.c_str());
+            Stop();
+            return false;
+        }
+        a.init.LoadResFromAct(installDir + "/data/UI/images.act");
+    }
+    Build(kItemsAloneLeft, kItemsAloneTop);
+    return true;
+}
+
+void ItemsDemoWindow::Stop() {
+    impl_.reset();  // the controls' textures go before the toolkit
+    if (!alone_) return;
+    const bool owns = alone_->ownsToolkit;
+    if (owns && UI().Device) alone_->init.Unload();
+    alone_.reset();
+    if (owns) UI().Device = nullptr;
+}
+
+void ItemsDemoWindow::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    if (!alone_) return;
+    Alone& a = *alone_;
+    switch (msg) {
+        case win::WM_MOUSEMOVE:
+            a.x = static_cast<float>(win::GET_X_LPARAM(lParam));
+            a.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
+            return;
+        case win::WM_LBUTTONDOWN:
+        case win::WM_LBUTTONDBLCLK:  // a second press soon after the first is a press here too
+            a.x = static_cast<float>(win::GET_X_LPARAM(lParam));
+            a.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
+            a.down = kTrue;
+            return;
+        case win::WM_LBUTTONUP:
+            if (a.down) a.click = kTrue;
+            a.down = kFalse;
+            return;
+        case win::WM_KEYDOWN:
+            OnKey(static_cast<int16_t>(wParam));
+            return;
+        default:
+            return;
+    }
+}
+
+void ItemsDemoWindow::Frame(long) {
+    if (!alone_ || !UI().Device) return;
+    Alone& a = *alone_;
+    a.init.BeginRender();
+    Pass(a.x, a.y, a.click, a.down, kFalse);
+    a.init.EndRender();
+    a.click = kFalse;
+}
+
+std::string ItemsDemoWindow::State() const {
+    if (!impl_) return {};
+    Impl& m = *impl_;
+    auto pair = [](double a, double b) {
+        return std::to_string(static_cast<int>(a)) + "," + std::to_string(static_cast<int>(b));
+    };
+    UI_clsScrollBar& bar = m.rank.ScrollBar();
+    const TextureInfo& thumb = bar.Piece(UI_clsScrollBar::kThumb);
+    UI_clsListBox& drop = m.rooms.InnerList();
+    const UI_clsPicture& skill = m.slots[1];
+    const std::string fields[] = {
+        SessionField("rank", std::to_string(m.rank.selectitem())),
+        SessionField("first", std::to_string(m.rank.FirstCurCount())),
+        SessionField("room", platform::text::ToUtf8(m.rooms.text())),
+        SessionField("open", m.rooms.IsOpen() ? "1" : "0"),
+        SessionField("rows", pair(m.rank.Left(), m.rank.Top()) + "," +
+                                 pair(m.rank.width() - bar.width(), m.rank.ItemHeight())),
+        SessionField("thumb", pair(bar.Left() + bar.width() / 2.0, bar.ThumbPos() + thumb.height / 2.0)),
+        SessionField("combo", pair(m.rooms.Left(), m.rooms.Top()) + "," +
+                                  pair(m.rooms.width(), m.rooms.ClosedHeight())),
+        SessionField("drop", pair(drop.Top(), drop.ItemHeight())),
+        SessionField("slot", pair(m.slots[0].Left(), m.slots[0].Top())),
+        SessionField("skillat", pair(skill.Left() + skill.width() / 2, skill.Top() + skill.height() / 2)),
+        SessionField("skill", std::to_string(skill.SkillState())),
+    };
+    std::string out;
+    for (const std::string& f : fields) out += (out.empty() ? "" : "\t") + f;
+    return out;
 }

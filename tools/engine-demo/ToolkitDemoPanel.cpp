@@ -277,7 +277,9 @@ void ToolkitDemoPanel::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM 
 }
 
 void ToolkitDemoPanel::Frame(long frame) {
-    if (!impl_ || !UI().Device) return;
+    // Not started (a named window runs alone): the toolkit is that window's, and so is its frame
+    // (an end of frame here would drop the wheel turns it has yet to see).
+    if (!impl_ || !UI().Device || ActiveToolkitDemoPanel() != this) return;
     Impl& m = *impl_;
     if (m.scripted) {
         for (const ScriptStep& s : kScript) {

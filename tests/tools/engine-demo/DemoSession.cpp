@@ -268,6 +268,8 @@ DemoState DemoSession::Sync() {
 DemoState DemoSession::Xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
+    for (const std::string& a : args)
+        if (a.rfind("mousemove", 0) == 0) pointerAt_ = false;  // MoveTo records where it went
     if (Run(argv) != 0) {
         error_ = "xdotool failed";
         return {};
@@ -276,7 +278,14 @@ DemoState DemoSession::Xdotool(const std::vector<std::string>& args) {
 }
 
 DemoState DemoSession::MoveTo(int x, int y) {
-    return Xdotool({"mousemove", "--sync", std::to_string(originX_ + x), std::to_string(originY_ + y)});
+    // xdotool's --sync waits for the pointer to move, which it never does when it is already
+    // there: the wait would run into its bound.
+    if (pointerAt_ && pointerX_ == x && pointerY_ == y) return Sync();
+    DemoState state = Xdotool({"mousemove", "--sync", std::to_string(originX_ + x), std::to_string(originY_ + y)});
+    pointerAt_ = state.ok;
+    pointerX_ = x;
+    pointerY_ = y;
+    return state;
 }
 
 DemoState DemoSession::Press() { return Xdotool({"mousedown", "1"}); }

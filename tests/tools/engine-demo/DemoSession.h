@@ -84,6 +84,8 @@ private:
     int toDemo_ = -1, fromDemo_ = -1;
     std::string pending_;  // read from the demo, not yet a whole line
     int originX_ = 0, originY_ = 0;
+    bool pointerAt_ = false;  // the pointer is where the last MoveTo put it
+    int pointerX_ = 0, pointerY_ = 0;
 };
 
 }  // namespace qxtest
