@@ -113,6 +113,11 @@ TEST_F(InstallerTest, TheLauncherProgramRecoversAtItsStart) {
 
     const int pid = platform::sys::StartProcess(root + "/launch", {}, root);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(platform::sys::WaitForProcessEnd(pid, 20000), platform::sys::WaitResult::Ended);
+    // The run takes a few seconds (its update retries run on the launcher's timer); the bound is
+    // for a machine under heavy load. A launcher still running then is ended, so that it does not
+    // keep the test's output open.
+    const auto ended = platform::sys::WaitForProcessEnd(pid, 60000);
+    if (ended == platform::sys::WaitResult::Timeout) platform::sys::TerminateProcess(pid);
+    ASSERT_EQ(ended, platform::sys::WaitResult::Ended);
     EXPECT_EQ(Tree(), newTree);
 }

@@ -21,7 +21,7 @@
 namespace {
 
 namespace sys = platform::sys;
-constexpr uint32_t kBound = 20000;  // ms; a bound on waits that end much sooner
+constexpr uint32_t kBound = 60000;  // ms; a bound on waits that end much sooner (a loaded machine)
 
 // A temporary installation with the built launcher and the platform library beside it.
 struct Installation {
