@@ -122,13 +122,7 @@ TEST(EngineItems, GoldenRankingComboAndSlots) {
     EXPECT_EQ(number.NumberShown(), 3);
     EXPECT_EQ(skill.SkillState(), 2);
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/items.png";
-    if (UpdatingGolden()) {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
 }
 
 }  // namespace

@@ -24,13 +24,7 @@ namespace {
 
 void CheckGolden(FIBITMAP* shot, const std::string& name) {
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    if (UpdatingGolden()) {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
 }
 
 FIBITMAP* GradientBitmap(int w, int h) {

@@ -103,13 +103,7 @@ TEST_F(EngineToolkit, GoldenPanel) {
     FIBITMAP* shot = BackBuffer(host->Device(), kW, kH);
     host->EndFrame();
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/panel.png";
-    if (UpdatingGolden()) {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
 }
 
 }  // namespace

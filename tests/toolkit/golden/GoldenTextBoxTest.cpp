@@ -67,13 +67,7 @@ TEST(EngineTextBox, GoldenChatList) {
     FIBITMAP* shot = BackBuffer(host.Device(), kW, kH);
     host.EndFrame();
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/textbox.png";
-    if (UpdatingGolden()) {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
     list.Delete();
     box.Delete();
 }

@@ -68,4 +68,15 @@ int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTole
     return differing;
 }
 
+void ExpectGolden(FIBITMAP* shot, const std::string& golden) {
+    if (UpdatingGolden()) {
+        const bool saved = FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0);
+        FreeImage_Unload(shot);
+        ASSERT_TRUE(saved) << golden;
+        GTEST_SKIP() << "golden image rewritten";
+    }
+    EXPECT_EQ(CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
+    FreeImage_Unload(shot);
+}
+
 }  // namespace toolkit::test

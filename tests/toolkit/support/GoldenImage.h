@@ -29,4 +29,8 @@ struct GoldenTolerance {
 // test folder. -1 when the golden image cannot be read or has another size.
 int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance = {});
 
+// `shot` (unloaded here) expected to match `golden` exactly; with QX_UPDATE_GOLDEN=1 it is written
+// there instead and the test is marked skipped.
+void ExpectGolden(FIBITMAP* shot, const std::string& golden);
+
 }  // namespace toolkit::test
