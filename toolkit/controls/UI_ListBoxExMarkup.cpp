@@ -45,6 +45,19 @@ struct MarkupTag {
     int32_t pos = 0;
 };
 
+// An empty run after the last one, on its item, link and line, in `color`.
+void OpenRunAfter(std::vector<UI_ListBoxExBlock>& blocks, uint32_t color, const std::u16string& pkey) {
+    const UI_ListBoxExBlock& before = blocks.back();
+    UI_ListBoxExBlock open;
+    open.Color = color;
+    open.Pkey = pkey;
+    open.ItemKey = before.ItemKey;
+    open.Link = before.Link;
+    open.LinkText = before.LinkText;
+    open.LineIndex = before.LineIndex;
+    blocks.push_back(std::move(open));
+}
+
 }  // namespace
 
 void UI_clsListBoxEx::ApplyLinkState(UI_ListBoxExBlock& run) const {
@@ -218,17 +231,7 @@ void UI_clsListBoxEx::ParseItemText(const std::u16string& text, int32_t iconId) 
             }
         }
         if (!blocks_.back().Text.empty()) WrapBlock();
-        if (!blocks_.back().Text.empty()) {
-            const UI_ListBoxExBlock& before = blocks_.back();
-            UI_ListBoxExBlock open;
-            open.Color = colorStack_.back();
-            open.Pkey = curPkey_;
-            open.ItemKey = before.ItemKey;
-            open.Link = before.Link;
-            open.LinkText = before.LinkText;
-            open.LineIndex = before.LineIndex;
-            blocks_.push_back(std::move(open));
-        }
+        if (!blocks_.back().Text.empty()) OpenRunAfter(blocks_, colorStack_.back(), curPkey_);
     }
 }
 
@@ -244,17 +247,7 @@ void UI_clsListBoxEx::SetLeadRun(const std::u16string& lineText, int32_t tagPosi
     run.ItemKey = items_.back().ItemKey;
     run.Pkey = curPkey_;
     if (!run.Text.empty()) WrapBlock();
-    if (!blocks_.back().Text.empty()) {
-        const UI_ListBoxExBlock& before = blocks_.back();
-        UI_ListBoxExBlock open;
-        open.Color = colorStack_.back();
-        open.Pkey = curPkey_;
-        open.ItemKey = before.ItemKey;
-        open.Link = before.Link;
-        open.LinkText = before.LinkText;
-        open.LineIndex = before.LineIndex;
-        blocks_.push_back(std::move(open));
-    }
+    if (!blocks_.back().Text.empty()) OpenRunAfter(blocks_, colorStack_.back(), curPkey_);
 }
 
 void UI_clsListBoxEx::WrapBlock() {

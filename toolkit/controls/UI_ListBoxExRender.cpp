@@ -15,6 +15,19 @@ namespace toolkit {
 
 namespace txt = platform::text;
 
+namespace {
+
+// A bar picture taken over: the one it replaces is no longer counted, the new one is.
+void TakeListExBar(TextureInfo& bar, TextureRef texture, int32_t width, int32_t height) {
+    if (bar.Texture) UncountTexture(bar.Texture.get());
+    bar.Texture = std::move(texture);
+    bar.width = width;
+    bar.height = height;
+    if (bar.Texture) CountTexture(bar.Texture.get());
+}
+
+}  // namespace
+
 void UI_clsListBoxEx::MeasureItemHeight() {
     itemHeight_ = static_cast<int16_t>(measure_->Compute_Y(u"鹰", fontName_, fontSize_) + 3);
 }
@@ -313,20 +326,12 @@ void UI_clsListBoxEx::LoadIcon(int32_t iconId, TextureRef texture, int32_t iconW
 }
 
 void UI_clsListBoxEx::LoadItemMoveTexture(TextureRef texture, int32_t barWidth, int32_t barHeight) {
-    if (moveTexture_.Texture) UncountTexture(moveTexture_.Texture.get());
-    moveTexture_.Texture = std::move(texture);
-    moveTexture_.width = barWidth;
-    moveTexture_.height = barHeight;
-    if (moveTexture_.Texture) CountTexture(moveTexture_.Texture.get());
+    TakeListExBar(moveTexture_, std::move(texture), barWidth, barHeight);
     itemHeight_ = static_cast<int16_t>(barHeight);
 }
 
 void UI_clsListBoxEx::LoadItemSelectTexture(TextureRef texture, int32_t barWidth, int32_t barHeight) {
-    if (selectTexture_.Texture) UncountTexture(selectTexture_.Texture.get());
-    selectTexture_.Texture = std::move(texture);
-    selectTexture_.width = barWidth;
-    selectTexture_.height = barHeight;
-    if (selectTexture_.Texture) CountTexture(selectTexture_.Texture.get());
+    TakeListExBar(selectTexture_, std::move(texture), barWidth, barHeight);
     itemHeight_ = static_cast<int16_t>(barHeight);
 }
 

@@ -14,6 +14,17 @@ namespace toolkit {
 namespace {
 constexpr uint32_t kListViewKey = 0xFFFF00FFu;  // opaque magenta
 constexpr int32_t kListViewStep = 6;
+
+void PlaceListViewItem(UI_ListViewItem& it, std::u16string_view key, std::u16string_view tooltiptext, int32_t left,
+                       int32_t top, int32_t width, int32_t height, uint32_t colour) {
+    it.left = left;
+    it.top = top;
+    it.width = width;
+    it.height = height;
+    it.tooltiptext = tooltiptext;
+    it.key = key;
+    it.colour = colour;
+}
 }  // namespace
 
 UI_clsListView::UI_clsListView()
@@ -119,13 +130,7 @@ void UI_clsListView::AddItem(const std::string& ItemTexture, std::u16string_view
     layoutValid_ = false;
     UI_ListViewItem& it = items_.back();
     LoadTextureFile(it.picture, ItemTexture, kListViewKey);  // a failure leaves the empty records
-    it.left = Left;
-    it.top = Top;
-    it.width = width;
-    it.height = height;
-    it.tooltiptext = tooltiptext;
-    it.key = itemkey;
-    it.colour = TextureColor;
+    PlaceListViewItem(it, itemkey, tooltiptext, Left, Top, width, height, TextureColor);
 }
 
 void UI_clsListView::AddItemEx(TextureRef ItemTexture, std::u16string_view itemkey, std::u16string_view tooltiptext,
@@ -135,13 +140,7 @@ void UI_clsListView::AddItemEx(TextureRef ItemTexture, std::u16string_view itemk
     UI_ListViewItem& it = items_.back();
     it.picture.Texture = std::move(ItemTexture);
     CountTexture(it.picture.Texture.get());
-    it.left = Left;
-    it.top = Top;
-    it.width = width;
-    it.height = height;
-    it.tooltiptext = tooltiptext;
-    it.key = itemkey;
-    it.colour = TextureColor;
+    PlaceListViewItem(it, itemkey, tooltiptext, Left, Top, width, height, TextureColor);
     layoutValid_ = false;
 }
 

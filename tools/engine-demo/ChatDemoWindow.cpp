@@ -1,6 +1,5 @@
 #include "tools/engine-demo/ChatDemoWindow.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/text/TextCodec.h"
@@ -13,6 +12,7 @@
 #include "toolkit/controls/UI_clsTextBox.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
+#include "tools/engine-demo/DemoPointer.h"
 #include "tools/engine-demo/DemoSkin.h"
 #include "tools/engine-demo/NoticeDemoWindow.h"
 #include "tools/engine-demo/SessionChannel.h"
@@ -39,7 +39,7 @@ std::string ChatUtf8(std::u16string_view s) { return platform::text::ToUtf8(s); 
 
 }  // namespace
 
-struct ChatDemoWindow::Impl {
+struct ChatDemoWindow::Impl : DemoPointer {
     UI_clsInit init;
     UI_clsForm form;
     UI_clsLabel title, hint, linkShown;
@@ -48,8 +48,6 @@ struct ChatDemoWindow::Impl {
     std::u16string lastLink;
     win::HWND hwnd = 0;
     bool ownsToolkit = false;
-    float x = 0, y = 0;
-    int16_t click = 0, down = 0;
 
     void Send();
     void Recall(bool up);
@@ -61,10 +59,7 @@ ChatDemoWindow::~ChatDemoWindow() { Stop(); }
 
 void ChatDemoWindow::Stop() {
     if (!impl_) return;
-    const bool owns = impl_->ownsToolkit;
-    if (owns && UI().Device) impl_->init.Unload();
-    impl_.reset();
-    if (owns) UI().Device = nullptr;
+    ReleaseDemoState(impl_, impl_->init, impl_->ownsToolkit);
 }
 
 bool ChatDemoWindow::Start(platform::gfx::IDevice* device, win::HWND hwnd, const std::string& installDir,
@@ -73,10 +68,7 @@ bool ChatDemoWindow::Start(platform::gfx::IDevice* device, win::HWND hwnd, const
     m.hwnd = hwnd;
     m.ownsToolkit = !shared;
     if (!shared) {
-        m.init.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
-        if (!LoadDemoGameSkin(m.init, installDir)) {
-            std::fprintf(stderr, "no game skin in %s/UI: no chat window\n", installDir.c_str());
-            m.init.Unload();
+        if (!StartDemoToolkit(m.init, device, hwnd, installDir, "chat window")) {
             m.ownsToolkit = false;
             return false;
         }
@@ -151,29 +143,10 @@ void ChatDemoWindow::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lP
     if (!impl_) return;
     Impl& m = *impl_;
     m.keys.Track(msg, wParam);
-    switch (msg) {
-        case win::WM_MOUSEMOVE:
-            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
-            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
-            return;
-        case win::WM_LBUTTONDOWN:
-        case win::WM_LBUTTONDBLCLK:
-            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
-            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
-            m.down = kTrue;
-            return;
-        case win::WM_LBUTTONUP:
-            if (m.down) m.click = kTrue;
-            m.down = kFalse;
-            return;
-        case win::WM_KEYDOWN:
-            if (m.input.GetFocus()) {
-                if (wParam == win::VK_RETURN) return m.Send();
-                if (wParam == win::VK_UP || wParam == win::VK_DOWN) return m.Recall(wParam == win::VK_UP);
-            }
-            break;
-        default:
-            break;
+    if (TrackPresses(m, msg, lParam)) return;
+    if (msg == win::WM_KEYDOWN && m.input.GetFocus()) {
+        if (wParam == win::VK_RETURN) return m.Send();
+        if (wParam == win::VK_UP || wParam == win::VK_DOWN) return m.Recall(wParam == win::VK_UP);
     }
     RouteKeyMessage(m.input, msg, wParam, m.keys.Mask());
 }

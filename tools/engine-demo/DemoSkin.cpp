@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -25,4 +26,13 @@ bool LoadDemoGameSkin(toolkit::UI_clsInit& init, const std::string& installDir) 
     }
     init.LoadSkinEx(kDemoSkin, platform::text::FromGbk(std::string(bytes->begin(), bytes->end())), bitmap);
     return true;
+}
+
+bool StartDemoToolkit(toolkit::UI_clsInit& init, platform::gfx::IDevice* device, platform::window::HWND hwnd,
+                      const std::string& installDir, const char* what) {
+    init.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
+    if (LoadDemoGameSkin(init, installDir)) return true;
+    std::fprintf(stderr, "no game skin in %s/UI: no %s\n", installDir.c_str(), what);
+    init.Unload();
+    return false;
 }

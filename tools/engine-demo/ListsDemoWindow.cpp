@@ -2,9 +2,6 @@
 
 #include <FreeImage.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <tuple>
 #include <string>
 
@@ -19,37 +16,20 @@
 #include "toolkit/controls/UI_clsTreeView.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
-#include "tools/uiwriter/Base64.h"
+#include "tools/engine-demo/DemoPointer.h"
+#include "tools/engine-demo/DemoSkin.h"
 
 namespace win = platform::window;
 using namespace toolkit;
 
 namespace {
 
-const std::u16string kListsSkin = u"game";
+const std::u16string kListsSkin(kDemoSkin);
 constexpr int kListsLeft = 30, kListsTop = 40, kListsWidth = 760, kListsHeight = 470;
 constexpr int kFriendsLeft = kListsLeft + 24, kFriendsTop = kListsTop + 50;
 constexpr int kTreeLeft = kListsLeft + 290, kTreeTop = kListsTop + 50;
 constexpr int kViewLeft = kListsLeft + 540, kViewTop = kListsTop + 50;
 constexpr int kGameLeft = kListsLeft + 180, kGameTop = kListsTop + 370;
-
-bool LoadListsSkin(UI_clsInit& init, const std::string& installDir) {
-    std::ifstream in(installDir + "/UI/GameSkin.xml", std::ios::binary);
-    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, (installDir + "/UI/gameskin.png").c_str(), 0);
-    if (!in || !bitmap) {
-        if (bitmap) FreeImage_Unload(bitmap);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto bytes = qx::uiwriter::Base64Decode(text.str());
-    if (!bytes) {
-        FreeImage_Unload(bitmap);
-        return false;
-    }
-    init.LoadSkinEx(kListsSkin, platform::text::FromGbk(std::string(bytes->begin(), bytes->end())), bitmap);
-    return true;
-}
 
 FIBITMAP* ListsBackground(int w, int h) {
     FIBITMAP* b = FreeImage_Allocate(w, h, 32);
@@ -66,11 +46,9 @@ std::string ListsUtf8(std::u16string_view s) { return platform::text::ToUtf8(s);
 
 }  // namespace
 
-struct ListsDemoWindow::Impl {
+struct ListsDemoWindow::Impl : DemoPointer {
     UI_clsInit init;
     bool ownsToolkit = false;
-    float x = 0, y = 0;
-    int16_t click = 0, down = 0, dclick = 0;
     UI_clsForm form;
     UI_clsLabel title, status;
     UI_clsListBoxEx friends;
@@ -91,10 +69,7 @@ ListsDemoWindow::~ListsDemoWindow() { Stop(); }
 
 void ListsDemoWindow::Stop() {
     if (!impl_) return;
-    const bool owns = impl_->ownsToolkit;
-    if (owns && UI().Device) impl_->init.Unload();
-    impl_.reset();
-    if (owns) UI().Device = nullptr;
+    ReleaseDemoState(impl_, impl_->init, impl_->ownsToolkit);
 }
 
 bool ListsDemoWindow::Start(platform::gfx::IDevice* device, win::HWND hwnd, const std::string& installDir,
@@ -102,10 +77,7 @@ bool ListsDemoWindow::Start(platform::gfx::IDevice* device, win::HWND hwnd, cons
     Impl& m = *impl_;
     m.ownsToolkit = !shared;
     if (!shared) {
-        m.init.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
-        if (!LoadListsSkin(m.init, installDir)) {
-            std::fprintf(stderr, "no game skin in %s/UI: no lists window\n", installDir.c_str());
-            m.init.Unload();
+        if (!StartDemoToolkit(m.init, device, hwnd, installDir, "lists window")) {
             m.ownsToolkit = false;
             return false;
         }
@@ -197,31 +169,11 @@ void ListsDemoWindow::Impl::ShowStatus() {
 void ListsDemoWindow::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (!impl_) return;
     Impl& m = *impl_;
-    switch (msg) {
-        case win::WM_MOUSEMOVE:
-            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
-            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
-            break;
-        case win::WM_LBUTTONDOWN:
-            m.down = kTrue;
-            break;
-        case win::WM_LBUTTONUP:
-            if (m.down) m.click = kTrue;
-            m.down = kFalse;
-            break;
-        case win::WM_LBUTTONDBLCLK:
-            m.dclick = kTrue;
-            m.down = kTrue;
-            break;
-        case win::WM_KEYDOWN:
-            if (wParam >= 37 && wParam <= 40) {
-                m.lastKey = static_cast<int16_t>(wParam);
-                const std::u16string batch = m.game.CheckKey(m.lastKey);
-                if (!batch.empty()) m.gameResult = batch;
-            }
-            break;
-        default:
-            break;
+    if (TrackClicks(m, msg, lParam)) return;
+    if (msg == win::WM_KEYDOWN && wParam >= 37 && wParam <= 40) {
+        m.lastKey = static_cast<int16_t>(wParam);
+        const std::u16string batch = m.game.CheckKey(m.lastKey);
+        if (!batch.empty()) m.gameResult = batch;
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
 #include "toolkit/core/UI_modFuns.h"
+#include "tools/engine-demo/DemoPointer.h"
 #include "tools/engine-demo/DemoSkin.h"
 #include "tools/engine-demo/SessionChannel.h"
 
@@ -100,11 +100,9 @@ std::string NoticeBox(float l, float t, float w, float h) {
 
 }  // namespace
 
-struct NoticeDemoWindow::Impl {
+struct NoticeDemoWindow::Impl : DemoPointer {  // alone: the pointer
     tk::UI_clsInit ownInit;  // alone: the toolkit of this window
     bool ownsToolkit = false;
-    float x = 0, y = 0;  // alone: the pointer
-    int16_t click = 0, down = 0;
     tk::UI_clsForm form;
     tk::UI_clsLabel title, hitLabel;
     tk::UI_clsCmdFormat rules;
@@ -142,10 +140,7 @@ NoticeDemoWindow::~NoticeDemoWindow() { Stop(); }
 void NoticeDemoWindow::Stop() {
     if (ActiveNoticeDemoWindow() == this) ActiveNoticeDemoWindow() = nullptr;
     if (!impl_) return;
-    const bool owns = impl_->ownsToolkit;
-    if (owns && tk::UI().Device) impl_->ownInit.Unload();
-    impl_.reset();  // every texture goes while the engine's device still stands
-    if (owns) tk::UI().Device = nullptr;
+    ReleaseDemoState(impl_, impl_->ownInit, impl_->ownsToolkit);
 }
 
 bool NoticeDemoWindow::Start(platform::gfx::IDevice* device, platform::window::HWND hwnd,
@@ -153,10 +148,7 @@ bool NoticeDemoWindow::Start(platform::gfx::IDevice* device, platform::window::H
     impl_ = std::make_unique<Impl>();
     Impl& m = *impl_;
     if (!shared) {
-        m.ownInit.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
-        if (!LoadDemoGameSkin(m.ownInit, installDir)) {
-            std::fprintf(stderr, "no game skin in %s/UI: no notice window\n", installDir.c_str());
-            m.ownInit.Unload();
+        if (!StartDemoToolkit(m.ownInit, device, hwnd, installDir, "notice window")) {
             impl_.reset();
             return false;
         }
@@ -171,25 +163,7 @@ void NoticeDemoWindow::OnMessage(platform::window::UINT msg, platform::window::W
                                  platform::window::LPARAM lParam) {
     if (!impl_) return;
     Impl& m = *impl_;
-    namespace win = platform::window;
-    switch (msg) {
-        case win::WM_MOUSEMOVE:
-            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
-            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
-            break;
-        case win::WM_LBUTTONDOWN:
-        case win::WM_LBUTTONDBLCLK:
-            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
-            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
-            m.down = tk::kTrue;
-            break;
-        case win::WM_LBUTTONUP:
-            if (m.down) m.click = tk::kTrue;
-            m.down = tk::kFalse;
-            break;
-        default:
-            break;
-    }
+    TrackPresses(m, msg, lParam);
 }
 
 void NoticeDemoWindow::Frame(long frame) {

@@ -3,7 +3,6 @@
 
 #include <FreeImage.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_Skin.h"
 #include "toolkit/core/UI_clsInit.h"
+#include "tools/engine-demo/DemoPointer.h"
 #include "tools/engine-demo/DemoSkin.h"
 #include "tools/engine-demo/ItemsDemoWindow.h"
 
@@ -85,13 +85,11 @@ constexpr ScriptStep kScript[] = {
 
 }  // namespace
 
-struct ToolkitDemoPanel::Impl {
+struct ToolkitDemoPanel::Impl : DemoPointer {
     UI_clsInit init;
     std::unique_ptr<platform::sys::TestClock> clock;
     bool scripted = false;
     win::HWND hwnd = 0;
-    float x = 0, y = 0;
-    int16_t click = 0, down = 0, dclick = 0;
     int clicks = 0;
     bool wasDown = false, pressOnControl = false;
 
@@ -127,9 +125,7 @@ ToolkitDemoPanel::~ToolkitDemoPanel() { Stop(); }
 void ToolkitDemoPanel::Stop() {
     if (ActiveToolkitDemoPanel() == this) ActiveToolkitDemoPanel() = nullptr;
     if (!impl_) return;
-    if (UI().Device) impl_->init.Unload();
-    impl_.reset();  // every texture goes while the engine's device still stands
-    UI().Device = nullptr;
+    ReleaseDemoState(impl_, impl_->init, true);
 }
 
 bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, const std::string& installDir,
@@ -138,12 +134,7 @@ bool ToolkitDemoPanel::Start(platform::gfx::IDevice* device, win::HWND hwnd, con
     m.scripted = scripted;
     m.hwnd = hwnd;
     if (scripted) m.clock = std::make_unique<platform::sys::TestClock>(100000);
-    m.init.InitDX(device, hwnd, installDir + "/fonts/msyh.ttf", u"", "");
-    if (!LoadDemoGameSkin(m.init, installDir)) {
-        std::fprintf(stderr, "no game skin in %s/UI: no toolkit window\n", installDir.c_str());
-        m.init.Unload();
-        return false;
-    }
+    if (!StartDemoToolkit(m.init, device, hwnd, installDir, "toolkit window")) return false;
     m.Build(installDir);
     m.BuildChat(installDir);
     m.items.Build(kChatLeft, kChatTop + kChatHeight + 16);
@@ -252,28 +243,8 @@ void ToolkitDemoPanel::Impl::BuildChat(const std::string& installDir) {
 void ToolkitDemoPanel::OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (!impl_) return;
     Impl& m = *impl_;
-    switch (msg) {
-        case win::WM_MOUSEMOVE:
-            m.x = static_cast<float>(win::GET_X_LPARAM(lParam));
-            m.y = static_cast<float>(win::GET_Y_LPARAM(lParam));
-            break;
-        case win::WM_LBUTTONDOWN:
-            m.down = kTrue;
-            break;
-        case win::WM_LBUTTONUP:
-            if (m.down) m.click = kTrue;
-            m.down = kFalse;
-            break;
-        case win::WM_LBUTTONDBLCLK:
-            m.dclick = kTrue;
-            m.down = kTrue;
-            break;
-        case win::WM_KEYDOWN:
-            m.items.OnKey(static_cast<int16_t>(wParam));
-            break;
-        default:
-            break;
-    }
+    if (TrackClicks(m, msg, lParam)) return;
+    if (msg == win::WM_KEYDOWN) m.items.OnKey(static_cast<int16_t>(wParam));
 }
 
 void ToolkitDemoPanel::Frame(long frame) {

@@ -19,50 +19,13 @@
 #include "tests/TestPaths.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
 #include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
 
 namespace {
 
-namespace gfx = platform::gfx;
 using namespace Mod_Form;
-
-FIBITMAP* Shot(gfx::IDevice* device, int w, int h) {
-    gfx::RefPtr<gfx::ISurface> back;
-    device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
-    gfx::LockedRect locked;
-    const gfx::Rect r{0, 0, w, h};
-    back->LockRect(&locked, &r, 0);
-    FIBITMAP* image = FreeImage_Allocate(w, h, 24);
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
-        BYTE* row = FreeImage_GetScanLine(image, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            row[3 * x + FI_RGBA_RED] = (src[x] >> 16) & 0xFF;
-            row[3 * x + FI_RGBA_GREEN] = (src[x] >> 8) & 0xFF;
-            row[3 * x + FI_RGBA_BLUE] = src[x] & 0xFF;
-        }
-    }
-    back->UnlockRect();
-    return image;
-}
-
-int Differing(FIBITMAP* shot, const std::string& golden) {
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!want) return -1;
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    int differing = 0;
-    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(shot, y);
-        const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int i = 0; i < 3 * w; ++i) differing += a[i] != b[i];
-    }
-    FreeImage_Unload(want24);
-    if (differing) FreeImage_Save(FIF_PNG, shot, (::testing::TempDir() + "/actual_form.png").c_str(), 0);
-    return differing;
-}
 
 TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
     platform::sys::TestClock clock(5000);
@@ -117,13 +80,13 @@ TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
         for (int i = 1; i <= f.Animations.UBound(); ++i) f.Animations(i).Render();
         for (int i = 1; i <= f.Sliders.UBound(); ++i) f.Sliders(i).Render();
         for (int i = 1; i <= f.ComboBoxes.UBound(); ++i) f.ComboBoxes(i).Render();
-        FIBITMAP* shot = Shot(mod_QuillonEx::EngineDevice(), kW, kH);
+        FIBITMAP* shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), kW, kH);
         init.EndRender();
         const std::string golden = std::string(QX_TEST_DATA_DIR) + "/form.png";
-        if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        if (toolkit::test::UpdatingGolden()) {
             EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
         } else {
-            EXPECT_EQ(Differing(shot, golden), 0) << "pixels differ from " << golden;
+            EXPECT_EQ(toolkit::test::CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
         }
         FreeImage_Unload(shot);
         // The sample installation's description builds the platform client's windows too.

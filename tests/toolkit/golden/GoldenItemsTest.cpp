@@ -14,6 +14,7 @@
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
 #include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "tools/uiwriter/Base64.h"
 #include "toolkit/controls/UI_clsComboBox.h"
 #include "toolkit/controls/UI_clsListBox.h"
@@ -21,9 +22,6 @@
 #include "toolkit/core/UI_SharedState.h"
 
 namespace toolkit::test {
-
-FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h);
-int CompareWithGolden(FIBITMAP* shot, const std::string& golden, int w, int h);
 
 namespace {
 
@@ -124,13 +122,7 @@ TEST(EngineItems, GoldenRankingComboAndSlots) {
     EXPECT_EQ(number.NumberShown(), 3);
     EXPECT_EQ(skill.SkillState(), 2);
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/items.png";
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden, kW, kH), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
 #include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "toolkit/controls/UI_clsListBoxEx.h"
 #include "toolkit/controls/UI_clsListView.h"
 #include "toolkit/controls/UI_clsMiniGame.h"
@@ -19,20 +20,11 @@
 
 namespace toolkit::test {
 
-FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h);
-int CompareWithGolden(FIBITMAP* shot, const std::string& golden, int w, int h);
-
 namespace {
 
-void CheckGolden(FIBITMAP* shot, const std::string& name, int w, int h) {
+void CheckGolden(FIBITMAP* shot, const std::string& name) {
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden, w, h), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
 }
 
 FIBITMAP* GradientBitmap(int w, int h) {
@@ -121,7 +113,7 @@ TEST(EngineLists, GoldenFriendsTreeAndListView) {
     FIBITMAP* shot = BackBuffer(host.Device(), kW, kH);
     host.EndFrame();
     EXPECT_EQ(tree.Tip().Visible(), kTrue);
-    CheckGolden(shot, "lists.png", kW, kH);
+    CheckGolden(shot, "lists.png");
 }
 
 TEST(EngineLists, GoldenMiniGameMidSequence) {
@@ -153,7 +145,7 @@ TEST(EngineLists, GoldenMiniGameMidSequence) {
     FIBITMAP* shot = BackBuffer(host.Device(), kW, kH);
     host.EndFrame();
     EXPECT_EQ(game.iComboNum(), 12);
-    CheckGolden(shot, "minigame.png", kW, kH);
+    CheckGolden(shot, "minigame.png");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
 #include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "toolkit/controls/UI_clsCmdFormat.h"
 #include "toolkit/controls/UI_clsLabel.h"
 #include "toolkit/controls/UI_clsSpeak.h"
@@ -22,9 +23,6 @@
 #include "toolkit/core/UI_clsGetImg.h"
 
 namespace toolkit::test {
-
-FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h);
-int CompareWithGolden(FIBITMAP* shot, const std::string& golden, int w, int h);
 
 namespace {
 
@@ -79,12 +77,12 @@ protected:
         FIBITMAP* shot = BackBuffer(host->Device(), w, h);
         host->EndFrame();
         const std::string golden = std::string(QX_TEST_DATA_DIR) + "/" + name;
-        if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        if (UpdatingGolden()) {
             EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
             FreeImage_Unload(shot);
             return;
         }
-        EXPECT_EQ(CompareWithGolden(shot, golden, w, h), 0) << "pixels differ from " << golden;
+        EXPECT_EQ(CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
         FreeImage_Unload(shot);
     }
 

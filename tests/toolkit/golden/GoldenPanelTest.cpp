@@ -10,6 +10,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/text/TextCodec.h"
 #include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "tests/toolkit/support/SamplePanel.h"
 #include "toolkit/controls/UI_clsAnimation.h"
 #include "toolkit/core/UI_EngineLink.h"
@@ -95,52 +96,6 @@ TEST_F(EngineToolkit, AnimationsReachTheScreenParticleExportsByName) {
     EXPECT_EQ(a.hParticleID(), 0);
 }
 
-}  // namespace
-
-FIBITMAP* BackBuffer(gfx::IDevice* device, int w, int h) {
-    gfx::RefPtr<gfx::ISurface> back;
-    device->GetBackBuffer(0, gfx::BackBufferType::Mono, back.put());
-    gfx::LockedRect locked;
-    const gfx::Rect r{0, 0, w, h};
-    back->LockRect(&locked, &r, 0);
-    FIBITMAP* image = FreeImage_Allocate(w, h, 24);
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
-        BYTE* row = FreeImage_GetScanLine(image, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            row[3 * x + FI_RGBA_RED] = (src[x] >> 16) & 0xFF;
-            row[3 * x + FI_RGBA_GREEN] = (src[x] >> 8) & 0xFF;
-            row[3 * x + FI_RGBA_BLUE] = src[x] & 0xFF;
-        }
-    }
-    back->UnlockRect();
-    return image;
-}
-
-// Pixels of `shot` (24-bit) that differ from the PNG `golden`; a copy of a differing shot is
-// left in the test folder. -1 when the golden image cannot be read.
-int CompareWithGolden(FIBITMAP* shot, const std::string& golden, int w, int h) {
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!want) return -1;
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    int differing = 0;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(shot, y);
-        const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int i = 0; i < 3 * w; i += 3)
-            if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differing;
-    }
-    FreeImage_Unload(want24);
-    if (differing) {
-        const std::string name = golden.substr(golden.find_last_of('/') + 1);
-        FreeImage_Save(FIF_PNG, shot, (::testing::TempDir() + "/actual_" + name).c_str(), 0);
-    }
-    return differing;
-}
-
-namespace {
-
 TEST_F(EngineToolkit, GoldenPanel) {
     SamplePanel panel;
     constexpr int kW = 512, kH = 360;
@@ -148,13 +103,7 @@ TEST_F(EngineToolkit, GoldenPanel) {
     FIBITMAP* shot = BackBuffer(host->Device(), kW, kH);
     host->EndFrame();
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/panel.png";
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden, kW, kH), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
 }
 
 }  // namespace

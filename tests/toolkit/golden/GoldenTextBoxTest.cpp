@@ -10,13 +10,11 @@
 #include "platform/gfx/Device.h"
 #include "platform/system/Clock.h"
 #include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "toolkit/controls/UI_clsTextBox.h"
 #include "toolkit/core/UI_SharedState.h"
 
 namespace toolkit::test {
-
-FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h);
-int CompareWithGolden(FIBITMAP* shot, const std::string& golden, int w, int h);
 
 namespace {
 
@@ -69,13 +67,7 @@ TEST(EngineTextBox, GoldenChatList) {
     FIBITMAP* shot = BackBuffer(host.Device(), kW, kH);
     host.EndFrame();
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/textbox.png";
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
-        FreeImage_Unload(shot);
-        GTEST_SKIP() << "golden image rewritten";
-    }
-    EXPECT_EQ(CompareWithGolden(shot, golden, kW, kH), 0) << "pixels differ from " << golden;
-    FreeImage_Unload(shot);
+    ExpectGolden(shot, golden);
     list.Delete();
     box.Delete();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/support/GoldenImage.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 
 namespace {
@@ -75,31 +76,13 @@ int CompareChatWindow(const std::string& shotPath) {
                                    kChatWinTop + kChatWinHeight);
     FreeImage_Unload(shot24);
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_chat_session.png";
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    if (toolkit::test::UpdatingGolden()) {
         FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
         FreeImage_Unload(got);
         return 0;
     }
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!want) {
-        FreeImage_Unload(got);
-        return -1;
-    }
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    int differing = 0;
-    for (int y = 0; y < kChatWinHeight; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(got, y);
-        const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int x = 0; x < kChatWinWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(a[3 * x + c] - b[3 * x + c]) > kPictureLevels) {
-                    ++differing;
-                    break;
-                }
-    }
-    if (differing) FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_chat_session_actual.png").c_str(), 0);
-    FreeImage_Unload(want24);
+    const int differing =
+        toolkit::test::CompareWithGolden(got, golden, {kPictureLevels, nullptr, "demo_chat_session_actual.png"});
     FreeImage_Unload(got);
     return differing;
 }

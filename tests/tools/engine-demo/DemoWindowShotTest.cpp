@@ -16,6 +16,7 @@
 
 #include "platform/system/Files.h"
 #include "platform/system/Process.h"
+#include "tests/toolkit/support/GoldenImage.h"
 
 namespace {
 
@@ -51,36 +52,15 @@ constexpr ShotPart kParts[] = {
 int ComparePart(FIBITMAP* shot24, const ShotPart& part) {
     FIBITMAP* got = FreeImage_Copy(shot24, part.left, part.top, part.left + part.width, part.top + part.height);
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/" + part.picture;
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    if (toolkit::test::UpdatingGolden()) {
         FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
         FreeImage_Unload(got);
         return 0;
     }
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!want) {
-        FreeImage_Unload(got);
-        return -1;
-    }
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    int differing = 0;
-    for (int y = 0; y < part.height; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(got, y);
-        const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int x = 0; x < part.width; ++x) {
-            const BYTE* p = a + 3 * x;
-            const BYTE* q = b + 3 * x;
-            if (part.onlyPainted && q[0] == 0 && q[1] == 0 && q[2] == 0) continue;
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(p[c] - q[c]) > kLevels) {
-                    ++differing;
-                    break;
-                }
-        }
-    }
-    if (differing)
-        FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/actual_" + part.picture).c_str(), 0);
-    FreeImage_Unload(want24);
+    toolkit::test::GoldenTolerance tolerance{kLevels, nullptr, {}};
+    if (part.onlyPainted)
+        tolerance.skip = [](int, int, const BYTE* want) { return want[0] == 0 && want[1] == 0 && want[2] == 0; };
+    const int differing = toolkit::test::CompareWithGolden(got, golden, tolerance);
     FreeImage_Unload(got);
     return differing;
 }
@@ -108,34 +88,14 @@ TEST(EngineDemo, ScriptedToolkitWindowMatchesThePicture) {
     FreeImage_Unload(shot24);
     ASSERT_NE(got, nullptr);
     const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_window.png";
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    if (toolkit::test::UpdatingGolden()) {
         ASSERT_TRUE(FreeImage_Save(FIF_PNG, got, golden.c_str(), 0));
         FreeImage_Unload(got);
         GTEST_SKIP() << "golden image rewritten";
     }
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    ASSERT_NE(want, nullptr) << golden;
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    const int w = static_cast<int>(FreeImage_GetWidth(got)), h = static_cast<int>(FreeImage_GetHeight(got));
-    ASSERT_EQ(static_cast<int>(FreeImage_GetWidth(want24)), w);
-    ASSERT_EQ(static_cast<int>(FreeImage_GetHeight(want24)), h);
-    int differing = 0;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(got, h - 1 - y);
-        const BYTE* b = FreeImage_GetScanLine(want24, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            if (InCursorBox(x, y)) continue;
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(a[3 * x + c] - b[3 * x + c]) > kLevels) {
-                    ++differing;
-                    break;
-                }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
-    if (differing) FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_window_actual.png").c_str(), 0);
-    FreeImage_Unload(want24);
+    const auto inCursorBox = [](int x, int y, const BYTE*) { return InCursorBox(x, y); };
+    EXPECT_EQ(toolkit::test::CompareWithGolden(got, golden, {kLevels, inCursorBox, "demo_window_actual.png"}), 0)
+        << "pixels differ from " << golden;
     FreeImage_Unload(got);
 }
 

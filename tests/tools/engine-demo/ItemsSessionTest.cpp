@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/support/GoldenImage.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 
 namespace {
@@ -99,27 +100,8 @@ int CompareItemsWindow(const std::string& shotPath) {
         FreeImage_Unload(got);
         return 0;
     }
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!want) {
-        FreeImage_Unload(got);
-        return -1;
-    }
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    int differing = 0;
-    for (int y = 0; y < kItemsShotHeight; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(got, y);
-        const BYTE* b = FreeImage_GetScanLine(want24, y);
-        for (int x = 0; x < kItemsShotWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(a[3 * x + c] - b[3 * x + c]) > kItemsLevels) {
-                    ++differing;
-                    break;
-                }
-    }
-    if (differing)
-        FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/demo_items_session_actual.png").c_str(), 0);
-    FreeImage_Unload(want24);
+    const int differing =
+        toolkit::test::CompareWithGolden(got, golden, {kItemsLevels, nullptr, "demo_items_session_actual.png"});
     FreeImage_Unload(got);
     return differing;
 }
