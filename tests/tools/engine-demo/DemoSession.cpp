@@ -277,6 +277,11 @@ DemoState DemoSession::Xdotool(const std::vector<std::string>& args) {
     return Sync();
 }
 
+DemoState DemoSession::SyncUntil(DemoState state, const std::function<bool(const DemoState&)>& done, int frames) {
+    for (int i = 0; i < frames && state.ok && !done(state); ++i) state = Sync();
+    return state;
+}
+
 DemoState DemoSession::MoveTo(int x, int y) {
     // xdotool's --sync waits for the pointer to move, which it never does when it is already
     // there: the wait would run into its bound.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     DemoState Xdotool(const std::vector<std::string>& args);
     // Has the demo take in and handle every input sent so far, draw a frame and answer.
     DemoState Sync();
+    // `state` when `done` holds for it, else further frames (Sync) until it does, at most
+    // `frames` of them: the toolkit may show what the pointer did a frame or two after the
+    // pointer's event (GTK hands motion over with the next frame of the window).
+    DemoState SyncUntil(DemoState state, const std::function<bool(const DemoState&)>& done, int frames = 40);
 
     // Pointer and button in the demo's client coordinates; each followed by Sync().
     DemoState MoveTo(int x, int y);
