@@ -79,4 +79,22 @@ void ExpectGolden(FIBITMAP* shot, const std::string& golden) {
     FreeImage_Unload(shot);
 }
 
+int CompareShotRegion(const std::string& shotPath, int left, int top, int w, int h, const std::string& golden,
+                      const GoldenTolerance& tolerance) {
+    FIBITMAP* shot = FreeImage_Load(FIF_PNG, shotPath.c_str(), 0);
+    if (!shot) return -1;
+    FIBITMAP* shot24 = FreeImage_ConvertTo24Bits(shot);
+    FreeImage_Unload(shot);
+    FIBITMAP* got = FreeImage_Copy(shot24, left, top, left + w, top + h);
+    FreeImage_Unload(shot24);
+    if (UpdatingGolden()) {
+        FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
+        FreeImage_Unload(got);
+        return 0;
+    }
+    const int differing = CompareWithGolden(got, golden, tolerance);
+    FreeImage_Unload(got);
+    return differing;
+}
+
 }  // namespace toolkit::test

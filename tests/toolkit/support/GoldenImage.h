@@ -29,6 +29,12 @@ struct GoldenTolerance {
 // test folder. -1 when the golden image cannot be read or has another size.
 int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance = {});
 
+// The w x h region at (left, top) of the PNG screenshot `shotPath` against the PNG `golden`
+// (rewritten with QX_UPDATE_GOLDEN=1, then 0): differing pixels as CompareWithGolden counts them,
+// -1 when the screenshot cannot be read.
+int CompareShotRegion(const std::string& shotPath, int left, int top, int w, int h, const std::string& golden,
+                      const GoldenTolerance& tolerance = {});
+
 // `shot` (unloaded here) expected to match `golden` exactly; with QX_UPDATE_GOLDEN=1 it is written
 // there instead and the test is marked skipped.
 void ExpectGolden(FIBITMAP* shot, const std::string& golden);

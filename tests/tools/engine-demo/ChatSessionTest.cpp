@@ -68,23 +68,9 @@ const std::string kLinkContent = "0\x1c" "rules\x1c" "go\x1c[赛事规则]";
 // Pixels of the chat window differing from the committed picture by more than kPictureLevels in
 // a channel; -1 when a picture is missing.
 int CompareChatWindow(const std::string& shotPath) {
-    FIBITMAP* shot = FreeImage_Load(FIF_PNG, shotPath.c_str(), 0);
-    if (!shot) return -1;
-    FIBITMAP* shot24 = FreeImage_ConvertTo24Bits(shot);
-    FreeImage_Unload(shot);
-    FIBITMAP* got = FreeImage_Copy(shot24, kChatWinLeft, kChatWinTop, kChatWinLeft + kChatWinWidth,
-                                   kChatWinTop + kChatWinHeight);
-    FreeImage_Unload(shot24);
-    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_chat_session.png";
-    if (toolkit::test::UpdatingGolden()) {
-        FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
-        FreeImage_Unload(got);
-        return 0;
-    }
-    const int differing =
-        toolkit::test::CompareWithGolden(got, golden, {kPictureLevels, nullptr, "demo_chat_session_actual.png"});
-    FreeImage_Unload(got);
-    return differing;
+    return toolkit::test::CompareShotRegion(shotPath, kChatWinLeft, kChatWinTop, kChatWinWidth, kChatWinHeight,
+                                            std::string(QX_TEST_DATA_DIR) + "/demo_chat_session.png",
+                                            {kPictureLevels, nullptr, "demo_chat_session_actual.png"});
 }
 
 TEST(ChatSession, RealInputEditsSendsAndRecalls) {

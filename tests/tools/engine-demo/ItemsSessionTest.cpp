@@ -87,23 +87,9 @@ struct ItemsStep {
 // Pixels of the items window differing from the committed picture by more than kItemsLevels in
 // a channel; -1 when a picture is missing.
 int CompareItemsWindow(const std::string& shotPath) {
-    FIBITMAP* shot = FreeImage_Load(FIF_PNG, shotPath.c_str(), 0);
-    if (!shot) return -1;
-    FIBITMAP* shot24 = FreeImage_ConvertTo24Bits(shot);
-    FreeImage_Unload(shot);
-    FIBITMAP* got = FreeImage_Copy(shot24, kItemsShotLeft, kItemsShotTop, kItemsShotLeft + kItemsShotWidth,
-                                   kItemsShotTop + kItemsShotHeight);
-    FreeImage_Unload(shot24);
-    const std::string golden = std::string(QX_TEST_DATA_DIR) + "/demo_items_session.png";
-    if (const char* update = std::getenv("QX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        FreeImage_Save(FIF_PNG, got, golden.c_str(), 0);
-        FreeImage_Unload(got);
-        return 0;
-    }
-    const int differing =
-        toolkit::test::CompareWithGolden(got, golden, {kItemsLevels, nullptr, "demo_items_session_actual.png"});
-    FreeImage_Unload(got);
-    return differing;
+    return toolkit::test::CompareShotRegion(shotPath, kItemsShotLeft, kItemsShotTop, kItemsShotWidth, kItemsShotHeight,
+                                            std::string(QX_TEST_DATA_DIR) + "/demo_items_session.png",
+                                            {kItemsLevels, nullptr, "demo_items_session_actual.png"});
 }
 
 TEST(ItemsSession, RealInputScrollsChoosesDragsAndWipes) {
