@@ -62,6 +62,7 @@ run: build
 	sh tools/run-main.sh $(BUILD)
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	@set -e; for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:

@@ -6,8 +6,8 @@
 set(QX_UNITY_BATCH 8 CACHE STRING "C++ files compiled together in one batch (1: each alone)")
 
 # qx_unity(target [EXCLUDE regex]): batches the target's sources below the source tree (not the
-# generated ones); files matching EXCLUDE (for example files that set instruction-set macros) stay
-# alone.
+# generated ones); files whose path relative to the source tree matches EXCLUDE (for example files
+# that set instruction-set macros) stay alone.
 function(qx_unity target)
   cmake_parse_arguments(A "" "EXCLUDE" "" ${ARGN})
   if(NOT TARGET ${target} OR QX_UNITY_BATCH LESS 2)
@@ -25,8 +25,9 @@ function(qx_unity target)
     cmake_path(NORMAL_PATH s)
     string(FIND "${s}" "${CMAKE_SOURCE_DIR}/" _in)
     string(FIND "${s}" "${CMAKE_BINARY_DIR}/" _generated)
+    file(RELATIVE_PATH _rel_s "${CMAKE_SOURCE_DIR}" "${s}")
     if(NOT s MATCHES "\\.cpp$" OR NOT _in EQUAL 0 OR _generated EQUAL 0
-       OR (A_EXCLUDE AND s MATCHES "${A_EXCLUDE}"))
+       OR (A_EXCLUDE AND _rel_s MATCHES "${A_EXCLUDE}"))
       list(APPEND _keep "${s}")
       continue()
     endif()

@@ -125,7 +125,9 @@ TEST_F(UpdateRoads, CompleteOrOverlongPackagesOnDisk) {
         EXPECT_EQ(Path(), (std::vector<int32_t>{1, 4, 5, 6, 2, 10}));
         const auto fetched = Requests("/packages/");
         EXPECT_EQ(fetched.size() - before, overlong ? 1u : 0u);
-        if (overlong) EXPECT_NE(fetched.back().find("|-|200|"), std::string::npos) << fetched.back();
+        if (overlong) {
+            EXPECT_NE(fetched.back().find("|-|200|"), std::string::npos) << fetched.back();
+        }
         win::DestroyWindow(owner);
         owner = 0;
         received.clear();

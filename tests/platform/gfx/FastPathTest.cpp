@@ -7,15 +7,6 @@
 namespace gfxtest {
 namespace {
 
-std::vector<uint32_t> Noise(uint32_t n, uint32_t seed) {
-    std::vector<uint32_t> v(n);
-    for (uint32_t& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = seed;
-    }
-    return v;
-}
-
 struct SpriteCase {
     const char* name;
     float x0, y0, x1, y1;

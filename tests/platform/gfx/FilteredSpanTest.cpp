@@ -12,17 +12,6 @@
 namespace gfxtest {
 namespace {
 
-uint32_t NextRandom(uint32_t& seed) {
-    seed = seed * 1664525u + 1013904223u;
-    return seed;
-}
-
-std::vector<uint32_t> Noise(uint32_t n, uint32_t seed) {
-    std::vector<uint32_t> v(n);
-    for (uint32_t& x : v) x = NextRandom(seed);
-    return v;
-}
-
 TEST(FilteredSpanTest, VectorBilinearRowsMatchTheSampler) {
     // Rows of coordinates mostly inside the texture, some past every edge; every weight extreme
     // (fractions 0, 128, 255) and every texel value extreme occur.
@@ -120,15 +109,15 @@ TEST(FilteredSpanTest, ConstantVRowsMatchTheSampler) {
     EXPECT_FALSE(FilterRowConstantV(view, s, fu, int32_t(h) * 256 - 100, 8, out));
 }
 
-struct Quad {
+struct PictureQuad {
     const char* name;
     float x[4], y[4];  // strip order: top-left, top-right, bottom-left, bottom-right of the picture
     float u0, v0, u1, v1;
 };
 
-Quad Rotated(const char* name, float cx, float cy, float w, float h, float angle, float u0, float v0, float u1,
+PictureQuad Rotated(const char* name, float cx, float cy, float w, float h, float angle, float u0, float v0, float u1,
              float v1) {
-    Quad q{name, {}, {}, u0, v0, u1, v1};
+    PictureQuad q{name, {}, {}, u0, v0, u1, v1};
     const float px[4] = {-w / 2, w / 2, -w / 2, w / 2}, py[4] = {-h / 2, -h / 2, h / 2, h / 2};
     for (int i = 0; i < 4; ++i) {
         q.x[i] = cx + px[i] * std::cos(angle) - py[i] * std::sin(angle);
@@ -137,7 +126,7 @@ Quad Rotated(const char* name, float cx, float cy, float w, float h, float angle
     return q;
 }
 
-std::vector<uint32_t> Render(const Quad& q, uint32_t address, bool linear, Color diffuse, bool fast) {
+std::vector<uint32_t> Render(const PictureQuad& q, uint32_t address, bool linear, Color diffuse, bool fast) {
     auto dev = MakeDevice(71, 53);
     SetFastPaths(dev.get(), fast);
     const auto bg = Noise(53, 3);
@@ -171,7 +160,7 @@ std::vector<uint32_t> Render(const Quad& q, uint32_t address, bool linear, Color
 }
 
 TEST(FilteredSpanTest, ScaledAndRotatedQuadsMatchTheGeneralPath) {
-    const Quad quads[] = {
+    const PictureQuad quads[] = {
         {"magnified 1.25", {-0.5f, 28.25f, -0.5f, 28.25f}, {-0.5f, -0.5f, 20.75f, 20.75f}, 0, 0, 1, 1},
         {"magnified 2.6, texels past every edge",
          {3.3f, 68.1f, 3.3f, 68.1f}, {1.7f, 1.7f, 51.2f, 51.2f}, -0.3f, -0.25f, 1.4f, 1.3f},
@@ -183,7 +172,7 @@ TEST(FilteredSpanTest, ScaledAndRotatedQuadsMatchTheGeneralPath) {
     };
     const uint32_t modes[] = {TextureAddress::Wrap, TextureAddress::Mirror, TextureAddress::Clamp,
                               TextureAddress::Border, TextureAddress::MirrorOnce};
-    for (const Quad& q : quads)
+    for (const PictureQuad& q : quads)
         for (uint32_t mode : modes)
             for (bool linear : {true, false})
                 for (Color diffuse : {0xFFFFFFFFu, 0xC080FF40u}) {

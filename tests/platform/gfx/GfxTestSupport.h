@@ -13,6 +13,18 @@ namespace gfxtest {
 
 using namespace platform::gfx;
 
+// A fixed pseudo-random sequence (a linear congruential step): the same values every run.
+inline uint32_t NextRandom(uint32_t& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+}
+
+inline std::vector<uint32_t> Noise(uint32_t n, uint32_t seed) {
+    std::vector<uint32_t> v(n);
+    for (uint32_t& x : v) x = NextRandom(seed);
+    return v;
+}
+
 inline RefPtr<IDevice> MakeDevice(uint32_t w, uint32_t h, bool depth = false, WindowHandle window = 7) {
     PresentParameters pp;
     pp.backBufferWidth = w;

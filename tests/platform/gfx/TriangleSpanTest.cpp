@@ -231,7 +231,9 @@ TEST(TriangleSpanTest, PerspectiveIsOffOnlyForBitEqualRhw) {
         platform::gfx::SetupTriangle(v[0], v[1], v[2], 1, s);
         EXPECT_EQ(s.perspective, c.perspective) << c.rhw[0] << " " << c.rhw[1] << " " << c.rhw[2];
         // Affine planes hold the attribute itself (1 over 10 pixels along x), not attribute x rhw.
-        if (!c.perspective) EXPECT_EQ(s.attr[0].dx, 0.1f);
+        if (!c.perspective) {
+            EXPECT_EQ(s.attr[0].dx, 0.1f);
+        }
     }
 }
 

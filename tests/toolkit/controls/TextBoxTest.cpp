@@ -113,7 +113,9 @@ TEST_F(TextBoxTest, CreationGeometry) {
         EXPECT_EQ(s.WidthFrame, c.widthFrame) << c.name;
         EXPECT_EQ(s.RowHeight, 12) << c.name;
         EXPECT_EQ(s.Enabled, c.itype == 3 ? kFalse : kTrue) << c.name;
-        if (c.barLeft >= 0) EXPECT_EQ(box.ScrollBar().Left(), c.barLeft) << c.name;
+        if (c.barLeft >= 0) {
+            EXPECT_EQ(box.ScrollBar().Left(), c.barLeft) << c.name;
+        }
     }
 }
 
@@ -213,9 +215,11 @@ TEST_F(TextBoxTest, FaceCodesInInputBoxes) {
         EXPECT_EQ(box.Cells()[2].Kind, 1) << c.name;
         EXPECT_EQ(box.text(), u"a" + c.cells[1] + (c.cells.size() == 4 ? u"2b" : u"b")) << c.name;
         // Cells follow each other without gaps.
-        for (size_t i = 2; i < box.Cells().size(); ++i)
-            if (box.Cells()[i].Row == box.Cells()[i - 1].Row)
+        for (size_t i = 2; i < box.Cells().size(); ++i) {
+            if (box.Cells()[i].Row == box.Cells()[i - 1].Row) {
                 EXPECT_EQ(box.Cells()[i].X, box.Cells()[i - 1].X + box.Cells()[i - 1].Width) << c.name;
+            }
+        }
     }
 }
 
@@ -501,7 +505,9 @@ TEST_F(TextBoxTest, FilterShowByChannel) {
         for (size_t l = 1; l < box.MessageLines().size(); ++l) {
             const auto& run = box.MessageRuns()[static_cast<size_t>(box.MessageLines()[l].FirstRun)];
             EXPECT_EQ(run.Row >= 0, c.shown[l - 1]) << c.name << " line " << l;
-            if (c.shown[l - 1]) EXPECT_EQ(run.Row, next++) << c.name;  // shown lines renumbered from 0
+            if (c.shown[l - 1]) {  // shown lines renumbered from 0
+                EXPECT_EQ(run.Row, next++) << c.name;
+            }
         }
     }
 }

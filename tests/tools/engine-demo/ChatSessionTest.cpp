@@ -142,7 +142,9 @@ TEST(ChatSession, RealInputEditsSendsAndRecalls) {
             std::printf("%s:%s\n", step.name, all.c_str());
         }
         for (const auto& [field, want] : step.expect) EXPECT_EQ(state[field], want) << field;
-        if (step.clipboard) EXPECT_EQ(session.Clipboard(), step.clipboard);
+        if (step.clipboard) {
+            EXPECT_EQ(session.Clipboard(), step.clipboard);
+        }
     }
     const std::string shot = ::testing::TempDir() + "/demo_chat_session.png";
     ASSERT_TRUE(session.SaveFrame(shot));
