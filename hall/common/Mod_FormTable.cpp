@@ -1,6 +1,9 @@
 // The forms table and the control adders (part of Mod_Form).
 #include "hall/common/Mod_Form.h"
 
+#include <limits>
+#include <utility>
+
 #include "platform/text/StringOps.h"
 
 namespace Mod_Form {
@@ -46,9 +49,27 @@ void PlacePicture(FormRecord& f, tk::UI_clsPicture& p, float x, float y, float w
     p.Settext(text);
 }
 
-[[noreturn]] void AdderNotAvailable(const char* adder, const char* kind) {
-    throw platform::sys::VbError(platform::sys::err::kInvalidCall,
-                                 std::string(adder) + ": the " + kind + " control is not available");
+// A control position in the type of the member that takes it; outside that type: error 6.
+template <class Position>
+Position CheckedPosition(int64_t v) {
+    if (v < std::numeric_limits<Position>::min() || v > std::numeric_limits<Position>::max())
+        throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+    return static_cast<Position>(v);
+}
+
+// The first steps the adders of scrolled panels share (formatted-text panels, tree views,
+// grouped lists): a new control made from the skin's scroll-bar elements, then placed at the
+// window's position plus (x, y).
+template <class Control>
+Control& AddScrolledPanel(FormRecord& f, ControlArray<Control>& array, int32_t x, int32_t y,
+                          std::u16string_view skinName, std::u16string_view up, std::u16string_view down,
+                          std::u16string_view thumb, std::u16string_view slot) {
+    using Position = decltype(std::declval<Control&>().Left());
+    Control& c = array.Grow();
+    c.CreateFromSkin(skinName, up, down, thumb, slot);
+    c.SetLeft(CheckedPosition<Position>(int64_t{f.DxForm().Left()} + x));
+    c.SetTop(CheckedPosition<Position>(int64_t{f.DxForm().Top()} + y));
+    return c;
 }
 
 }  // namespace
@@ -63,9 +84,12 @@ void FormRecord::ResetArrays() {
     TextBoxes.Reset();
     ComboBoxes.Reset();
     CmdFormats.Reset();
+    TreeViews.Reset();
     Louvers.Reset();
+    ListViews.Reset();
     Animations.Reset();
     ToolTips.Reset();
+    ListBoxExs.Reset();
     Sliders.Reset();
 }
 
@@ -80,9 +104,12 @@ int32_t FormRecord::ArrayUBound(int16_t arrayNumber) const {
         case kTextBoxes: return TextBoxes.UBound();
         case kComboBoxes: return ComboBoxes.UBound();
         case kCmdFormats: return CmdFormats.UBound();
+        case kTreeViews: return TreeViews.UBound();
         case kLouvers: return Louvers.UBound();
+        case kListViews: return ListViews.UBound();
         case kAnimations: return Animations.UBound();
         case kToolTips: return ToolTips.UBound();
+        case kListBoxExs: return ListBoxExs.UBound();
         case kSliders: return Sliders.UBound();
         default: return -1;
     }
@@ -178,11 +205,15 @@ void AddListBox(int16_t window, int32_t x, int32_t y, int32_t width, int32_t hei
     l.SetTop(f.DxForm().Top() + y);
 }
 
-// Least body until the grouped list control exists.
-void AddListBoxEx(int16_t window, int32_t, int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view,
-                  std::u16string_view, std::u16string_view, std::u16string_view) {
-    Forms(window);
-    AdderNotAvailable("AddListBoxEx", "grouped list");
+void AddListBoxEx(int16_t window, int32_t x, int32_t y, int32_t width, int32_t height,
+                  std::u16string_view skinName, std::u16string_view up, std::u16string_view down,
+                  std::u16string_view thumb, std::u16string_view slot) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsListBoxEx& l = AddScrolledPanel(f, f.ListBoxExs, x, y, skinName, up, down, thumb, slot);
+    l.Setwidth(width);
+    l.Setheight(height);
+    l.SetfontSize(9);
+    l.SetAlwaysSelect(tk::kTrue);
 }
 
 void AddPicture(int16_t window, const std::string& path, float x, float y, float width, float height,
@@ -306,19 +337,20 @@ void AddCmdFormat(int16_t window, int16_t x, int16_t y, int16_t width, int16_t h
                   std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
                   std::u16string_view slot) {
     FormRecord& f = Forms(window);
-    tk::UI_clsCmdFormat& c = f.CmdFormats.Grow();
-    c.CreateFromSkin(skinName, up, down, thumb, slot);
-    c.SetLeft(f.DxForm().Left() + x);
-    c.SetTop(f.DxForm().Top() + y);
+    tk::UI_clsCmdFormat& c = AddScrolledPanel(f, f.CmdFormats, x, y, skinName, up, down, thumb, slot);
     c.Setheight(height);
     c.Setwidth(width);
 }
 
-// Least body until the tree view control exists.
-void AddTreeView(int16_t window, int16_t, int16_t, int16_t, int16_t, std::u16string_view, std::u16string_view,
-                 std::u16string_view, std::u16string_view, std::u16string_view) {
-    Forms(window);
-    AdderNotAvailable("AddTreeView", "tree view");
+void AddTreeView(int16_t window, int16_t x, int16_t y, int16_t width, int16_t height, std::u16string_view skinName,
+                 std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
+                 std::u16string_view slot) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsTreeView& t = AddScrolledPanel(f, f.TreeViews, x, y, skinName, up, down, thumb, slot);
+    t.Setheight(height);
+    t.Setwidth(width);
+    t.SetiRow_Height(20);
+    t.SetiDistance_Shrink(10);
 }
 
 void AddLouver(int16_t window, int32_t left, int32_t top, int32_t width, int32_t height, int16_t frame,
