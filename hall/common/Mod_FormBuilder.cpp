@@ -72,6 +72,15 @@ constexpr int32_t kLargestComposedSide = 8192;
 
 bool ComposableSide(int32_t side) { return side >= 0 && side <= kLargestComposedSide; }
 
+// The farthest from the client area's corner a grouped list may be placed: its layout adds its
+// width and its scroll bar's to its position.
+constexpr int64_t kFarthestPlacement = int64_t{1} << 24;
+
+bool Placeable(int32_t windowSide, int32_t offset) {
+    const int64_t at = int64_t{windowSide} + offset;
+    return at >= -kFarthestPlacement && at <= kFarthestPlacement;
+}
+
 bool IsUseRes(const std::u16string& text) { return text.find(u"UseRes") != std::u16string::npos; }
 
 bool IsLineSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -514,6 +523,9 @@ void FormBuilder::ListBoxEx() {
     const auto bar = SkinAndBar();
     if (!bar) return;
     if (!ComposableSide(W) || !ComposableSide(H)) return;  // its layout works in pixels of its width
+    const tk::UI_clsForm* form = nullptr;
+    if (!BuildStep([&] { form = &Record().DxForm(); })) return;
+    if (!Placeable(form->Left(), X) || !Placeable(form->Top(), Y)) return;
     const int32_t before = Record().ListBoxExs.UBound();
     BuildStep([&] { AddListBoxEx(window_, X, Y, W, H, bar->skin, bar->up, bar->down, bar->roll, bar->slot); });
     if (!QX_CREATED(ListBoxExs, before)) return;

@@ -218,7 +218,7 @@ TEST_F(FormBuilder, ListsPicturesAndCombosWithTheirAfterSteps) {
     EXPECT_EQ(t.fontSize(), 14);
     EXPECT_EQ(t.TextColor(), 0xFF00FF00u);
     // Grouped lists: Lie2 carries Lie1's Y, W and H and, without "FS", keeps the adder's font
-    // size; Lie3 would be 100000 pixels wide: none.
+    // size; Lie3 would be 100000 pixels wide and Lie4 two thousand million pixels off: none.
     ASSERT_EQ(f.ListBoxExs.UBound(), 2);
     tk::UI_clsListBoxEx& g1 = f.ListBoxExs(1);
     tk::UI_clsListBoxEx& g2 = f.ListBoxExs(2);
