@@ -419,8 +419,8 @@ void FormBuilder::TreeView() {
     const int32_t before = Record().TreeViews.UBound();
     BuildStep([&] {
         AddTreeView(window_, txt::CInt(static_cast<double>(X)), txt::CInt(static_cast<double>(Y)),
-                    txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), bar->skin, bar->up, bar->down,
-                    bar->roll, bar->slot);
+                             txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), bar->skin, bar->up,
+                             bar->down, bar->roll, bar->slot);
     });
     if (!QX_CREATED(TreeViews, before)) return;
     tk::UI_clsTreeView& t = Record().TreeViews(Record().TreeViews.UBound());
@@ -508,8 +508,8 @@ void FormBuilder::CmdFormat() {
     const int32_t before = Record().CmdFormats.UBound();
     BuildStep([&] {
         AddCmdFormat(window_, txt::CInt(static_cast<double>(X)), txt::CInt(static_cast<double>(Y)),
-                     txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), bar->skin, bar->up, bar->down,
-                     bar->roll, bar->slot);
+                              txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), bar->skin, bar->up,
+                              bar->down, bar->roll, bar->slot);
     });
     if (!QX_CREATED(CmdFormats, before)) return;
     tk::UI_clsCmdFormat& c = Record().CmdFormats(Record().CmdFormats.UBound());

@@ -197,7 +197,8 @@ TEST_F(FormTable, APositionOutsideTheControlsTypeFailsAfterTheArrayGrew) {
     EXPECT_EQ(Forms(w).TreeViews(2).Left(), 32767);
     // A grouped list takes 32-bit ones.
     const int16_t far = NewWindow(2147480000, 0);
-    EXPECT_THROW(AddListBoxEx(far, 10000, 0, 80, 60, u"ctl", u"Up", u"Down", u"Thumb", u"Slot"), platform::sys::VbError);
+    EXPECT_THROW(AddListBoxEx(far, 10000, 0, 80, 60, u"ctl", u"Up", u"Down", u"Thumb", u"Slot"),
+                 platform::sys::VbError);
     EXPECT_EQ(Forms(far).ListBoxExs.UBound(), 1);
 }
 

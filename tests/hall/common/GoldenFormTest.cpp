@@ -99,7 +99,8 @@ TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
         for (int i = 1; i <= f.Sliders.UBound(); ++i) f.Sliders(i).Render();
         for (int i = 1; i <= f.ComboBoxes.UBound(); ++i) f.ComboBoxes(i).Render();
         for (int i = 1; i <= f.TreeViews.UBound(); ++i) f.TreeViews(i).Render();
-        for (int i = 1; i <= f.ListBoxExs.UBound(); ++i) f.ListBoxExs(i).Render(-1, -1, toolkit::kFalse, toolkit::kFalse, toolkit::kFalse);
+        for (int i = 1; i <= f.ListBoxExs.UBound(); ++i)
+            f.ListBoxExs(i).Render(-1, -1, toolkit::kFalse, toolkit::kFalse, toolkit::kFalse);
         FIBITMAP* shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), kW, kH);
         init.EndRender();
         const std::string golden = std::string(QX_TEST_DATA_DIR) + "/form.png";
