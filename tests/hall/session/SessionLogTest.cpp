@@ -30,7 +30,6 @@ protected:
         Mod_Game::LogOn = false;
         Mod_Game::LogFolder.clear();
         platform::sys::SetTrapSink(nullptr);
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir_);
     }
     void MakeRun(const std::string& name) { fs::create_directories(dir_ / "log" / "Hall" / name / "sub"); }
@@ -102,14 +101,14 @@ TEST_F(SessionLogs, ErrorsGoToTheRunsErrorLogAndAnUnwritableFolderStopsNothing) 
     std::getline(in, line);
     EXPECT_NE(line.find(",91,not setAt Line0,CheckLoadDown,Mod_Game\r"), std::string::npos) << line;
 
-    const fs::path locked = dir_ / "locked";
-    fs::create_directories(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    // A program "folder" that is a file: no log folder can be made under it.
+    const fs::path blocked = dir_ / "blocked";
+    std::ofstream(blocked) << "x";
     Mod_Game::LogOn = true;
-    Mod_Game::InitLogFolderAt(locked.string(), {2013, 2, 22, 10, 27, 26}, 6);
+    Mod_Game::InitLogFolderAt(blocked.string(), {2013, 2, 22, 10, 27, 26}, 6);
     Mod_Game::LogDebug(u"line");
-    EXPECT_TRUE(platform::sys::Trap("X", "Y", [] { throw platform::sys::VbError(5, "again"); }) == false);
-    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_FALSE(platform::sys::Trap("X", "Y", [] { throw platform::sys::VbError(5, "again"); }));
+    EXPECT_TRUE(fs::is_regular_file(blocked));
 }
 
 // A whole session with the trace switch on: login, heartbeat, reconnection with a new login,
