@@ -119,11 +119,11 @@ void PeekMsg() {
 void LimitFPS(int32_t frameStart) {
     int32_t elapsed = 0;
     Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
-    while (elapsed < 25) {
+    // An engine clock that was set back (it resynchronises itself) ends the wait instead of
+    // holding the frame until it catches up.
+    while (elapsed >= 0 && elapsed < 25) {
         platform::sys::Sleep(1);
-        int32_t before = elapsed;
         Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
-        if (elapsed == before && elapsed < 0) break;  // a clock that went back never ends the wait
     }
 }
 
