@@ -32,6 +32,7 @@ TEST(HallAccountRule, AcceptsOnlyLetterFirstNamesOfTheAlphabet) {
 }
 
 TEST_F(HallSession, LoginRequestCarriesTheDoubleDigestAndTheMachineCode) {
+    windows_.userPwd = u"123456";
     StartPeer();
     LoginThroughPeer();
     ASSERT_TRUE(peer_.WaitReceived(1));

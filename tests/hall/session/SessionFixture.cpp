@@ -11,6 +11,7 @@
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/logins/RememberedLogins.h"
 #include "hall/common/mod_QuillonEx.h"
+#include "netclient/Mod_MD5.h"
 #include "netclient/Mod_MsgFunc.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/system/ErrorTrap.h"
@@ -93,7 +94,21 @@ void HallSession::SetUp() {
     Mod_Function::GamePort = game_.LocalPort();
 }
 
+void HallSession::ExpectNoSecretInTraceLog() {
+    Mod_Game::CloseTraceLog();
+    const std::string log = ReadFile(std::filesystem::path(Mod_Game::LogFolder) / "Room.log");
+    ASSERT_FALSE(log.empty());
+    std::vector<std::u16string> secrets = {kMachineCode, Mod_MD5::MD5Text(windows_.userPwd),
+                                           Mod_MD5::MD5Text(Mod_MD5::MD5Text(windows_.userPwd)), myinfo.token};
+    // A password of digits alone could stand in a number of the log by chance.
+    if (windows_.userPwd.find_first_not_of(u"0123456789") != std::u16string::npos) secrets.push_back(windows_.userPwd);
+    for (const auto& s : secrets)
+        if (!s.empty()) EXPECT_EQ(log.find(platform::text::ToUtf8(s)), std::string::npos) << platform::text::ToUtf8(s);
+    EXPECT_EQ(log.find("84;79;75;69;78"), std::string::npos);  // "TOKEN" as listed bytes
+}
+
 void HallSession::TearDown() {
+    ExpectNoSecretInTraceLog();
     for (int pid : pids_) platform::sys::TerminateProcess(pid);
     SetLoginWindows(nullptr);
     BindMsgRecvEx(nullptr);

@@ -21,7 +21,7 @@
 // Records what the session does to the login-stage windows.
 class FakeLoginWindows final : public LoginStageWindows {
 public:
-    std::u16string userName = u"abcdef", userPwd = u"123456";
+    std::u16string userName = u"abcdef", userPwd = u"pw9secret";
     bool inputEnabled = true;
     std::u16string buttonTag, loginTag, registTag, caption, rememberTag = u"1";
     std::vector<int> pictures;  // login button pictures loaded
@@ -80,6 +80,8 @@ protected:
     // The next datagram the game client's socket got ("" when none is waiting).
     std::string GameDatagram(int waitMs = 0);
     std::string ReadFile(const std::filesystem::path& p);
+    // Every scenario runs with the trace switch on: its Room.log must hold none of the secrets.
+    void ExpectNoSecretInTraceLog();
 
     std::unique_ptr<platform::sys::TestClock> clock_;
     HallPeer peer_;

@@ -114,7 +114,6 @@ TEST_F(SessionLogs, ErrorsGoToTheRunsErrorLogAndAnUnwritableFolderStopsNothing) 
 // A whole session with the trace switch on: login, heartbeat, reconnection with a new login,
 // a gold update, forced logout, exit; Room.log holds none of the secrets.
 TEST_F(HallSession, TraceLogHoldsNoSecretAfterAWholeSession) {
-    windows_.userPwd = u"pw9secret";
     LoggedIn();
     peer_.Push({PeerAction::Send(10, 30, std::string(1, '\0'))});
     ASSERT_TRUE(PollUntil([&] { return peer_.Received().size() >= 2; }));

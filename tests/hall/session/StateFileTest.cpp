@@ -8,6 +8,8 @@
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
+#include "netclient/Mod_MD5.h"
+#include "platform/text/TextCodec.h"
 #include "tools/hallpeer/HallState.h"
 
 namespace {
@@ -20,7 +22,7 @@ protected:
         HallAccount a{"abcdef", "\xe5\xb0\x8f\xe6\x98\x8e", 123456, static_cast<double>(gold), 1, false, "s1", ""};
         HallAccount b{"banned1", "b", 7, 0, 0, true, "s2", ""};
         std::ofstream out(dir_ / "state.txt", std::ios::trunc);
-        out << "# accounts\n" << HallState::AccountLine(a, "123456") << "\n" << HallState::AccountLine(b, "123456") << "\n";
+        out << "# accounts\n" << HallState::AccountLine(a, "pw9secret") << "\n" << HallState::AccountLine(b, "pw9secret") << "\n";
         for (const auto& n : notices) out << "notice " << n << "\n";
     }
     void StartStatePeer() {
@@ -33,15 +35,15 @@ protected:
 TEST_F(StateFile, FileHoldsNoCredential) {
     WriteState(1500);
     const std::string text = ReadFile(dir_ / "state.txt");
-    EXPECT_EQ(text.find("14e1b600b1fd579f47433b88e8d85291"), std::string::npos);
-    EXPECT_EQ(text.find("e10adc3949ba59abbe56e057f20f883e"), std::string::npos);
+    EXPECT_EQ(text.find("pw9secret"), std::string::npos);
+    EXPECT_EQ(text.find(platform::text::ToUtf8(Mod_MD5::MD5Text(Mod_MD5::MD5Text(u"pw9secret")))), std::string::npos);
 }
 
 TEST_F(StateFile, LoginResultsFollowTheAccounts) {
     const struct {
         std::u16string name, password;
         int result;
-    } cases[] = {{u"abcdef", u"wrong1", 3}, {u"nobody1", u"123456", 3}, {u"banned1", u"123456", 5}};
+    } cases[] = {{u"abcdef", u"wrong1", 3}, {u"nobody1", u"pw9secret", 3}, {u"banned1", u"pw9secret", 5}};
     StartStatePeer();
     for (const auto& c : cases) {
         windows_.tips.clear();
@@ -54,7 +56,7 @@ TEST_F(StateFile, LoginResultsFollowTheAccounts) {
                                                         : u"\u767b\u9646\u5931\u8d25\uff0c\u60a8\u7684\u8d26\u53f7\u88ab\u5c01");
     }
     windows_.userName = u"abcdef";
-    windows_.userPwd = u"123456";
+    windows_.userPwd = u"pw9secret";
     LoginThroughPeer();
     ASSERT_TRUE(PollUntil([&] { return myinfo.gold == 1500; }));
     EXPECT_EQ(myinfo.userId, 123456);
@@ -87,7 +89,8 @@ TEST_F(StateFile, SecondLoginElsewhereEndsTheFirstSession) {
     };
     other.ConnectEx(u"127.0.0.1", peer_.Port(), 0);
     for (int i = 0; i < 1000 && other.GetConnectState() != 7; ++i) other.Poll(5);
-    other.SendMessage(10, 1, 0, u"1\0"s u"1\0"s u"abcdef\0"s u"14e1b600b1fd579f47433b88e8d85291\0"s + kMachineCode, 0);
+    other.SendMessage(10, 1, 0,
+                      u"1\0"s u"1\0"s u"abcdef\0"s + Mod_MD5::MD5Text(Mod_MD5::MD5Text(u"pw9secret")) + u"\0"s + kMachineCode, 0);
     ASSERT_TRUE(PollUntil([&] {
         other.Poll(0);
         return !calls_.empty() && otherIn;
