@@ -186,3 +186,46 @@ TEST_F(HallSession, ExitLoginEndsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HallSession, LockPictureIsLoadedOnceForTwoLocks) {
+    Mod_Room::LockLoginForm();
+    Mod_Room::LockLoginForm();
+    EXPECT_EQ(windows_.pictures, (std::vector<int>{303}));
+    EXPECT_FALSE(windows_.inputEnabled);
+    Mod_Room::UnLockLoginForm();
+    Mod_Room::UnLockLoginForm();
+    EXPECT_EQ(windows_.pictures, (std::vector<int>{303, 301}));
+    EXPECT_TRUE(windows_.inputEnabled);
+}
+
+TEST_F(HallSession, RegistrationConnectionGivesUpAfterTenRetries) {
+    platform::net::TcpListener gone;
+    ASSERT_TRUE(gone.Listen(0));
+    Mod_Room::HallServerIp = u"127.0.0.1";
+    Mod_Room::HallServerPort = gone.Port();
+    gone.Close();
+    windows_.registVisible = true;
+    net_->ConnectEx(Mod_Room::HallServerIp, Mod_Room::HallServerPort, 0);
+    Mod_Room::RegistPending = 1;
+    Mod_Room::RegistTries = 1;
+    Mod_Room::RegistTryTime = platform::sys::timeGetTime();
+    int attempts = 1;
+    for (int i = 0; i < 200 && Mod_Room::RegistPending != 0; ++i) {
+        clock_->Advance(300);
+        net_->Poll(0);
+        int16_t before = Mod_Room::RegistTries;
+        Mod_Room::RegistConnectRoom();
+        if (Mod_Room::RegistTries > before) ++attempts;
+    }
+    EXPECT_EQ(attempts, 11);
+    ASSERT_EQ(windows_.tips.size(), 1u);
+    EXPECT_EQ(windows_.tips[0].first, u"\u6682\u65f6\u65e0\u6cd5\u8fde\u63a5\u670d\u52a1\u5668\uff0c\u8bf7\u7a0d\u540e\u518d\u8bd5\uff01");
+    EXPECT_EQ(windows_.tips[0].second, 2);
+    EXPECT_EQ(windows_.submitPicture, 401);
+    EXPECT_TRUE(windows_.submitEnabled);
+    EXPECT_FALSE(Mod_Room::RegistConnected);
+}
+
+}  // namespace
