@@ -1,5 +1,7 @@
 #include "hall/HallServices.h"
 
+#include "hall/Mod_EngineOper.h"
+#include "hall/common/Mod_Form.h"
 #include "hall/common/logins/RememberedLogins.h"
 
 namespace {
@@ -12,9 +14,17 @@ HallServices LeastBodies() {
     s.ShowRoom = [] {};
     s.Room_ButtonClick = [](int16_t) {};
     s.ShowBaseInfo = [] {};
-    s.ShowGoldLabel = [](const std::u16string&) {};
+    // Label 22 of the hall window and the notice window's tag, once those windows are built.
+    s.ShowGoldLabel = [](const std::u16string& text) {
+        const int16_t form = Mod_EngineOper::RoomForm;
+        if (form > 0 && form <= Mod_Form::FormCount() && Mod_Form::Forms(form).Labels.UBound() >= 22)
+            Mod_Form::Forms(form).Labels(22).Setcaption(text);
+    };
     s.ShowRoomMsg = [](const std::u16string&) {};
-    s.SetRoomMsgTag = [](const std::u16string&) {};
+    s.SetRoomMsgTag = [](const std::u16string& tag) {
+        const int16_t form = Mod_EngineOper::RoomMsgForm;
+        if (form > 0 && form <= Mod_Form::FormCount()) Mod_Form::Forms(form).DxForm().SetTag(tag);
+    };
     s.UIRender = [] {};
     s.UpdateRoomPrizePool = [] {};
     s.UpdateCheckPrize = [] {};
