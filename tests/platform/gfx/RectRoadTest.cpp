@@ -301,3 +301,150 @@ TEST(RectRoadTest, DepthFloorNeverPassesWhatTheDepthsReject) {
 
 }  // namespace
 }  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// Untextured quads of one colour (panels, backgrounds, bands) filled directly with the value
+// their pixels store must give the per-pixel routine's pixels and depths: opaque and translucent
+// colours, triangles of two colours or with a Gouraud corner, sloped and flat depths over a busy
+// depth buffer, any size, some leaving the target, pre-transformed and transformed, in the
+// states where the one value holds and in those where it does not.
+struct FillCase {
+    const char* name;
+    bool blend;
+    uint32_t srcBlend, destBlend;
+    uint32_t writeMask;
+    uint32_t alphaFunc;  // 0: no alpha test
+    uint32_t zFunc;      // 0: no depth test
+    bool zWrite;
+    uint32_t colorOp, colorArg1, colorArg2, alphaOp;
+    bool targetAlpha;  // an A8R8G8B8 target, else the X8R8G8B8 back buffer
+};
+
+std::vector<uint32_t> RenderFills(const FillCase& c, bool fast, bool transformed) {
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    RefPtr<ISurface> rt, depth;
+    dev->GetDepthStencilSurface(depth.put());
+    if (c.targetAlpha) {
+        dev->CreateRenderTarget(kW, kH, Format::A8R8G8B8, MultiSampleType::None, true, rt.put());
+        dev->SetRenderTarget(rt.get(), depth.get());
+    } else {
+        dev->GetBackBuffer(0, BackBufferType::Mono, rt.put());
+    }
+    uint32_t s = 99;
+    for (uint32_t y = 0; y < kH; ++y) {  // busy colours and depths, one row at NaN
+        const Rect r{0, int32_t(y), int32_t(kW), int32_t(y + 1)};
+        const float z = y == 17 ? std::nanf("") : 0.2f + 0.013f * float(y % 50);
+        dev->Clear(1, &r, ClearFlags::Target | ClearFlags::ZBuffer, Next(s) * 2654435761u, z, 0);
+    }
+    dev->SetRenderState(RenderState::Lighting, 0);
+    dev->SetRenderState(RenderState::CullMode, CullMode::None);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
+    dev->SetRenderState(RenderState::SrcBlend, c.srcBlend);
+    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
+    dev->SetRenderState(RenderState::ColorWriteEnable, c.writeMask);
+    dev->SetRenderState(RenderState::AlphaTestEnable, c.alphaFunc != 0);
+    dev->SetRenderState(RenderState::AlphaFunc, c.alphaFunc);
+    dev->SetRenderState(RenderState::AlphaRef, 0x80);
+    dev->SetRenderState(RenderState::ZEnable, c.zFunc != 0);
+    dev->SetRenderState(RenderState::ZFunc, c.zFunc);
+    dev->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
+    dev->SetRenderState(RenderState::TextureFactor, 0xFF60C0A0u);
+    dev->SetTexture(0, nullptr);
+    dev->SetTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
+    dev->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::TFactor);
+    if (transformed) {
+        const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
+        const Matrix identity = Matrix::Identity();
+        dev->SetTransform(TransformState::Projection, &projection);
+        dev->SetTransform(TransformState::View, &identity);
+        dev->SetTransform(TransformState::World, &identity);
+    }
+    // Quads of corners top-left, top-right, bottom-right, bottom-left as a strip (0, 1, 3, 2).
+    const auto draw = [&](float x0, float y0, float x1, float y1, const float z[4], const Color col[4]) {
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        if (transformed) {
+            VertexXyzDiffuseTex1 v[4];
+            for (int k = 0; k < 4; ++k) {
+                const int at = k < 2 ? k : 5 - k;
+                v[k] = {xs[at], ys[at], z[at], col[at], 0, 0};
+            }
+            dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(v[0])), kOk);
+        } else {
+            VertexRhwDiffuse v[4];
+            for (int k = 0; k < 4; ++k) {
+                const int at = k < 2 ? k : 5 - k;
+                v[k] = {xs[at], ys[at], z[at], 1.0f, col[at]};
+            }
+            dev->SetVertexShader(VertexRhwDiffuse::kFvf);
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(v[0])), kOk);
+        }
+    };
+    const float fractions[] = {0.0f, 0.5f, 0.25f, 0.999f};
+    for (int i = 0; i < 40; ++i) {
+        const float x0 = float(int(Next(s) % (kW + 8)) - 6) + fractions[Next(s) % 4];
+        const float y0 = float(int(Next(s) % (kH + 8)) - 6) + fractions[Next(s) % 4];
+        const float size = i % 4 == 0 ? 90.0f : 30.0f;
+        const float x1 = x0 + 0.6f + float(Next(s) % 1000) / 1000.0f * size;
+        const float y1 = y0 + 0.6f + float(Next(s) % 1000) / 1000.0f * size;
+        const Color base = i % 5 == 4 ? (0x60000000u | (Next(s) & 0xFFFFFFu)) : (0xFF000000u | (Next(s) & 0xFFFFFFu));
+        Color col[4] = {base, base, base, base};
+        if (i % 7 == 6) col[2] ^= 0x00405060u;  // a Gouraud corner
+        if (i % 9 == 8) col[3] ^= 0x00FF00FFu;  // the second triangle's own colour (its provoking corner)
+        const float z = 0.1f + float(Next(s) % 90) / 100.0f;
+        float zs[4] = {z, z, z, z};
+        if (i % 6 == 5) zs[2] += 0.2f;  // sloped depth
+        draw(x0, y0, x1, y1, zs, col);
+    }
+    // What the depths became shows through a last quad tested against them.
+    dev->SetRenderState(RenderState::ZEnable, 1);
+    dev->SetRenderState(RenderState::ZFunc, CmpFunc::LessEqual);
+    dev->SetRenderState(RenderState::ZWriteEnable, 0);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    dev->SetRenderState(RenderState::AlphaTestEnable, 0);
+    dev->SetRenderState(RenderState::ColorWriteEnable, 0xF);
+    const float probe[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const Color grey[4] = {0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u};
+    draw(0, 0, float(kW), float(kH / 2), probe, grey);
+    return ReadSurface(rt.get());
+}
+
+TEST(RectRoadTest, OneColourFillsGiveThePixelsOfTheGeneralRoad) {
+    const uint32_t D = TextureArg::Diffuse, F = TextureArg::TFactor, T = TextureArg::Texture;
+    const uint32_t sel = TextureOp::SelectArg1, mod = TextureOp::Modulate;
+    const uint32_t SA = Blend::SrcAlpha, ISA = Blend::InvSrcAlpha, ONE = Blend::One, ZERO = Blend::Zero;
+    const uint32_t LE = CmpFunc::LessEqual, all = 0xF;
+    const FillCase cases[] = {
+        // name, blend, src, dest, write mask, alpha test, depth test, depth write, colour op, arg1, arg2, alpha op, alpha target
+        {"source over, depth tested and written (the toolkit's panels)", true, SA, ISA, all, 0, LE, true, mod, T, D, sel, true},
+        {"source over, no depth", true, SA, ISA, all, 0, 0, false, sel, D, T, sel, false},
+        {"opaque, depth less, not written", false, ONE, ZERO, all, 0, CmpFunc::Less, false, sel, D, T, sel, true},
+        {"opaque, depth greater, written", false, ONE, ZERO, all, 0, CmpFunc::Greater, true, mod, D, F, mod, true},
+        {"texture factor tint, alpha tested", true, SA, ISA, all, CmpFunc::Greater, 0, false, mod, F, D, mod, true},
+        {"alpha test rejecting", false, ONE, ZERO, all, CmpFunc::Less, LE, true, sel, D, T, sel, true},
+        {"red and alpha masked", false, ONE, ZERO, ColorWrite::Green | ColorWrite::Blue, 0, 0, false, sel, D, T, sel, true},
+        {"additive", true, ONE, ONE, all, 0, 0, false, sel, D, T, sel, true},
+        {"source over on a target without alpha", true, SA, ISA, all, 0, LE, false, sel, D, T, mod, false},
+    };
+    for (const FillCase& c : cases)
+        for (bool transformed : {false, true}) {
+            const auto road = RenderFills(c, true, transformed);
+            const auto general = RenderFills(c, false, transformed);
+            size_t diffs = 0, first = 0;
+            for (size_t i = 0; i < road.size(); ++i)
+                if (road[i] != general[i] && diffs++ == 0) first = i;
+            EXPECT_EQ(diffs, 0u) << c.name << (transformed ? ", transformed" : ", pre-transformed") << ": first at "
+                                 << first % kW << "," << first / kW << " road " << std::hex << road[first]
+                                 << " general " << general[first];
+        }
+}
+
+}  // namespace
+}  // namespace gfxtest
