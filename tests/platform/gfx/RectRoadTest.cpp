@@ -33,6 +33,29 @@ struct RoadCase {
     uint32_t address;
 };
 
+// A case's states: no lighting or culling, its blending, tests, texture factor and stage 0.
+void SetRoadCaseStates(IDevice* dev, const RoadCase& c, uint32_t alphaRef, Color tfactor, uint32_t alphaArg1,
+                       uint32_t alphaArg2) {
+    dev->SetRenderState(RenderState::Lighting, 0);
+    dev->SetRenderState(RenderState::CullMode, CullMode::None);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
+    dev->SetRenderState(RenderState::SrcBlend, c.srcBlend);
+    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
+    dev->SetRenderState(RenderState::AlphaTestEnable, c.alphaFunc != 0);
+    dev->SetRenderState(RenderState::AlphaFunc, c.alphaFunc);
+    dev->SetRenderState(RenderState::AlphaRef, alphaRef);
+    dev->SetRenderState(RenderState::ZEnable, c.zFunc != 0);
+    dev->SetRenderState(RenderState::ZFunc, c.zFunc);
+    dev->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
+    dev->SetRenderState(RenderState::TextureFactor, tfactor);
+    dev->SetTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
+    dev->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, alphaArg1);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, alphaArg2);
+}
+
 // Quads as a particle group writes them: corners top-left, top-right, bottom-right, bottom-left,
 // drawn as the triangles (0, 1, 3) and (2, 3, 1). Sizes up to `maxSize` pixels; every fourth
 // quad has a Gouraud diffuse, every fifth a sloped depth.
@@ -83,25 +106,8 @@ std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, boo
     std::vector<uint32_t> texels(13 * 9);
     for (uint32_t& t : texels) t = Next(s) * 2654435761u;
     auto tex = MakeTexture(dev.get(), 13, 9, texels);
-    dev->SetRenderState(RenderState::Lighting, 0);
-    dev->SetRenderState(RenderState::CullMode, CullMode::None);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
-    dev->SetRenderState(RenderState::SrcBlend, c.srcBlend);
-    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
-    dev->SetRenderState(RenderState::AlphaTestEnable, c.alphaFunc != 0);
-    dev->SetRenderState(RenderState::AlphaFunc, c.alphaFunc);
-    dev->SetRenderState(RenderState::AlphaRef, 0x60);
-    dev->SetRenderState(RenderState::ZEnable, c.zFunc != 0);
-    dev->SetRenderState(RenderState::ZFunc, c.zFunc);
-    dev->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
-    dev->SetRenderState(RenderState::TextureFactor, 0xA060C0FFu);
+    SetRoadCaseStates(dev.get(), c, 0x60, 0xA060C0FFu, TextureArg::Texture, TextureArg::Diffuse);
     dev->SetTexture(0, tex.get());
-    dev->SetTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
-    dev->SetTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
-    dev->SetTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
-    dev->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
-    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Texture);
-    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Diffuse);
     const uint32_t filter = linear ? TextureFilter::Linear : TextureFilter::Point;
     dev->SetTextureStageState(0, TextureStageState::MinFilter, filter);
     dev->SetTextureStageState(0, TextureStageState::MagFilter, filter);
@@ -311,14 +317,8 @@ namespace {
 // depth buffer, any size, some leaving the target, pre-transformed and transformed, in the
 // states where the one value holds and in those where it does not.
 struct FillCase {
-    const char* name;
-    bool blend;
-    uint32_t srcBlend, destBlend;
+    RoadCase road;  // alpha from diffuse and texture factor; no texture (its address unused)
     uint32_t writeMask;
-    uint32_t alphaFunc;  // 0: no alpha test
-    uint32_t zFunc;      // 0: no depth test
-    bool zWrite;
-    uint32_t colorOp, colorArg1, colorArg2, alphaOp;
     bool targetAlpha;  // an A8R8G8B8 target, else the X8R8G8B8 back buffer
 };
 
@@ -339,26 +339,9 @@ std::vector<uint32_t> RenderFills(const FillCase& c, bool fast, bool transformed
         const float z = y == 17 ? std::nanf("") : 0.2f + 0.013f * float(y % 50);
         dev->Clear(1, &r, ClearFlags::Target | ClearFlags::ZBuffer, Next(s) * 2654435761u, z, 0);
     }
-    dev->SetRenderState(RenderState::Lighting, 0);
-    dev->SetRenderState(RenderState::CullMode, CullMode::None);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
-    dev->SetRenderState(RenderState::SrcBlend, c.srcBlend);
-    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
+    SetRoadCaseStates(dev.get(), c.road, 0x80, 0xFF60C0A0u, TextureArg::Diffuse, TextureArg::TFactor);
     dev->SetRenderState(RenderState::ColorWriteEnable, c.writeMask);
-    dev->SetRenderState(RenderState::AlphaTestEnable, c.alphaFunc != 0);
-    dev->SetRenderState(RenderState::AlphaFunc, c.alphaFunc);
-    dev->SetRenderState(RenderState::AlphaRef, 0x80);
-    dev->SetRenderState(RenderState::ZEnable, c.zFunc != 0);
-    dev->SetRenderState(RenderState::ZFunc, c.zFunc);
-    dev->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
-    dev->SetRenderState(RenderState::TextureFactor, 0xFF60C0A0u);
     dev->SetTexture(0, nullptr);
-    dev->SetTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
-    dev->SetTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
-    dev->SetTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
-    dev->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
-    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
-    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::TFactor);
     if (transformed) {
         const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
         const Matrix identity = Matrix::Identity();
@@ -421,17 +404,20 @@ TEST(RectRoadTest, OneColourFillsGiveThePixelsOfTheGeneralRoad) {
     const uint32_t sel = TextureOp::SelectArg1, mod = TextureOp::Modulate;
     const uint32_t SA = Blend::SrcAlpha, ISA = Blend::InvSrcAlpha, ONE = Blend::One, ZERO = Blend::Zero;
     const uint32_t LE = CmpFunc::LessEqual, all = 0xF;
+    const uint32_t rgb = ColorWrite::Red | ColorWrite::Green | ColorWrite::Blue, gb = ColorWrite::Green | ColorWrite::Blue;
     const FillCase cases[] = {
-        // name, blend, src, dest, write mask, alpha test, depth test, depth write, colour op, arg1, arg2, alpha op, alpha target
-        {"source over, depth tested and written (the toolkit's panels)", true, SA, ISA, all, 0, LE, true, mod, T, D, sel, true},
-        {"source over, no depth", true, SA, ISA, all, 0, 0, false, sel, D, T, sel, false},
-        {"opaque, depth less, not written", false, ONE, ZERO, all, 0, CmpFunc::Less, false, sel, D, T, sel, true},
-        {"opaque, depth greater, written", false, ONE, ZERO, all, 0, CmpFunc::Greater, true, mod, D, F, mod, true},
-        {"texture factor tint, alpha tested", true, SA, ISA, all, CmpFunc::Greater, 0, false, mod, F, D, mod, true},
-        {"alpha test rejecting", false, ONE, ZERO, all, CmpFunc::Less, LE, true, sel, D, T, sel, true},
-        {"red and alpha masked", false, ONE, ZERO, ColorWrite::Green | ColorWrite::Blue, 0, 0, false, sel, D, T, sel, true},
-        {"additive", true, ONE, ONE, all, 0, 0, false, sel, D, T, sel, true},
-        {"source over on a target without alpha", true, SA, ISA, all, 0, LE, false, sel, D, T, mod, false},
+        // {name, blend, src, dest, alpha test, depth test, depth write, colour op, arg1, arg2, alpha op, -},
+        // write mask, alpha target
+        {{"source over, depth tested and written (panels)", true, SA, ISA, 0, LE, true, mod, T, D, sel, 0}, all, true},
+        {{"source over, no depth", true, SA, ISA, 0, 0, false, sel, D, T, sel, 0}, all, false},
+        {{"opaque, depth less, not written", false, ONE, ZERO, 0, CmpFunc::Less, false, sel, D, T, sel, 0}, all, true},
+        {{"opaque, depth greater, written", false, ONE, ZERO, 0, CmpFunc::Greater, true, mod, D, F, mod, 0}, all, true},
+        {{"texture factor tint, alpha tested", true, SA, ISA, CmpFunc::Greater, 0, false, mod, F, D, mod, 0}, all, true},
+        {{"alpha test rejecting", false, ONE, ZERO, CmpFunc::Less, LE, true, sel, D, T, sel, 0}, all, true},
+        {{"red and alpha masked", false, ONE, ZERO, 0, 0, false, sel, D, T, sel, 0}, gb, true},
+        {{"alpha masked, source over", true, SA, ISA, 0, 0, false, sel, D, T, sel, 0}, rgb, true},
+        {{"additive", true, ONE, ONE, 0, 0, false, sel, D, T, sel, 0}, all, true},
+        {{"source over on a target without alpha", true, SA, ISA, 0, LE, false, sel, D, T, mod, 0}, all, false},
     };
     for (const FillCase& c : cases)
         for (bool transformed : {false, true}) {
@@ -440,7 +426,7 @@ TEST(RectRoadTest, OneColourFillsGiveThePixelsOfTheGeneralRoad) {
             size_t diffs = 0, first = 0;
             for (size_t i = 0; i < road.size(); ++i)
                 if (road[i] != general[i] && diffs++ == 0) first = i;
-            EXPECT_EQ(diffs, 0u) << c.name << (transformed ? ", transformed" : ", pre-transformed") << ": first at "
+            EXPECT_EQ(diffs, 0u) << c.road.name << (transformed ? ", transformed" : ", pre-transformed") << ": first at "
                                  << first % kW << "," << first / kW << " road " << std::hex << road[first]
                                  << " general " << general[first];
         }
