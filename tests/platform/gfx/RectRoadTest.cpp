@@ -33,6 +33,15 @@ struct RoadCase {
     uint32_t address;
 };
 
+// An orthographic view whose units are pixels, y down, depth 0 to 1.
+void SetPixelView(IDevice* dev) {
+    const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
+    const Matrix identity = Matrix::Identity();
+    dev->SetTransform(TransformState::Projection, &projection);
+    dev->SetTransform(TransformState::View, &identity);
+    dev->SetTransform(TransformState::World, &identity);
+}
+
 // A case's states: no lighting or culling, its blending, tests, texture factor and stage 0.
 void SetRoadCaseStates(IDevice* dev, const RoadCase& c, uint32_t alphaRef, Color tfactor, uint32_t alphaArg1,
                        uint32_t alphaArg2) {
@@ -133,12 +142,7 @@ std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, boo
     const auto cornerV = [](const Quad& q, int k) { return k < 2 ? q.v0 : q.v1; };
     const uint32_t triangles = uint32_t(quads.size() * 2);
     if (transformed) {
-        // An orthographic view whose units are pixels, y down, depth 0 to 1.
-        const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
-        const Matrix identity = Matrix::Identity();
-        dev->SetTransform(TransformState::Projection, &projection);
-        dev->SetTransform(TransformState::View, &identity);
-        dev->SetTransform(TransformState::World, &identity);
+        SetPixelView(dev.get());
         const auto v = corners([&](const Quad& q, int k, Color c) {
             return VertexXyzDiffuseTex1{cornerX(q, k), cornerY(q, k), q.z[k], c, cornerU(q, k), cornerV(q, k)};
         });
@@ -235,11 +239,7 @@ std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool 
         dev->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
         dev->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
     }
-    const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
-    const Matrix identity = Matrix::Identity();
-    dev->SetTransform(TransformState::Projection, &projection);
-    dev->SetTransform(TransformState::View, &identity);
-    dev->SetTransform(TransformState::World, &identity);
+    SetPixelView(dev.get());
     dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
     const auto quad = [&](float x0, float y0, float x1, float y1, float z, Color c) {
         const VertexXyzDiffuseTex1 v[6] = {{x0, y0, z, c, 0, 0}, {x1, y0, z, c, 1, 0}, {x0, y1, z, c, 0, 1},
@@ -342,13 +342,7 @@ std::vector<uint32_t> RenderFills(const FillCase& c, bool fast, bool transformed
     SetRoadCaseStates(dev.get(), c.road, 0x80, 0xFF60C0A0u, TextureArg::Diffuse, TextureArg::TFactor);
     dev->SetRenderState(RenderState::ColorWriteEnable, c.writeMask);
     dev->SetTexture(0, nullptr);
-    if (transformed) {
-        const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
-        const Matrix identity = Matrix::Identity();
-        dev->SetTransform(TransformState::Projection, &projection);
-        dev->SetTransform(TransformState::View, &identity);
-        dev->SetTransform(TransformState::World, &identity);
-    }
+    if (transformed) SetPixelView(dev.get());
     // Quads of corners top-left, top-right, bottom-right, bottom-left as a strip (0, 1, 3, 2).
     const auto draw = [&](float x0, float y0, float x1, float y1, const float z[4], const Color col[4]) {
         const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
