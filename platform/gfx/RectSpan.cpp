@@ -14,7 +14,7 @@
 namespace platform::gfx {
 namespace {
 
-constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3, kOpWhite = 4;
+constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3;
 constexpr int32_t kRow = RectSpan::kMaxWidth + 8;  // a row's entries, padded for the vector loops
 
 struct WhiteRow {
