@@ -84,14 +84,14 @@ void ResetClient() {
     platform::sys::SetTrapSink(nullptr);
 }
 
-EngineClient::EngineClient() {
+EngineClient::EngineClient(int screenWidth, int screenHeight) {
     ResetClient();
     logDir_ = fs::temp_directory_path() / ("qx_tolmar_engine_" + std::to_string(platform::sys::CurrentProcessId()));
     fs::create_directories(logDir_);
     Mod_Game::SetProgramFolder(std::string(QX_INSTALL_DIR) + "/games/tolmar");
     Mod_Game::SetFolders();
     Mod_Game::LogPath = logDir_.string();
-    platform::window::headless::SetScreen(1280, 1024, {0, 0, 1280, 984});
+    platform::window::headless::SetScreen(screenWidth, screenHeight, {0, 0, screenWidth, screenHeight - 40});
     if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) return;
     Mod_EngineOper::InitD3D();
     auto& init = Mod_EngineOper::Toolkit();

@@ -37,7 +37,7 @@ void ResetClient();
 // does, without a command line: the test drives frames and windows itself.
 class EngineClient {
 public:
-    EngineClient();
+    explicit EngineClient(int screenWidth = 1280, int screenHeight = 1024);
     ~EngineClient();
     bool Started() const { return started_; }
     // Builds the sample description's window `name` (hidden) and returns its number.

@@ -8,6 +8,10 @@
 #include "cardgame/Mod_EngineOper.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
+#include "cardgame/frmMain.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Region.h"
+#include "platform/window/Window.h"
 #include "platform/system/Clock.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 
@@ -81,6 +85,62 @@ TEST_F(EngineFrames, LostDeviceKeepsSlotsAndTheClickUntilTheUiIsDrawnAgain) {
     EXPECT_EQ(eo::Counts.slotRuns, 5u);
     // Every frame took its 25 ms of engine time on the test clock.
     EXPECT_GE(platform::sys::timeGetTime() - 1000, 5u * 25u);
+}
+
+struct ScreenCase {
+    int width, height;
+    bool maximised;
+};
+
+class WindowOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+// 1024 x 768 and 1280 x 720 maximise (width not above 1024, height not above 728); 1025 x 729 and
+// 1280 x 1024 keep a centred window with a 1024 x 728 client area; the scale is taken before.
+TEST_P(WindowOnScreen, CentredOrMaximised) {
+    const ScreenCase& c = GetParam();
+    qxclient::EngineClient client(c.width, c.height);
+    ASSERT_TRUE(client.Started());
+    const auto hwnd = frmMain::Handle();
+    EXPECT_EQ(platform::window::IsZoomed(hwnd), c.maximised);
+    EXPECT_FLOAT_EQ(eo::ScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(eo::ScaleY, 1.0f);
+    EXPECT_EQ(eo::ClientWidth, 1024);
+    EXPECT_EQ(eo::ClientHeight, 728);
+    if (!c.maximised) {
+        platform::window::RECT r{};
+        platform::window::GetWindowRect(hwnd, &r);
+        EXPECT_EQ(r.left, (c.width - 1024) / 2);
+        EXPECT_EQ(r.top, (c.height - 728) / 2);
+        EXPECT_EQ(r.right - r.left, 1024);
+    }
+    EXPECT_EQ(platform::window::GetWindowText(hwnd), u"tolmar");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowOnScreen,
+                         ::testing::Values(ScreenCase{1280, 1024, false}, ScreenCase{1025, 729, false},
+                                           ScreenCase{1024, 768, true}, ScreenCase{1280, 720, true}));
+
+TEST(WindowResize, MaximisedClientMapsThePointerBackOntoTheTable) {
+    qxclient::EngineClient client(1366, 768);
+    ASSERT_TRUE(client.Started());
+    const auto hwnd = frmMain::Handle();
+    EXPECT_FALSE(platform::window::IsZoomed(hwnd));  // 1366 x 768 is large enough for the table
+    platform::window::ShowWindow(hwnd, platform::window::SW_MAXIMIZE);  // the user maximises it
+    platform::window::headless::InjectSize(hwnd, 1366, 768);
+    platform::window::PumpMessages();
+    EXPECT_FLOAT_EQ(eo::ScaleX, 1024.0f / 1366.0f);
+    EXPECT_FLOAT_EQ(eo::ScaleY, 728.0f / 768.0f);
+    EXPECT_FALSE(frmMain::bResizePending);  // a maximised window keeps its shape and layout
+    platform::window::Region shape;
+    EXPECT_FALSE(platform::window::GetWindowRgn(hwnd, &shape));
+    platform::window::ShowWindow(hwnd, platform::window::SW_RESTORE);
+    platform::window::headless::InjectSize(hwnd, 1100, 800);
+    platform::window::PumpMessages();
+    EXPECT_TRUE(frmMain::bResizePending);
+    ASSERT_TRUE(platform::window::GetWindowRgn(hwnd, &shape));
+    EXPECT_FALSE(shape.Contains(0, 0));  // the corners are rounded
+    EXPECT_TRUE(shape.Contains(550, 400));
+    frmMain::bResizePending = false;
 }
 
 class ActiveForm : public ::testing::Test {
