@@ -17,6 +17,7 @@
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/MessageQueue.h"
 #include "toolkit/core/UI_SharedState.h"
 
 namespace Mod_Game {
@@ -128,7 +129,7 @@ int Main(const std::u16string& argument) {
         return 1;
     }
     frmSplash::Show();
-    Mod_EngineOper::PeekMsg();
+    win::PumpMessages();  // the pending messages run once, so that the splash is painted
     SetFolders();
     ReLoginCount = 0;
     KeepAliveCurrTime = 0;

@@ -51,11 +51,13 @@ T FieldNumber(const std::u16string& field) {
     return static_cast<T>(v);
 }
 
-int16_t ShiftState() {
+// The shift state of a key message: Alt from the message itself (its context bit), Shift and
+// Ctrl as the keyboard holds them.
+int16_t ShiftState(win::LPARAM l) {
     int16_t s = 0;
     if (win::GetKeyState(win::VK_SHIFT) < 0) s |= 1;
     if (win::GetKeyState(win::VK_CONTROL) < 0) s |= 2;
-    if (win::GetKeyState(win::VK_MENU) < 0) s |= 4;
+    if ((l >> 29) & 1) s |= 4;
     return s;
 }
 
@@ -100,14 +102,14 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
         return 0;
     case win::WM_KEYDOWN:
     case win::WM_SYSKEYDOWN:
-        KeyDown(static_cast<int16_t>(w), ShiftState());
+        KeyDown(static_cast<int16_t>(w), ShiftState(l));
         return 0;
     case win::WM_CHAR:
         KeyPress(static_cast<int16_t>(w));
         return 0;
     case win::WM_KEYUP:
     case win::WM_SYSKEYUP:
-        KeyUp(static_cast<int16_t>(w), ShiftState());
+        KeyUp(static_cast<int16_t>(w), ShiftState(l));
         return 0;
     case win::WM_MOUSEMOVE:
         eo::UIMouseX = DevicePoint(win::GET_X_LPARAM(l), eo::ScaleX);

@@ -13,6 +13,7 @@ namespace win = platform::window;
 namespace {
 
 win::HWND g_splash = 0;
+win::HWND g_picture = 0;
 constexpr int kSplashWidth = 2700 / 15, kSplashHeight = 930 / 15;
 
 }  // namespace
@@ -37,16 +38,18 @@ void Show() {
     picture.parent = g_splash;
     picture.width = kSplashWidth;
     picture.height = kSplashHeight;
-    const win::HWND image = win::CreateControl(picture);
-    if (image) win::SetImageFile(image, Mod_Game::ProgramFolder() + "/data/UI/splash.png");
+    g_picture = win::CreateControl(picture);
+    if (g_picture) win::SetImageFile(g_picture, Mod_Game::ProgramFolder() + "/data/UI/splash.png");
     win::ShowWindow(g_splash, win::SW_SHOW);
 }
 
 void Unload() {
     if (g_splash) win::DestroyWindow(g_splash);
     g_splash = 0;
+    g_picture = 0;
 }
 
 win::HWND Handle() { return g_splash; }
+win::HWND Picture() { return g_picture; }
 
 }  // namespace frmSplash

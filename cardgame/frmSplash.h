@@ -8,6 +8,7 @@ namespace frmSplash {
 
 void Show();
 void Unload();
-platform::window::HWND Handle();  // 0 while not shown
+platform::window::HWND Handle();   // 0 while not shown
+platform::window::HWND Picture();  // its picture control
 
 }  // namespace frmSplash

@@ -10,6 +10,7 @@
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMain.h"
+#include "cardgame/frmSplash.h"
 #include "cardgame/rules/TableRecords.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
@@ -64,6 +65,7 @@ void ResetClient() {
     mod_QuillonEx::ResetExports();
     GameExports::ResetExports();
     frmMain::Unload();
+    frmSplash::Unload();
     namespace eo = Mod_EngineOper;
     eo::bExitLoop = false;
     eo::bEngineReady = false;

@@ -114,7 +114,7 @@ TEST(DeskLayoutOnEngine, HandAndPilesWhereTheTableWantsThem) {
     auto deal = reinterpret_cast<void (*)(int32_t, int32_t, int32_t)>(platform::sys::LibraryFunction(library, "QL_Card_BeginDealCard"));
     auto status = reinterpret_cast<int32_t (*)()>(platform::sys::LibraryFunction(library, "QL_Card_GetGameStatus"));
     ASSERT_TRUE(deal && status);
-    deal(17, 54, 5000);
+    deal(17, 54, 500);  // a short deal: the layout, not the deal, is under test
     for (int i = 0; i < 400 && status() != 4; ++i) FreeImage_Unload(frame());
     ASSERT_EQ(status(), 4);
     for (int i = 0; i < 4; ++i) FreeImage_Unload(frame());

@@ -9,7 +9,13 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/frmSplash.h"
 #include "cardgame/rules/TableRecords.h"
+#include "platform/window/Controls.h"
+#include "platform/window/Window.h"
+#include "tests/TestPaths.h"
+
+#include <FreeImage.h>
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/net/UdpSocket.h"
@@ -123,6 +129,31 @@ TEST_F(StartOnEngine, NoDeviceEndsWithABoxAndTrappedErrorsAreLogged) {
     }
     EXPECT_TRUE(scale);
     EXPECT_TRUE(start);
+}
+
+TEST(Splash, CentredPictureOfItsOwnSize) {
+    qxclient::ResetClient();
+    Mod_Game::SetProgramFolder(std::string(QX_INSTALL_DIR) + "/games/tolmar");
+    frmSplash::Show();
+    const auto splash = frmSplash::Handle();
+    ASSERT_NE(splash, 0);
+    platform::window::RECT r{};
+    platform::window::GetWindowRect(splash, &r);
+    EXPECT_EQ(r.right - r.left, 180);  // 2700 x 930 twips
+    EXPECT_EQ(r.bottom - r.top, 62);
+    EXPECT_EQ(r.left, (1280 - 180) / 2);
+    EXPECT_EQ(r.top, (1024 - 62) / 2);
+    EXPECT_TRUE(platform::window::IsWindowVisible(splash));
+    const std::string picture = platform::window::GetImageFile(frmSplash::Picture());
+    EXPECT_EQ(picture, std::string(QX_INSTALL_DIR) + "/games/tolmar/data/UI/splash.png");
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, picture.c_str(), 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(image), 180u);
+    EXPECT_EQ(FreeImage_GetHeight(image), 62u);
+    FreeImage_Unload(image);
+    frmSplash::Unload();
+    EXPECT_EQ(frmSplash::Handle(), 0);
+    qxclient::ResetClient();
 }
 
 TEST(ErrorLog, LineFormat) {
