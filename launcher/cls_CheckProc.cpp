@@ -17,8 +17,10 @@ std::string LowerAscii(std::string s) {
 bool cls_CheckProc::ExistprocEx(std::u16string_view exeName, std::u16string_view fullPath) {
     const std::string wanted = platform::sys::ProgramName(Mod_Function::PathText(exeName));
     if (wanted.empty()) return false;
+    // Every process of that name is looked at: another program of the same name (a second
+    // installation, an unrelated tool) must not hide the one running from this path.
     for (const auto& p : platform::sys::ListProcesses()) {
-        if (platform::sys::ProgramName(p.name) == wanted) return ProcessHasModule(p.pid, fullPath);
+        if (platform::sys::ProgramName(p.name) == wanted && ProcessHasModule(p.pid, fullPath)) return true;
     }
     return false;
 }

@@ -6,9 +6,8 @@
 
 class cls_CheckProc {
 public:
-    // The first running process (in process-id order) whose program name equals `exeName`
-    // (".exe" and letter case ignored) decides: true when it runs `fullPath`. A later process
-    // of the same name is not looked at.
+    // True when a running process whose program name equals `exeName` (".exe" and letter case
+    // ignored) runs `fullPath`; every process of that name is looked at.
     bool ExistprocEx(std::u16string_view exeName, std::u16string_view fullPath);
 
 private:

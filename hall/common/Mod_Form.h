@@ -7,10 +7,7 @@
 // control array keeps an empty slot 0; adders append at the end, so the controls of a kind sit at
 // 1 .. UBound in the order they were added. Reading a window object or a slot that holds nothing
 // yet puts a new, not yet created toolkit object there first.
-//
-// The control kinds whose toolkit classes are not part of this build yet (tree view, list view,
-// grouped list) have no array here; their adders fail with error 5 ("... is not available"), so
-// a description element of such a kind adds nothing.
+
 #pragma once
 
 #include <array>
@@ -29,6 +26,8 @@
 #include "toolkit/controls/UI_clsForm.h"
 #include "toolkit/controls/UI_clsLabel.h"
 #include "toolkit/controls/UI_clsListBox.h"
+#include "toolkit/controls/UI_clsListBoxEx.h"
+#include "toolkit/controls/UI_clsListView.h"
 #include "toolkit/controls/UI_clsLouver.h"
 #include "toolkit/controls/UI_clsMenu.h"
 #include "toolkit/controls/UI_clsPicture.h"
@@ -36,6 +35,7 @@
 #include "toolkit/controls/UI_clsScrollBar.h"
 #include "toolkit/controls/UI_clsTextBox.h"
 #include "toolkit/controls/UI_clsToolTip.h"
+#include "toolkit/controls/UI_clsTreeView.h"
 #include "toolkit/core/UI_Types.h"
 
 namespace Mod_Form {
@@ -94,9 +94,12 @@ struct FormRecord {
     ControlArray<toolkit::UI_clsTextBox> TextBoxes;       // 7
     ControlArray<toolkit::UI_clsComboBox> ComboBoxes;     // 8
     ControlArray<toolkit::UI_clsCmdFormat> CmdFormats;    // 9
+    ControlArray<toolkit::UI_clsTreeView> TreeViews;      // 10
     ControlArray<toolkit::UI_clsLouver> Louvers;          // 11
+    ControlArray<toolkit::UI_clsListView> ListViews;      // 12: no adder fills it
     ControlArray<toolkit::UI_clsAnimation> Animations;    // 13
     ControlArray<toolkit::UI_clsToolTip> ToolTips;        // 14: no adder fills it
+    ControlArray<toolkit::UI_clsListBoxEx> ListBoxExs;    // 15
     ControlArray<toolkit::UI_clsScrollBar> Sliders;       // 16: AddScrollBar's bars
 
     // The window object, made on first read.
@@ -106,7 +109,7 @@ struct FormRecord {
     }
     // Every control array back to its single empty slot 0.
     void ResetArrays();
-    // UBound of the array with that number, -1 for an array this build does not hold.
+    // UBound of the array with that number (1 .. 16), -1 for any other number.
     int32_t ArrayUBound(int16_t arrayNumber) const;
 
 private:

@@ -65,11 +65,21 @@ std::optional<PictureKey> ParseUseRes(const std::u16string& text) {
     return PictureKey{*group, *number, parts[1], parts[2]};
 }
 
-// The widest or tallest list or combo box a description may ask for: these controls compose a
-// picture of their full size, so a larger one would only exhaust memory.
+// The widest or tallest list, grouped list or combo box a description may ask for: lists and
+// combo boxes compose a picture of their full size, so a larger one would only exhaust memory,
+// and the grouped list's layout sums pixels of its width.
 constexpr int32_t kLargestComposedSide = 8192;
 
 bool ComposableSide(int32_t side) { return side >= 0 && side <= kLargestComposedSide; }
+
+// The farthest from the client area's corner a grouped list may be placed: its layout adds its
+// width and its scroll bar's to its position.
+constexpr int64_t kFarthestPlacement = int64_t{1} << 24;
+
+bool Placeable(int32_t windowSide, int32_t offset) {
+    const int64_t at = int64_t{windowSide} + offset;
+    return at >= -kFarthestPlacement && at <= kFarthestPlacement;
+}
 
 bool IsUseRes(const std::u16string& text) { return text.find(u"UseRes") != std::u16string::npos; }
 
@@ -116,6 +126,11 @@ private:
     int32_t highest_[13] = {};
 };
 
+// The skin name and the four scroll-bar element names that skinned panels are created with.
+struct SkinAndBarNames {
+    std::u16string skin, up, down, roll, slot;
+};
+
 class FormBuilder {
 public:
     FormBuilder(const Element& root, std::u16string_view windowName, int16_t window)
@@ -128,6 +143,8 @@ public:
 private:
     AttrText A(std::u16string_view name) const { return element_.Attribute(name); }
     std::u16string Own(std::u16string_view name) const { return A(name).value_or(u""); }
+    // "SN", "SB_Up", "SB_Down", "SB_Roll", "SB_Slot"; nothing when any of them is absent.
+    std::optional<SkinAndBarNames> SkinAndBar() const;
     void ReadPosition(bool withWidth, bool withHeight);
     FormRecord& Record() { return Forms(window_); }
 
@@ -151,6 +168,12 @@ private:
     Element element_;
     int32_t X = 0, Y = 0, W = 0, H = 0;
 };
+
+std::optional<SkinAndBarNames> FormBuilder::SkinAndBar() const {
+    AttrText skin = A(u"SN"), up = A(u"SB_Up"), down = A(u"SB_Down"), roll = A(u"SB_Roll"), slot = A(u"SB_Slot");
+    if (!skin || !up || !down || !roll || !slot) return std::nullopt;
+    return SkinAndBarNames{std::move(*skin), std::move(*up), std::move(*down), std::move(*roll), std::move(*slot)};
+}
 
 void FormBuilder::ReadPosition(bool withWidth, bool withHeight) {
     if (auto v = NumberValue(A(u"X"))) X = *v;
@@ -336,13 +359,13 @@ void FormBuilder::TextBox() {
                        static_cast<float>(H), "", "", "", "", 0, static_cast<uint32_t>(*colour), 1, *password);
         });
     } else if (style == 2 || style == 3) {
-        const AttrText skin = A(u"SN"), up = A(u"SB_Up"), down = A(u"SB_Down"), roll = A(u"SB_Roll"),
-                       slot = A(u"SB_Slot");
+        const auto bar = SkinAndBar();
         const auto side = NumberValue(A(u"SBS"), 16);
-        if (!colour || !skin || !up || !down || !roll || !slot || !side) return;
+        if (!colour || !bar || !side) return;
         BuildStep([&] {
             AddTextBoxFromSkin(window_, static_cast<float>(X), static_cast<float>(Y), static_cast<float>(W),
-                               static_cast<float>(H), *skin, *up, *down, *roll, *slot, static_cast<int16_t>(*side),
+                               static_cast<float>(H), bar->skin, bar->up, bar->down, bar->roll, bar->slot,
+                               static_cast<int16_t>(*side),
                                static_cast<uint32_t>(*colour), static_cast<int16_t>(style), tk::kFalse);
         });
     } else {
@@ -389,17 +412,23 @@ void FormBuilder::ListBox() {
             BuildStep([&] { l.SetColumn(static_cast<int16_t>(c), static_cast<int16_t>(*width), 8); });
 }
 
-// The tree view is not part of this build yet: AddTreeView fails and the element adds nothing.
 void FormBuilder::TreeView() {
     ReadPosition(true, true);
-    const AttrText skin = A(u"SN"), up = A(u"SB_Up"), down = A(u"SB_Down"), roll = A(u"SB_Roll"),
-                   slot = A(u"SB_Slot");
-    if (!skin || !up || !down || !roll || !slot) return;
+    const auto bar = SkinAndBar();
+    if (!bar) return;
+    const int32_t before = Record().TreeViews.UBound();
     BuildStep([&] {
         AddTreeView(window_, txt::CInt(static_cast<double>(X)), txt::CInt(static_cast<double>(Y)),
-                    txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), *skin, *up, *down, *roll,
-                    *slot);
+                             txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), bar->skin, bar->up,
+                             bar->down, bar->roll, bar->slot);
     });
+    if (!QX_CREATED(TreeViews, before)) return;
+    tk::UI_clsTreeView& t = Record().TreeViews(Record().TreeViews.UBound());
+    if (auto v = BooleanValue(A(u"Vi"))) BuildStep([&] { t.SetVisible(*v); });
+    if (auto v = BooleanValue(A(u"RF"))) BuildStep([&] { t.SetIsRimFont(*v); });
+    if (auto v = A(u"FN")) BuildStep([&] { t.SetFontName(*v); });
+    if (auto v = NumberValue(A(u"FS"), 16)) BuildStep([&] { t.SetfontSize(static_cast<int16_t>(*v)); });
+    if (auto v = NumberValue(A(u"FC"))) BuildStep([&] { t.SetTextColor(static_cast<uint32_t>(*v)); });
 }
 
 void FormBuilder::Animation() {
@@ -474,14 +503,13 @@ void FormBuilder::ComboBox() {
 
 void FormBuilder::CmdFormat() {
     ReadPosition(true, true);
-    const AttrText skin = A(u"SN"), up = A(u"SB_Up"), down = A(u"SB_Down"), roll = A(u"SB_Roll"),
-                   slot = A(u"SB_Slot");
-    if (!skin || !up || !down || !roll || !slot) return;
+    const auto bar = SkinAndBar();
+    if (!bar) return;
     const int32_t before = Record().CmdFormats.UBound();
     BuildStep([&] {
         AddCmdFormat(window_, txt::CInt(static_cast<double>(X)), txt::CInt(static_cast<double>(Y)),
-                     txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), *skin, *up, *down, *roll,
-                     *slot);
+                              txt::CInt(static_cast<double>(W)), txt::CInt(static_cast<double>(H)), bar->skin, bar->up,
+                              bar->down, bar->roll, bar->slot);
     });
     if (!QX_CREATED(CmdFormats, before)) return;
     tk::UI_clsCmdFormat& c = Record().CmdFormats(Record().CmdFormats.UBound());
@@ -490,13 +518,24 @@ void FormBuilder::CmdFormat() {
     if (auto v = A(u"CS")) BuildStep([&] { c.CmdFormat(*v); });
 }
 
-// The grouped list is not part of this build yet: AddListBoxEx fails and the element adds nothing.
 void FormBuilder::ListBoxEx() {
     ReadPosition(true, true);
-    const AttrText skin = A(u"SN"), up = A(u"SB_Up"), down = A(u"SB_Down"), roll = A(u"SB_Roll"),
-                   slot = A(u"SB_Slot");
-    if (!skin || !up || !down || !roll || !slot) return;
-    BuildStep([&] { AddListBoxEx(window_, X, Y, W, H, *skin, *up, *down, *roll, *slot); });
+    const auto bar = SkinAndBar();
+    if (!bar) return;
+    if (!ComposableSide(W) || !ComposableSide(H)) return;  // its layout works in pixels of its width
+    const tk::UI_clsForm* form = nullptr;
+    if (!BuildStep([&] { form = &Record().DxForm(); })) return;
+    if (!Placeable(form->Left(), X) || !Placeable(form->Top(), Y)) return;
+    const int32_t before = Record().ListBoxExs.UBound();
+    BuildStep([&] { AddListBoxEx(window_, X, Y, W, H, bar->skin, bar->up, bar->down, bar->roll, bar->slot); });
+    if (!QX_CREATED(ListBoxExs, before)) return;
+    tk::UI_clsListBoxEx& l = Record().ListBoxExs(Record().ListBoxExs.UBound());
+    if (auto v = BooleanValue(A(u"Vi"))) BuildStep([&] { l.SetVisible(*v); });
+    if (auto v = A(u"FN")) BuildStep([&] { l.SetFontName(*v); });
+    if (auto v = NumberValue(A(u"FS"), 16)) BuildStep([&] { l.SetfontSize(static_cast<int16_t>(*v)); });
+    if (auto v = NumberValue(A(u"FC"))) BuildStep([&] { l.Setfontcolor(static_cast<uint32_t>(*v)); });
+    if (auto v = NumberValue(A(u"St"), 16)) BuildStep([&] { l.SetStyle(static_cast<int16_t>(*v)); });
+    if (auto v = BooleanValue(A(u"RF"))) BuildStep([&] { l.SetIsRimFont(*v); });
 }
 
 void FormBuilder::FormPart() {
@@ -524,11 +563,10 @@ void FormBuilder::FormPart() {
 
 void FormBuilder::Slider() {
     ReadPosition(true, false);
-    const AttrText skin = A(u"SN"), up = A(u"SB_Up"), down = A(u"SB_Down"), roll = A(u"SB_Roll"),
-                   slot = A(u"SB_Slot");
-    if (!skin || !up || !down || !roll || !slot) return;
+    const auto bar = SkinAndBar();
+    if (!bar) return;
     const int32_t before = Record().Sliders.UBound();
-    BuildStep([&] { AddScrollBar(window_, X, Y, W, *skin, *up, *down, *roll, *slot); });
+    BuildStep([&] { AddScrollBar(window_, X, Y, W, bar->skin, bar->up, bar->down, bar->roll, bar->slot); });
     if (!QX_CREATED(Sliders, before)) return;
     tk::UI_clsScrollBar& s = Record().Sliders(Record().Sliders.UBound());
     if (auto v = BooleanValue(A(u"Vi"))) BuildStep([&] { s.SetVisible(*v); });

@@ -1,6 +1,9 @@
 // The forms table and the control adders (part of Mod_Form).
 #include "hall/common/Mod_Form.h"
 
+#include <limits>
+#include <type_traits>
+
 #include "platform/text/StringOps.h"
 
 namespace Mod_Form {
@@ -26,13 +29,34 @@ FormTable& Table() {
 constexpr uint32_t kMagentaKey = 0xFFFF00FFu;
 constexpr char16_t kAdderTypeface[] = u"\u5b8b\u4f53";  // 宋体
 
+// A control position in the type of the member that takes it; outside that type: error 6.
+template <class Position>
+Position CheckedPosition(int64_t v) {
+    if (v < std::numeric_limits<Position>::min() || v > std::numeric_limits<Position>::max())
+        throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+    return static_cast<Position>(v);
+}
+
+// Left and Top of a new control: the window's current position plus (x, y), in the type that the
+// control's members take.
+template <class Control, class Offset>
+void PlaceControl(Control& c, FormRecord& f, Offset x, Offset y) {
+    using Position = decltype(c.Left());
+    if constexpr (std::is_floating_point_v<Position>) {
+        c.SetLeft(static_cast<Position>(f.DxForm().Left()) + x);
+        c.SetTop(static_cast<Position>(f.DxForm().Top()) + y);
+    } else {
+        c.SetLeft(CheckedPosition<Position>(int64_t{f.DxForm().Left()} + x));
+        c.SetTop(CheckedPosition<Position>(int64_t{f.DxForm().Top()} + y));
+    }
+}
+
 // The steps AddPicture and AddPictureFromTexture share after loading the picture.
 void PlacePicture(FormRecord& f, tk::UI_clsPicture& p, float x, float y, float width, float height,
                   int16_t visible, int16_t canMove, std::u16string_view tooltip, std::u16string_view text,
                   int32_t goodsId) {
     p.Setcanmove(tk::kFalse);
-    p.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    p.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(p, f, x, y);
     p.Setwidth(width);
     p.Setheight(height);
     p.SetVisible(visible);
@@ -46,9 +70,28 @@ void PlacePicture(FormRecord& f, tk::UI_clsPicture& p, float x, float y, float w
     p.Settext(text);
 }
 
-[[noreturn]] void AdderNotAvailable(const char* adder, const char* kind) {
-    throw platform::sys::VbError(platform::sys::err::kInvalidCall,
-                                 std::string(adder) + ": the " + kind + " control is not available");
+// The first steps the adders of scrolled panels share (formatted-text panels, tree views,
+// grouped lists): a new control made from the skin's scroll-bar elements, then placed at the
+// window's position plus (x, y).
+template <class Control>
+Control& AddScrolledPanel(FormRecord& f, ControlArray<Control>& array, int32_t x, int32_t y,
+                          std::u16string_view skinName, std::u16string_view up, std::u16string_view down,
+                          std::u16string_view thumb, std::u16string_view slot) {
+    Control& c = array.Grow();
+    c.CreateFromSkin(skinName, up, down, thumb, slot);
+    PlaceControl(c, f, x, y);
+    return c;
+}
+
+// The same with the height and then the width set (formatted-text panels and tree views).
+template <class Control>
+Control& AddSizedPanel(FormRecord& f, ControlArray<Control>& array, int16_t x, int16_t y, int16_t width,
+                       int16_t height, std::u16string_view skinName, std::u16string_view up,
+                       std::u16string_view down, std::u16string_view thumb, std::u16string_view slot) {
+    Control& c = AddScrolledPanel(f, array, x, y, skinName, up, down, thumb, slot);
+    c.Setheight(height);
+    c.Setwidth(width);
+    return c;
 }
 
 }  // namespace
@@ -63,9 +106,12 @@ void FormRecord::ResetArrays() {
     TextBoxes.Reset();
     ComboBoxes.Reset();
     CmdFormats.Reset();
+    TreeViews.Reset();
     Louvers.Reset();
+    ListViews.Reset();
     Animations.Reset();
     ToolTips.Reset();
+    ListBoxExs.Reset();
     Sliders.Reset();
 }
 
@@ -80,9 +126,12 @@ int32_t FormRecord::ArrayUBound(int16_t arrayNumber) const {
         case kTextBoxes: return TextBoxes.UBound();
         case kComboBoxes: return ComboBoxes.UBound();
         case kCmdFormats: return CmdFormats.UBound();
+        case kTreeViews: return TreeViews.UBound();
         case kLouvers: return Louvers.UBound();
+        case kListViews: return ListViews.UBound();
         case kAnimations: return Animations.UBound();
         case kToolTips: return ToolTips.UBound();
+        case kListBoxExs: return ListBoxExs.UBound();
         case kSliders: return Sliders.UBound();
         default: return -1;
     }
@@ -136,8 +185,7 @@ void AddButton(int16_t window, std::u16string_view skinName, std::u16string_view
     tk::UI_clsButton& b = f.Buttons.Grow();
     b.CreateFromSkin(skinName, buttonName);
     b.SetIsRimFont(rimFont);
-    b.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    b.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(b, f, x, y);
     b.SetVisible(visible);
     if (!tooltip.empty()) b.Settooltiptext(tooltip);
     if (!fontName.empty()) b.SetFontName(fontName);
@@ -154,8 +202,7 @@ void AddLabel(int16_t window, std::u16string_view caption, float x, float y, uin
     l.Create();
     l.SetIsRimFont(rimFont);
     l.SetIsPointFont(pointFont);
-    l.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    l.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(l, f, x, y);
     l.Setcolor(color);
     l.SetFontName(fontName);
     l.SetfontSize(fontSize);
@@ -174,15 +221,18 @@ void AddListBox(int16_t window, int32_t x, int32_t y, int32_t width, int32_t hei
     FormRecord& f = Forms(window);
     tk::UI_clsListBox& l = f.ListBoxes.Grow();
     l.CreateFromSkin(skinName, up, down, thumb, slot, width, height, background, checkBox, checkedBox, checkBoxType);
-    l.SetLeft(f.DxForm().Left() + x);
-    l.SetTop(f.DxForm().Top() + y);
+    PlaceControl(l, f, x, y);
 }
 
-// Least body until the grouped list control exists.
-void AddListBoxEx(int16_t window, int32_t, int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view,
-                  std::u16string_view, std::u16string_view, std::u16string_view) {
-    Forms(window);
-    AdderNotAvailable("AddListBoxEx", "grouped list");
+void AddListBoxEx(int16_t window, int32_t x, int32_t y, int32_t width, int32_t height,
+                  std::u16string_view skinName, std::u16string_view up, std::u16string_view down,
+                  std::u16string_view thumb, std::u16string_view slot) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsListBoxEx& l = AddScrolledPanel(f, f.ListBoxExs, x, y, skinName, up, down, thumb, slot);
+    l.Setwidth(width);
+    l.Setheight(height);
+    l.SetfontSize(9);
+    l.SetAlwaysSelect(tk::kTrue);
 }
 
 void AddPicture(int16_t window, const std::string& path, float x, float y, float width, float height,
@@ -207,8 +257,7 @@ void AddProgressBar(int16_t window, float x, float y, std::u16string_view skinNa
     FormRecord& f = Forms(window);
     tk::UI_clsProgressBar& p = f.ProgressBars.Grow();
     p.CreateFromSkin(skinName, barName);
-    p.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    p.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(p, f, x, y);
     p.SetTextType(0);
     p.SetBorder(tk::kFalse);
     p.SetTextColor(0xFFFFFFFFu);
@@ -220,8 +269,7 @@ void AddScrollBar(int16_t window, int32_t x, int32_t y, int32_t width, std::u16s
     FormRecord& f = Forms(window);
     tk::UI_clsScrollBar& s = f.Sliders.Grow();
     s.CreateFromSkin(skinName, up, down, thumb, slot, 1);
-    s.SetLeft(f.DxForm().Left() + x);
-    s.SetTop(f.DxForm().Top() + y);
+    PlaceControl(s, f, x, y);
     s.Setwidth(width);
 }
 
@@ -231,8 +279,7 @@ void AddTextBox(int16_t window, float x, float y, float width, float height, con
     FormRecord& f = Forms(window);
     tk::UI_clsTextBox& t = f.TextBoxes.Grow();
     t.Create(up, down, thumb, slot, barSide, 10, style, 40, 24, password, std::string(), kAdderTypeface);
-    t.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    t.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(t, f, x, y);
     t.Setheight(height);
     t.Setwidth(width);
     t.SetTextColor(textColor);
@@ -247,8 +294,7 @@ void AddTextBoxFromSkin(int16_t window, float x, float y, float width, float hei
     tk::UI_clsTextBox& t = f.TextBoxes.Grow();
     t.CreateFromSkin(skinName, up, down, thumb, slot, barSide, 10, style, static_cast<int32_t>(width),
                      static_cast<int32_t>(height), password, kAdderTypeface);
-    t.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    t.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(t, f, x, y);
     t.SetTextColor(textColor);
     t.Settext(u"");
 }
@@ -269,8 +315,7 @@ void AddAnimationFromTexture(int16_t window, const tk::TextureRef& texture, floa
     FormRecord& f = Forms(window);
     tk::UI_clsAnimation& a = f.Animations.Grow();
     a.CreateSpriteEx(texture, frameWidth, frameHeight, sheetWidth, sheetHeight, frameCount, speed, 0, 0);
-    a.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    a.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(a, f, x, y);
     a.SetVisible(tk::kTrue);
 }
 
@@ -285,8 +330,7 @@ void AddEngineAnimation(int16_t window, const std::vector<tk::TextureRef>& textu
         throw platform::sys::VbError(platform::sys::err::kSubscript, "Subscript out of range");
     tk::UI_clsAnimation& a = f.Animations.Grow();
     a.CreateSpriteQL(frameCount, speed, textures, offsetsX, offsetsY, widths, heights);
-    a.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    a.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(a, f, x, y);
     a.SetVisible(tk::kFalse);
 }
 
@@ -297,8 +341,7 @@ void AddComboBox(int16_t window, float x, float y, float width, std::u16string_v
     FormRecord& f = Forms(window);
     tk::UI_clsComboBox& c = f.ComboBoxes.Grow();
     c.CreateFromSkin(skinName, comboName, downButton, up, down, thumb, slot, listBackground, txt::CLng(width));
-    c.SetLeft(static_cast<float>(f.DxForm().Left()) + x);
-    c.SetTop(static_cast<float>(f.DxForm().Top()) + y);
+    PlaceControl(c, f, x, y);
     c.SetVisible(visible);
 }
 
@@ -306,19 +349,16 @@ void AddCmdFormat(int16_t window, int16_t x, int16_t y, int16_t width, int16_t h
                   std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
                   std::u16string_view slot) {
     FormRecord& f = Forms(window);
-    tk::UI_clsCmdFormat& c = f.CmdFormats.Grow();
-    c.CreateFromSkin(skinName, up, down, thumb, slot);
-    c.SetLeft(f.DxForm().Left() + x);
-    c.SetTop(f.DxForm().Top() + y);
-    c.Setheight(height);
-    c.Setwidth(width);
+    AddSizedPanel(f, f.CmdFormats, x, y, width, height, skinName, up, down, thumb, slot);
 }
 
-// Least body until the tree view control exists.
-void AddTreeView(int16_t window, int16_t, int16_t, int16_t, int16_t, std::u16string_view, std::u16string_view,
-                 std::u16string_view, std::u16string_view, std::u16string_view) {
-    Forms(window);
-    AdderNotAvailable("AddTreeView", "tree view");
+void AddTreeView(int16_t window, int16_t x, int16_t y, int16_t width, int16_t height, std::u16string_view skinName,
+                 std::u16string_view up, std::u16string_view down, std::u16string_view thumb,
+                 std::u16string_view slot) {
+    FormRecord& f = Forms(window);
+    tk::UI_clsTreeView& t = AddSizedPanel(f, f.TreeViews, x, y, width, height, skinName, up, down, thumb, slot);
+    t.SetiRow_Height(20);
+    t.SetiDistance_Shrink(10);
 }
 
 void AddLouver(int16_t window, int32_t left, int32_t top, int32_t width, int32_t height, int16_t frame,
@@ -327,8 +367,7 @@ void AddLouver(int16_t window, int32_t left, int32_t top, int32_t width, int32_t
     FormRecord& f = Forms(window);
     tk::UI_clsLouver& l = f.Louvers.Grow();
     l.Create(left, top, width, height, frame);
-    l.SetLeft(f.DxForm().Left() + left);
-    l.SetTop(f.DxForm().Top() + top);
+    PlaceControl(l, f, left, top);
     l.Setfontcolor(fontColor);
     l.SetFontName(fontName);
     l.SetfontSize(fontSize);

@@ -204,6 +204,41 @@ TEST_F(FormBuilder, ListsPicturesAndCombosWithTheirAfterSteps) {
     EXPECT_EQ(c.fontSize(), 14);
     EXPECT_EQ(c.fontcolor(), 0xFFFF0000u);
     EXPECT_EQ(c.text(), u"第一项");
+    // Tre2 lacks "SB_Slot" (a creating attribute): one tree view, with its after steps.
+    ASSERT_EQ(f.TreeViews.UBound(), 1);
+    tk::UI_clsTreeView& t = f.TreeViews(1);
+    EXPECT_EQ(t.Left(), 300);
+    EXPECT_EQ(t.Top(), 70);
+    EXPECT_EQ(t.width(), 90);
+    EXPECT_EQ(t.height(), 60);
+    EXPECT_EQ(t.iRow_Height(), 20);
+    EXPECT_EQ(t.Visible(), tk::kTrue);
+    EXPECT_EQ(t.IsRimFont(), tk::kTrue);
+    EXPECT_EQ(t.FontName(), u"黑体");
+    EXPECT_EQ(t.fontSize(), 14);
+    EXPECT_EQ(t.TextColor(), 0xFF00FF00u);
+    // Grouped lists: Lie2 carries Lie1's Y, W and H and, without "FS", keeps the adder's font
+    // size; Lie3 would be 100000 pixels wide and Lie4 two thousand million pixels off: none.
+    ASSERT_EQ(f.ListBoxExs.UBound(), 2);
+    tk::UI_clsListBoxEx& g1 = f.ListBoxExs(1);
+    tk::UI_clsListBoxEx& g2 = f.ListBoxExs(2);
+    EXPECT_EQ(g1.Left(), 110);
+    EXPECT_EQ(g1.Top(), 290);
+    EXPECT_EQ(g1.width(), 150);
+    EXPECT_EQ(g1.Visible(), tk::kFalse);
+    EXPECT_EQ(g1.FontName(), u"黑体");
+    EXPECT_EQ(g1.fontSize(), 11);
+    EXPECT_EQ(g1.fontcolor(), 0xFFFF0000u);
+    EXPECT_EQ(g1.Style(), 0);
+    EXPECT_EQ(g1.AlwaysSelect(), tk::kTrue);
+    EXPECT_EQ(g1.IsRimFont(), tk::kTrue);
+    EXPECT_EQ(g2.Left(), 270);
+    EXPECT_EQ(g2.Top(), 290);
+    EXPECT_EQ(g2.width(), 150);
+    EXPECT_EQ(g2.height(), 60);
+    EXPECT_EQ(g2.fontSize(), 9);
+    EXPECT_EQ(g2.Style(), 1);
+    EXPECT_EQ(g2.IsRimFont(), tk::kFalse);
 }
 
 TEST_F(FormBuilder, CountsThatAreNoSixteenBitNumberBuildNothingOfTheirKind) {

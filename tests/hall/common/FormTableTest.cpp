@@ -30,9 +30,8 @@ protected:
 TEST_F(FormTable, NumbersOrderAndRecreation) {
     EXPECT_EQ(FormCount(), 0);
     EXPECT_TRUE(FormOrder().empty());
-    for (int16_t a : {kButtons, kLabels, kListBoxes, kPictures, kComboBoxes, kProgressBars, kScrollBars, kTextBoxes, kCmdFormats, kLouvers, kAnimations,
-                      kToolTips, kSliders})
-        EXPECT_EQ(Forms(0).ArrayUBound(a), 0) << a;
+    for (int16_t a = kButtons; a <= kSliders; ++a) EXPECT_EQ(Forms(0).ArrayUBound(a), 0) << a;
+    EXPECT_EQ(Forms(0).ArrayUBound(17), -1);
     for (int i = 0; i < 3; ++i) CreateForm(FrameFiles{}, 0);
     EXPECT_EQ(FormCount(), 3);
     EXPECT_EQ(FormOrder(), (std::vector<int16_t>{1, 2, 3}));
@@ -153,15 +152,54 @@ TEST_F(FormTable, ListsPicturesAndCombosTakeTheirOwnArrays) {
     EXPECT_FALSE(Forms(w).Pictures(3).Texture());  // a missing file: a picture without an image
     EXPECT_EQ(Forms(w).Pictures(3).width(), 4);
 
+    // A tree view and a grouped list: placed, sized, and given the adders' settings.
+    AddTreeView(w, 20, 30, 120, 90, u"ctl", u"Up", u"Down", u"Thumb", u"Slot");
+    ASSERT_EQ(Forms(w).TreeViews.UBound(), 1);
+    EXPECT_FALSE(Forms(w).TreeViews.Holds(0));
+    const toolkit::UI_clsTreeView& tree = Forms(w).TreeViews(1);
+    EXPECT_EQ(tree.Left(), 120);
+    EXPECT_EQ(tree.Top(), 80);
+    EXPECT_EQ(tree.width(), 120);
+    EXPECT_EQ(tree.height(), 90);
+    EXPECT_EQ(tree.iRow_Height(), 20);
+    EXPECT_EQ(tree.iDistance_Shrink(), 10);
+    EXPECT_EQ(tree.SkinName(), u"ctl");
+    AddListBoxEx(w, 5, 6, 150, 80, u"ctl", u"Up", u"Down", u"Thumb", u"Slot");
+    ASSERT_EQ(Forms(w).ListBoxExs.UBound(), 1);
+    const toolkit::UI_clsListBoxEx& grouped = Forms(w).ListBoxExs(1);
+    EXPECT_EQ(grouped.Left(), 105);
+    EXPECT_EQ(grouped.Top(), 56);
+    EXPECT_EQ(grouped.width(), 150);
+    EXPECT_EQ(grouped.height(), 80);
+    EXPECT_EQ(grouped.fontSize(), 9);
+    EXPECT_EQ(grouped.AlwaysSelect(), toolkit::kTrue);
+    EXPECT_EQ(grouped.SkinName(), u"ctl");
+    EXPECT_EQ(Forms(w).ListViews.UBound(), 0);  // no adder fills it
+
     // Recreating the window releases them all.
     CreateForm(FrameFiles{}, w);
-    for (int16_t a : {kListBoxes, kPictures, kComboBoxes}) EXPECT_EQ(Forms(w).ArrayUBound(a), 0) << a;
+    for (int16_t a : {kListBoxes, kPictures, kComboBoxes, kTreeViews, kListBoxExs})
+        EXPECT_EQ(Forms(w).ArrayUBound(a), 0) << a;
 }
 
-TEST_F(FormTable, KindsNotInThisBuildReportAnError) {
-    const int16_t w = NewWindow(0, 0);
-    EXPECT_THROW(AddTreeView(w, 0, 0, 1, 1, u"", u"", u"", u"", u""), platform::sys::VbError);
-    EXPECT_THROW(AddListBoxEx(w, 0, 0, 1, 1, u"", u"", u"", u"", u""), platform::sys::VbError);
+TEST_F(FormTable, APositionOutsideTheControlsTypeFailsAfterTheArrayGrew) {
+    // A tree view takes 16-bit positions: the window's left plus x past 32767 is error 6, and the
+    // control stays made as far as it got, as with any adder that fails midway.
+    const int16_t w = NewWindow(32760, 0);
+    try {
+        AddTreeView(w, 10, 0, 80, 60, u"ctl", u"Up", u"Down", u"Thumb", u"Slot");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::sys::VbError& e) {
+        EXPECT_EQ(e.Number(), platform::sys::err::kOverflow);
+    }
+    EXPECT_EQ(Forms(w).TreeViews.UBound(), 1);
+    AddTreeView(w, 7, 0, 80, 60, u"ctl", u"Up", u"Down", u"Thumb", u"Slot");
+    EXPECT_EQ(Forms(w).TreeViews(2).Left(), 32767);
+    // A grouped list takes 32-bit ones.
+    const int16_t far = NewWindow(2147480000, 0);
+    EXPECT_THROW(AddListBoxEx(far, 10000, 0, 80, 60, u"ctl", u"Up", u"Down", u"Thumb", u"Slot"),
+                 platform::sys::VbError);
+    EXPECT_EQ(Forms(far).ListBoxExs.UBound(), 1);
 }
 
 }  // namespace

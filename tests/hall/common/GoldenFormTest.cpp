@@ -1,7 +1,8 @@
 // A window of every control kind in the sample skin, built from its Base64 description on the
 // loaded engine (engine pictures included), drawn in one UI pass and compared with a committed
-// image (QX_UPDATE_GOLDEN=1 rewrites it). The list gets two rows before the frame. Kinds whose
-// controls are not in this build yet (tree view, grouped list) add nothing to the picture. The sample installation's own description is built as well.
+// image (QX_UPDATE_GOLDEN=1 rewrites it). The list gets two rows, the tree view an opened
+// branch and the grouped list two groups before the frame. The sample installation's own
+// description is built as well.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -66,7 +67,24 @@ TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
             list.SetColumnText(list.Count(), 0, row[0]);  // builds the row's image
         }
         list.Selected(1);
-        constexpr int kW = 400, kH = 260;
+        ASSERT_EQ(f.TreeViews.UBound(), 1);
+        toolkit::UI_clsTreeView& tree = f.TreeViews(1);
+        const char16_t* nodes[][3] = {{u"", u"hall", u"游戏大厅"},    {u"hall", u"casual", u"休闲区"},
+                                      {u"casual", u"cards", u"斗地主"},  {u"cards", u"happy", u"欢乐场"},
+                                      {u"casual", u"chess", u"象棋"},    {u"hall", u"arena", u"竞技区"},
+                                      {u"arena", u"duel", u"单挑场"},    {u"", u"shop", u"商城"}};
+        for (const auto& n : nodes) {
+            std::u16string text = n[2];
+            tree.Add_Node(n[0], n[1], text, -1, 0);
+        }
+        tree.Node_OpenClose(u"casual", toolkit::kTrue);  // and its parent; six rows for five places
+        ASSERT_EQ(f.ListBoxExs.UBound(), 1);
+        toolkit::UI_clsListBoxEx& grouped = f.ListBoxExs(1);
+        const char16_t* items[][3] = {{u"好友", u"", u"friends"}, {u"张三", u"friends", u"f1"},
+                                      {u"<c:255,255,128,128>李四</c>", u"friends", u"f2"},
+                                      {u"陌生人", u"", u"others"}, {u"王五", u"others", u"o1"}};
+        for (const auto& item : items) grouped.AddItem(item[0], item[1], item[2]);
+        constexpr int kW = 520, kH = 260;
         mod_QuillonEx::BeginFrame();
         init.BeginRender();
         f.DxForm().Render();
@@ -80,6 +98,9 @@ TEST(GoldenForm, EveryKindFromItsDescriptionInTheSampleSkin) {
         for (int i = 1; i <= f.Animations.UBound(); ++i) f.Animations(i).Render();
         for (int i = 1; i <= f.Sliders.UBound(); ++i) f.Sliders(i).Render();
         for (int i = 1; i <= f.ComboBoxes.UBound(); ++i) f.ComboBoxes(i).Render();
+        for (int i = 1; i <= f.TreeViews.UBound(); ++i) f.TreeViews(i).Render();
+        for (int i = 1; i <= f.ListBoxExs.UBound(); ++i)
+            f.ListBoxExs(i).Render(-1, -1, toolkit::kFalse, toolkit::kFalse, toolkit::kFalse);
         FIBITMAP* shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), kW, kH);
         init.EndRender();
         const std::string golden = std::string(QX_TEST_DATA_DIR) + "/form.png";

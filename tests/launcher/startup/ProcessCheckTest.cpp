@@ -11,7 +11,7 @@ namespace sys = platform::sys;
 using platform::text::FromUtf8;
 
 // Two copies of one program under a name no other process has, in two folders.
-TEST(LauncherProcessCheck, NameAndFolderOfTheFirstProcess) {
+TEST(LauncherProcessCheck, NameAndFolderOfEveryProcessOfThatName) {
     qxtest::TempFolder dir;
     const std::string name = "qxprobe" + std::to_string(sys::CurrentProcessId());
     const std::string first = dir / ("one/" + name), second = dir / ("two/" + name);
@@ -29,14 +29,13 @@ TEST(LauncherProcessCheck, NameAndFolderOfTheFirstProcess) {
     EXPECT_FALSE(check.ExistprocEx(FromUtf8(name), FromUtf8(second)));  // same name, other folder
     EXPECT_FALSE(check.ExistprocEx(u"", FromUtf8(first)));
 
-    // With both running, only the first in process-id order is looked at.
+    // With both running, each is found from its own folder: the other one of the same name, seen
+    // first or not, hides neither.
     const int b = sys::StartProcess(second, {"60"});
     ASSERT_GT(b, 0);
-    if (a < b) {
-        EXPECT_FALSE(check.ExistprocEx(FromUtf8(name), FromUtf8(second)));
-    } else {
-        EXPECT_FALSE(check.ExistprocEx(FromUtf8(name), FromUtf8(first)));
-    }
+    EXPECT_TRUE(check.ExistprocEx(FromUtf8(name), FromUtf8(first)));
+    EXPECT_TRUE(check.ExistprocEx(FromUtf8(name), FromUtf8(second)));
+    EXPECT_FALSE(check.ExistprocEx(FromUtf8(name), FromUtf8(dir / ("three/" + name))));
     sys::TerminateProcess(a);
     sys::TerminateProcess(b);
 }

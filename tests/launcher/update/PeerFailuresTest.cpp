@@ -128,8 +128,14 @@ TEST_F(PeerRuns, ARunningTargetStopsTheInstallWithCode5) {
     std::filesystem::copy_file("/bin/sleep", root + "/games/tolmar/tolmar");
     const int running = platform::sys::StartProcess(root + "/games/tolmar/tolmar", {"60"});
     ASSERT_GT(running, 0);
-    for (int i = 0; i < 200 && platform::sys::ProcessModules(running).empty(); ++i)
+    const std::string program = root + "/games/tolmar/tolmar";
+    const auto mapped = [&] {
+        const auto modules = platform::sys::ProcessModules(running);
+        return std::find(modules.begin(), modules.end(), program) != modules.end();
+    };
+    for (int i = 0; i < 2000 && !mapped(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // until its program is mapped
+    ASSERT_TRUE(mapped());
     GameTarget("tolmar", 9);
     Begin();
     const bool ended = RunToEnd(50);

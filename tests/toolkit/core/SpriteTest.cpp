@@ -2,6 +2,8 @@
 // composition of skin pieces into control-sized bitmaps.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/toolkit/support/ToolkitTestSupport.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_modFreeType.h"
@@ -142,6 +144,110 @@ TEST_F(SpriteTest, NineGridKeepsTheElevenPixelStripsOfA31SquareFlush) {
     w = h = 10;
     EXPECT_EQ(TileNineGrid(tiny, &w, &h), nullptr);  // thirds of nothing: no bitmap, no division by zero
     FreeImage_Unload(tiny);
+}
+
+// The frame composition written the plain way: every tile through FreeImage_Paste with alpha
+// 255, and below each centre column the bottom tile again for every row.
+FIBITMAP* ReferenceFrame(const SkinElement& e, int32_t W, int32_t H) {
+    auto P = [&](int k) { return e.pieces[k].get(); };
+    auto w = [&](int k) { return static_cast<int32_t>(e.widths[k]); };
+    auto h = [&](int k) { return static_cast<int32_t>(e.heights[k]); };
+    auto paste = [](FIBITMAP* out, FIBITMAP* piece, int32_t x, int32_t y) {
+        if (piece) FreeImage_Paste(out, piece, x, y, 255);
+    };
+    if (!P(1) && P(0)) return FreeImage_Clone(P(0));
+    if (W <= 0 || H <= 0) return nullptr;
+    FIBITMAP* out = FreeImage_Allocate(W, H, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (P(4) && w(4) > 0 && h(4) > 0)
+        for (int32_t i = 1; i <= W / w(4); ++i)
+            for (int32_t j = 1; j <= H / h(4); ++j) {
+                const int32_t cx = w(3) + (i - 1) * w(4), cy = h(1) + (j - 1) * h(4);
+                paste(out, P(4), cx, cy);
+                if (i == 1 && W % w(4) != 0) paste(out, P(4), W - w(4), cy);
+                if (H % h(4) != 0) paste(out, P(4), cx, H - h(4));
+            }
+    if (P(1) && w(1) > 0) {
+        for (int32_t k = 0; k < W / w(1); ++k) paste(out, P(1), k * w(1), 0);
+        if (W % w(1) != 0) paste(out, P(1), W - w(1), 0);
+    }
+    if (P(3) && h(3) > 0) {
+        for (int32_t k = 0; k < H / h(3); ++k) paste(out, P(3), 0, h(1) + k * h(3));
+        if (H % h(3) != 0) paste(out, P(3), 0, H - h(3));
+    }
+    if (P(5) && h(5) > 0) {
+        for (int32_t k = 0; k < H / h(5); ++k) paste(out, P(5), W - w(5), h(1) + k * h(5));
+        if (H % h(5) != 0) paste(out, P(5), W - w(5), H - h(5));
+    }
+    if (P(7) && w(7) > 0) {
+        for (int32_t k = 0; k < W / w(7); ++k) paste(out, P(7), w(3) + k * w(7), H - h(7));
+        if (W % w(7) != 0) paste(out, P(7), W - w(7), H - h(7));
+    }
+    paste(out, P(0), 0, 0);
+    paste(out, P(2), W - w(2), 0);
+    paste(out, P(6), 0, H - h(6));
+    paste(out, P(8), W - w(8), H - h(8));
+    return out;
+}
+
+// A piece of w x h with bytes of every value (alpha too), from a fixed seed.
+FIBITMAP* NoisePiece(int w, int h, uint32_t seed, unsigned bpp) {
+    FIBITMAP* b = FreeImage_Allocate(w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = FreeImage_GetScanLine(b, y);
+        for (int x = 0; x < w * 4; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = static_cast<BYTE>(seed >> 24);
+        }
+    }
+    if (bpp == 32) return b;
+    FIBITMAP* other = FreeImage_ConvertTo24Bits(b);
+    FreeImage_Unload(b);
+    return other;
+}
+
+TEST_F(SpriteTest, FrameCompositionMatchesThePlainTileByTilePaste) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        int corner, edge, centreW, centreH;  // piece sizes: corners and edges square
+        int skinCentreW = 0;                 // the skin's width of the centre, when not the piece's
+        unsigned edgeBpp = 32;
+    };
+    const Case cases[] = {
+        {"window of 8-pixel tiles", 800, 600, 8, 8, 8, 8},
+        {"sizes no multiple of the tiles", 101, 67, 6, 7, 3, 5},
+        {"centre rows meeting the bottom tile", 41, 30, 3, 3, 5, 7},
+        {"tiles larger than the frame", 20, 11, 12, 25, 30, 40},
+        {"frame of one tile", 8, 8, 8, 8, 8, 8},
+        {"skin narrower than the centre piece", 53, 29, 4, 5, 6, 4, 4},
+        {"24-bit edges", 37, 23, 5, 4, 3, 3, 0, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinElement e;
+        for (int k = 0; k < 9; ++k) {
+            const bool corner = k == 0 || k == 2 || k == 6 || k == 8;
+            const int pw = k == 4 ? c.centreW : corner ? c.corner : c.edge;
+            const int ph = k == 4 ? c.centreH : corner ? c.corner : c.edge;
+            e.pieces[k].reset(NoisePiece(pw, ph, 38u + static_cast<uint32_t>(k), corner || k == 4 ? 32 : c.edgeBpp));
+            e.widths[k] = static_cast<int16_t>(k == 4 && c.skinCentreW ? c.skinCentreW : pw);
+            e.heights[k] = static_cast<int16_t>(ph);
+        }
+        FIBITMAP* want = ReferenceFrame(e, c.width, c.height);
+        FIBITMAP* got = ComposeFrameBitmap(e, c.width, c.height);
+        ASSERT_NE(want, nullptr);
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(FreeImage_GetWidth(got), FreeImage_GetWidth(want));
+        ASSERT_EQ(FreeImage_GetHeight(got), FreeImage_GetHeight(want));
+        ASSERT_EQ(FreeImage_GetBPP(got), 32u);
+        int differing = 0;
+        for (int y = 0; y < c.height; ++y)
+            differing += std::memcmp(FreeImage_GetScanLine(got, y), FreeImage_GetScanLine(want, y),
+                                     static_cast<size_t>(c.width) * 4) != 0;
+        EXPECT_EQ(differing, 0);
+        FreeImage_Unload(want);
+        FreeImage_Unload(got);
+    }
 }
 
 }  // namespace
