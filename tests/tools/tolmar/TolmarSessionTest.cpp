@@ -61,8 +61,14 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     EXPECT_EQ(table->y, 148);
     // The pointer rests on the table's free corner and the keyboard follows it.
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 600), std::to_string(table->y + 400)}), 0);
-    FIBITMAP* drawn = s.WaitShot(table->x, table->y, 1024, 728, NotBlank);
-    ASSERT_NE(drawn, nullptr) << "the table was never drawn";
+    // Drawn, with the game cursor where the pointer rests (the motion has been handled).
+    FIBITMAP* drawn = s.WaitShot(table->x, table->y, 1024, 728, [](FIBITMAP* shot) {
+        const BYTE* row = FreeImage_GetScanLine(shot, 728 - 1 - 404);
+        for (int x = 600; x < 616; ++x)
+            if (row[3 * x] > 16 || row[3 * x + 1] > 16 || row[3 * x + 2] > 16) return true;
+        return false;
+    });
+    ASSERT_NE(drawn, nullptr) << "the table was never drawn with the cursor at the pointer";
     FreeImage_Unload(drawn);
     FIBITMAP* plain = Settled(s, table->x, table->y, 1024, 728);
     ASSERT_NE(plain, nullptr);
