@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/system/ErrorTrap.h"
 
 namespace GameExports {
 
@@ -26,10 +29,11 @@ void SetExports(const Table& table);
 // Forgets an installed table; the next use binds the library again.
 void ResetExports();
 
-// Calls `function` or raises error 453 (the library lacks it) for the caller's trap.
+// `function`, or error 453 (the library lacks it) for the caller's trap.
 template <class F>
-F Need(F function, const char* name);
+F Need(F function, const char* name) {
+    if (!function) throw platform::sys::VbError(453, std::string("Can't find DLL entry point ") + name);
+    return function;
+}
 
 }  // namespace GameExports
-
-#include "cardgame/GameExportsNeed.h"

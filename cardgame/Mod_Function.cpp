@@ -5,6 +5,7 @@
 #include "cardgame/Mod_Game.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/system/Clock.h"
+#include "platform/text/StringOps.h"
 
 namespace Mod_Function {
 
@@ -43,8 +44,8 @@ void ShowExitQuery(const std::u16string& tag) {
     form.DxForm().SetTag(tag);
     if (form.Labels.UBound() >= 1) form.Labels(1).Setcaption(u"\u60a8\u786e\u5b9a\u9000\u51fa\u6e38\u620f\u8fd4\u56de\u5927\u5385\u5417\uff1f");
     form.DxForm().SetVisible(toolkit::kTrue);
-    Mod_EngineOper::PressedControlName = u"Form";
-    for (char c : std::to_string(n.ExitQuery)) Mod_EngineOper::PressedControlName += static_cast<char16_t>(c);
+    // The window's key: the forms pass brings it to the front.
+    Mod_EngineOper::PressedControlName = u"Form" + platform::text::CStr(n.ExitQuery);
 }
 
 void ExitGame() {

@@ -9,7 +9,9 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/frmMain.h"
 #include "cardgame/frmSplash.h"
+#include "platform/text/StringOps.h"
 #include "cardgame/rules/TableRecords.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Window.h"
@@ -130,6 +132,55 @@ TEST_F(StartOnEngine, NoDeviceEndsWithABoxAndTrappedErrorsAreLogged) {
     EXPECT_TRUE(scale);
     EXPECT_TRUE(start);
 }
+
+struct FieldsCase {
+    const char* name;
+    std::u16string line;
+    uint16_t serverPort, hallPort;
+    int32_t roomId, userId, relationId;
+    double gold;
+};
+
+class CommandLineFields : public ::testing::TestWithParam<FieldsCase> {
+protected:
+    void SetUp() override { qxclient::ResetClient(); }
+    void TearDown() override { qxclient::ResetClient(); }
+};
+
+// The main window's load takes the fields and makes the first connection attempt; ports are
+// unsigned 16-bit, a field out of its range or not a number counts as 0.
+TEST_P(CommandLineFields, LoadTakesTheFields) {
+    const FieldsCase& c = GetParam();
+    Mod_Game::CmdLine = c.line;
+    Mod_Game::CmdFields = platform::text::Split(c.line, u"-");
+    platform::sys::TestClock clock(4242);
+    frmMain::Handle();
+    const TableInfo& t = TableRecords::MyTableInfo;
+    EXPECT_EQ(Mod_Game::ServerIp, u"127.0.0.1");
+    EXPECT_EQ(Mod_Game::ServerPort, c.serverPort);
+    EXPECT_EQ(Mod_Game::HallUdpPort, c.hallPort);
+    EXPECT_EQ(t.Roomid, c.roomId);
+    EXPECT_EQ(t.MyUserId, c.userId);
+    EXPECT_EQ(t.RelationId, c.relationId);
+    EXPECT_DOUBLE_EQ(t.Gold, c.gold);
+    EXPECT_EQ(t.Token, u"tok");
+    EXPECT_EQ(Mod_Game::UserAccount, u"acct");
+    EXPECT_TRUE(Mod_Game::IsConnecting);
+    EXPECT_EQ(Mod_Game::ConnectCount, 1);
+    EXPECT_EQ(Mod_Game::ConnectTime, 4242u);
+    EXPECT_EQ(platform::window::GetWindowText(frmMain::Handle()), u"tolmar");
+    Mod_Game::Net().Disconnect();
+    Mod_Game::CmdLine.clear();
+    Mod_Game::CmdFields.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineFields,
+    ::testing::Values(
+        FieldsCase{"Plain", u"127.0.0.1-9527-101-tok-42-50000.5-w-9001-c-r-acct-11", 9527, 9001, 101, 42, 11, 50000.5},
+        FieldsCase{"PortsAboveTheSignedRange", u"127.0.0.1-40000-101-tok-42-0-w-65535-c-r-acct-11", 40000, 65535, 101, 42, 11, 0},
+        FieldsCase{"OutOfRangeAndNotNumbers", u"127.0.0.1-70000-x-tok-9999999999-abc-w-x9-c-r-acct-2.5", 0, 0, 0, 0, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Splash, CentredPictureOfItsOwnSize) {
     qxclient::ResetClient();
