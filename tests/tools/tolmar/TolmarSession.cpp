@@ -147,8 +147,9 @@ std::optional<ShownWindow> TolmarSession::WaitWindow(int width, int height, int 
                 if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
                 if (a.width <= 10 && a.height <= 10) continue;  // the toolkit's own helper windows
                 if (width && (a.width != width || a.height != height)) continue;
+                const ShownWindow shown{children[i], a.x, a.y, a.width, a.height};
                 XFree(children);
-                return ShownWindow{children[i], a.x, a.y, a.width, a.height};
+                return shown;
             }
             if (children) XFree(children);
         }
