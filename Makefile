@@ -8,6 +8,8 @@ CMAKE_FLAGS ?=
 # to it, and the build folder is not hashed (debug info then names the folder of the first build).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The test programs share one precompiled header: the cache keys it by its contents, not its time.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps configure build test test-asan test-tsan fuzz run bench clean
 

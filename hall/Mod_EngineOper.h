@@ -19,8 +19,7 @@ extern int16_t WindowedMode;                // 1
 extern float MouseScaleX, MouseScaleY;      // device size over the main window's inner size
 extern int32_t WindowClientWidth, WindowClientHeight;
 extern bool EngineRunning;
-// Set by the frame loop when the program is to end; EngineInit then does nothing. (Nothing sets
-// it yet: the frame loop is not part of this build.)
+// The frame loop ends at the top of its next pass; EngineInit then does nothing.
 extern bool ExitRequested;
 
 // The device reference and the interface sprite made by InitD3D.
@@ -33,5 +32,36 @@ bool EngineInit(platform::window::HWND mainWindow, const std::u16string& dataPat
 bool InitD3D();
 // Lets go of what InitD3D made.
 void ReleaseD3D();
+
+// ---- the frame loop and its work slots
+// Window numbers in `Forms` of the hall window, the hall notice window and the download
+// question (0 until built).
+extern int16_t RoomForm, RoomMsgForm, loadDownQueryForm;
+extern uint32_t SecondSlotTime;   // start of the last run of the 1 s slot
+extern uint32_t TenthSlotTime;    // end of the last run of the 100 ms slot
+extern int16_t ReconnectTries;
+extern uint32_t ReconnectTryTime;
+extern int16_t RegistRetryState;  // 0 idle or open, 1 re-opening, 2 given up
+extern int16_t ExitChoice;        // 1 end the program, 2 back to the login window, 0 none
+extern uint32_t PrizeRevealTime;
+extern int16_t PrizeDigitCount;
+extern int16_t PrizeStep;
+extern uint32_t PrizeStepTime;
+// Every loop variable above back to 0, ExitRequested and EngineRunning off (tests).
+void ResetLoopState();
+
+// Runs login-window passes and hall frames until a pass begins with ExitRequested set.
+void GameLoop();
+// One hall frame (25 ms at least) and one login-window pass.
+void HallFrame();
+void LoginWindowPass();
+// Handles at most one pending window message, then the hall connection's socket events.
+void PeekMsg();
+// Returns once 25 ms of engine time have passed since `frameStart`.
+void LimitFPS(int32_t frameStart);
+// The engine clock in whole milliseconds (halves to even).
+int32_t EngineTimeMs();
+void OneSecondsTimer();
+void HundredMillisecondTimer();
 
 }  // namespace Mod_EngineOper

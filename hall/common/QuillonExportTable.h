@@ -31,6 +31,8 @@ struct QuillonExportTable {
     int32_t (*DeviceWidth)() = nullptr;
     int32_t (*DeviceHeight)() = nullptr;
     void (*SetGameStart)(uint8_t started) = nullptr;
+    double (*GetEngineTime)() = nullptr;
+    uint32_t (*EndRender)() = nullptr;
 };
 
 }  // namespace mod_QuillonEx

@@ -71,6 +71,8 @@ void BindLibrary(BindingState& s) {
     BindExport(library, t.DeviceWidth, "QL_DeviceWidth");
     BindExport(library, t.DeviceHeight, "QL_DeviceHeight");
     BindExport(library, t.SetGameStart, "QL_SetGameStart");
+    BindExport(library, t.GetEngineTime, "QL_GetEngineTime");
+    BindExport(library, t.EndRender, "QL_EndRender");
 }
 
 // The export, or error 453 (no such entry point) when the library lacks it.

@@ -1,14 +1,28 @@
 #include "tools/hallpeer/HallPeer.h"
 
 #include "platform/net/TcpListener.h"
+#include "tools/hallpeer/HallState.h"
+#include "platform/system/Md5.h"
+#include "platform/text/TextCodec.h"
+
+#include <cstring>
 
 #include <chrono>
 #include <memory>
 
 struct HallPeer::Impl {
+    struct Conn {
+        std::unique_ptr<platform::net::TcpSocket> sock;
+        std::string in;
+        std::string account;  // logged in through the state file
+        std::chrono::steady_clock::time_point heard;
+    };
     platform::net::TcpListener listener;
-    std::unique_ptr<platform::net::TcpSocket> client;
-    std::string in;
+    std::vector<std::unique_ptr<Conn>> conns;
+    HallState state;
+    bool hasState = false;
+    std::chrono::steady_clock::time_point lastBeat, lastReload;
+    uint32_t tokens = 0;
 };
 
 HallPeer::HallPeer() : impl_(new Impl) {}
@@ -31,8 +45,16 @@ void HallPeer::Stop() {
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
-    impl_->client.reset();
+    impl_->conns.clear();
     impl_->listener.Close();
+    online_ = 0;
+}
+
+bool HallPeer::LoadState(const std::string& path, std::string* error) {
+    if (!impl_->state.Load(path, error))
+        return false;
+    impl_->hasState = true;
+    return true;
 }
 
 void HallPeer::OnConnect(std::vector<PeerAction> actions) {
@@ -80,65 +102,181 @@ std::string Frame(int big, int small, const std::string& body, std::atomic<int>&
 
 }  // namespace
 
+namespace {
+
+std::string Int32Le(int32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF);
+    return b;
+}
+
+std::string Int64Le(int64_t v) {
+    std::string b(8, '\0');
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<char>(static_cast<uint64_t>(v) >> (8 * i) & 0xFF);
+    return b;
+}
+
+// A text in its fixed field: GBK bytes, a zero byte when there is room, blanks after it.
+std::string FixedText(const std::string& utf8, size_t width) {
+    std::string t = platform::text::Utf8ToGbk(utf8);
+    if (t.size() >= width) return t.substr(0, width);
+    t.push_back('\0');
+    t.resize(width, ' ');
+    return t;
+}
+
+// The text of a fixed field up to its zero byte.
+std::string FieldText(const std::string& body, size_t at, size_t width) {
+    if (at >= body.size()) return {};
+    std::string t = body.substr(at, width);
+    size_t z = t.find('\0');
+    return z == std::string::npos ? t : t.substr(0, z);
+}
+
+}  // namespace
+
 void HallPeer::Run() {
-    auto write = [this](const std::string& bytes) {
-        auto& c = impl_->client;
+    using Conn = Impl::Conn;
+    using Clock = std::chrono::steady_clock;
+    auto write = [this](Conn& c, const std::string& bytes) {
+        auto& s = c.sock;
         size_t piece = split_;
+        if (!s)
+            return;
         if (piece == 0 || piece >= bytes.size()) {
-            c->SendData(bytes);
+            s->SendData(bytes);
             return;
         }
-        for (size_t i = 0; i < bytes.size() && c && c->State() == platform::net::sckConnected; i += piece) {
-            c->SendData(bytes.substr(i, piece));
-            while (c->PendingSend() > 0 && c->State() == platform::net::sckConnected)
-                c->Poll(5);
+        for (size_t i = 0; i < bytes.size() && s && s->State() == platform::net::sckConnected; i += piece) {
+            s->SendData(bytes.substr(i, piece));
+            while (s->PendingSend() > 0 && s->State() == platform::net::sckConnected)
+                s->Poll(5);
             // Gives the client a chance to read each piece as an arrival of its own.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     };
-    auto run = [&](const std::vector<PeerAction>& actions) {
+    auto flush = [](Conn& c) {
+        while (c.sock && c.sock->PendingSend() > 0 && c.sock->State() == platform::net::sckConnected)
+            c.sock->Poll(5);
+    };
+    auto close = [this](Conn& c) {
+        if (!c.account.empty())
+            --online_;
+        c.account.clear();
+        c.sock.reset();  // abrupt: pending bytes are dropped
+        c.in.clear();
+    };
+    auto run = [&](Conn& c, const std::vector<PeerAction>& actions) {
         for (const auto& a : actions) {
-            if (!impl_->client)
+            if (!c.sock)
                 return;
             switch (a.kind) {
             case PeerAction::Kind::Send:
-                write(Frame(a.big, a.small, a.bytes, nextOrder_));
+                write(c, Frame(a.big, a.small, a.bytes, nextOrder_));
                 break;
             case PeerAction::Kind::Raw:
-                write(a.bytes);
+                write(c, a.bytes);
                 break;
             case PeerAction::Kind::Garbage: {
                 std::string g;
                 for (int i = 0; i < a.count; ++i)
                     g.push_back(static_cast<char>(0x20 + i % 0x5F));
-                write(g);
+                write(c, g);
                 break;
             }
             case PeerAction::Kind::Burst: {
                 std::string all;
                 for (int i = 0; i < a.count; ++i)
                     all += Frame(a.big, a.small, a.bytes, nextOrder_);
-                write(all);
+                write(c, all);
                 break;
             }
             case PeerAction::Kind::Close:
-                impl_->client.reset();  // abrupt: pending bytes are dropped
-                impl_->in.clear();
+                close(c);
                 return;
             }
         }
-        while (impl_->client && impl_->client->PendingSend() > 0 &&
-               impl_->client->State() == platform::net::sckConnected)
-            impl_->client->Poll(5);
+        flush(c);
+    };
+    auto send = [&](Conn& c, int big, int small, const std::string& body) {
+        run(c, {PeerAction::Send(big, small, body)});
+    };
+    // The state file's answer to a login.
+    auto login = [&](Conn& c, const std::string& body) {
+        const std::string name = FieldText(body, 2, 16);
+        const std::string credential = FieldText(body, 18, 32);
+        const int result = impl_->state.Check(name, credential);
+        if (result != 0) {
+            send(c, 10, 1, std::string(1, static_cast<char>(result)));
+            return;
+        }
+        const HallAccount* a = impl_->state.Find(name);
+        for (auto& other : impl_->conns) {
+            if (other.get() != &c && other->sock && other->account == name) {
+                send(*other, 10, 2, std::string(1, '\1'));
+                close(*other);
+            }
+        }
+        const std::string token =
+            platform::sys::Md5::Hex(name + ":" + std::to_string(++impl_->tokens) + ":" +
+                                    std::to_string(Clock::now().time_since_epoch().count()));
+        if (c.account.empty())
+            ++online_;
+        c.account = name;
+        send(c, 10, 1, std::string(1, '\0') + Int32Le(a->id) + token);
+        send(c, 10, 3,
+             FixedText(a->nickname, 16) + Int32Le(0) + Int64Le(0) + Int64Le(static_cast<int64_t>(a->gold)) +
+                 std::string(1, static_cast<char>(a->head)));
+    };
+    auto stateTick = [&] {
+        const auto now = Clock::now();
+        if (now - impl_->lastReload >= std::chrono::milliseconds(100)) {
+            impl_->lastReload = now;
+            std::vector<std::string> gold, notices;
+            if (impl_->state.ReloadIfChanged(&gold, &notices)) {
+                for (auto& c : impl_->conns) {
+                    if (!c->sock || c->account.empty())
+                        continue;
+                    for (const auto& g : gold)
+                        if (g == c->account)
+                            send(*c, 10, 13, std::string(1, '\1') +
+                                                 Int64Le(static_cast<int64_t>(impl_->state.Find(g)->gold)));
+                    for (const auto& n : notices)
+                        send(*c, 10, 23, platform::text::Utf8ToGbk(n));
+                }
+            }
+        }
+        const int beat = heartbeatMs_;
+        if (beat > 0 && now - impl_->lastBeat >= std::chrono::milliseconds(beat)) {
+            impl_->lastBeat = now;
+            for (auto& c : impl_->conns)
+                if (c->sock && !c->account.empty())
+                    send(*c, 10, 30, std::string(1, '\0'));
+        }
+        const int idle = idleLimitMs_;
+        if (idle > 0)
+            for (auto& c : impl_->conns)
+                if (c->sock && now - c->heard > std::chrono::milliseconds(idle))
+                    close(*c);
     };
 
+    impl_->lastBeat = impl_->lastReload = Clock::now();
     while (!stop_) {
-        if (!impl_->client || impl_->client->State() != platform::net::sckConnected) {
-            auto c = impl_->listener.Accept(5);
-            if (!c)
-                continue;
-            impl_->client = std::move(c);
-            impl_->in.clear();
+        // Ended connections go.
+        for (auto it = impl_->conns.begin(); it != impl_->conns.end();) {
+            Conn& c = **it;
+            if (!c.sock || c.sock->State() != platform::net::sckConnected) {
+                close(c);
+                it = impl_->conns.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (auto s = impl_->listener.Accept(impl_->conns.empty() ? 5 : 0)) {
+            auto c = std::make_unique<Conn>();
+            c->sock = std::move(s);
+            c->heard = Clock::now();
+            impl_->conns.push_back(std::move(c));
             std::vector<PeerAction> actions;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -147,56 +285,75 @@ void HallPeer::Run() {
             }
             changed_.notify_all();
             if (!silent_)
-                run(actions);
+                run(*impl_->conns.back(), actions);
             continue;
         }
+        if (impl_->conns.empty())
+            continue;
         std::vector<PeerAction> pushed;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             pushed.swap(pushed_);
         }
         if (!pushed.empty())
-            run(pushed);
-        if (!impl_->client)
-            continue;
-        impl_->client->Poll(5);
-        impl_->in += impl_->client->GetData();
-        std::string& in = impl_->in;
-        for (;;) {
-            size_t sync = in.find("\xFF\xFF");
-            if (sync == std::string::npos) {
-                size_t keep = !in.empty() && static_cast<uint8_t>(in.back()) == 0xFF ? 1 : 0;
-                garbage_ += in.size() - keep;
-                in.erase(0, in.size() - keep);
-                break;
-            }
-            garbage_ += sync;
-            in.erase(0, sync);
-            if (in.size() < 12)
-                break;
-            PacketHeader h = NW_Packet::Read(in);
-            if (h.totalLen < 12 || h.totalLen > NW_Packet::kMaxPacket) {
-                garbage_ += 2;
-                in.erase(0, 2);
+            run(*impl_->conns.back(), pushed);
+        if (impl_->hasState && !silent_)
+            stateTick();
+        const int wait = impl_->conns.size() == 1 ? 5 : 1;
+        for (size_t ci = 0; ci < impl_->conns.size(); ++ci) {
+            Conn& c = *impl_->conns[ci];
+            if (!c.sock)
                 continue;
+            c.sock->Poll(wait);
+            c.in += c.sock->GetData();
+            std::string& in = c.in;
+            for (;;) {
+                size_t sync = in.find("\xFF\xFF");
+                if (sync == std::string::npos) {
+                    size_t keep = !in.empty() && static_cast<uint8_t>(in.back()) == 0xFF ? 1 : 0;
+                    garbage_ += in.size() - keep;
+                    in.erase(0, in.size() - keep);
+                    break;
+                }
+                garbage_ += sync;
+                in.erase(0, sync);
+                if (in.size() < 12)
+                    break;
+                PacketHeader h = NW_Packet::Read(in);
+                if (h.totalLen < 12 || h.totalLen > NW_Packet::kMaxPacket) {
+                    garbage_ += 2;
+                    in.erase(0, 2);
+                    continue;
+                }
+                if (in.size() < static_cast<size_t>(h.totalLen))
+                    break;
+                PeerPacket p{h, in.substr(12, h.totalLen - 12)};
+                in.erase(0, h.totalLen);
+                c.heard = Clock::now();
+                std::vector<PeerAction> actions;
+                bool scripted = false;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    received_.push_back(p);
+                    auto it = rules_.find({h.cmdBType, h.cmdSType});
+                    if (it != rules_.end()) {
+                        actions = it->second;
+                        scripted = true;
+                    }
+                }
+                changed_.notify_all();
+                if (scripted) {
+                    if (!silent_ && !actions.empty())
+                        run(c, actions);
+                } else if (impl_->hasState && !silent_ && h.cmdBType == 10) {
+                    if (h.cmdSType == 1 || h.cmdSType == 21)
+                        login(c, p.body);
+                    else if (h.cmdSType == 2)
+                        close(c);  // the user left the hall
+                }
+                if (!c.sock)
+                    break;
             }
-            if (in.size() < static_cast<size_t>(h.totalLen))
-                break;
-            PeerPacket p{h, in.substr(12, h.totalLen - 12)};
-            in.erase(0, h.totalLen);
-            std::vector<PeerAction> actions;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                received_.push_back(p);
-                auto it = rules_.find({h.cmdBType, h.cmdSType});
-                if (it != rules_.end())
-                    actions = it->second;
-            }
-            changed_.notify_all();
-            if (!silent_ && !actions.empty())
-                run(actions);
-            if (!impl_->client)
-                break;
         }
     }
 }

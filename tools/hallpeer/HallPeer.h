@@ -2,6 +2,16 @@
 // every packet it receives and answers from a script. It runs on its own thread; tests drive
 // the client on theirs. It can stay silent, close abruptly, split its writes, send garbage and
 // bursts of packets.
+//
+// With a state file (HallState.h) it also answers as a hall server: a login (10,1) or (10,21)
+// gets (10,1) 0, 3 or 5 and, on success, the user's base record (10,3); a second login of an
+// online account ends the first session with (10,2) 1; a changed file sends the new gold (10,13)
+// and new notices (10,23) to the users online; a heartbeat (10,30) goes to every user online
+// at a set period; a session silent for longer than a set limit is dropped. A scripted pair
+// keeps its script's answer.
+//
+// Several clients may be connected at once; scripted actions run on the connection whose
+// packet triggered them, pushed ones on the newest connection.
 #pragma once
 
 #include "netclient/PacketHeader.h"
@@ -45,7 +55,16 @@ public:
     // The sequence number of the peer's next packet (it counts up from there, 1..29999).
     void SetNextOrderNum(int n) { nextOrder_ = n; }
 
-    // Runs actions on the current connection from the peer's thread, as soon as it can.
+    // The accounts and notices file (before Start); false when it cannot be read.
+    bool LoadState(const std::string& path, std::string* error = nullptr);
+    // A heartbeat (10,30) to every user online each `ms` (0: none); sessions silent for more than
+    // `ms` are dropped (0: never).
+    void SetHeartbeat(int ms) { heartbeatMs_ = ms; }
+    void SetIdleLimit(int ms) { idleLimitMs_ = ms; }
+    // Users logged in through the state file.
+    int OnlineCount() const { return online_; }
+
+    // Runs actions on the newest connection from the peer's thread, as soon as it can.
     void Push(std::vector<PeerAction> actions);
 
     // Packets received so far, and a bounded wait for at least `n` of them.
@@ -69,6 +88,9 @@ private:
     std::atomic<int> nextOrder_{1};
     std::atomic<int> connections_{0};
     std::atomic<size_t> garbage_{0};
+    std::atomic<int> heartbeatMs_{0};
+    std::atomic<int> idleLimitMs_{0};
+    std::atomic<int> online_{0};
     uint16_t port_ = 0;
 
     mutable std::mutex mutex_;

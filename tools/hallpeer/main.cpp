@@ -1,5 +1,10 @@
 // qx-hallpeer: a hall-server stand-in on 127.0.0.1 for tests and manual runs.
-//   qx-hallpeer [--port N] [--script FILE] [--silent] [--split BYTES] [--stdin]
+//   qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] [--idle SECONDS]
+//               [--silent] [--split BYTES] [--stdin]
+//   qx-hallpeer --hash SALT PASSWORD     prints the digest an account line of the state file needs
+// --state: the accounts and notices (tools/hallpeer/HallState.h), reloaded when the file changes;
+// --heartbeat: a heartbeat to every user online each SECONDS; --idle: sessions silent for longer
+// than SECONDS are dropped (default 60 with --state).
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends.
 // Script lines (UTF-8; "#" starts a comment):
@@ -7,7 +12,9 @@
 //   on B S: <actions>         run whenever a packet (B, S) arrives
 // Actions, joined by " ; ": send B S hex:.. | sendf B S <pairs> f1|f2 | raw hex:.. |
 //   garbage N | burst B S hex:.. COUNT | close
+#include "platform/system/Md5.h"
 #include "tools/hallpeer/HallPeer.h"
+#include "tools/hallpeer/HallState.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -69,9 +76,26 @@ int main(int argc, char** argv) {
     HallPeer peer;
     int port = 0;
     bool untilStdinEnds = false;
+    bool idleSet = false, stateSet = false;
+    if (argc == 4 && std::string(argv[1]) == "--hash") {
+        std::cout << HallState::Digest(argv[2], platform::sys::Md5::Hex(platform::sys::Md5::Hex(argv[3]))) << "\n";
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--port" && i + 1 < argc) {
+        if (a == "--state" && i + 1 < argc) {
+            std::string error;
+            if (!peer.LoadState(argv[++i], &error)) {
+                std::cerr << error << "\n";
+                return 2;
+            }
+            stateSet = true;
+        } else if (a == "--heartbeat" && i + 1 < argc) {
+            peer.SetHeartbeat(std::atoi(argv[++i]) * 1000);
+        } else if (a == "--idle" && i + 1 < argc) {
+            peer.SetIdleLimit(std::atoi(argv[++i]) * 1000);
+            idleSet = true;
+        } else if (a == "--port" && i + 1 < argc) {
             port = std::atoi(argv[++i]);
         } else if (a == "--script" && i + 1 < argc) {
             if (!LoadScript(argv[++i], peer))
@@ -83,10 +107,14 @@ int main(int argc, char** argv) {
         } else if (a == "--split" && i + 1 < argc) {
             peer.SetSplitWrites(static_cast<size_t>(std::atoi(argv[++i])));
         } else {
-            std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--silent] [--split BYTES] [--stdin]\n";
+            std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] "
+                         "[--idle SECONDS] [--silent] [--split BYTES] [--stdin]\n"
+                         "       qx-hallpeer --hash SALT PASSWORD\n";
             return 2;
         }
     }
+    if (stateSet && !idleSet)
+        peer.SetIdleLimit(60000);
     if (!peer.Start(static_cast<uint16_t>(port))) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

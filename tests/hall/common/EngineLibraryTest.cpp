@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "tests/hall/common/TempFolder.h"
+#include "hall/HallServices.h"
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Room.h"
+#include "platform/system/Clock.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Library.h"
@@ -88,6 +91,50 @@ TEST_F(EngineLibrary, PlatformClientStartAndFrames) {
         EndRender();
     }
     device->SetLostState(gfx::DeviceLostState::Ready);
+}
+
+// The platform client's frame loop on the loaded engine: a ready device draws the interface, a
+// lost one does not while the work slots still run, the first usable frame after it resets the
+// interface's objects, and the loop ends 2000 ms after the exit request on the engine's clock.
+TEST_F(EngineLibrary, HallFramesOnTheLoadedEngine) {
+    platform::sys::TestClock clock(200000);
+    ASSERT_TRUE(Mod_EngineOper::EngineInit(window_, platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/data/"),
+                                           platform::text::FromUtf8(logDir_.string())));
+    ASSERT_TRUE(Mod_EngineOper::InitD3D());
+    Mod_EngineOper::ResetLoopState();
+    Mod_Room::ResetSession();
+    int renders = 0, resets = 0, slots = 0;
+    Services().UIRender = [&] { ++renders; };
+    Services().OnResetDevice = [&] { ++resets; };
+    Services().UpdateCheckPrize = [&] { ++slots; };
+    gfx::IDevice* device = mod_QuillonEx::EngineDevice();
+
+    const uint32_t start = platform::sys::timeGetTime();
+    Mod_EngineOper::HallFrame();
+    EXPECT_EQ(renders, 1);
+    EXPECT_GE(static_cast<int32_t>(platform::sys::timeGetTime() - start), 25);
+    device->SetLostState(gfx::DeviceLostState::Lost);
+    Mod_EngineOper::TenthSlotTime = platform::sys::timeGetTime() - 1000;
+    Mod_EngineOper::HallFrame();
+    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(slots, 2);  // the first frame's run and this one
+    device->SetLostState(gfx::DeviceLostState::Ready);
+    Mod_EngineOper::HallFrame();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(renders, 1);
+
+    Mod_Room::HallMode = true;
+    Mod_Room::RoomExiting = true;
+    Mod_Room::RoomExitTime = platform::sys::timeGetTime();
+    Mod_EngineOper::ExitChoice = 1;
+    Mod_EngineOper::GameLoop();
+    const int32_t took = static_cast<int32_t>(platform::sys::timeGetTime() - Mod_Room::RoomExitTime);
+    EXPECT_GE(took, 2000);
+    EXPECT_LT(took, 3100);  // the next 1 s slot run at the latest
+    EXPECT_FALSE(Mod_EngineOper::EngineRunning);
+    ResetServices();
+    Mod_EngineOper::ResetLoopState();
+    Mod_EngineOper::ReleaseD3D();
 }
 
 TEST_F(EngineLibrary, EnginePictureAsTextureAndPaintedIntoAWindow) {

@@ -4,21 +4,64 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Process.h"
 
+#include "tools/hallpeer/HallState.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
 
 using namespace std::string_literals;
 
-TEST(HallPeerProgram, AnswersFromItsScript) {
-    uint16_t port;
-    {
-        platform::net::TcpListener l;
-        ASSERT_TRUE(l.Listen(0));
-        port = l.Port();
+uint16_t FreePort() {
+    platform::net::TcpListener l;
+    EXPECT_TRUE(l.Listen(0));
+    return l.Port();
+}
+
+// Connects `net` to the peer program, which needs a moment to listen.
+bool ConnectToProgram(NW_clsNetWork& net, uint16_t port) {
+    bool up = false;
+    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+        net.ConnectEx(u"127.0.0.1", port, 0);
+        for (int i = 0; i < 50 && net.GetConnectState() != 7 && net.GetConnectState() != 9; ++i) net.Poll(10);
+        up = net.GetConnectState() == 7;
+        if (!up)
+            platform::sys::Sleep(20);  // a new process: no clock of ours tells when it listens
     }
+    return up;
+}
+
+TEST(HallPeerProgram, AnswersALoginFromItsStateFile) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("qx_hallpeer_state_" + std::to_string(platform::sys::CurrentProcessId()) + ".txt");
+    HallAccount a{"abcdef", "nick", 4242, 777, 2, false, "salt", ""};
+    std::ofstream(file) << HallState::AccountLine(a, "123456") << "\n";
+    const uint16_t port = FreePort();
+    int pid = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
+                                          {"--port", std::to_string(port), "--state", file.string()});
+    ASSERT_GT(pid, 0);
+    NW_clsNetWork net;
+    std::vector<std::vector<std::u16string>> got;
+    net.ReceiveMessage = [&](int16_t, int16_t, int32_t, const std::vector<std::u16string>& f) { got.push_back(f); };
+    ASSERT_TRUE(ConnectToProgram(net, port));
+    EXPECT_EQ(net.SendMessage(10, 1, 0, u"1\0"s u"1\0"s u"abcdef\0"s u"14e1b600b1fd579f47433b88e8d85291\0"s u"m", 0), 7);
+    for (int i = 0; i < 500 && got.size() < 2; ++i) net.Poll(10);
+    platform::sys::TerminateProcess(pid);
+    std::filesystem::remove(file);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0][0], u"0");
+    EXPECT_EQ(got[0][1], u"4242");
+    EXPECT_EQ(got[1][0], u"nick");
+    EXPECT_EQ(got[1][3], u"777");
+    EXPECT_EQ(got[1][4], u"2");
+}
+
+TEST(HallPeerProgram, AnswersFromItsScript) {
+    const uint16_t port = FreePort();
     int pid = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
                                           {"--port", std::to_string(port), "--script",
                                            std::string(QX_TEST_DATA_DIR) + "/login.script"});
@@ -27,15 +70,7 @@ TEST(HallPeerProgram, AnswersFromItsScript) {
     NW_clsNetWork net;
     std::vector<std::vector<std::u16string>> got;
     net.ReceiveMessage = [&](int16_t, int16_t, int32_t, const std::vector<std::u16string>& f) { got.push_back(f); };
-    bool up = false;
-    for (int attempt = 0; attempt < 100 && !up; ++attempt) {  // the program needs a moment to listen
-        net.ConnectEx(u"127.0.0.1", port, 0);
-        for (int i = 0; i < 50 && net.GetConnectState() != 7 && net.GetConnectState() != 9; ++i) net.Poll(10);
-        up = net.GetConnectState() == 7;
-        if (!up)
-            platform::sys::Sleep(20);  // a new process: no clock of ours tells when it listens
-    }
-    ASSERT_TRUE(up);
+    ASSERT_TRUE(ConnectToProgram(net, port));
     for (int i = 0; i < 500 && got.size() < 1; ++i) net.Poll(10);
     EXPECT_EQ(net.SendMessage(10, 1, 0, u"1\0"s u"1\0"s u"abcdef\0"s u"x\0"s u"y", 0), 7);
     for (int i = 0; i < 500 && got.size() < 2; ++i) net.Poll(10);

@@ -1,0 +1,2 @@
+// The compilation that precompiles the test programs' common headers.
+int main() { return 0; }

@@ -1,0 +1,181 @@
+// The frame loop's work slots on the test clock: their boundaries, leaving the hall, the
+// keep-alive, reconnection after a lost hall connection, and a frame on a lost device.
+#include "SessionFixture.h"
+
+#include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Room.h"
+#include "hall/MyInfo.h"
+#include "platform/system/Clock.h"
+
+namespace {
+
+using namespace std::string_literals;
+namespace eo = Mod_EngineOper;
+
+uint32_t Now() { return platform::sys::timeGetTime(); }
+
+TEST_F(HallSession, WorkSlotsRunOnlyAfterTheirFullPeriod) {
+    int seconds = 0, tenths = 0;
+    Services().UpdateRoomPrizePool = [&] { ++seconds; };
+    Services().UpdateCheckPrize = [&] { ++tenths; };
+    eo::SecondSlotTime = Now();
+    eo::TenthSlotTime = Now();
+    clock_->Advance(100);
+    eo::HundredMillisecondTimer();
+    EXPECT_EQ(tenths, 0);
+    clock_->Advance(1);
+    eo::HundredMillisecondTimer();
+    EXPECT_EQ(tenths, 1);
+    EXPECT_EQ(eo::TenthSlotTime, Now());
+    clock_->Advance(899);
+    eo::OneSecondsTimer();
+    EXPECT_EQ(seconds, 0);
+    clock_->Advance(1);
+    eo::OneSecondsTimer();
+    EXPECT_EQ(seconds, 1);
+    const uint32_t ran = Now();
+    EXPECT_EQ(eo::SecondSlotTime, ran);
+}
+
+TEST_F(HallSession, LeavingTheHallActsTwoSecondsAfterTheRequest) {
+    for (int choice : {1, 2}) {
+        eo::ExitRequested = false;
+        Mod_Room::HallMode = true;
+        windows_.loginVisible = false;
+        Mod_Room::RoomExiting = true;
+        Mod_Room::RoomExitTime = Now();
+        eo::ExitChoice = static_cast<int16_t>(choice);
+        clock_->Advance(1999);
+        eo::SecondSlotTime = Now() - 5000;
+        eo::OneSecondsTimer();
+        EXPECT_TRUE(Mod_Room::RoomExiting);
+        clock_->Advance(1);
+        eo::SecondSlotTime = Now() - 5000;
+        eo::OneSecondsTimer();
+        EXPECT_FALSE(Mod_Room::RoomExiting);
+        EXPECT_EQ(eo::ExitChoice, 0);
+        if (choice == 1) {
+            EXPECT_TRUE(eo::ExitRequested);
+            EXPECT_TRUE(Mod_Room::HallMode);
+        } else {
+            EXPECT_FALSE(eo::ExitRequested);
+            EXPECT_FALSE(Mod_Room::HallMode);
+            EXPECT_TRUE(windows_.loginVisible);
+            EXPECT_EQ(windows_.caption, u" Wendrel");
+        }
+    }
+}
+
+TEST_F(HallSession, KeepAliveGoesOutAfterMoreThanEightSecondsOfSilence) {
+    LoggedIn();
+    ASSERT_TRUE(peer_.WaitReceived(1));
+    const uint32_t stamp = Mod_Room::KeepAliveCurrTime;
+    clock_->Set(stamp + 8000);
+    eo::TenthSlotTime = Now() - 1000;
+    eo::HundredMillisecondTimer();
+    EXPECT_EQ(Mod_Room::KeepAliveCurrTime, stamp);
+    clock_->Advance(1);
+    eo::TenthSlotTime = Now() - 1000;
+    eo::HundredMillisecondTimer();
+    EXPECT_EQ(Mod_Room::KeepAliveCurrTime, Now());
+    ASSERT_TRUE(peer_.WaitReceived(2));
+    EXPECT_EQ(peer_.Received()[1].header.cmdSType, 30);
+    EXPECT_EQ(peer_.Received()[1].body, "\0"s);
+}
+
+TEST_F(HallSession, DroppedServerIsReconnectedAndLoggedInAgain) {
+    LoggedIn();
+    peer_.Push({PeerAction::Close()});
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; }));
+    eo::TenthSlotTime = Now() - 1000;
+    eo::HundredMillisecondTimer();
+    EXPECT_FALSE(Mod_Room::HallOnline);
+    EXPECT_TRUE(Mod_Room::HallReconnecting);
+    EXPECT_EQ(eo::ReconnectTries, 1);  // the first attempt in the detecting run
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; }));
+    clock_->Advance(101);
+    eo::HundredMillisecondTimer();
+    EXPECT_TRUE(Mod_Room::ReLoginSent);
+    ASSERT_TRUE(PollUntil([&] { return Mod_Room::HallOnline; }));
+    EXPECT_FALSE(Mod_Room::ReLoginSent);
+    EXPECT_EQ(peer_.Connections(), 2);
+    const auto got = peer_.Received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].header.cmdSType, 1);
+    EXPECT_EQ(got[1].body, got[0].body);
+}
+
+TEST_F(HallSession, FailedReloginKeepsTheHallAndTellsTheUser) {
+    LoggedIn();
+    peer_.On(10, 1, {PeerAction::SendFields(10, 1, "1;1;8;x;", {"3", ""})});
+    peer_.Push({PeerAction::Close()});
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; }));
+    eo::TenthSlotTime = Now() - 1000;
+    eo::HundredMillisecondTimer();
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; }));
+    clock_->Advance(101);
+    calls_.clear();
+    eo::HundredMillisecondTimer();
+    ASSERT_TRUE(PollUntil([&] { return calls_.size() >= 2; }));
+    EXPECT_EQ(calls_[0], u"ShowRoomMsg:\u7528\u6237\u540d\u6216\u8005\u5bc6\u7801\u9519\u8bef");
+    EXPECT_EQ(calls_[1], u"Tag:\u91cd\u8fde\u5931\u8d25");
+    EXPECT_TRUE(Mod_Room::HallMode);
+    EXPECT_TRUE(windows_.tips.empty());
+}
+
+TEST_F(HallSession, ReconnectionGivesUpAfterTwentyOneAttempts) {
+    LoggedIn();
+    calls_.clear();
+    peer_.Stop();  // nothing listens any more
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; }));
+    int attempts = 0;
+    int16_t tries = 0;
+    for (int run = 0; run < 500 && calls_.empty(); ++run) {
+        eo::TenthSlotTime = Now() - 1000;
+        eo::HundredMillisecondTimer();
+        if (eo::ReconnectTries > tries) ++attempts;
+        tries = eo::ReconnectTries;
+        net_->Poll(1);
+        clock_->Advance(500);
+    }
+    EXPECT_EQ(attempts, 21);
+    const std::u16string text = u"\u91cd\u8fde\u5931\u8d25\uff0c\u8bf7\u9000\u51fa\u5927\u5385\u91cd\u65b0\u767b\u9646\u8bd5\u8bd5\uff01";
+    EXPECT_EQ(calls_, (std::vector<std::u16string>{u"ShowRoomMsg:" + text, u"Tag:\u91cd\u8fde\u5931\u8d25"}));
+    EXPECT_FALSE(Mod_Room::HallReconnecting);
+    EXPECT_FALSE(Mod_Room::HallOnline);
+}
+
+TEST_F(HallSession, LostDeviceFrameRunsTheSlotsButNoInterface) {
+    int seconds = 0;
+    Services().UpdateRoomPrizePool = [&] { ++seconds; };
+    Mod_Room::HallMode = true;
+    eo::SecondSlotTime = Now() - 5000;
+    const uint32_t start = Now();
+    eo::HallFrame();  // no device has been made: the frame counts as lost
+    EXPECT_EQ(seconds, 1);
+    EXPECT_EQ(uiRenders_, 0);
+    EXPECT_GE(static_cast<int32_t>(Now() - start), 25);  // the frame budget still ran
+}
+
+TEST_F(HallSession, LoginWindowPassKeepsTheRegistrationConnectionAlive) {
+    StartPeer();
+    Mod_Room::HallServerIp = u"127.0.0.1";
+    Mod_Room::HallServerPort = peer_.Port();
+    net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+    Mod_Room::RegistPending = 1;
+    Mod_Room::RegistTries = 1;
+    Mod_Room::RegistTryTime = Now();
+    Mod_Room::KeepAliveCurrTime = Now();
+    ASSERT_TRUE(PollUntil([&] {
+        eo::LoginWindowPass();
+        return Mod_Room::RegistConnected;
+    }));
+    EXPECT_EQ(windows_.submitPicture, 401);
+    EXPECT_TRUE(windows_.submitEnabled);
+    clock_->Advance(8001);
+    eo::LoginWindowPass();
+    ASSERT_TRUE(peer_.WaitReceived(1));
+    EXPECT_EQ(peer_.Received()[0].header.cmdSType, 30);
+}
+
+}  // namespace

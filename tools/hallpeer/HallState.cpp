@@ -1,0 +1,116 @@
+#include "tools/hallpeer/HallState.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/system/Md5.h"
+
+namespace {
+
+bool StatFile(const std::string& path, int64_t* stamp, int64_t* size) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(path, ec);
+    if (ec) return false;
+    auto s = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    *stamp = static_cast<int64_t>(t.time_since_epoch().count());
+    *size = static_cast<int64_t>(s);
+    return true;
+}
+
+}  // namespace
+
+std::string HallState::Digest(const std::string& salt, const std::string& credential) {
+    return platform::sys::Md5::Hex(salt + credential);
+}
+
+std::string HallState::AccountLine(const HallAccount& a, const std::string& password) {
+    const std::string credential = platform::sys::Md5::Hex(platform::sys::Md5::Hex(password));
+    std::ostringstream o;
+    o << "account " << a.name << " " << a.nickname << " " << a.id << " " << static_cast<int64_t>(a.gold) << " " << a.head
+      << " " << (a.banned ? 1 : 0) << " " << a.salt << " " << Digest(a.salt, credential);
+    return o.str();
+}
+
+bool HallState::Parse(const std::string& text, std::map<std::string, HallAccount>& accounts,
+                      std::vector<std::string>& notices, std::string* error) const {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t s = line.find_first_not_of(' ');
+        if (s == std::string::npos || line[s] == '#') continue;
+        line = line.substr(s);
+        if (line.rfind("notice ", 0) == 0) {
+            notices.push_back(line.substr(7));
+            continue;
+        }
+        std::istringstream f(line);
+        std::string kind;
+        HallAccount a;
+        int banned = 0;
+        if (f >> kind && kind == "account" && f >> a.name >> a.nickname >> a.id >> a.gold >> a.head >> banned >> a.salt >>
+                                                  a.digest) {
+            a.banned = banned != 0;
+            accounts[a.name] = a;
+            continue;
+        }
+        if (error) *error = "line " + std::to_string(n) + ": cannot read \"" + line + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool HallState::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::map<std::string, HallAccount> accounts;
+    std::vector<std::string> notices;
+    if (!Parse(s.str(), accounts, notices, error)) return false;
+    path_ = path;
+    accounts_ = std::move(accounts);
+    notices_ = std::move(notices);
+    StatFile(path, &stamp_, &size_);
+    return true;
+}
+
+bool HallState::ReloadIfChanged(std::vector<std::string>* goldChanged, std::vector<std::string>* newNotices) {
+    int64_t stamp = 0, size = 0;
+    if (path_.empty() || !StatFile(path_, &stamp, &size) || (stamp == stamp_ && size == size_)) return false;
+    const auto oldAccounts = accounts_;
+    const auto oldNotices = notices_;
+    if (!Load(path_)) {
+        stamp_ = stamp;  // a file being written is tried again once it changes again
+        size_ = size;
+        return false;
+    }
+    for (const auto& [name, a] : accounts_) {
+        auto it = oldAccounts.find(name);
+        if (it != oldAccounts.end() && it->second.gold != a.gold && goldChanged) goldChanged->push_back(name);
+    }
+    for (const auto& notice : notices_) {
+        bool known = false;
+        for (const auto& old : oldNotices) known = known || old == notice;
+        if (!known && newNotices) newNotices->push_back(notice);
+    }
+    return true;
+}
+
+const HallAccount* HallState::Find(const std::string& name) const {
+    auto it = accounts_.find(name);
+    return it == accounts_.end() ? nullptr : &it->second;
+}
+
+int HallState::Check(const std::string& name, const std::string& credential) const {
+    const HallAccount* a = Find(name);
+    if (!a || Digest(a->salt, credential) != a->digest) return 3;
+    return a->banned ? 5 : 0;
+}
