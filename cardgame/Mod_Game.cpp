@@ -31,7 +31,6 @@ std::u16string HallExeName;
 std::string HallDataPath, HallIniPath, HallUserPath, HallRootPath;
 std::string GameDataPath, GameIniPath, FuPanPath;
 bool ErrTrapOn = false;
-bool LogOn = false;
 std::string LogPath;
 uint16_t LocalPort = 0;
 platform::xml::Element UIRoot;
@@ -138,8 +137,8 @@ int Main(const std::u16string& argument) {
     LogOn = false;
     ErrTrapOn = true;
     platform::sys::SetTrapsOn(true);
-    platform::sys::SetTrapSink([](const std::string& procedure, const std::string& module, int number,
-                                  const std::string& description) { LogError(number, description, 0, procedure, module); });
+    LogFolder = ProgramFolder();  // the error lines go to log.ostrallog beside the program
+    InstallErrorSink();
     InitLogFolder();
     // The message layouts are registered before the main window's load makes the first connect.
     initMSG();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hall/common/Mod_GameLog.h"
 #include "hall/common/clsOperXML.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/net/UdpSocket.h"
@@ -32,8 +33,10 @@ void SetFolders();
 
 // ---- switches and shared objects -------------------------------------------------------------
 extern bool ErrTrapOn;
-extern bool LogOn;  // never switched on: no trace log is written
-extern std::string LogPath;
+// LogOn, LogTrace and LogDebug are the clients' shared ones (Mod_GameLog.h): the game client never
+// switches its trace log on. Its error lines go through the shared LogError to log.ostrallog in
+// its program folder (LogFolder is set to that folder).
+extern std::string LogPath;  // the session log folder
 extern uint16_t LocalPort;
 extern platform::xml::Element UIRoot;
 extern std::array<std::u16string, 6> ColorTags;
@@ -80,15 +83,9 @@ struct ProgramEnd {
 };
 
 // ---- logs ------------------------------------------------------------------------------------------
-// One line of log.ostrallog in the program folder:
-// ErrMsg:YYYY-MM-DD HH:MM:SS,<number>,<description>At Line<line>,<procedure>,<module>
-void LogError(int number, const std::string& description, int line, const std::string& procedure,
-              const std::string& module);
-std::string LogErrorLine(int number, const std::string& description, int line, const std::string& procedure,
-                         const std::string& module);
-// The session log folder log/qmr/yyyy_mm_dd_hh_mm_ss_<pid> under the program folder; sets LogPath.
+// The session log folder log/qmr/yyyy_mm_dd_hh_mm_ss_<pid> under the program folder (older
+// session folders pruned as the platform client prunes its own); sets LogPath.
 void InitLogFolder();
-void LogTrace(const std::u16string& procedure, const std::u16string& extra);
 
 // ---- session steps owned elsewhere (first versions) ------------------------------------------------
 void ConnectPoll();

@@ -84,6 +84,7 @@ void ResetClient() {
     Mod_Game::SetProgramFolder("");
     TableRecords::ClearMyTableInfo();
     platform::sys::SetTrapSink(nullptr);
+    Mod_Game::LogFolder.clear();
 }
 
 EngineClient::EngineClient(int screenWidth, int screenHeight) {

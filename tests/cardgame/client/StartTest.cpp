@@ -22,6 +22,7 @@
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LocalDateTime.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
@@ -208,7 +209,8 @@ TEST(Splash, CentredPictureOfItsOwnSize) {
 }
 
 TEST(ErrorLog, LineFormat) {
-    const std::string l = Mod_Game::LogErrorLine(9, "Subscript out of range", 120, "GameLogin", "Mod_RecMsg");
+    const std::string l = Mod_Game::ErrorLine(platform::sys::LocalDateTimeNow(), 9, "Subscript out of range", 120,
+                                              "GameLogin", "Mod_RecMsg");
     EXPECT_TRUE(std::regex_match(
         l, std::regex(R"(ErrMsg:\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,9,Subscript out of rangeAt Line120,GameLogin,Mod_RecMsg)")))
         << l;
