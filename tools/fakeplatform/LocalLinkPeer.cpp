@@ -27,18 +27,18 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string ParseScripted(const std::string& spec) {
-    const size_t a = spec.find(','), b = spec.find(',', a == std::string::npos ? a : a + 1);
+std::string ParseScripted(const std::string& text) {
+    const size_t a = text.find(','), b = text.find(',', a == std::string::npos ? a : a + 1);
     if (a == std::string::npos || b == std::string::npos) return {};
     std::string payload;
-    const std::string hex = spec.substr(b + 1);
+    const std::string hex = text.substr(b + 1);
     if (hex.size() % 2 != 0) return {};
     for (size_t i = 0; i < hex.size(); i += 2) {
         const int v = std::stoi(hex.substr(i, 2), nullptr, 16);
         payload += static_cast<char>(v);
     }
-    return LocalCmd(static_cast<uint16_t>(std::stoi(spec.substr(0, a))),
-                    static_cast<uint16_t>(std::stoi(spec.substr(a + 1, b - a - 1))), payload);
+    return LocalCmd(static_cast<uint16_t>(std::stoi(text.substr(0, a))),
+                    static_cast<uint16_t>(std::stoi(text.substr(a + 1, b - a - 1))), payload);
 }
 
 bool LocalLinkPeer::Bind(uint16_t port) { return socket_.Bind(port) == platform::net::sckNoError; }

@@ -16,7 +16,7 @@ namespace fakeplatform {
 // A datagram of the link: header and payload.
 std::string LocalCmd(uint16_t big, uint16_t small, const std::string& payload);
 // "b,s,HEX": a scripted datagram (payload in hexadecimal); empty when the text is not one.
-std::string ParseScripted(const std::string& spec);
+std::string ParseScripted(const std::string& text);
 std::string Hex(const std::string& bytes);
 
 class LocalLinkPeer {
