@@ -23,12 +23,32 @@ std::u16string Numbered(const char16_t* head, int i) {
     return s;
 }
 
+bool StartWithSkin(EngineHost& host, benchmark::State& state) {
+    if (host.Started() && toolkit::test::LoadSampleSkin(host.Init(), QX_INSTALL_DIR, u"dating")) return true;
+    state.SkipWithError("the engine or the sample skin is missing");
+    return false;
+}
+
+// 100 roots of 9 nodes each, rows of 20 px in a 220 x 400 view; the first root open.
+void FillTree(UI_clsTreeView& tree) {
+    tree.CreateFromSkin(u"dating", u"ScrollUp", u"ScrollDown", u"ScrollThumb", u"ScrollSlot");
+    tree.Setwidth(220);
+    tree.Setheight(400);
+    tree.SetiRow_Height(20);
+    for (int r = 0; r < 100; ++r) {
+        std::u16string root = Numbered(u"牌友分组 ", r);
+        tree.Add_Node(u"", Numbered(u"r", r), root, -1, 0);
+        for (int c = 0; c < 9; ++c) {
+            std::u16string text = Numbered(u"牌友 ", r * 10 + c);
+            tree.Add_Node(Numbered(u"r", r), Numbered(u"n", r * 10 + c), text, -1, 0);
+        }
+    }
+    tree.Node_OpenClose(u"r0", kTrue);
+}
+
 void BM_GroupedListScrollALinePerFrame(benchmark::State& state) {
     EngineHost host(QX_INSTALL_DIR);
-    if (!host.Started() || !toolkit::test::LoadSampleSkin(host.Init(), QX_INSTALL_DIR, u"dating")) {
-        state.SkipWithError("the engine or the sample skin is missing");
-        return;
-    }
+    if (!StartWithSkin(host, state)) return;
     UI_clsListBoxEx list;
     list.CreateFromSkin(u"dating", u"ScrollUp", u"ScrollDown", u"ScrollThumb", u"ScrollSlot");
     list.SetLeft(100);
@@ -62,25 +82,10 @@ BENCHMARK(BM_GroupedListScrollALinePerFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TreeThousandNodesFirstFrame(benchmark::State& state) {
     EngineHost host(QX_INSTALL_DIR);
-    if (!host.Started() || !toolkit::test::LoadSampleSkin(host.Init(), QX_INSTALL_DIR, u"dating")) {
-        state.SkipWithError("the engine or the sample skin is missing");
-        return;
-    }
+    if (!StartWithSkin(host, state)) return;
     for (auto _ : state) {
         UI_clsTreeView tree;
-        tree.CreateFromSkin(u"dating", u"ScrollUp", u"ScrollDown", u"ScrollThumb", u"ScrollSlot");
-        tree.Setwidth(220);
-        tree.Setheight(400);
-        tree.SetiRow_Height(20);
-        for (int r = 0; r < 100; ++r) {
-            std::u16string root = Numbered(u"牌友分组 ", r);
-            tree.Add_Node(u"", Numbered(u"r", r), root, -1, 0);
-            for (int c = 0; c < 9; ++c) {
-                std::u16string text = Numbered(u"牌友 ", r * 10 + c);
-                tree.Add_Node(Numbered(u"r", r), Numbered(u"n", r * 10 + c), text, -1, 0);
-            }
-        }
-        tree.Node_OpenClose(u"r0", kTrue);
+        FillTree(tree);
         host.Init().BeginRender();
         tree.Render();
         host.Init().EndRender();
@@ -90,24 +95,9 @@ BENCHMARK(BM_TreeThousandNodesFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_TreeThousandNodesLaterFrames(benchmark::State& state) {
     EngineHost host(QX_INSTALL_DIR);
-    if (!host.Started() || !toolkit::test::LoadSampleSkin(host.Init(), QX_INSTALL_DIR, u"dating")) {
-        state.SkipWithError("the engine or the sample skin is missing");
-        return;
-    }
+    if (!StartWithSkin(host, state)) return;
     UI_clsTreeView tree;
-    tree.CreateFromSkin(u"dating", u"ScrollUp", u"ScrollDown", u"ScrollThumb", u"ScrollSlot");
-    tree.Setwidth(220);
-    tree.Setheight(400);
-    tree.SetiRow_Height(20);
-    for (int r = 0; r < 100; ++r) {
-        std::u16string root = Numbered(u"牌友分组 ", r);
-        tree.Add_Node(u"", Numbered(u"r", r), root, -1, 0);
-        for (int c = 0; c < 9; ++c) {
-            std::u16string text = Numbered(u"牌友 ", r * 10 + c);
-            tree.Add_Node(Numbered(u"r", r), Numbered(u"n", r * 10 + c), text, -1, 0);
-        }
-    }
-    tree.Node_OpenClose(u"r0", kTrue);
+    FillTree(tree);
     host.Init().BeginRender();
     tree.Render();
     host.Init().EndRender();

@@ -290,44 +290,55 @@ bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const int3
                         uint32_t* out) {
     if (n <= 0 || !view.texels || view.width < 2 || view.height < 2) return false;
     const int32_t y0 = (fv - 128) >> 8, fy = (fv - 128) & 255;
-    if (y0 < 0 || y0 >= int32_t(view.height) - 1) return false;
-    // Pixels whose two columns lie inside, [begin, end) of a monotonic run; the others at either
-    // end go through the sampler and its addressing.
-    const int32_t lastFirst = int32_t(view.width) - 2;
-    const auto inside = [&](int32_t k) {
-        const int32_t x = (fu[k] - 128) >> 8;
-        return x >= 0 && x <= lastFirst;
-    };
-    int32_t begin = 0, end = n;
-    while (begin < n && !inside(begin)) ++begin;
-    while (end > begin && !inside(end - 1)) --end;
-    for (int32_t k = 0; k < begin; ++k) out[k] = SampleFixed(view, s, fu[k], fv);
-    for (int32_t k = end; k < n; ++k) out[k] = SampleFixed(view, s, fu[k], fv);
-    if (begin == end) return true;
-    const int32_t first = (fu[begin] - 128) >> 8, last = (fu[end - 1] - 128) >> 8;
+    // Monotonic u keeps every pixel's columns between the first and the last pixel's.
+    const int32_t first = (fu[0] - 128) >> 8, last = (fu[n - 1] - 128) >> 8;
     const int32_t lo = std::min(first, last), hi = std::max(first, last) + 1;
     if (hi - lo + 1 > kConstantVColumns) return false;
-    // Monotonic u keeps every pixel's columns between the first and the last pixel's.
+    const int32_t width = int32_t(view.width);
+    alignas(16) uint32_t addressed[2][kConstantVColumns];
+    const uint32_t* top = addressed[0];
+    const uint32_t* bottom = addressed[1];
+    if (y0 >= 0 && y0 < int32_t(view.height) - 1 && lo >= 0 && hi < width) {
+        top = view.texels + size_t(y0) * view.pitch + lo;
+        bottom = top + view.pitch;
+    } else {
+        // Taps that leave the texture (the edge pixels of a scaled sprite): both rows taken as
+        // SampleFixed addresses them, each column once, the border colour where a bordered
+        // texture ends.
+        const int32_t ay[2] = {AddressTexel(y0, view.height, s.addressV), AddressTexel(y0 + 1, view.height, s.addressV)};
+        const int32_t inLo = std::max(lo, 0), inHi = std::min(hi, width - 1);
+        for (int r = 0; r < 2; ++r) {
+            uint32_t* row = addressed[r];
+            if (ay[r] < 0) {
+                std::fill_n(row, hi - lo + 1, s.border);
+                continue;
+            }
+            const uint32_t* texels = view.texels + size_t(ay[r]) * view.pitch;
+            if (inLo <= inHi) std::copy(texels + inLo, texels + inHi + 1, row + (inLo - lo));
+            const auto take = [&](int32_t c) {
+                const int32_t ax = AddressTexel(c, view.width, s.addressU);
+                row[c - lo] = ax < 0 ? s.border : texels[ax];
+            };
+            for (int32_t c = lo; c <= std::min(hi, -1); ++c) take(c);
+            for (int32_t c = std::max(lo, width); c <= hi; ++c) take(c);
+        }
+    }
     alignas(16) uint16_t pairs[8 * kConstantVColumns];
-    const uint32_t* top = view.texels + size_t(y0) * view.pitch + lo;
-    BlendRowPairs(top, top + view.pitch, hi - lo + 1, fy, pairs);
-    const int32_t* u = fu + begin;
-    uint32_t* dst = out + begin;
-    const int32_t count = end - begin;
-    int32_t k = HasAvx2() ? HorizontalEightsAvx2(pairs, lo, u, count, dst) : 0;
+    BlendRowPairs(top, bottom, hi - lo + 1, fy, pairs);
+    int32_t k = HasAvx2() ? HorizontalEightsAvx2(pairs, lo, fu, n, out) : 0;
     const auto one = [&](int32_t j) {
-        const int32_t uu = u[j] - 128;
+        const int32_t uu = fu[j] - 128;
         return HorizontalPair(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 8 * ((uu >> 8) - lo))),
                               PixelWeights(uu & 255));
     };
-    for (; k + 4 <= count; k += 4) {
+    for (; k + 4 <= n; k += 4) {
         const __m128i packed =
             _mm_packus_epi16(_mm_packs_epi32(one(k), one(k + 1)), _mm_packs_epi32(one(k + 2), one(k + 3)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), packed);
     }
-    for (; k < count; ++k) {
+    for (; k < n; ++k) {
         const __m128i p = one(k);
-        dst[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), p)));
+        out[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), p)));
     }
     return true;
 }

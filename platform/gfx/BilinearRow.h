@@ -26,10 +26,10 @@ FilterRow BestFilterRow();
 // A run whose pixels all share one fixed v (`fv`, as an axis-aligned span has): the two texel
 // rows are blended once per texel column, then each pixel blends two neighbouring columns. The
 // same integer sums as SampleFixed regrouped (vertical first), so the same pixels to the bit.
-// Serves runs whose v taps lie inside the texture and whose u is monotonic over `n` entries,
-// the inner pixels spanning at most kConstantVColumns texel columns (pixels at either end whose
-// u taps leave the texture go through SampleFixed); answers false otherwise (then the caller
-// filters the run another way).
+// Serves runs whose u is monotonic over `n` entries and spans at most kConstantVColumns texel
+// columns; taps that leave the texture (a scaled sprite's edges) take the columns and rows
+// SampleFixed's addressing gives them. Answers false otherwise (then the caller filters the run
+// another way).
 constexpr int32_t kConstantVColumns = 256;
 bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const int32_t* fu, int32_t fv, int32_t n,
                         uint32_t* out);

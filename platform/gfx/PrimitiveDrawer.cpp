@@ -376,8 +376,7 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
         AffineRectangle m;
         if (!MatchAffineRectangle(t1, t2, attrs_, &m)) return false;
         if ((cull_ == CullMode::CW && m.winding > 0) || (cull_ == CullMode::CCW && m.winding < 0)) return true;
-        Rasterizer r(pixels_, pixels_.config().scissor);
-        r.Rectangle(m.left, m.top, m.right, m.bottom, m.setup);
+        rects_.DrawAffine(m);
         return true;
     }
     RectangleMatch m;

@@ -55,6 +55,14 @@ struct Diagonal {
 
 }  // namespace
 
+void RectRoad::DrawAffine(const AffineRectangle& m) {
+    const Rect& sc = px_.config().scissor;
+    const int32_t left = std::max(m.left, sc.left), right = std::min(m.right, sc.right);
+    const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
+    if (left >= right || top >= bottom || span_.FillOpaque(left, top, right, bottom, m.setup, m.setup)) return;
+    Rasterizer(px_, sc).Rectangle(left, top, right, bottom, m.setup);
+}
+
 void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
                     uint32_t attrs, uint32_t cullMode) {
     const Rect& sc = px_.config().scissor;
@@ -79,6 +87,8 @@ void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], co
         if (ok2) r.Scan(tri[1]);
         return;
     }
+    // One opaque colour: every pixel stores the same value, whichever triangle covers it.
+    if (span_.FillOpaque(left, top, right, bottom, tri[0].setup, tri[1].setup)) return;
     const int first = diagonal.firstIsLeft ? 0 : 1;
     if (compact) {
         int32_t split[RectSpan::kMaxHeight];

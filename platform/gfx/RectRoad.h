@@ -1,9 +1,10 @@
 // The rectangle road: two triangles that tile one axis-aligned rectangle (MatchRectangle) are
 // filled row by row. Each row is cut where the shared diagonal crosses it (the one edge test
 // left of the six), and each part is shaded with the planes of its own triangle, so every pixel
-// gets the value the triangle road gives it. Small rectangles of the common states take the
-// compact row loop (RectSpan); the others the pixel pipeline's span routines, a triangle at a
-// time.
+// gets the value the triangle road gives it. A rectangle of one opaque colour (a panel's
+// background) is filled with the value its pixels store; small rectangles of the common states
+// take the compact row loop (RectSpan); the others the pixel pipeline's span routines, a
+// triangle at a time.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ public:
     // `m` matched, culled by `cullMode` as that road culls.
     void Draw(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
               uint32_t attrs, uint32_t cullMode);
+    // The 2D road's rectangle of one set of planes (MatchAffineRectangle), inside the scissor.
+    void DrawAffine(const AffineRectangle& m);
 
 private:
     PixelPipeline& px_;

@@ -14,7 +14,7 @@
 namespace platform::gfx {
 namespace {
 
-constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3, kOpWhite = 4;
+constexpr uint8_t kOpTexture = 0, kOpDiffuse = 1, kOpCurrent = 2, kOpTFactor = 3;
 constexpr int32_t kRow = RectSpan::kMaxWidth + 8;  // a row's entries, padded for the vector loops
 
 struct WhiteRow {
@@ -163,7 +163,91 @@ inline int AlphaMask4(uint32_t func, __m128i color, __m128i ref) {
     }
 }
 
+// `n` copies of `value` from `row` on, sixteen at a time.
+inline void FillRow32(uint32_t* row, int32_t n, uint32_t value) {
+    const __m128i v = _mm_set1_epi32(int32_t(value));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 12), v);
+    }
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+    for (; i < n; ++i) row[i] = value;
+}
+
 }  // namespace
+
+bool RectSpan::FillOpaque(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& leftPart,
+                          const PrimitiveSetup& rightPart) {
+    const PixelConfig& cfg = px_.config();
+    const MergerState& m = cfg.merger;
+    if (!eligible_ || textured_ || left >= right || top >= bottom) return false;
+    if (m.blend ? !IsSourceOver(m) : (m.writeMask & 0xF) != 0xF) return false;
+    Part parts[2];
+    if (!Prepare(leftPart, left, left + 1, top, nullptr, &parts[0]) ||
+        !Prepare(rightPart, left, left + 1, top, &parts[0], &parts[1]) || parts[0].diffuse != parts[1].diffuse)
+        return false;
+    // One flat depth for both triangles (the value the per-pixel routine works out at every pixel).
+    const Plane &z0 = leftPart.z, &z1 = rightPart.z;
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    if (m.depthTest && (z0.dx != 0.0f || z0.dy != 0.0f || z1.dx != 0.0f || z1.dy != 0.0f || bits(z0.c) != bits(z1.c)))
+        return false;
+    // The combiner on one pixel, as Fill does it: no texture reads as white.
+    const uint32_t diffuse = parts[0].diffuse;
+    const auto valueOf = [&](uint8_t op) -> uint32_t {
+        switch (op) {
+            case kOpDiffuse:
+            case kOpCurrent: return diffuse;
+            case kOpTFactor: return cfg.tfactor;
+            default: return 0xFFFFFFFFu;
+        }
+    };
+    const StageRecipe& r = recipe_;
+    const auto times = [](uint32_t a, uint32_t b) {
+        return uint32_t(_mm_cvtsi128_si32(MulChannels4(_mm_cvtsi32_si128(int32_t(a)), _mm_cvtsi32_si128(int32_t(b)))));
+    };
+    const uint32_t colour = (times(valueOf(r.colorA), valueOf(r.colorB)) & 0x00FFFFFFu) |
+                            (times(valueOf(r.alphaA), valueOf(r.alphaB)) & 0xFF000000u);
+    if (m.blend && colour >> 24 != 0xFF) return false;
+    // What lies below must not show through: one value to store.
+    const uint32_t store = BlendPixel(m, colour, 0);
+    if (store != BlendPixel(m, colour, 0xFFFFFFFFu) || store != BlendPixel(m, colour, 0x807F01FEu)) return false;
+    if (m.alphaTest && !CompareInt(m.alphaFunc, colour >> 24, m.alphaRef & 0xFF)) return true;  // none passes
+
+    const int32_t n = right - left;
+    const bool depthTest = m.depthTest && m.depthFunc != CmpFunc::Always;
+    const bool depthWrite = m.depthTest && m.depthWrite;
+    for (int32_t y = top; y < bottom; ++y) {
+        uint32_t* row = cfg.target->row32(uint32_t(y)) + left;
+        if (!m.depthTest) {
+            FillRow32(row, n, store);
+            continue;
+        }
+        float* depthRow = cfg.depth->depth() + size_t(y) * cfg.depth->width() + left;
+        const float z = leftPart.At(z0, leftPart.RowBase(z0, y), left);
+        // The row whole when every depth passes, else pixel by pixel.
+        bool all = true;
+        if (depthTest) {
+            const __m128 zz = _mm_set1_ps(z);
+            int32_t j = 0;
+            for (; j + 4 <= n && all; j += 4) all = DepthMask4(m.depthFunc, zz, _mm_loadu_ps(depthRow + j)) == 0xF;
+            for (; j < n && all; ++j) all = Compare(m.depthFunc, z, depthRow[j]);
+        }
+        if (all) {
+            FillRow32(row, n, store);
+            if (depthWrite) FillRow32(reinterpret_cast<uint32_t*>(depthRow), n, bits(z));
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (!Compare(m.depthFunc, z, depthRow[i])) continue;
+            row[i] = store;
+            if (depthWrite) depthRow[i] = z;
+        }
+    }
+    return true;
+}
 
 bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const int32_t* split,
                     const PrimitiveSetup& leftPart, const PrimitiveSetup& rightPart) {

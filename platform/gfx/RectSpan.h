@@ -36,6 +36,14 @@ public:
     bool Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const int32_t* split,
               const PrimitiveSetup& leftPart, const PrimitiveSetup& rightPart);
 
+    // Fills rows [top, bottom) of columns [left, right) (inside the target and the scissor, any
+    // size) when every pixel the two triangles cover stores one value whatever lies below it: no
+    // texture, one flat diffuse, the combined colour opaque over source-over blending (or
+    // blending off, every channel written), and any depth test of one flat depth. False, with
+    // nothing drawn, when the rectangle is not such a one.
+    bool FillOpaque(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& leftPart,
+                    const PrimitiveSetup& rightPart);
+
 private:
     struct Part;
     // `like`: a part prepared before, whose sampling choice is taken when the slopes agree.

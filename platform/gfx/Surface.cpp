@@ -1,5 +1,7 @@
 #include "platform/gfx/Surface.h"
 
+#include <new>
+
 #include "platform/gfx/PixelFormats.h"
 
 namespace platform::gfx {
@@ -20,7 +22,9 @@ Surface::Surface(DeviceLinkPtr link, Kind kind, Format format, uint32_t width, u
     } else {
         const uint32_t bpp = FormatBytesPerPixel(format);
         pitch_ = int32_t((width * bpp + 3) & ~3u);
-        data_.assign(size_t(pitch_) * height, 0);
+        const size_t bytes = size_t(pitch_) * height;
+        data_.reset(static_cast<uint8_t*>(std::calloc(bytes > 0 ? bytes : 1, 1)));
+        if (!data_) throw std::bad_alloc();
     }
 }
 
@@ -61,7 +65,7 @@ Result Surface::LockRect(LockedRect* locked, const Rect* rect, uint32_t) {
     }
     const uint32_t bpp = FormatBytesPerPixel(format_);
     locked->pitch = pitch_;
-    locked->bits = data_.data() + size_t(r.top) * pitch_ + size_t(r.left) * bpp;
+    locked->bits = data_.get() + size_t(r.top) * pitch_ + size_t(r.left) * bpp;
     locked_ = true;
     return kOk;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <limits>
 #include <vector>
 
@@ -34,12 +36,12 @@ public:
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
     int32_t pitch() const { return pitch_; }
-    uint8_t* data() { return data_.data(); }
-    const uint8_t* data() const { return data_.data(); }
+    uint8_t* data() { return data_.get(); }
+    const uint8_t* data() const { return data_.get(); }
     float* depth() { return depth_.data(); }
     bool isDepth() const { return kind_ == Kind::DepthStencil; }
     // 32-bit rows (A8R8G8B8 / X8R8G8B8 surfaces only, the ones that can be render targets).
-    uint32_t* row32(uint32_t y) { return reinterpret_cast<uint32_t*>(data_.data() + size_t(y) * pitch_); }
+    uint32_t* row32(uint32_t y) { return reinterpret_cast<uint32_t*>(data_.get() + size_t(y) * pitch_); }
     bool isRenderable() const { return format_ == Format::A8R8G8B8 || format_ == Format::X8R8G8B8; }
     // Grows whenever the contents may have changed (unlock, drawing, copying, clearing).
     uint64_t version() const { return version_; }
@@ -64,7 +66,11 @@ private:
     bool lockable_;
     IRefCounted* owner_;
     int32_t pitch_ = 0;
-    std::vector<uint8_t> data_;
+    struct FreeBytes {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // Zeroed by calloc: memory fresh from the system comes zeroed, without a pass over it.
+    std::unique_ptr<uint8_t[], FreeBytes> data_;
     std::vector<float> depth_;
     bool locked_ = false;
     uint64_t version_ = 1;

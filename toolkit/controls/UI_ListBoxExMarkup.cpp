@@ -40,6 +40,15 @@ std::u16string LinkKind(std::u16string_view link) {
     return std::u16string(semi == std::u16string_view::npos ? link : link.substr(0, semi));
 }
 
+// A run's text: characters from..to of `text` (MarkupSpan's), ending at `to`, on item `key`, in `color`.
+void FillMarkupRun(UI_ListBoxExBlock& run, const std::u16string& text, int32_t from, int32_t to,
+                   const std::u16string& key, uint32_t color) {
+    run.Color = color;
+    run.Text = MarkupSpan(text, from, to);
+    run.EndPos = ClampInt16(to);
+    run.ItemKey = key;
+}
+
 struct MarkupTag {
     std::u16string kind;
     int32_t pos = 0;
@@ -186,10 +195,7 @@ void UI_clsListBoxEx::ParseItemText(const std::u16string& text, int32_t iconId) 
                 colorStack_.push_back(colour);
                 if (last) break;
                 UI_ListBoxExBlock& run = blocks_.back();
-                run.Color = colorStack_.back();
-                run.Text = MarkupSpan(text, g + 1, q - 1);
-                run.EndPos = ClampInt16(q - 1);
-                run.ItemKey = key;
+                FillMarkupRun(run, text, g + 1, q - 1, key, colorStack_.back());
                 if (!run.Link.empty()) {
                     run.LinkText = run.Text;
                     ApplyLinkState(run);
@@ -201,10 +207,7 @@ void UI_clsListBoxEx::ParseItemText(const std::u16string& text, int32_t iconId) 
                     ApplyLinkState(run);
                 }
                 if (last) break;
-                run.Color = colorStack_.back();
-                run.Text = MarkupSpan(text, g + 1, q - 1);
-                run.EndPos = ClampInt16(q - 1);
-                run.ItemKey = key;
+                FillMarkupRun(run, text, g + 1, q - 1, key, colorStack_.back());
                 run.LinkText = run.Text;
             }
         } else {
@@ -222,9 +225,7 @@ void UI_clsListBoxEx::ParseItemText(const std::u16string& text, int32_t iconId) 
                 if (!run.Text.empty()) WrapBlock();
                 return;
             }
-            run.Text = MarkupSpan(text, p + 4, q - 1);
-            run.EndPos = ClampInt16(q - 1);
-            run.ItemKey = key;
+            FillMarkupRun(run, text, p + 4, q - 1, key, run.Color);
             if (!run.Link.empty()) {
                 run.LinkText = run.Text;
                 ApplyLinkState(run);

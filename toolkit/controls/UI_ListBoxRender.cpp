@@ -93,7 +93,7 @@ void UI_clsListBox::UpdateRowImage(int16_t row) {
     }
     TextureInfo& image = images_[static_cast<size_t>(row)];
     int32_t tw = 0, th = 0;
-    TextureRef texture = BitmapToTexture(bitmap, &tw, &th);
+    TextureRef texture = BitmapToTexture(bitmap, &tw, &th, 1);  // drawn at its size only: no mip chain
     FreeImage_Unload(bitmap);
     if (!texture) return;  // tried again when the row is next shown
     UncountTexture(image.Texture.get());

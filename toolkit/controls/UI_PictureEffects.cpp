@@ -90,31 +90,30 @@ void UI_clsPicture::LoadEffectTexture(const std::string& TexPath, int32_t Sprite
 void UI_clsPicture::LoadEffectTextureEx(TextureRef Texture, int32_t SpriteWidth, int32_t SpripteHeight,
                                         int32_t texWidth, int32_t texHeight, int16_t FrameCount, int16_t speed,
                                         uint32_t, int32_t tranX, int32_t tranY) {
-    if (effectAnim_) effectAnim_->Delete();
-    effectAnim_ = std::make_unique<UI_clsAnimation>();
-    showEffect_ = kTrue;
-    BlankLook(SpriteWidth, SpripteHeight, false);
-    effectAnim_->CreateSpriteEx(std::move(Texture), SpriteWidth, SpripteHeight, texWidth, texHeight, FrameCount,
-                                speed, tranX, tranY);
-    effectAnim_->StartAnimation(1);
-    loopEffect_ = kTrue;
-    effectAnim_->SetIsLoop(kTrue);
-    Centre(*effectAnim_, width_, height_);
+    StartOverlay(effectAnim_, showEffect_, std::move(Texture), SpriteWidth, SpripteHeight, texWidth, texHeight,
+                 FrameCount, speed, tranX, tranY);
 }
 
 void UI_clsPicture::LoadEffectTexture1(TextureRef Texture, int32_t SpriteWidth, int32_t SpripteHeight,
                                        int32_t texWidth, int32_t texHeight, int16_t FrameCount, int16_t speed,
                                        uint32_t, int32_t tranX, int32_t tranY) {
-    if (effectAnim1_) effectAnim1_->Delete();
-    effectAnim1_ = std::make_unique<UI_clsAnimation>();
-    showEffect1_ = kTrue;
-    BlankLook(SpriteWidth, SpripteHeight, false);
-    effectAnim1_->CreateSpriteEx(std::move(Texture), SpriteWidth, SpripteHeight, texWidth, texHeight, FrameCount,
-                                 speed, tranX, tranY);
-    effectAnim1_->StartAnimation(1);
+    StartOverlay(effectAnim1_, showEffect1_, std::move(Texture), SpriteWidth, SpripteHeight, texWidth, texHeight,
+                 FrameCount, speed, tranX, tranY);
+}
+
+void UI_clsPicture::StartOverlay(std::unique_ptr<UI_clsAnimation>& anim, int16_t& shown, TextureRef texture,
+                                 int32_t spriteWidth, int32_t spriteHeight, int32_t texWidth, int32_t texHeight,
+                                 int16_t frameCount, int16_t speed, int32_t tranX, int32_t tranY) {
+    if (anim) anim->Delete();
+    anim = std::make_unique<UI_clsAnimation>();
+    shown = kTrue;
+    BlankLook(spriteWidth, spriteHeight, false);
+    anim->CreateSpriteEx(std::move(texture), spriteWidth, spriteHeight, texWidth, texHeight, frameCount, speed, tranX,
+                         tranY);
+    anim->StartAnimation(1);
     loopEffect_ = kTrue;
-    effectAnim1_->SetIsLoop(kTrue);
-    Centre(*effectAnim1_, width_, height_);
+    anim->SetIsLoop(kTrue);
+    Centre(*anim, width_, height_);
 }
 
 void UI_clsPicture::LoadEffectTextureQL(int16_t totalFrame, int16_t frameSpeed, const std::vector<TextureRef>& Texture,

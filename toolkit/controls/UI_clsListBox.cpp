@@ -116,20 +116,7 @@ void UI_clsListBox::Create(const std::string& upFile, const std::string& downFil
         }
     }
     Measure();
-    if (checkBoxType_ == 1 || checkBoxType_ == 2) {
-        ReloadResTexture(73);
-        ReloadResTexture(74);
-        const auto& table = UI().ResTable;
-        boxWidth_ = table.size() > 73 ? table[73].width : 0;
-    } else {
-        boxWidth_ = 0;
-    }
-    textOffset_ = checkBoxType_ == 1 ? boxWidth_ : 0;
-    visibleRowCount_ = static_cast<int16_t>(height_ / itemHeight_);
-    ScrollBar().Setheight(height_ - 8);
-    ScrollBar().SetValue(0);
-    PlaceScrollBar();
-    BuildBackgroundQuad(alphaColor_, alphaColor_, alphaColor_, alphaColor_);
+    FinishCreate(ResTableBoxWidth(), static_cast<int16_t>(height_ / itemHeight_));
 }
 
 void UI_clsListBox::CreateEx(FIBITMAP* up, FIBITMAP* down, FIBITMAP* thumb, FIBITMAP* slot, TextureRef background,
@@ -155,20 +142,7 @@ void UI_clsListBox::CreateEx(FIBITMAP* up, FIBITMAP* down, FIBITMAP* thumb, FIBI
             background_.height = static_cast<int32_t>(desc.height);
         }
     }
-    if (checkBoxType_ == 1 || checkBoxType_ == 2) {
-        ReloadResTexture(73);
-        ReloadResTexture(74);
-        const auto& table = UI().ResTable;
-        boxWidth_ = table.size() > 73 ? table[73].width : 0;
-    } else {
-        boxWidth_ = 0;
-    }
-    textOffset_ = checkBoxType_ == 1 ? boxWidth_ : 0;
-    visibleRowCount_ = static_cast<int16_t>(height_ / itemHeight_);
-    ScrollBar().Setheight(height_ - 8);
-    ScrollBar().SetValue(0);
-    PlaceScrollBar();
-    BuildBackgroundQuad(alphaColor_, alphaColor_, alphaColor_, alphaColor_);
+    FinishCreate(ResTableBoxWidth(), static_cast<int16_t>(height_ / itemHeight_));
 }
 
 void UI_clsListBox::CreateFromSkin(std::u16string_view skinName, std::u16string_view upName,
@@ -221,16 +195,26 @@ void UI_clsListBox::CreateFromSkin(std::u16string_view skinName, std::u16string_
         }
     }
     Measure();
-    if (checkBoxType_ == 1 || checkBoxType_ == 2) {
-        const auto& table = UI().SkinTable;
-        boxWidth_ = skinIndex_ > 0 && skinIndex_ < table.size()
-                        ? table[skinIndex_].sections[kListButtons][static_cast<size_t>(uncheckedElement_)].widths[0]
-                        : 0;
-    } else {
-        boxWidth_ = 0;
-    }
+    int32_t boxWidth = 0;
+    const auto& skins = UI().SkinTable;
+    if ((checkBoxType_ == 1 || checkBoxType_ == 2) && skinIndex_ > 0 && skinIndex_ < skins.size())
+        boxWidth = skins[skinIndex_].sections[kListButtons][static_cast<size_t>(uncheckedElement_)].widths[0];
+    FinishCreate(boxWidth,
+                 static_cast<int16_t>(backGroundName.empty() ? (height_ - 8) / itemHeight_ : height_ / itemHeight_));
+}
+
+int32_t UI_clsListBox::ResTableBoxWidth() {
+    if (checkBoxType_ != 1 && checkBoxType_ != 2) return 0;
+    ReloadResTexture(73);
+    ReloadResTexture(74);
+    const auto& table = UI().ResTable;
+    return table.size() > 73 ? table[73].width : 0;
+}
+
+void UI_clsListBox::FinishCreate(int32_t boxWidth, int16_t visibleRows) {
+    boxWidth_ = checkBoxType_ == 1 || checkBoxType_ == 2 ? boxWidth : 0;
     textOffset_ = checkBoxType_ == 1 ? boxWidth_ : 0;
-    visibleRowCount_ = static_cast<int16_t>(backGroundName.empty() ? (height_ - 8) / itemHeight_ : height_ / itemHeight_);
+    visibleRowCount_ = visibleRows;
     ScrollBar().Setheight(height_ - 8);
     ScrollBar().SetValue(0);
     PlaceScrollBar();

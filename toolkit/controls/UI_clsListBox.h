@@ -164,6 +164,11 @@ public:
 private:
     void Init(int16_t checkBoxType);
     void Measure();
+    // The check box width of the image table's boxes (keys 73 and 74, loaded here), 0 without boxes.
+    int32_t ResTableBoxWidth();
+    // What every creator ends with: the box width (taken with boxes only), the rows shown, the
+    // scroll bar's height, value and place, and the background quad.
+    void FinishCreate(int32_t boxWidth, int16_t visibleRows);
     void BuildBackgroundQuad(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4);
     void PlaceScrollBar();
     void RerangeLet(bool toMax);

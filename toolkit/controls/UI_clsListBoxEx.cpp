@@ -449,25 +449,19 @@ void UI_clsListBoxEx::ShowAllItem() {
     }
 }
 
-void UI_clsListBoxEx::ShrinkAllItem() {
-    for (size_t i = 0; i < blocks_.size(); ++i) {
-        auto& r = blocks_[i];
-        if (!r.Pkey.empty() || r.Text.empty() || r.Link != ListExToggle(u"1", r.ItemKey, u"1")) continue;
-        const std::u16string k = r.ItemKey;
-        ItemExpanded(k, kFalse);
-        blocks_[i].Link = ListExToggle(u"1", k, u"0");
-        SetLink(k, blocks_[i].Link, u"＋ ", u"");
-    }
-}
+void UI_clsListBoxEx::ShrinkAllItem() { ToggleAllGroups(false); }
 
-void UI_clsListBoxEx::ExpandedAllItem() {
+void UI_clsListBoxEx::ExpandedAllItem() { ToggleAllGroups(true); }
+
+void UI_clsListBoxEx::ToggleAllGroups(bool open) {
+    const std::u16string from = open ? u"0" : u"1", to = open ? u"1" : u"0";
     for (size_t i = 0; i < blocks_.size(); ++i) {
         auto& r = blocks_[i];
-        if (!r.Pkey.empty() || r.Text.empty() || r.Link != ListExToggle(u"1", r.ItemKey, u"0")) continue;
+        if (!r.Pkey.empty() || r.Text.empty() || r.Link != ListExToggle(u"1", r.ItemKey, from)) continue;
         const std::u16string k = r.ItemKey;
-        ItemExpanded(k, kTrue);
-        blocks_[i].Link = ListExToggle(u"1", k, u"1");
-        SetLink(k, blocks_[i].Link, u"－ ", u"");
+        ItemExpanded(k, open ? kTrue : kFalse);
+        blocks_[i].Link = ListExToggle(u"1", k, to);
+        SetLink(k, blocks_[i].Link, open ? u"－ " : u"＋ ", u"");
     }
 }
 

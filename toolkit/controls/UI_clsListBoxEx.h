@@ -168,6 +168,9 @@ private:
     void MoveNewRecord(std::u16string_view key);
     void RefreshToEnd();
     void RefreshInPlace();
+    // Opens every closed top-level group that has a toggle (closes every open one when `open` is
+    // false) and changes its mark.
+    void ToggleAllGroups(bool open);
     void WriteLog(const std::u16string& line);
     void ReleaseRun(UI_ListBoxExBlock& run);
 

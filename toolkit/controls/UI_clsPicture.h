@@ -207,6 +207,10 @@ private:
     void BlankLook(int32_t spriteWidth, int32_t spriteHeight, bool original);
     void RenderCaption(uint32_t rimColour);
     void Centre(UI_clsAnimation& anim, float w, float h);
+    // A looping overlay sheet in `anim` (the old one deleted), shown (`shown` set) and centred.
+    void StartOverlay(std::unique_ptr<UI_clsAnimation>& anim, int16_t& shown, TextureRef texture, int32_t spriteWidth,
+                      int32_t spriteHeight, int32_t texWidth, int32_t texHeight, int16_t frameCount, int16_t speed,
+                      int32_t tranX, int32_t tranY);
     void DrawPicture();
     void DrawOverlays();
     void DrawPath();

@@ -88,7 +88,7 @@ uint32_t FontGeneration() { return g_fontGeneration; }
 
 void NewFontGeneration() { ++g_fontGeneration; }
 
-TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height) {
+TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height, uint32_t levels) {
     *width = 0;
     *height = 0;
     auto& ui = UI();
@@ -97,7 +97,7 @@ TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height) {
     const uint32_t w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
     if (w == 0 || h == 0 || !engine.GenerateTexture) return {};
     TextureRef texture;
-    if (gfx::Failed(gfx::CreateTexture(ui.Device, w, h, 0, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
+    if (gfx::Failed(gfx::CreateTexture(ui.Device, w, h, levels, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
                                        texture.put())))
         return {};
     gfx::LockedRect locked;

@@ -68,8 +68,9 @@ void MeasureChars(std::u16string& text, std::u16string_view fontName, int16_t si
                   bool underline, bool rim, bool pointFont);
 
 // A managed A8R8G8B8 texture holding a 32-bit bitmap (the bitmap stays the caller's); nothing
-// when any step fails.
-TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height);
+// when any step fails. `levels`: its mip levels, 0 for the whole chain (only the first holds the
+// bitmap); 1 for an image that is only ever drawn at its size.
+TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height, uint32_t levels = 0);
 // Blends `source` onto `target` at (x, y) from the top-left; false when refused.
 bool PasteBitmap(FIBITMAP* target, FIBITMAP* source, int32_t x, int32_t y);
 // Per pixel, bytes blue, green, red, alpha.

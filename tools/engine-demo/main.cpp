@@ -8,7 +8,8 @@
 // FILE saves the last shown frame as PNG. --window NAME shows that toolkit window of the demo
 // alone (DemoWindows.cpp lists them); --clock MS runs on a fixed clock starting at MS, 25 ms a
 // frame; --session takes commands on standard input and draws a frame only when asked
-// (SessionChannel.h), so that a test can drive the window with real input.
+// (SessionChannel.h), so that a test can drive the window with real input. The default screen
+// has a window switcher (DemoSwitcher.h) that brings each named window to the front.
 #include <FreeImage.h>
 
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
 #ifdef QX_DEMO_TOOLKIT
+#include "tools/engine-demo/DemoSwitcher.h"
 #include "tools/engine-demo/DemoWindow.h"
 #include "tools/engine-demo/SessionChannel.h"
 #include "tools/engine-demo/ToolkitDemoPanel.h"
@@ -48,6 +50,7 @@ constexpr int kHeight = 768;
 bool g_quit = false;
 #ifdef QX_DEMO_TOOLKIT
 DemoWindow* g_demoWindow = nullptr;  // the named window, or the chat window beside the panel
+DemoSwitcher* g_switcher = nullptr;  // the default screen's window switcher
 #endif
 
 win::LRESULT DemoProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
@@ -56,6 +59,7 @@ win::LRESULT DemoProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LP
         return 0;
     }
 #ifdef QX_DEMO_TOOLKIT
+    if (g_switcher && g_switcher->OnMessage(msg, wParam, lParam)) return win::DefWindowProc(hwnd, msg, wParam, lParam);
     if (ToolkitDemoPanel* panel = ActiveToolkitDemoPanel()) panel->OnMessage(msg, wParam, lParam);
     if (g_demoWindow) g_demoWindow->OnMessage(msg, wParam, lParam);
 #endif
@@ -242,6 +246,7 @@ int main(int argc, char** argv) {
     // A named window alone; else the panel, with the chat window beside it unless scripted.
     ToolkitDemoPanel toolkitPanel;
     std::unique_ptr<DemoWindow> demoWindow;
+    std::unique_ptr<DemoSwitcher> switcher;
     if (!windowName.empty()) {
         demoWindow = MakeDemoWindow(windowName);
         if (!demoWindow) {
@@ -255,8 +260,10 @@ int main(int argc, char** argv) {
     } else if (toolkitPanel.Start(device, hwnd, installDir, scripted) && !scripted) {
         demoWindow = MakeDemoWindow("chat");
         if (demoWindow && !demoWindow->Start(device, hwnd, installDir, true)) demoWindow.reset();
+        switcher = std::make_unique<DemoSwitcher>(device, hwnd, installDir, demoWindow.get());
     }
     g_demoWindow = demoWindow.get();
+    g_switcher = switcher.get();
 #else
     if (!windowName.empty() || session) {
         std::fprintf(stderr, "this demo was built without the toolkit: no --window or --session\n");
@@ -272,8 +279,11 @@ int main(int argc, char** argv) {
     auto drawFrame = [&] {
         engine.beginRender();
 #ifdef QX_DEMO_TOOLKIT
-        toolkitPanel.Frame(drawn);
-        if (demoWindow) demoWindow->Frame(drawn);
+        if (!switcher || !switcher->Front()) {
+            toolkitPanel.Frame(drawn);
+            if (demoWindow) demoWindow->Frame(drawn);
+        }
+        if (switcher) switcher->Frame(drawn);
 #endif
         engine.endRender();
         if (!dealt && engine.gameStatus() == 4) {
@@ -310,7 +320,9 @@ int main(int argc, char** argv) {
                 // done before the answer.
                 win::gtktest::SyncDisplay();
                 SessionChannel::Answer("handled " + std::to_string(drawn) + "\t" +
-                                       (demoWindow ? demoWindow->State() : std::string()));
+                                       (switcher     ? switcher->State()
+                                        : demoWindow ? demoWindow->State()
+                                                     : std::string()));
             } else if (command->rfind("shot ", 0) == 0) {
                 SessionChannel::Answer(SaveShownFrame(hwnd, command->c_str() + 5) ? "shot saved" : "shot failed");
             } else if (*command == "quit") {
@@ -341,6 +353,8 @@ int main(int argc, char** argv) {
     if (shot) std::printf("screenshot %s: %s\n", shot, SaveShownFrame(hwnd, shot) ? "saved" : "failed");
 #ifdef QX_DEMO_TOOLKIT
     g_demoWindow = nullptr;
+    g_switcher = nullptr;
+    if (switcher) switcher->Stop();  // the windows it built, before the panel
     if (demoWindow) demoWindow->Stop();  // before the panel: a shared toolkit goes with the panel
     toolkitPanel.Stop();
 #endif

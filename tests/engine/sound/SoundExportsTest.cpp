@@ -77,7 +77,9 @@ TEST_F(SoundExports, WithoutADeviceTheEnginePlaysSilently) {
     EXPECT_EQ(QX_FN(QL_CloseUserSound)(0x10000001), 0);
     EXPECT_EQ(QX_FN(QL_GetVolume)(1), 0.0f);
     // The silent start is told once in the engine's log.
-    if (!toldBefore_) EXPECT_EQ(ToldLines(folder_), 1);
+    if (!toldBefore_) {
+        EXPECT_EQ(ToldLines(folder_), 1);
+    }
 }
 
 TEST_F(SoundExports, StartingWithoutASoundCardPrintsNothingAndLogsOnce) {

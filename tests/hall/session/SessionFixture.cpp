@@ -102,8 +102,11 @@ void HallSession::ExpectNoSecretInTraceLog() {
                                            Mod_MD5::MD5Text(Mod_MD5::MD5Text(windows_.userPwd)), myinfo.token};
     // A password of digits alone could stand in a number of the log by chance.
     if (windows_.userPwd.find_first_not_of(u"0123456789") != std::u16string::npos) secrets.push_back(windows_.userPwd);
-    for (const auto& s : secrets)
-        if (!s.empty()) EXPECT_EQ(log.find(platform::text::ToUtf8(s)), std::string::npos) << platform::text::ToUtf8(s);
+    for (const auto& s : secrets) {
+        if (!s.empty()) {
+            EXPECT_EQ(log.find(platform::text::ToUtf8(s)), std::string::npos) << platform::text::ToUtf8(s);
+        }
+    }
     EXPECT_EQ(log.find("84;79;75;69;78"), std::string::npos);  // "TOKEN" as listed bytes
 }
 

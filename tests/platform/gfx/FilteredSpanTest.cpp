@@ -70,7 +70,8 @@ TEST(FilteredSpanTest, VectorBilinearRowsMatchTheSampler) {
 }
 
 // Rows of one v (axis-aligned spans): the column-blend routine gives the sampler's texels, for
-// runs up and down the texture, magnified and shrunk, with ends past either edge and extreme
+// runs up and down the texture, magnified and shrunk, with ends past either edge, rows whose taps
+// leave the top or bottom (a scaled sprite's edge rows), in every addressing mode, and extreme
 // texel values (blends of 32768 and more take the sign correction).
 TEST(FilteredSpanTest, ConstantVRowsMatchTheSampler) {
     const uint32_t w = 301, h = 5, pitch = 307;
@@ -80,7 +81,8 @@ TEST(FilteredSpanTest, ConstantVRowsMatchTheSampler) {
     const TexelView view{texels.data(), w, h, pitch};
     uint32_t seed = 2024;
     int served = 0;
-    for (uint32_t mode : {TextureAddress::Wrap, TextureAddress::Clamp, TextureAddress::Border}) {
+    for (uint32_t mode : {TextureAddress::Wrap, TextureAddress::Clamp, TextureAddress::Border, TextureAddress::Mirror,
+                          TextureAddress::MirrorOnce}) {
         SamplerState s;
         s.linear = true;
         s.addressU = s.addressV = mode;
@@ -89,7 +91,7 @@ TEST(FilteredSpanTest, ConstantVRowsMatchTheSampler) {
             const int32_t n = 1 + int32_t(NextRandom(seed) % 200);
             const int32_t start = int32_t(NextRandom(seed) % ((w + 4) * 256)) - 512;
             const int32_t step = int32_t(NextRandom(seed) % 700) - 350;  // texel units x 256 per pixel
-            const int32_t fv = 128 + int32_t(NextRandom(seed) % ((h - 1) * 256));
+            const int32_t fv = int32_t(NextRandom(seed) % ((h + 2) * 256)) - 256;
             alignas(32) int32_t fu[200];
             for (int32_t j = 0; j < n; ++j) fu[j] = start + step * j;
             alignas(32) uint32_t out[200];
@@ -100,13 +102,13 @@ TEST(FilteredSpanTest, ConstantVRowsMatchTheSampler) {
                     << "address " << mode << " pixel " << j << " of " << n << " at " << fu[j] << "," << fv;
         }
     }
-    EXPECT_GT(served, 600);
-    // A v whose second tap needs addressing is left to the caller.
-    alignas(32) int32_t fu[8] = {300, 400, 500, 600, 700, 800, 900, 1000};
+    EXPECT_GT(served, 1000);
+    // A run wider than the column blends hold is left to the caller.
+    alignas(32) int32_t fu[8] = {0, 300 * 256, 0, 0, 0, 0, 0, 0};
     alignas(32) uint32_t out[8];
     SamplerState s;
     s.linear = true;
-    EXPECT_FALSE(FilterRowConstantV(view, s, fu, int32_t(h) * 256 - 100, 8, out));
+    EXPECT_FALSE(FilterRowConstantV(view, s, fu, 384, 2, out));
 }
 
 struct PictureQuad {

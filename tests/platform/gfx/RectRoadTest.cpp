@@ -33,6 +33,38 @@ struct RoadCase {
     uint32_t address;
 };
 
+// An orthographic view whose units are pixels, y down, depth 0 to 1.
+void SetPixelView(IDevice* dev) {
+    const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
+    const Matrix identity = Matrix::Identity();
+    dev->SetTransform(TransformState::Projection, &projection);
+    dev->SetTransform(TransformState::View, &identity);
+    dev->SetTransform(TransformState::World, &identity);
+}
+
+// A case's states: no lighting or culling, its blending, tests, texture factor and stage 0.
+void SetRoadCaseStates(IDevice* dev, const RoadCase& c, uint32_t alphaRef, Color tfactor, uint32_t alphaArg1,
+                       uint32_t alphaArg2) {
+    dev->SetRenderState(RenderState::Lighting, 0);
+    dev->SetRenderState(RenderState::CullMode, CullMode::None);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
+    dev->SetRenderState(RenderState::SrcBlend, c.srcBlend);
+    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
+    dev->SetRenderState(RenderState::AlphaTestEnable, c.alphaFunc != 0);
+    dev->SetRenderState(RenderState::AlphaFunc, c.alphaFunc);
+    dev->SetRenderState(RenderState::AlphaRef, alphaRef);
+    dev->SetRenderState(RenderState::ZEnable, c.zFunc != 0);
+    dev->SetRenderState(RenderState::ZFunc, c.zFunc);
+    dev->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
+    dev->SetRenderState(RenderState::TextureFactor, tfactor);
+    dev->SetTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
+    dev->SetTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
+    dev->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, alphaArg1);
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, alphaArg2);
+}
+
 // Quads as a particle group writes them: corners top-left, top-right, bottom-right, bottom-left,
 // drawn as the triangles (0, 1, 3) and (2, 3, 1). Sizes up to `maxSize` pixels; every fourth
 // quad has a Gouraud diffuse, every fifth a sloped depth.
@@ -83,25 +115,8 @@ std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, boo
     std::vector<uint32_t> texels(13 * 9);
     for (uint32_t& t : texels) t = Next(s) * 2654435761u;
     auto tex = MakeTexture(dev.get(), 13, 9, texels);
-    dev->SetRenderState(RenderState::Lighting, 0);
-    dev->SetRenderState(RenderState::CullMode, CullMode::None);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
-    dev->SetRenderState(RenderState::SrcBlend, c.srcBlend);
-    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
-    dev->SetRenderState(RenderState::AlphaTestEnable, c.alphaFunc != 0);
-    dev->SetRenderState(RenderState::AlphaFunc, c.alphaFunc);
-    dev->SetRenderState(RenderState::AlphaRef, 0x60);
-    dev->SetRenderState(RenderState::ZEnable, c.zFunc != 0);
-    dev->SetRenderState(RenderState::ZFunc, c.zFunc);
-    dev->SetRenderState(RenderState::ZWriteEnable, c.zWrite);
-    dev->SetRenderState(RenderState::TextureFactor, 0xA060C0FFu);
+    SetRoadCaseStates(dev.get(), c, 0x60, 0xA060C0FFu, TextureArg::Texture, TextureArg::Diffuse);
     dev->SetTexture(0, tex.get());
-    dev->SetTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
-    dev->SetTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
-    dev->SetTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
-    dev->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
-    dev->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Texture);
-    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Diffuse);
     const uint32_t filter = linear ? TextureFilter::Linear : TextureFilter::Point;
     dev->SetTextureStageState(0, TextureStageState::MinFilter, filter);
     dev->SetTextureStageState(0, TextureStageState::MagFilter, filter);
@@ -127,12 +142,7 @@ std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, boo
     const auto cornerV = [](const Quad& q, int k) { return k < 2 ? q.v0 : q.v1; };
     const uint32_t triangles = uint32_t(quads.size() * 2);
     if (transformed) {
-        // An orthographic view whose units are pixels, y down, depth 0 to 1.
-        const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
-        const Matrix identity = Matrix::Identity();
-        dev->SetTransform(TransformState::Projection, &projection);
-        dev->SetTransform(TransformState::View, &identity);
-        dev->SetTransform(TransformState::World, &identity);
+        SetPixelView(dev.get());
         const auto v = corners([&](const Quad& q, int k, Color c) {
             return VertexXyzDiffuseTex1{cornerX(q, k), cornerY(q, k), q.z[k], c, cornerU(q, k), cornerV(q, k)};
         });
@@ -229,11 +239,7 @@ std::vector<uint32_t> RenderOverDepths(DepthChange change, uint32_t zFunc, bool 
         dev->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
         dev->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
     }
-    const Matrix projection = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
-    const Matrix identity = Matrix::Identity();
-    dev->SetTransform(TransformState::Projection, &projection);
-    dev->SetTransform(TransformState::View, &identity);
-    dev->SetTransform(TransformState::World, &identity);
+    SetPixelView(dev.get());
     dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
     const auto quad = [&](float x0, float y0, float x1, float y1, float z, Color c) {
         const VertexXyzDiffuseTex1 v[6] = {{x0, y0, z, c, 0, 0}, {x1, y0, z, c, 1, 0}, {x0, y1, z, c, 0, 1},
@@ -297,6 +303,127 @@ TEST(RectRoadTest, DepthFloorNeverPassesWhatTheDepthsReject) {
                                      << (sloped ? ", sloped triangles" : textured ? ", textured" : "")
                                      << ": first at " << first % kW << "," << first / kW;
             }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// Untextured quads of one colour (panels, backgrounds, bands) filled directly with the value
+// their pixels store must give the per-pixel routine's pixels and depths: opaque and translucent
+// colours, triangles of two colours or with a Gouraud corner, sloped and flat depths over a busy
+// depth buffer, any size, some leaving the target, pre-transformed and transformed, in the
+// states where the one value holds and in those where it does not.
+struct FillCase {
+    RoadCase road;  // alpha from diffuse and texture factor; no texture (its address unused)
+    uint32_t writeMask;
+    bool targetAlpha;  // an A8R8G8B8 target, else the X8R8G8B8 back buffer
+};
+
+std::vector<uint32_t> RenderFills(const FillCase& c, bool fast, bool transformed) {
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    RefPtr<ISurface> rt, depth;
+    dev->GetDepthStencilSurface(depth.put());
+    if (c.targetAlpha) {
+        dev->CreateRenderTarget(kW, kH, Format::A8R8G8B8, MultiSampleType::None, true, rt.put());
+        dev->SetRenderTarget(rt.get(), depth.get());
+    } else {
+        dev->GetBackBuffer(0, BackBufferType::Mono, rt.put());
+    }
+    uint32_t s = 99;
+    for (uint32_t y = 0; y < kH; ++y) {  // busy colours and depths, one row at NaN
+        const Rect r{0, int32_t(y), int32_t(kW), int32_t(y + 1)};
+        const float z = y == 17 ? std::nanf("") : 0.2f + 0.013f * float(y % 50);
+        dev->Clear(1, &r, ClearFlags::Target | ClearFlags::ZBuffer, Next(s) * 2654435761u, z, 0);
+    }
+    SetRoadCaseStates(dev.get(), c.road, 0x80, 0xFF60C0A0u, TextureArg::Diffuse, TextureArg::TFactor);
+    dev->SetRenderState(RenderState::ColorWriteEnable, c.writeMask);
+    dev->SetTexture(0, nullptr);
+    if (transformed) SetPixelView(dev.get());
+    // Quads of corners top-left, top-right, bottom-right, bottom-left as a strip (0, 1, 3, 2).
+    const auto draw = [&](float x0, float y0, float x1, float y1, const float z[4], const Color col[4]) {
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        if (transformed) {
+            VertexXyzDiffuseTex1 v[4];
+            for (int k = 0; k < 4; ++k) {
+                const int at = k < 2 ? k : 5 - k;
+                v[k] = {xs[at], ys[at], z[at], col[at], 0, 0};
+            }
+            dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(v[0])), kOk);
+        } else {
+            VertexRhwDiffuse v[4];
+            for (int k = 0; k < 4; ++k) {
+                const int at = k < 2 ? k : 5 - k;
+                v[k] = {xs[at], ys[at], z[at], 1.0f, col[at]};
+            }
+            dev->SetVertexShader(VertexRhwDiffuse::kFvf);
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(v[0])), kOk);
+        }
+    };
+    const float fractions[] = {0.0f, 0.5f, 0.25f, 0.999f};
+    for (int i = 0; i < 40; ++i) {
+        const float x0 = float(int(Next(s) % (kW + 8)) - 6) + fractions[Next(s) % 4];
+        const float y0 = float(int(Next(s) % (kH + 8)) - 6) + fractions[Next(s) % 4];
+        const float size = i % 4 == 0 ? 90.0f : 30.0f;
+        const float x1 = x0 + 0.6f + float(Next(s) % 1000) / 1000.0f * size;
+        const float y1 = y0 + 0.6f + float(Next(s) % 1000) / 1000.0f * size;
+        const Color base = i % 5 == 4 ? (0x60000000u | (Next(s) & 0xFFFFFFu)) : (0xFF000000u | (Next(s) & 0xFFFFFFu));
+        Color col[4] = {base, base, base, base};
+        if (i % 7 == 6) col[2] ^= 0x00405060u;  // a Gouraud corner
+        if (i % 9 == 8) col[3] ^= 0x00FF00FFu;  // the second triangle's own colour (its provoking corner)
+        const float z = 0.1f + float(Next(s) % 90) / 100.0f;
+        float zs[4] = {z, z, z, z};
+        if (i % 6 == 5) zs[2] += 0.2f;  // sloped depth
+        draw(x0, y0, x1, y1, zs, col);
+    }
+    // What the depths became shows through a last quad tested against them.
+    dev->SetRenderState(RenderState::ZEnable, 1);
+    dev->SetRenderState(RenderState::ZFunc, CmpFunc::LessEqual);
+    dev->SetRenderState(RenderState::ZWriteEnable, 0);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    dev->SetRenderState(RenderState::AlphaTestEnable, 0);
+    dev->SetRenderState(RenderState::ColorWriteEnable, 0xF);
+    const float probe[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const Color grey[4] = {0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u};
+    draw(0, 0, float(kW), float(kH / 2), probe, grey);
+    return ReadSurface(rt.get());
+}
+
+TEST(RectRoadTest, OneColourFillsGiveThePixelsOfTheGeneralRoad) {
+    const uint32_t D = TextureArg::Diffuse, F = TextureArg::TFactor, T = TextureArg::Texture;
+    const uint32_t sel = TextureOp::SelectArg1, mod = TextureOp::Modulate;
+    const uint32_t SA = Blend::SrcAlpha, ISA = Blend::InvSrcAlpha, ONE = Blend::One, ZERO = Blend::Zero;
+    const uint32_t LE = CmpFunc::LessEqual, all = 0xF;
+    const uint32_t rgb = ColorWrite::Red | ColorWrite::Green | ColorWrite::Blue, gb = ColorWrite::Green | ColorWrite::Blue;
+    const FillCase cases[] = {
+        // {name, blend, src, dest, alpha test, depth test, depth write, colour op, arg1, arg2, alpha op, -},
+        // write mask, alpha target
+        {{"source over, depth tested and written (panels)", true, SA, ISA, 0, LE, true, mod, T, D, sel, 0}, all, true},
+        {{"source over, no depth", true, SA, ISA, 0, 0, false, sel, D, T, sel, 0}, all, false},
+        {{"opaque, depth less, not written", false, ONE, ZERO, 0, CmpFunc::Less, false, sel, D, T, sel, 0}, all, true},
+        {{"opaque, depth greater, written", false, ONE, ZERO, 0, CmpFunc::Greater, true, mod, D, F, mod, 0}, all, true},
+        {{"texture factor tint, alpha tested", true, SA, ISA, CmpFunc::Greater, 0, false, mod, F, D, mod, 0}, all, true},
+        {{"alpha test rejecting", false, ONE, ZERO, CmpFunc::Less, LE, true, sel, D, T, sel, 0}, all, true},
+        {{"red and alpha masked", false, ONE, ZERO, 0, 0, false, sel, D, T, sel, 0}, gb, true},
+        {{"alpha masked, source over", true, SA, ISA, 0, 0, false, sel, D, T, sel, 0}, rgb, true},
+        {{"additive", true, ONE, ONE, 0, 0, false, sel, D, T, sel, 0}, all, true},
+        {{"source over on a target without alpha", true, SA, ISA, 0, LE, false, sel, D, T, mod, 0}, all, false},
+    };
+    for (const FillCase& c : cases)
+        for (bool transformed : {false, true}) {
+            const auto road = RenderFills(c, true, transformed);
+            const auto general = RenderFills(c, false, transformed);
+            size_t diffs = 0, first = 0;
+            for (size_t i = 0; i < road.size(); ++i)
+                if (road[i] != general[i] && diffs++ == 0) first = i;
+            EXPECT_EQ(diffs, 0u) << c.road.name << (transformed ? ", transformed" : ", pre-transformed") << ": first at "
+                                 << first % kW << "," << first / kW << " road " << std::hex << road[first]
+                                 << " general " << general[first];
+        }
 }
 
 }  // namespace

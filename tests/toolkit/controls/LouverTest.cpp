@@ -41,7 +41,9 @@ TEST_F(LouverTest, ScrollMessagesAreCutIntoFiftyCharacterPieces) {
         for (size_t i = 0; i < c.pieces.size(); ++i) EXPECT_EQ(p.PieceTexts()[i + 1].size(), c.pieces[i]);
         // End to end from the right edge.
         EXPECT_EQ(p.Pieces()[1].x, 200);
-        if (c.pieces.size() > 1) EXPECT_EQ(p.Pieces()[2].x, 200 + p.Pieces()[1].width);
+        if (c.pieces.size() > 1) {
+            EXPECT_EQ(p.Pieces()[2].x, 200 + p.Pieces()[1].width);
+        }
     }
 }
 

@@ -163,9 +163,9 @@ bool DemoSession::StartDemo(const std::string& window, const std::vector<std::st
         error_ = "no pipe";
         return false;
     }
-    std::vector<std::string> argv = {std::string(QX_BIN_DIR) + "/qx-engine-demo",
-                                     "--install", QX_INSTALL_DIR, "--window", window, "--clock", "100000",
-                                     "--session"};
+    std::vector<std::string> argv = {std::string(QX_BIN_DIR) + "/qx-engine-demo", "--install", QX_INSTALL_DIR,
+                                     "--clock", "100000", "--session"};
+    if (!window.empty()) argv.insert(argv.end(), {"--window", window});
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     demoPid_ = Spawn(argv, Environment(), in[0], out[1], 2);
     close(in[0]);

@@ -31,9 +31,9 @@ public:
     DemoSession(const DemoSession&) = delete;
     DemoSession& operator=(const DemoSession&) = delete;
 
-    // Starts the display server and the demo with `window` (and `extraArgs`), then moves the
-    // pointer into the demo's window so that it has the keyboard. False (see Error) when anything
-    // is missing or does not answer.
+    // Starts the display server and the demo with `window` ("": the default screen, with its
+    // window switcher) and `extraArgs`, then moves the pointer into the demo's window so that it
+    // has the keyboard. False (see Error) when anything is missing or does not answer.
     bool Start(const std::string& window, const std::vector<std::string>& extraArgs = {});
     const std::string& Error() const { return error_; }
     // The display name (":N") of the session.

@@ -1,0 +1,45 @@
+#include "cardgame/GameExports.h"
+
+#include <optional>
+
+#include "platform/system/Folders.h"
+#include "platform/system/Library.h"
+
+namespace GameExports {
+
+namespace {
+
+std::optional<Table> g_gameExports;
+
+template <class F>
+void BindOne(void* library, F& function, const char* name) {
+    function = library ? reinterpret_cast<F>(platform::sys::LibraryFunction(library, name)) : nullptr;
+}
+
+Table BindGameExports() {
+    Table t;
+    void* library = platform::sys::OpenLibrary("libQuillonEx.so", platform::sys::ProgramFolder());
+    BindOne(library, t.GetEngineTime, "QL_GetEngineTime");
+    BindOne(library, t.EndRender, "QL_EndRender");
+    BindOne(library, t.DeviceWidth, "QL_DeviceWidth");
+    BindOne(library, t.DeviceHeight, "QL_DeviceHeight");
+    BindOne(library, t.Card_SetDeskType, "QL_Card_SetDeskType");
+    BindOne(library, t.Card_CreateDeskSeat, "QL_Card_CreateDeskSeat");
+    BindOne(library, t.Card_SetDeskSeatHoldCardStyle, "QL_Card_SetDeskSeatHoldCardStyle");
+    BindOne(library, t.Card_SetDeskSeatPos, "QL_Card_SetDeskSeatPos");
+    BindOne(library, t.Card_SetDeskSeatShowPos, "QL_Card_SetDeskSeatShowPos");
+    BindOne(library, t.Card_SetDeskShowPos, "QL_Card_SetDeskShowPos");
+    return t;
+}
+
+}  // namespace
+
+const Table& Exports() {
+    if (!g_gameExports) g_gameExports = BindGameExports();
+    return *g_gameExports;
+}
+
+void SetExports(const Table& table) { g_gameExports = table; }
+void ResetExports() { g_gameExports.reset(); }
+
+}  // namespace GameExports

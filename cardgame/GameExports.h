@@ -1,0 +1,39 @@
+// The engine exports only the game client calls (its frame clock, the end of a frame and the
+// card desk), bound by name from libQuillonEx.so on first use like the shared wrappers' table.
+// A test may install a table of its own; a member left null is a function the library lacks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/system/ErrorTrap.h"
+
+namespace GameExports {
+
+struct Table {
+    double (*GetEngineTime)() = nullptr;
+    uint32_t (*EndRender)() = nullptr;
+    int32_t (*DeviceWidth)() = nullptr;
+    int32_t (*DeviceHeight)() = nullptr;
+    void (*Card_SetDeskType)(int32_t type) = nullptr;
+    intptr_t (*Card_CreateDeskSeat)(int32_t seat) = nullptr;
+    void (*Card_SetDeskSeatHoldCardStyle)(int32_t seat, int32_t style, int32_t raisable) = nullptr;
+    void (*Card_SetDeskSeatPos)(int32_t seat, const float* point) = nullptr;
+    void (*Card_SetDeskSeatShowPos)(int32_t seat, const float* point, int32_t spacing) = nullptr;
+    void (*Card_SetDeskShowPos)(const float* point) = nullptr;
+};
+
+// The table in use: bound from libQuillonEx.so on first use unless one was installed.
+const Table& Exports();
+void SetExports(const Table& table);
+// Forgets an installed table; the next use binds the library again.
+void ResetExports();
+
+// `function`, or error 453 (the library lacks it) for the caller's trap.
+template <class F>
+F Need(F function, const char* name) {
+    if (!function) throw platform::sys::VbError(453, std::string("Can't find DLL entry point ") + name);
+    return function;
+}
+
+}  // namespace GameExports

@@ -1,0 +1,63 @@
+#include "cardgame/Mod_CreateForm.h"
+
+#include "cardgame/Mod_Game.h"
+#include "hall/common/Mod_Form.h"
+
+namespace Mod_CreateForm {
+
+FormNamesRecord FormNames;
+
+int16_t BuildGameForm(std::u16string_view name) {
+    if (!Mod_Game::UIRoot) return 0;
+    return Mod_Form::CreateFormFromXml(name, Mod_Game::UIRoot, 0);
+}
+
+namespace {
+
+bool BuildInto(int16_t& member, std::u16string_view name) {
+    member = BuildGameForm(name);
+    return member != 0;
+}
+
+// The seat panels, the game information area and the chat and ranking area of every room type.
+bool CreateInfoAreas() {
+    BuildInto(FormNames.GameInfo, u"\u6e38\u620f\u4fe1\u606f");              // 游戏信息
+    BuildInto(FormNames.RightPlayerInfo, u"\u53f3\u73a9\u5bb6\u4fe1\u606f");  // 右玩家信息
+    BuildInto(FormNames.SelfInfo, u"\u81ea\u5df1\u4fe1\u606f");              // 自己信息
+    BuildInto(FormNames.LeftPlayerInfo, u"\u5de6\u73a9\u5bb6\u4fe1\u606f");   // 左玩家信息
+    BuildInto(FormNames.ChatSort, u"\u804a\u5929\u6392\u884c\u533a");         // 聊天排行区
+    return FormNames.GameInfo != 0 && FormNames.SelfInfo != 0;
+}
+
+}  // namespace
+
+bool Create_GameForms() {
+    if (!BuildInto(FormNames.Main, u"\u6e38\u620f\u529f\u80fd")) return false;  // 游戏功能
+    BuildInto(FormNames.Call, u"\u53eb\u5206");                                   // 叫分
+    BuildInto(FormNames.Operate, u"\u6e38\u620f\u64cd\u4f5c");                    // 游戏操作
+    BuildInto(FormNames.Trusteeship, u"\u6e38\u620f\u64cd\u4f5c1");               // 游戏操作1
+    BuildInto(FormNames.GameMsg, u"\u5ba2\u6237\u7aef\u63d0\u793a");              // 客户端提示
+    BuildInto(FormNames.BottomCards, u"\u5e95\u724c");                            // 底牌
+    return true;
+}
+
+bool Create_GoldRoomInfo() {
+    const bool made = CreateInfoAreas();
+    if (FormNames.EnterFillMoney == 0) BuildInto(FormNames.EnterFillMoney, u"\u5165\u573a\u643a\u6b3e");  // 入场携款
+    return made;
+}
+
+bool Create_ScoreRoomInfo() { return CreateInfoAreas(); }
+bool Create_ArenaRoomInfo() { return CreateInfoAreas(); }
+
+bool Create_BorderLeft() { return BuildInto(FormNames.BianKuangLeft, u"\u5ba2\u6237\u7aef\u8fb9\u6846-\u5de6"); }
+bool Create_BorderTop() { return BuildInto(FormNames.BianKuangTop, u"\u5ba2\u6237\u7aef\u8fb9\u6846-\u4e0a"); }
+bool Create_BorderRight() { return BuildInto(FormNames.BianKuangRight, u"\u5ba2\u6237\u7aef\u8fb9\u6846-\u53f3"); }
+bool Create_BorderBottom() { return BuildInto(FormNames.BianKuangBottom, u"\u5ba2\u6237\u7aef\u8fb9\u6846-\u4e0b"); }
+
+void Create_ExitAffirm() { BuildInto(FormNames.ExitQuery, u"\u5ba2\u6237\u7aef\u786e\u8ba4\u63d0\u793a"); }  // 客户端确认提示
+void Create_SmokeShop() { BuildInto(FormNames.SmokeShop, u"\u8d2d\u70df"); }                                // 购烟
+void Create_BetAffirm() { BuildInto(FormNames.AffirmChip, u"\u4e0b\u6ce8\u786e\u8ba4\u63d0\u793a"); }        // 下注确认提示
+void Create_FillMoney() { BuildInto(FormNames.GameFillMoney, u"\u8865\u4ed3\u63d0\u73b0"); }                 // 补仓提现
+
+}  // namespace Mod_CreateForm

@@ -1,0 +1,73 @@
+// The game client's engine set-up and frame: the engine started on the main window, the device
+// objects the interface draws with, the frame loop with its fixed order and 25 ms budget, the UI
+// frame, the per-frame choice of the active window and the focused text box, the screen layer's
+// controls, a lost or reset device, and the card desk's layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Sprite.h"
+#include "toolkit/controls/UI_clsToolTip.h"
+#include "toolkit/core/UI_clsInit.h"
+
+namespace Mod_EngineOper {
+
+// ---- frame and pointer state ----------------------------------------------------------------
+extern bool bExitLoop;       // ends GameLoop; EngineInit refuses while it is set
+extern bool bEngineReady;    // set as EngineInit's last step
+extern int16_t bWindowed;    // 1
+extern float GameWidth, GameHeight;  // 1024, 728
+extern float ScaleX, ScaleY;         // device pixels per window pixel
+extern int32_t ClientWidth, ClientHeight;
+extern int32_t UIMouseX, UIMouseY;   // the pointer in device pixels
+extern bool UIClick, UIDblClick;     // a click / double click since the last UI frame
+extern bool UIMouseDown;             // a button is held
+extern int16_t ActiveFormIndex;
+extern int16_t CaptureFormIndex;     // the window the current press began on; -1 none
+extern std::u16string PressedControlName;
+extern bool bPictureDrag;
+extern std::array<int32_t, 15> FlapLouverOn;
+extern int16_t FocusFormIndex, FocusTextIndex;  // the text box with the keyboard; 0 none
+
+// What the frames did, for tests and measurements.
+struct FrameCounts {
+    uint32_t frames = 0, uiFrames = 0, resets = 0, losts = 0, slotRuns = 0;
+};
+extern FrameCounts Counts;
+
+// The toolkit and the shared tooltip of the game window.
+toolkit::UI_clsInit& Toolkit();
+toolkit::UI_clsToolTip& SharedTip();
+platform::gfx::IDevice* UiDevice();
+platform::gfx::ISprite* UiSprite();
+
+// ---- set-up ------------------------------------------------------------------------------------
+// False only while bExitLoop is set. Whether the engine gave a device: mod_QuillonEx::EngineDevice.
+bool EngineInit();
+bool InitD3D();
+void ReleaseD3D();
+void QL_ReCreateObj();
+// The card desk: desk type, three seats with their anchors, styles and show positions.
+void SetDeskLayout();
+
+// ---- the frame -----------------------------------------------------------------------------------
+void GameLoop();
+// One frame of the loop (the loop runs it while bExitLoop is not set).
+void GameFrame();
+// Handles at most one pending window message.
+void PeekMsg();
+// Waits in 1 ms steps until 25 ms of engine time have passed since `frameStart`.
+void LimitFPS(int32_t frameStart);
+// The engine time in whole milliseconds (halves to even); 0 without the export.
+int32_t EngineTimeMs();
+void UIRender();
+void ControlRender(int32_t& x, int32_t& y, bool& click, bool& press);
+
+// ---- the work slots (the session's periodic work comes with the session) -----------------------
+void OneSecondsTimer();
+void HundredMillisecondTimer();
+
+}  // namespace Mod_EngineOper

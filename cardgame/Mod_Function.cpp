@@ -1,0 +1,67 @@
+#include "cardgame/Mod_Function.h"
+
+#include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Game.h"
+#include "hall/common/Mod_Form.h"
+#include "platform/system/Clock.h"
+#include "platform/text/StringOps.h"
+
+namespace Mod_Function {
+
+int32_t ExitQueryCount = 0, EscEventCount = 0;
+
+uint16_t BindLocalPort() {
+    auto& socket = Mod_Game::WinsockGold();
+    socket.Close();
+    for (uint16_t port = kFirstLocalPort; port < kFirstLocalPort + kLocalPortCount; ++port)
+        if (socket.Bind(port) == platform::net::sckNoError) return port;
+    return 0;
+}
+
+void CreateqrTooltip() {}
+void CreateArmsCompareTips() {}
+void GetSetting() {}
+void GetSynthesizeInfo() {}
+void JadeTeXiao() {}
+
+void UpdateFlapLouver(int16_t slot) {
+    if (slot >= 1 && slot <= 15) Mod_EngineOper::FlapLouverOn[static_cast<size_t>(slot - 1)] = 0;
+}
+
+void ShowGameForm() {
+    const auto& n = Mod_CreateForm::FormNames;
+    for (int16_t form : {n.GameInfo, n.Main, n.SelfInfo, n.LeftPlayerInfo, n.RightPlayerInfo, n.ChatSort})
+        if (form > 0) Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kTrue);
+}
+
+void ShowExitQuery(const std::u16string& tag) {
+    ++ExitQueryCount;
+    auto& n = Mod_CreateForm::FormNames;
+    if (n.ExitQuery == 0) Mod_CreateForm::Create_ExitAffirm();
+    if (n.ExitQuery == 0) return;
+    auto& form = Mod_Form::Forms(n.ExitQuery);
+    form.DxForm().SetTag(tag);
+    if (form.Labels.UBound() >= 1) form.Labels(1).Setcaption(u"\u60a8\u786e\u5b9a\u9000\u51fa\u6e38\u620f\u8fd4\u56de\u5927\u5385\u5417\uff1f");
+    form.DxForm().SetVisible(toolkit::kTrue);
+    // The window's key: the forms pass brings it to the front.
+    Mod_EngineOper::PressedControlName = u"Form" + platform::text::CStr(n.ExitQuery);
+}
+
+void ExitGame() {
+    if (Mod_Game::IsExiting) return;
+    Mod_Game::IsExiting = true;
+    Mod_Game::ExitTime = platform::sys::timeGetTime();
+}
+
+void EscEvent() {
+    ++EscEventCount;
+    const auto& n = Mod_CreateForm::FormNames;
+    if (n.ExitQuery > 0 && Mod_Form::Forms(n.ExitQuery).DxForm().Visible()) {
+        Mod_Form::Forms(n.ExitQuery).DxForm().SetVisible(toolkit::kFalse);
+        return;
+    }
+    if (!Mod_Game::IsExiting) ShowExitQuery(u"ExitGame");
+}
+
+}  // namespace Mod_Function

@@ -1,0 +1,16 @@
+// The per-frame pass over the game windows: every visible window of the drawing order is polled
+// with the pointer and drawn with its controls, and a clicked button raises its handler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Mod_GameForm {
+
+void FormsRender(int32_t& x, int32_t& y);
+// The handler of a clicked button of window `form` (index from 1).
+void ButtonClick(int16_t form, int16_t index);
+// The key of the last control clicked ("<form>_Button<index>"), for tests.
+extern std::u16string LastClickKey;
+
+}  // namespace Mod_GameForm

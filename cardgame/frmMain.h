@@ -1,0 +1,32 @@
+// The game window: a borderless 1024 x 728 window the engine and the toolkit draw into. Its
+// load takes the command-line fields and makes the first connection; a resize retakes the mouse
+// scale and rounds the window's corners; closing asks to leave the table; keys feed the focused
+// text box under the entry rules, Alt+F4 asks to leave and Esc goes to the open panel.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window/Types.h"
+
+namespace frmMain {
+
+extern bool bResizePending;
+
+// The window, made (hidden) on first use; its Load runs then.
+platform::window::HWND Handle();
+bool Exists();
+void Show();
+// Destroys the window (only once the program is ending it lets itself close).
+void Unload();
+// The network object's events reach the window's handlers.
+void BindNetwork();
+
+void Load();
+void Resize();
+// A close request: true when the close is refused.
+bool QueryUnload();
+void KeyDown(int16_t keyCode, int16_t shift);
+void KeyPress(int16_t keyAscii);
+void KeyUp(int16_t keyCode, int16_t shift);
+
+}  // namespace frmMain

@@ -1,0 +1,137 @@
+#include "tests/cardgame/client/ClientTestSupport.h"
+
+#include <FreeImage.h>
+
+#include <fstream>
+
+#include "cardgame/GameExports.h"
+#include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_Game.h"
+#include "cardgame/frmMain.h"
+#include "cardgame/frmSplash.h"
+#include "cardgame/rules/TableRecords.h"
+#include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "toolkit/core/UI_SharedState.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/system/Folders.h"
+#include "platform/system/Process.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
+#include "tests/TestPaths.h"
+
+namespace qxclient {
+
+namespace fs = std::filesystem;
+
+TempInstall::TempInstall(const std::string& stem) {
+    root_ = fs::temp_directory_path() / ("qx_tolmar_" + stem + "_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(root_);
+    const fs::path sample = QX_INSTALL_DIR;
+    fs::create_directories(root_ / "ini");
+    fs::create_directories(root_ / "games" / "tolmar" / "ini");
+    fs::create_symlink(sample / "data", root_ / "data");
+    fs::create_symlink(sample / "fonts", root_ / "fonts");
+    fs::create_symlink(sample / "games" / "tolmar" / "data", root_ / "games" / "tolmar" / "data");
+}
+
+TempInstall::~TempInstall() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+void TempInstall::CopySampleRoomList() {
+    fs::copy_file(fs::path(QX_INSTALL_DIR) / "ini" / "room_info.xml", root_ / "ini" / "room_info.xml",
+                  fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> TempInstall::ErrorLogLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(fs::path(GameFolder()) / "log.ostrallog");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(platform::text::GbkToUtf8(line));
+    }
+    return lines;
+}
+
+void ResetClient() {
+    namespace win = platform::window;
+    win::SelectBackend(win::BackendKind::Headless);
+    win::headless::Reset();
+    if (mod_QuillonEx::EngineInitialised()) mod_QuillonEx::EndEngine();
+    mod_QuillonEx::ResetExports();
+    GameExports::ResetExports();
+    frmMain::Unload();
+    frmSplash::Unload();
+    namespace eo = Mod_EngineOper;
+    eo::bExitLoop = false;
+    eo::bEngineReady = false;
+    eo::UIClick = eo::UIDblClick = eo::UIMouseDown = false;
+    eo::CaptureFormIndex = -1;
+    eo::ActiveFormIndex = 0;
+    eo::FocusFormIndex = eo::FocusTextIndex = 0;
+    eo::PressedControlName.clear();
+    eo::bPictureDrag = false;
+    eo::Counts = {};
+    Mod_CreateForm::FormNames = {};
+    Mod_Function::ExitQueryCount = Mod_Function::EscEventCount = 0;
+    Mod_Game::IsExiting = false;
+    Mod_Game::IsUnloading = false;
+    Mod_Game::UIRoot = {};
+    Mod_Game::SetProgramFolder("");
+    TableRecords::ClearMyTableInfo();
+    platform::sys::SetTrapSink(nullptr);
+    Mod_Game::LogFolder.clear();
+}
+
+EngineClient::EngineClient(int screenWidth, int screenHeight) {
+    ResetClient();
+    logDir_ = fs::temp_directory_path() / ("qx_tolmar_engine_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::create_directories(logDir_);
+    Mod_Game::SetProgramFolder(std::string(QX_INSTALL_DIR) + "/games/tolmar");
+    Mod_Game::SetFolders();
+    Mod_Game::LogPath = logDir_.string();
+    platform::window::headless::SetScreen(screenWidth, screenHeight, {0, 0, screenWidth, screenHeight - 40});
+    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) return;
+    Mod_EngineOper::InitD3D();
+    auto& init = Mod_EngineOper::Toolkit();
+    const std::string font = Mod_Game::HallDataPath + "fonts/msyh.ttf";
+    init.InitDX(mod_QuillonEx::EngineDevice(), frmMain::Handle(), font, u"", "");
+    init.CreateFont(font, u"\u96c5\u9ed1");
+    const auto dibs = mod_QuillonEx::GetPictureDibs(7, 111);
+    init.LoadSkinEx(u"tolmar", Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/Skin.xml"),
+                    dibs.Images.empty() || !dibs.Images[0] ? nullptr : FreeImage_Clone(dibs.Images[0]));
+    Mod_Form::SetProgramFolder(Mod_Game::ProgramFolder());
+    Mod_Form::InitFormTable();
+    Mod_Game::UIRoot = Mod_Game::UIXml().LoadXMLString(Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar.xml"));
+    started_ = true;
+}
+
+EngineClient::~EngineClient() {
+    Mod_EngineOper::Toolkit().Unload();
+    toolkit::UI().Device = nullptr;
+    Mod_EngineOper::ReleaseD3D();
+    ResetClient();
+    std::error_code ec;
+    fs::remove_all(logDir_, ec);
+}
+
+int16_t EngineClient::Build(std::u16string_view name) { return Mod_CreateForm::BuildGameForm(name); }
+
+std::vector<platform::window::headless::MessageBoxRecord> Boxes() {
+    return platform::window::headless::TakeMessageBoxes();
+}
+
+std::u16string CommandLine(const std::u16string& roomId, const std::u16string& relationId,
+                           const std::u16string& platformName) {
+    const std::u16string name =
+        platformName.empty() ? platform::text::FromUtf8(fs::path(platform::sys::ProgramFile()).filename().string())
+                             : platformName;
+    // address, port, room, token, user, gold, platform program, its port, category, room, account, relation
+    return u"127.0.0.1-1-" + roomId + u"-tok3n-42-50000-" + name + u"-1-金币场-新手场-player1-" + relationId;
+}
+
+}  // namespace qxclient

@@ -1,0 +1,58 @@
+// Shared fixtures of the game client's tests: a temporary installation beside the sample one
+// (the platform folder's data and the game's data linked in, ini/ of its own), and the reset of
+// the client's module state between in-process starts.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/Headless.h"
+
+namespace qxclient {
+
+class TempInstall {
+public:
+    // A fresh platform folder under the temporary folder, named after `stem` and the process.
+    explicit TempInstall(const std::string& stem);
+    ~TempInstall();
+    std::string PlatformFolder() const { return root_.string(); }
+    std::string GameFolder() const { return (root_ / "games" / "tolmar").string(); }
+    // The sample installation's room_info.xml in ini/.
+    void CopySampleRoomList();
+    // The lines of the game's log.ostrallog.
+    std::vector<std::string> ErrorLogLines() const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// Module state of the client back to a fresh program's: frame flags, windows, forms table,
+// engine bindings, counters. The headless window service is selected and reset.
+void ResetClient();
+
+// The client's engine, toolkit and forms table started on the sample installation as the start
+// does, without a command line: the test drives frames and windows itself.
+class EngineClient {
+public:
+    explicit EngineClient(int screenWidth = 1280, int screenHeight = 1024);
+    ~EngineClient();
+    bool Started() const { return started_; }
+    // Builds the sample description's window `name` (hidden) and returns its number.
+    int16_t Build(std::u16string_view name);
+
+private:
+    bool started_ = false;
+    std::filesystem::path logDir_;
+};
+
+// The message boxes shown since the last call.
+std::vector<platform::window::headless::MessageBoxRecord> Boxes();
+
+// A command line of twelve fields naming this test program as the platform client.
+std::u16string CommandLine(const std::u16string& roomId = u"101", const std::u16string& relationId = u"11",
+                           const std::u16string& platformName = u"");
+
+}  // namespace qxclient

@@ -1,0 +1,216 @@
+// The frame on the test clock: the 25 ms budget, a lost and a reset device on the loaded engine
+// library (work slots keep running, no UI is drawn, the click waits for the next drawn frame),
+// and the per-frame choice of the active window and of the focused text box.
+#include <gtest/gtest.h>
+
+#include "cardgame/GameExports.h"
+#include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_EngineOper.h"
+#include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "cardgame/frmMain.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Region.h"
+#include "platform/window/Window.h"
+#include "platform/system/Clock.h"
+#include "tests/cardgame/client/ClientTestSupport.h"
+
+namespace {
+
+namespace eo = Mod_EngineOper;
+namespace gfx = platform::gfx;
+
+double ClockTime() { return static_cast<double>(platform::sys::timeGetTime()); }
+
+struct BudgetCase {
+    uint32_t work;
+    uint32_t end;
+};
+
+class FrameBudget : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(FrameBudget, SleepsToTwentyFiveMilliseconds) {
+    GameExports::Table t;
+    t.GetEngineTime = ClockTime;
+    GameExports::SetExports(t);
+    platform::sys::TestClock clock(5000);
+    const int32_t start = eo::EngineTimeMs();
+    clock.Advance(GetParam().work);
+    eo::LimitFPS(start);
+    EXPECT_EQ(platform::sys::timeGetTime() - 5000, GetParam().end);
+    GameExports::ResetExports();
+}
+
+// A 3 ms frame sleeps to 25; 24 and 25 end at 25; a 40 ms frame does not sleep.
+INSTANTIATE_TEST_SUITE_P(Cases, FrameBudget,
+                         ::testing::Values(BudgetCase{3, 25}, BudgetCase{24, 25}, BudgetCase{25, 25}, BudgetCase{40, 40}));
+
+TEST(FrameBudgetWrap, EngineTimeWrapsWithoutAStall) {
+    GameExports::Table t;
+    t.GetEngineTime = [] { return 2147483647.0; };
+    GameExports::SetExports(t);
+    eo::LimitFPS(2147483647 - 30);  // already 30 ms on
+    GameExports::ResetExports();
+}
+
+class EngineFrames : public ::testing::Test {
+protected:
+    qxclient::EngineClient client_;
+};
+
+TEST_F(EngineFrames, LostDeviceKeepsSlotsAndTheClickUntilTheUiIsDrawnAgain) {
+    ASSERT_TRUE(client_.Started());
+    platform::sys::TestClock clock(1000);
+    gfx::IDevice* device = mod_QuillonEx::EngineDevice();
+    eo::UIClick = true;
+    eo::UIDblClick = true;
+    for (int i = 0; i < 3; ++i) {
+        device->SetLostState(gfx::DeviceLostState::Lost);
+        eo::GameFrame();
+    }
+    EXPECT_EQ(eo::Counts.losts, 3u);
+    EXPECT_EQ(eo::Counts.uiFrames, 0u);
+    EXPECT_EQ(eo::Counts.slotRuns, 3u);
+    EXPECT_TRUE(eo::UIClick);
+    device->SetLostState(gfx::DeviceLostState::Ready);
+    eo::GameFrame();  // not reset: reported once, still nothing drawn
+    EXPECT_EQ(eo::Counts.resets, 1u);
+    EXPECT_EQ(eo::Counts.uiFrames, 0u);
+    EXPECT_TRUE(eo::UIClick);
+    eo::GameFrame();
+    EXPECT_EQ(eo::Counts.resets, 1u);
+    EXPECT_EQ(eo::Counts.uiFrames, 1u);
+    EXPECT_FALSE(eo::UIClick);
+    EXPECT_FALSE(eo::UIDblClick);
+    EXPECT_EQ(eo::Counts.slotRuns, 5u);
+    // Every frame took its 25 ms of engine time on the test clock.
+    EXPECT_GE(platform::sys::timeGetTime() - 1000, 5u * 25u);
+}
+
+struct ScreenCase {
+    int width, height;
+    bool maximised;
+};
+
+class WindowOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+// 1024 x 768 and 1280 x 720 maximise (width not above 1024, height not above 728); 1025 x 729 and
+// 1280 x 1024 keep a centred window with a 1024 x 728 client area; the scale is taken before.
+TEST_P(WindowOnScreen, CentredOrMaximised) {
+    const ScreenCase& c = GetParam();
+    qxclient::EngineClient client(c.width, c.height);
+    ASSERT_TRUE(client.Started());
+    const auto hwnd = frmMain::Handle();
+    EXPECT_EQ(platform::window::IsZoomed(hwnd), c.maximised);
+    EXPECT_FLOAT_EQ(eo::ScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(eo::ScaleY, 1.0f);
+    EXPECT_EQ(eo::ClientWidth, 1024);
+    EXPECT_EQ(eo::ClientHeight, 728);
+    if (!c.maximised) {
+        platform::window::RECT r{};
+        platform::window::GetWindowRect(hwnd, &r);
+        EXPECT_EQ(r.left, (c.width - 1024) / 2);
+        EXPECT_EQ(r.top, (c.height - 728) / 2);
+        EXPECT_EQ(r.right - r.left, 1024);
+    }
+    EXPECT_EQ(platform::window::GetWindowText(hwnd), u"tolmar");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowOnScreen,
+                         ::testing::Values(ScreenCase{1280, 1024, false}, ScreenCase{1025, 729, false},
+                                           ScreenCase{1024, 768, true}, ScreenCase{1280, 720, true}));
+
+TEST(WindowResize, MaximisedClientMapsThePointerBackOntoTheTable) {
+    qxclient::EngineClient client(1366, 768);
+    ASSERT_TRUE(client.Started());
+    const auto hwnd = frmMain::Handle();
+    EXPECT_FALSE(platform::window::IsZoomed(hwnd));  // 1366 x 768 is large enough for the table
+    platform::window::ShowWindow(hwnd, platform::window::SW_MAXIMIZE);  // the user maximises it
+    platform::window::headless::InjectSize(hwnd, 1366, 768);
+    platform::window::PumpMessages();
+    EXPECT_FLOAT_EQ(eo::ScaleX, 1024.0f / 1366.0f);
+    EXPECT_FLOAT_EQ(eo::ScaleY, 728.0f / 768.0f);
+    EXPECT_FALSE(frmMain::bResizePending);  // a maximised window keeps its shape and layout
+    platform::window::Region shape;
+    EXPECT_FALSE(platform::window::GetWindowRgn(hwnd, &shape));
+    platform::window::ShowWindow(hwnd, platform::window::SW_RESTORE);
+    platform::window::headless::InjectSize(hwnd, 1100, 800);
+    platform::window::PumpMessages();
+    EXPECT_TRUE(frmMain::bResizePending);
+    ASSERT_TRUE(platform::window::GetWindowRgn(hwnd, &shape));
+    EXPECT_FALSE(shape.Contains(0, 0));  // the corners are rounded
+    EXPECT_TRUE(shape.Contains(550, 400));
+    frmMain::bResizePending = false;
+}
+
+class ActiveForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client_.Started());
+        lower_ = client_.Build(u"\u5165\u573a\u643a\u6b3e");    // 入场携款 at (352, 279), 320 x 170
+        upper_ = client_.Build(u"\u8d2d\u70df");                // 购烟, the same place, drawn above
+        ASSERT_GT(lower_, 0);
+        ASSERT_GT(upper_, 0);
+        for (int16_t f : {lower_, upper_}) Mod_Form::Forms(f).DxForm().SetVisible(toolkit::kTrue);
+    }
+    bool Active(int16_t f) { return Mod_Form::Forms(f).DxForm().Active() != 0; }
+    void Frame(int32_t x, int32_t y, bool click, bool press) { eo::ControlRender(x, y, click, press); }
+
+    qxclient::EngineClient client_;
+    int16_t lower_ = 0, upper_ = 0;
+};
+
+TEST_F(ActiveForm, TopWindowUnderThePointerOtherwiseTheBase) {
+    Frame(500, 350, false, false);
+    EXPECT_EQ(eo::ActiveFormIndex, upper_);
+    EXPECT_TRUE(Active(upper_));
+    EXPECT_FALSE(Active(lower_));
+    EXPECT_FALSE(Mod_Form::Forms(0).DxForm().Active());
+    // Edges belong to the window.
+    Frame(352, 279, false, false);
+    EXPECT_EQ(eo::ActiveFormIndex, upper_);
+    Frame(100, 100, false, false);
+    EXPECT_EQ(eo::ActiveFormIndex, 0);
+    EXPECT_FALSE(Active(upper_));
+    EXPECT_TRUE(Mod_Form::Forms(0).DxForm().Active());
+    // A hidden window is passed over.
+    Mod_Form::Forms(upper_).DxForm().SetVisible(toolkit::kFalse);
+    Frame(500, 350, false, false);
+    EXPECT_EQ(eo::ActiveFormIndex, lower_);
+}
+
+TEST_F(ActiveForm, APressKeepsItsWindowUntilItEnds) {
+    eo::CaptureFormIndex = -1;
+    Frame(500, 350, false, true);
+    EXPECT_EQ(eo::CaptureFormIndex, upper_);
+    Frame(100, 100, false, true);  // dragged off the window
+    EXPECT_EQ(eo::ActiveFormIndex, upper_);
+    EXPECT_TRUE(Active(upper_));
+    eo::CaptureFormIndex = -1;  // the release
+    Frame(100, 100, false, false);
+    EXPECT_EQ(eo::ActiveFormIndex, 0);
+}
+
+TEST_F(ActiveForm, AMenuPressActivatesNoWindow) {
+    eo::PressedControlName = u"Menu1";
+    Frame(500, 350, false, false);
+    EXPECT_EQ(eo::ActiveFormIndex, 0);
+    EXPECT_TRUE(Mod_Form::Forms(0).DxForm().Active());
+}
+
+TEST_F(ActiveForm, OneTextBoxKeepsTheFocus) {
+    ASSERT_GE(Mod_Form::Forms(upper_).TextBoxes.UBound(), 1) << Mod_Form::Forms(upper_).Labels.UBound();
+    ASSERT_GE(Mod_Form::Forms(lower_).TextBoxes.UBound(), 1) << Mod_Form::Forms(lower_).Labels.UBound();
+    Frame(500, 350, false, false);
+    auto& upperBox = Mod_Form::Forms(upper_).TextBoxes(1);
+    auto& lowerBox = Mod_Form::Forms(lower_).TextBoxes(1);
+    lowerBox.setFocus(toolkit::kTrue);
+    upperBox.setFocus(toolkit::kTrue);
+    Frame(500, 350, false, false);
+    EXPECT_EQ(eo::FocusFormIndex, upper_);
+    EXPECT_EQ(eo::FocusTextIndex, 1);
+    EXPECT_TRUE(upperBox.GetFocus());
+    EXPECT_FALSE(lowerBox.GetFocus());
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include "tests/tools/tolmar/TolmarSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/TestPaths.h"
+
+extern char** environ;
+
+namespace qxtest {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+int LeftMs(Steady::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// `out` becomes the program's standard output (-1: /dev/null); its errors go to the test's own
+// unless `quiet`.
+int SpawnOn(const std::vector<std::string>& argv, const std::string& display, int out, int keep = -1, bool quiet = false) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QX_HEADLESS=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    env.push_back("GDK_BACKEND=x11");
+    env.push_back("NO_AT_BRIDGE=1");
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const int pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(out >= 0 ? out : null, 1);
+    if (quiet) dup2(null, 2);
+    for (int fd = 3; fd < 4096; ++fd)
+        if (fd != keep && fd != 2) close(fd);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+// Reads one line from `fd` before `deadline`.
+bool ReadLine(int fd, std::string& line, Steady::time_point deadline) {
+    line.clear();
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, LeftMs(deadline)) <= 0) return false;
+        char c = 0;
+        if (read(fd, &c, 1) != 1) return false;
+        if (c == '\n') return true;
+        line += c;
+    }
+}
+
+// A window may go between listing it and asking for its attributes: that is no failure.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+void EndGroup(int& pid) {
+    if (pid <= 0) return;
+    kill(-pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+}  // namespace
+
+TolmarSession::~TolmarSession() {
+    EndGroup(programPid_);
+    if (x_) XCloseDisplay(static_cast<Display*>(x_));
+    EndGroup(serverPid_);
+    if (!record_.empty()) std::remove(record_.c_str());
+}
+
+bool TolmarSession::StartDisplay(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    serverPid_ = SpawnOn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                          std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                         "", -1, fds[1], true);
+    close(fds[1]);
+    std::string number;
+    const bool got = ReadLine(fds[0], number, Steady::now() + std::chrono::seconds(30));
+    close(fds[0]);
+    if (!got || number.empty()) {
+        error_ = "the display server did not start";
+        return false;
+    }
+    display_ = ":" + number;
+    XSetErrorHandler(IgnoreXError);
+    x_ = XOpenDisplay(display_.c_str());
+    if (!x_) error_ = "cannot open " + display_;
+    return x_ != nullptr;
+}
+
+bool TolmarSession::StartWithPlatform(const std::string& argument) {
+    record_ = std::string(QX_BIN_DIR) + "/tolmar-session-" + std::to_string(getpid()) + ".record";
+    std::remove(record_.c_str());
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    programPid_ = SpawnOn({std::string(QX_BIN_DIR) + "/qx-fakeplatform", "--name", "wendrel", "--record", record_,
+                           "--limit", "120000", "--run", std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar", argument},
+                          display_, fds[1]);
+    close(fds[1]);
+    std::string line;
+    const bool ready = ReadLine(fds[0], line, Steady::now() + std::chrono::seconds(30));
+    close(fds[0]);
+    if (!ready || line.rfind("ready ", 0) != 0) error_ = "qx-fakeplatform did not answer: " + line;
+    return error_.empty();
+}
+
+bool TolmarSession::StartAlone(const std::string& argument) {
+    programPid_ = SpawnOn({std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar", argument}, display_, -1);
+    return programPid_ > 0;
+}
+
+std::optional<ShownWindow> TolmarSession::WaitWindow(int width, int height, int boundMs) {
+    Display* d = static_cast<Display*>(x_);
+    const auto deadline = Steady::now() + std::chrono::milliseconds(boundMs);
+    do {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XSync(d, False);
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+                if (a.width <= 10 && a.height <= 10) continue;  // the toolkit's own helper windows
+                if (width && (a.width != width || a.height != height)) continue;
+                const ShownWindow shown{children[i], a.x, a.y, a.width, a.height};
+                XFree(children);
+                return shown;
+            }
+            if (children) XFree(children);
+        }
+        poll(nullptr, 0, 2);
+    } while (LeftMs(deadline) > 0);
+    return std::nullopt;
+}
+
+FIBITMAP* TolmarSession::Shot(int x, int y, int w, int h) {
+    Display* d = static_cast<Display*>(x_);
+    XSync(d, False);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!image) return nullptr;
+    FIBITMAP* out = FreeImage_Allocate(w, h, 24);
+    for (int row = 0; row < h; ++row) {
+        BYTE* line = FreeImage_GetScanLine(out, h - 1 - row);
+        for (int col = 0; col < w; ++col) {
+            const unsigned long p = XGetPixel(image, col, row);
+            line[3 * col + FI_RGBA_RED] = (p >> 16) & 0xFF;
+            line[3 * col + FI_RGBA_GREEN] = (p >> 8) & 0xFF;
+            line[3 * col + FI_RGBA_BLUE] = p & 0xFF;
+        }
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+FIBITMAP* TolmarSession::WaitShot(int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& done, int boundMs) {
+    const auto deadline = Steady::now() + std::chrono::milliseconds(boundMs);
+    do {
+        FIBITMAP* shot = Shot(x, y, w, h);
+        if (shot && done(shot)) return shot;
+        if (shot) FreeImage_Unload(shot);
+        poll(nullptr, 0, 5);
+    } while (LeftMs(deadline) > 0);
+    return nullptr;
+}
+
+int TolmarSession::Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int pid = SpawnOn(argv, display_, -1);
+    int status = 0;
+    const auto deadline = Steady::now() + std::chrono::seconds(30);
+    for (;;) {
+        const int r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (LeftMs(deadline) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        poll(nullptr, 0, 2);
+    }
+}
+
+bool TolmarSession::WaitEnd(int boundMs, int* code) {
+    if (programPid_ <= 0) return false;
+    const auto deadline = Steady::now() + std::chrono::milliseconds(boundMs);
+    int status = 0;
+    for (;;) {
+        const int r = waitpid(programPid_, &status, WNOHANG);
+        if (r == programPid_) {
+            programPid_ = -1;
+            if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        }
+        if (LeftMs(deadline) == 0) return false;
+        poll(nullptr, 0, 5);
+    }
+}
+
+std::string TolmarSession::Record() const {
+    std::ifstream in(record_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int DifferingPixels(FIBITMAP* a, FIBITMAP* b) {
+    const int w = static_cast<int>(FreeImage_GetWidth(a)), h = static_cast<int>(FreeImage_GetHeight(a));
+    if (w != static_cast<int>(FreeImage_GetWidth(b)) || h != static_cast<int>(FreeImage_GetHeight(b))) return -1;
+    int n = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* p = FreeImage_GetScanLine(a, y);
+        const BYTE* q = FreeImage_GetScanLine(b, y);
+        for (int x = 0; x < 3 * w; x += 3)
+            if (std::abs(p[x] - q[x]) > 8 || std::abs(p[x + 1] - q[x + 1]) > 8 || std::abs(p[x + 2] - q[x + 2]) > 8) ++n;
+    }
+    return n;
+}
+
+}  // namespace qxtest

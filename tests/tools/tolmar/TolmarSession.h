@@ -1,0 +1,61 @@
+// The game client run as a user meets it: a display server of its own (Xvfb with the screen size
+// the test names), qx-fakeplatform under the platform client's name starting tolmar from the
+// sample installation with a twelve-field command line, real X input through xdotool, and
+// pictures read from the display. Every wait is for something the display shows or for a
+// program's end, bounded so that a hung program fails the test.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+struct ShownWindow {
+    unsigned long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class TolmarSession {
+public:
+    TolmarSession() = default;
+    ~TolmarSession();
+    TolmarSession(const TolmarSession&) = delete;
+    TolmarSession& operator=(const TolmarSession&) = delete;
+
+    bool StartDisplay(int width, int height);
+    // qx-fakeplatform as "wendrel" starting tolmar with `argument` ("%PORT%" becomes its port).
+    bool StartWithPlatform(const std::string& argument);
+    // tolmar alone with `argument` (no platform client runs).
+    bool StartAlone(const std::string& argument);
+    const std::string& Error() const { return error_; }
+
+    // The first shown top-level window of that size (0: any size), waiting at most `boundMs`.
+    std::optional<ShownWindow> WaitWindow(int width, int height, int boundMs = 30000);
+    // The screen's w x h pixels at (x, y), as a 24-bit picture (caller unloads).
+    FIBITMAP* Shot(int x, int y, int w, int h);
+    // Shots of the region until `done` holds for one (returned) or the bound passes (null).
+    FIBITMAP* WaitShot(int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& done, int boundMs = 20000);
+    // xdotool with `args` on the session's display; its exit code.
+    int Xdotool(const std::vector<std::string>& args);
+    // Whether the started program ended within `boundMs`; its exit code in *code.
+    bool WaitEnd(int boundMs, int* code = nullptr);
+    // What qx-fakeplatform recorded.
+    std::string Record() const;
+
+private:
+    std::string error_;
+    std::string display_;
+    void* x_ = nullptr;  // the test's own connection to the display
+    int serverPid_ = -1;
+    int programPid_ = -1;
+    std::string record_;
+};
+
+// Pixels that differ by more than a few levels between two pictures of one size.
+int DifferingPixels(FIBITMAP* a, FIBITMAP* b);
+
+}  // namespace qxtest
