@@ -27,6 +27,15 @@ platform::net::UdpSocket& WinsockGoldS() {
     return socket;
 }
 
+int32_t BindLocalPort() {
+    for (uint16_t port = 9000; port <= 9009; ++port) {
+        WinsockGoldS().Close();
+        if (WinsockGoldS().Bind(port) == platform::net::sckNoError) return port;
+    }
+    WinsockGoldS().Close();
+    return 0;
+}
+
 std::string LocalCmd(int big, int small, const std::string& payload) {
     const size_t total = 10 + payload.size();
     std::string d(10, '\0');

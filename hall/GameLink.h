@@ -16,6 +16,10 @@ namespace Mod_Function {
 platform::net::UdpSocket& WinsockGoldS();
 extern int32_t GamePort;
 
+// Binds the local-link socket to the first free port of 9000 to 9009 on 127.0.0.1; that port,
+// or 0 when every one is taken.
+int32_t BindLocalPort();
+
 // The datagram of (big, small) with `payload`.
 std::string LocalCmd(int big, int small, const std::string& payload);
 // Whether the named game client runs ("" never does).

@@ -19,7 +19,7 @@
 #include "tools/hallpeer/HallPeer.h"
 
 // Records what the session does to the login-stage windows.
-class FakeLoginWindows final : public LoginStageWindows {
+class FakeLoginWindows : public LoginStageWindows {
 public:
     std::u16string userName = u"abcdef", userPwd = u"pw9secret";
     bool inputEnabled = true;

@@ -1,0 +1,63 @@
+// The platform client's start and end: the launcher gate (started by the launcher with the
+// installed version, the launcher beside it), one copy running, the installation's folders,
+// the login window, the session logs, the engine, the hall side and then the frame loop; at
+// the end the windows, the engine and the start-up objects go.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window/Types.h"
+
+namespace Mod_Game {
+
+// The running program: its folder (without a trailing "/") and its file name.
+struct ProgramPlace {
+    std::string folder;
+    std::string fileName;
+};
+ProgramPlace RunningProgram();
+
+// Set at start-up (folders with their trailing "/").
+extern std::string ProgramFolder;
+extern std::u16string LauncherPath, GamesPath, DataPath, IniPath, UserPath;
+extern std::vector<std::u16string> ServerList;  // entry 0 first
+extern std::u16string ServerIp;
+extern bool ErrTrapOn;
+extern bool ShuttingDown;
+// The main window (frmMain); 0 before the engine starts.
+extern platform::window::HWND MainWindow;
+
+// The hall server used when setting.ini names none.
+inline constexpr char16_t kDefaultServerIp[] = u"127.0.0.1";
+// The caption of the login window and of the main window.
+inline constexpr char16_t kMainCaption[] = u" Wendrel";
+// The title of the start-up message boxes.
+inline constexpr char16_t kMessageTitle[] = u"Wendrel";
+
+// The entry: `cmdLine` is the program's arguments joined by a blank. Returns the exit code
+// (0; 1 when the start was refused).
+int Main(const std::u16string& cmdLine);
+// The same for a program at `place` (tests run it in fixture installations).
+int MainAt(const ProgramPlace& place, const std::u16string& cmdLine);
+
+// The launcher gate and the single-copy checks of a start: the refusal's message, "" to go on.
+// A copy already showing the caption is restored and brought to the front.
+std::u16string StartRefusal(const ProgramPlace& place, const std::u16string& cmdLine);
+
+bool InitHall();
+void InitGlobals();
+// ServerList and ServerIp from ProgramFolder's setting.ini.
+void LoadServerList();
+// The remark number of ProgramFolder's remark.ini (0 without the file).
+int32_t GetRemarkSeq();
+// Records ProgramFolder in <documents>/Wendrel/Path.ini; never fails towards its caller.
+void WriteGamePath();
+// The user's documents folder, "" when there is none.
+std::u16string GetMyDocumentsPath();
+void ReleaseObjects();
+// The text's length in ANSI (GBK) bytes: 2 for a double-byte character, 1 for any other.
+int32_t AnsiLen(const std::u16string& text);
+
+}  // namespace Mod_Game

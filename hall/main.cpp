@@ -1,0 +1,14 @@
+// `wendrel`: the platform client. Its command line is its arguments joined by a blank.
+#include <string>
+
+#include "hall/Mod_Game.h"
+#include "platform/text/TextCodec.h"
+
+int main(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return Mod_Game::Main(platform::text::FromUtf8(line));
+}

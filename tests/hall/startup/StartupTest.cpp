@@ -1,0 +1,316 @@
+// The platform client's start in fixture installations, run in this process on the headless
+// display and the test clock: the launcher gate and single-copy checks with their messages, the
+// server list, the remark number, the game path record, the ANSI length, the local port, and a
+// whole start through the frame loop to the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hall/GameLink.h"
+#include "hall/LoginStageWindows.h"
+#include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Game.h"
+#include "hall/Mod_Room.h"
+#include "hall/MyInfo.h"
+#include "hall/common/Mod_GameLog.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "netclient/MachineCode.h"
+#include "platform/net/UdpSocket.h"
+#include "platform/system/Clock.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/system/Process.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Headless.h"
+#include "platform/window/Window.h"
+#include "tests/hall/session/SessionFixture.h"
+#include "tests/TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::text::FromUtf8;
+using platform::text::ToUtf8;
+
+// The login window's recorder; the login button's first picture ends the frame loop before
+// its first pass, so that a whole start returns.
+class StartLoginWindows final : public FakeLoginWindows {
+public:
+    void LoadLoginButtonPicture(int id) override {
+        FakeLoginWindows::LoadLoginButtonPicture(id);
+        engineUp = mod_QuillonEx::EngineInitialised() && Mod_EngineOper::UiDevice() != nullptr;
+        Mod_EngineOper::ExitRequested = true;
+    }
+    bool engineUp = false;
+};
+
+class WendrelStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::window::SelectBackend(platform::window::BackendKind::Headless));
+        platform::window::headless::Reset();
+        clock_ = std::make_unique<platform::sys::TestClock>(100000);
+        dir_ = fs::temp_directory_path() /
+               ("qx_wendrel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(platform::sys::CurrentProcessId()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "install");
+        fs::create_directories(dir_ / "docs");
+        ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
+        MachineCode::SetBoardSerialProvider([] { return std::u16string(u"BOARD"); });
+        MachineCode::SetMacAddressProvider([] { return std::u16string(u"00:11:22:33:44:55"); });
+        Mod_Room::ResetSession();
+        Mod_EngineOper::ResetLoopState();
+        myinfo = MyInfoRecord{};
+        SetLoginWindows(&windows_);
+    }
+    void TearDown() override {
+        SetLoginWindows(nullptr);
+        for (int pid : pids_) platform::sys::TerminateProcess(pid);
+        Mod_Game::CloseTraceLog();
+        Mod_Game::LogFolder.clear();
+        platform::sys::SetTrapSink(nullptr);
+        Mod_Function::WinsockGoldS().Close();
+        MachineCode::SetBoardSerialProvider(nullptr);
+        MachineCode::SetMacAddressProvider(nullptr);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        fs::remove_all(dir_);
+        clock_.reset();
+    }
+
+    std::string Install() const { return (dir_ / "install").string(); }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / "install" / name, std::ios::binary) << text;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // An installation the gate lets through for "1.0.0.1".
+    void Installed() {
+        Write("launch", "");
+        Write("ver.ini", "[ver]\r\nver=1.0.0.1\r\n");
+    }
+    // The sample installation's fonts in the fixture's data folder.
+    void WithFonts() {
+        fs::create_directories(dir_ / "install" / "data");
+        fs::create_symlink(fs::path(QX_INSTALL_DIR) / "fonts", dir_ / "install" / "data" / "fonts");
+    }
+    Mod_Game::ProgramPlace Place(const std::string& fileName = "wendrel-fixture") const {
+        return {Install(), fileName};
+    }
+    std::vector<std::u16string> Messages() {
+        std::vector<std::u16string> texts;
+        for (const auto& box : platform::window::headless::TakeMessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<platform::sys::TestClock> clock_;
+    StartLoginWindows windows_;
+    std::vector<int> pids_;
+};
+
+TEST_F(WendrelStart, LauncherGateRefusesWithItsMessages) {
+    struct Case {
+        const char* what;
+        bool launcher;
+        const char* launcherName;
+        const char* verIni;  // null: no ver.ini
+        std::u16string cmdLine;
+        std::u16string message;  // "" lets the start go on
+    };
+    const std::u16string fromLauncher = u"请从launch.exe启动游戏！";
+    const Case cases[] = {
+        {"empty line", true, "launch", "[ver]\nver=1.0.0.1\n", u"", fromLauncher},
+        {"blanks only", true, "launch", "[ver]\nver=1.0.0.1\n", u"   ", fromLauncher},
+        {"no launcher", false, "", "[ver]\nver=1.0.0.1\n", u"1.0.0.1", u"anch.exe丢失，启动游戏失败！"},
+        {"no ver.ini", true, "launch", nullptr, u"1.0.0.1", u"缺少配置文件，无法启动Wendrel！"},
+        {"extra zero", true, "launch", "[ver]\nver=1.0.0.1\n", u"1.0.0.01", fromLauncher},
+        {"other version", true, "launch", "[ver]\nver=1.0.0.1\n", u"1.0.0.2", fromLauncher},
+        {"same version, blanks", true, "launch", "[ver]\nver=1.0.0.1\n", u"  1.0.0.1 ", u""},
+        {"letter case", true, "Launch", "[ver]\nver=1.0.0.b\n", u"1.0.0.B", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Install());
+        fs::create_directories(Install());
+        if (c.launcher) Write(c.launcherName, "");
+        if (c.verIni) Write("ver.ini", c.verIni);
+        EXPECT_EQ(Mod_Game::StartRefusal(Place(), c.cmdLine), c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(Mod_Game::MainAt(Place(), c.cmdLine), 1);
+            EXPECT_EQ(Messages(), std::vector<std::u16string>{c.message});
+            EXPECT_FALSE(fs::exists(dir_ / "docs" / "Wendrel")) << "nothing prepared before the gate";
+            EXPECT_FALSE(fs::exists(dir_ / "install" / "log"));
+        }
+    }
+}
+
+TEST_F(WendrelStart, SecondCopyRefusedByProcessCountAndByCaption) {
+    Installed();
+    // Two processes of the program's own file name: this start is one too many.
+    const std::string name = "wendrelcopy" + std::to_string(platform::sys::CurrentProcessId());
+    const fs::path program = dir_ / name;
+    fs::copy_file("/bin/sleep", program);
+    for (int i = 0; i < 2; ++i) {
+        int pid = platform::sys::StartProcess(program.string(), {"60"});
+        ASSERT_GT(pid, 0);
+        pids_.push_back(pid);
+    }
+    for (int i = 0; i < 2000 && platform::sys::CountProgramProcesses(name) < 2; ++i) ::usleep(1000);
+    ASSERT_EQ(platform::sys::CountProgramProcesses(name), 2);
+    EXPECT_EQ(Mod_Game::MainAt(Place(name + ".exe"), u"1.0.0.1"), 1);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{u"大厅 " + FromUtf8(name) + u".exe已启动！"});
+
+    // A copy under another name is found by its window caption, which comes back restored.
+    platform::window::CreateParams p;
+    p.title = u" Wendrel";
+    platform::window::HWND other = platform::window::CreateWindow(p);
+    ASSERT_NE(other, 0);
+    platform::window::ShowWindow(other, platform::window::SW_SHOWMINIMIZED);
+    ASSERT_TRUE(platform::window::IsIconic(other));
+    EXPECT_EQ(Mod_Game::MainAt(Place(), u"1.0.0.1"), 1);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{u" Wendrel 已启动！"});
+    EXPECT_FALSE(platform::window::IsIconic(other));
+    EXPECT_TRUE(platform::window::IsWindowVisible(other));
+    platform::window::DestroyWindow(other);
+}
+
+TEST_F(WendrelStart, ServerListFromSettingIni) {
+    struct Case {
+        const char* setting;  // null: no setting.ini
+        std::vector<std::u16string> list;
+        std::u16string ip;
+    };
+    const std::u16string fallback = Mod_Game::kDefaultServerIp;
+    const Case cases[] = {
+        {nullptr, {fallback}, fallback},
+        {"[server]\nnum=2\nip1=10.0.0.7\n", {u"10.0.0.7", u""}, u"10.0.0.7"},
+        {"[server]\nnum=x\nip1=10.0.0.7\n", {fallback}, fallback},
+        {"[server]\nnum=0\nip1=10.0.0.7\n", {fallback}, fallback},
+        {"[server]\nip1=10.0.0.7\n", {fallback}, fallback},
+        {"[server]\nnum=-1\nip1=10.0.0.7\n", {fallback}, fallback},
+        {"[server]\nnum=99999\nip1=10.0.0.7\n", {fallback}, fallback},
+        {"[server]\nnum=2.6\nip1=a\nip2=b\nip3=c\nip4=d\n", {u"a", u"b", u"c"}, u"a"},
+        {"[server]\nnum=2.5\nip1=a\nip2=b\nip3=c\n", {u"a", u"b"}, u"a"},
+    };
+    Mod_Game::ProgramFolder = Install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(none)");
+        fs::remove(dir_ / "install" / "setting.ini");
+        if (c.setting) Write("setting.ini", c.setting);
+        Mod_Game::LoadServerList();
+        EXPECT_EQ(Mod_Game::ServerList, c.list);
+        EXPECT_EQ(Mod_Game::ServerIp, c.ip);
+        EXPECT_EQ(Mod_Room::ServerIp, c.ip.empty() ? fallback : c.ip);
+    }
+}
+
+TEST_F(WendrelStart, RemarkNumberAnsiLengthAndGamePath) {
+    Mod_Game::ProgramFolder = Install();
+    EXPECT_EQ(Mod_Game::GetRemarkSeq(), 0);
+    Write("remark.ini", "[mark]\nseq=12abc\n");
+    EXPECT_EQ(Mod_Game::GetRemarkSeq(), 12);
+    Write("remark.ini", "[mark]\nseq=99999999999\n");
+    EXPECT_EQ(Mod_Game::GetRemarkSeq(), 0);
+
+    EXPECT_EQ(Mod_Game::AnsiLen(u"abc"), 3);
+    EXPECT_EQ(Mod_Game::AnsiLen(u"中文1"), 5);
+    EXPECT_EQ(Mod_Game::AnsiLen(u""), 0);
+
+    Mod_Game::WriteGamePath();
+    EXPECT_NE(Read(dir_ / "docs" / "Wendrel" / "Path.ini").find("GamePath=" + Install()), std::string::npos);
+    // Without a documents folder nothing is written and nothing fails.
+    fs::remove_all(dir_ / "docs");
+    EXPECT_EQ(Mod_Game::GetMyDocumentsPath(), u"");
+    Mod_Game::WriteGamePath();
+    EXPECT_FALSE(fs::exists(dir_ / "docs"));
+}
+
+TEST_F(WendrelStart, LocalPortIsTheFirstFreeOneAndNoneEndsTheStart) {
+    // Ports 9000-9009 are the machine's: this program holds the lock of them while it runs.
+    std::vector<std::unique_ptr<platform::net::UdpSocket>> held;
+    int firstFree = 0;
+    for (uint16_t port = 9000; port <= 9009; ++port) {
+        auto s = std::make_unique<platform::net::UdpSocket>();
+        if (s->Bind(port) != platform::net::sckNoError) continue;
+        if (!firstFree) {
+            firstFree = port;
+            continue;  // left free
+        }
+        held.push_back(std::move(s));
+    }
+    ASSERT_NE(firstFree, 0);
+    EXPECT_EQ(Mod_Function::BindLocalPort(), firstFree);
+    EXPECT_EQ(Mod_Function::WinsockGoldS().LocalPort(), firstFree);
+    Mod_Function::WinsockGoldS().Close();
+    held.push_back(std::make_unique<platform::net::UdpSocket>());
+    ASSERT_EQ(held.back()->Bind(static_cast<uint16_t>(firstFree)), platform::net::sckNoError);
+
+    // Every port taken: the start ends with its message after the engine came up.
+    Installed();
+    WithFonts();
+    EXPECT_EQ(Mod_Game::MainAt(Place(), u"1.0.0.1"), 1);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{u"查找端口失败"});
+    EXPECT_TRUE(windows_.pictures.empty()) << "the login window never got ready";
+    EXPECT_EQ(Mod_Game::MainWindow, 0);
+    EXPECT_FALSE(mod_QuillonEx::EngineInitialised()) << "the engine ended with the start";
+}
+
+TEST_F(WendrelStart, WholeStartReachesTheLoginWindowAndEnds) {
+    Installed();
+    WithFonts();
+    Write("setting.ini", "[server]\nnum=1\nip1=127.0.0.1\nport=9531\n");
+    Write("remark.ini", "[mark]\nseq=7\n");
+
+    EXPECT_EQ(Mod_Game::MainAt(Place(), u"1.0.0.1"), 0);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(windows_.caption, u" Wendrel");
+    EXPECT_TRUE(windows_.loginVisible);
+    EXPECT_EQ(windows_.pictures, std::vector<int>{301});
+    EXPECT_TRUE(windows_.engineUp) << "the engine and its device binding run when the login window is ready";
+    EXPECT_EQ(windows_.buttonTag, u"301");
+    EXPECT_EQ(windows_.loginTag, u"1") << "emptied at the end of the start, set by the frame loop";
+    EXPECT_TRUE(Mod_Game::ShuttingDown);
+    EXPECT_TRUE(Mod_Game::ErrTrapOn);
+    EXPECT_FALSE(Mod_Game::LogOn);
+    EXPECT_EQ(Mod_Game::MainWindow, 0);
+    EXPECT_FALSE(mod_QuillonEx::EngineInitialised());
+
+    EXPECT_TRUE(fs::is_directory(dir_ / "install" / "user"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "install" / "log" / "Hall"));
+    EXPECT_NE(Read(dir_ / "docs" / "Wendrel" / "Path.ini").find("GamePath=" + Install()), std::string::npos);
+    EXPECT_EQ(Mod_Room::ServerIp, u"127.0.0.1");
+    EXPECT_EQ(Mod_Room::ServerPort, 9531);
+    EXPECT_EQ(myinfo.remarkSeq, 7);
+    EXPECT_EQ(myinfo.machineCode.size(), 32u);
+    // The local port is let go at the end.
+    EXPECT_FALSE(Mod_Function::WinsockGoldS().IsBound());
+}
+
+}  // namespace
+
+namespace {
+
+// The installed program itself: started without the launcher's line it refuses and ends
+// (headless, its message box answers itself).
+TEST(WendrelProgram, InstalledProgramRefusesAStartWithoutTheLaunchersLine) {
+    const std::string program = std::string(QX_INSTALL_DIR) + "/wendrel";
+    ASSERT_TRUE(std::filesystem::exists(program));
+    ::setenv("QX_HEADLESS", "1", 1);
+    const int pid = platform::sys::StartProcess(program, {});
+    ::unsetenv("QX_HEADLESS");
+    ASSERT_GT(pid, 0);
+    const auto ended = platform::sys::WaitForProcessEnd(pid, 20000);
+    if (ended != platform::sys::WaitResult::Ended) platform::sys::TerminateProcess(pid);
+    EXPECT_EQ(ended, platform::sys::WaitResult::Ended);
+}
+
+}  // namespace
