@@ -23,7 +23,7 @@ std::u16string DecryptString(const std::u16string& stored, const std::u16string&
 // Two digit codes ("0"-"9", "A"-"F") per byte, high half first. Always true.
 bool BytesToHex(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out);
 
-// The reverse of BytesToHex with the digit arithmetic of the original: a code c is worth
+// The reverse of BytesToHex with the digit arithmetic stored files were written with: a code c is worth
 // c - 48, less 7 more when c > 57, so "a" is worth 42 and "0a" gives the byte 42. Each digit
 // code is overwritten with its value. An odd count answers false and leaves `out` alone; a
 // value below 0 or a byte above 255 (e.g. "a0") raises the overflow error (6), `out` then
