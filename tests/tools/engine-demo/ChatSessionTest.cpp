@@ -27,18 +27,10 @@ using qxtest::DemoState;
 constexpr int kChatWinLeft = 548, kChatWinTop = 388, kChatWinWidth = 456, kChatWinHeight = 364;
 constexpr int kPictureLevels = 4;  // the skin lets the table behind show through a little
 
-std::vector<int> Numbers(const std::string& list) {
-    std::vector<int> out;
-    std::stringstream in(list);
-    std::string n;
-    while (std::getline(in, n, ',')) out.push_back(std::atoi(n.c_str()));
-    return out;
-}
-
 // The point just right of where input cell `k` ends (k 0: the text's left edge), on the box's
 // middle line: a press there puts the caret after cell k.
 std::pair<int, int> AfterCell(const DemoState& s, int k) {
-    const std::vector<int> box = Numbers(s["box"]), edges = Numbers(s["edges"]);
+    const std::vector<int> box = s.Numbers("box"), edges = s.Numbers("edges");
     const int x = k == 0 ? box.at(0) : edges.at(static_cast<size_t>(k - 1));
     return {x + 1, box.at(1)};
 }
@@ -125,7 +117,7 @@ TEST(ChatSession, RealInputEditsSendsAndRecalls) {
         {"Down", [](DemoSession& s, const DemoState&) { return s.Keys({"Down"}); }, {{"text", "again"}}},
         {"a link clicked in the list",
          [](DemoSession& s, const DemoState& at) {
-             const std::vector<int> p = Numbers(at["linkat"]);
+             const std::vector<int> p = at.Numbers("linkat");
              return Click(s, {p.at(0), p.at(1)});
          },
          {{"link", kLinkContent}}},

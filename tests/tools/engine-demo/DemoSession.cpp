@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 extern char** environ;
 
@@ -101,6 +103,14 @@ std::vector<uint32_t> CodePoints(const std::string& utf8) {
 std::string DemoState::operator[](const std::string& name) const {
     const auto it = fields.find(name);
     return it == fields.end() ? std::string() : it->second;
+}
+
+std::vector<int> DemoState::Numbers(const std::string& name) const {
+    std::vector<int> out;
+    std::stringstream in((*this)[name]);
+    std::string n;
+    while (std::getline(in, n, ',')) out.push_back(std::atoi(n.c_str()));
+    return out;
 }
 
 DemoSession::~DemoSession() { Stop(); }

@@ -22,6 +22,8 @@ struct DemoState {
     std::map<std::string, std::string> fields;
     // The field's value, "" when absent.
     std::string operator[](const std::string& name) const;
+    // The field's value read as comma-separated whole numbers ("10,20" -> {10, 20}).
+    std::vector<int> Numbers(const std::string& name) const;
 };
 
 class DemoSession {

@@ -29,28 +29,20 @@ constexpr int kItemsShotLeft = 560 + kItemsInset, kItemsShotTop = 388 + kItemsIn
 constexpr int kItemsShotWidth = 440 - 2 * kItemsInset, kItemsShotHeight = 360 - 2 * kItemsInset;
 constexpr int kItemsLevels = 4;  // the skin lets the table behind show through a little
 
-std::vector<int> ItemsNumbers(const std::string& list) {
-    std::vector<int> out;
-    std::stringstream in(list);
-    std::string n;
-    while (std::getline(in, n, ',')) out.push_back(std::atoi(n.c_str()));
-    return out;
-}
-
 // The middle of ranking row `row` as shown (1: the top one).
 std::pair<int, int> RankRow(const DemoState& s, int row) {
-    const std::vector<int> r = ItemsNumbers(s["rows"]);  // left, top, width, item height
+    const std::vector<int> r = s.Numbers("rows");  // left, top, width, item height
     return {r.at(0) + r.at(2) / 2, r.at(1) + r.at(3) * (row - 1) + r.at(3) / 2};
 }
 
 // A point on the ranking's row `row`, where the wheel turns it.
 std::pair<int, int> RankWheelAt(const DemoState& s, int row) {
-    const std::vector<int> r = ItemsNumbers(s["rows"]);
+    const std::vector<int> r = s.Numbers("rows");
     return {r.at(0) + r.at(2) / 2, r.at(1) + row * r.at(3)};
 }
 
 std::pair<int, int> ItemsPoint(const DemoState& s, const char* field, int dx = 0, int dy = 0) {
-    const std::vector<int> p = ItemsNumbers(s[field]);
+    const std::vector<int> p = s.Numbers(field);
     return {p.at(0) + dx, p.at(1) + dy};
 }
 
@@ -109,7 +101,7 @@ TEST(ItemsSession, RealInputScrollsChoosesDragsAndWipes) {
          [](DemoSession& s, const DemoState&) { return s.Keys({"h"}); }, {{"rank", "8"}, {"first", "0"}}},
         {"the thumb dragged past the bottom of its slot, inside the list (the selection stays)",
          [](DemoSession& s, const DemoState& at) {
-             const std::vector<int> r = ItemsNumbers(at["rows"]);
+             const std::vector<int> r = at.Numbers("rows");
              return ItemsDrag(s, ItemsPoint(at, "thumb"), {ItemsPoint(at, "thumb").first, r.at(1) + 10 * r.at(3) - 24});
          },
          {{"first", "20"}, {"rank", "8"}}},
@@ -118,7 +110,7 @@ TEST(ItemsSession, RealInputScrollsChoosesDragsAndWipes) {
          {{"open", "1"}, {"room", "新手场"}, {"rank", "0"}}},
         {"the fourth room chosen closes the list",
          [](DemoSession& s, const DemoState& at) {
-             const std::vector<int> combo = ItemsNumbers(at["combo"]), drop = ItemsNumbers(at["drop"]);
+             const std::vector<int> combo = at.Numbers("combo"), drop = at.Numbers("drop");
              return ItemsClick(s, {combo.at(0) + 30, drop.at(0) + drop.at(1) * 3 + drop.at(1) / 2});
          },
          {{"open", "0"}, {"room", "高级场"}, {"first", "20"}}},
