@@ -1,6 +1,7 @@
 #include "hall/HallServices.h"
 
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Room.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/logins/RememberedLogins.h"
 
@@ -47,6 +48,7 @@ HallServices LeastBodies() {
                     &s.GoldTopTen, &s.StartCheckPrize, &s.GetCheckPrize, &s.RevRegister, &s.SynthesizeGoods,
                     &s.RevRoseContribute, &s.ChangeRoseNum, &s.GetLimitRoseNum, &s.chooseEnterGame, &s.LastGameTip})
         *h = none;
+    s.RevRegister = Mod_Room::RevRegister;
     s.GetGameIp = [](const HallFields&, bool) {};
     s.TellGameAboutPropChang = [](const std::u16string&) {};
     auto noneGame = [](const std::u16string&, const HallFields&) {};
