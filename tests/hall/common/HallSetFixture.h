@@ -43,6 +43,38 @@ inline int32_t RecordCamera(int32_t value, int32_t mode) {
     return 1;
 }
 
+// A login window that records its tips; its account boxes hold `userName` and `userPwd`.
+class StubLoginWindows final : public LoginStageWindows {
+public:
+    bool visible = false;
+    std::u16string userName, userPwd;
+    std::vector<std::u16string> tips;
+    std::u16string UserNameText() override { return userName; }
+    std::u16string UserPwdText() override { return userPwd; }
+    void SetLoginInputEnabled(bool) override {}
+    std::u16string LoginButtonTag() override { return u""; }
+    void SetLoginButtonTag(const std::u16string&) override {}
+    void LoadLoginButtonPicture(int) override {}
+    void RepaintLoginButton() override {}
+    bool LoginVisible() override { return visible; }
+    void SetLoginVisible(bool v) override { visible = v; }
+    void SetLoginCaption(const std::u16string&) override {}
+    std::u16string LoginTag() override { return u""; }
+    void SetLoginTag(const std::u16string&) override {}
+    bool LoginInNormalState() override { return true; }
+    void FocusLogin() override {}
+    void FocusPassword() override {}
+    void PasswordCaretToEnd() override {}
+    std::u16string RememberTickTag() override { return u""; }
+    std::u16string RegistTag() override { return u""; }
+    void SetRegistTag(const std::u16string&) override {}
+    bool RegistVisible() override { return false; }
+    void SetRegistSubmit(int, bool) override {}
+    void ShowTipMsg(const std::u16string& text, int16_t type) override {
+        tips.push_back(text + u"#" + platform::text::FromUtf8(std::to_string(type)));
+    }
+};
+
 class HallSetFixture : public toolkit::test::ControlsFixture {
 protected:
     void SetUp() override {

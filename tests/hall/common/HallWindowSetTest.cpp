@@ -158,38 +158,9 @@ TEST_F(HallNotice, ForcedLogoutAndReconnectionNoticesStayUntilAnswered) {
     }
 }
 
-class RecordingLogin final : public LoginStageWindows {
-public:
-    bool visible = false;
-    std::vector<std::u16string> tips;
-    std::u16string UserNameText() override { return u""; }
-    std::u16string UserPwdText() override { return u""; }
-    void SetLoginInputEnabled(bool) override {}
-    std::u16string LoginButtonTag() override { return u""; }
-    void SetLoginButtonTag(const std::u16string&) override {}
-    void LoadLoginButtonPicture(int) override {}
-    void RepaintLoginButton() override {}
-    bool LoginVisible() override { return visible; }
-    void SetLoginVisible(bool v) override { visible = v; }
-    void SetLoginCaption(const std::u16string&) override {}
-    std::u16string LoginTag() override { return u""; }
-    void SetLoginTag(const std::u16string&) override {}
-    bool LoginInNormalState() override { return true; }
-    void FocusLogin() override {}
-    void FocusPassword() override {}
-    void PasswordCaretToEnd() override {}
-    std::u16string RememberTickTag() override { return u""; }
-    std::u16string RegistTag() override { return u""; }
-    void SetRegistTag(const std::u16string&) override {}
-    bool RegistVisible() override { return false; }
-    void SetRegistSubmit(int, bool) override {}
-    void ShowTipMsg(const std::u16string& text, int16_t type) override {
-        tips.push_back(text + u"#" + platform::text::FromUtf8(std::to_string(type)));
-    }
-};
 
 TEST_F(HallNotice, BeforeTheHallTheTipBoxOrNothing) {
-    RecordingLogin login;
+    hall_test::StubLoginWindows login;
     SetLoginWindows(&login);
     login.visible = true;
     Mod_Room::ShowRoomMsg(u"连接中");
