@@ -4,6 +4,7 @@
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_RecMsg.h"
+#include "cardgame/cls_sendMsg.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/system/Clock.h"
 #include "platform/text/StringOps.h"
@@ -75,8 +76,13 @@ void ShowExitQuery(const std::u16string& tag) {
 
 void ExitGame() {
     if (Mod_Game::IsExiting) return;
+    // The disconnect that follows starts no reconnect.
+    Mod_Game::KeepAliveCurrTime = 0;
+    Mod_Game::CheckConnect = false;
+    Mod_Game::IsReconnecting = false;
     Mod_Game::IsExiting = true;
     Mod_Game::ExitTime = platform::sys::timeGetTime();
+    SendMsg().SendOut(0);
 }
 
 void EscEvent() {
