@@ -11,6 +11,7 @@
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "netclient/NW_Mod_RecMsg.h"
+#include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
 
 namespace {
@@ -33,8 +34,9 @@ constexpr FuzzPair kFuzzPairs[] = {
 
 bool SetUpOnce() {
     Mod_Game::initMSG();
-    Mod_Game::LogFolder = "/dev/null/none";  // the drop lines go nowhere
-    Mod_Game::HallExeName = u"qx-no-such-platform.exe";
+    Mod_Game::LogFolder.clear();  // the drop lines go nowhere
+    Mod_Game::HallExeName.clear();  // no platform client: nothing is sent to it
+    platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
     Mod_CreateForm::FormNames.SessionList = 1;
     return true;
 }
