@@ -425,8 +425,33 @@ void Reconnect(uint32_t now) {
     }
 }
 
+// The shuffle sound while the desk prepares the deal, the deal sound while it deals.
+void DealSounds() {
+    const auto& ql = GameExports::Exports();
+    if (!ql.Card_GetGameStatus) return;
+    const int32_t status = ql.Card_GetGameStatus();
+    auto stop = [&ql] {
+        if (DealSoundId > 0) {
+            if (ql.Card_DeleteGameSound) ql.Card_DeleteGameSound(DealSoundId);
+            DealSoundId = 0;
+        }
+    };
+    if (status == 2 && LastDeskStatus != 2) {
+        stop();
+        DealSoundId = Mod_Function::PlaySoundNew(0, 3, u"\u6d17\u724c", 0, -1, 0, 0, 0, 0, 0);  // 洗牌
+    } else if (status == 3 && LastDeskStatus != 3) {
+        stop();
+        DealSoundId = Mod_Function::PlaySoundNew(0, 3, u"\u53d1\u724c", 0, -1, 0, 0, 0, -1, 0);  // 发牌, looped
+    } else if (status != 2 && status != 3) {
+        stop();
+    }
+    LastDeskStatus = status;
+}
+
 }  // namespace
 
+int32_t DealSoundId = 0;
+int32_t LastDeskStatus = 0;
 uint32_t OneSecondsTick = 0, HundredMillisecondTick = 0, ReconnectTime = 0;
 bool NeedFlash = false, IsForeground = false;
 uint32_t FlashTime = 0;
@@ -498,6 +523,7 @@ void HundredMillisecondTimer() {
     ConnectionWatch();
     Reconnect(now);
     if (Net().GetConnectState() == 7 && KeepAliveCurrTime > 0 && Since(now, KeepAliveCurrTime) > 8000) SendMsg().SendKeepAlive(0);
+    platform::sys::Trap("HundredMillisecondTimer", "Mod_EngineOper", DealSounds);
     HundredMillisecondTick = platform::sys::timeGetTime();
 }
 

@@ -78,5 +78,8 @@ extern uint32_t ReconnectTime;  // the last connect attempt of a reconnect
 extern bool NeedFlash, IsForeground;
 extern uint32_t FlashTime;
 extern int32_t FlashStep;
+// The running shuffle or deal sound (0 none) and the desk's deal status the last slot saw.
+extern int32_t DealSoundId;
+extern int32_t LastDeskStatus;
 
 }  // namespace Mod_EngineOper

@@ -37,6 +37,18 @@ void TellAboutPrizePool() {
 
 void ClearHistory() {}
 
+int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
+                     int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target) {
+    static int32_t running = 0;
+    if (Mod_RecMsg::Probe)
+        Mod_RecMsg::Probe("PlaySoundNew", {platform::text::CStr(int64_t{id}), platform::text::CStr(int64_t{kind}), soundsrc,
+                                           platform::text::CStr(int64_t{number}), platform::text::CStr(int64_t{score}),
+                                           platform::text::CStr(int64_t{cardType}), platform::text::CStr(int64_t{attachCode}),
+                                           platform::text::CStr(int64_t{keyValue}), platform::text::CStr(int64_t{loopFlag}),
+                                           platform::text::CStr(int64_t{target})});
+    return target == 1 || target == 2 ? 0 : ++running;
+}
+
 uint16_t BindLocalPort() {
     auto& socket = Mod_Game::WinsockGold();
     socket.Close();

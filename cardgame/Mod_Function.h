@@ -47,6 +47,12 @@ void SendJump();
 void TellAboutPrizePool();
 // Empties the round history (comes with the history window).
 void ClearHistory();
+// Every sound of the game: seat `id`, kind (1 phrase, 2 seat voice, 3 effect, 4 click), the
+// sound list's section, and the call's numbers; target 1 music, 2 interface, else a game sound
+// at the seat. The running number of a game sound that was started, else 0. (The sounds come
+// with the sound list; until then nothing plays and game sounds get running numbers.)
+int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
+                     int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target);
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -321,6 +321,8 @@ void ResetSessionState() {
     Mod_EngineOper::NeedFlash = Mod_EngineOper::IsForeground = false;
     Mod_EngineOper::FlashTime = 0;
     Mod_EngineOper::FlashStep = 0;
+    Mod_EngineOper::DealSoundId = 0;
+    Mod_EngineOper::LastDeskStatus = 0;
 }
 
 void ReleaseObjects() {

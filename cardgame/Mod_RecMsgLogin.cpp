@@ -162,6 +162,8 @@ void GameLogin(const Fields& msg) {
     TableRecords::MyTableInfo.TableState = 0;
     TableRecords::MyTableInfo.TurnSeat = -1;
     Step(ClearSeats);
+    // The background music.
+    Step([] { Mod_Function::PlaySoundNew(0, 3, u"\u80cc\u666f", 0, -1, 0, 0, 0, 0, 1); });  // 背景
     if (Mod_Game::IsJumpLogin) Step([] { BetAgain(false); });
     Mod_Game::IsJumpLogin = false;
 }

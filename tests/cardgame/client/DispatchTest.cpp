@@ -195,6 +195,21 @@ TEST_F(Dispatch, RawPairsAreCutByTheirLayouts) {
     EXPECT_EQ(frmMain::DroppedMessages, 0u);
 }
 
+TEST_F(Dispatch, UnconnectedProbeAndUnhandledPairsOnlyStampTheTime) {
+    platform::sys::TestClock clock(7000);
+    Mod_Game::KeepAliveCurrTime = 5;
+    Raw(1, 30, B({0}));  // not connected: no keep-alive answer
+    EXPECT_EQ(Mod_Game::KeepAliveCurrTime, 5u);
+    EXPECT_EQ(Mod_Game::LastRecvTime, 7000u);
+    for (const auto& [b, s] : {std::pair{1, 29}, std::pair{2, 7}}) {
+        clock.Advance(10);
+        Raw(b, s, B({1, 2, 3}));
+        EXPECT_EQ(Mod_Game::LastRecvTime, platform::sys::timeGetTime());
+    }
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(frmMain::DroppedMessages, 0u);
+}
+
 TEST_F(Dispatch, TableMultipleAndSortitionRounds) {
     TableRecords::MyTableInfo.TableMultiple = 4;
     Raw(1, 20, B({0, 0, 0, 0}));

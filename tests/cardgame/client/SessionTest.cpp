@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cardgame/GameExports.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_Room.h"
@@ -271,6 +273,10 @@ TEST_F(GameSession, PointsRoomReadyAfterASecondAndKeepAliveAfterEightSilentSecon
     ASSERT_EQ(readies.size(), 1u);
     EXPECT_EQ(HexOf(readies[0].body), HexOf(std::string(9, '\0')));  // id 0, no coins carried
     EXPECT_EQ(PeerGot(1, 30, 1).size(), 1u);
+    // A code-7 login schedules no ready request.
+    Login(u"7");
+    EXPECT_EQ(Mod_Game::ReadyDelayTime, 0u);
+    EXPECT_EQ(Mod_Game::CarryMoney, 0);
 }
 
 TEST_F(GameSession, GoldRoomCountsTheCarriedCoinsDownThenGetsReady) {
@@ -418,6 +424,31 @@ TEST_F(GameSession, NothingGoesToAPlatformThatIsNotRunning) {
     Mod_Game::TellHallExit();
     EXPECT_EQ(Datagram(100), "");
     EXPECT_EQ(Mod_Game::LoginHallTime, 0u);
+}
+
+int32_t g_deskStatus = 0;
+std::vector<int32_t> g_deletedSounds;
+
+TEST_F(GameSession, ShuffleAndDealSoundsFollowTheDesk) {
+    GameExports::Table t;
+    t.Card_GetGameStatus = [] { return g_deskStatus; };
+    t.Card_DeleteGameSound = [](int32_t n) { g_deletedSounds.push_back(n); };
+    GameExports::SetExports(t);
+    g_deletedSounds.clear();
+    std::vector<std::u16string> sounds;
+    Mod_RecMsg::Probe = [&](std::string_view name, const std::vector<std::u16string>& f) {
+        if (name == "PlaySoundNew") sounds.push_back(f[2] + u" loop " + f[8]);
+    };
+    for (int32_t status : {1, 2, 2, 3, 3, 4}) {
+        g_deskStatus = status;
+        Frame(150);
+    }
+    Mod_RecMsg::Probe = nullptr;
+    GameExports::ResetExports();
+    EXPECT_EQ(sounds, (std::vector<std::u16string>{u"\u6d17\u724c loop 0", u"\u53d1\u724c loop -1"}));
+    ASSERT_EQ(g_deletedSounds.size(), 2u);  // the shuffle when the deal began, the deal when it ended
+    EXPECT_NE(g_deletedSounds[0], g_deletedSounds[1]);
+    EXPECT_EQ(eo::DealSoundId, 0);
 }
 
 TEST(LocalCmdCodec, DatagramsOfTheLink) {
