@@ -29,6 +29,8 @@ Table BindGameExports() {
     BindOne(library, t.Card_SetDeskSeatPos, "QL_Card_SetDeskSeatPos");
     BindOne(library, t.Card_SetDeskSeatShowPos, "QL_Card_SetDeskSeatShowPos");
     BindOne(library, t.Card_SetDeskShowPos, "QL_Card_SetDeskShowPos");
+    BindOne(library, t.Card_GetGameStatus, "QL_Card_GetGameStatus");
+    BindOne(library, t.Card_DeleteGameSound, "QL_Card_DeleteGameSound");
     return t;
 }
 

@@ -21,6 +21,8 @@ struct Table {
     void (*Card_SetDeskSeatPos)(int32_t seat, const float* point) = nullptr;
     void (*Card_SetDeskSeatShowPos)(int32_t seat, const float* point, int32_t spacing) = nullptr;
     void (*Card_SetDeskShowPos)(const float* point) = nullptr;
+    int32_t (*Card_GetGameStatus)() = nullptr;  // the desk's deal status: 2 preparing, 3 dealing
+    void (*Card_DeleteGameSound)(int32_t number) = nullptr;
 };
 
 // The table in use: bound from libQuillonEx.so on first use unless one was installed.

@@ -3,8 +3,12 @@
 #include <cmath>
 
 #include "cardgame/GameExports.h"
+#include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_RecMsg.h"
+#include "cardgame/cls_sendMsg.h"
+#include "cardgame/rules/TableRecords.h"
 #include "cardgame/Mod_GameForm.h"
 #include "cardgame/frmMain.h"
 #include "hall/common/EngineStart.h"
@@ -310,16 +314,217 @@ void ControlRender(int32_t& x, int32_t& y, bool& click, bool& press) {
     RenderBaseControls(x, y, click, press);
 }
 
+namespace {
+
+// now - stamp as the 32-bit clock's signed difference (safe across a wrap).
+int32_t Since(uint32_t now, uint32_t stamp) { return static_cast<int32_t>(now - stamp); }
+
+void GameMsgTagged(const std::u16string& text, const std::u16string& tag) {
+    Mod_Function::ShowGameMsg(text);
+    Mod_Function::SetGameMsgTag(tag);
+}
+
+const std::u16string kReconnectFailed = u"\u91cd\u8fde\u5931\u8d25";  // 重连失败
+
+void ShowTableMatch() {
+    const int16_t form = Mod_CreateForm::FormNames.TableMatch;
+    if (form > 0) Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kTrue);
+}
+
+void ReadyNow() {
+    SendMsg().SendReady(0, Mod_Game::CarryMoney);
+    ShowTableMatch();
+}
+
+void CarryCountdownStep() {
+    if (!Mod_Game::IsCarryCountdown) return;
+    const int16_t form = Mod_CreateForm::FormNames.EnterFillMoney;
+    if (Mod_Game::CarryCountdown < 60) {
+        ++Mod_Game::CarryCountdown;
+        if (form > 0 && Mod_Form::Forms(form).Labels.Holds(6))
+            Mod_Form::Forms(form).Labels(6).Setcaption(platform::text::CStr(int64_t{60 - Mod_Game::CarryCountdown}));
+        return;
+    }
+    Mod_Game::IsCarryCountdown = false;
+    Mod_Game::CarryCountdown = 0;
+    if (form > 0) Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kFalse);
+    ReadyNow();
+}
+
+void FlashStepRun(uint32_t now) {
+    if (IsForeground || !NeedFlash || !Mod_Game::IsInGame) return;
+    int32_t step = 0;
+    if (FlashTime == 0)
+        step = 1;
+    else if (Since(now, FlashTime) > 500 && FlashStep == 1)
+        step = 2;
+    else if (Since(now, FlashTime) > 500 && FlashStep == 2)
+        step = 3;
+    if (step == 0) return;
+    FlashTime = now;
+    FlashStep = step;
+    win::FlashWindow(frmMain::Handle(), true);
+}
+
+void ConnectionWatch() {
+    using namespace Mod_Game;
+    if (!CheckConnect || Net().GetConnectState() == 7) return;
+    if (IsInGame) {
+        CheckConnect = false;
+        IsReconnecting = true;
+        ReconnectCount = 0;
+        ReconnectTime = 0;
+        LogDebug(u"\u542f\u52a8\u91cd\u8fde\u54af\u3002\u3002\u3002KeepAliveCurrTime=" + platform::text::CStr(int64_t{KeepAliveCurrTime}));
+    } else if (JumpTime != 0) {
+        CheckConnect = false;
+    } else {
+        LogDebug(u"\u975e\u6e38\u620f\u4e2d\u65ad\u5f00 \u4e0d\u542f\u52a8\u91cd\u8fde\u54af\u3002\u3002\u3002KeepAliveCurrTime=" +
+                 platform::text::CStr(int64_t{KeepAliveCurrTime}));
+        CheckConnect = false;
+        IsReconnecting = false;
+        KeepAliveCurrTime = 0;
+        const int16_t msg = Mod_CreateForm::FormNames.GameMsg;
+        const bool leaveShown = msg > 0 && Mod_Form::Forms(msg).DxForm().Visible() && Mod_Form::Forms(msg).DxForm().Tag() == u"1";
+        // 网络已断开,请退出游戏重新进入房间！
+        if (!leaveShown)
+            GameMsgTagged(u"\u7f51\u7edc\u5df2\u65ad\u5f00,\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u8fdb\u5165\u623f\u95f4\uff01",
+                          kReconnectFailed);
+    }
+}
+
+void Reconnect(uint32_t now) {
+    using namespace Mod_Game;
+    if (!IsReconnecting) return;
+    TableInfo& t = TableRecords::MyTableInfo;
+    if (Net().GetConnectState() == 7) {
+        IsReconnecting = false;
+        ReconnectCount = 0;
+        LogDebug(u"\u91cd\u8fde\u6210\u529f\u3002\u3002\u5373\u5c06\u91cd\u767b\u9646" + NowText());
+        const std::u16string fresh = platform::text::Trim(t.NewToken);
+        if (!fresh.empty() && fresh != t.Token) {
+            t.Token = t.NewToken;
+            t.NewToken.clear();
+        }
+        ++ReLoginCount;
+        SendMsg().SendMsgLogin(t.MyUserId, t.Token, t.Roomid, 1);
+    } else if (ReconnectCount <= 20) {
+        if (ReconnectTime == 0 || Since(now, ReconnectTime) > 1000) {
+            ReconnectTime = now;
+            platform::sys::Trap("HundredMillisecondTimer", "Mod_EngineOper", [] { Net().Connect(ServerIp, ServerPort, 0); });
+            ++ReconnectCount;
+            LogDebug(u"\u91cd\u8fde\u4e00\u6b21\u54af\u3002\u3002\u3002" + NowText() + u" " + platform::text::CStr(int64_t{ReconnectCount}));
+        }
+    } else {
+        CheckConnect = false;
+        IsReconnecting = false;
+        ReconnectCount = 0;
+        Net().Disconnect();
+        // 重连失败，请退出游戏重新进入试试！
+        GameMsgTagged(u"\u91cd\u8fde\u5931\u8d25\uff0c\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u8fdb\u5165\u8bd5\u8bd5\uff01",
+                      kReconnectFailed);
+    }
+}
+
+// The shuffle sound while the desk prepares the deal, the deal sound while it deals.
+void DealSounds() {
+    const auto& ql = GameExports::Exports();
+    if (!ql.Card_GetGameStatus) return;
+    const int32_t status = ql.Card_GetGameStatus();
+    auto stop = [&ql] {
+        if (DealSoundId > 0) {
+            if (ql.Card_DeleteGameSound) ql.Card_DeleteGameSound(DealSoundId);
+            DealSoundId = 0;
+        }
+    };
+    if (status == 2 && LastDeskStatus != 2) {
+        stop();
+        DealSoundId = Mod_Function::PlaySoundNew(0, 3, u"\u6d17\u724c", 0, -1, 0, 0, 0, 0, 0);  // 洗牌
+    } else if (status == 3 && LastDeskStatus != 3) {
+        stop();
+        DealSoundId = Mod_Function::PlaySoundNew(0, 3, u"\u53d1\u724c", 0, -1, 0, 0, 0, -1, 0);  // 发牌, looped
+    } else if (status != 2 && status != 3) {
+        stop();
+    }
+    LastDeskStatus = status;
+}
+
+}  // namespace
+
+int32_t DealSoundId = 0;
+int32_t LastDeskStatus = 0;
+uint32_t OneSecondsTick = 0, HundredMillisecondTick = 0, ReconnectTime = 0;
+bool NeedFlash = false, IsForeground = false;
+uint32_t FlashTime = 0;
+int32_t FlashStep = 0;
+
 void OneSecondsTimer() {
     ++Counts.slotRuns;
+    const uint32_t now = platform::sys::timeGetTime();
+    if (Since(now, OneSecondsTick) <= 1000) return;
     // The delayed exit: 2000 ms after the leave was confirmed the loop ends.
-    if (Mod_Game::IsExiting && platform::sys::timeGetTime() - Mod_Game::ExitTime >= 2000) {
+    if (Mod_Game::IsExiting && Since(now, Mod_Game::ExitTime) >= 2000 && Mod_Game::ExitTime > 0) {
+        platform::sys::Trap("OneSecondsTimer", "Mod_EngineOper", Mod_Game::TellHallExit);
         Mod_Game::IsExiting = false;
         bExitLoop = true;
         bEngineReady = false;
     }
+    platform::sys::Trap("OneSecondsTimer", "Mod_EngineOper", CarryCountdownStep);
+    OneSecondsTick = now;
 }
 
-void HundredMillisecondTimer() {}
+void HundredMillisecondTimer() {
+    using namespace Mod_Game;
+    const uint32_t now = platform::sys::timeGetTime();
+    if (Since(now, HundredMillisecondTick) <= 100) return;
+    FlashStepRun(now);
+    if (LastRecvTime > 0 && IsInGame && Since(now, LastRecvTime) > 33000) {
+        LastRecvTime = 0;
+        Net().Disconnect();
+        LogDebug(u"\u5b64\u7acb\u4e86\u3002\u3002 \u6ca1\u6536\u5230\u540e\u53f0\u7684\u6d88\u606f \u81ea\u5df1\u65ad\u5f00 "
+                 u"\u7531\u540e\u9762\u542f\u52a8\u91cd\u8fde\u3002\u3002\u3002");
+    }
+    if (RocketTime > 0 && IsRocket && HoldTurnTip && Since(now, RocketTime) >= 2800) {
+        RocketTime = 0;
+        IsRocket = false;
+        HoldTurnTip = false;
+        const std::vector<std::u16string> held = std::move(HeldTurnTipMsg);
+        HeldTurnTipMsg.clear();
+        Mod_RecMsg::TurnTip(held);
+    }
+    if (JumpTime > 0 && Since(now, JumpTime) > 5000) {
+        KeepAliveCurrTime = 0;
+        CheckConnect = false;
+        IsReconnecting = false;
+        IsConnecting = false;
+        Net().Disconnect();
+        JumpTime = 0;
+        // 跳转失败，请退出游戏重新选择房间 / 跳转失败
+        GameMsgTagged(u"\u8df3\u8f6c\u5931\u8d25\uff0c\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u9009\u62e9\u623f\u95f4",
+                      u"\u8df3\u8f6c\u5931\u8d25");
+    }
+    if (ReadyDelayTime > 0 && Since(now, ReadyDelayTime) > 1000) {
+        ReadyDelayTime = 0;
+        ReadyNow();
+    }
+    if (LoginHallTime > 0 && Since(now, LoginHallTime) > 3000) {
+        Mod_Function::ShowGameMsg(u"\u8bf7\u5f00\u653e\u7aef\u53e3\uff01");  // 请开放端口！
+        LoginHallTime = 0;
+    }
+    if (GetNewTokenTime > 0 && Since(now, GetNewTokenTime) >= 3000) {
+        // 重连失败，请退出游戏重新进入试试！！ and the time
+        GameMsgTagged(u"\u91cd\u8fde\u5931\u8d25\uff0c\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u8fdb\u5165\u8bd5\u8bd5\uff01\uff01" +
+                          platform::text::CStr(int64_t{platform::sys::timeGetTime()}),
+                      kReconnectFailed);
+        GetNewTokenTime = 0;
+        CheckConnect = false;
+        IsReconnecting = false;
+        KeepAliveCurrTime = 0;
+    }
+    ConnectionWatch();
+    Reconnect(now);
+    if (Net().GetConnectState() == 7 && KeepAliveCurrTime > 0 && Since(now, KeepAliveCurrTime) > 8000) SendMsg().SendKeepAlive(0);
+    platform::sys::Trap("HundredMillisecondTimer", "Mod_EngineOper", DealSounds);
+    HundredMillisecondTick = platform::sys::timeGetTime();
+}
 
 }  // namespace Mod_EngineOper

@@ -67,7 +67,19 @@ void UIRender();
 void ControlRender(int32_t& x, int32_t& y, bool& click, bool& press);
 
 // ---- the work slots (the session's periodic work comes with the session) -----------------------
+// Each returns at once unless its period (more than 1000 ms, more than 100 ms) has passed since
+// its last run; their work reads the session's time stamps.
 void OneSecondsTimer();
 void HundredMillisecondTimer();
+extern uint32_t OneSecondsTick, HundredMillisecondTick;
+extern uint32_t ReconnectTime;  // the last connect attempt of a reconnect
+// The window flashes on the own turn while another window is in front: three times, more
+// than 500 ms apart.
+extern bool NeedFlash, IsForeground;
+extern uint32_t FlashTime;
+extern int32_t FlashStep;
+// The running shuffle or deal sound (0 none) and the desk's deal status the last slot saw.
+extern int32_t DealSoundId;
+extern int32_t LastDeskStatus;
 
 }  // namespace Mod_EngineOper

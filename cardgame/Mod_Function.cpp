@@ -3,6 +3,8 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_RecMsg.h"
+#include "cardgame/cls_sendMsg.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/system/Clock.h"
 #include "platform/text/StringOps.h"
@@ -10,6 +12,42 @@
 namespace Mod_Function {
 
 int32_t ExitQueryCount = 0, EscEventCount = 0;
+std::u16string GameMsgText, GameMsgTag;
+int32_t GameMsgCount = 0;
+
+void ShowGameMsg(const std::u16string& text) {
+    GameMsgText = text;
+    ++GameMsgCount;
+    const int16_t form = Mod_CreateForm::FormNames.GameMsg;
+    if (form <= 0) return;
+    auto& record = Mod_Form::Forms(form);
+    if (record.Labels.Holds(1)) record.Labels(1).Setcaption(text);
+    record.DxForm().SetVisible(toolkit::kTrue);
+}
+
+void SetGameMsgTag(const std::u16string& tag) {
+    GameMsgTag = tag;
+    const int16_t form = Mod_CreateForm::FormNames.GameMsg;
+    if (form > 0) Mod_Form::Forms(form).DxForm().SetTag(tag);
+}
+
+void TellAboutPrizePool() {
+    if (Mod_RecMsg::Probe) Mod_RecMsg::Probe("TellAboutPrizePool", {});
+}
+
+void ClearHistory() {}
+
+int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
+                     int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target) {
+    static int32_t running = 0;
+    if (Mod_RecMsg::Probe)
+        Mod_RecMsg::Probe("PlaySoundNew", {platform::text::CStr(int64_t{id}), platform::text::CStr(int64_t{kind}), soundsrc,
+                                           platform::text::CStr(int64_t{number}), platform::text::CStr(int64_t{score}),
+                                           platform::text::CStr(int64_t{cardType}), platform::text::CStr(int64_t{attachCode}),
+                                           platform::text::CStr(int64_t{keyValue}), platform::text::CStr(int64_t{loopFlag}),
+                                           platform::text::CStr(int64_t{target})});
+    return target == 1 || target == 2 ? 0 : ++running;
+}
 
 uint16_t BindLocalPort() {
     auto& socket = Mod_Game::WinsockGold();
@@ -50,8 +88,13 @@ void ShowExitQuery(const std::u16string& tag) {
 
 void ExitGame() {
     if (Mod_Game::IsExiting) return;
+    // The disconnect that follows starts no reconnect.
+    Mod_Game::KeepAliveCurrTime = 0;
+    Mod_Game::CheckConnect = false;
+    Mod_Game::IsReconnecting = false;
     Mod_Game::IsExiting = true;
     Mod_Game::ExitTime = platform::sys::timeGetTime();
+    SendMsg().SendOut(0);
 }
 
 void EscEvent() {

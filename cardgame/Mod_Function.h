@@ -30,6 +30,30 @@ void ExitGame();
 // A cancel press for the open panel, else the exit question.
 void EscEvent();
 
+// The game message window "ClientTip": shows `text`; the caller then names the kind of
+// message with the window's tag (its button acts by it). The last text and tag are kept also
+// while the window is not built.
+void ShowGameMsg(const std::u16string& text);
+void SetGameMsgTag(const std::u16string& tag);
+extern std::u16string GameMsgText, GameMsgTag;
+extern int32_t GameMsgCount;
+
+// The local link to the platform client: the port announcement (9,9) after a login (stamps
+// LoginHallTime) and the room jump request (4,1). Nothing is sent while the platform client's
+// program does not run.
+void SendLoginHall();
+void SendJump();
+// Tells the platform client the prize pool (comes with the extras).
+void TellAboutPrizePool();
+// Empties the round history (comes with the history window).
+void ClearHistory();
+// Every sound of the game: seat `id`, kind (1 phrase, 2 seat voice, 3 effect, 4 click), the
+// sound list's section, and the call's numbers; target 1 music, 2 interface, else a game sound
+// at the seat. The running number of a game sound that was started, else 0. (The sounds come
+// with the sound list; until then nothing plays and game sounds get running numbers.)
+int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
+                     int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target);
+
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;
 

@@ -6,12 +6,15 @@
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Room.h"
+#include "cardgame/cls_sendMsg.h"
+#include "cardgame/Mod_MsgFunc.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/frmSplash.h"
 #include "cardgame/rules/TableRecords.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "netclient/Mod_MD5.h"
+#include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Folders.h"
 #include "platform/text/StringOps.h"
@@ -53,6 +56,18 @@ uint32_t ExitTime = 0;
 std::u16string UserAccount;
 uint16_t HallUdpPort = 0;
 int32_t UserChipSetting = 0, ChipCount = 0;
+uint32_t GetNewTokenTime = 0, NewTokenTime = 0;
+int16_t ReconnectCount = 0;
+int16_t SortitionRounds = 10;
+double CarryMoney = 0;
+bool IsCarryCountdown = false;
+uint8_t CarryCountdown = 0;
+uint32_t LastRecvTime = 0;
+bool IsRocket = false;
+uint32_t RocketTime = 0;
+bool HoldTurnTip = false;
+std::vector<std::u16string> HeldTurnTipMsg;
+bool bRestoredAfterLandlord = false;
 
 namespace {
 
@@ -103,10 +118,7 @@ std::u16string ShownCmdLine(const std::u16string& cmdLine) {
     return text::Join(fields, u"-");
 }
 
-void initMSG() {
-    // The game's message layouts come with the round's protocol; until then the network object
-    // decodes every message by its built-in layouts.
-}
+void initMSG() { Mod_MsgFunc::initMSG(); }
 
 int Main(const std::u16string& argument) {
     CmdLine = text::Trim(argument);
@@ -272,8 +284,45 @@ void InitGlobals() {
     KeepAliveCurrTime = 0;
     IsJumpLogin = false;
     IsInGame = false;
+    IsRocket = false;
+    RocketTime = 0;
+    HoldTurnTip = false;
+    HeldTurnTipMsg.clear();
     ColorTags = {u"<c:255,255,255,255>", u"<c:255,225,227,34>", u"<c:255,212,126,45>",
                  u"<c:255,48,229,30>",   u"<c:255,163,28,207>", u"<c:255,239,34,58>"};
+}
+
+void ResetSessionState() {
+    IsConnecting = false;
+    ConnectTime = 0;
+    ConnectCount = 0;
+    KeepAliveCurrTime = 0;
+    CheckConnect = IsReconnecting = false;
+    ReLoginCount = 0;
+    ReconnectCount = 0;
+    IsInGame = false;
+    ReadyDelayTime = LoginHallTime = JumpTime = 0;
+    IsJumpLogin = false;
+    IsExiting = false;
+    ExitTime = 0;
+    GetNewTokenTime = NewTokenTime = 0;
+    SortitionRounds = 10;
+    CarryMoney = 0;
+    IsCarryCountdown = false;
+    CarryCountdown = 0;
+    LastRecvTime = 0;
+    IsRocket = false;
+    RocketTime = 0;
+    HoldTurnTip = false;
+    HeldTurnTipMsg.clear();
+    bRestoredAfterLandlord = false;
+    Mod_EngineOper::OneSecondsTick = Mod_EngineOper::HundredMillisecondTick = 0;
+    Mod_EngineOper::ReconnectTime = 0;
+    Mod_EngineOper::NeedFlash = Mod_EngineOper::IsForeground = false;
+    Mod_EngineOper::FlashTime = 0;
+    Mod_EngineOper::FlashStep = 0;
+    Mod_EngineOper::DealSoundId = 0;
+    Mod_EngineOper::LastDeskStatus = 0;
 }
 
 void ReleaseObjects() {
@@ -286,8 +335,43 @@ void ReleaseObjects() {
 }
 
 void ConnectPoll() {
-    // The login to the game server comes with the session; the first connect of the main
-    // window's load stays as it is.
+    if (!IsConnecting) return;
+    TableInfo& t = TableRecords::MyTableInfo;
+    if (Net().GetConnectState() == 7) {
+        LogDebug(u"\u6210\u529f\u8fde\u63a5\u4e0a\u670d\u52a1\u5668");  // 成功连接上服务器
+        IsConnecting = false;
+        ConnectCount = 0;
+        ConnectTime = 0;
+        const std::u16string fresh = text::Trim(t.NewToken);
+        if (!fresh.empty() && fresh != t.Token) {
+            t.Token = t.NewToken;
+            t.NewToken.clear();
+        }
+        SendMsg().SendMsgLogin(t.MyUserId, t.Token, t.Roomid, 0);
+        return;
+    }
+    const uint32_t now = platform::sys::timeGetTime();
+    if (ConnectCount > 10) {
+        KeepAliveCurrTime = 0;
+        CheckConnect = false;
+        IsReconnecting = false;
+        IsConnecting = false;
+        Net().Disconnect();
+        ConnectCount = 0;
+        ConnectTime = 0;
+        LogDebug(u"\u8d85\u8fc7\u6700\u5927\u6b21\u657010\u6b21,\u65ad\u5f00\u8fde\u63a5");
+        // 游戏暂时无法登陆，请稍后再试！ / 连接失败
+        Mod_Function::ShowGameMsg(u"\u6e38\u620f\u6682\u65f6\u65e0\u6cd5\u767b\u9646\uff0c\u8bf7\u7a0d\u540e\u518d\u8bd5\uff01");
+        Mod_Function::SetGameMsgTag(u"\u8fde\u63a5\u5931\u8d25");
+        return;
+    }
+    // Time differences as the 32-bit clock wraps.
+    if (static_cast<int32_t>(now - ConnectTime) > 1000) {
+        platform::sys::Trap("ConnectPoll", "Mod_Game", [] { Net().Connect(ServerIp, ServerPort, 0); });
+        ConnectTime = now;
+        ++ConnectCount;
+        LogDebug(u"\u7ee7\u7eed\u8fde\u63a5\u670d\u52a1\u5668");  // 继续连接服务器
+    }
 }
 
 int32_t GetUserChipSetting() { return 0; }

@@ -59,6 +59,19 @@ extern uint32_t ExitTime;
 extern std::u16string UserAccount;
 extern uint16_t HallUdpPort;  // the platform client's local-link port (field 7)
 extern int32_t UserChipSetting, ChipCount;
+extern uint32_t GetNewTokenTime, NewTokenTime;
+extern int16_t ReconnectCount;       // connect attempts of the running reconnect
+extern int16_t SortitionRounds;      // rounds per lottery draw, the task display's target
+extern double CarryMoney;            // coins carried to the table, sent with the ready request
+extern bool IsCarryCountdown;
+extern uint8_t CarryCountdown;
+extern uint32_t LastRecvTime;        // the last message of the game server
+// The rocket pause: a whose-turn message that arrives within it waits for the 100 ms slot.
+extern bool IsRocket;
+extern uint32_t RocketTime;
+extern bool HoldTurnTip;
+extern std::vector<std::u16string> HeldTurnTipMsg;
+extern bool bRestoredAfterLandlord;
 
 // The one network object, the local-link socket and the XML object of the UI description.
 NW_clsNetWork& Net();
@@ -72,6 +85,9 @@ int Main(const std::u16string& argument);
 bool InitGame();
 bool InitGameUI();
 void InitGlobals();
+// Every session, connection and slot state back to a fresh program's (not connected, no
+// login, no time stamps, no held message).
+void ResetSessionState();
 void ReleaseObjects();
 // Registers the game's message layouts on the network object (before the first connect).
 void initMSG();
@@ -89,6 +105,8 @@ void InitLogFolder();
 
 // ---- session steps owned elsewhere (first versions) ------------------------------------------------
 void ConnectPoll();
+// The game-ended notice (3,1) to the platform client, right before the program ends.
+void TellHallExit();
 int32_t GetUserChipSetting();
 
 }  // namespace Mod_Game

@@ -1,5 +1,7 @@
 #include "cardgame/Mod_Room.h"
 
+#include "cardgame/Mod_RecMsg.h"
+
 #include <cmath>
 #include <limits>
 
@@ -173,6 +175,10 @@ int32_t GetRoomIndexByRelationId(int32_t relationId) {
     for (int32_t i = 1; i <= last; ++i)
         if (roominfo[static_cast<size_t>(i)].id == relationId) return i;
     return last + 1;
+}
+
+void GetRoomPrizePool(const std::vector<std::u16string>& msg) {
+    if (Mod_RecMsg::Probe) Mod_RecMsg::Probe("GetRoomPrizePool", msg);
 }
 
 }  // namespace Mod_Room

@@ -44,6 +44,8 @@ void GetRoomInfoFromRoot(const platform::xml::Element& root);
 // The first room with that server room id / that id; one past the last index when none.
 int32_t GetRoomIndexById(int32_t roomId);
 int32_t GetRoomIndexByRelationId(int32_t relationId);
+// The prize pool (4,1) of the room (comes with the extras).
+void GetRoomPrizePool(const std::vector<std::u16string>& msg);
 // Empties the list to its single unused element.
 void ClearRooms();
 

@@ -6,6 +6,7 @@
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
@@ -162,8 +163,10 @@ void Unload() {
 }
 
 void BindNetwork() {
-    // The game-server messages are dispatched with the round's protocol; the object pumps the
-    // window's messages while it waits.
+    // The game server's messages reach the window's two handlers; the object pumps the window's
+    // messages while it waits.
+    Mod_Game::Net().ReceiveMessage = MsgRecv_ReceiveMessage;
+    Mod_Game::Net().ReceiveMessageEx = MsgRecv_ReceiveMessageEx;
     Mod_Game::Net().SetMessagePump([] {
         win::MSG msg{};
         if (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(msg);

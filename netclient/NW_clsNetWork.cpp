@@ -45,6 +45,9 @@ int16_t NW_clsNetWork::ConnectThrough(TcpSocket& s, const std::u16string& addr, 
         OnArrival(WSock->GetData());
     };
     WSock->Close();
+    // A new connection has not been silent yet: the silence alarm measures from its arrivals,
+    // so a login sent on it right after a long-silent connection was dropped still goes out.
+    lastRecvTime_ = 0;
     if (protocol != 1)
         WSock->Connect(platform::text::ToUtf8(addr), static_cast<uint32_t>(port));
     linkOpened_ = true;

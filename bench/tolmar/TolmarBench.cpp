@@ -33,6 +33,7 @@ double PeakResidentMb() {
 }
 
 void ResetRun() {
+    Mod_Game::ResetSessionState();
     Mod_EngineOper::bExitLoop = false;
     Mod_Game::IsUnloading = false;
     mod_QuillonEx::ResetExports();

@@ -78,7 +78,7 @@ void ResetClient() {
     eo::Counts = {};
     Mod_CreateForm::FormNames = {};
     Mod_Function::ExitQueryCount = Mod_Function::EscEventCount = 0;
-    Mod_Game::IsExiting = false;
+    Mod_Game::ResetSessionState();
     Mod_Game::IsUnloading = false;
     Mod_Game::UIRoot = {};
     Mod_Game::SetProgramFolder("");

@@ -228,7 +228,9 @@ TEST_F(StartOnEngine, AWholeRunEndsByTheDelayedExit) {
     EXPECT_EQ(TableRecords::MyTableInfo.Token, u"tok3n");
     EXPECT_EQ(Mod_Game::LocalPort >= 9000 && Mod_Game::LocalPort <= 9009, true);
     EXPECT_GT(Mod_EngineOper::Counts.uiFrames, 70u);
-    EXPECT_LE(Mod_EngineOper::Counts.frames, 82u);
+    // The one-second slot runs once more than 1000 ms have passed (100000, 101025, 102050): the
+    // exit comes with its third run, in the 83rd frame.
+    EXPECT_LE(Mod_EngineOper::Counts.frames, 83u);
     EXPECT_NE(Mod_CreateForm::FormNames.BianKuangTop, 0);
     EXPECT_NE(Mod_CreateForm::FormNames.EnterFillMoney, 0);
     EXPECT_TRUE(install_.ErrorLogLines().empty()) << install_.ErrorLogLines().front();

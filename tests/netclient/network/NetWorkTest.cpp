@@ -194,6 +194,20 @@ TEST_F(NetWork, SilenceAlarm) {
     EXPECT_EQ(Losses(), 1u);
 }
 
+// A connection made after a long silence of the one before sends its first message.
+TEST_F(NetWork, NewConnectionStartsWithoutSilence) {
+    platform::sys::TestClock clock(1000);
+    peer_.OnConnect({PeerAction::Send(10, 2, "\x01")});
+    ConnectToPeer();
+    ASSERT_TRUE(PollUntil([&] { return events_.size() == 1; }));
+    clock.Advance(60000);
+    net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; }));
+    EXPECT_EQ(net_->SendMessage(10, 30, 0, u"0", 0), 7);
+    ASSERT_TRUE(peer_.WaitReceived(1));
+    EXPECT_EQ(Losses(), 0u);
+}
+
 TEST_F(NetWork, GarbageAndABurstOverTheLargestPacket) {
     peer_.OnConnect({PeerAction::Garbage(50), PeerAction::Burst(10, 2, "\x05", 1000),
                      PeerAction::SendFields(10, 1, "1;1;1;4;2;32;", {"0", "5", "last"})});

@@ -4,10 +4,16 @@
 // start the platform client did not make shows its refusal box and ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "platform/net/UdpSocket.h"
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/hallpeer/HallPeer.h"
 
 namespace {
 
@@ -51,10 +57,19 @@ FIBITMAP* Settled(TolmarSession& s, int x, int y, int w, int h) {
     return shot;
 }
 
+// A game server that takes the connection and answers nothing: the table waits for its login.
+std::string LineFor(const HallPeer& server) {
+    std::string line = kLine;
+    line.replace(line.find("-1-"), 3, "-" + std::to_string(server.Port()) + "-");
+    return line;
+}
+
 TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
+    HallPeer server;
+    ASSERT_TRUE(server.Start());
     TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(kLine)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
     EXPECT_EQ(table->x, 128);
@@ -122,6 +137,33 @@ TEST(TolmarSession, StartedWithoutThePlatformShowsTheRefusalAndEnds) {
     int code = -1;
     ASSERT_TRUE(s.WaitEnd(30000, &code));
     EXPECT_EQ(code, 1);
+}
+
+// The game server (the server test peer, answering the login with 0): the program connects, logs
+// in with its command line's user, token and room, and announces its local-link port to the
+// platform client, which records the datagram.
+TEST(TolmarSession, LogsInToTheGameServerAndAnnouncesItsPort) {
+    HallPeer server;
+    server.On(1, 1, {PeerAction::Send(1, 1, std::string(1, '\0'))});
+    ASSERT_TRUE(server.Start());
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
+    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    const PeerPacket login = server.Received()[0];
+    EXPECT_EQ(login.header.cmdBType, 1);
+    EXPECT_EQ(login.header.cmdSType, 1);
+    ASSERT_EQ(login.body.size(), 41u);
+    EXPECT_EQ(login.body.substr(0, 10), std::string("\x2a\0\0\0tok3n\0", 10));
+    EXPECT_EQ(login.body.substr(36), std::string("\x65\0\0\0\0", 5));  // room 101, flag 0
+    // The announcement: (9,9), 14 bytes, the program's port from 9000 on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool announced = false;
+    while (!announced && std::chrono::steady_clock::now() < deadline) {
+        announced = s.Record().find(" 000900090FFF000E0000000023") != std::string::npos;
+        if (!announced) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(announced) << s.Record();
 }
 
 }  // namespace

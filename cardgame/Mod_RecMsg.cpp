@@ -1,0 +1,74 @@
+// The handlers that come with the round and the extras: until then each reports its call.
+#include "cardgame/Mod_RecMsg.h"
+
+
+namespace Mod_RecMsg {
+
+std::function<void(std::string_view handler, const Fields& msg)> Probe;
+
+namespace {
+
+void Called(std::string_view handler, const Fields& msg) {
+    if (Probe) Probe(handler, msg);
+}
+
+}  // namespace
+
+void GameRecon(const Fields& msg) { Called("GameRecon", msg); }
+void Gameout(const Fields& msg) { Called("Gameout", msg); }
+void PlayerScoreInfo(const Fields& msg) { Called("PlayerScoreInfo", msg); }
+void PlayInfo(const Fields& msg) { Called("PlayInfo", msg); }
+void GameStart(const Fields& msg) { Called("GameStart", msg); }
+void GameStartReset(const Fields& msg) { Called("GameStartReset", msg); }
+void GameStartTime(const Fields& msg) { Called("GameStartTime", msg); }
+void TableSeats(const Fields& msg) { Called("TableSeats", msg); }
+void Trusteeship(const Fields& msg) { Called("Trusteeship", msg); }
+void SendCard(const Fields& msg) { Called("SendCard", msg); }
+void CallTip(const Fields& msg) { Called("CallTip", msg); }
+void CallMsg(const Fields& msg) { Called("CallMsg", msg); }
+void Landowner(const Fields& msg) { Called("Landowner", msg); }
+void TurnTip(const Fields& msg) { Called("TurnTip", msg); }
+void DoCard(const Fields& msg) { Called("DoCard", msg); }
+void LeaveCard(const Fields& msg) { Called("LeaveCard", msg); }
+void Result(const Fields& msg) { Called("Result", msg); }
+void showLootResult(const Fields& msg) { Called("showLootResult", msg); }
+void showDoubleResult(const Fields& msg) { Called("showDoubleResult", msg); }
+void resumeGame_Card(const Fields& msg) { Called("resumeGame_Card", msg); }
+void resumeGame_Call(const Fields& msg) { Called("resumeGame_Call", msg); }
+void resumeGame_Loot(const Fields& msg) { Called("resumeGame_Loot", msg); }
+void resumeGame_Double(const Fields& msg) { Called("resumeGame_Double", msg); }
+void resumeGame_Dapai(const Fields& msg) { Called("resumeGame_Dapai", msg); }
+void SortPrize(const Fields& msg) { Called("SortPrize", msg); }
+void ChatMsg(const Fields& msg) { Called("ChatMsg", msg); }
+void PlayerLeaveState(const Fields& msg) { Called("PlayerLeaveState", msg); }
+void TaskList(const Fields& msg) { Called("TaskList", msg); }
+void ChangeTaskState(const Fields& msg) { Called("ChangeTaskState", msg); }
+void TaskOver(const Fields& msg) { Called("TaskOver", msg); }
+void SortitionInfo(const Fields& msg) { Called("SortitionInfo", msg); }
+void StartSortitionMsg(const Fields& msg) { Called("StartSortitionMsg", msg); }
+void GetSortitionGood(const Fields& msg) { Called("GetSortitionGood", msg); }
+void GoodsList(const Fields& msg) { Called("GoodsList", msg); }
+void UseGoods(const Fields& msg) { Called("UseGoods", msg); }
+void BugShopGoods(const Fields& msg) { Called("BugShopGoods", msg); }
+void ShopGoodsList(const Fields& msg) { Called("ShopGoodsList", msg); }
+void SynthesizeGoods(const Fields& msg) { Called("SynthesizeGoods", msg); }
+void GetPrizeResult(const Fields& msg) { Called("GetPrizeResult", msg); }
+void UpdateSeatValue(const Fields& msg) { Called("UpdateSeatValue", msg); }
+void SortList(const Fields& msg) { Called("SortList", msg); }
+void ServerMsg(const Fields& msg) { Called("ServerMsg", msg); }
+void MainSortList(const Fields& msg) { Called("MainSortList", msg); }
+void ShowPracticality(const Fields& msg) { Called("ShowPracticality", msg); }
+void RevImpeachMsg(const Fields& msg) { Called("RevImpeachMsg", msg); }
+void RevImpeachMoney(const Fields& msg) { Called("RevImpeachMoney", msg); }
+void RevImpeachKaiGuan(const Fields& msg) { Called("RevImpeachKaiGuan", msg); }
+void RevJadeMsg(const Fields& msg) { Called("RevJadeMsg", msg); }
+void JadePrizeRev(const Fields& msg) { Called("JadePrizeRev", msg); }
+void ReconnectUseGoods(const Fields& msg) { Called("ReconnectUseGoods", msg); }
+
+void showOperateBtn(const Fields& msg, uint8_t mode) {
+    Called(mode == 4 ? "showOperateBtn 4" : mode == 5 ? "showOperateBtn 5" : "showOperateBtn", msg);
+}
+
+void ResetTable() { Called("ResetTable", {}); }
+
+}  // namespace Mod_RecMsg

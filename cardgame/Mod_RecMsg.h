@@ -1,0 +1,81 @@
+// The handlers of the game server's messages, each taking the decoded fields of its pair
+// (element 0 first). The login reply is handled here; the round's handlers (dealing, bidding,
+// plays, result, restore) and the extras' (rankings, tasks, lottery, goods, chat, report) come
+// with the round and the extras: until then they only report that they were called.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Mod_RecMsg {
+
+using Fields = std::vector<std::u16string>;
+
+// Called with the handler's name and its fields by every handler that is not built yet (and by
+// the login handlers), so that the dispatch can be followed; empty by default.
+extern std::function<void(std::string_view handler, const Fields& msg)> Probe;
+
+// ---- the session (login, seats, leaving) ----------------------------------------------------
+void GameLogin(const Fields& msg);
+void GameRecon(const Fields& msg);
+void Gameout(const Fields& msg);
+void PlayerScoreInfo(const Fields& msg);
+void PlayInfo(const Fields& msg);
+void ResetTable();
+
+// ---- the round ----------------------------------------------------------------------------------
+void GameStart(const Fields& msg);
+void GameStartReset(const Fields& msg);
+void GameStartTime(const Fields& msg);
+void TableSeats(const Fields& msg);
+void Trusteeship(const Fields& msg);
+void SendCard(const Fields& msg);
+void CallTip(const Fields& msg);
+void CallMsg(const Fields& msg);
+void Landowner(const Fields& msg);
+void TurnTip(const Fields& msg);
+void DoCard(const Fields& msg);
+void LeaveCard(const Fields& msg);
+void Result(const Fields& msg);
+void showLootResult(const Fields& msg);
+void showDoubleResult(const Fields& msg);
+// mode 4: the offer to loot the landlord; 5: the offer to double.
+void showOperateBtn(const Fields& msg, uint8_t mode);
+void resumeGame_Card(const Fields& msg);
+void resumeGame_Call(const Fields& msg);
+void resumeGame_Loot(const Fields& msg);
+void resumeGame_Double(const Fields& msg);
+void resumeGame_Dapai(const Fields& msg);
+
+// ---- the extras ----------------------------------------------------------------------------------
+void SortPrize(const Fields& msg);
+void ChatMsg(const Fields& msg);
+void PlayerLeaveState(const Fields& msg);
+void TaskList(const Fields& msg);
+void ChangeTaskState(const Fields& msg);
+void TaskOver(const Fields& msg);
+void SortitionInfo(const Fields& msg);
+void StartSortitionMsg(const Fields& msg);
+void GetSortitionGood(const Fields& msg);
+void GoodsList(const Fields& msg);
+void UseGoods(const Fields& msg);
+void BugShopGoods(const Fields& msg);
+void ShopGoodsList(const Fields& msg);
+void SynthesizeGoods(const Fields& msg);
+void GetPrizeResult(const Fields& msg);
+void UpdateSeatValue(const Fields& msg);
+void SortList(const Fields& msg);
+void ServerMsg(const Fields& msg);
+void MainSortList(const Fields& msg);
+void ShowPracticality(const Fields& msg);
+void RevImpeachMsg(const Fields& msg);
+void RevImpeachMoney(const Fields& msg);
+void RevImpeachKaiGuan(const Fields& msg);
+void RevJadeMsg(const Fields& msg);
+void JadePrizeRev(const Fields& msg);
+void ReconnectUseGoods(const Fields& msg);
+
+}  // namespace Mod_RecMsg

@@ -1,0 +1,28 @@
+// The round record kept for a report of a player: the seats' hands, the bottom cards and the
+// report state bytes. The round fills it; the report writes and uploads it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace RoundRecord {
+
+struct RecordHand {
+    int16_t Count = 0;
+    std::array<int32_t, 20> Cards{};  // Value * 256 + Color
+    uint8_t Seat = 0;
+};
+
+struct BottomRecord {
+    uint8_t Count = 0;
+    std::array<int32_t, 3> Cards{};
+};
+
+extern std::array<RecordHand, 3> RecordHands;
+extern BottomRecord RecordBottom;
+extern uint8_t ReportMade, RoundEnded, SeatsRefreshed, RecordUploaded;
+
+// Everything back to empty.
+void Clear();
+
+}  // namespace RoundRecord

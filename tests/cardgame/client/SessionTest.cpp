@@ -1,0 +1,476 @@
+// The game client's session on the test clock: the connection poll and the login against the
+// server test peer, the login replies, the timed slots (keep-alive, silence, reconnect, jump,
+// port announcement, delayed ready, carried coins, flashing, the exit), and the datagrams to the
+// platform client, received by a UDP socket standing in for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cardgame/GameExports.h"
+#include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_RecMsg.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_Room.h"
+#include "cardgame/frmMain.h"
+#include "cardgame/frmMainMsgRecv.h"
+#include "cardgame/rules/TableRecords.h"
+#include "hall/common/LocalCmd.h"
+#include "netclient/NW_CmdTables.h"
+#include "platform/net/SocketState.h"
+#include "platform/net/TcpListener.h"
+#include "platform/net/UdpSocket.h"
+#include "platform/system/Clock.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/system/Folders.h"
+#include "platform/system/Process.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Headless.h"
+#include "tests/cardgame/client/ClientTestSupport.h"
+#include "tools/hallpeer/HallPeer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace eo = Mod_EngineOper;
+using namespace std::string_literals;
+
+std::string HexOf(const std::string& bytes) {
+    static const char* d = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
+uint16_t ClosedPort() {
+    platform::net::TcpListener l;
+    EXPECT_TRUE(l.Listen(0));
+    const uint16_t port = l.Port();
+    l.Close();
+    return port;
+}
+
+const std::u16string kReconnectFailed = u"\u91cd\u8fde\u5931\u8d25";
+
+class GameSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qxclient::ResetClient();
+        NW_CmdTables::Clear();
+        Mod_Game::initMSG();
+        frmMain::BindNetwork();
+        dir_ = fs::temp_directory_path() / ("qx_tolmar_session_" + std::to_string(platform::sys::CurrentProcessId()));
+        fs::create_directories(dir_);
+        Mod_Game::LogFolder = dir_.string();
+        Mod_Game::InstallErrorSink();
+        platform::sys::SetTrapsOn(true);
+        ASSERT_EQ(platform_.Bind(0), platform::net::sckNoError);
+        Mod_Game::HallUdpPort = platform_.LocalPort();
+        Mod_Game::HallExeName = platform::text::FromUtf8(fs::path(platform::sys::ProgramFile()).filename().string()) + u".exe";
+        Mod_Game::LocalPort = Mod_Function::BindLocalPort();
+        ASSERT_NE(Mod_Game::LocalPort, 0);
+        TableInfo& t = TableRecords::MyTableInfo;
+        t.MyUserId = 42;
+        t.Token = u"tok3n";
+        t.Roomid = 101;
+        Mod_Function::GameMsgText.clear();
+        Mod_Function::GameMsgTag.clear();
+        Mod_Function::GameMsgCount = 0;
+    }
+    void TearDown() override {
+        Mod_Game::Net().Disconnect();
+        peer_.Stop();
+        Mod_Game::WinsockGold().Close();
+        NW_CmdTables::Clear();
+        qxclient::ResetClient();
+        fs::remove_all(dir_);
+    }
+    template <class Pred>
+    bool PollUntil(Pred done) {
+        for (int i = 0; i < 1000 && !done(); ++i) Mod_Game::Net().Poll(5);
+        return done();
+    }
+    // One frame's session work after `ms` of the test clock.
+    void Frame(uint32_t ms) {
+        clock_.Advance(ms);
+        eo::OneSecondsTimer();
+        eo::HundredMillisecondTimer();
+        Mod_Game::ConnectPoll();
+        Mod_Game::Net().Poll(0);
+    }
+    void ConnectToPeer() {
+        ASSERT_TRUE(peer_.Start());
+        Mod_Game::ServerIp = u"127.0.0.1";
+        Mod_Game::ServerPort = peer_.Port();
+        Mod_Game::Net().Connect(Mod_Game::ServerIp, Mod_Game::ServerPort, 0);
+        ASSERT_TRUE(PollUntil([] { return Mod_Game::Net().GetConnectState() == 7; }));
+        ASSERT_TRUE(peer_.WaitConnections(1));
+    }
+    // The attempt under way was refused (so that a later attempt is not ended by its error).
+    bool Refused() {
+        return PollUntil([] {
+            const int16_t s = Mod_Game::Net().GetConnectState();
+            return s != platform::net::sckConnecting && s != platform::net::sckConnectionPending &&
+                   s != platform::net::sckResolvingHost && s != platform::net::sckHostResolved;
+        });
+    }
+    void Login(const char16_t* code) { frmMain::MsgRecv_ReceiveMessage(1, 1, 1, {code}); }
+    // The requests of a pair the peer got so far (after a short wait for `atLeast` of them).
+    std::vector<PeerPacket> PeerGot(int big, int small, size_t atLeast = 0) {
+        for (int i = 0; i < 200; ++i) {
+            std::vector<PeerPacket> out;
+            for (const auto& p : peer_.Received())
+                if (p.header.cmdBType == big && p.header.cmdSType == small) out.push_back(p);
+            if (out.size() >= atLeast) return out;
+            Mod_Game::Net().Poll(5);
+        }
+        return {};
+    }
+    std::string Datagram(int waitMs = 2000) {
+        std::string d;
+        if (!platform_.Receive(d, nullptr, waitMs)) d.clear();
+        return d;
+    }
+
+    platform::sys::TestClock clock_{200000};
+    HallPeer peer_;
+    platform::net::UdpSocket platform_;
+    fs::path dir_;
+};
+
+TEST_F(GameSession, ConnectionUpOnTheThirdAttemptLogsInOnce) {
+    const uint16_t port = ClosedPort();
+    Mod_Game::ServerIp = u"127.0.0.1";
+    Mod_Game::ServerPort = port;
+    Mod_Game::Net().Connect(Mod_Game::ServerIp, port, 0);
+    Mod_Game::IsConnecting = true;
+    Mod_Game::ConnectTime = platform::sys::timeGetTime();
+    Mod_Game::ConnectCount = 1;
+    ASSERT_TRUE(Refused());
+    Frame(1000);  // exactly 1000 ms: no attempt yet
+    EXPECT_EQ(Mod_Game::ConnectCount, 1);
+    Frame(1);
+    EXPECT_EQ(Mod_Game::ConnectCount, 2);
+    ASSERT_TRUE(Refused());
+    ASSERT_TRUE(peer_.Start(port));
+    Frame(1001);
+    EXPECT_EQ(Mod_Game::ConnectCount, 3);
+    ASSERT_TRUE(PollUntil([] { return Mod_Game::Net().GetConnectState() == 7; }));
+    Frame(25);
+    EXPECT_FALSE(Mod_Game::IsConnecting);
+    EXPECT_EQ(Mod_Game::ConnectCount, 0);
+    EXPECT_EQ(Mod_Game::ConnectTime, 0u);
+    const auto logins = PeerGot(1, 1, 1);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].body.back(), '\0');  // flag 0: a first login
+    EXPECT_EQ(logins[0].body.substr(4, 6), "tok3n\0"s);
+    Frame(25);
+    EXPECT_EQ(PeerGot(1, 1).size(), 1u);
+}
+
+TEST_F(GameSession, NoServerElevenAttemptsThenTheConnectionMessage) {
+    Mod_Game::ServerIp = u"127.0.0.1";
+    Mod_Game::ServerPort = ClosedPort();
+    Mod_Game::Net().Connect(Mod_Game::ServerIp, Mod_Game::ServerPort, 0);
+    Mod_Game::IsConnecting = true;
+    Mod_Game::ConnectTime = platform::sys::timeGetTime();
+    Mod_Game::ConnectCount = 1;
+    for (int i = 0; i < 10; ++i) {
+        Frame(500);
+        EXPECT_EQ(Mod_Game::ConnectCount, i + 1);
+        Frame(501);
+        EXPECT_EQ(Mod_Game::ConnectCount, i + 2);
+    }
+    EXPECT_EQ(Mod_Function::GameMsgCount, 0);
+    Frame(25);
+    EXPECT_FALSE(Mod_Game::IsConnecting);
+    EXPECT_EQ(Mod_Function::GameMsgText,
+              u"\u6e38\u620f\u6682\u65f6\u65e0\u6cd5\u767b\u9646\uff0c\u8bf7\u7a0d\u540e\u518d\u8bd5\uff01");
+    EXPECT_EQ(Mod_Function::GameMsgTag, u"\u8fde\u63a5\u5931\u8d25");
+    Frame(5000);
+    EXPECT_EQ(Mod_Function::GameMsgCount, 1);
+}
+
+TEST_F(GameSession, LoginReplyCodes) {
+    struct Case {
+        const char16_t* code;
+        const char16_t* text;  // null: logged in
+    } cases[] = {
+        {u"0", nullptr},
+        {u"7", nullptr},
+        {u"1", u"\u767b\u9646\u5931\u8d25\uff01"},
+        {u"2", u"\u8be5\u623f\u95f4\u4eba\u6570\u5df2\u6ee1\u65e0\u6cd5\u8fdb\u5165\uff0c\u8bf7\u7a0d\u540e\u518d\u8bd5\uff01"},
+        {u"3", u"\u8d26\u53f7\u6216\u5bc6\u7801\u9a8c\u8bc1\u5931\u8d25\uff01"},
+        {u"4", u"\u60a8\u7684\u91d1\u5e01\u4e0d\u591f\u672c\u623f\u95f4\u95e8\u69db\uff0c\u8bf7\u53bb\u79ef\u5206\u623f\u8d5a\u53d6"
+               u"\u91d1\u5e01\u6216\u5145\u503c\u91d1\u5e01\uff01"},
+        {u"5", u"\u8bf7\u6c42\u8fdb\u5165\u7684\u623f\u95f4\u4e0d\u5b58\u5728\uff01"},
+        {u"6", u"\u5df2\u7ecf\u5728\u6e38\u620f\u4e2d\uff01"},
+        {u"9", u"\u767b\u9646\u5931\u8d25\uff01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::text::ToUtf8(c.code));
+        Mod_Function::GameMsgText.clear();
+        Mod_Function::GameMsgTag.clear();
+        Mod_Game::CheckConnect = false;
+        Mod_Game::KeepAliveCurrTime = 5;
+        Login(c.code);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(Mod_Game::CheckConnect);
+            EXPECT_EQ(Mod_Game::KeepAliveCurrTime, platform::sys::timeGetTime());
+            EXPECT_EQ(Mod_Game::SortitionRounds, 10);
+            EXPECT_TRUE(Mod_Function::GameMsgText.empty());
+        } else {
+            EXPECT_FALSE(Mod_Game::CheckConnect);
+            EXPECT_EQ(Mod_Game::KeepAliveCurrTime, 0u);
+            EXPECT_EQ(Mod_Function::GameMsgText, c.text);
+            EXPECT_EQ(Mod_Function::GameMsgTag, u"\u767b\u9646\u5931\u8d25");
+        }
+    }
+}
+
+TEST_F(GameSession, PortAnnouncementAfterLoginAndItsWarning) {
+    ConnectToPeer();
+    TableRecords::MyTableInfo.RoomType = 0;
+    Login(u"0");
+    const std::string d = Datagram();
+    EXPECT_EQ(HexOf(d), HexOf(LocalLink::EncodeLocalCmd(9, 9, LocalLink::Int32BE(Mod_Game::LocalPort))));
+    EXPECT_EQ(d.size(), 14u);
+    const uint32_t sent = platform::sys::timeGetTime();
+    EXPECT_EQ(Mod_Game::LoginHallTime, sent);
+    uint32_t shown = 0;
+    for (int i = 0; i < 200 && shown == 0; ++i) {
+        Frame(25);
+        if (!Mod_Function::GameMsgText.empty()) shown = platform::sys::timeGetTime() - sent;
+    }
+    EXPECT_GT(shown, 3000u);
+    EXPECT_LE(shown, 3125u);
+    EXPECT_EQ(Mod_Function::GameMsgText, u"\u8bf7\u5f00\u653e\u7aef\u53e3\uff01");
+    EXPECT_EQ(Mod_Game::LoginHallTime, 0u);
+}
+
+TEST_F(GameSession, PointsRoomReadyAfterASecondAndKeepAliveAfterEightSilentSeconds) {
+    ConnectToPeer();
+    TableRecords::MyTableInfo.RoomType = 2;
+    Login(u"0");
+    const uint32_t login = platform::sys::timeGetTime();
+    uint32_t ready = 0, keepAlive = 0;
+    for (int i = 0; i < 500 && keepAlive == 0; ++i) {
+        const uint32_t before = Mod_Game::KeepAliveCurrTime;
+        Frame(25);
+        if (Mod_Game::KeepAliveCurrTime != before) (ready == 0 ? ready : keepAlive) = Mod_Game::KeepAliveCurrTime;
+    }
+    EXPECT_GT(ready - login, 1000u);
+    EXPECT_LE(ready - login, 1125u);
+    EXPECT_GT(keepAlive - ready, 8000u);
+    EXPECT_LE(keepAlive - ready, 8125u);
+    const auto readies = PeerGot(1, 3, 1);
+    ASSERT_EQ(readies.size(), 1u);
+    EXPECT_EQ(HexOf(readies[0].body), HexOf(std::string(9, '\0')));  // id 0, no coins carried
+    EXPECT_EQ(PeerGot(1, 30, 1).size(), 1u);
+    // A code-7 login schedules no ready request.
+    Login(u"7");
+    EXPECT_EQ(Mod_Game::ReadyDelayTime, 0u);
+    EXPECT_EQ(Mod_Game::CarryMoney, 0);
+}
+
+TEST_F(GameSession, GoldRoomCountsTheCarriedCoinsDownThenGetsReady) {
+    ConnectToPeer();
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.RoomType = 1;
+    t.Gold = 50000;
+    t.RoomDbc = 20000;
+    Login(u"0");
+    EXPECT_TRUE(Mod_Game::IsCarryCountdown);
+    EXPECT_EQ(Mod_Game::CarryMoney, 20000);
+    std::vector<int> shown;
+    for (int i = 0; i < 4000 && Mod_Game::IsCarryCountdown; ++i) {
+        const uint8_t before = Mod_Game::CarryCountdown;
+        Frame(25);
+        if (Mod_Game::IsCarryCountdown && Mod_Game::CarryCountdown != before) shown.push_back(60 - Mod_Game::CarryCountdown);
+    }
+    ASSERT_EQ(shown.size(), 60u);
+    EXPECT_EQ(shown.front(), 59);
+    EXPECT_EQ(shown.back(), 0);
+    const auto readies = PeerGot(1, 3, 1);
+    ASSERT_EQ(readies.size(), 1u);
+    EXPECT_EQ(HexOf(readies[0].body), HexOf("\0"s + "\x20\x4e\0\0\0\0\0\0"s));  // 20000 coins
+    // A code-7 login asks nothing and schedules no ready request.
+    Login(u"7");
+    EXPECT_FALSE(Mod_Game::IsCarryCountdown);
+    EXPECT_EQ(Mod_Game::ReadyDelayTime, 0u);
+}
+
+TEST_F(GameSession, SilenceInARoundReconnectsWithTheLoginFlagOne) {
+    ConnectToPeer();
+    Mod_Game::CheckConnect = true;
+    Mod_Game::IsInGame = true;
+    Mod_Game::LastRecvTime = platform::sys::timeGetTime();
+    Mod_Game::KeepAliveCurrTime = 0;
+    for (int i = 0; i < 330; ++i) Frame(100);  // 33000 ms: still connected
+    EXPECT_EQ(Mod_Game::Net().GetConnectState(), 7);
+    Frame(100);
+    EXPECT_EQ(Mod_Game::LastRecvTime, 0u);
+    EXPECT_TRUE(Mod_Game::IsReconnecting);
+    ASSERT_TRUE(PollUntil([] { return Mod_Game::Net().GetConnectState() == 7; }));
+    Frame(150);
+    EXPECT_FALSE(Mod_Game::IsReconnecting);
+    EXPECT_EQ(Mod_Game::ReLoginCount, 1);
+    const auto logins = PeerGot(1, 1, 1);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].body.back(), '\x01');
+}
+
+TEST_F(GameSession, ReconnectGivesUpAfterTwentyOneAttempts) {
+    Mod_Game::ServerIp = u"127.0.0.1";
+    Mod_Game::ServerPort = ClosedPort();
+    Mod_Game::CheckConnect = true;
+    Mod_Game::IsInGame = true;
+    std::vector<uint32_t> attempts;
+    for (int i = 0; i < 400 && Mod_Function::GameMsgCount == 0; ++i) {
+        const int16_t before = Mod_Game::ReconnectCount;
+        Frame(150);
+        if (Mod_Game::ReconnectCount > before) attempts.push_back(eo::ReconnectTime);
+    }
+    ASSERT_EQ(attempts.size(), 21u);
+    for (size_t i = 1; i < attempts.size(); ++i) EXPECT_GT(attempts[i] - attempts[i - 1], 1000u);
+    EXPECT_EQ(Mod_Function::GameMsgText,
+              u"\u91cd\u8fde\u5931\u8d25\uff0c\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u8fdb\u5165\u8bd5\u8bd5\uff01");
+    EXPECT_EQ(Mod_Function::GameMsgTag, kReconnectFailed);
+    EXPECT_FALSE(Mod_Game::IsReconnecting);
+}
+
+TEST_F(GameSession, LostOutsideARoundOrDuringAJump) {
+    Mod_Game::CheckConnect = true;
+    Frame(150);
+    EXPECT_EQ(Mod_Function::GameMsgText,
+              u"\u7f51\u7edc\u5df2\u65ad\u5f00,\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u8fdb\u5165\u623f\u95f4\uff01");
+    EXPECT_EQ(Mod_Function::GameMsgTag, kReconnectFailed);
+    EXPECT_FALSE(Mod_Game::IsReconnecting);
+    // A jump under way: no message until its 5000 ms run out.
+    Mod_Function::GameMsgText.clear();
+    Mod_Game::CheckConnect = true;
+    Mod_Game::JumpTime = platform::sys::timeGetTime();
+    const uint32_t jump = Mod_Game::JumpTime;
+    uint32_t shown = 0;
+    for (int i = 0; i < 100 && shown == 0; ++i) {
+        Frame(100);
+        if (!Mod_Function::GameMsgText.empty()) shown = platform::sys::timeGetTime() - jump;
+    }
+    EXPECT_GT(shown, 5000u);
+    EXPECT_LE(shown, 5200u);
+    EXPECT_EQ(Mod_Function::GameMsgText, u"\u8df3\u8f6c\u5931\u8d25\uff0c\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u9009\u62e9\u623f\u95f4");
+    EXPECT_EQ(Mod_Function::GameMsgTag, u"\u8df3\u8f6c\u5931\u8d25");
+}
+
+TEST_F(GameSession, FlashesThreeTimesOnlyWhenBehind) {
+    const auto hwnd = frmMain::Handle();
+    eo::NeedFlash = true;
+    Mod_Game::IsInGame = true;
+    eo::IsForeground = true;
+    for (int i = 0; i < 40; ++i) Frame(100);
+    EXPECT_EQ(platform::window::headless::FlashCount(hwnd), 0);
+    eo::IsForeground = false;
+    std::vector<uint32_t> flashes;
+    for (int i = 0; i < 60; ++i) {
+        const int before = platform::window::headless::FlashCount(hwnd);
+        Frame(100);
+        if (platform::window::headless::FlashCount(hwnd) > before) flashes.push_back(eo::FlashTime);
+    }
+    ASSERT_EQ(flashes.size(), 3u);
+    EXPECT_GT(flashes[1] - flashes[0], 500u);
+    EXPECT_GT(flashes[2] - flashes[1], 500u);
+}
+
+TEST_F(GameSession, LeavingSendsTheLeaveThenTellsThePlatformAndEnds) {
+    ConnectToPeer();
+    Mod_Function::ExitGame();
+    const uint32_t left = platform::sys::timeGetTime();
+    EXPECT_EQ(PeerGot(1, 2, 1).size(), 1u);
+    for (int i = 0; i < 200 && !eo::bExitLoop; ++i) Frame(25);
+    ASSERT_TRUE(eo::bExitLoop);
+    EXPECT_GE(platform::sys::timeGetTime() - left, 2000u);
+    EXPECT_EQ(HexOf(Datagram()), "00 03 00 01 0F FF 00 0B 00 00 01");
+    EXPECT_FALSE(Mod_Game::IsExiting);
+}
+
+TEST_F(GameSession, JumpRequestNamesTheLinkedRoom) {
+    Mod_Room::ClearRooms();
+    Mod_Room::RoomRecord from, to;
+    from.id = 11;
+    from.Roomid = 101;
+    from.grid = 201;
+    to.id = 21;
+    to.Roomid = 201;
+    Mod_Room::roominfo.push_back(from);
+    Mod_Room::roominfo.push_back(to);
+    TableRecords::MyTableInfo.RelationIndex = 1;
+    Mod_Function::SendJump();
+    EXPECT_EQ(HexOf(Datagram()), "00 04 00 01 0F FF 00 12 00 00 00 00 00 C9 00 00 00 15");
+    Mod_Room::roominfo[1].grid = 999;  // no room of that server id
+    Mod_Function::SendJump();
+    EXPECT_EQ(HexOf(Datagram()), "00 04 00 01 0F FF 00 12 00 00 00 00 03 E7 00 00 00 00");
+}
+
+TEST_F(GameSession, NothingGoesToAPlatformThatIsNotRunning) {
+    Mod_Game::HallExeName = u"no-such-platform.exe";
+    Mod_Function::SendLoginHall();
+    Mod_Function::SendJump();
+    Mod_Game::TellHallExit();
+    EXPECT_EQ(Datagram(100), "");
+    EXPECT_EQ(Mod_Game::LoginHallTime, 0u);
+}
+
+int32_t g_deskStatus = 0;
+std::vector<int32_t> g_deletedSounds;
+
+TEST_F(GameSession, ShuffleAndDealSoundsFollowTheDesk) {
+    GameExports::Table t;
+    t.Card_GetGameStatus = [] { return g_deskStatus; };
+    t.Card_DeleteGameSound = [](int32_t n) { g_deletedSounds.push_back(n); };
+    GameExports::SetExports(t);
+    g_deletedSounds.clear();
+    std::vector<std::u16string> sounds;
+    Mod_RecMsg::Probe = [&](std::string_view name, const std::vector<std::u16string>& f) {
+        if (name == "PlaySoundNew") sounds.push_back(f[2] + u" loop " + f[8]);
+    };
+    for (int32_t status : {1, 2, 2, 3, 3, 4}) {
+        g_deskStatus = status;
+        Frame(150);
+    }
+    Mod_RecMsg::Probe = nullptr;
+    GameExports::ResetExports();
+    EXPECT_EQ(sounds, (std::vector<std::u16string>{u"\u6d17\u724c loop 0", u"\u53d1\u724c loop -1"}));
+    ASSERT_EQ(g_deletedSounds.size(), 2u);  // the shuffle when the deal began, the deal when it ended
+    EXPECT_NE(g_deletedSounds[0], g_deletedSounds[1]);
+    EXPECT_EQ(eo::DealSoundId, 0);
+}
+
+TEST(LocalCmdCodec, DatagramsOfTheLink) {
+    EXPECT_EQ(HexOf(LocalLink::EncodeLocalCmd(9, 9, LocalLink::Int32BE(9000))), "00 09 00 09 0F FF 00 0E 00 00 00 00 23 28");
+    EXPECT_EQ(HexOf(LocalLink::EncodeLocalCmd(3, 1, "\x01")), "00 03 00 01 0F FF 00 0B 00 00 01");
+    EXPECT_EQ(HexOf(LocalLink::Int32BE(-1)), "FF FF FF FF");
+    LocalLink::LocalCmd cmd;
+    ASSERT_TRUE(LocalLink::DecodeLocalCmd(LocalLink::EncodeLocalCmd(4, 1, "abcdefgh"), cmd));
+    EXPECT_EQ(cmd.big, 4);
+    EXPECT_EQ(cmd.small, 1);
+    EXPECT_EQ(cmd.payload, "abcdefgh");
+    int32_t v = 0;
+    EXPECT_TRUE(LocalLink::ReadInt32BE("\0\0\x23\x28"s, 0, v));
+    EXPECT_EQ(v, 9000);
+    EXPECT_FALSE(LocalLink::ReadInt32BE("\0\0\x23"s, 0, v));
+    std::string wrongLength = LocalLink::EncodeLocalCmd(9, 9, "1234");
+    wrongLength.pop_back();
+    EXPECT_FALSE(LocalLink::DecodeLocalCmd(wrongLength, cmd));
+    std::string wrongMark = LocalLink::EncodeLocalCmd(9, 9, "");
+    wrongMark[4] = 0;
+    EXPECT_FALSE(LocalLink::DecodeLocalCmd(wrongMark, cmd));
+    EXPECT_FALSE(LocalLink::DecodeLocalCmd("short", cmd));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The game server's bytes into the game window's dispatch: the first byte picks the pair (its
+// top bit starts a rocket pause), the rest is the body. Raw pairs go in as the network object
+// hands them; the others are first cut by their built-in layouts, as the network object does.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_Game.h"
+#include "cardgame/frmMainMsgRecv.h"
+#include "cardgame/rules/TableRecords.h"
+#include "netclient/NW_Mod_RecMsg.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/text/TextCodec.h"
+
+namespace {
+
+struct FuzzPair {
+    int16_t big, small;
+    bool raw;
+};
+
+constexpr FuzzPair kFuzzPairs[] = {
+    {1, 1, false},  {1, 2, false},  {1, 4, false},  {1, 7, false},  {1, 8, false},  {1, 10, false}, {1, 11, false},
+    {1, 12, false}, {1, 15, false}, {1, 17, false}, {2, 1, false},  {2, 2, false},  {2, 3, false},  {2, 4, false},
+    {2, 5, false},  {2, 6, false},  {2, 11, false}, {3, 1, false},  {3, 2, false},  {3, 3, false},  {3, 4, false},
+    {3, 5, false},  {4, 1, false},  {4, 2, false},  {8, 1, false},  {8, 2, false},  {8, 3, false},  {8, 4, false},
+    {8, 5, false},  {8, 6, false},  {8, 8, false},  {1, 6, true},   {1, 9, true},   {1, 13, true},  {1, 14, true},
+    {1, 16, true},  {1, 18, true},  {1, 20, true},  {1, 21, true},  {1, 23, true},  {1, 24, true},  {1, 25, true},
+    {1, 29, true},  {1, 30, true},  {2, 7, true},   {2, 8, true},   {2, 9, true},   {2, 10, true},  {3, 6, true},
+    {8, 7, true},   {8, 9, true},   {8, 10, true},  {8, 11, true},  {8, 12, true},  {8, 13, true},
+};
+
+bool SetUpOnce() {
+    Mod_Game::initMSG();
+    Mod_Game::LogFolder.clear();  // the drop lines go nowhere
+    Mod_Game::HallExeName.clear();  // no platform client: nothing is sent to it
+    platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
+    Mod_CreateForm::FormNames.SessionList = 1;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = SetUpOnce();
+    (void)ready;
+    if (size < 1) return 0;
+    const FuzzPair& pair = kFuzzPairs[(data[0] & 0x7F) % (sizeof kFuzzPairs / sizeof kFuzzPairs[0])];
+    Mod_Game::IsRocket = (data[0] & 0x80) != 0;
+    Mod_Game::RocketTime = Mod_Game::IsRocket ? 1 : 0;
+    Mod_Game::ReLoginCount = static_cast<int16_t>(data[0] & 1);
+    const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (pair.raw) {
+        frmMain::MsgRecv_ReceiveMessageEx(pair.big, pair.small, 0, body + '\0');
+    } else {
+        PacketHeader h;
+        h.cmdBType = pair.big;
+        h.cmdSType = pair.small;
+        std::vector<std::string> fields;
+        NW_Mod_RecMsg::GetRecvLayout(h, body + '\0', fields);
+        std::vector<std::u16string> texts;
+        for (const auto& f : fields) texts.push_back(platform::text::FromGbk(f));
+        frmMain::MsgRecv_ReceiveMessage(pair.big, pair.small, 0, texts);
+    }
+    // Whatever came in, the table keeps three seats and at most twenty cards a seat.
+    for (const PlayerInfo& p : TableRecords::MyTableInfo.Players)
+        if (p.CardCount < 0 || p.CardCount > 20) __builtin_trap();
+    Mod_Game::HeldTurnTipMsg.clear();
+    return 0;
+}
