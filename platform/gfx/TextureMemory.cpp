@@ -3,9 +3,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +26,11 @@ namespace {
 
 constexpr size_t kGrain = 64;  // block sizes are multiples of this (and blocks aligned to it)
 constexpr size_t kPage = 4096;
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14; older kernels refuse it and the pages are touched
+#endif
 
 size_t BlockBytes(size_t bytes) { return (std::max<size_t>(bytes, 1) + kGrain - 1) & ~(kGrain - 1); }
 uintptr_t SlabOf(const uint8_t* block) { return reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kSlabBytes} - 1); }
@@ -34,6 +42,9 @@ struct FreeBlock {
 
 struct Pool {
     std::mutex lock;
+    std::condition_variable wake;    // the filler thread's
+    uint8_t* spare = nullptr;        // a slab mapped with its pages in, ready to cut from
+    bool wantSpare = false, fillerStarted = false;
     std::unordered_map<uintptr_t, size_t> slabs;  // slab address -> blocks taken from it and not given back
     std::unordered_map<size_t, std::vector<FreeBlock>> free;  // by block size
     uint8_t* bump = nullptr;  // the slab new blocks are cut from
@@ -42,7 +53,7 @@ struct Pool {
     Stats stats;
 
     // A slab of kSlabBytes aligned to its size (huge pages need that alignment).
-    uint8_t* MapSlab() {
+    static uint8_t* MapSlab() {
         void* p = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return nullptr;
         const uintptr_t start = reinterpret_cast<uintptr_t>(p);
@@ -54,6 +65,44 @@ struct Pool {
         madvise(reinterpret_cast<void*>(aligned), kSlabBytes, MADV_HUGEPAGE);  // a hint: failure is fine
 #endif
         return reinterpret_cast<uint8_t*>(aligned);
+    }
+
+    // A slab whose pages are already the process's: the kernel's page clearing, the bulk of the
+    // cost of fresh memory, is done before the slab is needed.
+    static uint8_t* MapPopulatedSlab() {
+        uint8_t* slab = MapSlab();
+        if (slab && madvise(slab, kSlabBytes, kPopulateWrite) != 0)
+            for (size_t i = 0; i < kSlabBytes; i += kPage) reinterpret_cast<volatile uint8_t*>(slab)[i] = 0;
+        return slab;
+    }
+
+    // Asks the filler thread for a spare slab (the lock held). Without the thread, slabs are
+    // mapped when needed.
+    void RequestSpare() {
+        if (spare || wantSpare) return;
+        wantSpare = true;
+        if (fillerStarted) {
+            wake.notify_one();
+            return;
+        }
+        try {
+            std::thread([this] { Filler(); }).detach();
+            fillerStarted = true;
+        } catch (const std::system_error&) {
+            wantSpare = false;
+        }
+    }
+
+    void Filler() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [this] { return wantSpare; });
+            hold.unlock();
+            uint8_t* slab = MapPopulatedSlab();
+            hold.lock();
+            wantSpare = false;
+            spare = slab;
+        }
     }
 
     // Unmaps a slab without blocks in use, with its free blocks.
@@ -87,7 +136,9 @@ struct Pool {
             return f.block;
         }
         if (bumpLeft < size) {
-            uint8_t* slab = MapSlab();
+            uint8_t* slab = spare ? spare : MapSlab();
+            spare = nullptr;
+            RequestSpare();
             if (!slab) return nullptr;
             const uintptr_t old = bumpSlab;
             bump = slab;
