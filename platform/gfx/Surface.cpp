@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/gfx/PixelFormats.h"
+#include "platform/gfx/TextureMemory.h"
 
 namespace platform::gfx {
 
@@ -23,9 +24,19 @@ Surface::Surface(DeviceLinkPtr link, Kind kind, Format format, uint32_t width, u
         const uint32_t bpp = FormatBytesPerPixel(format);
         pitch_ = int32_t((width * bpp + 3) & ~3u);
         const size_t bytes = size_t(pitch_) * height;
-        data_.reset(static_cast<uint8_t*>(std::calloc(bytes > 0 ? bytes : 1, 1)));
+        if (kind == Kind::TextureLevel) {
+            data_.reset(TextureMemory::Take(bytes > 0 ? bytes : 1));
+            data_.get_deleter().pooled = bytes > 0 ? bytes : 1;
+        } else {
+            data_.reset(static_cast<uint8_t*>(std::calloc(bytes > 0 ? bytes : 1, 1)));
+        }
         if (!data_) throw std::bad_alloc();
     }
+}
+
+void Surface::FreeBytes::operator()(uint8_t* p) const {
+    if (pooled) TextureMemory::Give(p, pooled);
+    else std::free(p);
 }
 
 Surface::~Surface() = default;

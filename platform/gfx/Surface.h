@@ -67,9 +67,12 @@ private:
     IRefCounted* owner_;
     int32_t pitch_ = 0;
     struct FreeBytes {
-        void operator()(uint8_t* p) const { std::free(p); }
+        FreeBytes() : pooled(0) {}
+        void operator()(uint8_t* p) const;
+        size_t pooled;  // bytes of a texture level's block (TextureMemory), 0 for calloc memory
     };
-    // Zeroed by calloc: memory fresh from the system comes zeroed, without a pass over it.
+    // Zeroed: by calloc (memory fresh from the system comes zeroed, without a pass over it), or
+    // a texture level's block from TextureMemory.
     std::unique_ptr<uint8_t[], FreeBytes> data_;
     std::vector<float> depth_;
     bool locked_ = false;

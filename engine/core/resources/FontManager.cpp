@@ -64,6 +64,7 @@ FontManager::FontManager(platform::gfx::IDevice* device) : device_(device) {
 }
 
 FontManager::~FontManager() {
+    glyphs_.Clear();  // before the faces its keys name
     for (auto& [key, face] : faces_) FT_Done_Face(face);
     for (FT_Face face : unregistered_) FT_Done_Face(face);
     faces_.clear();
@@ -159,8 +160,9 @@ int32_t FontManager::MeasureText(const std::u16string& text, const std::string& 
     int glyphs = 0;
     for (char16_t c : text) {
         if (c == 0) break;
-        if (FT_Load_Char(face, lone ? 104 : c, flags) != 0) continue;
-        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        const GlyphCache::Glyph& glyph = glyphs_.Load(library_, face, flags, lone ? u'h' : c, 0, false);
+        if (!glyph.loaded) continue;
+        const FT_Glyph_Metrics& m = glyph.metrics;
         ascent = std::max<long>(ascent, m.horiBearingY);
         descent = std::max<long>(descent, m.height - m.horiBearingY);
         advance += m.horiAdvance;
@@ -188,14 +190,12 @@ FIBITMAP* FontManager::RenderText(const std::string& key, const std::u16string& 
     long pen = outline ? 64 : 0;
     for (char16_t c : text) {
         if (c == 0) break;
-        if (FT_Load_Char(face, c, flags) != 0) continue;
-        FT_GlyphSlot slot = face->glyph;
-        if (FIBITMAP* glyph = GlyphBitmap::Make(library_, slot->bitmap, (style & STYLE_BOLD) != 0, false)) {
-            ImageUtil::BlitBitmap(coverage, glyph, Ceil64(pen + slot->metrics.horiBearingX),
-                                  Ceil64(baseline - slot->metrics.horiBearingY));
-            FreeImage_Unload(glyph);
-        }
-        pen += slot->metrics.horiAdvance;
+        const GlyphCache::Glyph& glyph = glyphs_.Load(library_, face, flags, c, static_cast<uint8_t>(style & STYLE_BOLD), true);
+        if (!glyph.loaded) continue;
+        if (glyph.image)
+            ImageUtil::BlitBitmap(coverage, glyph.image, Ceil64(pen + glyph.metrics.horiBearingX),
+                                  Ceil64(baseline - glyph.metrics.horiBearingY));
+        pen += glyph.metrics.horiAdvance;
     }
     FreeImage_SetChannel(bitmap, coverage, FICC_ALPHA);
     if (outline) DrawOutline(bitmap, coverage, outlineColour);
@@ -227,8 +227,9 @@ int32_t FontManager::MeasureString(const std::u16string& text, const std::string
     // Every character and then the terminating zero, which counts as a glyph like the others.
     for (size_t i = 0; i <= text.size(); ++i) {
         char16_t c = i < text.size() ? text[i] : 0;
-        if (FT_Load_Char(face, c, FT_LOAD_FORCE_AUTOHINT) != 0) continue;
-        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        const GlyphCache::Glyph& glyph = glyphs_.Load(library_, face, FT_LOAD_FORCE_AUTOHINT, c, 0, false);
+        if (!glyph.loaded) continue;
+        const FT_Glyph_Metrics& m = glyph.metrics;
         steps += Ceil64(m.width) + 2;
         if (italic) steps += static_cast<int32_t>(std::ceil(m.height * GlyphBitmap::kItalicSlant / 64));
         ascent = std::max<long>(ascent, m.horiBearingY);
@@ -256,17 +257,18 @@ FIBITMAP* FontManager::RenderString(const std::string& key, const std::u16string
 
     bool bold = (style & STYLE_BOLD) != 0, italic = (style & STYLE_ITALIC) != 0;
     int32_t pen = 2;
+    const auto imageStyle = static_cast<uint8_t>((bold ? STYLE_BOLD : 0) | (italic ? STYLE_ITALIC : 0));
     for (char16_t c : text) {
         if (c == 0) break;
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT) != 0) continue;
-        FT_GlyphSlot slot = face->glyph;
-        int32_t bitmapWidth = static_cast<int32_t>(slot->bitmap.width);
+        const GlyphCache::Glyph& glyph =
+            glyphs_.Load(library_, face, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT, c, imageStyle, true);
+        if (!glyph.loaded) continue;
+        int32_t bitmapWidth = glyph.bitmapWidth;
         int32_t step = bitmapWidth + 2;
         if (italic) step += static_cast<int32_t>(std::ceil(bitmapWidth * GlyphBitmap::kItalicSlant));
-        if (FIBITMAP* glyph = GlyphBitmap::Make(library_, slot->bitmap, bold, italic)) {
-            ImageUtil::BlitBitmap(coverage, glyph, pen, baseline - static_cast<int32_t>(slot->metrics.horiBearingY / 64));
-            FreeImage_Unload(glyph);
-        }
+        if (glyph.image)
+            ImageUtil::BlitBitmap(coverage, glyph.image, pen,
+                                  baseline - static_cast<int32_t>(glyph.metrics.horiBearingY / 64));
         pen += step;
     }
     FreeImage_SetChannel(bitmap, coverage, FICC_ALPHA);

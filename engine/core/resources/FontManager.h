@@ -19,6 +19,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/core/resources/GlyphCache.h"
+
 struct FIBITMAP;
 
 namespace platform::gfx {
@@ -60,6 +62,8 @@ public:
     int32_t AddIconFont(const std::string& key, int32_t number);
     bool HasFace(const std::string& key) const { return faces_.count(key) != 0; }
     bool IsIconFont(const std::string& key) const { return iconFonts_.count(key) != 0; }
+    // The glyphs both families have loaded (limits, statistics).
+    GlyphCache& Glyphs() { return glyphs_; }
 
     // -- text family (26.6 units)
     // Ascent + pad, with the text's width and height; 0 when nothing can be measured.
@@ -121,6 +125,7 @@ private:
     std::map<std::string, int32_t> iconFonts_;
     std::vector<FT_Face> unregistered_;  // faces whose size could not be set (kept open)
     bool hasIconGroup_ = false;  // the "icon" texture group was made for us
+    GlyphCache glyphs_;
 };
 
 }  // namespace quillon

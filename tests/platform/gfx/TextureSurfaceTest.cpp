@@ -1,9 +1,12 @@
-// Texture formats, levels, render targets and the back-buffer copy.
+// Texture formats, levels, render targets and the back-buffer copy; the texture levels' memory.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/TextureMemory.h"
 
 namespace gfxtest {
 namespace {
@@ -167,6 +170,88 @@ TEST_F(TextureSurfaceTest, DepthSurfacesAndInvalidRequests) {
     RefPtr<ISurface> rt;
     EXPECT_EQ(dev->CreateRenderTarget(4, 4, Format::A8R8G8B8, MultiSampleType::None, false, rt.put()), kOk);
     EXPECT_EQ(rt->LockRect(&lr, nullptr, 0), kErrInvalidCall);  // not lockable
+}
+
+
+// Texture memory: a level comes zeroed whatever the block held before, a released level's
+// block serves the next level of its size, a slab whose blocks are all back is unmapped, and
+// levels past the largest block take memory of their own.
+class TextureMemoryTest : public TextureSurfaceTest {
+protected:
+    // An A8R8G8B8 texture of one level, every byte written `fill` when `fill` is not 0.
+    RefPtr<ITexture> Make(uint32_t w, uint32_t h, uint8_t fill) {
+        RefPtr<ITexture> tex;
+        EXPECT_EQ(kOk, dev->CreateTexture(w, h, 1, 0, Format::A8R8G8B8, Pool::Managed, tex.put()));
+        if (tex && fill) {
+            LockedRect lr;
+            EXPECT_EQ(kOk, tex->LockRect(0, &lr, nullptr, 0));
+            for (uint32_t y = 0; y < h; ++y) std::memset(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, fill, w * 4);
+            tex->UnlockRect(0);
+        }
+        return tex;
+    }
+    static bool AllZero(ITexture* tex, uint32_t w, uint32_t h) {
+        LockedRect lr;
+        if (tex->LockRect(0, &lr, nullptr, 0) != kOk) return false;
+        bool zero = true;
+        for (uint32_t y = 0; y < h && zero; ++y)
+            for (uint32_t x = 0; x < w * 4 && zero; ++x) zero = static_cast<const uint8_t*>(lr.bits)[y * lr.pitch + x] == 0;
+        tex->UnlockRect(0);
+        return zero;
+    }
+};
+
+TEST_F(TextureMemoryTest, ALevelComesZeroedAndReusesAReleasedBlockOfItsSize) {
+    // 16 x 16 and 15 x 17 texels take blocks of the same size (1024 and 1020 bytes).
+    struct Case {
+        uint32_t w, h;
+    } cases[] = {{16, 16}, {15, 17}, {350, 30}, {1, 1}};
+    for (const Case& first : cases) {
+        for (const Case& next : cases) {
+            SCOPED_TRACE(std::to_string(first.w) + "x" + std::to_string(first.h) + " then " + std::to_string(next.w) +
+                         "x" + std::to_string(next.h));
+            Make(first.w, first.h, 0xA5).reset();
+            const TextureMemory::Stats before = TextureMemory::Statistics();
+            RefPtr<ITexture> again = Make(next.w, next.h, 0);
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(AllZero(again.get(), next.w, next.h));
+            const bool sameBlock = first.w * first.h * 4 == next.w * next.h * 4 ||
+                                   (first.w == 16 && next.w == 15) || (first.w == 15 && next.w == 16);
+            if (TextureMemory::Pooled() && sameBlock) {
+                EXPECT_EQ(before.reused + 1, TextureMemory::Statistics().reused);
+            }
+        }
+    }
+}
+
+TEST_F(TextureMemoryTest, SlabsGoBackWhenTheirBlocksDoAndLargeLevelsStayOutside) {
+    if (!TextureMemory::Pooled()) GTEST_SKIP() << "sanitizer build: levels take plain heap memory";
+    const TextureMemory::Stats start = TextureMemory::Statistics();
+    {
+        // 100 row images of 350 x 30: three slabs' worth.
+        std::vector<RefPtr<ITexture>> rows;
+        for (int i = 0; i < 100; ++i) rows.push_back(Make(350, 30, static_cast<uint8_t>(i + 1)));
+        const TextureMemory::Stats full = TextureMemory::Statistics();
+        EXPECT_EQ(start.liveBlocks + 100, full.liveBlocks);
+        EXPECT_GE(full.slabs, start.slabs + 2);
+        // Each level kept its own pixels.
+        for (int i = 0; i < 100; ++i) {
+            LockedRect lr;
+            ASSERT_EQ(kOk, rows[static_cast<size_t>(i)]->LockRect(0, &lr, nullptr, 0));
+            EXPECT_EQ(static_cast<uint8_t>(i + 1), static_cast<const uint8_t*>(lr.bits)[29 * lr.pitch + 350 * 4 - 1]);
+            rows[static_cast<size_t>(i)]->UnlockRect(0);
+        }
+    }
+    const TextureMemory::Stats after = TextureMemory::Statistics();
+    EXPECT_EQ(start.liveBlocks, after.liveBlocks);
+    EXPECT_LE(after.slabs, start.slabs + 1);  // the slab new blocks are cut from stays
+    EXPECT_LE(after.idleBytes, TextureMemory::kMaxIdleBytes);
+
+    // 1024 x 1024 texels (4 MB) is past the largest block: plain memory, no block counted.
+    RefPtr<ITexture> large = Make(1024, 1024, 0);
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(AllZero(large.get(), 1024, 1024));
+    EXPECT_EQ(after.liveBlocks, TextureMemory::Statistics().liveBlocks);
 }
 
 }  // namespace
