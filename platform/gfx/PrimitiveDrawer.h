@@ -93,6 +93,21 @@ private:
     uint32_t attrs_ = 0;
     ProcessedVertex* verts_ = nullptr;  // in scratch_
     uint8_t* codes_ = nullptr;
+    RasterVertex* screen_ = nullptr;  // verts_ mapped to the screen (triangle lists), else null
+    // Triangle lists on one thread take their vertices a chunk at a time as the triangles reach
+    // them, so that a chunk is drawn while it is still in the cache.
+    struct Stream {
+        const VertexPipeline* pipeline = nullptr;
+        const uint8_t* first = nullptr;  // vertex 0 of verts_
+        uint32_t stride = 0;
+        size_t count = 0;                // vertices of the draw
+        size_t done = 0;                 // vertices processed and mapped
+        uint32_t reached = 0;            // triangles whose vertices are done
+        uint32_t highest = 0;            // highest index of those triangles
+    };
+    Stream stream_;
+    void ProcessVertices(size_t from, size_t to);
+    void Reach(const uint32_t* idx, uint32_t triangles);
 };
 
 }  // namespace platform::gfx
