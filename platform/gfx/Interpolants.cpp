@@ -33,8 +33,10 @@ void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVer
     s.perspective = !(bits(a.rhw) == bits(b.rhw) && bits(a.rhw) == bits(c.rhw) && a.rhw == a.rhw);
     s.z = MakePlane(a.z, b.z, c.z, ex1, ey1, ex2, ey2, inv);
     s.rhw = MakePlane(a.rhw, b.rhw, c.rhw, ex1, ey1, ex2, ey2, inv);
-    for (uint32_t i = 0; i < attrs; ++i) {
-        if (!(planes >> i & 1)) continue;
+    // Only the planes asked for, by their bits.
+    const uint64_t below = attrs >= 64 ? ~uint64_t(0) : (uint64_t(1) << attrs) - 1;
+    for (uint64_t todo = planes & below; todo != 0; todo &= todo - 1) {
+        const uint32_t i = uint32_t(std::countr_zero(todo));
         if (s.perspective)
             s.attr[i] = MakePlane(a.attr[i] * a.rhw, b.attr[i] * b.rhw, c.attr[i] * c.rhw, ex1, ey1, ex2, ey2, inv);
         else
