@@ -65,7 +65,7 @@ struct RectSpan::Part {
 };
 
 RectSpan::RectSpan(const PixelPipeline& pixels)
-    : px_(pixels), rowKernel_(BestRowKernel()), filterRow_(BestFilterRow()) {
+    : px_(pixels), rowKernel_(BestRowKernel()), rowsKernel_(BestRowsKernel()), filterRow_(BestFilterRow()) {
     const PixelConfig& c = pixels.config();
     const MergerState& m = c.merger;
     eligible_ = c.allowFastSpans && !c.distortion && !c.specularAdd && c.target && c.target->isRenderable() &&
@@ -323,6 +323,31 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     // whole (every pixel passes), with nothing else to work out.
     const bool quickRows = oneRun && passThrough && !alphaTest && sourceOver &&
                            (passesAll || (!depthTest && !depthWrite));
+
+    // Every row such a one (a particle drawn at its size): the rows blended in one call.
+    if (quickRows) {
+        const uint32_t* from[kMaxHeight];
+        uint32_t* to[kMaxHeight];
+        int32_t rows = 0;
+        for (int32_t y = top; y < bottom; ++y, ++rows) {
+            const Part &p0 = parts[0], &p1 = parts[1];
+            const PrimitiveSetup &s0 = *p0.setup, &s1 = *p1.setup;
+            const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
+            const int32_t fv0 = ToFixedTexel(s0.At(v0, s0.RowBase(v0, y), left), p0.view.height);
+            const int32_t fv1 = ToFixedTexel(s1.At(v1, s1.RowBase(v1, y), left), p1.view.height);
+            if (!(uint32_t(fv0) < (p0.view.height << 8) && uint32_t(fv1) < (p1.view.height << 8) &&
+                  fv0 >> 8 == fv1 >> 8))
+                break;
+            from[rows] = p0.view.texels + size_t(fv0 >> 8) * p0.view.pitch + p0.column[0];
+            to[rows] = cfg.target->row32(uint32_t(y)) + left;
+        }
+        if (rows == bottom - top) {
+            const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+            if (done < n)
+                for (int32_t r = 0; r < rows; ++r) SourceOver(kernel, from[r] + done, to[r] + done, n - done, blendArgs);
+            return true;
+        }
+    }
 
     alignas(16) int32_t cv[kRow];
     alignas(16) float z[kRow];

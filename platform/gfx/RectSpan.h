@@ -53,6 +53,7 @@ private:
     bool textured_ = false;
     StageRecipe recipe_;
     RowKernel rowKernel_;
+    RowsKernel rowsKernel_;
     FilterRow filterRow_;
     // The last sampling choice and the texture slopes it was made for: the level and filter of
     // an affine part follow from its slopes alone, and the parts of one draw (a particle group,
