@@ -30,6 +30,8 @@ public:
     VertexPipeline(const DeviceState& state, uint32_t fvf, uint32_t stages);
 
     bool pretransformed() const { return pretransformed_; }
+    // Whether the vertices take the short unlit loop (cheap to process again).
+    bool plain() const { return plain_; }
     uint32_t attrCount() const { return kAttrTex + 4 * stages_; }
 
     // Processes `count` vertices starting at `data` with `stride` bytes between them.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "GfxTestSupport.h"
@@ -433,7 +434,7 @@ TEST(RectRoadTest, OneColourFillsGiveThePixelsOfTheGeneralRoad) {
 namespace gfxtest {
 namespace {
 
-// A particle group in one indexed draw (more vertices than the drawer processes at a time):
+// A particle group in one indexed draw (more vertices than the drawer keeps at a time):
 // particles of every width and height up to 19 x 11 at whole and sub-pixel places, most drawn at
 // their size (a texel a pixel, blended row by row straight from the texture), some reaching
 // past the texture's rows or columns, some tinted, some leaving the target; over no depth test,
@@ -445,6 +446,8 @@ struct ParticleCase {
     float z[3];      // the particles' depths in turn
 };
 
+// `fast`: one draw through the rectangle road; else the triangle road, a hundred particles a draw
+// and the last triangles one draw each.
 std::vector<uint32_t> RenderParticles(const ParticleCase& c, bool fast) {
     auto dev = MakeDevice(kW, kH, true);
     SetFastPaths(dev.get(), fast);
@@ -463,7 +466,7 @@ std::vector<uint32_t> RenderParticles(const ParticleCase& c, bool fast) {
     SetPixelView(dev.get());
     std::vector<VertexXyzDiffuseTex1> v;
     std::vector<uint16_t> idx;
-    constexpr int kParticles = 150;
+    constexpr int kParticles = 560;
     const float offsets[] = {0.0f, 0.5f, 0.25f, 0.75f};
     for (int i = 0; i < kParticles; ++i) {
         const int w = 1 + i % 19, h = 1 + (i * 7) % 11;
@@ -481,10 +484,31 @@ std::vector<uint32_t> RenderParticles(const ParticleCase& c, bool fast) {
         v.push_back({x0, y0 + float(h), z, colour, u0, v1});
         for (int k : {0, 1, 3, 2, 3, 1}) idx.push_back(uint16_t(b + k));
     }
+    // Last, triangles that reach back to the first particles' vertices and join vertices 1024
+    // apart (a long draw keeps its vertices a while, and must not mix up those that share a place).
+    const uint16_t last[] = {0, 1025, 2, 5, 2000, 1029, 1024, 0, 2048, 7, 1031, 2055};
     dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
-    EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(v.size()), kParticles * 2,
-                                          idx.data(), Format::Index16, v.data(), sizeof(v[0])),
-              kOk);
+    if (fast) {
+        idx.insert(idx.end(), std::begin(last), std::end(last));
+        const uint32_t triangles = uint32_t(idx.size() / 3);
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(v.size()), triangles,
+                                              idx.data(), Format::Index16, v.data(), sizeof(v[0])),
+                  kOk);
+    } else {
+        constexpr int kPerDraw = 100;
+        for (int p = 0; p < kParticles; p += kPerDraw) {
+            const int count = std::min(kPerDraw, kParticles - p);
+            std::vector<uint16_t> part(idx.begin() + 6 * p, idx.begin() + 6 * (p + count));
+            for (uint16_t& k : part) k = uint16_t(k - 4 * p);
+            EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(4 * count), uint32_t(2 * count),
+                                                  part.data(), Format::Index16, &v[4 * size_t(p)], sizeof(v[0])),
+                      kOk);
+        }
+        for (size_t t = 0; t < std::size(last); t += 3) {
+            const VertexXyzDiffuseTex1 tri[3] = {v[last[t]], v[last[t + 1]], v[last[t + 2]]};
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, sizeof(tri[0])), kOk);
+        }
+    }
     dev->SetTexture(0, nullptr);
     return ReadBackBuffer(dev.get());
 }
