@@ -25,7 +25,7 @@ inline uint32_t AttrToByte(float v) {
 }
 
 // Float channel (0..1 nominal) to 8 bits, rounded and saturated.
-inline uint32_t FloatToByte(float v) {
+constexpr uint32_t FloatToByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 1.0f) return 255;
     return uint32_t(v * 255.0f + 0.5f);

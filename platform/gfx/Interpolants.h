@@ -35,5 +35,8 @@ struct PrimitiveSetup {
 // as they are).
 void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
                    PrimitiveSetup& out, uint64_t planes = ~uint64_t(0));
+// The same with the positions given apart (x[i], y[i] for the vertex v[i]): the snapped ones.
+void SetupTriangleAt(const RasterVertex* const v[3], const float x[3], const float y[3], uint32_t attrs,
+                     PrimitiveSetup& out, uint64_t planes = ~uint64_t(0));
 
 }  // namespace platform::gfx

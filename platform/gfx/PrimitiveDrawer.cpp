@@ -93,17 +93,34 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
         hi = std::max(hi, idx[i]);
     }
     const size_t count = size_t(hi - lo) + 1;
+    const uint8_t* first = in.vertices + size_t(lo) * in.stride;
+    stream_ = Stream{&vp, first, in.stride, count, 0, 0, 0};
+    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
+    // Triangle lists (particles, sprites, meshes) on one thread: each vertex processed and
+    // mapped to the screen once, a chunk at a time as the triangles come to it. Many cheap
+    // ones go round the ring.
+    if (in.type == PrimitiveType::TriangleList && !flat_ && !workers_) {
+        if (count >= kRingMinVertices && vp.plain()) {
+            verts_ = grow(scratch_.vertices, kRing + kSpare);
+            codes_ = grow(scratch_.codes, kRing + kSpare);
+            screen_ = grow(scratch_.screen, kRing + kSpare);
+            stream_.tags = grow(scratch_.tags, kRing + kSpare);
+            std::fill_n(stream_.tags, kRing + kSpare, UINT32_MAX);
+            stream_.mask = kRing - 1;
+            RingTriangles(in.primitiveCount, idx);
+        } else {
+            verts_ = grow(scratch_.vertices, count);
+            codes_ = grow(scratch_.codes, count);
+            screen_ = grow(scratch_.screen, count);
+            Primitives(in.type, in.primitiveCount, idx);
+        }
+        screen_ = nullptr;
+        return true;
+    }
     verts_ = grow(scratch_.vertices, count);
     codes_ = grow(scratch_.codes, count);
-    const uint8_t* first = in.vertices + size_t(lo) * in.stride;
     // The vertices a chunk at a time (on the workers when there are many).
-    const auto process = [&](size_t from, size_t to) {
-        vp.Process(first + from * in.stride, in.stride, uint32_t(to - from), verts_ + from);
-        if (!pretransformed_)
-            for (size_t i = from; i < to; ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
-        else
-            std::fill(codes_ + from, codes_ + to, uint8_t(0));
-    };
+    const auto process = [&](size_t from, size_t to) { ProcessVertices(from, to); };
     constexpr size_t kChunk = 1024;
     if (workers_ && count >= 2 * kChunk) {
         const std::function<void(uint32_t)> job = [&](uint32_t c) {
@@ -113,11 +130,101 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     } else {
         process(0, count);
     }
-    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
 
     if (WorthBands(in.type, in.primitiveCount, count)) DrawBands(in.type, in.primitiveCount, idx, count);
     else Primitives(in.type, in.primitiveCount, idx);
     return true;
+}
+
+// Processes vertices [from, to) of the draw (and maps them to the screen when the draw keeps
+// them mapped).
+void PrimitiveDrawer::ProcessVertices(size_t from, size_t to) {
+    const Stream& s = stream_;
+    if (s.mask != ~0u) {  // round the ring: the pieces between its wraps, each vertex tagged in its slot
+        for (size_t at = from; at < to;) {
+            const size_t slot = at & s.mask, piece = std::min(to - at, size_t(kRing) - slot);
+            s.pipeline->Process(s.first + at * s.stride, s.stride, uint32_t(piece), verts_ + slot);
+            for (size_t k = 0; k < piece; ++k) {
+                codes_[slot + k] = pretransformed_ ? 0 : uint8_t(ClipCode(verts_[slot + k]));
+                ToScreen(verts_[slot + k], screen_[slot + k]);
+                s.tags[slot + k] = uint32_t(at + k);
+            }
+            at += piece;
+        }
+        return;
+    }
+    s.pipeline->Process(s.first + from * s.stride, s.stride, uint32_t(to - from), verts_ + from);
+    if (!pretransformed_)
+        for (size_t i = from; i < to; ++i) codes_[i] = uint8_t(ClipCode(verts_[i]));
+    else
+        std::fill(codes_ + from, codes_ + to, uint8_t(0));
+    if (screen_)
+        for (size_t i = from; i < to; ++i) ToScreen(verts_[i], screen_[i]);
+}
+
+// Processes one vertex into a slot of the ring (or a spare one past it).
+void PrimitiveDrawer::ProcessInto(uint32_t vertex, uint32_t slot) {
+    const Stream& s = stream_;
+    s.pipeline->Process(s.first + size_t(vertex) * s.stride, s.stride, 1, verts_ + slot);
+    codes_[slot] = pretransformed_ ? 0 : uint8_t(ClipCode(verts_[slot]));
+    ToScreen(verts_[slot], screen_[slot]);
+    s.tags[slot] = slot < kRing ? vertex : UINT32_MAX;
+}
+
+// The slots holding the `n` vertices `q` (processed again where another took their slot); two
+// of them that want one slot are processed into the spare slots, all `n`.
+void PrimitiveDrawer::Resident(const uint32_t* q, int n, uint32_t* slots) {
+    const Stream& s = stream_;
+    for (int k = 0; k < n; ++k) {
+        slots[k] = q[k] & s.mask;
+        if (s.tags[slots[k]] != q[k]) ProcessInto(q[k], slots[k]);
+    }
+    for (int k = 0; k < n; ++k)
+        if (s.tags[slots[k]] != q[k]) {
+            for (int j = 0; j < n; ++j) {
+                slots[j] = kRing + uint32_t(j);
+                ProcessInto(q[j], slots[j]);
+            }
+            return;
+        }
+}
+
+// A triangle list round the ring: as the list loop, on the slots of each triangle's vertices.
+void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
+    const uint32_t mask = stream_.mask;
+    for (uint32_t i = 0; i < n; ++i) {
+        Reach(idx, std::min(n, i + 3 * kFetchAhead + 2));
+        // Hints only: the slots ahead hold those vertices unless another took them since.
+        if (i + kFetchAhead < n) {
+            const uint32_t* t = &idx[3 * (i + kFetchAhead)];
+            const uint32_t ahead[3] = {t[0] & mask, t[1] & mask, t[2] & mask};
+            FetchAhead(ahead);
+        }
+        uint32_t q[6];
+        const bool pair = i + 1 < n;
+        Resident(&idx[3 * i], pair ? 6 : 3, q);
+        if (pair && TryRectangle(q)) {
+            ++i;
+            continue;
+        }
+        Triangle(q[0], q[1], q[2]);
+    }
+}
+
+// Makes the vertices of the list's first `triangles` triangles ready: the vertices up to the
+// highest index they use, a chunk past it at a time.
+void PrimitiveDrawer::Reach(const uint32_t* idx, uint32_t triangles) {
+    constexpr size_t kStreamChunk = 64;
+    Stream& s = stream_;
+    if (triangles <= s.reached) return;
+    uint32_t highest = s.highest;
+    for (size_t k = 3 * size_t(s.reached); k < 3 * size_t(triangles); ++k) highest = std::max(highest, idx[k]);
+    s.reached = triangles;
+    s.highest = highest;
+    if (highest < s.done) return;
+    const size_t to = std::min(s.count, std::max(size_t(highest) + 1, s.done + kStreamChunk));
+    ProcessVertices(s.done, to);
+    s.done = to;
 }
 
 void PrimitiveDrawer::Primitives(PrimitiveType type, uint32_t n, const uint32_t* idx) {
@@ -133,6 +240,7 @@ void PrimitiveDrawer::Primitives(PrimitiveType type, uint32_t n, const uint32_t*
             break;
         case PrimitiveType::TriangleList:
             for (uint32_t i = 0; i < n; ++i) {
+                if (screen_) Reach(idx, std::min(n, i + 3 * kFetchAhead + 2));
                 if (i + kFetchAhead < n) FetchAhead(&idx[3 * (i + kFetchAhead)]);
                 if (i + 3 * kFetchAhead < n)  // the positions FetchAhead will read later
                     for (int k = 0; k < 3; ++k) __builtin_prefetch(&verts_[idx[3 * (i + 3 * kFetchAhead) + k]]);
@@ -314,7 +422,11 @@ void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
     float x[3], y[3];
     for (int k = 0; k < 3; ++k) {
         const ProcessedVertex& v = verts_[tri[k]];
-        if (pretransformed_) {
+        if (screen_) {
+            if (!pretransformed_ && codes_[tri[k]] != 0) return;
+            x[k] = screen_[tri[k]].x;
+            y[k] = screen_[tri[k]].y;
+        } else if (pretransformed_) {
             x[k] = v.x;
             y[k] = v.y;
         } else {
@@ -361,7 +473,8 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
     // The second triangle mostly repeats two vertices of the first: each vertex is mapped once.
     RasterVertex rv[6];
     const RasterVertex* at[6];
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6 && screen_; ++k) at[k] = &screen_[q[k]];
+    for (int k = 0; k < 6 && !screen_; ++k) {
         at[k] = nullptr;
         for (int j = 0; j < 3 && k >= 3; ++j)
             if (q[j] == q[k]) at[k] = at[j];
@@ -391,7 +504,15 @@ void PrimitiveDrawer::Triangle(uint32_t i0, uint32_t i1, uint32_t i2) {
     RasterVertex rv[kMaxClipVerts];
     const bool clip = !pretransformed_ && (codes_[i0] | codes_[i1] | codes_[i2]) != 0;
     if (!pretransformed_ && (codes_[i0] & codes_[i1] & codes_[i2])) return;
-    if (!flat_ && !clip) {  // the common case maps the shared vertices without copies
+    if (!flat_ && !clip && screen_) {  // mapped once for the draw
+        if (fill_ != FillMode::Point && fill_ != FillMode::Wireframe) {
+            r.Triangle(screen_[i0], screen_[i1], screen_[i2], attrs_, cull_);
+            return;
+        }
+        rv[0] = screen_[i0];
+        rv[1] = screen_[i1];
+        rv[2] = screen_[i2];
+    } else if (!flat_ && !clip) {  // the common case maps the shared vertices without copies
         ToScreen(verts_[i0], rv[0]);
         ToScreen(verts_[i1], rv[1]);
         ToScreen(verts_[i2], rv[2]);

@@ -47,6 +47,7 @@ struct DrawScratch {
     std::vector<Item> items;
     std::vector<uint8_t> pairs;        // per triangle: it and the next tile a rectangle
     std::vector<float> bounds;         // per triangle: top and bottom
+    std::vector<uint32_t> tags;        // the vertex in each ring slot (streamed triangle lists)
 };
 
 class DrawWorkers;
@@ -93,6 +94,31 @@ private:
     uint32_t attrs_ = 0;
     ProcessedVertex* verts_ = nullptr;  // in scratch_
     uint8_t* codes_ = nullptr;
+    RasterVertex* screen_ = nullptr;  // verts_ mapped to the screen (triangle lists), else null
+    // Triangle lists on one thread take their vertices a chunk at a time as the triangles reach
+    // them, so that a chunk is drawn while it is still in the cache.
+    struct Stream {
+        const VertexPipeline* pipeline = nullptr;
+        const uint8_t* first = nullptr;  // vertex 0 of verts_
+        uint32_t stride = 0;
+        size_t count = 0;                // vertices of the draw
+        size_t done = 0;                 // vertices processed and mapped
+        uint32_t reached = 0;            // triangles whose vertices are done
+        uint32_t highest = 0;            // highest index of those triangles
+        // Many cheap vertices (particles) go round a ring of slots that stays in the cache:
+        // vertex i in slot i & mask, tags[slot] the vertex it holds. mask ~0: no ring.
+        uint32_t mask = ~0u;
+        uint32_t* tags = nullptr;
+    };
+    static constexpr uint32_t kRing = 1024;       // slots, and kSpare more past them
+    static constexpr uint32_t kSpare = 6;
+    static constexpr size_t kRingMinVertices = 2 * kRing;
+    Stream stream_;
+    void ProcessVertices(size_t from, size_t to);
+    void ProcessInto(uint32_t vertex, uint32_t slot);
+    void Reach(const uint32_t* idx, uint32_t triangles);
+    void Resident(const uint32_t* q, int n, uint32_t* slots);
+    void RingTriangles(uint32_t n, const uint32_t* idx);
 };
 
 }  // namespace platform::gfx

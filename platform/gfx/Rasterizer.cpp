@@ -51,18 +51,17 @@ bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterV
     int order[3] = {0, 1, 2};
     if (area < 0) std::swap(order[1], order[2]);
 
-    RasterVertex sv[3];
+    // The planes from the snapped positions and the vertices' own values (not copied).
+    const RasterVertex* ordered[3];
+    float sx[3], sy[3];
     for (int i = 0; i < 3; ++i) {
-        const RasterVertex& from = *v[order[i]];
-        sv[i].z = from.z;
-        sv[i].rhw = from.rhw;
-        for (uint32_t k = 0; k < attrs; ++k) sv[i].attr[k] = from.attr[k];  // the rest is not read
+        ordered[i] = v[order[i]];
         out->X[i] = x[order[i]];
         out->Y[i] = y[order[i]];
-        sv[i].x = float(double(out->X[i]) / (1 << kSubPixelBits));
-        sv[i].y = float(double(out->Y[i]) / (1 << kSubPixelBits));
+        sx[i] = float(double(out->X[i]) / (1 << kSubPixelBits));
+        sy[i] = float(double(out->Y[i]) / (1 << kSubPixelBits));
     }
-    SetupTriangle(sv[0], sv[1], sv[2], attrs, out->setup, planes);
+    SetupTriangleAt(ordered, sx, sy, attrs, out->setup, planes);
     return true;
 }
 

@@ -65,7 +65,7 @@ struct RectSpan::Part {
 };
 
 RectSpan::RectSpan(const PixelPipeline& pixels)
-    : px_(pixels), rowKernel_(BestRowKernel()), filterRow_(BestFilterRow()) {
+    : px_(pixels), rowKernel_(BestRowKernel()), rowsKernel_(BestRowsKernel()), filterRow_(BestFilterRow()) {
     const PixelConfig& c = pixels.config();
     const MergerState& m = c.merger;
     eligible_ = c.allowFastSpans && !c.distortion && !c.specularAdd && c.target && c.target->isRenderable() &&
@@ -75,8 +75,7 @@ RectSpan::RectSpan(const PixelPipeline& pixels)
     textured_ = c.sampling[0].texture != nullptr;
 }
 
-bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, const Part* like,
-                       Part* p) const {
+bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, Part* p) {
     if (s.perspective) return false;
     for (uint32_t i = 0; i < 4; ++i) {
         const Plane& d = s.attr[kAttrDiffuse + i];
@@ -96,16 +95,17 @@ bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int
     const Plane& pv = s.attr[kAttrTex + 1];
     if (pu.dy != 0.0f || pv.dx != 0.0f) return false;  // u along x only, v along y only
     // The level and filter follow from the texture's slopes alone (affine planes): the second
-    // triangle of a rectangle mostly has the first one's.
-    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
-    const Plane* other = like ? like->setup->attr + kAttrTex : nullptr;
-    if (other && same(other[0].dx, pu.dx) && same(other[0].dy, pu.dy) && same(other[1].dx, pv.dx) &&
-        same(other[1].dy, pv.dy)) {
-        p->view = like->view;
-        p->sampler = like->sampler;
-    } else {
-        px_.ChooseSampling(0, &s, &p->view, &p->sampler);
+    // triangle of a rectangle, and the rectangles of one draw, mostly have the last one's.
+    const uint32_t slopes[4] = {std::bit_cast<uint32_t>(pu.dx), std::bit_cast<uint32_t>(pu.dy),
+                                std::bit_cast<uint32_t>(pv.dx), std::bit_cast<uint32_t>(pv.dy)};
+    if (!(last_.valid && last_.slopes[0] == slopes[0] && last_.slopes[1] == slopes[1] &&
+          last_.slopes[2] == slopes[2] && last_.slopes[3] == slopes[3])) {
+        px_.ChooseSampling(0, &s, &last_.view, &last_.sampler);
+        std::copy_n(slopes, 4, last_.slopes);
+        last_.valid = true;
     }
+    p->view = last_.view;
+    p->sampler = last_.sampler;
     // u does not change down a column (its row base is the same on every row, but for the sign
     // of a zero, which gives the same fixed value).
     const float ru = s.RowBase(pu, top);
@@ -186,8 +186,8 @@ bool RectSpan::FillOpaque(int32_t left, int32_t top, int32_t right, int32_t bott
     if (!eligible_ || textured_ || left >= right || top >= bottom) return false;
     if (m.blend ? !IsSourceOver(m) : (m.writeMask & 0xF) != 0xF) return false;
     Part parts[2];
-    if (!Prepare(leftPart, left, left + 1, top, nullptr, &parts[0]) ||
-        !Prepare(rightPart, left, left + 1, top, &parts[0], &parts[1]) || parts[0].diffuse != parts[1].diffuse)
+    if (!Prepare(leftPart, left, left + 1, top, &parts[0]) || !Prepare(rightPart, left, left + 1, top, &parts[1]) ||
+        parts[0].diffuse != parts[1].diffuse)
         return false;
     // One flat depth for both triangles (the value the per-pixel routine works out at every pixel).
     const Plane &z0 = leftPart.z, &z1 = rightPart.z;
@@ -254,8 +254,7 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     const int32_t n = right - left;
     if (!eligible_ || n <= 0 || n > kMaxWidth || bottom - top > kMaxHeight) return false;
     Part parts[2];
-    if (!Prepare(leftPart, left, right, top, nullptr, &parts[0]) ||
-        !Prepare(rightPart, left, right, top, &parts[0], &parts[1]))
+    if (!Prepare(leftPart, left, right, top, &parts[0]) || !Prepare(rightPart, left, right, top, &parts[1]))
         return false;
 
     const PixelConfig& cfg = px_.config();
@@ -320,9 +319,51 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
             passesAll = m.depthFunc == CmpFunc::Less ? z0.c < f && z1.c < f : z0.c <= f && z1.c <= f;
     }
 
+    // The common particle and sprite row: its texels read where they lie, blended over the row
+    // whole (every pixel passes), with nothing else to work out.
+    const bool quickRows = oneRun && passThrough && !alphaTest && sourceOver &&
+                           (passesAll || (!depthTest && !depthWrite));
+
+    // Every row such a one (a particle drawn at its size): the rows blended in one call.
+    if (quickRows) {
+        const uint32_t* from[kMaxHeight];
+        uint32_t* to[kMaxHeight];
+        int32_t rows = 0;
+        for (int32_t y = top; y < bottom; ++y, ++rows) {
+            const Part &p0 = parts[0], &p1 = parts[1];
+            const PrimitiveSetup &s0 = *p0.setup, &s1 = *p1.setup;
+            const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
+            const int32_t fv0 = ToFixedTexel(s0.At(v0, s0.RowBase(v0, y), left), p0.view.height);
+            const int32_t fv1 = ToFixedTexel(s1.At(v1, s1.RowBase(v1, y), left), p1.view.height);
+            if (!(uint32_t(fv0) < (p0.view.height << 8) && uint32_t(fv1) < (p1.view.height << 8) &&
+                  fv0 >> 8 == fv1 >> 8))
+                break;
+            from[rows] = p0.view.texels + size_t(fv0 >> 8) * p0.view.pitch + p0.column[0];
+            to[rows] = cfg.target->row32(uint32_t(y)) + left;
+        }
+        if (rows == bottom - top) {
+            const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+            if (done < n)
+                for (int32_t r = 0; r < rows; ++r) SourceOver(kernel, from[r] + done, to[r] + done, n - done, blendArgs);
+            return true;
+        }
+    }
+
     alignas(16) int32_t cv[kRow];
     alignas(16) float z[kRow];
     for (int32_t y = top; y < bottom; ++y) {
+        if (quickRows) {
+            const Part &p0 = parts[0], &p1 = parts[1];
+            const PrimitiveSetup &s0 = *p0.setup, &s1 = *p1.setup;
+            const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
+            const int32_t fv0 = ToFixedTexel(s0.At(v0, s0.RowBase(v0, y), left), p0.view.height);
+            const int32_t fv1 = ToFixedTexel(s1.At(v1, s1.RowBase(v1, y), left), p1.view.height);
+            if (uint32_t(fv0) < (p0.view.height << 8) && uint32_t(fv1) < (p1.view.height << 8) && fv0 >> 8 == fv1 >> 8) {
+                const uint32_t* texels = p0.view.texels + size_t(fv0 >> 8) * p0.view.pitch + p0.column[0];
+                SourceOver(kernel, texels, cfg.target->row32(uint32_t(y)) + left, n, blendArgs);
+                continue;
+            }
+        }
         const int32_t cut = split[y - top] - left;
         const int32_t from[2] = {0, cut}, count[2] = {cut, n - cut};
         // Texels.

@@ -46,16 +46,24 @@ public:
 
 private:
     struct Part;
-    // `like`: a part prepared before, whose sampling choice is taken when the slopes agree.
-    bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, const Part* like,
-                 Part* out) const;
+    bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out);
 
     const PixelPipeline& px_;
     bool eligible_ = false;
     bool textured_ = false;
     StageRecipe recipe_;
     RowKernel rowKernel_;
+    RowsKernel rowsKernel_;
     FilterRow filterRow_;
+    // The last sampling choice and the texture slopes it was made for: the level and filter of
+    // an affine part follow from its slopes alone, and the parts of one draw (a particle group,
+    // a line of glyphs) mostly share them.
+    struct LastSampling {
+        bool valid = false;
+        uint32_t slopes[4] = {};
+        TexelView view;
+        SamplerState sampler;
+    } last_;
 };
 
 }  // namespace platform::gfx

@@ -50,27 +50,44 @@ int32_t RowKernelSse2(const uint32_t* src, uint32_t* dst, int32_t n, const RowKe
     return i;
 }
 
-__attribute__((target("avx2"))) int32_t RowKernelAvx2(const uint32_t* src, uint32_t* dst, int32_t n,
-                                                      const RowKernelArgs& a) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257), k255 = _mm256_set1_epi16(255);
-    const __m256i alphaMask = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i mul16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(a.mul)), zero);
-    const __m256i texMask = _mm256_set1_epi32(int32_t(a.texMask));
-    const __m256i constant = _mm256_set1_epi32(int32_t(a.constant & ~a.texMask));
-    const __m256i force = _mm256_set1_epi32(int32_t(a.force));
-    const bool identity = a.mul == 0xFFFFFFFFu && a.texMask == 0xFFFFFFFFu;
+namespace {
+
+// The AVX2 kernel's constants, set once for any number of rows.
+struct Avx2Row {
+    __m256i zero, k128, k257, k255, alphaMask, mul16, texMask, constant, force;
+    bool identity, blend, forced;
+};
+
+__attribute__((target("avx2"))) inline void InitAvx2Row(const RowKernelArgs& a, Avx2Row* k) {
+    k->zero = _mm256_setzero_si256();
+    k->k128 = _mm256_set1_epi16(128);
+    k->k257 = _mm256_set1_epi16(257);
+    k->k255 = _mm256_set1_epi16(255);
+    k->alphaMask = _mm256_set1_epi32(int32_t(0xFF000000u));
+    k->mul16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(a.mul)), k->zero);
+    k->texMask = _mm256_set1_epi32(int32_t(a.texMask));
+    k->constant = _mm256_set1_epi32(int32_t(a.constant & ~a.texMask));
+    k->force = _mm256_set1_epi32(int32_t(a.force));
+    k->identity = a.mul == 0xFFFFFFFFu && a.texMask == 0xFFFFFFFFu;
+    k->blend = a.blend;
+    k->forced = a.force != 0;
+}
+
+__attribute__((target("avx2"), always_inline)) inline int32_t Avx2RowRun(const Avx2Row& k, const uint32_t* src,
+                                                                         uint32_t* dst, int32_t n) {
+    const __m256i zero = k.zero, k128 = k.k128, k257 = k.k257, k255 = k.k255, alphaMask = k.alphaMask;
+    const __m256i force = k.force;
 #define QX_DIV255_256(x) _mm256_mulhi_epu16(_mm256_add_epi16((x), k128), k257)
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (!identity) {
-            const __m256i lo = QX_DIV255_256(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), mul16));
-            const __m256i hi = QX_DIV255_256(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), mul16));
-            s = _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), texMask), constant);
+        if (!k.identity) {
+            const __m256i lo = QX_DIV255_256(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), k.mul16));
+            const __m256i hi = QX_DIV255_256(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), k.mul16));
+            s = _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), k.texMask), k.constant);
         }
         __m256i* d = reinterpret_cast<__m256i*>(dst + i);
-        if (!a.blend) {
+        if (!k.blend) {
             _mm256_storeu_si256(d, _mm256_or_si256(s, force));
             continue;
         }
@@ -80,7 +97,7 @@ __attribute__((target("avx2"))) int32_t RowKernelAvx2(const uint32_t* src, uint3
             continue;
         }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
-            if (a.force) _mm256_storeu_si256(d, _mm256_or_si256(_mm256_loadu_si256(d), force));
+            if (k.forced) _mm256_storeu_si256(d, _mm256_or_si256(_mm256_loadu_si256(d), force));
             continue;
         }
         const __m256i t = _mm256_or_si256(_mm256_loadu_si256(d), force);
@@ -98,9 +115,39 @@ __attribute__((target("avx2"))) int32_t RowKernelAvx2(const uint32_t* src, uint3
     return i;
 }
 
+}  // namespace
+
+__attribute__((target("avx2"))) int32_t RowKernelAvx2(const uint32_t* src, uint32_t* dst, int32_t n,
+                                                      const RowKernelArgs& a) {
+    Avx2Row k;
+    InitAvx2Row(a, &k);
+    return Avx2RowRun(k, src, dst, n);
+}
+
+__attribute__((target("avx2"))) int32_t RowsKernelAvx2(const uint32_t* const* src, uint32_t* const* dst,
+                                                       int32_t rows, int32_t n, const RowKernelArgs& a) {
+    Avx2Row k;
+    InitAvx2Row(a, &k);
+    int32_t done = 0;
+    for (int32_t r = 0; r < rows; ++r) done = Avx2RowRun(k, src[r], dst[r], n);
+    return rows > 0 ? done : n & ~7;
+}
+
+int32_t RowsKernelSse2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows, int32_t n,
+                       const RowKernelArgs& a) {
+    int32_t done = n & ~3;
+    for (int32_t r = 0; r < rows; ++r) done = RowKernelSse2(src[r], dst[r], n, a);
+    return done;
+}
+
 RowKernel BestRowKernel() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? &RowKernelAvx2 : &RowKernelSse2;
+}
+
+RowsKernel BestRowsKernel() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &RowsKernelAvx2 : &RowsKernelSse2;
 }
 
 }  // namespace platform::gfx

@@ -23,4 +23,13 @@ int32_t RowKernelAvx2(const uint32_t* src, uint32_t* dst, int32_t n, const RowKe
 using RowKernel = int32_t (*)(const uint32_t*, uint32_t*, int32_t, const RowKernelArgs&);
 RowKernel BestRowKernel();
 
+// The same over `rows` rows of `n` pixels (src[r] onto dst[r]), the constants set once: answers
+// how many pixels of each row it did (the same number for every row).
+int32_t RowsKernelSse2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows, int32_t n,
+                       const RowKernelArgs& a);
+int32_t RowsKernelAvx2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows, int32_t n,
+                       const RowKernelArgs& a);
+using RowsKernel = int32_t (*)(const uint32_t* const*, uint32_t* const*, int32_t, int32_t, const RowKernelArgs&);
+RowsKernel BestRowsKernel();
+
 }  // namespace platform::gfx

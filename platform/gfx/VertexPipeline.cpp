@@ -58,6 +58,16 @@ inline void Normalize3(float* v) {
     }
 }
 
+// A colour channel's byte as the unlit vertex passes it on: FloatToByte of its 0..1 value, one
+// table entry a byte.
+struct ChannelTable {
+    float v[256] = {};
+    constexpr ChannelTable() {
+        for (uint32_t i = 0; i < 256; ++i) v[i] = float(FloatToByte(float(i) / 255.0f));
+    }
+};
+constexpr ChannelTable kChannelBytes;
+
 inline void ColorToFloats(Color c, float* out) {  // RGBA 0..1
     out[0] = float(ChR(c)) / 255.0f;
     out[1] = float(ChG(c)) / 255.0f;
@@ -125,6 +135,15 @@ VertexPipeline::VertexPipeline(const DeviceState& st, uint32_t fvf, uint32_t sta
                        gen == TexCoordIndexFlags::CameraSpaceReflectionVector;
     }
 
+    for (uint32_t s = 0; s < stages_; ++s) {
+        StageSource& src = stageSource_[s];
+        const uint32_t idx = st.tss(s, TextureStageState::TexCoordIndex);
+        src.set = idx & 0xFFFF;
+        src.gen = idx & 0xFFFF0000u;
+        src.floats = src.set < texSets_ ? FvfTexCoordFloats(fvf, src.set) : 0;
+        src.transform = (st.tss(s, TextureStageState::TextureTransformFlags) & 0xFF) != 0;
+    }
+
     if (pretransformed_) return;
     const uint32_t vb = st.rs(RenderState::VertexBlend);
     if (vb >= VertexBlendFlags::Weights1 && vb <= VertexBlendFlags::Weights3 && betas_ > 0) blendWeights_ = vb;
@@ -133,6 +152,9 @@ VertexPipeline::VertexPipeline(const DeviceState& st, uint32_t fvf, uint32_t sta
         NormalMatrix(worldView_[k], normalMatrix_[k]);
     }
     ColorToFloats(st.rs(RenderState::Ambient), &ambient_.r);
+    plain_ = blendWeights_ == 0 && !lighting_ && !normalsUsed_;
+    for (uint32_t s = 0; s < stages_; ++s)
+        plain_ = plain_ && stageSource_[s].gen != TexCoordIndexFlags::CameraSpacePosition;
     if (!lighting_) return;
     for (uint32_t i = 0; i < kMaxLights; ++i) {
         const LightSlot& slot = st.lights[i];
@@ -250,7 +272,56 @@ void VertexPipeline::Light(const float* pos, const float* n, bool hasNormal, con
     outSpecular[3] = float(FloatToByte(ms[3]));
 }
 
+void VertexPipeline::ProcessPlain(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const {
+    const Matrix& worldView = worldView_[0];
+    const Matrix& projection = st_.projection;
+    const Color noDiffuse = 0xFFFFFFFFu, noSpecular = 0u;
+    for (uint32_t vi = 0; vi < count; ++vi) {
+        const uint8_t* v = data + size_t(vi) * stride;
+        ProcessedVertex& o = out[vi];
+        const float p[3] = {Load(v), Load(v + 4), Load(v + 8)};
+        float cam[4];
+        TransformPoint(worldView, p, cam);
+        TransformPoint(projection, cam, &o.x);
+        const auto channels = [](Color c, float* to) {
+            to[0] = kChannelBytes.v[ChR(c)];
+            to[1] = kChannelBytes.v[ChG(c)];
+            to[2] = kChannelBytes.v[ChB(c)];
+            to[3] = kChannelBytes.v[ChA(c)];
+        };
+        channels(hasDiffuse_ ? LoadU(v + offDiffuse_) : noDiffuse, o.attr + kAttrDiffuse);
+        channels(hasSpecular_ ? LoadU(v + offSpecular_) : noSpecular, o.attr + kAttrSpecular);
+        for (uint32_t s = 0; s < stages_; ++s) {
+            const StageSource& src = stageSource_[s];
+            float tc[4] = {0, 0, 0, 0};
+            // No camera-space source here: every stage reads its set of the vertex.
+            if (src.floats == 2) {  // the usual u, v
+                tc[0] = Load(v + offTex_[src.set]);
+                tc[1] = Load(v + offTex_[src.set] + 4);
+                tc[2] = 1.0f;
+            } else if (src.floats > 0) {
+                const uint8_t* t = v + offTex_[src.set];
+                for (uint32_t k = 0; k < src.floats; ++k) tc[k] = Load(t + 4 * k);
+                if (src.floats == 1) tc[1] = 1.0f;
+                else if (src.floats == 3) tc[3] = 1.0f;
+            }
+            if (src.transform) {
+                const Matrix& m = st_.textureMatrices[s];
+                float r[4];
+                for (int j = 0; j < 4; ++j)
+                    r[j] = tc[0] * m.m[0][j] + tc[1] * m.m[1][j] + tc[2] * m.m[2][j] + tc[3] * m.m[3][j];
+                std::memcpy(tc, r, sizeof r);
+            }
+            std::memcpy(o.attr + kAttrTex + 4 * s, tc, sizeof tc);
+        }
+    }
+}
+
 void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const {
+    if (plain_) {
+        ProcessPlain(data, stride, count, out);
+        return;
+    }
     for (uint32_t vi = 0; vi < count; ++vi) {
         const uint8_t* v = data + size_t(vi) * stride;
         ProcessedVertex& o = out[vi];
@@ -302,22 +373,27 @@ void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t coun
             o.w = clip[3];
         }
         // Colours
-        float vd[4] = {1, 1, 1, 1}, vs[4] = {0, 0, 0, 0};
-        if (hasDiffuse_) ColorToFloats(LoadU(v + offDiffuse_), vd);
-        if (hasSpecular_) ColorToFloats(LoadU(v + offSpecular_), vs);
         if (lighting_) {
+            float vd[4] = {1, 1, 1, 1}, vs[4] = {0, 0, 0, 0};
+            if (hasDiffuse_) ColorToFloats(LoadU(v + offDiffuse_), vd);
+            if (hasSpecular_) ColorToFloats(LoadU(v + offSpecular_), vs);
             Light(cam, ncam, hasNormal_, hasDiffuse_ ? vd : nullptr, hasSpecular_ ? vs : nullptr,
                   o.attr + kAttrDiffuse, o.attr + kAttrSpecular);
         } else {
-            for (int c = 0; c < 4; ++c) {
-                o.attr[kAttrDiffuse + c] = float(FloatToByte(vd[c]));
-                o.attr[kAttrSpecular + c] = float(FloatToByte(vs[c]));
-            }
+            // Unlit: each channel's byte as it is (white and black without the colours).
+            const auto channels = [](Color c, float* out) {
+                out[0] = kChannelBytes.v[ChR(c)];
+                out[1] = kChannelBytes.v[ChG(c)];
+                out[2] = kChannelBytes.v[ChB(c)];
+                out[3] = kChannelBytes.v[ChA(c)];
+            };
+            channels(hasDiffuse_ ? LoadU(v + offDiffuse_) : 0xFFFFFFFFu, o.attr + kAttrDiffuse);
+            channels(hasSpecular_ ? LoadU(v + offSpecular_) : 0u, o.attr + kAttrSpecular);
         }
         // Texture coordinates per stage
         for (uint32_t s = 0; s < stages_; ++s) {
-            const uint32_t idx = st_.tss(s, TextureStageState::TexCoordIndex);
-            const uint32_t set = idx & 0xFFFF, gen = idx & 0xFFFF0000u;
+            const StageSource& src = stageSource_[s];
+            const uint32_t set = src.set, gen = src.gen;
             float tc[4] = {0, 0, 0, 0};
             if (gen == TexCoordIndexFlags::CameraSpaceNormal && !pretransformed_) {
                 tc[0] = ncam[0];
@@ -345,15 +421,14 @@ void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t coun
                 tc[2] = E[2] - 2.0f * d * n[2];
                 tc[3] = 1.0f;
             } else if (set < texSets_) {
-                const uint32_t nf = FvfTexCoordFloats(fvf_, set);
+                const uint32_t nf = src.floats;
                 const uint8_t* t = v + offTex_[set];
                 for (uint32_t k = 0; k < nf; ++k) tc[k] = Load(t + 4 * k);
                 if (nf == 1) tc[1] = 1.0f;
                 else if (nf == 2) tc[2] = 1.0f;
                 else if (nf == 3) tc[3] = 1.0f;
             }
-            const uint32_t flags = st_.tss(s, TextureStageState::TextureTransformFlags);
-            if ((flags & 0xFF) != 0) {
+            if (src.transform) {
                 const Matrix& m = st_.textureMatrices[s];
                 float r[4];
                 for (int j = 0; j < 4; ++j)

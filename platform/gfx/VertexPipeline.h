@@ -30,6 +30,8 @@ public:
     VertexPipeline(const DeviceState& state, uint32_t fvf, uint32_t stages);
 
     bool pretransformed() const { return pretransformed_; }
+    // Whether the vertices take the short unlit loop (cheap to process again).
+    bool plain() const { return plain_; }
     uint32_t attrCount() const { return kAttrTex + 4 * stages_; }
 
     // Processes `count` vertices starting at `data` with `stride` bytes between them.
@@ -63,6 +65,17 @@ private:
     ColorValue ambient_;
     // Vertex layout
     uint32_t betas_ = 0, offNormal_ = 0, offDiffuse_ = 0, offSpecular_ = 0, offTex_[8] = {}, texSets_ = 0;
+    // Per stage, read once: the coordinate source (generated, or a set of the vertex and its
+    // number of floats) and whether the texture matrix applies.
+    struct StageSource {
+        uint32_t gen = 0, set = 0, floats = 0;
+        bool transform = false;
+    };
+    StageSource stageSource_[kMaxTextureStages];
+    // Transformed, unlit, no blending, coordinates from the vertex only (particles, sprites in
+    // the scene, unlit meshes): the short loop.
+    bool plain_ = false;
+    void ProcessPlain(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const;
     bool hasNormal_, hasDiffuse_, hasSpecular_;
 };
 

@@ -5,8 +5,10 @@
 // carry different colours, in every filter, blend, alpha-test and depth mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "GfxTestSupport.h"
@@ -424,6 +426,109 @@ TEST(RectRoadTest, OneColourFillsGiveThePixelsOfTheGeneralRoad) {
                                  << first % kW << "," << first / kW << " road " << std::hex << road[first]
                                  << " general " << general[first];
         }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// A particle group in one indexed draw (more vertices than the drawer keeps at a time):
+// particles of every width and height up to 19 x 11 at whole and sub-pixel places, most drawn at
+// their size (a texel a pixel, blended row by row straight from the texture), some reaching
+// past the texture's rows or columns, some tinted, some leaving the target; over no depth test,
+// in front of the cleared depths, and at and behind them.
+struct ParticleCase {
+    const char* name;
+    uint32_t destBlend;
+    uint32_t zFunc;  // 0: no depth test
+    float z[3];      // the particles' depths in turn
+};
+
+// `fast`: one draw through the rectangle road; else the triangle road, a hundred particles a draw
+// and the last triangles one draw each.
+std::vector<uint32_t> RenderParticles(const ParticleCase& c, bool fast) {
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
+    dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF203040u, 0.5f, 0);
+    const RoadCase states{c.name, true, Blend::SrcAlpha, c.destBlend, 0, c.zFunc, false, TextureOp::Modulate,
+                          TextureArg::Texture, TextureArg::Diffuse, TextureOp::Modulate, TextureAddress::Border};
+    SetRoadCaseStates(dev.get(), states, 0, 0, TextureArg::Texture, TextureArg::Diffuse);
+    constexpr uint32_t kTex = 16;
+    uint32_t s = 31;
+    std::vector<uint32_t> texels(kTex * kTex);
+    for (uint32_t& t : texels) t = Next(s) * 2654435761u;
+    for (uint32_t i = 0; i < kTex; ++i) texels[i * 5 % texels.size()] |= 0xFF000000u;  // some opaque
+    auto tex = MakeTexture(dev.get(), kTex, kTex, texels);
+    dev->SetTexture(0, tex.get());
+    SetPixelView(dev.get());
+    std::vector<VertexXyzDiffuseTex1> v;
+    std::vector<uint16_t> idx;
+    constexpr int kParticles = 560;
+    const float offsets[] = {0.0f, 0.5f, 0.25f, 0.75f};
+    for (int i = 0; i < kParticles; ++i) {
+        const int w = 1 + i % 19, h = 1 + (i * 7) % 11;
+        const float x0 = float(int(Next(s) % (kW + 10)) - 8) + offsets[i % 4];
+        const float y0 = float(int(Next(s) % (kH + 8)) - 6) + offsets[(i / 4) % 4];
+        const float tx = float(i % 7 == 3 ? kTex - w / 2 : Next(s) % (kTex - std::min<uint32_t>(kTex - 1, w)));
+        const float ty = float(i % 9 == 4 ? -2 : int(Next(s) % (kTex - std::min<uint32_t>(kTex - 1, h))));
+        const float u0 = tx / kTex, u1 = (tx + float(w)) / kTex, v0 = ty / kTex, v1 = (ty + float(h)) / kTex;
+        const Color colour = i % 4 == 1 ? 0xC080FF40u : 0xFFFFFFFFu;
+        const float z = c.z[i % 3];
+        const uint16_t b = uint16_t(v.size());
+        v.push_back({x0, y0, z, colour, u0, v0});
+        v.push_back({x0 + float(w), y0, z, colour, u1, v0});
+        v.push_back({x0 + float(w), y0 + float(h), z, colour, u1, v1});
+        v.push_back({x0, y0 + float(h), z, colour, u0, v1});
+        for (int k : {0, 1, 3, 2, 3, 1}) idx.push_back(uint16_t(b + k));
+    }
+    // Last, triangles that reach back to the first particles' vertices and join vertices 1024
+    // apart (a long draw keeps its vertices a while, and must not mix up those that share a place).
+    const uint16_t last[] = {0, 1025, 2, 5, 2000, 1029, 1024, 0, 2048, 7, 1031, 2055};
+    dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+    if (fast) {
+        idx.insert(idx.end(), std::begin(last), std::end(last));
+        const uint32_t triangles = uint32_t(idx.size() / 3);
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(v.size()), triangles,
+                                              idx.data(), Format::Index16, v.data(), sizeof(v[0])),
+                  kOk);
+    } else {
+        constexpr int kPerDraw = 100;
+        for (int p = 0; p < kParticles; p += kPerDraw) {
+            const int count = std::min(kPerDraw, kParticles - p);
+            std::vector<uint16_t> part(idx.begin() + 6 * p, idx.begin() + 6 * (p + count));
+            for (uint16_t& k : part) k = uint16_t(k - 4 * p);
+            EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(4 * count), uint32_t(2 * count),
+                                                  part.data(), Format::Index16, &v[4 * size_t(p)], sizeof(v[0])),
+                      kOk);
+        }
+        for (size_t t = 0; t < std::size(last); t += 3) {
+            const VertexXyzDiffuseTex1 tri[3] = {v[last[t]], v[last[t + 1]], v[last[t + 2]]};
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, sizeof(tri[0])), kOk);
+        }
+    }
+    dev->SetTexture(0, nullptr);
+    return ReadBackBuffer(dev.get());
+}
+
+TEST(RectRoadTest, ParticlesOfEverySizeGiveThePixelsOfTheTriangleRoad) {
+    const ParticleCase cases[] = {
+        {"source over, no depth test", Blend::InvSrcAlpha, 0, {0.3f, 0.3f, 0.3f}},
+        {"source over, in front of the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual, {0.3f, 0.2f, 0.4f}},
+        {"source over, at and behind the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual, {0.3f, 0.5f, 0.7f}},
+        {"additive", Blend::One, CmpFunc::LessEqual, {0.3f, 0.3f, 0.3f}},
+    };
+    for (const ParticleCase& c : cases) {
+        const auto road = RenderParticles(c, true);
+        const auto general = RenderParticles(c, false);
+        size_t diffs = 0, first = 0;
+        for (size_t i = 0; i < road.size(); ++i)
+            if (road[i] != general[i] && diffs++ == 0) first = i;
+        EXPECT_EQ(diffs, 0u) << c.name << ": first at " << first % kW << "," << first / kW << " road " << std::hex
+                             << road[first] << " general " << general[first];
+    }
 }
 
 }  // namespace
