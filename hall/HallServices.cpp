@@ -75,6 +75,7 @@ HallServices LeastBodies() {
                     &s.GoldTopTen, &s.StartCheckPrize, &s.GetCheckPrize, &s.RevRegister, &s.SynthesizeGoods,
                     &s.RevRoseContribute, &s.ChangeRoseNum, &s.GetLimitRoseNum, &s.chooseEnterGame, &s.LastGameTip})
         *h = none;
+    s.RevRegister = Mod_Room::RevRegister;
     s.GetGameIp = [](const HallFields&, bool) {};
     s.TellGameAboutPropChang = [](const std::u16string&) {};
     auto noneGame = [](const std::u16string&, const HallFields&) {};

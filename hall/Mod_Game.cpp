@@ -16,6 +16,8 @@
 #include "hall/Mod_RoomMsg.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
+#include "hall/RegistForm.h"
+#include "hall/RegistInputRules.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/clsIniFile.h"
@@ -144,6 +146,10 @@ int MainAt(const ProgramPlace& place, const std::u16string& cmdLine) {
     DataPath = FromUtf8(InFolder("data/"));
     IniPath = FromUtf8(InFolder("ini/"));
     UserPath = FromUtf8(InFolder("user/"));
+    // The banned words are read before the error traps go on.
+    frmRegist::BannedWords.clear();
+    frmRegist::ReadFuckWords();
+    frmRegist::InitRegistFrm();
     if (!platform::sys::FolderExists(ToUtf8(UserPath))) platform::sys::CreateFolder(ToUtf8(UserPath));
 
     Mod_Room::HallOnline = Mod_Room::HallReconnecting = false;
@@ -230,6 +236,7 @@ void InitGlobals() {
     Mod_Room::HallMode = false;
     Mod_Room::KeepAliveCurrTime = 0;
     Mod_Room::RegistConnected = false;
+    Mod_Room::registinfo = {};
     Mod_Room::ResetMailbox();
 }
 
