@@ -5,10 +5,12 @@
 
 #include <cctype>
 
+#include "hall/GameLink.h"
 #include "hall/HallWindows.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomMsg.h"
+#include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/clsIniFile.h"
@@ -141,6 +143,9 @@ void ExitQuery_ButtonClick(int16_t window, int16_t button) {
     Mod_Room::KeepAliveCurrTime = 0;
     Mod_Room::HallOnline = false;
     Mod_Room::HallReconnecting = false;
+    LobbyStep("ExitQuery_ButtonClick", [] {
+        if (!myinfo.gameExe.empty()) TellGameExit(myinfo.gameExe, 1, u"");
+    });
     eo::ExitChoice = button == 1 ? 1 : 2;
     for (int16_t w : {eo::RoomForm, eo::ExitQueryForm, eo::RoomShopForm, eo::RoomPropForm, eo::RoomCheckForm,
                       eo::RoomMsgForm, eo::MessageListForm, eo::MessageDetailForm})
@@ -172,6 +177,13 @@ std::u16string TheSelect(int32_t x, int32_t y) {
 }
 
 void GetFormIndex(const std::u16string& key, int16_t& window, int16_t& index, std::u16string& kind) {
+    // A number beyond 16 bits names no window or control: the key changes nothing.
+    auto number16 = [](const std::u16string& digits, int16_t& out) {
+        const double v = platform::text::Val(digits);
+        if (v > 32767) return false;
+        out = static_cast<int16_t>(v);
+        return true;
+    };
     auto digitsFrom = [&](size_t at) {
         size_t end = at;
         while (end < key.size() && key[end] >= u'0' && key[end] <= u'9') ++end;
@@ -179,7 +191,7 @@ void GetFormIndex(const std::u16string& key, int16_t& window, int16_t& index, st
     };
     if (key.rfind(u"Form", 0) == 0) {
         const size_t end = digitsFrom(4);
-        if (end > 4) window = static_cast<int16_t>(platform::text::Val(key.substr(4, end - 4)));
+        if (end > 4) number16(key.substr(4, end - 4), window);
         return;
     }
     const size_t bar = key.find(u'_');
@@ -187,9 +199,11 @@ void GetFormIndex(const std::u16string& key, int16_t& window, int16_t& index, st
     size_t digit = bar + 1;
     while (digit < key.size() && !(key[digit] >= u'0' && key[digit] <= u'9')) ++digit;
     if (digit >= key.size() || digitsFrom(digit) != key.size()) return;
-    window = static_cast<int16_t>(platform::text::Val(key.substr(0, bar)));
+    int16_t w = 0, i = 0;
+    if (!number16(key.substr(0, bar), w) || !number16(key.substr(digit), i)) return;
+    window = w;
+    index = i;
     kind = key.substr(bar + 1, digit - bar - 1);
-    index = static_cast<int16_t>(platform::text::Val(key.substr(digit)));
 }
 
 bool IsFormBottom(int16_t window) { return window == eo::RoomForm; }

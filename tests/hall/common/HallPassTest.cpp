@@ -62,6 +62,27 @@ protected:
     }
 };
 
+TEST(HallSelectionKey, KeysAreReadIntoWindowIndexAndKind) {
+    struct Case {
+        const char16_t* key;
+        int16_t window, index;
+        const char16_t* kind;
+    };
+    // Unchanged values start at 7, 8, "x".
+    const Case cases[] = {{u"Form3", 3, 8, u"x"},          {u"2_Picture14", 2, 14, u"Picture"},
+                          {u"11_Button1", 11, 1, u"Button"}, {u"Menu1", 7, 8, u"x"},
+                          {u"", 7, 8, u"x"},                 {u"12_Button", 7, 8, u"x"},
+                          {u"Form99999", 7, 8, u"x"},        {u"1_Label70000", 7, 8, u"x"}};
+    for (const Case& c : cases) {
+        int16_t window = 7, index = 8;
+        std::u16string kind = u"x";
+        Mod_Function::GetFormIndex(c.key, window, index, kind);
+        EXPECT_EQ(window, c.window) << platform::text::ToUtf8(c.key);
+        EXPECT_EQ(index, c.index) << platform::text::ToUtf8(c.key);
+        EXPECT_EQ(kind, c.kind) << platform::text::ToUtf8(c.key);
+    }
+}
+
 TEST_F(HallPass, OnlyTheTopmostWindowUnderThePointerIsActiveEdgesIncluded) {
     const int16_t low = NewWindow(10, 10, 100, 80), high = NewWindow(60, 40, 100, 80);
     FrameAt(160, 120);  // the right and bottom edge of the upper window
