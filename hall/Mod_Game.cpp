@@ -1,6 +1,8 @@
 // The platform client's start and end.
 #include "hall/Mod_Game.h"
 
+#include <FreeImage.h>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -9,7 +11,9 @@
 #include "hall/HallServices.h"
 #include "hall/LoginStageWindows.h"
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomMsg.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
 #include "hall/RegistForm.h"
@@ -193,6 +197,15 @@ bool InitHall() {
         objects.ui->InitDX(Mod_EngineOper::UiDevice(), MainWindow, font, u"", "");
         objects.ui->CreateFont(font, u"雅黑");
     });
+    Mod_EngineOper::SetUiToolkit(objects.ui.get());
+    // The skin "dating": its text beside the UI description, its bitmap engine picture 7:110.
+    GameStep("InitHall", [&] {
+        const std::u16string skin = Mod_Form::ReadBase64File(ToUtf8(DataPath) + "UI/Skin.xml");
+        const auto dibs = mod_QuillonEx::GetPictureDibs(7, 110);
+        FIBITMAP* image = dibs.Images.empty() || !dibs.Images[0] ? nullptr : FreeImage_Clone(dibs.Images[0]);
+        objects.ui->LoadSkinEx(u"dating", skin, image);
+    });
+    GameStep("InitHall", [] { LoadHallUi(DataPath + u"UI/dating.xml"); });
     objects.net = std::make_unique<NW_clsNetWork>();
     objects.net->SetLogPath(FromUtf8(LogFolder));
     Mod_Form::InitFormTable();
@@ -224,6 +237,7 @@ void InitGlobals() {
     Mod_Room::KeepAliveCurrTime = 0;
     Mod_Room::RegistConnected = false;
     Mod_Room::registinfo = {};
+    Mod_Room::ResetMailbox();
 }
 
 void LoadServerList() {
@@ -289,6 +303,7 @@ void ReleaseObjects() {
     if (LogOn) CloseTraceLog();
     StartObjects& objects = Objects();
     if (objects.ui) GameStep("ReleaseObjects", [&] { objects.ui->Unload(); });
+    Mod_EngineOper::SetUiToolkit(nullptr);
     objects.ui.reset();
     BindMsgRecvEx(nullptr);
     objects.net.reset();
