@@ -1,12 +1,14 @@
 #include "hall/RegistForm.h"
 
+#include <algorithm>
+
 #include "hall/LoginStageWindows.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
+#include "hall/RegistInputRules.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Clock.h"
-#include "hall/RegistInputRules.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 
