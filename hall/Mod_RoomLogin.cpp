@@ -8,6 +8,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
+#include "hall/RegistForm.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/clsIniFile.h"
 #include "netclient/NW_clsNetWork.h"
@@ -179,6 +180,7 @@ void RegistConnectRoom() {
         RegistPending = RegistTries = 0;
         RegistTryTime = 0;
         platform::sys::Trap(proc, kModule, [&] { w.SetRegistSubmit(401, true); });
+        platform::sys::Trap(proc, kModule, [] { frmRegist::SetSubmitButton(401, true); });
         return;
     }
     if (RegistTries <= 10) {
@@ -194,6 +196,7 @@ void RegistConnectRoom() {
     RegistPending = RegistTries = 0;
     RegistTryTime = 0;
     platform::sys::Trap(proc, kModule, [&] { w.SetRegistSubmit(401, true); });
+    platform::sys::Trap(proc, kModule, [] { frmRegist::SetSubmitButton(401, true); });
     platform::sys::Trap(proc, kModule, [&] { net.Disconnect(); });
     Mod_Game::LogDebug(u"RegistConnectRoom \u8d85\u8fc7\u6700\u5927\u6b21\u6570""10\u6b21,\u65ad\u5f00\u8fde\u63a5\u767b\u9646");
     platform::sys::Trap(proc, kModule, [&] {

@@ -4,6 +4,7 @@
 // goes to the check cache. A submit that waited for the check is finished or refused, and its
 // waiting mark cleared, by the answer.
 #include <array>
+#include <functional>
 
 #include "hall/LoginStageWindows.h"
 #include "hall/Mod_Room.h"

@@ -1,8 +1,14 @@
 #include "hall/RegistForm.h"
 
+#include <algorithm>
+
 #include "hall/LoginStageWindows.h"
+#include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
+#include "hall/MsgRecvEx.h"
 #include "hall/RegistInputRules.h"
+#include "netclient/NW_clsNetWork.h"
+#include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 
@@ -59,6 +65,42 @@ int32_t TagValue(const std::u16string& tag) {
         v = v * 10 + (c - u'0');
     }
     return v;
+}
+
+void SetSubmitButton(int32_t picture, bool enabled) {
+    RegistPicture(Buttons(4), picture);
+    Buttons(4).Enabled = enabled;
+    Notify();
+}
+
+void OpenFromLoginLink() {
+    LoginStageWindows& w = LoginWindows();
+    if (w.RegistVisible()) {
+        RegistFormState().Focused = 0;
+        w.SetRegistVisible(false);
+        Notify();
+        return;
+    }
+    w.SetRegistVisible(true);
+    InitData();
+    if (w.RegistTag().empty()) {
+        SetSubmitButton(403, false);
+        // Answers owed by an earlier connection never come.
+        RegistFormState().SentForCheck = {};
+        Mod_Room::HallServerIp = Mod_Room::ServerIp;
+        Mod_Room::HallServerPort = Mod_Room::ServerPort;
+        platform::sys::Trap("Lbl_Register_Click", "frmSplash",
+                            [] { MsgRecvEx().ConnectEx(Mod_Room::HallServerIp, Mod_Room::HallServerPort, 0); });
+        Mod_Room::RegistPending = -1;
+        Mod_Room::RegistTryTime = platform::sys::timeGetTime();
+        Mod_Room::RegistTries = 1;
+        w.SetRegistTag(u"1");
+        Mod_EngineOper::RegistRetryState = 0;
+        Mod_Room::RegistConnected = false;
+        Mod_Room::KeepAliveCurrTime = platform::sys::timeGetTime();
+    }
+    RegistFormState().Focused = 0;
+    SetFocus(1);
 }
 
 void InitRegistFrm() {

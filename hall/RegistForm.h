@@ -56,7 +56,6 @@ struct Form {
     bool LabTipVisible = false;  // "CapsLock大写键已开启"
     bool TimerEnabled = false;   // the 50 ms CapsLock watch
     int16_t Focused = 0;         // the box with the focus, 0 none
-    std::u16string Tag;          // "1" once a hall connection was opened for it
     // Texts sent for checking and not yet answered: [0] accounts (operation 2), [1] nicknames (3).
     std::array<std::deque<std::u16string>, 2> SentForCheck;
 
@@ -76,9 +75,17 @@ void Notify();
 // A tag text read as a number by its leading digits ("" reads 0).
 int32_t TagValue(const std::u16string& tag);
 
+// The submit button's picture and whether it takes presses.
+void SetSubmitButton(int32_t picture, bool enabled);
+
 // ---- the window's own handlers
 void InitRegistFrm();  // the layout, once
 void InitData();       // the reset of every opening and closing
+// The login window's register link (which acts only while the login button is enabled, and
+// places the window): hides a shown window; otherwise shows it reset and, the first time (the
+// window's tag in LoginStageWindows empty), opens the hall connection, whose loop
+// Mod_Room::RegistConnectRoom then looks after; box 1 gets the focus.
+void OpenFromLoginLink();
 // Gives box `index` the focus: the box that had it is left (its check runs), then the rule of
 // the new one shows. 0 takes the focus out of the boxes.
 void SetFocus(int16_t index);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "hall/AccountJudge.h"
 #include "hall/Mod_Game.h"

@@ -394,6 +394,36 @@ TEST_F(Regist, SubmitWithAnEmptyBoxIsRefusedAtOnce) {
     EXPECT_EQ(TextBoxs(1).Tag, u"0");
 }
 
+TEST_F(Regist, RegisterLinkOpensTheConnectionOnce) {
+    StartPeer();
+    windows_.registTag.clear();
+    windows_.registVisible = false;
+    OpenFromLoginLink();
+    EXPECT_TRUE(windows_.registVisible);
+    EXPECT_EQ(windows_.registTag, u"1");
+    EXPECT_EQ(Buttons(4).Picture, 403);
+    EXPECT_FALSE(Buttons(4).Enabled);
+    EXPECT_EQ(Window().Focused, 1);
+    EXPECT_EQ(Labels(10).Caption, u"\uff08\u5b57\u6bcd\u5f00\u5934\uff0c6-16\u4e2a\u5b57\u7b26\uff09");
+    ASSERT_TRUE(PollUntil([] {
+        Mod_Room::RegistConnectRoom();
+        return Mod_Room::RegistPending == 0;
+    }));
+    EXPECT_TRUE(Mod_Room::RegistConnected);
+    EXPECT_TRUE(peer_.WaitConnections(1));
+    EXPECT_EQ(Buttons(4).Picture, 401);
+    EXPECT_TRUE(Buttons(4).Enabled);
+    OpenFromLoginLink();  // the link toggles the window
+    EXPECT_FALSE(windows_.registVisible);
+    TextBoxs_Type(1, u"abc");
+    OpenFromLoginLink();
+    EXPECT_TRUE(windows_.registVisible);
+    EXPECT_EQ(TextBoxs(1).Text, u"");
+    EXPECT_TRUE(Buttons(4).Enabled);
+    EXPECT_EQ(Mod_Room::RegistPending, 0);  // no second connection
+    EXPECT_EQ(peer_.Connections(), 1);
+}
+
 // The whole registration against the peer's state file, then a login with the new account.
 TEST_F(Regist, NewcomerRegistersAndLogsInThroughThePeer) {
     const auto state = dir_ / "hall-state.txt";

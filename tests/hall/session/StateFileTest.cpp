@@ -91,8 +91,9 @@ TEST_F(StateFile, SecondLoginElsewhereEndsTheFirstSession) {
     for (int i = 0; i < 1000 && other.GetConnectState() != 7; ++i) other.Poll(5);
     other.SendMessage(10, 1, 0,
                       u"1\0"s u"1\0"s u"abcdef\0"s + Mod_MD5::MD5Text(Mod_MD5::MD5Text(u"pw9secret")) + u"\0"s + kMachineCode, 0);
+    // Once the first session is closed its polls return at once: the other connection's poll waits.
     ASSERT_TRUE(PollUntil([&] {
-        other.Poll(0);
+        other.Poll(5);
         return !calls_.empty() && otherIn;
     }));
     EXPECT_EQ(calls_[0], u"ShowRoomMsg:\u60a8\u7684\u8d26\u53f7\u5728\u5176\u5b83\u5730\u65b9\u767b\u9646\u4e86\uff01");
