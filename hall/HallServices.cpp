@@ -1,6 +1,8 @@
 #include "hall/HallServices.h"
 
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Game.h"
+#include "platform/window/Window.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/logins/RememberedLogins.h"
 
@@ -8,8 +10,15 @@ namespace {
 
 HallServices LeastBodies() {
     HallServices s;
-    s.SetMainCaption = [](const std::u16string&) {};
-    s.SetMainVisible = [](bool) {};
+    // The main window as the start made it: its caption and whether it shows.
+    s.SetMainCaption = [](const std::u16string& caption) {
+        if (Mod_Game::MainWindow) platform::window::SetWindowText(Mod_Game::MainWindow, caption);
+    };
+    s.SetMainVisible = [](bool visible) {
+        if (Mod_Game::MainWindow)
+            platform::window::ShowWindow(Mod_Game::MainWindow, visible ? platform::window::SW_SHOW : platform::window::SW_HIDE);
+    };
+    s.CreateHallForms = [] { return true; };
     s.ActivateMainWindow = [] {};
     s.ShowRoom = [] {};
     s.Room_ButtonClick = [](int16_t) {};

@@ -12,6 +12,7 @@
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
+#include "hall/SystemLoginWindows.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/clsIniFile.h"
@@ -54,6 +55,7 @@ using platform::text::ToUtf8;
 struct StartObjects {
     std::unique_ptr<NW_clsNetWork> net;
     std::unique_ptr<toolkit::UI_clsInit> ui;
+    std::unique_ptr<SystemLoginWindows> loginWindows;  // when no other window set was installed
 };
 StartObjects& Objects() {
     static StartObjects objects;
@@ -93,6 +95,10 @@ static void EndAtOnce() {
     MainWindow = 0;
     GameStep("Main", [] { mod_QuillonEx::EndEngine(); });
     ReleaseObjects();
+    if (Objects().loginWindows) {
+        SetLoginWindows(nullptr);
+        Objects().loginWindows.reset();
+    }
 }
 
 ProgramPlace RunningProgram() {
@@ -147,6 +153,11 @@ int MainAt(const ProgramPlace& place, const std::u16string& cmdLine) {
     ErrTrapOn = true;
     platform::sys::SetTrapsOn(true);
 
+    if (LoginWindowsStandIn()) {
+        Objects().loginWindows = std::make_unique<SystemLoginWindows>();
+        Objects().loginWindows->Load(NoticePageAddress(ProgramFolder));
+        SetLoginWindows(Objects().loginWindows.get());
+    }
     LoginStageWindows& login = LoginWindows();
     login.SetLoginCaption(kMainCaption);
     login.SetLoginVisible(true);
@@ -166,7 +177,8 @@ int MainAt(const ProgramPlace& place, const std::u16string& cmdLine) {
         return 1;
     }
 
-    login.SetLoginInputEnabled(true);
+    if (Objects().loginWindows) Objects().loginWindows->ShowText();
+    else login.SetLoginInputEnabled(true);
     if (login.LoginVisible()) login.FocusLogin();
     login.SetLoginTag(u"");
     login.LoadLoginButtonPicture(301);
