@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "hall/Mod_Game.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
@@ -68,7 +69,9 @@ int32_t SaveFileFromRes(int id, const std::u16string& type, win::HWND control) {
     std::string typeText;
     for (char16_t c : type) typeText += static_cast<char>(c < 0x80 ? c : '?');
     static std::mt19937 random{std::random_device{}()};
-    const std::string folder = ResourceFolder().empty() ? platform::sys::ProgramFolder() : ResourceFolder();
+    const std::string folder = !ResourceFolder().empty()       ? ResourceFolder()
+                               : !Mod_Game::ProgramFolder.empty() ? Mod_Game::ProgramFolder
+                                                                  : platform::sys::ProgramFolder();
     const std::string path = folder + "/" + std::to_string(platform::sys::timeGetTime()) +
                              std::to_string(std::uniform_real_distribution<double>(0, 1)(random)) + ".gif";
     bool written = false;

@@ -35,8 +35,8 @@ namespace Mod_Function {
 // one runs: an unknown resource leaves the control as it was.
 int32_t SaveFileFromRes(int id, const std::u16string& type, platform::window::HWND control);
 
-// Where the temporary files go (default: the running program's folder); tests point it at a
-// fixture folder.
+// Where the temporary files go (default: the program folder of the start, else the running
+// program's folder); tests point it at a fixture folder.
 void SetResourceFileFolder(std::string folder);
 
 }  // namespace Mod_Function

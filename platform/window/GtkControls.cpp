@@ -62,6 +62,15 @@ gboolean OnEntryButton(GtkWidget*, GdkEventButton* e, gpointer p) {
     return FALSE;
 }
 
+// Tab in a box of a window that sees its controls' keys first stays with that window (which
+// moves the focus itself) instead of moving GTK's focus.
+gboolean OnEntryKey(GtkWidget*, GdkEventKey* e, gpointer p) {
+    if (e->keyval != GDK_KEY_Tab && e->keyval != GDK_KEY_ISO_Left_Tab && e->keyval != GDK_KEY_KP_Tab) return FALSE;
+    auto s = Find(static_cast<GtkControlData*>(p)->hwnd);
+    auto parent = s ? Find(s->parent) : nullptr;
+    return parent && parent->style.keyPreview ? TRUE : FALSE;
+}
+
 void OnEntryChanged(GtkEditable* editable, gpointer p) {
     auto* d = static_cast<GtkControlData*>(p);
     if (d->updating) return;
@@ -156,6 +165,7 @@ void CreateGtkControl(WindowState& w, GtkWindowData& parent) {
         gtk_entry_set_width_chars(GTK_ENTRY(d->inner), 1);
         g_signal_connect(d->inner, "changed", G_CALLBACK(OnEntryChanged), d);
         g_signal_connect(d->inner, "button-press-event", G_CALLBACK(OnEntryButton), d);
+        g_signal_connect(d->inner, "key-press-event", G_CALLBACK(OnEntryKey), d);
         break;
     }
     case ControlKind::ListBox: {

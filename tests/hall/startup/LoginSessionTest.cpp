@@ -136,9 +136,11 @@ TEST_F(LoginSession, WindowLooksAsCommittedAndTypingFollowsTheRules) {
     s = session_.Type("pa ss中word12345678");
     EXPECT_EQ(s["pwd"], "password12345678");
     EXPECT_EQ(s["focus"], "pwd");
-    // Tab goes back to the account box.
+    // Tab goes back to the account box, and from there to the password box.
     s = session_.Keys({"Tab"});
     EXPECT_EQ(s["focus"], "user");
+    s = session_.Keys({"Tab"});
+    EXPECT_EQ(s["focus"], "pwd");
     EXPECT_EQ(session_.Stop(), 0);
 }
 
