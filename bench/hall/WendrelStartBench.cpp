@@ -1,8 +1,9 @@
 // The platform client's start on the headless display in a fixture installation (the sample
 // installation's data): from Main's first statement to the login window ready for input (goal
 // under 300 ms) with the peak resident memory, and the login window's idle cost: the frame
-// loop's login passes for one second with nothing to do, as the share of a core they take
-// (goal under 2 %).
+// loop's login passes for three seconds with nothing to do, as the share of a core the process
+// takes meanwhile (goal under 2 %; the engine's loader thread, which wakes every millisecond,
+// counts too).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -79,7 +80,7 @@ void BM_LoginWindowIdleCpu(benchmark::State& state) {
         double cpuStart = 0, cpuEnd = 0;
         std::chrono::steady_clock::time_point wallStart, wallEnd;
         platform::window::HWND timerWindow = 0;
-        // When the loop starts, a timer one second later ends it.
+        // When the loop starts, a timer three seconds later ends it.
         Services().ActivateMainWindow = [&] {
             platform::window::CreateParams p;
             p.width = p.height = 1;
@@ -95,7 +96,7 @@ void BM_LoginWindowIdleCpu(benchmark::State& state) {
                 return platform::window::DefWindowProc(h, m, w, l);
             };
             timerWindow = platform::window::CreateWindow(p);
-            platform::window::SetTimer(timerWindow, 1, 1000);
+            platform::window::SetTimer(timerWindow, 1, 3000);
             cpuStart = CpuSeconds();
             wallStart = std::chrono::steady_clock::now();
         };
