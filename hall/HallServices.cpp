@@ -1,10 +1,17 @@
 #include "hall/HallServices.h"
 
+#include "hall/HallWindows.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Game.h"
 #include "platform/window/Window.h"
+#include "hall/Mod_EngineOperUI.h"
+#include "hall/Mod_FunctionLobby.h"
+#include "hall/Mod_Room.h"
+#include "hall/Mod_RoomMsg.h"
+#include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/logins/RememberedLogins.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -18,26 +25,47 @@ HallServices LeastBodies() {
         if (Mod_Game::MainWindow)
             platform::window::ShowWindow(Mod_Game::MainWindow, visible ? platform::window::SW_SHOW : platform::window::SW_HIDE);
     };
-    s.CreateHallForms = [] { return true; };
+    s.CreateHallForms = [] { return Mod_Game::CreateHallForms(); };
     s.ActivateMainWindow = [] {};
-    s.ShowRoom = [] {};
+    // The hall shown with the user's id (label 26).
+    s.ShowRoom = [] {
+        Mod_Room::ClientState = 2;
+        myinfo.roomId = 0;
+        const int16_t form = Mod_EngineOper::RoomForm;
+        if (form <= 0 || form > Mod_Form::FormCount()) return;
+        Mod_Form::Forms(form).DxForm().SetVisible(-1);
+        if (Mod_Form::Forms(form).Labels.UBound() >= 26)
+            Mod_Form::Forms(form).Labels(26).Setcaption(platform::text::FromUtf8(std::to_string(myinfo.userId)));
+    };
     s.Room_ButtonClick = [](int16_t) {};
-    s.ShowBaseInfo = [] {};
+    // The nickname (label 18) and the gold (label 22) of the hall window.
+    s.ShowBaseInfo = [] {
+        const int16_t form = Mod_EngineOper::RoomForm;
+        if (form <= 0 || form > Mod_Form::FormCount()) return;
+        Mod_Form::FormRecord& f = Mod_Form::Forms(form);
+        if (f.Labels.UBound() >= 18) f.Labels(18).Setcaption(myinfo.nickname);
+        if (f.Labels.UBound() >= 22) f.Labels(22).Setcaption(Mod_Room::GoldText(myinfo.gold));
+    };
+    s.GetRoomInfo = [] {};
+    s.ShowRoomList = [] {};
     // Label 22 of the hall window and the notice window's tag, once those windows are built.
     s.ShowGoldLabel = [](const std::u16string& text) {
         const int16_t form = Mod_EngineOper::RoomForm;
         if (form > 0 && form <= Mod_Form::FormCount() && Mod_Form::Forms(form).Labels.UBound() >= 22)
             Mod_Form::Forms(form).Labels(22).Setcaption(text);
     };
-    s.ShowRoomMsg = [](const std::u16string&) {};
+    s.ShowRoomMsg = Mod_Room::ShowRoomMsg;
     s.SetRoomMsgTag = [](const std::u16string& tag) {
         const int16_t form = Mod_EngineOper::RoomMsgForm;
         if (form > 0 && form <= Mod_Form::FormCount()) Mod_Form::Forms(form).DxForm().SetTag(tag);
     };
-    s.UIRender = [] {};
+    s.UIRender = Mod_EngineOper::UIRender;
     s.UpdateRoomPrizePool = [] {};
     s.UpdateCheckPrize = [] {};
-    s.ClearSharedTooltip = [] {};
+    s.ClearSharedTooltip = [] {
+        Mod_Function::SharedTooltip().Settext(u"");
+        Mod_Function::SharedTooltip().SetVisible(0);
+    };
     s.loadDownQuery_ButtonClick = [](int16_t) {};
     s.OnLostDevice = [] {};
     s.OnResetDevice = [] {};
@@ -56,6 +84,7 @@ HallServices LeastBodies() {
                     &s.GoldTopTen, &s.StartCheckPrize, &s.GetCheckPrize, &s.RevRegister, &s.SynthesizeGoods,
                     &s.RevRoseContribute, &s.ChangeRoseNum, &s.GetLimitRoseNum, &s.chooseEnterGame, &s.LastGameTip})
         *h = none;
+    s.RevRegister = Mod_Room::RevRegister;
     s.GetGameIp = [](const HallFields&, bool) {};
     s.TellGameAboutPropChang = [](const std::u16string&) {};
     auto noneGame = [](const std::u16string&, const HallFields&) {};

@@ -27,6 +27,9 @@ struct HallServices {
     std::function<void()> ShowRoom;
     std::function<void(int16_t button)> Room_ButtonClick;
     std::function<void()> ShowBaseInfo;
+    // The room list into `roominfo`, and the hall's room tiles from it.
+    std::function<void()> GetRoomInfo;
+    std::function<void()> ShowRoomList;
     // Label 22 of the hall window: the gold as decimal text.
     std::function<void(const std::u16string& text)> ShowGoldLabel;
     // The hall notice window: its text, and its window tag ("被挤下线", "重连失败").

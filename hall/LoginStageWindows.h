@@ -34,12 +34,17 @@ public:
     virtual void PasswordCaretToEnd() = 0;
     // The remember tick's tag text ("1" when ticked).
     virtual std::u16string RememberTickTag() = 0;
+    // A text set into the account box (the caret after its last character) and into the password
+    // box from another window; the boxes' own change handlers clean it.
+    virtual void SetUserNameText(const std::u16string&) {}
+    virtual void SetUserPwdText(const std::u16string&) {}
 
     // ---- the registration window
     // Its tag text: "1" once the hall connection was opened.
     virtual std::u16string RegistTag() = 0;
     virtual void SetRegistTag(const std::u16string& tag) = 0;
     virtual bool RegistVisible() = 0;
+    virtual void SetRegistVisible(bool) {}
     // The submit button: its picture resource and whether it takes presses.
     virtual void SetRegistSubmit(int resourceId, bool enabled) = 0;
 

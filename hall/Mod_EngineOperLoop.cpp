@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "hall/HallServices.h"
+#include "hall/HallWindows.h"
 #include "hall/LoginStageWindows.h"
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
@@ -81,7 +82,7 @@ void RevealPrizePool(uint32_t now) {
 }  // namespace
 
 void ResetLoopState() {
-    RoomForm = RoomMsgForm = loadDownQueryForm = 0;
+    ResetHallWindows();
     SecondSlotTime = TenthSlotTime = 0;
     ReconnectTries = 0;
     ReconnectTryTime = 0;

@@ -1,6 +1,8 @@
 // The platform client's start and end.
 #include "hall/Mod_Game.h"
 
+#include <FreeImage.h>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -9,10 +11,14 @@
 #include "hall/HallServices.h"
 #include "hall/LoginStageWindows.h"
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomMsg.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
 #include "hall/SystemLoginWindows.h"
+#include "hall/RegistForm.h"
+#include "hall/RegistInputRules.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/clsIniFile.h"
@@ -146,6 +152,10 @@ int MainAt(const ProgramPlace& place, const std::u16string& cmdLine) {
     DataPath = FromUtf8(InFolder("data/"));
     IniPath = FromUtf8(InFolder("ini/"));
     UserPath = FromUtf8(InFolder("user/"));
+    // The banned words are read before the error traps go on.
+    frmRegist::BannedWords.clear();
+    frmRegist::ReadFuckWords();
+    frmRegist::InitRegistFrm();
     if (!platform::sys::FolderExists(ToUtf8(UserPath))) platform::sys::CreateFolder(ToUtf8(UserPath));
 
     Mod_Room::HallOnline = Mod_Room::HallReconnecting = false;
@@ -199,6 +209,15 @@ bool InitHall() {
         objects.ui->InitDX(Mod_EngineOper::UiDevice(), MainWindow, font, u"", "");
         objects.ui->CreateFont(font, u"雅黑");
     });
+    Mod_EngineOper::SetUiToolkit(objects.ui.get());
+    // The skin "dating": its text beside the UI description, its bitmap engine picture 7:110.
+    GameStep("InitHall", [&] {
+        const std::u16string skin = Mod_Form::ReadBase64File(ToUtf8(DataPath) + "UI/Skin.xml");
+        const auto dibs = mod_QuillonEx::GetPictureDibs(7, 110);
+        FIBITMAP* image = dibs.Images.empty() || !dibs.Images[0] ? nullptr : FreeImage_Clone(dibs.Images[0]);
+        objects.ui->LoadSkinEx(u"dating", skin, image);
+    });
+    GameStep("InitHall", [] { LoadHallUi(DataPath + u"UI/dating.xml"); });
     objects.net = std::make_unique<NW_clsNetWork>();
     objects.net->SetLogPath(FromUtf8(LogFolder));
     Mod_Form::InitFormTable();
@@ -229,6 +248,8 @@ void InitGlobals() {
     Mod_Room::HallMode = false;
     Mod_Room::KeepAliveCurrTime = 0;
     Mod_Room::RegistConnected = false;
+    Mod_Room::registinfo = {};
+    Mod_Room::ResetMailbox();
 }
 
 void LoadServerList() {
@@ -294,6 +315,7 @@ void ReleaseObjects() {
     if (LogOn) CloseTraceLog();
     StartObjects& objects = Objects();
     if (objects.ui) GameStep("ReleaseObjects", [&] { objects.ui->Unload(); });
+    Mod_EngineOper::SetUiToolkit(nullptr);
     objects.ui.reset();
     BindMsgRecvEx(nullptr);
     objects.net.reset();

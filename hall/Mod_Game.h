@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/window/Types.h"
+#include "platform/xml/XmlElement.h"
 
 namespace Mod_Game {
 
@@ -47,6 +48,13 @@ int MainAt(const ProgramPlace& place, const std::u16string& cmdLine);
 std::u16string StartRefusal(const ProgramPlace& place, const std::u16string& cmdLine);
 
 bool InitHall();
+// The root element of the UI description data/UI/dating.xml, read by InitHall.
+extern platform::xml::Element HallUiRoot;
+// Reads the Base64 UI description at `path` into HallUiRoot; false when it has no root.
+bool LoadHallUi(const std::u16string& path);
+// Builds the hall's window set once: true when it exists; false (after the message
+// "启动游戏UI初始化失败！") when a window could not be built.
+bool CreateHallForms();
 void InitGlobals();
 // ServerList and ServerIp from ProgramFolder's setting.ini.
 void LoadServerList();

@@ -4,6 +4,7 @@
 // their differences are taken as signed 32-bit numbers, so the clock's wrap does no harm.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ void SendRoomTradeGoods(int operation, int32_t goodsId, int32_t count);
 void SendRoomGetGoodsList(int32_t userId);
 void SendRoomStartCheck(int32_t userId);
 void SendRoomGetCheckPrize(int32_t userId);
+// (10,14): operation 1 register, 2 check an account, 3 check a nickname; the password goes as
+// the MD5Text of its MD5Text; `option` is the sex (1 male, 2 female; the checks pass 1).
 void SendRoomRegister(int operation, const std::u16string& account, const std::u16string& nickname,
                       const std::u16string& password, int option);
 void SendRoomSynthesize(int32_t recipeId, int32_t count);
@@ -83,6 +86,12 @@ void ExitLogin();
 void BaseInfo(const Fields& msg);
 void UpdateRoomBase(const Fields& msg);
 void HallPopForm(const Fields& msg);
+
+// ---- registration
+// The account and password of the registration under way (the login window gets them).
+extern std::array<std::u16string, 2> registinfo;
+// The handler of the reply (10,14): operation, result, number.
+void RevRegister(const Fields& msg);
 
 // The gold as the hall shows it: a whole number in decimal digits.
 std::u16string GoldText(double gold);

@@ -60,6 +60,18 @@ void SystemLoginWindows::PasswordCaretToEnd() {
     win::SetEditSelection(splash_.txt_userpwd(), end, end);
 }
 
+void SystemLoginWindows::SetUserNameText(const std::u16string& text) {
+    win::SetWindowText(splash_.txt_username(), text);
+    splash_.txt_username_Change();
+    const int end = static_cast<int>(win::GetWindowText(splash_.txt_username()).size());
+    win::SetEditSelection(splash_.txt_username(), end, end);
+}
+
+void SystemLoginWindows::SetUserPwdText(const std::u16string& text) {
+    win::SetWindowText(splash_.txt_userpwd(), text);
+    splash_.txt_userpwd_Change();
+}
+
 void SystemLoginWindows::ShowTipMsg(const std::u16string& text, int16_t type) {
     // Type 2 belongs over the registration window, which is not shown.
     const win::HWND parent = type == 2 ? 0 : splash_.hWnd();

@@ -42,6 +42,8 @@ public:
     void FocusPassword() override;
     void PasswordCaretToEnd() override;
     std::u16string RememberTickTag() override { return splash_.GouTag; }
+    void SetUserNameText(const std::u16string& text) override;
+    void SetUserPwdText(const std::u16string& text) override;
 
     std::u16string RegistTag() override { return registTag_; }
     void SetRegistTag(const std::u16string& tag) override { registTag_ = tag; }

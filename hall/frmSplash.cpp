@@ -7,6 +7,7 @@
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
 #include "hall/ProgramResources.h"
+#include "hall/RegistInputRules.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/logins/RememberedLogins.h"
 #include "platform/system/ErrorTrap.h"
@@ -52,27 +53,7 @@ win::HWND MakeControl(win::HWND parent, win::ControlKind kind, int id, int x, in
     return win::CreateControl(p);
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-
 }  // namespace
-
-std::u16string LoginUserIdCheck(const std::u16string& text) {
-    std::u16string out;
-    for (char16_t c : text) {
-        const bool digit = c >= u'0' && c <= u'9';
-        if (!(IsAsciiLetter(c) || digit || c == u'_')) continue;
-        if (out.empty() && digit) continue;
-        out += c;
-    }
-    return out.substr(0, 16);
-}
-
-std::u16string LoginPwdCheck(const std::u16string& text) {
-    std::u16string out;
-    for (char16_t c : text)
-        if (c >= 33 && c <= 126) out += c;
-    return out.substr(0, 16);
-}
 
 frmSplash::~frmSplash() { Unload(); }
 
@@ -303,8 +284,8 @@ void frmSplash::CleanBox(win::HWND box, std::u16string (*clean)(const std::u16st
     cleaning_ = false;
 }
 
-void frmSplash::txt_username_Change() { CleanBox(txtUser_, LoginUserIdCheck); }
-void frmSplash::txt_userpwd_Change() { CleanBox(txtPwd_, LoginPwdCheck); }
+void frmSplash::txt_username_Change() { CleanBox(txtUser_, frmRegist::UserIdCheck); }
+void frmSplash::txt_userpwd_Change() { CleanBox(txtPwd_, frmRegist::PWDCheck); }
 
 win::LRESULT frmSplash::WndProc(win::HWND h, win::UINT msg, win::WPARAM w, win::LPARAM l) {
     switch (msg) {

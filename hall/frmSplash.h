@@ -94,8 +94,3 @@ private:
     bool cleaning_ = false;
     Neighbours neighbours_;
 };
-
-// The login window's cleaners of its two boxes: the account (letters, digits and "_", no
-// leading digits, at most 16) and the password (characters 33 to 126, at most 16).
-std::u16string LoginUserIdCheck(const std::u16string& text);
-std::u16string LoginPwdCheck(const std::u16string& text);

@@ -33,6 +33,7 @@ struct QuillonExportTable {
     void (*SetGameStart)(uint8_t started) = nullptr;
     double (*GetEngineTime)() = nullptr;
     uint32_t (*EndRender)() = nullptr;
+    int32_t (*SetCameraTrack)(int32_t value, int32_t mode) = nullptr;
 };
 
 }  // namespace mod_QuillonEx

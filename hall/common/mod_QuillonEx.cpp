@@ -72,6 +72,7 @@ void BindLibrary(BindingState& s) {
     BindExport(library, t.DeviceHeight, "QL_DeviceHeight");
     BindExport(library, t.SetGameStart, "QL_SetGameStart");
     BindExport(library, t.GetEngineTime, "QL_GetEngineTime");
+    BindExport(library, t.SetCameraTrack, "QL_SetCameraTrack");
     BindExport(library, t.EndRender, "QL_EndRender");
 }
 
@@ -236,6 +237,10 @@ bool CreateMyFontEx(std::u16string_view fontFile, std::u16string_view fontName, 
 bool ChangeMap(std::u16string_view mapFile, int32_t x, int32_t y) {
     const std::string file = Ansi(mapFile);
     return Need(Exports().changeMap, "QL_changeMap")(file.c_str(), x, y) == 1;
+}
+
+int32_t SetCameraTrack(int32_t value, int32_t mode) {
+    return Need(Exports().SetCameraTrack, "QL_SetCameraTrack")(value, mode);
 }
 
 bool GenerateTexture(void* image, int32_t pitch, void* destination) {

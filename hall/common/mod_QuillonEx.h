@@ -65,6 +65,8 @@ bool AddResourceFolder(std::u16string_view path);
 bool CreateMyFont(int32_t fontId, std::u16string_view fontName, int32_t a, int32_t b);
 bool CreateMyFontEx(std::u16string_view fontFile, std::u16string_view fontName, int32_t a, int32_t b);
 bool ChangeMap(std::u16string_view mapFile, int32_t x, int32_t y);
+// The camera fixed on a packed point (mode 3) or following a player.
+int32_t SetCameraTrack(int32_t value, int32_t mode);
 bool GenerateTexture(void* image, int32_t pitch, void* destination);
 // Once per frame: the device's cooperative level gives the state, then QL_BeginRender.
 void BeginFrame();

@@ -63,7 +63,11 @@ public:
     void Delete();
 
     // What a test or the host's debug view reads.
-    int16_t Mode() const { return mode_; }
+    int16_t Mode() const { return mode_; }  // 1 fading, 2 scrolling
+    int32_t Speed() const { return speed_; }
+    int32_t FadeInTime() const { return fadeInTime_; }
+    int32_t FadeOutTime() const { return fadeOutTime_; }
+    int32_t DelayTime() const { return delayTime_; }
     int16_t State() const { return state_; }
     int16_t Alpha() const { return alpha_; }  // mode 1: the alpha of the last drawn frame
     int16_t BackAlpha() const { return backAlpha_; }

@@ -5,7 +5,10 @@
 #include "platform/system/Md5.h"
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 
 #include <chrono>
 #include <memory>
@@ -16,6 +19,8 @@ struct HallPeer::Impl {
         std::string in;
         std::string account;  // logged in through the state file
         std::chrono::steady_clock::time_point heard;
+        bool registeredBefore = false;
+        std::chrono::steady_clock::time_point lastRegister;
     };
     platform::net::TcpListener listener;
     std::vector<std::unique_ptr<Conn>> conns;
@@ -54,6 +59,24 @@ bool HallPeer::LoadState(const std::string& path, std::string* error) {
     if (!impl_->state.Load(path, error))
         return false;
     impl_->hasState = true;
+    return true;
+}
+
+void HallPeer::SetBannedWords(std::vector<std::string> words) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bannedWords_ = std::move(words);
+}
+
+bool HallPeer::LoadBannedWords(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::vector<std::string> words;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(' ') != std::string::npos) words.push_back(platform::text::GbkToUtf8(line));
+    }
+    SetBannedWords(std::move(words));
     return true;
 }
 
@@ -131,6 +154,19 @@ std::string FieldText(const std::string& body, size_t at, size_t width) {
     std::string t = body.substr(at, width);
     size_t z = t.find('\0');
     return z == std::string::npos ? t : t.substr(0, z);
+}
+
+std::string LowerAscii(std::string t) {
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return t;
+}
+
+bool AccountAlphabet(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_';
 }
 
 }  // namespace
@@ -227,6 +263,62 @@ void HallPeer::Run() {
         send(c, 10, 3,
              FixedText(a->nickname, 16) + Int32Le(0) + Int64Le(0) + Int64Le(static_cast<int64_t>(a->gold)) +
                  std::string(1, static_cast<char>(a->head)));
+    };
+    // The answers of the registration window's requests: the account check (0 free, 1 taken or
+    // not of the alphabet, 3 shorter than 6 or longer than 16), the nickname check (3 outside 6 to
+    // 16 GBK bytes, 1 taken or holding a blank or "#", 2 a banned word) and the registration.
+    auto checkAccount = [&](const std::string& name) {
+        if (name.size() < 6 || name.size() > 16) return 3;
+        if (!AccountAlphabet(name) || impl_->state.Find(name)) return 1;
+        return 0;
+    };
+    auto checkNickname = [&](const std::string& gbk) {
+        if (gbk.size() < 6 || gbk.size() > 16) return 3;
+        for (char ch : gbk)
+            if (static_cast<unsigned char>(ch) <= ' ' || ch == '#' || ch == '\'') return 1;
+        const std::string nick = platform::text::GbkToUtf8(gbk);
+        std::vector<std::string> banned;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            banned = bannedWords_;
+        }
+        for (const auto& w : banned)
+            if (!w.empty() && LowerAscii(nick).find(LowerAscii(w)) != std::string::npos) return 2;
+        return impl_->state.NicknameTaken(nick) ? 1 : 0;
+    };
+    auto registration = [&](Conn& c, const std::string& body) {
+        const int op = body.empty() ? 0 : static_cast<uint8_t>(body[0]);
+        const std::string name = FieldText(body, 1, 16);
+        const std::string nick = FieldText(body, 17, 16);
+        const std::string credential = FieldText(body, 33, 32);
+        const int sex = body.size() > 65 ? static_cast<uint8_t>(body[65]) : 0;
+        auto reply = [&](int result, int32_t n) {
+            send(c, 10, 14, std::string(1, static_cast<char>(op)) + std::string(1, static_cast<char>(result)) + Int32Le(n));
+        };
+        if (op == 2) return reply(checkAccount(name), 0);
+        if (op == 3) return reply(checkNickname(nick), 0);
+        if (op != 1) return reply(5, 0);
+        const auto now = Clock::now();
+        if (c.registeredBefore && now - c.lastRegister < std::chrono::milliseconds(registerIntervalMs_.load()))
+            return reply(10, 0);
+        c.registeredBefore = true;
+        c.lastRegister = now;
+        const int account = checkAccount(name), nickname = checkNickname(nick);
+        if (account == 1 && impl_->state.Find(name)) return reply(1, 0);
+        if (nickname == 1 && impl_->state.NicknameTaken(platform::text::GbkToUtf8(nick))) return reply(1, 0);
+        bool hex = credential.size() == 32;
+        for (char ch : credential) hex = hex && std::isxdigit(static_cast<unsigned char>(ch));
+        if (account != 0 || nickname != 0 || !hex || (sex != 1 && sex != 2)) return reply(5, 0);
+        HallAccount a;
+        a.name = name;
+        a.nickname = platform::text::GbkToUtf8(nick);
+        a.id = std::max<int32_t>(impl_->state.MaxId() + 1, 100001);
+        a.gold = 10000;
+        a.salt = platform::sys::Md5::Hex(name + ":" + std::to_string(now.time_since_epoch().count())).substr(0, 8);
+        a.digest = HallState::Digest(a.salt, credential);
+        if (!impl_->state.AddAccount(a)) return reply(5, 0);
+        ++registered_;
+        reply(0, static_cast<int32_t>(impl_->state.AccountCount()));
     };
     auto stateTick = [&] {
         const auto now = Clock::now();
@@ -350,6 +442,8 @@ void HallPeer::Run() {
                         login(c, p.body);
                     else if (h.cmdSType == 2)
                         close(c);  // the user left the hall
+                    else if (h.cmdSType == 14)
+                        registration(c, p.body);
                 }
                 if (!c.sock)
                     break;

@@ -7,8 +7,11 @@
 // gets (10,1) 0, 3 or 5 and, on success, the user's base record (10,3); a second login of an
 // online account ends the first session with (10,2) 1; a changed file sends the new gold (10,13)
 // and new notices (10,23) to the users online; a heartbeat (10,30) goes to every user online
-// at a set period; a session silent for longer than a set limit is dropped. A scripted pair
-// keeps its script's answer.
+// at a set period; a session silent for longer than a set limit is dropped. The registration
+// requests (10,14) are answered from the file too: the account and nickname checks (0 free,
+// 1 taken, 2 the nickname holds a banned word, 3 too short) and the registration itself (0 and
+// the new user's serial number, 1 taken, 10 asked again too soon on one connection, 5 refused),
+// which appends the new account to the file. A scripted pair keeps its script's answer.
 //
 // Several clients may be connected at once; scripted actions run on the connection whose
 // packet triggered them, pushed ones on the newest connection.
@@ -61,6 +64,14 @@ public:
     // `ms` are dropped (0: never).
     void SetHeartbeat(int ms) { heartbeatMs_ = ms; }
     void SetIdleLimit(int ms) { idleLimitMs_ = ms; }
+    // The banned words of nicknames (UTF-8; compared without regard to ASCII letter case), or
+    // read from a GBK file of one word a line; false when it cannot be read.
+    void SetBannedWords(std::vector<std::string> words);
+    bool LoadBannedWords(const std::string& path);
+    // Registrations on one connection less than `ms` apart are answered 10 (default 2000).
+    void SetRegisterInterval(int ms) { registerIntervalMs_ = ms; }
+    // Accounts registered through (10,14) so far.
+    int Registered() const { return registered_; }
     // Users logged in through the state file.
     int OnlineCount() const { return online_; }
 
@@ -91,6 +102,8 @@ private:
     std::atomic<int> heartbeatMs_{0};
     std::atomic<int> idleLimitMs_{0};
     std::atomic<int> online_{0};
+    std::atomic<int> registerIntervalMs_{2000};
+    std::atomic<int> registered_{0};
     uint16_t port_ = 0;
 
     mutable std::mutex mutex_;
@@ -99,4 +112,5 @@ private:
     std::map<std::pair<int, int>, std::vector<PeerAction>> rules_;
     std::vector<PeerAction> pushed_;
     std::vector<PeerPacket> received_;
+    std::vector<std::string> bannedWords_;
 };

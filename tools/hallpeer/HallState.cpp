@@ -1,5 +1,6 @@
 #include "tools/hallpeer/HallState.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,56 @@ bool HallState::ReloadIfChanged(std::vector<std::string>* goldChanged, std::vect
         if (!known && newNotices) newNotices->push_back(notice);
     }
     return true;
+}
+
+bool HallState::AddAccount(const HallAccount& a, std::string* error) {
+    if (path_.empty() || Find(a.name)) {
+        if (error) *error = "cannot add " + a.name;
+        return false;
+    }
+    std::string text;
+    {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    std::ostringstream line;
+    line << "account " << a.name << " " << a.nickname << " " << a.id << " " << static_cast<int64_t>(a.gold) << " "
+         << a.head << " " << (a.banned ? 1 : 0) << " " << a.salt << " " << a.digest << "\n";
+    text += line.str();
+    // Written beside the file and renamed over it: a reader never sees half a line.
+    const std::string temp = path_ + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            if (error) *error = "cannot write " + temp;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path_, ec);
+    if (ec) {
+        if (error) *error = "cannot replace " + path_;
+        return false;
+    }
+    accounts_[a.name] = a;
+    StatFile(path_, &stamp_, &size_);
+    return true;
+}
+
+bool HallState::NicknameTaken(const std::string& nickname) const {
+    for (const auto& [name, a] : accounts_)
+        if (a.nickname == nickname) return true;
+    return false;
+}
+
+int32_t HallState::MaxId() const {
+    int32_t id = 0;
+    for (const auto& [name, a] : accounts_) id = std::max(id, a.id);
+    return id;
 }
 
 const HallAccount* HallState::Find(const std::string& name) const {

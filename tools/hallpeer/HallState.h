@@ -34,6 +34,15 @@ public:
     int Check(const std::string& name, const std::string& credential) const;
     const std::vector<std::string>& Notices() const { return notices_; }
 
+    // Appends an account line to the file and takes the account in; false (nothing changed) when
+    // the name is taken or the file cannot be written.
+    bool AddAccount(const HallAccount& account, std::string* error = nullptr);
+    // Whether an account has this nickname.
+    bool NicknameTaken(const std::string& nickname) const;
+    size_t AccountCount() const { return accounts_.size(); }
+    // The largest user id so far (0 without accounts).
+    int32_t MaxId() const;
+
     // The <digest> of a credential under a salt.
     static std::string Digest(const std::string& salt, const std::string& credential);
     // The account line for a password as typed (the credential computed as the client does).

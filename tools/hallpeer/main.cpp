@@ -1,10 +1,11 @@
 // qx-hallpeer: a hall-server stand-in on 127.0.0.1 for tests and manual runs.
 //   qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] [--idle SECONDS]
-//               [--silent] [--split BYTES] [--stdin]
+//               [--silent] [--split BYTES] [--stdin] [--banned FILE]
 //   qx-hallpeer --hash SALT PASSWORD     prints the digest an account line of the state file needs
 // --state: the accounts and notices (tools/hallpeer/HallState.h), reloaded when the file changes;
 // --heartbeat: a heartbeat to every user online each SECONDS; --idle: sessions silent for longer
-// than SECONDS are dropped (default 60 with --state).
+// than SECONDS are dropped (default 60 with --state); --banned: the nicknames' banned words, a
+// GBK file of one word a line (the client's ini/fList.ini).
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends.
 // Script lines (UTF-8; "#" starts a comment):
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             stateSet = true;
+        } else if (a == "--banned" && i + 1 < argc) {
+            if (!peer.LoadBannedWords(argv[++i])) {
+                std::cerr << "cannot open " << argv[i] << "\n";
+                return 2;
+            }
         } else if (a == "--heartbeat" && i + 1 < argc) {
             peer.SetHeartbeat(std::atoi(argv[++i]) * 1000);
         } else if (a == "--idle" && i + 1 < argc) {
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
             peer.SetSplitWrites(static_cast<size_t>(std::atoi(argv[++i])));
         } else {
             std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] "
-                         "[--idle SECONDS] [--silent] [--split BYTES] [--stdin]\n"
+                         "[--idle SECONDS] [--silent] [--split BYTES] [--stdin] [--banned FILE]\n"
                          "       qx-hallpeer --hash SALT PASSWORD\n";
             return 2;
         }

@@ -37,7 +37,9 @@ TEST(SampleDataTest, FirstPackHoldsCursorsIconsGlyphsAndCards) {
     } cases[] = {{IconRef(4, 1), 1},        {IconRef(4, 2), 1},       {IconRef(4, 3), 1},
                  {IconRef(4, 4), 1},        {IconRef(4, 5), 2},       {IconRef(6, 6), 1},
                  {IconRef(6, 7), 1},        {IconRef(6, 8), 1},       {IconRef(7, 110), 1},
-                 {IconRef(7, 111), 1},      {IconRef(26, 1, u'1'), 1}, {IconRef(26, 1, u'+'), 1}};
+                 {IconRef(7, 111), 1},      {IconRef(26, 1, u'1'), 1}, {IconRef(26, 1, u'+'), 1},
+                 {IconRef(9, 1), 1},        {IconRef(9, 2), 1},       {IconRef(9, 3), 1},
+                 {IconRef(9, 4), 1}};
     for (const auto& c : cases) {
         Picture* pic = m.MakePicture(&c.ref);
         ASSERT_NE(pic, nullptr) << int(c.ref.bytes[1]) << ":" << int(c.ref.bytes[5]);

@@ -9,8 +9,13 @@
 
 #include "tests/hall/common/TempFolder.h"
 #include "hall/HallServices.h"
+#include "hall/HallWindows.h"
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_EngineOperUI.h"
+#include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomMsg.h"
+#include "hall/MyInfo.h"
 #include "platform/system/Clock.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
@@ -20,6 +25,8 @@
 #include "platform/window/Window.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
+#include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "toolkit/controls/UI_clsForm.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsInit.h"
@@ -174,6 +181,86 @@ TEST_F(EngineLibrary, EnginePictureAsTextureAndPaintedIntoAWindow) {
     }
     init.Unload();
     toolkit::UI().Device = nullptr;
+}
+
+// The hall of the sample installation on the loaded engine: the window set built from
+// data/UI/dating.xml, the lobby map behind it, the user's nickname, gold and id shown, one UI
+// frame compared with a committed picture at 1024 x 728 (QX_UPDATE_GOLDEN=1 rewrites it).
+TEST_F(EngineLibrary, TheSampleHallDrawnOverTheLobbyMap) {
+    platform::sys::TestClock clock(300000);
+    const std::string install = QX_INSTALL_DIR;
+    ASSERT_TRUE(Mod_EngineOper::EngineInit(window_, platform::text::FromUtf8(install + "/data/"),
+                                           platform::text::FromUtf8(logDir_.string())));
+    ASSERT_TRUE(Mod_EngineOper::InitD3D());
+    Mod_EngineOper::ResetLoopState();
+    Mod_Room::ResetSession();
+    ResetServices();
+    {
+        toolkit::UI_clsInit init;
+        init.InitDX(mod_QuillonEx::EngineDevice(), window_, install + "/fonts/msyh.ttf", u"", "");
+        init.CreateFont(install + "/fonts/msyh.ttf", u"雅黑");
+        ASSERT_TRUE(toolkit::test::LoadSampleSkin(init, install, u"dating"));
+        Mod_EngineOper::SetUiToolkit(&init);
+        const std::string programFolder = Mod_Form::ProgramFolder();
+        Mod_Form::SetProgramFolder(install);
+        Mod_Form::InitFormTable();
+        Mod_Game::DataPath = platform::text::FromUtf8(install + "/data/");
+        ASSERT_TRUE(Mod_Game::LoadHallUi(Mod_Game::DataPath + u"UI/dating.xml"));
+        ASSERT_TRUE(Mod_Game::CreateHallForms());
+        EXPECT_TRUE(win::headless::TakeMessageBoxes().empty());
+        // The controls the hall's code addresses by number are all there.
+        namespace eo = Mod_EngineOper;
+        Mod_Form::FormRecord& hall = Mod_Form::Forms(eo::RoomForm);
+        EXPECT_EQ(hall.Buttons.UBound(), 12);
+        EXPECT_EQ(hall.Labels.UBound(), 26);
+        EXPECT_EQ(hall.Pictures.UBound(), 42);
+        EXPECT_EQ(hall.Animations.UBound(), 15);
+        EXPECT_EQ(hall.ListBoxes.UBound(), 1);
+        EXPECT_EQ(Mod_Form::Forms(eo::RoomShopForm).Buttons.UBound(), 39);
+        EXPECT_EQ(Mod_Form::Forms(eo::RoomShopForm).Pictures.UBound(), 18);
+        EXPECT_EQ(Mod_Form::Forms(eo::RoomShopForm).TextBoxes.UBound(), 9);
+        EXPECT_EQ(Mod_Form::Forms(eo::RoomPropForm).Pictures.UBound(), 12);
+        EXPECT_EQ(Mod_Form::Forms(eo::RoomCheckForm).Pictures.UBound(), 12);
+        EXPECT_EQ(Mod_Form::Forms(eo::RoomCheckForm).CmdFormats.UBound(), 1);
+        EXPECT_EQ(Mod_Form::Forms(eo::MessageListForm).Buttons.UBound(), 11);
+        EXPECT_EQ(Mod_Form::Forms(eo::MessageListForm).Labels.UBound(), 16);
+        EXPECT_EQ(Mod_Form::Forms(eo::MessageListForm).Pictures.UBound(), 6);
+        EXPECT_EQ(Mod_Form::Forms(eo::BianKuangTopForm).Buttons.UBound(), 3);
+
+        myinfo.userId = 1234567;
+        myinfo.nickname = u"快乐的牌友";
+        myinfo.gold = 12345;
+        Services().ShowRoom();
+        Services().ShowBaseInfo();
+        EXPECT_EQ(hall.Labels(26).caption(), u"1234567");
+        EXPECT_EQ(hall.Labels(22).caption(), u"12345");
+        for (int frame = 0; frame < 2; ++frame) {  // the first frame lays the windows out
+            mod_QuillonEx::BeginFrame();
+            ASSERT_EQ(mod_QuillonEx::GetDeviceState(), 0u);
+            Mod_EngineOper::MouseX = 600;
+            Mod_EngineOper::MouseY = 500;
+            Mod_EngineOper::UIRender();
+            if (frame == 0) EndRender();
+        }
+        FIBITMAP* shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
+        EndRender();
+        const std::string golden = std::string(QX_TEST_DATA_DIR) + "/hall.png";
+        if (toolkit::test::UpdatingGolden()) {
+            EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
+        } else {
+            EXPECT_EQ(toolkit::test::CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
+        }
+        FreeImage_Unload(shot);
+        Mod_EngineOper::SetUiToolkit(nullptr);
+        Mod_Form::InitFormTable();
+        Mod_Form::SetProgramFolder(programFolder);
+        Mod_Game::HallUiRoot = {};
+        init.Unload();
+        toolkit::UI().Device = nullptr;
+    }
+    ResetServices();
+    Mod_EngineOper::ResetLoopState();
+    Mod_EngineOper::ReleaseD3D();
 }
 
 TEST_F(EngineLibrary, ToolkitStartsAndEndsTheEngineThroughTheBinding) {

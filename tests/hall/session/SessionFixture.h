@@ -29,6 +29,7 @@ public:
     int submitPicture = 0;
     bool submitEnabled = false;
     std::vector<std::pair<std::u16string, int>> tips;
+    bool userNameCaretAtEnd = false;
 
     std::u16string UserNameText() override { return userName; }
     std::u16string UserPwdText() override { return userPwd; }
@@ -47,6 +48,12 @@ public:
     void FocusPassword() override { passwordFocused = true; }
     void PasswordCaretToEnd() override { caretAtEnd = true; }
     std::u16string RememberTickTag() override { return rememberTag; }
+    void SetUserNameText(const std::u16string& t) override {
+        userName = t;
+        userNameCaretAtEnd = true;
+    }
+    void SetUserPwdText(const std::u16string& t) override { userPwd = t; }
+    void SetRegistVisible(bool v) override { registVisible = v; }
     std::u16string RegistTag() override { return registTag; }
     void SetRegistTag(const std::u16string& t) override { registTag = t; }
     bool RegistVisible() override { return registVisible; }

@@ -1,9 +1,9 @@
-#include "tests/engine/world/MapFileWriter.h"
+#include "tools/mapwriter/MapFileWriter.h"
 
 #include <cstring>
 #include <fstream>
 
-namespace quillon::test {
+namespace qx::mapwriter {
 
 namespace {
 
@@ -188,4 +188,4 @@ MapContent MarkerGroundMap(const std::vector<TileSpec>& tiles) {
     return map;
 }
 
-}  // namespace quillon::test
+}  // namespace qx::mapwriter

@@ -1,0 +1,121 @@
+// The hall on the loaded engine with the sample installation: one hall frame (the engine's
+// frame with the lobby map, the UI frame over the hall's window set, the end of the frame) at
+// 1024 x 728, goal under 5 ms, with the process's peak resident memory in the hall (goal under
+// 150 MB); and the hall's window set built from the sample UI description, goal under 100 ms.
+#include <benchmark/benchmark.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "hall/HallServices.h"
+#include "hall/HallWindows.h"
+#include "hall/Mod_EngineOper.h"
+#include "hall/Mod_EngineOperUI.h"
+#include "hall/Mod_Game.h"
+#include "hall/MyInfo.h"
+#include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Window.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
+#include "tests/toolkit/support/EngineHost.h"
+#include "toolkit/core/UI_SharedState.h"
+#include "toolkit/core/UI_clsInit.h"
+
+namespace {
+
+namespace eo = Mod_EngineOper;
+
+double PeakResidentMegabytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// The engine, the toolkit with the sample skin and the hall's description, once per benchmark.
+class HallOnEngine {
+public:
+    HallOnEngine() {
+        const std::string install = QX_INSTALL_DIR;
+        log_ = std::filesystem::temp_directory_path() / "qx_bench_hall_log";
+        std::filesystem::create_directories(log_);
+        window_ = qxtest::HeadlessClientWindow(1024, 768, u"wendrel");
+        if (!eo::EngineInit(window_, platform::text::FromUtf8(install + "/data/"),
+                            platform::text::FromUtf8(log_.string())))
+            return;
+        eo::InitD3D();
+        init_.InitDX(mod_QuillonEx::EngineDevice(), window_, install + "/fonts/msyh.ttf", u"", "");
+        init_.CreateFont(install + "/fonts/msyh.ttf", u"雅黑");
+        if (!toolkit::test::LoadSampleSkin(init_, install, u"dating")) return;
+        eo::SetUiToolkit(&init_);
+        Mod_Form::SetProgramFolder(install);
+        Mod_Game::DataPath = platform::text::FromUtf8(install + "/data/");
+        ready_ = Mod_Game::LoadHallUi(Mod_Game::DataPath + u"UI/dating.xml");
+    }
+    ~HallOnEngine() {
+        eo::SetUiToolkit(nullptr);
+        Mod_Form::InitFormTable();
+        Mod_Game::HallUiRoot = {};
+        init_.Unload();
+        toolkit::UI().Device = nullptr;
+        eo::ReleaseD3D();
+        if (mod_QuillonEx::EngineInitialised()) mod_QuillonEx::EndEngine();
+        mod_QuillonEx::ResetExports();
+        platform::window::DestroyWindow(window_);
+        std::filesystem::remove_all(log_);
+    }
+    bool Ready() const { return ready_; }
+    // A fresh window set.
+    static bool Build() {
+        Mod_Form::InitFormTable();
+        eo::ResetHallWindows();
+        return Mod_Game::CreateHallForms();
+    }
+
+private:
+    std::filesystem::path log_;
+    platform::window::HWND window_ = 0;
+    toolkit::UI_clsInit init_;
+    bool ready_ = false;
+};
+
+void BM_HallFrame(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    myinfo.userId = 1234567;
+    myinfo.nickname = u"快乐的牌友";
+    myinfo.gold = 12345;
+    Services().ShowRoom();
+    Services().ShowBaseInfo();
+    eo::MouseX = 600;
+    eo::MouseY = 500;
+    const auto endRender = mod_QuillonEx::Exports().EndRender;
+    for (auto _ : state) {
+        mod_QuillonEx::BeginFrame();
+        eo::UIRender();
+        if (endRender) endRender();
+    }
+    state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+}
+BENCHMARK(BM_HallFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CreateHallForms(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready()) {
+        state.SkipWithError("engine or skin not available");
+        return;
+    }
+    for (auto _ : state)
+        if (!HallOnEngine::Build()) state.SkipWithError("the window set was not built");
+    state.counters["windows"] = Mod_Form::FormCount();
+}
+BENCHMARK(BM_CreateHallForms)->Unit(benchmark::kMillisecond);
+
+}  // namespace

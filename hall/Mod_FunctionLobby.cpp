@@ -1,0 +1,197 @@
+// The lobby helpers the hall's window set and passes need, in the form they have until the
+// lobby module is complete: the shared tooltip, the sound switch, the notice label's place,
+// the mailbox page, the exit prompt and the selection keys.
+#include "hall/Mod_FunctionLobby.h"
+
+#include <cctype>
+
+#include "hall/HallWindows.h"
+#include "hall/Mod_Game.h"
+#include "hall/Mod_Room.h"
+#include "hall/Mod_RoomMsg.h"
+#include "hall/common/Mod_Form.h"
+#include "hall/common/Mod_GameLog.h"
+#include "hall/common/clsIniFile.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/system/Files.h"
+#include "platform/text/StringOps.h"
+#include "platform/text/TextCodec.h"
+
+namespace Mod_Function {
+
+uint8_t SoundOn = 1;
+
+namespace {
+
+constexpr char kLobbyModule[] = "Mod_Function";
+namespace eo = Mod_EngineOper;
+namespace tk = toolkit;
+using platform::text::FromUtf8;
+
+void LobbyStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, kLobbyModule, f); }
+std::u16string LobbyNumber(int64_t v) { return FromUtf8(std::to_string(v)); }
+
+template <class Control>
+bool Under(Control& c, int32_t x, int32_t y) {
+    return x >= c.Left() && x <= c.Left() + c.width() && y >= c.Top() && y <= c.Top() + c.height();
+}
+
+// The first visible control of `array` under the point, 0 for none.
+template <class Array>
+int32_t HitIn(Array& array, int32_t x, int32_t y) {
+    for (int32_t i = 1; i <= array.UBound(); ++i) {
+        if (!array.Holds(i)) continue;
+        auto& c = array(i);
+        if (c.Visible() && Under(c, x, y)) return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+tk::UI_clsToolTip& SharedTooltip() {
+    static tk::UI_clsToolTip tip;
+    return tip;
+}
+
+void CreateqrTooltip() {
+    tk::UI_clsToolTip& tip = SharedTooltip();
+    LobbyStep("CreateqrTooltip", [&] {
+        tip.SetFillColor(0xFF000000u);
+        tip.SetTransparency(200);
+        tip.SetUseFrame(tk::kTrue);
+        tip.SetFontName(u"\u96c5\u9ed1");  // 雅黑
+        tip.SetfontSize(10);
+        tip.Setwidth(255);
+        tip.SetVisible(tk::kFalse);
+    });
+}
+
+void CreateArmsCompareTips() {}
+
+void GetSetting() {
+    SoundOn = 1;
+    LobbyStep("GetSetting", [] {
+        const std::u16string file = Mod_Game::IniPath + u"GameSetting.ini";
+        if (!platform::sys::FileExists(platform::text::ToUtf8(file))) return;
+        clsIniFile ini;
+        ini.SetINIFileName(file);
+        SoundOn = platform::text::Val(ini.GetIniKey(u"\u97f3\u6548", u"state")) == 1 ? 1 : 0;  // 音效
+    });
+}
+
+void LabelsFormat(int16_t window, int16_t label) {
+    Mod_Game::LogTrace(u"LabelsFormat", u" LabelsIndex =" + LobbyNumber(label));
+    if (window == 0) return;
+    LobbyStep("LabelsFormat", [&] {
+        Mod_Form::FormRecord& f = Mod_Form::Forms(window);
+        if (f.Labels.UBound() < label) return;
+        f.Labels(label).SetLeft(static_cast<float>(f.DxForm().Left() + 26));
+    });
+}
+
+void UpdateMessageList(int32_t page) {
+    Mod_Game::LogTrace(u"UpdateMessageList", u"pagenum=" + LobbyNumber(page));
+    if (page <= 0) return;
+    Mod_Room::ClearFormInfo();
+    int32_t pages = Mod_Room::MessageCount / 6;
+    if (Mod_Room::MessageCount % 6 != 0 || Mod_Room::MessageCount == 0) ++pages;
+    if (page > pages) page = pages;
+    const int32_t first = (page - 1) * 6 + 1;
+    int32_t ordinal = 0, row = 0;
+    for (size_t k = 0; k < Mod_Room::MessageItems.size() && row < 6; ++k) {
+        const Mod_Room::MessageItem& m = Mod_Room::MessageItems[k];
+        if (m.Status == 3) continue;
+        if (++ordinal < first) continue;
+        ++row;
+        LobbyStep("UpdateMessageList", [&] {
+            Mod_Form::FormRecord& list = Mod_Form::Forms(eo::MessageListForm);
+            list.Labels(2 * row + 3).Setcaption(m.Text);
+            list.Labels(2 * row + 4).Setcaption(LobbyNumber(m.Mark));
+            tk::UI_clsButton& tick = list.Buttons(row + 3);
+            const double whole = static_cast<double>(static_cast<int64_t>(m.ID));
+            tick.SetTag(whole == m.ID ? LobbyNumber(static_cast<int64_t>(m.ID)) : FromUtf8(std::to_string(m.ID)));
+            tick.SetVisible(tk::kTrue);
+            tick.SetZorder(m.Ticked == 1 ? 1 : 0);
+            tick.SetState(m.Ticked == 1 ? 8 : 0);
+            list.Pictures(row).SetGoods_ID(static_cast<int32_t>(k));
+            list.Pictures(row).SetVisible(tk::kFalse);
+        });
+    }
+    LobbyStep("UpdateMessageList", [&] {
+        tk::UI_clsLabel& pageLabel = Mod_Form::Forms(eo::MessageListForm).Labels(4);
+        pageLabel.SetZorder(static_cast<int16_t>(page));
+        pageLabel.Setcaption(LobbyNumber(page) + u"/" + LobbyNumber(pages));
+    });
+}
+
+void ExitQuery_ButtonClick(int16_t window, int16_t button) {
+    Mod_Game::LogTrace(u"ExitQuery_ButtonClick", u" bindex =" + LobbyNumber(button));
+    if (window != eo::ExitQueryForm || window <= 0) return;
+    std::u16string tag;
+    LobbyStep("ExitQuery_ButtonClick", [&] { tag = Mod_Form::Forms(window).DxForm().Tag(); });
+    if (tag != u"ExitRoom") {
+        LobbyStep("ExitQuery_ButtonClick", [&] {
+            Mod_Form::Forms(window).DxForm().SetVisible(tk::kFalse);
+            Mod_Form::Forms(window).DxForm().SetTag(u"");
+        });
+        return;
+    }
+    if (button != 1 && button != 3) return;
+    Mod_Room::KeepAliveCurrTime = 0;
+    Mod_Room::HallOnline = false;
+    Mod_Room::HallReconnecting = false;
+    eo::ExitChoice = button == 1 ? 1 : 2;
+    for (int16_t w : {eo::RoomForm, eo::ExitQueryForm, eo::RoomShopForm, eo::RoomPropForm, eo::RoomCheckForm,
+                      eo::RoomMsgForm, eo::MessageListForm, eo::MessageDetailForm})
+        if (w > 0) LobbyStep("ExitQuery_ButtonClick", [w] { Mod_Form::Forms(w).DxForm().SetVisible(tk::kFalse); });
+    Mod_Room::ExitRoom();
+    Mod_Room::ResetMailbox();
+}
+
+std::u16string TheSelect(int32_t x, int32_t y) {
+    const std::vector<int16_t> order = Mod_Form::FormOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Mod_Form::FormRecord& f = Mod_Form::Forms(*it);
+        tk::UI_clsForm& form = f.DxForm();
+        if (!form.Visible() || !Under(form, x, y)) continue;
+        eo::PressForm = *it;
+        const std::u16string prefix = LobbyNumber(*it) + u"_";
+        struct Kind {
+            const char16_t* name;
+            int32_t hit;
+        };
+        const Kind kinds[] = {{u"ComboBox", HitIn(f.ComboBoxes, x, y)}, {u"Button", HitIn(f.Buttons, x, y)},
+                              {u"Picture", HitIn(f.Pictures, x, y)},    {u"Label", HitIn(f.Labels, x, y)},
+                              {u"ListBox", HitIn(f.ListBoxes, x, y)},   {u"Text", HitIn(f.TextBoxes, x, y)}};
+        for (const Kind& k : kinds)
+            if (k.hit > 0) return prefix + k.name + LobbyNumber(k.hit);
+        return u"Form" + LobbyNumber(*it);
+    }
+    return u"";
+}
+
+void GetFormIndex(const std::u16string& key, int16_t& window, int16_t& index, std::u16string& kind) {
+    auto digitsFrom = [&](size_t at) {
+        size_t end = at;
+        while (end < key.size() && key[end] >= u'0' && key[end] <= u'9') ++end;
+        return end;
+    };
+    if (key.rfind(u"Form", 0) == 0) {
+        const size_t end = digitsFrom(4);
+        if (end > 4) window = static_cast<int16_t>(platform::text::Val(key.substr(4, end - 4)));
+        return;
+    }
+    const size_t bar = key.find(u'_');
+    if (bar == std::u16string::npos || bar == 0 || digitsFrom(0) != bar) return;
+    size_t digit = bar + 1;
+    while (digit < key.size() && !(key[digit] >= u'0' && key[digit] <= u'9')) ++digit;
+    if (digit >= key.size() || digitsFrom(digit) != key.size()) return;
+    window = static_cast<int16_t>(platform::text::Val(key.substr(0, bar)));
+    kind = key.substr(bar + 1, digit - bar - 1);
+    index = static_cast<int16_t>(platform::text::Val(key.substr(digit)));
+}
+
+bool IsFormBottom(int16_t window) { return window == eo::RoomForm; }
+
+}  // namespace Mod_Function
