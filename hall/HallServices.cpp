@@ -2,6 +2,8 @@
 
 #include "hall/HallWindows.h"
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Game.h"
+#include "platform/window/Window.h"
 #include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_FunctionLobby.h"
 #include "hall/Mod_Room.h"
@@ -15,8 +17,15 @@ namespace {
 
 HallServices LeastBodies() {
     HallServices s;
-    s.SetMainCaption = [](const std::u16string&) {};
-    s.SetMainVisible = [](bool) {};
+    // The main window as the start made it: its caption and whether it shows.
+    s.SetMainCaption = [](const std::u16string& caption) {
+        if (Mod_Game::MainWindow) platform::window::SetWindowText(Mod_Game::MainWindow, caption);
+    };
+    s.SetMainVisible = [](bool visible) {
+        if (Mod_Game::MainWindow)
+            platform::window::ShowWindow(Mod_Game::MainWindow, visible ? platform::window::SW_SHOW : platform::window::SW_HIDE);
+    };
+    s.CreateHallForms = [] { return Mod_Game::CreateHallForms(); };
     s.ActivateMainWindow = [] {};
     // The hall shown with the user's id (label 26).
     s.ShowRoom = [] {

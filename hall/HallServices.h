@@ -20,6 +20,9 @@ struct HallServices {
     std::function<void(bool visible)> SetMainVisible;
     std::function<void()> ActivateMainWindow;
 
+    // ---- the hall window set: true when it was built (the login button's step)
+    std::function<bool()> CreateHallForms;
+
     // ---- hall views
     std::function<void()> ShowRoom;
     std::function<void(int16_t button)> Room_ButtonClick;

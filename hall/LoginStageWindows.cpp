@@ -41,3 +41,5 @@ LoginStageWindows* g_windows = &g_held;
 LoginStageWindows& LoginWindows() { return *g_windows; }
 
 void SetLoginWindows(LoginStageWindows* windows) { g_windows = windows ? windows : &g_held; }
+
+bool LoginWindowsStandIn() { return g_windows == &g_held; }

@@ -57,3 +57,5 @@ public:
 LoginStageWindows& LoginWindows();
 // Installs a window set (null: the stand-in again). The caller keeps it alive while installed.
 void SetLoginWindows(LoginStageWindows* windows);
+// Whether the stand-in is in use (no window set installed).
+bool LoginWindowsStandIn();

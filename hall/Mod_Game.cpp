@@ -16,6 +16,7 @@
 #include "hall/Mod_RoomMsg.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
+#include "hall/SystemLoginWindows.h"
 #include "hall/RegistForm.h"
 #include "hall/RegistInputRules.h"
 #include "hall/common/Mod_Form.h"
@@ -60,6 +61,7 @@ using platform::text::ToUtf8;
 struct StartObjects {
     std::unique_ptr<NW_clsNetWork> net;
     std::unique_ptr<toolkit::UI_clsInit> ui;
+    std::unique_ptr<SystemLoginWindows> loginWindows;  // when no other window set was installed
 };
 StartObjects& Objects() {
     static StartObjects objects;
@@ -99,6 +101,10 @@ static void EndAtOnce() {
     MainWindow = 0;
     GameStep("Main", [] { mod_QuillonEx::EndEngine(); });
     ReleaseObjects();
+    if (Objects().loginWindows) {
+        SetLoginWindows(nullptr);
+        Objects().loginWindows.reset();
+    }
 }
 
 ProgramPlace RunningProgram() {
@@ -157,6 +163,11 @@ int MainAt(const ProgramPlace& place, const std::u16string& cmdLine) {
     ErrTrapOn = true;
     platform::sys::SetTrapsOn(true);
 
+    if (LoginWindowsStandIn()) {
+        Objects().loginWindows = std::make_unique<SystemLoginWindows>();
+        Objects().loginWindows->Load(NoticePageAddress(ProgramFolder));
+        SetLoginWindows(Objects().loginWindows.get());
+    }
     LoginStageWindows& login = LoginWindows();
     login.SetLoginCaption(kMainCaption);
     login.SetLoginVisible(true);
@@ -176,7 +187,8 @@ int MainAt(const ProgramPlace& place, const std::u16string& cmdLine) {
         return 1;
     }
 
-    login.SetLoginInputEnabled(true);
+    if (Objects().loginWindows) Objects().loginWindows->ShowText();
+    else login.SetLoginInputEnabled(true);
     if (login.LoginVisible()) login.FocusLogin();
     login.SetLoginTag(u"");
     login.LoadLoginButtonPicture(301);

@@ -87,7 +87,12 @@ void detail::ControlTextChanged(WindowState& w) {
 }
 
 void detail::NoteFocus(HWND control) {
+    if (control == g_focus) return;
+    const HWND old = g_focus;
     g_focus = control;
+    // The control that lost the keyboard learns where it went, the one that got it where from.
+    if (old && detail::Find(old)) PostMessage(old, WM_KILLFOCUS, control, 0);
+    if (control) PostMessage(control, WM_SETFOCUS, old, 0);
 }
 
 LRESULT detail::DefControlProc(WindowState& w, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -155,6 +160,7 @@ HWND CreateControl(const ControlParams& p) {
     c->border = p.border;
     c->passwordChar = p.passwordChar;
     c->maxLength = std::max(p.maxLength, 0);
+    c->centred = p.centred;
     s->control = c;
     const HWND hwnd = s->hwnd;
     detail::AddWindow(s);
@@ -162,6 +168,19 @@ HWND CreateControl(const ControlParams& p) {
     detail::Native().ApplyControl(*s);
     SendMessage(hwnd, WM_CREATE, 0, 0);
     return hwnd;
+}
+
+bool SetControlTextColor(HWND control, int32_t rgb) {
+    auto s = detail::Find(control);
+    if (!s || !s->control) return false;
+    s->control->textColor = rgb;
+    detail::Native().ApplyControl(*s);
+    return true;
+}
+
+int32_t GetControlTextColor(HWND control) {
+    auto s = detail::Find(control);
+    return s && s->control ? s->control->textColor : -1;
 }
 
 bool IsControl(HWND hwnd) {
@@ -202,10 +221,10 @@ HWND SetFocus(HWND hwnd) {
         if (!s->enabled) return old;
         auto top = detail::Find(s->parent);
         if (!top) return old;
-        g_focus = hwnd;
+        detail::NoteFocus(hwnd);
         detail::Native().FocusControl(s.get(), *top);
     } else {
-        g_focus = 0;
+        detail::NoteFocus(0);
         detail::Native().FocusControl(nullptr, *s);
     }
     return old;

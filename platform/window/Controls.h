@@ -41,6 +41,7 @@ struct ControlParams {
     bool border = false;
     char16_t passwordChar = 0;   // Edit: shown instead of each character; 0 shows the text
     int maxLength = 0;           // Edit: most UTF-16 units; 0 no limit
+    bool centred = false;        // Label: the text centred in the box, lines broken to its width
     bool visible = true;
     bool enabled = true;
 };
@@ -53,6 +54,10 @@ HWND GetParent(HWND hwnd);
 
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);
+
+// The text colour (0xRRGGBB; -1 the default).
+bool SetControlTextColor(HWND control, int32_t rgb);
+int32_t GetControlTextColor(HWND control);
 
 // Keyboard focus among the controls of a window (0: the window itself). Returns the
 // control that had it.

@@ -283,6 +283,33 @@ public:
         return true;
     }
 
+    bool ReadBackScreen(WindowState& w, Frame* out) override {
+        Frame drawn;
+        // Drawn first (and so laid out), then read from the display server.
+        if (!ReadBackWithControls(w, &drawn)) return false;
+        GtkWindowData* d = Data(w);
+        gdk_display_sync(gtk_widget_get_display(d->window));
+        for (int pass = 0; pass < 20 && g_main_context_pending(nullptr); ++pass) g_main_context_iteration(nullptr, FALSE);
+        GdkWindow* area = gtk_widget_get_window(d->window);
+        if (!area) return false;
+        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(area, 0, 0, drawn.width, drawn.height);
+        if (!pixbuf) return false;
+        const int n = gdk_pixbuf_get_n_channels(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const guchar* px = gdk_pixbuf_get_pixels(pixbuf);
+        out->width = gdk_pixbuf_get_width(pixbuf);
+        out->height = gdk_pixbuf_get_height(pixbuf);
+        out->pixels.resize(static_cast<size_t>(out->width) * out->height);
+        for (int y = 0; y < out->height; ++y)
+            for (int x = 0; x < out->width; ++x) {
+                const guchar* p = px + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * n;
+                out->pixels[static_cast<size_t>(y) * out->width + x] =
+                    static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+            }
+        g_object_unref(pixbuf);
+        return true;
+    }
+
     void ImePosition(WindowState& w) override {
         if (!Data(w)) return;
         const GdkRectangle r{w.ime.position.x, w.ime.position.y, 1, 16};

@@ -20,6 +20,7 @@ struct GtkControlData {
     std::string cssText;
     bool updating = false;        // changes made by code: no notification
     size_t rows = 0;              // list rows shown
+    std::string shownImage;       // the picture file last loaded (the file may be gone since)
 };
 
 GtkControlData* ControlData(const WindowState& w) {
@@ -50,6 +51,24 @@ gboolean OnControlMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
     input::MouseMove(static_cast<GtkControlData*>(p)->hwnd, static_cast<int>(std::floor(e->x)),
                      static_cast<int>(std::floor(e->y)), 0, e->time);
     return TRUE;
+}
+
+// Left presses on an edit box reach its procedure too (a second one soon after is a double
+// click); the box still takes them.
+gboolean OnEntryButton(GtkWidget*, GdkEventButton* e, gpointer p) {
+    if (e->type == GDK_BUTTON_PRESS && e->button == 1)
+        input::MouseButton(static_cast<GtkControlData*>(p)->hwnd, 0, true, static_cast<int>(std::floor(e->x)),
+                           static_cast<int>(std::floor(e->y)), MK_LBUTTON, e->time);
+    return FALSE;
+}
+
+// Tab in a box of a window that sees its controls' keys first stays with that window (which
+// moves the focus itself) instead of moving GTK's focus.
+gboolean OnEntryKey(GtkWidget*, GdkEventKey* e, gpointer p) {
+    if (e->keyval != GDK_KEY_Tab && e->keyval != GDK_KEY_ISO_Left_Tab && e->keyval != GDK_KEY_KP_Tab) return FALSE;
+    auto s = Find(static_cast<GtkControlData*>(p)->hwnd);
+    auto parent = s ? Find(s->parent) : nullptr;
+    return parent && parent->style.keyPreview ? TRUE : FALSE;
 }
 
 void OnEntryChanged(GtkEditable* editable, gpointer p) {
@@ -91,6 +110,8 @@ void ApplyStyle(GtkControlData& d, const ControlState& c) {
     if (!c.fontName.empty()) rules += "font-family: \"" + text::ToUtf8(c.fontName) + "\";";
     if (c.fontPoints > 0) rules += "font-size: " + std::to_string(c.fontPoints) + "pt;";
     if (!c.border) rules += "border-style: none; box-shadow: none;";
+    // A box is as small as its place: no theme padding or least height.
+    if (c.kind == static_cast<int>(ControlKind::Edit)) rules += "padding: 0 2px; min-height: 0; min-width: 0;";
     const std::string sheet = "* {" + rules + "}";
     if (sheet == d.cssText) return;
     d.cssText = sheet;
@@ -118,7 +139,16 @@ void CreateGtkControl(WindowState& w, GtkWindowData& parent) {
         d->inner = kind == ControlKind::Label ? gtk_label_new(nullptr) : gtk_image_new();
         gtk_widget_set_halign(d->inner, GTK_ALIGN_START);
         gtk_widget_set_valign(d->inner, GTK_ALIGN_START);
-        if (kind == ControlKind::Label) {
+        if (kind == ControlKind::Label && w.control->centred) {
+            gtk_widget_set_halign(d->inner, GTK_ALIGN_FILL);
+            gtk_widget_set_valign(d->inner, GTK_ALIGN_FILL);
+            gtk_label_set_xalign(GTK_LABEL(d->inner), 0.5);
+            gtk_label_set_yalign(GTK_LABEL(d->inner), 0.5);
+            gtk_label_set_justify(GTK_LABEL(d->inner), GTK_JUSTIFY_CENTER);
+            gtk_label_set_line_wrap(GTK_LABEL(d->inner), TRUE);
+            gtk_label_set_line_wrap_mode(GTK_LABEL(d->inner), PANGO_WRAP_WORD_CHAR);
+            gtk_label_set_max_width_chars(GTK_LABEL(d->inner), 1);
+        } else if (kind == ControlKind::Label) {
             gtk_label_set_xalign(GTK_LABEL(d->inner), 0);
             gtk_label_set_yalign(GTK_LABEL(d->inner), 0);
         }
@@ -132,7 +162,10 @@ void CreateGtkControl(WindowState& w, GtkWindowData& parent) {
     }
     case ControlKind::Edit: {
         d->outer = d->inner = gtk_entry_new();
+        gtk_entry_set_width_chars(GTK_ENTRY(d->inner), 1);
         g_signal_connect(d->inner, "changed", G_CALLBACK(OnEntryChanged), d);
+        g_signal_connect(d->inner, "button-press-event", G_CALLBACK(OnEntryButton), d);
+        g_signal_connect(d->inner, "key-press-event", G_CALLBACK(OnEntryKey), d);
         break;
     }
     case ControlKind::ListBox: {
@@ -174,8 +207,12 @@ void ApplyGtkControl(WindowState& w) {
         break;
     case ControlKind::Image:
         gtk_event_box_set_visible_window(GTK_EVENT_BOX(d->outer), c.backColor >= 0);
-        if (c.imagePath.empty()) gtk_image_clear(GTK_IMAGE(d->inner));
-        else gtk_image_set_from_file(GTK_IMAGE(d->inner), c.imagePath.c_str());
+        // A picture is read once, when it is set: its file may be deleted right after.
+        if (c.imagePath != d->shownImage) {
+            if (c.imagePath.empty()) gtk_image_clear(GTK_IMAGE(d->inner));
+            else gtk_image_set_from_file(GTK_IMAGE(d->inner), c.imagePath.c_str());
+            d->shownImage = c.imagePath;
+        }
         break;
     case ControlKind::Edit: {
         GtkEntry* e = GTK_ENTRY(d->inner);

@@ -39,6 +39,9 @@ public:
     virtual bool ReadBack(WindowState& w, Frame* out) = 0;
     // What the client area shows with the controls over it (the frame alone by default).
     virtual bool ReadBackWithControls(WindowState& w, Frame* out) { return ReadBack(w, out); }
+    // What the display server shows in the window's client area (children that draw
+    // themselves, such as an embedded web page, included); by default as ReadBackWithControls.
+    virtual bool ReadBackScreen(WindowState& w, Frame* out) { return ReadBackWithControls(w, out); }
 
     virtual void ImePosition(WindowState& w) = 0;
     virtual void ImeEnable(WindowState& w) = 0;

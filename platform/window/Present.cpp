@@ -25,4 +25,10 @@ bool ReadBackWindow(HWND hwnd, Frame* out) {
     return detail::Native().ReadBackWithControls(*state, out);
 }
 
+bool ReadBackScreen(HWND hwnd, Frame* out) {
+    auto state = detail::Find(hwnd);
+    if (!state || !out) return false;
+    return detail::Native().ReadBackScreen(*state, out);
+}
+
 }  // namespace platform::window

@@ -34,4 +34,8 @@ bool ReadBackFrame(HWND hwnd, Frame* out);
 // images, boxes), after pending layout and drawing are done. False as ReadBackFrame.
 bool ReadBackWindow(HWND hwnd, Frame* out);
 
+// What the display shows of the window's client area, as ReadBackWindow, but read from the
+// display server: children that draw themselves (an embedded web page) show too.
+bool ReadBackScreen(HWND hwnd, Frame* out);
+
 }  // namespace platform::window

@@ -43,6 +43,7 @@ struct ControlState {
     bool border = false;
     char16_t passwordChar = 0;
     int maxLength = 0;
+    bool centred = false;
     int selStart = 0;         // edit selection, UTF-16 units
     int selEnd = 0;
     std::vector<std::pair<std::u16string, intptr_t>> items;  // list rows

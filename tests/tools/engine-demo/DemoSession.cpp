@@ -168,15 +168,24 @@ bool DemoSession::StartDisplay() {
 }
 
 bool DemoSession::StartDemo(const std::string& window, const std::vector<std::string>& extraArgs) {
+    std::vector<std::string> argv = {std::string(QX_BIN_DIR) + "/qx-engine-demo", "--install", QX_INSTALL_DIR,
+                                     "--clock", "100000", "--session"};
+    if (!window.empty()) argv.insert(argv.end(), {"--window", window});
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    return Launch(argv);
+}
+
+bool DemoSession::StartProgram(const std::vector<std::string>& argv) {
+    signal(SIGPIPE, SIG_IGN);
+    return StartDisplay() && Launch(argv) && MoveTo(4, 4).ok;
+}
+
+bool DemoSession::Launch(const std::vector<std::string>& argv) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) {
         error_ = "no pipe";
         return false;
     }
-    std::vector<std::string> argv = {std::string(QX_BIN_DIR) + "/qx-engine-demo", "--install", QX_INSTALL_DIR,
-                                     "--clock", "100000", "--session"};
-    if (!window.empty()) argv.insert(argv.end(), {"--window", window});
-    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     demoPid_ = Spawn(argv, Environment(), in[0], out[1], 2);
     close(in[0]);
     close(out[1]);
@@ -188,7 +197,7 @@ bool DemoSession::StartDemo(const std::string& window, const std::vector<std::st
         if (std::sscanf(line.c_str() + 6, "%d %d", &originX_, &originY_) != 2) break;
         return true;
     }
-    error_ = "the demo did not get ready on " + display_ + (error_.empty() ? "" : ": " + error_);
+    error_ = "the program did not get ready on " + display_ + (error_.empty() ? "" : ": " + error_);
     return false;
 }
 

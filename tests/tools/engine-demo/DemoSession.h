@@ -37,6 +37,9 @@ public:
     // window switcher) and `extraArgs`, then moves the pointer into the demo's window so that it
     // has the keyboard. False (see Error) when anything is missing or does not answer.
     bool Start(const std::string& window, const std::vector<std::string>& extraArgs = {});
+    // The same for another program that speaks the session's protocol (its "ready X Y" line,
+    // "sync", "shot F", "quit"): `argv` with the program's path first.
+    bool StartProgram(const std::vector<std::string>& argv);
     const std::string& Error() const { return error_; }
     // The display name (":N") of the session.
     const std::string& Display() const { return display_; }
@@ -79,6 +82,7 @@ public:
 private:
     bool StartDisplay();
     bool StartDemo(const std::string& window, const std::vector<std::string>& extraArgs);
+    bool Launch(const std::vector<std::string>& argv);
     bool Send(const std::string& line);
     bool BindKeysyms(const std::string& utf8);
     bool ReadLine(std::string& line);

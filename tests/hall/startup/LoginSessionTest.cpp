@@ -1,0 +1,210 @@
+// The platform client as a user meets it: `wendrel-session` (wendrel with a driven session) in a
+// fixture installation on a display server of its own, driven with real X input (xdotool), the
+// hall server played by `qx-hallpeer --state` started and ended here. The login window against
+// its committed picture, the boxes' typing rules, the input checks' tips (Enter closes them, Esc
+// does not), a wrong password and the demo account's login up to the main window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/net/TcpListener.h"
+#include "platform/system/Process.h"
+#include "tests/TestPaths.h"
+#include "tests/tools/engine-demo/DemoSession.h"
+#include "tests/toolkit/support/GoldenImage.h"
+#include "tools/hallpeer/HallState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qxtest::DemoSession;
+using qxtest::DemoState;
+
+constexpr int kBoxUserX = 170, kBoxUserY = 187;  // inside the account box
+constexpr int kBoxPwdX = 170, kBoxPwdY = 225;    // inside the password box
+
+uint16_t FreeTcpPort() {
+    platform::net::TcpListener l;
+    return l.Listen(0) ? l.Port() : 0;
+}
+
+// A fixture installation beside the sample one: the session program, its libraries and data,
+// the launcher's file, ver.ini and a setting.ini naming the peer; the peer with the demo account.
+class LoginSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qx_login_session_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "_" + std::to_string(platform::sys::CurrentProcessId()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "install");
+        const fs::path install = dir_ / "install";
+        const fs::path sample = QX_INSTALL_DIR;
+        fs::copy_file(fs::path(QX_BIN_DIR) / "wendrel-session", install / "wendrel-session");
+        for (const char* lib : {"libplatform.so", "libQuillonEx.so"}) fs::create_symlink(sample / lib, install / lib);
+        for (const char* folder : {"data", "ini"}) fs::create_symlink(sample / folder, install / folder);
+        std::ofstream(install / "launch") << "";
+        std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
+        port_ = FreeTcpPort();
+        ASSERT_NE(port_, 0);
+        std::ofstream(install / "setting.ini")
+            << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port_ << "\r\n[notice]\r\nurl=" << NoticeUrl() << "\r\n";
+        HallAccount demo{"player1", "Player", 10001, 50000, 1, false, "s1", ""};
+        std::ofstream(dir_ / "hall.state") << HallState::AccountLine(demo, "123456") << "\n";
+        peer_ = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
+                                            {"--port", std::to_string(port_), "--state", (dir_ / "hall.state").string()});
+        ASSERT_GT(peer_, 0);
+        ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
+    }
+    void TearDown() override {
+        session_.Stop();
+        if (peer_ > 0) platform::sys::TerminateProcess(peer_);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        fs::remove_all(dir_);
+    }
+    virtual std::string NoticeUrl() const { return "file://" + std::string(QX_INSTALL_DIR) + "/data/notice/index.html"; }
+
+    bool Start() {
+        if (!session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"})) {
+            ADD_FAILURE() << session_.Error();
+            return false;
+        }
+        return true;
+    }
+    // Clicks at the login window's client (x, y).
+    DemoState Click(int x, int y) {
+        session_.MoveTo(x, y);
+        session_.Press();
+        return session_.Release();
+    }
+    DemoState Until(const std::function<bool(const DemoState&)>& done) {
+        return session_.SyncUntil(session_.Sync(), done, 400);
+    }
+
+    fs::path dir_;
+    uint16_t port_ = 0;
+    int peer_ = -1;
+    DemoSession session_;
+};
+
+TEST_F(LoginSession, WindowLooksAsCommittedAndTypingFollowsTheRules) {
+    ASSERT_TRUE(Start());
+    // The notice page completes in the browser, which then shows.
+    DemoState s = Until([](const DemoState& st) { return st["documents"] != "0" && st["browser"] == "1"; });
+    ASSERT_TRUE(s.ok) << session_.Error();
+    EXPECT_EQ(s["browser"], "1");
+    EXPECT_EQ(s["navigateerror"], "0");
+    EXPECT_EQ(s["focus"], "user");
+    EXPECT_EQ(s["btn"], "301");
+    // The page drawn by the browser engine: its title bar's blue at the top left of its place
+    // (the engine draws in its own time after the document completed; each look is a round trip).
+    const std::string shot = (dir_ / "login.png").string();
+    bool pageShown = false;
+    RGBQUAD c{};
+    for (int attempt = 0; attempt < 100 && !pageShown; ++attempt) {
+        ASSERT_TRUE(session_.SaveFrame(shot));
+        FIBITMAP* picture = FreeImage_Load(FIF_PNG, shot.c_str(), 0);
+        ASSERT_NE(picture, nullptr);
+        FreeImage_GetPixelColor(picture, 300, FreeImage_GetHeight(picture) - 1 - 92, &c);
+        FreeImage_Unload(picture);
+        pageShown = std::abs(c.rgbRed - 0x2c) < 12 && std::abs(c.rgbGreen - 0x5a) < 12 && std::abs(c.rgbBlue - 0x98) < 12;
+    }
+    EXPECT_TRUE(pageShown) << "the notice page's title bar is not drawn: " << int(c.rgbRed) << "," << int(c.rgbGreen)
+                           << "," << int(c.rgbBlue);
+    toolkit::test::GoldenTolerance tolerance;
+    tolerance.levels = 8;
+    // The notice page's rendering is the browser engine's; the caret blinks.
+    tolerance.skip = [](int x, int y, const BYTE*) {
+        return (x >= 3 && x < 454 && y >= 84 && y < 157) || (x >= 156 && x < 272 && y >= 177 && y < 197);
+    };
+    EXPECT_EQ(toolkit::test::CompareShotRegion(shot, 0, 0, 457, 294,
+                                               std::string(QX_TEST_DATA_DIR) + "/login_window.png", tolerance),
+              0);
+
+    // The account box drops blanks, Chinese and leading digits; at most 16 characters.
+    Click(kBoxUserX, kBoxUserY);
+    s = session_.Type("1a b中c_9");
+    EXPECT_EQ(s["user"], "abc_9");
+    s = session_.Type("defghijklmnopq");
+    EXPECT_EQ(s["user"], "abc_9defghijklmn");
+    // The password box: a 17th character, blanks and Chinese go.
+    Click(kBoxPwdX, kBoxPwdY);
+    s = session_.Type("pa ss中word12345678");
+    EXPECT_EQ(s["pwd"], "password12345678");
+    EXPECT_EQ(s["focus"], "pwd");
+    // Tab goes back to the account box, and from there to the password box.
+    s = session_.Keys({"Tab"});
+    EXPECT_EQ(s["focus"], "user");
+    s = session_.Keys({"Tab"});
+    EXPECT_EQ(s["focus"], "pwd");
+    EXPECT_EQ(session_.Stop(), 0);
+}
+
+TEST_F(LoginSession, TipsThenWrongPasswordThenTheDemoAccountLogsIn) {
+    ASSERT_TRUE(Start());
+    // An empty account: the tip box; Esc leaves it, Enter closes it.
+    DemoState s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "1"; });
+    EXPECT_EQ(s["tiptext"], "请检查用户名！");
+    const std::string shot = (dir_ / "tip.png").string();
+    ASSERT_TRUE(session_.SaveFrame(shot));
+    EXPECT_EQ(toolkit::test::CompareShotRegion(shot, 0, 0, 221, 123, std::string(QX_TEST_DATA_DIR) + "/tip_box.png",
+                                               {8}),
+              0);
+    s = session_.Keys({"Escape"});
+    EXPECT_EQ(s["tip"], "1");
+    EXPECT_EQ(s["login"], "1") << "Esc went to the tip box, not to the login window";
+    s = session_.Keys({"Return"});
+    EXPECT_EQ(s["tip"], "0");
+    EXPECT_EQ(s["focus"], "user");
+
+    // A good account, no password.
+    s = session_.Type("player1");
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "1"; });
+    EXPECT_EQ(s["tiptext"], "请检查密码！");
+    s = session_.Keys({"Return"});
+    EXPECT_EQ(s["focus"], "pwd");
+
+    // A wrong password: the server's refusal, the window unlocked, the caret at the end.
+    s = session_.Type("wrong99");
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "1"; });
+    EXPECT_EQ(s["tiptext"], "用户名或者密码错误");
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["locked"] == "0"; });
+    EXPECT_EQ(s["tip"], "0");
+    EXPECT_EQ(s["focus"], "pwd");
+    EXPECT_EQ(s["caret"], "7");
+
+    // The right password: the login window goes, the main window " Wendrel" comes.
+    s = session_.Keys({"ctrl+a", "BackSpace"});
+    EXPECT_EQ(s["pwd"], "");
+    s = session_.Type("123456");
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["main"] == "1"; });
+    EXPECT_EQ(s["main"], "1");
+    EXPECT_EQ(s["maincaption"], " Wendrel");
+    EXPECT_EQ(s["login"], "0");
+    EXPECT_EQ(session_.Stop(), 0);
+}
+
+// A notice address nobody answers: the page stays hidden.
+class LoginSessionNoNotice : public LoginSession {
+protected:
+    std::string NoticeUrl() const override { return "file://" + dir_.string() + "/missing.html"; }
+};
+
+TEST_F(LoginSessionNoNotice, FailedNoticePageStaysHidden) {
+    ASSERT_TRUE(Start());
+    DemoState s = Until([](const DemoState& st) { return st["navigateerror"] == "1" && st["documents"] != "0"; });
+    EXPECT_EQ(s["navigateerror"], "1");
+    EXPECT_EQ(s["browser"], "0");
+    EXPECT_EQ(session_.Stop(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// `wendrel-session`: the platform client with a driven session for tests with real X input
+// (tests/tools/engine-demo/DemoSession.h). Its command line and start are wendrel's own; a small
+// hidden window beside the client takes the session's commands on a 10 ms timer, so they are
+// served by whatever loop is pumping (the frame loop, the tip box's modal wait):
+//
+//   ready X Y               the login window is ready for input; X Y: its client area on the screen
+//   sync   -> handled N<TAB>FIELDS    display input so far taken in and handled; the login
+//                           window's, the tip box's and the main window's fields
+//   shot F -> shot saved | shot failed    the tip box (when shown) or the login window as PNG F
+//   quit   -> bye           the client ends (an open tip box closes first)
+#include <FreeImage.h>
+
+#include <string>
+
+#include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Game.h"
+#include "hall/SystemLoginWindows.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Controls.h"
+#include "platform/window/GtkTesting.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Present.h"
+#include "platform/window/Timer.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
+#include "tools/engine-demo/SessionChannel.h"
+
+namespace {
+
+namespace win = platform::window;
+using platform::text::ToUtf8;
+
+constexpr win::UINT kAnswerSync = win::WM_APP + 0x31;
+
+SessionChannel* g_channel = nullptr;
+bool g_ready = false;
+long g_syncs = 0;
+
+SystemLoginWindows* Windows() { return dynamic_cast<SystemLoginWindows*>(&LoginWindows()); }
+
+bool SaveWindow(win::HWND hwnd, const std::string& path) {
+    win::Frame frame;
+    if (!win::ReadBackScreen(hwnd, &frame)) return false;
+    FIBITMAP* bitmap = FreeImage_Allocate(frame.width, frame.height, 24);
+    if (!bitmap) return false;
+    for (int y = 0; y < frame.height; ++y) {
+        BYTE* row = FreeImage_GetScanLine(bitmap, frame.height - 1 - y);
+        for (int x = 0; x < frame.width; ++x) {
+            const uint32_t c = frame.At(x, y);
+            row[3 * x + FI_RGBA_RED] = (c >> 16) & 0xFF;
+            row[3 * x + FI_RGBA_GREEN] = (c >> 8) & 0xFF;
+            row[3 * x + FI_RGBA_BLUE] = c & 0xFF;
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
+    FreeImage_Unload(bitmap);
+    return saved;
+}
+
+std::string Fields() {
+    std::string out;
+    auto add = [&out](const char* name, const std::string& value) { out += "\t" + SessionField(name, value); };
+    SystemLoginWindows* w = Windows();
+    if (!w) return out;
+    frmSplash& s = w->Splash();
+    add("user", ToUtf8(win::GetWindowText(s.txt_username())));
+    add("pwd", ToUtf8(win::GetWindowText(s.txt_userpwd())));
+    const win::HWND focus = win::GetFocus();
+    add("focus", focus == s.txt_username() ? "user" : focus == s.txt_userpwd() ? "pwd" : "other");
+    int start = 0, end = 0;
+    if (focus) win::GetEditSelection(focus, &start, &end);
+    add("caret", std::to_string(end));
+    add("login", win::IsWindowVisible(s.hWnd()) ? "1" : "0");
+    add("locked", win::IsWindowEnabled(s.btn_login()) ? "0" : "1");
+    add("btn", ToUtf8(s.LoginButtonTag));
+    add("gou", ToUtf8(s.GouTag));
+    add("list", win::IsWindowVisible(s.userList()) ? "1" : "0");
+    add("browser", s.WebBrowser1() && s.WebBrowser1()->Visible() ? "1" : "0");
+    add("documents", std::to_string(s.WebBrowser1() ? s.WebBrowser1()->CompletedCount() : 0));
+    add("navigateerror", s.NavigateError() ? "1" : "0");
+    const win::HWND tip = w->Tip().hWnd();
+    add("tip", tip && win::IsWindowVisible(tip) ? "1" : "0");
+    add("tiptext", tip ? ToUtf8(win::GetWindowText(w->Tip().Lbl_tip())) : "");
+    add("main", Mod_Game::MainWindow && win::IsWindowVisible(Mod_Game::MainWindow) ? "1" : "0");
+    add("maincaption", Mod_Game::MainWindow ? ToUtf8(win::GetWindowText(Mod_Game::MainWindow)) : "");
+    return out;
+}
+
+void Serve(win::HWND self) {
+    SystemLoginWindows* w = Windows();
+    if (!g_ready && w && w->Splash().hWnd() && win::IsWindowVisible(w->Splash().hWnd()) &&
+        win::IsWindowEnabled(w->Splash().txt_username())) {
+        // Drawn once before the test looks.
+        win::Frame frame;
+        win::ReadBackWindow(w->Splash().hWnd(), &frame);
+        win::POINT origin{0, 0};
+        win::ClientToScreen(w->Splash().hWnd(), &origin);
+        g_ready = true;
+        SessionChannel::Answer("ready " + std::to_string(origin.x) + " " + std::to_string(origin.y));
+    }
+    if (!g_ready) return;
+    while (auto command = g_channel->Take(0)) {
+        if (*command == "sync") {
+            // The display's events so far are queued behind nothing the test has not sent; the
+            // answer goes behind them (and behind what handling them posts).
+            win::gtktest::SyncDisplay();
+            win::PostMessage(self, kAnswerSync, 3, 0);
+        } else if (command->rfind("shot ", 0) == 0) {
+            const win::HWND tip = w->Tip().hWnd();
+            const win::HWND shown = tip && win::IsWindowVisible(tip) ? tip : w->Splash().hWnd();
+            SessionChannel::Answer(SaveWindow(shown, command->substr(5)) ? "shot saved" : "shot failed");
+        } else if (*command == "quit") {
+            w->Tip().Close();
+            Mod_EngineOper::ExitRequested = true;
+            SessionChannel::Answer("bye");
+            return;
+        }
+    }
+}
+
+win::LRESULT SessionProc(win::HWND h, win::UINT msg, win::WPARAM wParam, win::LPARAM l) {
+    if (msg == win::WM_TIMER) {
+        Serve(h);
+        return 0;
+    }
+    if (msg == kAnswerSync) {
+        if (wParam > 1) {
+            win::PostMessage(h, kAnswerSync, wParam - 1, 0);
+        } else {
+            SessionChannel::Answer("handled " + std::to_string(++g_syncs) + Fields());
+        }
+        return 0;
+    }
+    return win::DefWindowProc(h, msg, wParam, l);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    FreeImage_Initialise(FALSE);
+    SessionChannel channel;
+    g_channel = &channel;
+    win::CreateParams p;
+    p.width = p.height = 1;
+    p.style.remote = false;
+    p.style.taskbar = false;
+    p.proc = SessionProc;
+    const win::HWND session = win::CreateWindow(p);
+    win::SetTimer(session, 1, 10);
+    const int code = Mod_Game::Main(platform::text::FromUtf8(line));
+    win::DestroyWindow(session);
+    FreeImage_DeInitialise();
+    return code;
+}
