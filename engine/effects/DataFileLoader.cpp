@@ -287,6 +287,7 @@ uint32_t DataFileLoader::PostLoadRequest(uint32_t templateId, uint32_t value1, u
     std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
     requestCounter_ = requestCounter_ >= 2147483647u ? 1 : requestCounter_ + 1;
     requests_.push_back({requestCounter_, 1, templateId, value1, value2});
+    Wake();
     return requestCounter_;
 }
 
@@ -296,6 +297,7 @@ void DataFileLoader::PostReleaseRequest(uint32_t number) {
     r.number = number;
     r.kind = 2;
     requests_.push_back(r);
+    Wake();
 }
 
 bool DataFileLoader::IsCached(uint32_t id) const {
@@ -479,13 +481,36 @@ void DataFileLoader::StartThread() {
 void DataFileLoader::StopThread() {
     if (!thread_.joinable()) return;
     stop_ = true;
+    Wake();
     thread_.join();
 }
 
+void DataFileLoader::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        wakePending_ = true;
+    }
+    wakeSignal_.notify_one();
+}
+
 void DataFileLoader::ThreadLoop() {
+    // With work in hand the thread passes every millisecond; with nothing queued it waits for a
+    // request (at most 50 ms, so the cache purge keeps its pace) instead of spinning an idle
+    // program's processor.
+    constexpr auto kIdleWait = std::chrono::milliseconds(50);
     while (!stop_) {
         Step(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool busy = !jobList_.empty();
+        if (!busy) {
+            std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+            busy = !requests_.empty();
+        }
+        {
+            std::unique_lock<std::mutex> lock(wakeMutex_);
+            if (!busy) wakeSignal_.wait_for(lock, kIdleWait, [this] { return wakePending_ || stop_; });
+            wakePending_ = false;
+        }
+        if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ended_ = true;
 }

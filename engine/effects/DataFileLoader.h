@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -124,6 +125,8 @@ private:
     ParticleTemplate* LoadTemplate(PackFile* file, uint32_t id, uint32_t offset, uint32_t length);
     void DestroyJobSystem(LoaderJob* job);
     void ThreadLoop();
+    // Wakes the loader thread out of its idle wait (a request was queued, or it is to stop).
+    void Wake();
     uint32_t Now() const { return clock_(); }
 
     platform::gfx::IDevice* device_;
@@ -155,6 +158,9 @@ private:
     uint32_t lastPurge_ = 0;
 
     std::thread thread_;
+    std::mutex wakeMutex_;
+    std::condition_variable wakeSignal_;
+    bool wakePending_ = false;  // under wakeMutex_
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{true};
 };
