@@ -38,26 +38,11 @@ void FrmShowTip::Form_Load(win::HWND owner) {
     p.proc = [this](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return WndProc(h, m, w, l); };
     hwnd_ = win::CreateWindow(p);
     if (!hwnd_) return;
-    win::ControlParams label;
-    label.kind = win::ControlKind::Label;
-    label.parent = hwnd_;
-    label.id = kTipLabel;
-    label.x = 8;
-    label.y = 40;
-    label.width = 201;
-    label.height = 33;
+    win::ControlParams label = win::ControlAt(win::ControlKind::Label, hwnd_, kTipLabel, 8, 40, 201, 33);
     label.centred = true;
     label.fontPoints = 9.75;
     lblTip_ = win::CreateControl(label);
-    win::ControlParams ok;
-    ok.kind = win::ControlKind::Image;
-    ok.parent = hwnd_;
-    ok.id = kTipOk;
-    ok.x = 59;
-    ok.y = 78;
-    ok.width = 106;
-    ok.height = 26;
-    imgOk_ = win::CreateControl(ok);
+    imgOk_ = win::CreateControl(win::ControlAt(win::ControlKind::Image, hwnd_, kTipOk, 59, 78, 106, 26));
     auto previous = std::make_shared<win::PreviousProc>();
     *previous = win::SetWindowProc(imgOk_, [this, previous](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
         if (m == win::WM_MOUSEMOVE && OkTag != u"413") {

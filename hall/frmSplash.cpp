@@ -42,15 +42,7 @@ enum SplashControl {
 void SplashStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, kSplashModule, f); }
 
 win::HWND MakeControl(win::HWND parent, win::ControlKind kind, int id, int x, int y, int w, int h) {
-    win::ControlParams p;
-    p.kind = kind;
-    p.parent = parent;
-    p.id = id;
-    p.x = x;
-    p.y = y;
-    p.width = w;
-    p.height = h;
-    return win::CreateControl(p);
+    return win::CreateControl(win::ControlAt(kind, parent, id, x, y, w, h));
 }
 
 }  // namespace
@@ -87,14 +79,7 @@ void frmSplash::Form_Load(const std::u16string& noticeUrl) {
 
     // 2.-3. The controls at their places, hidden; the input ones disabled.
     imgHide_ = MakeControl(hwnd_, win::ControlKind::Image, kImgHide, 3, 157, 451, 111);
-    win::ControlParams box;
-    box.kind = win::ControlKind::Edit;
-    box.parent = hwnd_;
-    box.id = kTxtUsername;
-    box.x = 158;
-    box.y = 179;
-    box.width = 112;
-    box.height = 16;
+    win::ControlParams box = win::ControlAt(win::ControlKind::Edit, hwnd_, kTxtUsername, 158, 179, 112, 16);
     box.textColor = 0xFFFFFF;
     box.backColor = 0x000000;
     box.maxLength = 16;
@@ -108,14 +93,7 @@ void frmSplash::Form_Load(const std::u16string& noticeUrl) {
     box.fontName = u"宋体";
     box.fontPoints = 9.75;
     txtPwd_ = win::CreateControl(box);
-    win::ControlParams list;
-    list.kind = win::ControlKind::ListBox;
-    list.parent = hwnd_;
-    list.id = kUserList;
-    list.x = 155;
-    list.y = 200;
-    list.width = 113;
-    list.height = 80;
+    win::ControlParams list = win::ControlAt(win::ControlKind::ListBox, hwnd_, kUserList, 155, 200, 113, 80);
     list.textColor = 0xFFFFFF;
     list.backColor = 0x010100;
     list.fontPoints = 8.25;
@@ -126,14 +104,7 @@ void frmSplash::Form_Load(const std::u16string& noticeUrl) {
     lblForget_ = MakeControl(hwnd_, win::ControlKind::Label, kLblForgetPwd, 273, 217, 58, 16);
     btnLogin_ = MakeControl(hwnd_, win::ControlKind::Image, kBtnLogin, 363, 186, 73, 32);
     btnClose_ = MakeControl(hwnd_, win::ControlKind::Image, kBtnClose, 426, 8, 25, 25);
-    win::ControlParams ver;
-    ver.kind = win::ControlKind::Label;
-    ver.parent = hwnd_;
-    ver.id = kLblVer;
-    ver.x = 4;
-    ver.y = 4;
-    ver.width = 40;
-    ver.height = 16;
+    win::ControlParams ver = win::ControlAt(win::ControlKind::Label, hwnd_, kLblVer, 4, 4, 40, 16);
     ver.text = u"V 1.0";
     ver.textColor = 0x161909;  // RGB(22, 25, 9)
     ver.visible = false;

@@ -122,13 +122,7 @@ win::LRESULT FormProc(HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM 
 }
 
 HWND MakeControl(win::ControlKind kind, int x, int y, int w, int h, int32_t back, int32_t textColor = -1) {
-    win::ControlParams p;
-    p.kind = kind;
-    p.parent = hWnd;
-    p.x = x;
-    p.y = y;
-    p.width = w;
-    p.height = h;
+    win::ControlParams p = win::ControlAt(kind, hWnd, 0, x, y, w, h);
     p.backColor = back;
     p.textColor = textColor;
     return win::CreateControl(p);

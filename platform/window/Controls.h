@@ -46,6 +46,19 @@ struct ControlParams {
     bool enabled = true;
 };
 
+// The parameters of a control of `kind` placed at (x, y, width, height) in `parent`, the rest default.
+inline ControlParams ControlAt(ControlKind kind, HWND parent, int id, int x, int y, int width, int height) {
+    ControlParams p;
+    p.kind = kind;
+    p.parent = parent;
+    p.id = id;
+    p.x = x;
+    p.y = y;
+    p.width = width;
+    p.height = height;
+    return p;
+}
+
 // 0 when the parent does not exist or is itself a control.
 HWND CreateControl(const ControlParams& params);
 bool IsControl(HWND hwnd);
