@@ -35,7 +35,7 @@ uint8_t IsIdChecked(const std::u16string& text, const std::u16string& cache) {
             const size_t semi = piece.find(u';');
             if (semi == std::u16string::npos) continue;
             if (piece.substr(0, semi) == text) {
-                code = static_cast<uint8_t>(static_cast<int64_t>(platform::text::Val(piece.substr(semi + 1))) & 0xFF);
+                code = static_cast<uint8_t>(platform::text::ValWhole(piece.substr(semi + 1)) & 0xFF);
                 return;
             }
         }

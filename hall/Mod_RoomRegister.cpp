@@ -24,7 +24,7 @@ constexpr char kRegisterModule[] = "Mod_Room";
 constexpr char kRegisterProc[] = "RevRegister";
 
 int RegisterFieldByte(const Fields& msg, size_t i) {
-    return i < msg.size() ? static_cast<int>(static_cast<int64_t>(platform::text::Val(msg[i])) & 0xFF) : 0;
+    return i < msg.size() ? static_cast<int>(platform::text::ValWhole(msg[i]) & 0xFF) : 0;
 }
 
 void RegisterStep(const std::function<void()>& statement) {

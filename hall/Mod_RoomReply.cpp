@@ -21,7 +21,7 @@ namespace {
 constexpr char kReplyModule[] = "Mod_Room";
 
 int FieldByte(const Fields& msg, size_t i) {
-    return i < msg.size() ? static_cast<int>(static_cast<int64_t>(platform::text::Val(msg[i])) & 0xFF) : 0;
+    return i < msg.size() ? static_cast<int>(platform::text::ValWhole(msg[i]) & 0xFF) : 0;
 }
 std::u16string Field(const Fields& msg, size_t i) { return i < msg.size() ? msg[i] : std::u16string(); }
 

@@ -138,7 +138,7 @@ void HttpProtocolMode(int index, const std::string& arrival) {
         const std::string bytes = std::move(g_head[index]);
         g_head[index].clear();
         const std::u16string head = platform::text::FromGbk(std::string_view(bytes).substr(0, headLength));
-        const int32_t status = static_cast<int32_t>(platform::text::Val(Mod_Http::GetHeaderField(head, u"status_code")));
+        const int32_t status = platform::text::ValWhole32(Mod_Http::GetHeaderField(head, u"status_code"));
         const double length = platform::text::Val(Mod_Http::GetHeaderField(head, u"content-length"));
         const std::u16string server = Lower(Mod_Http::GetHeaderField(head, u"server"));
         LogDebug(u"wsk(" + CStr(int32_t(index)) + u") 响应下载请求 : " + OneLine(Lower(head)));

@@ -1,5 +1,6 @@
 #include "platform/text/StringOps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -367,6 +368,17 @@ double CDbl(std::u16string_view s) {
     if (EqualsNoCase(t, u"True")) return -1;
     if (EqualsNoCase(t, u"False")) return 0;
     TypeMismatch();
+}
+
+int64_t ValWhole(std::u16string_view s) {
+    const double v = std::trunc(Val(s));
+    if (!(v > -9223372036854775808.0)) return INT64_MIN;
+    if (!(v < 9223372036854775808.0)) return INT64_MAX;
+    return static_cast<int64_t>(v);
+}
+
+int32_t ValWhole32(std::u16string_view s) {
+    return static_cast<int32_t>(std::clamp<int64_t>(ValWhole(s), INT32_MIN, INT32_MAX));
 }
 
 double RoundHalfEven(double v) {

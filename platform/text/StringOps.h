@@ -68,6 +68,11 @@ std::u16string LCase(std::u16string_view s);
 // the range of a double: error 6.
 double Val(std::u16string_view s);
 
+// The whole part of Val(s) (toward zero), held inside 64 / 32 bits: for numbers read from
+// messages and files, where a value out of range must not wrap into an arbitrary one.
+int64_t ValWhole(std::u16string_view s);
+int32_t ValWhole32(std::u16string_view s);
+
 // True when the whole text (blanks around it allowed) is a number as CDbl reads it.
 bool IsNumeric(std::u16string_view s);
 

@@ -149,7 +149,7 @@ void UI_clsListBoxEx::ParseItemText(const std::u16string& text, int32_t iconId) 
     }
     std::vector<MarkupTag> tags;
     if (!tagList_[0].empty())
-        for (const auto& t : tagList_) tags.push_back({t.substr(0, 2), static_cast<int32_t>(txt::Val(t.substr(3)))});
+        for (const auto& t : tagList_) tags.push_back({t.substr(0, 2), txt::ValWhole32(t.substr(3))});
     if (tags.size() < 2) {
         UI_ListBoxExBlock& run = blocks_.back();
         run.FontName = fontName_;

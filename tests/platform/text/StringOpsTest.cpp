@@ -127,6 +127,25 @@ TEST(StringOps, ValReadsTheLeadingNumber) {
     EXPECT_EQ(ErrorOf([] { Val(u"1e400"); }), 6);
 }
 
+// Numbers from messages far outside the integer range are held at its ends, not wrapped.
+TEST(StringOps, ValWholeHoldsOutOfRangeNumbersAtTheEnds) {
+    struct Case { std::u16string text; int64_t whole; int32_t whole32; };
+    const Case cases[] = {
+        {u"12.9", 12, 12},
+        {u"-12.9", -12, -12},
+        {u"99999999999999999999999", INT64_MAX, INT32_MAX},
+        {u"-1e300", INT64_MIN, INT32_MIN},
+        {u"3000000000", 3000000000, INT32_MAX},
+        {u"-3000000000", -3000000000, INT32_MIN},
+        {u"&HFFFFFFFF", -1, -1},
+        {u"x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValWhole(c.text), c.whole) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(ValWhole32(c.text), c.whole32) << std::string(c.text.begin(), c.text.end());
+    }
+}
+
 TEST(StringOps, WholeTextConversionsRoundHalfToEven) {
     struct Case { std::u16string text; bool numeric; double value; };
     const Case cases[] = {
