@@ -5,6 +5,7 @@ namespace Mod_EngineOper {
 int16_t ExitQueryForm = 0, RoomShopForm = 0, RoomPropForm = 0, RoomCheckForm = 0, MessageListForm = 0,
         MessageDetailForm = 0;
 int16_t BianKuangLeftForm = 0, BianKuangTopForm = 0, BianKuangRightForm = 0, BianKuangBottomForm = 0;
+int16_t RoomReclaimForm = 0, LoadDownShowForm = 0, LastGameQueryForm = 0, RoseContributeForm = 0;
 
 int32_t MouseX = 0, MouseY = 0;
 int16_t MouseButton = 0;
@@ -21,6 +22,7 @@ void ResetHallWindows() {
     RoomForm = RoomMsgForm = loadDownQueryForm = 0;
     ExitQueryForm = RoomShopForm = RoomPropForm = RoomCheckForm = MessageListForm = MessageDetailForm = 0;
     BianKuangLeftForm = BianKuangTopForm = BianKuangRightForm = BianKuangBottomForm = 0;
+    RoomReclaimForm = LoadDownShowForm = LastGameQueryForm = RoseContributeForm = 0;
     MouseX = MouseY = 0;
     MouseButton = MouseShift = 0;
     MouseIsDown = MouseClicked = MouseDblClicked = false;

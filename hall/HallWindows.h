@@ -15,6 +15,9 @@ namespace Mod_EngineOper {
 extern int16_t ExitQueryForm, RoomShopForm, RoomPropForm, RoomCheckForm, MessageListForm, MessageDetailForm;
 // The four frame strips "窗体边框-左", "窗体边框-上", "窗体边框-右", "窗体边框-下".
 extern int16_t BianKuangLeftForm, BianKuangTopForm, BianKuangRightForm, BianKuangBottomForm;
+// The windows built on demand: reclaim "回收", download list "下载框", the unfinished-game
+// question and the rose-petal donation "捐献".
+extern int16_t RoomReclaimForm, LoadDownShowForm, LastGameQueryForm, RoseContributeForm;
 
 // ---- interface input
 extern int32_t MouseX, MouseY;        // client pixels

@@ -1,8 +1,11 @@
 // What a mouse event on one of the hall's toolkit windows means. The forms pass raises these
-// handlers with the window number and the control's index. Until the hall's per-window
-// handlers are bound here every call is only recorded ("ButtonClick:3,1", in call order), except
-// the clicks of the hall notice window and the two mailbox windows, which go on to their
-// procedures in Mod_Room.
+// handlers with the window number and the control's index: button, label and picture events go
+// to the procedure that owns the window (after the click sound for a button), the shared tooltip
+// is placed beside a hovered control, a right click on a goods picture asks for a synthesis, the
+// four frame strips drag and resize the borderless main window, and the hall's sound icon
+// switches the sound. The hall's own windows (tile pictures, unfinished-game question, rose-petal
+// donation, promotion link) are handled here too. Every call is also recorded
+// ("ButtonClick:3,1", in call order) for the tests of the passes that raise them.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,31 @@ void FormMouseDown(int16_t window, int32_t x, int32_t y);
 void FormMouseDCLICK(int16_t window, int32_t x, int32_t y);
 void Animations_Click(int16_t window, int16_t index);
 void Sim_AnimationOver(int16_t window, int16_t index);
+
+// ---- the hall's own windows
+void Room_FormMouseMove();
+void LastGameQuery_ButtonClick(int16_t button);
+void RoseContribute_ButtonClick(int16_t window, int16_t button);
+void Room_LableClick(int16_t label);
+void Room_LableMouseMove(int16_t label);
+
+// ---- state
+// Edge resize of the main window by a press on a frame strip; the main window's mouse-up
+// clears them.
+extern bool ResizeLeft, ResizeTop, ResizeRight, ResizeBottom;
+// The background music now playing (0 or less: none).
+extern int32_t BgmHandle;
+// The hall tile last highlighted (0 none), the user's rose petals and what may still be donated
+// today.
+extern int16_t HoverTile;
+extern int32_t RosePetals;
+extern int16_t RoseLeftToday;
+// Every variable above back to its start value.
+void ResetEventState();
+
+// The promotion page's address and the signing text, from setting.ini [promotion] "url" and
+// "key" of the program folder; the link opens nothing without both.
+std::u16string PromotionAddress(int32_t userId);
 
 // The calls seen so far, and a fresh start.
 const std::vector<std::u16string>& Recorded();

@@ -1,0 +1,60 @@
+#include "hall/EventServices.h"
+
+#include "hall/HallWindows.h"
+#include "hall/common/Mod_Form.h"
+#include "platform/system/WebPage.h"
+
+namespace {
+
+int16_t& PointerCode() {
+    static int16_t code = 0;
+    return code;
+}
+
+EventServices LeastEventBodies() {
+    EventServices s;
+    auto none = [](int16_t) {};
+    for (auto* h : {&s.RoomShop_ButtonClick, &s.RoomReclaim_ButtonClick, &s.RoomCheck_ButtonClick,
+                    &s.RoomProp_ButtonClick, &s.LoadDownShow_ButtonClick, &s.BianKuangTop_ButtonClick,
+                    &s.Room_PictureMouseMove, &s.Room_PictureMouseClick})
+        *h = none;
+    s.getMyNum = [](int32_t) { return 0; };
+    s.ShowSoundSetting = [] {};
+    s.ToggleFormSize = [] {};
+    // A visible button of the title bar under the point (edges included).
+    s.IsBianKuangTopButton = [](int32_t x, int32_t y) {
+        const int16_t form = Mod_EngineOper::BianKuangTopForm;
+        if (form <= 0 || form > Mod_Form::FormCount()) return false;
+        auto& buttons = Mod_Form::Forms(form).Buttons;
+        for (int32_t i = 1; i <= buttons.UBound(); ++i) {
+            if (!buttons.Holds(i)) continue;
+            auto& b = buttons(i);
+            if (b.Visible() != 0 && x >= b.Left() && x <= b.Left() + b.width() && y >= b.Top() &&
+                y <= b.Top() + b.height())
+                return true;
+        }
+        return false;
+    };
+    s.SystemDrag = [] {};
+    s.MainPointer = [] { return PointerCode(); };
+    s.SetMainPointer = [](int16_t code) { PointerCode() = code; };
+    s.CloseUserSound = [](int32_t) {};
+    s.GetNextLoaddownIndex = [] { return int16_t{0}; };
+    s.PictureTextures = mod_QuillonEx::GetPictureTextures;
+    s.OpenPage = [](std::string_view url) { platform::sys::OpenWebPage(url); };
+    return s;
+}
+
+EventServices& CurrentEventHooks() {
+    static EventServices s = LeastEventBodies();
+    return s;
+}
+
+}  // namespace
+
+EventServices& EventHooks() { return CurrentEventHooks(); }
+
+void ResetEventHooks() {
+    PointerCode() = 0;
+    CurrentEventHooks() = LeastEventBodies();
+}

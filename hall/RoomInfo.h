@@ -1,0 +1,31 @@
+// The hall's room list (`roominfo`, entries from 1) and the synthesis recipes of synthesize.xml
+// (`SynthesizeRecipes`, from 1). Both are filled by their loaders; until then they hold only
+// their empty entry 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RoomRecord {
+    int32_t id = 0;       // relation id
+    int32_t Roomid = 0;   // the server's room id
+    int32_t pic = 0;      // the tile's engine picture (kind 7)
+    std::u16string na;    // name
+    int32_t gid = 0;      // game id
+    std::u16string gameExeName;
+};
+
+struct SynthesizeRecipe {
+    int16_t id = 0;
+    std::vector<std::pair<int32_t, int32_t>> materials;  // goods id, count
+};
+
+namespace Mod_Room {
+extern std::vector<RoomRecord> roominfo;
+}  // namespace Mod_Room
+
+namespace Mod_Function {
+extern std::vector<SynthesizeRecipe> SynthesizeRecipes;
+}  // namespace Mod_Function
