@@ -71,14 +71,8 @@ HallServices LeastBodies() {
     s.OnResetDevice = [] {};
     s.PlaySound = [](const std::u16string&, int32_t, int32_t, int16_t) {};
     s.UpdateUserinfo = Mod_Function::UpdateUserinfo;
-    // The game the account entered last, as the remembered logins hold it.
-    s.getLGameid = [](const std::u16string& account) {
-        for (size_t i = 1; i < Mod_Function::SavedUserList.size(); ++i)
-            if (!account.empty() && Mod_Function::SavedUserList[i].username == account)
-                return Mod_Function::SavedUserList[i].lg;
-        return 0;
-    };
-    s.CheckLoadDown = [] {};
+    s.getLGameid = Mod_Game::getLGameid;
+    s.CheckLoadDown = Mod_Game::CheckLoadDown;
     auto none = [](const HallFields&) {};
     for (auto* h : {&s.BugRoomShopGoods, &s.RoomShopGoodsList, &s.RoomGoodsList, &s.GetRoomPrizePool, &s.CheckMsg,
                     &s.GoldTopTen, &s.StartCheckPrize, &s.GetCheckPrize, &s.RevRegister, &s.SynthesizeGoods,

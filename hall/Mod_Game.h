@@ -65,6 +65,25 @@ void WriteGamePath();
 // The user's documents folder, "" when there is none.
 std::u16string GetMyDocumentsPath();
 void ReleaseObjects();
+// ---- the download watchdog and the last game
+// The launchers that announced their window: entries from 1 (entry 0 empty).
+struct LauncherWindowRecord {
+    platform::window::HWND hwnd = 0;
+    int32_t gameId = 0;
+};
+extern std::vector<LauncherWindowRecord> LauncherWindows;
+// Run by the 1 s work slot: a launcher silent for more than 15000 ms on the watched download is
+// probed with a heartbeat; a probe that no sign of life answers within 3000 ms gives the
+// download up, and the launcher is started for the next queued game.
+void CheckLoadDown();
+// The launcher's argument for download entry `entry`: "<main window>-<game name>-<game id>".
+std::vector<std::string> LauncherArguments(int16_t entry);
+// The relation id of the game room entered, kept as the account's "lg" entry of userinfo.ini
+// (a new entry when the account has none and fewer than ten are kept).
+void remarkLastGame(int32_t relationId);
+// That id for the account logged in (0 when none is kept).
+int32_t getLGameid(const std::u16string& account);
+
 // The text's length in ANSI (GBK) bytes: 2 for a double-byte character, 1 for any other.
 int32_t AnsiLen(const std::u16string& text);
 
