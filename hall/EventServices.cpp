@@ -1,7 +1,11 @@
 #include "hall/EventServices.h"
 
 #include "hall/HallWindows.h"
+#include "hall/Mod_Game.h"
 #include "hall/common/Mod_Form.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
 #include "platform/system/WebPage.h"
 
 namespace {
@@ -35,7 +39,13 @@ EventServices LeastEventBodies() {
         }
         return false;
     };
-    s.SystemDrag = [] {};
+    // The system moves the main window with the mouse, as for a press on a caption.
+    s.SystemDrag = [] {
+        if (!Mod_Game::MainWindow) return;
+        platform::window::ReleaseCapture();
+        platform::window::SendMessage(Mod_Game::MainWindow, platform::window::WM_NCLBUTTONDOWN,
+                                      platform::window::HTCAPTION, 0);
+    };
     s.MainPointer = [] { return PointerCode(); };
     s.SetMainPointer = [](int16_t code) { PointerCode() = code; };
     s.CloseUserSound = [](int32_t) {};

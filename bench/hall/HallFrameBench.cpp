@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "hall/EventServices.h"
 #include "hall/HallServices.h"
+#include "hall/Mod_Events.h"
 #include "hall/HallWindows.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_EngineOperUI.h"
@@ -117,5 +119,36 @@ void BM_CreateHallForms(benchmark::State& state) {
     state.counters["windows"] = Mod_Form::FormCount();
 }
 BENCHMARK(BM_CreateHallForms)->Unit(benchmark::kMillisecond);
+
+// The hall frame with the pointer resting on the hall's background after a tile was hovered:
+// the tile's picture is fetched from the engine again in every frame (goal under 5 ms).
+void BM_HallFrameAfterTileHover(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    Services().ShowRoom();
+    Mod_Events::HoverTile = 4;
+    Mod_Form::Forms(eo::RoomForm).Pictures(4).SetVisible(1);
+    int64_t fetches = 0;
+    EventHooks().PictureTextures = [&fetches](int32_t group, int32_t number) {
+        ++fetches;
+        return mod_QuillonEx::GetPictureTextures(group, number);
+    };
+    eo::MouseX = 600;
+    eo::MouseY = 500;
+    const auto endRender = mod_QuillonEx::Exports().EndRender;
+    for (auto _ : state) {
+        mod_QuillonEx::BeginFrame();
+        eo::UIRender();
+        if (endRender) endRender();
+    }
+    state.counters["fetches_per_frame"] =
+        state.iterations() ? static_cast<double>(fetches) / static_cast<double>(state.iterations()) : 0;
+    ResetEventHooks();
+    Mod_Events::ResetEventState();
+}
+BENCHMARK(BM_HallFrameAfterTileHover)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "hall/RoomInfo.h"
 #include "hall/common/clsIniFile.h"
 #include "netclient/Mod_MD5.h"
+#include "platform/window/Window.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"
 
@@ -345,6 +346,23 @@ TEST_F(HallStrips, APressOnAStripSetsItsEdgesOrDragsTheWindow) {
         EXPECT_EQ(calls.size(), c.drag ? 1u : 0u);
         EXPECT_EQ(eo::MouseIsDown, !c.drag);
     }
+}
+
+TEST_F(HallStrips, ThePressOnTheTitleLetsTheSystemMoveTheMainWindow) {
+    ResetEventHooks();
+    platform::window::CreateParams p;
+    p.title = u"main";
+    p.style.caption = false;
+    Mod_Game::MainWindow = platform::window::CreateWindow(p);
+    ASSERT_NE(Mod_Game::MainWindow, 0);
+    platform::window::ShowWindow(Mod_Game::MainWindow, platform::window::SW_SHOW);
+    ev::FormMouseDown(eo::BianKuangTopForm, 500, 3);  // the upper band: a resize
+    EXPECT_EQ(platform::window::headless::MoveDragCount(Mod_Game::MainWindow), 0);
+    ev::ResetEventState();
+    ev::FormMouseDown(eo::BianKuangTopForm, 500, 12);
+    EXPECT_EQ(platform::window::headless::MoveDragCount(Mod_Game::MainWindow), 1);
+    platform::window::DestroyWindow(Mod_Game::MainWindow);
+    Mod_Game::MainWindow = 0;
 }
 
 TEST_F(HallStrips, ADoubleClickOnTheTitleTogglesTheSizeAwayFromButtonsAndTheUpperBand) {
