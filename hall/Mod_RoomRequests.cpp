@@ -37,13 +37,15 @@ std::u16string LogCopy(Fields fields, std::initializer_list<size_t> secret) {
 
 void Send(int small, const Fields& fields, std::initializer_list<size_t> secret, bool stamp = true) {
     const std::u16string text = Join(fields);
-    std::u16string head = u"\r\n@@@@@@@@@@\u53d1\u9001\u6d88\u606f\uff1a";  // 发送消息：
-    if (small == 30)
-        head += Mod_Game::NowText() + u" 10 -";
-    else
-        head += u"10 -";
-    Mod_Game::LogDebug(head + N(small) + u"\r\n\u6d88\u606f\u5185\u5bb9\uff1a" + LogCopy(fields, secret) +  // 消息内容：
-                       u"\r\n@@@@@@@@@@\u6d88\u606f\u53d1\u9001\u5b8c\u6bd5\uff1a");  // 消息发送完毕：
+    if (Mod_Game::LogOn) {
+        std::u16string head = u"\r\n@@@@@@@@@@\u53d1\u9001\u6d88\u606f\uff1a";  // 发送消息：
+        if (small == 30)
+            head += Mod_Game::NowText() + u" 10 -";
+        else
+            head += u"10 -";
+        Mod_Game::LogDebug(head + N(small) + u"\r\n\u6d88\u606f\u5185\u5bb9\uff1a" + LogCopy(fields, secret) +  // 消息内容：
+                           u"\r\n@@@@@@@@@@\u6d88\u606f\u53d1\u9001\u5b8c\u6bd5\uff1a");  // 消息发送完毕：
+    }
     MsgRecvEx().SendMessage(10, static_cast<int16_t>(small), 0, text, 0);
     if (stamp) KeepAliveCurrTime = platform::sys::timeGetTime();
 }

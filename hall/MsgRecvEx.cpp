@@ -52,10 +52,12 @@ void BindMsgRecvEx(NW_clsNetWork* net) {
 
 void MsgRecvEx_ReceiveMessage(int16_t cmdBType, int16_t cmdSType, int32_t orderNum,
                               const std::vector<std::u16string>& msg) {
-    std::u16string items;
-    for (const auto& f : msg) items += f + u";";
-    DebugRecord(u"##########\u6536\u5230\u6307\u4ee4\uff01" + Mod_Game::NowText(), cmdBType, cmdSType, orderNum,
-                msg.size(), items);  // 收到指令！
+    if (Mod_Game::LogOn) {
+        std::u16string items;
+        for (const auto& f : msg) items += f + u";";
+        DebugRecord(u"##########\u6536\u5230\u6307\u4ee4\uff01" + Mod_Game::NowText(), cmdBType, cmdSType, orderNum,
+                    msg.size(), items);  // 收到指令！
+    }
     HallServices& s = Services();
     const std::u16string& exe = myinfo.gameExe;
     if (cmdBType == 10) {
@@ -87,19 +89,21 @@ void MsgRecvEx_ReceiveMessage(int16_t cmdBType, int16_t cmdSType, int32_t orderN
 }
 
 void MsgRecvEx_ReceiveMessageEx(int16_t cmdBType, int16_t cmdSType, int32_t msgindex, const std::string& msg) {
-    // The login reply's user id and token stay out of the log: only its result byte is listed.
-    const bool secret = cmdBType == 10 && cmdSType == 1;
-    std::u16string items;
-    for (size_t i = 0; i < msg.size(); ++i) {
-        if (secret && i >= 1) {
-            items += std::u16string(Mod_Game::kSecretMask) + u";";
-            break;
+    if (Mod_Game::LogOn) {
+        // The login reply's user id and token stay out of the log: only its result byte is listed.
+        const bool secret = cmdBType == 10 && cmdSType == 1;
+        std::u16string items;
+        for (size_t i = 0; i < msg.size(); ++i) {
+            if (secret && i >= 1) {
+                items += std::u16string(Mod_Game::kSecretMask) + u";";
+                break;
+            }
+            items += Num(static_cast<uint8_t>(msg[i])) + u";";
         }
-        items += Num(static_cast<uint8_t>(msg[i])) + u";";
+        DebugRecord(u"##########ReceiveMessageEx\u6536\u5230\u6307\u4ee4\uff01" + Mod_Game::NowText() + u" " +
+                        Num(platform::sys::timeGetTime()),
+                    cmdBType, cmdSType, msgindex, msg.size(), items);
     }
-    DebugRecord(u"##########ReceiveMessageEx\u6536\u5230\u6307\u4ee4\uff01" + Mod_Game::NowText() + u" " +
-                    Num(platform::sys::timeGetTime()),
-                cmdBType, cmdSType, msgindex, msg.size(), items);
     if (cmdBType != 10) return;
     NW_clsNetWork& net = MsgRecvEx();
     HallServices& s = Services();
