@@ -1,6 +1,6 @@
 // The platform client's datagrams into the game client's local-link reader, as they would come
-// from 127.0.0.1 and the platform client's port. A room jump's server address is replaced by
-// 127.0.0.1 so that no input reaches beyond this machine.
+// from 127.0.0.1 and the platform client's port. A room jump goes to 127.0.0.1, port 0, so that
+// no input opens a connection anywhere.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string d(reinterpret_cast<const char*>(data), size);
     if (d.size() >= 12 && d[0] == 0 && d[1] == 4 && d[2] == 0 && d[3] == 1) {
         d.resize(12);
+        d[10] = d[11] = '\0';
         d += "127.0.0.1";
         d[6] = static_cast<char>(d.size() >> 8);
         d[7] = static_cast<char>(d.size() & 0xFF);
