@@ -11,6 +11,7 @@
 #include "cardgame/rules/TableRecords.h"
 #include "cardgame/Mod_GameForm.h"
 #include "cardgame/frmMain.h"
+#include "cardgame/WinsockGoldReader.h"
 #include "hall/common/EngineStart.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
@@ -166,6 +167,7 @@ void QL_ReCreateObj() {
 void PeekMsg() {
     // Network events and local-link datagrams reach the program as window messages do.
     Trap("PeekMsg", kFrameModule, [] { Mod_Game::Net().Poll(0); });
+    Trap("PeekMsg", kFrameModule, frmMain::PollWinsockGold);
     win::MSG msg{};
     if (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) {
         win::TranslateMessage(msg);

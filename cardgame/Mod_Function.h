@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Mod_Function {
 
@@ -53,6 +54,25 @@ void ClearHistory();
 // with the sound list; until then nothing plays and game sounds get running numbers.)
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
                      int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target);
+
+// The own goods as last received from the game server: entries 1..PropCount (entry 0 unused).
+// The goods list reply of the extras fills it.
+struct PropRecord {
+    int32_t GoodsId = 0;
+    int32_t Count = 0;
+};
+extern std::vector<PropRecord> PropList;
+extern int16_t PropCount;
+// The own gold and the prize pool shown on the table (first versions: they report to the
+// dispatch probe, Mod_RecMsg::Probe, with the value as text).
+void RefreshGameInfo(double gold);
+void ShowPrizePool();
+
+// The jade multiple of the last card-type task message (0: none) and a prize count scaled by
+// it: count × multiple when the multiple is above 0, else the count; a product beyond 16 bits
+// is logged and gives 0.
+extern int16_t JadeMultiple;
+int16_t GetJadeNum(int16_t count);
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -374,6 +374,4 @@ void ConnectPoll() {
     }
 }
 
-int32_t GetUserChipSetting() { return 0; }
-
 }  // namespace Mod_Game

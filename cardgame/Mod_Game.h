@@ -107,6 +107,12 @@ void InitLogFolder();
 void ConnectPoll();
 // The game-ended notice (3,1) to the platform client, right before the program ends.
 void TellHallExit();
+// The account's chip setting from the platform client's userinfo.ini ("chip" beside the account's
+// entry): 1 without file or entry, at most RoomLnum when that is above 0, 0 for a stored value
+// below 1 or no value.
 int32_t GetUserChipSetting();
+// Stores `count` as the account's chip setting; the count when written, 0 when not (no file, no
+// room id, no entry of the account).
+int16_t updateUserChip(int16_t count);
 
 }  // namespace Mod_Game

@@ -27,6 +27,8 @@ void RenderFormControls(Mod_Form::FormRecord& r, int16_t form, int32_t x, int32_
         if (r.Labels.Holds(i) && r.Labels(i).Visible()) r.Labels(i).Render();
     for (int32_t i = 1; i <= r.Pictures.UBound(); ++i)
         if (r.Pictures.Holds(i) && r.Pictures(i).Visible()) r.Pictures(i).Render(toolkit::kFalse);
+    for (int32_t i = 1; i <= r.ListBoxes.UBound(); ++i)
+        if (r.ListBoxes.Holds(i) && r.ListBoxes(i).Visible()) r.ListBoxes(i).Render();
     for (int32_t i = 1; i <= r.TextBoxes.UBound(); ++i)
         if (r.TextBoxes.Holds(i) && r.TextBoxes(i).Visible()) {
             int16_t c = click, d = down;

@@ -25,6 +25,8 @@ void Gameout(const Fields& msg);
 void PlayerScoreInfo(const Fields& msg);
 void PlayInfo(const Fields& msg);
 void ResetTable();
+// A notice relayed by the platform client (six texts; first version: reports to Probe).
+void HallTalkServerMsg(const Fields& msg);
 
 // ---- the round ----------------------------------------------------------------------------------
 void GameStart(const Fields& msg);

@@ -50,7 +50,7 @@ bool UdpSocket::SendTo(uint16_t port, std::string_view bytes) {
     return n == static_cast<ssize_t>(bytes.size());
 }
 
-bool UdpSocket::Receive(std::string& datagram, uint16_t* fromPort, int waitMs) {
+bool UdpSocket::Receive(std::string& datagram, uint16_t* fromPort, int waitMs, uint32_t* fromAddress) {
     if (fd_ < 0)
         return false;
     pollfd p{};
@@ -67,6 +67,8 @@ bool UdpSocket::Receive(std::string& datagram, uint16_t* fromPort, int waitMs) {
     datagram.assign(buf, static_cast<size_t>(n));
     if (fromPort)
         *fromPort = ntohs(sa.sin_port);
+    if (fromAddress)
+        *fromAddress = ntohl(sa.sin_addr.s_addr);
     return true;
 }
 

@@ -26,8 +26,10 @@ public:
     // Sends one datagram to 127.0.0.1:port (binds a free port first when unbound).
     bool SendTo(uint16_t port, std::string_view bytes);
 
-    // Takes one waiting datagram, waiting up to `waitMs`; false when none came.
-    bool Receive(std::string& datagram, uint16_t* fromPort = nullptr, int waitMs = 0);
+    // Takes one waiting datagram, waiting up to `waitMs`; false when none came. The sender's
+    // port and IPv4 address (host order, 0x7F000001 for 127.0.0.1) when asked for.
+    bool Receive(std::string& datagram, uint16_t* fromPort = nullptr, int waitMs = 0,
+                 uint32_t* fromAddress = nullptr);
 
 private:
     int fd_ = -1;

@@ -113,14 +113,17 @@ bool TolmarSession::StartDisplay(int width, int height) {
     return x_ != nullptr;
 }
 
-bool TolmarSession::StartWithPlatform(const std::string& argument) {
+bool TolmarSession::StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs) {
     record_ = std::string(QX_BIN_DIR) + "/tolmar-session-" + std::to_string(getpid()) + ".record";
     std::remove(record_.c_str());
     int fds[2];
     if (pipe(fds) != 0) return false;
-    programPid_ = SpawnOn({std::string(QX_BIN_DIR) + "/qx-fakeplatform", "--name", "wendrel", "--record", record_,
-                           "--limit", "120000", "--run", std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar", argument},
-                          display_, fds[1]);
+    std::vector<std::string> command{std::string(QX_BIN_DIR) + "/qx-fakeplatform", "--name", "wendrel"};
+    command.insert(command.end(), platformArgs.begin(), platformArgs.end());
+    for (const char* a : {"--record", record_.c_str(), "--limit", "120000", "--run"}) command.push_back(a);
+    command.push_back(std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar");
+    command.push_back(argument);
+    programPid_ = SpawnOn(command, display_, fds[1]);
     close(fds[1]);
     std::string line;
     const bool ready = ReadLine(fds[0], line, Steady::now() + std::chrono::seconds(30));

@@ -27,8 +27,9 @@ public:
     TolmarSession& operator=(const TolmarSession&) = delete;
 
     bool StartDisplay(int width, int height);
-    // qx-fakeplatform as "wendrel" starting tolmar with `argument` ("%PORT%" becomes its port).
-    bool StartWithPlatform(const std::string& argument);
+    // qx-fakeplatform as "wendrel" starting tolmar with `argument` ("%PORT%" becomes its port);
+    // `platformArgs` go to qx-fakeplatform before its own (for example "--send", "3,1,01").
+    bool StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs = {});
     // tolmar alone with `argument` (no platform client runs).
     bool StartAlone(const std::string& argument);
     const std::string& Error() const { return error_; }

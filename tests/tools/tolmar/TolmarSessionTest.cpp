@@ -166,4 +166,23 @@ TEST(TolmarSession, LogsInToTheGameServerAndAnnouncesItsPort) {
     EXPECT_TRUE(announced) << s.Record();
 }
 
+// The platform client's datagrams reach the running program through its frame: a gold update,
+// then the platform's exit (3,1) with 1: the program sends the leave request to the game server,
+// tells the platform client the game ended and ends.
+TEST(TolmarSession, PlatformsExitDatagramEndsTheGame) {
+    HallPeer server;
+    server.On(1, 1, {PeerAction::Send(1, 1, std::string(1, '\0'))});
+    ASSERT_TRUE(server.Start());
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineFor(server), {"--send", "1,1,00000000000F4240", "--send", "3,1,01"})) << s.Error();
+    int code = -1;
+    ASSERT_TRUE(s.WaitEnd(60000, &code)) << "tolmar did not end on the platform's exit: " << s.Record();
+    EXPECT_EQ(code, 0);
+    bool left = false;
+    for (const auto& p : server.Received()) left = left || (p.header.cmdBType == 1 && p.header.cmdSType == 2);
+    EXPECT_TRUE(left) << "no leave request";
+    EXPECT_NE(s.Record().find(" 000300010FFF000B000001"), std::string::npos) << s.Record();
+}
+
 }  // namespace
