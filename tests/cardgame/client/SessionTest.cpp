@@ -93,6 +93,7 @@ protected:
         peer_.Stop();
         Mod_Game::WinsockGold().Close();
         NW_CmdTables::Clear();
+        Mod_Form::InitFormTable();  // the bare windows some cases build
         qxclient::ResetClient();
         fs::remove_all(dir_);
     }
