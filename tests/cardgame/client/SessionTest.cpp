@@ -295,14 +295,21 @@ TEST_F(GameSession, GoldRoomCountsTheCarriedCoinsDownThenGetsReady) {
     EXPECT_TRUE(Mod_Game::IsCarryCountdown);
     EXPECT_EQ(Mod_Game::CarryMoney, 20000);
     std::vector<int> shown;
+    uint32_t zeroAt = 0;
     for (int i = 0; i < 4000 && Mod_Game::IsCarryCountdown; ++i) {
         const uint8_t before = Mod_Game::CarryCountdown;
         Frame(25);
-        if (Mod_Game::IsCarryCountdown && Mod_Game::CarryCountdown != before) shown.push_back(60 - Mod_Game::CarryCountdown);
+        if (Mod_Game::IsCarryCountdown && Mod_Game::CarryCountdown != before) {
+            shown.push_back(60 - Mod_Game::CarryCountdown);
+            zeroAt = platform::sys::timeGetTime();
+        }
     }
     ASSERT_EQ(shown.size(), 60u);
     EXPECT_EQ(shown.front(), 59);
     EXPECT_EQ(shown.back(), 0);
+    const uint32_t readyAfterZero = platform::sys::timeGetTime() - zeroAt;  // the ready request went out now
+    EXPECT_GT(readyAfterZero, 1000u);
+    EXPECT_LE(readyAfterZero, 1025u);
     const auto readies = PeerGot(1, 3, 1);
     ASSERT_EQ(readies.size(), 1u);
     EXPECT_EQ(HexOf(readies[0].body), HexOf("\0"s + "\x20\x4e\0\0\0\0\0\0"s));  // 20000 coins
@@ -653,6 +660,7 @@ TEST_F(GameSession, LoginAfterAReconnectKeepsTheTableAndClearsTheSeats) {
     Mod_Form::InitFormTable();
     Mod_CreateForm::FormNames.Main = BareWindow(0, 9, 0, 9);
     Mod_Form::Forms(Mod_CreateForm::FormNames.Main).Labels(9).Setcaption(u"30");  // own stock of goods 1
+    const int16_t report = Mod_CreateForm::FormNames.ImpeachQuery = BareWindow(0, 0, 0, 2);  // the open report question
     TableInfo& t = TableRecords::MyTableInfo;
     t.Players[0].UserId = 42;
     for (PlayerInfo& p : t.Players) {
@@ -675,6 +683,7 @@ TEST_F(GameSession, LoginAfterAReconnectKeepsTheTableAndClearsTheSeats) {
         EXPECT_EQ(calls.Count("CloseStepTimer"), 3u);
         EXPECT_EQ(calls.Count("ShowSmokePrize 0,0"), 1u);
         EXPECT_EQ(calls.Count("CleanUpFuPan"), 1u);
+        EXPECT_EQ(calls.Count("ImpeachQuery_ButtonClick " + std::to_string(report) + ",2"), 1u);
         EXPECT_EQ(Mod_Game::ReLoginCount, 0);
         for (const PlayerInfo& p : t.Players) {
             EXPECT_EQ(p.OutCount, -1);
