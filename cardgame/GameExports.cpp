@@ -31,6 +31,7 @@ Table BindGameExports() {
     BindOne(library, t.Card_SetDeskShowPos, "QL_Card_SetDeskShowPos");
     BindOne(library, t.Card_GetGameStatus, "QL_Card_GetGameStatus");
     BindOne(library, t.Card_DeleteGameSound, "QL_Card_DeleteGameSound");
+    BindOne(library, t.ClearFinalCard, "QL_ClearFinalCard");
     return t;
 }
 

@@ -23,6 +23,7 @@ struct Table {
     void (*Card_SetDeskShowPos)(const float* point) = nullptr;
     int32_t (*Card_GetGameStatus)() = nullptr;  // the desk's deal status: 2 preparing, 3 dealing
     void (*Card_DeleteGameSound)(int32_t number) = nullptr;
+    void (*ClearFinalCard)() = nullptr;  // takes the face-up bottom cards off the desk
 };
 
 // The table in use: bound from libQuillonEx.so on first use unless one was installed.

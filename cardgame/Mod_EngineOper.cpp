@@ -1,6 +1,7 @@
 #include "cardgame/Mod_EngineOper.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
@@ -450,10 +451,132 @@ void DealSounds() {
     LastDeskStatus = status;
 }
 
+// Slot `i` of a control array, made when it is empty; null outside the array.
+template <class Array>
+auto* SlotAt(Array& a, int32_t i) {
+    return i >= 0 && i <= a.UBound() ? &a(i) : nullptr;
+}
+
+// A seat's chat bubble (picture 6 of its panel, its start time in Goods_ID) and its two text
+// lines go after 3000 ms.
+void BubblesFade(uint32_t now) {
+    const auto& n = Mod_CreateForm::FormNames;
+    const std::pair<int16_t, int> panels[] = {{n.LeftPlayerInfo, 2}, {n.RightPlayerInfo, 1}, {n.SelfInfo, 0}};
+    for (const auto& [form, seat] : panels) {
+        if (TableRecords::MyTableInfo.Players[static_cast<size_t>(seat)].NickName.empty() || form <= 0) continue;
+        auto& f = Mod_Form::Forms(form);
+        auto* bubble = SlotAt(f.Pictures, 6);
+        if (!f.DxForm().Visible() || !bubble || !bubble->Visible()) continue;
+        if (Since(now, static_cast<uint32_t>(bubble->Goods_ID())) <= 3000) continue;
+        bubble->SetGoods_ID(0);
+        bubble->SetVisible(toolkit::kFalse);
+        for (int32_t line : {4, 5})
+            if (auto* l = SlotAt(f.Labels, line)) {
+                l->Setcaption(u"");
+                l->SetVisible(toolkit::kFalse);
+            }
+    }
+}
+
+// The prize pool's change animation ends after 3000 ms and the digits start rolling.
+void PrizePoolStep(uint32_t now) {
+    if (PrizePoolShowTime == 0 || Since(now, PrizePoolShowTime) <= 3000) return;
+    PrizePoolShowTime = 0;
+    const int16_t form = Mod_CreateForm::FormNames.GameInfo;
+    PrizeRollStep = 1;
+    PrizeRollTime = now;
+    if (form <= 0) return;
+    auto& f = Mod_Form::Forms(form);
+    if (auto* a = SlotAt(f.Animations, 14)) a->SetVisible(toolkit::kFalse);
+    for (int32_t i = 1; i <= 12; ++i) {
+        if (auto* p = SlotAt(f.Pictures, i)) p->SetVisible(toolkit::kFalse);
+        if (i >= PrizeRollFirstDigit)
+            if (auto* a = SlotAt(f.Animations, i)) a->SetVisible(toolkit::kTrue);
+    }
+}
+
+// An animated face goes after 4000 ms; while its window is hidden the stamp stays.
+void FacesFade(uint32_t now) {
+    const auto& n = Mod_CreateForm::FormNames;
+    const int16_t windows[3] = {n.FaceSelf, n.FaceRight, n.FaceLeft};
+    for (size_t seat = 0; seat < 3; ++seat) {
+        const int16_t form = windows[seat];
+        if (FaceShowTime[seat] == 0 || form <= 0) continue;
+        auto& f = Mod_Form::Forms(form);
+        if (!f.DxForm().Visible() || Since(now, FaceShowTime[seat]) <= 4000) continue;
+        if (auto* a = SlotAt(f.Animations, 1)) {
+            a->SetVisible(toolkit::kFalse);
+            a->SetPause(toolkit::kTrue);
+        }
+        f.DxForm().SetVisible(toolkit::kFalse);
+        FaceShowTime[seat] = 0;
+    }
+}
+
+// The jade reward effect goes 4000 ms after the time in its tag; a round result waiting for it
+// (button 0 of the result window tagged 1) is shown then.
+void JadePrizeStep() {
+    const auto& n = Mod_CreateForm::FormNames;
+    if (n.jadePrize <= 0) return;
+    auto& f = Mod_Form::Forms(n.jadePrize);
+    const std::u16string tag = platform::text::Trim(f.DxForm().Tag());
+    if (tag.empty() || !f.DxForm().Visible()) return;
+    const double shown = platform::text::Val(tag);
+    if (static_cast<double>(static_cast<int32_t>(platform::sys::timeGetTime())) - shown <= 4000) return;
+    f.DxForm().SetTag(u"");
+    f.DxForm().SetVisible(toolkit::kFalse);
+    for (int32_t i = 2; i <= 5; ++i)
+        if (auto* p = SlotAt(f.Pictures, i)) p->SetVisible(toolkit::kFalse);
+    if (auto* l = SlotAt(f.Labels, 0)) l->SetZorder(0);
+    double waiting = 0;
+    if (n.Result > 0)
+        if (auto* b = SlotAt(Mod_Form::Forms(n.Result).Buttons, 0)) waiting = platform::text::Val(b->Tag());
+    Mod_Game::LogTrace(u"OneSecondsTimer", u" tag=" + platform::text::CStr(waiting) + u"FormNames.Result=" +
+                                                 platform::text::CStr(int64_t{n.Result}));
+    if (waiting == 1 && n.Result > 0) Mod_Function::ShowResultByindex(TableRecords::MyTableInfo.HistoryCount - 1);
+}
+
+// The face-up bottom cards leave the desk 2000 ms after they were shown; the small strip and a
+// waiting jade task notice follow.
+void BottomCardsStep() {
+    if (FinalCardTime == 0 || Since(platform::sys::timeGetTime(), FinalCardTime) <= 2000) return;
+    FinalCardTime = 0;
+    platform::sys::Trap("OneSecondsTimer", "Mod_EngineOper",
+                        [] { GameExports::Need(GameExports::Exports().ClearFinalCard, "QL_ClearFinalCard")(); });
+    Mod_Function::ShowLittlePai();
+    const int16_t task = Mod_CreateForm::FormNames.JadeTask;
+    if (task > 0 && platform::text::Val(Mod_Form::Forms(task).DxForm().Tag()) > 0)
+        Mod_Form::Forms(task).DxForm().SetVisible(toolkit::kTrue);
+}
+
+// The 100 ms slot's per-tick updaters of the table window.
+void RunUpdaters() {
+    for (void (*update)() : {Mod_Function::UpdateCallProgressBars, Mod_Function::UpdataSortTime,
+                             Mod_Function::SortPrizeFormControl, Mod_Function::UpdateStepTimer, Mod_Function::UpdateMainSort,
+                             Mod_Function::UpdatePrizePoll, Mod_Function::UpdateSortition, Mod_Function::UpdateSmokePrize})
+        platform::sys::Trap("HundredMillisecondTimer", "Mod_EngineOper", update);
+}
+
+// A seat's card-count alarm sounds once, at least 1000 ms after it was shown.
+void AlarmSounds(uint32_t now) {
+    for (int32_t seat = 0; seat < 3; ++seat) {
+        PlayerInfo& p = TableRecords::MyTableInfo.Players[static_cast<size_t>(seat)];
+        if (p.AlarmOn != 1 || Since(now, static_cast<uint32_t>(p.AlarmTime)) < 1000) continue;
+        Mod_Function::PlaySoundNew(seat, 2, u"\u62a5\u8b66", 0, -1, 0, 0, 0, 0, 0);  // 报警
+        p.AlarmOn = 0;
+    }
+}
+
 }  // namespace
 
 int32_t DealSoundId = 0;
 int32_t LastDeskStatus = 0;
+uint32_t FinalCardTime = 0;
+uint32_t PrizePoolShowTime = 0;
+int32_t PrizeRollStep = 0;
+uint32_t PrizeRollTime = 0;
+int32_t PrizeRollFirstDigit = 0;
+std::array<uint32_t, 3> FaceShowTime{};
 uint32_t OneSecondsTick = 0, HundredMillisecondTick = 0, ReconnectTime = 0;
 bool NeedFlash = false, IsForeground = false;
 uint32_t FlashTime = 0;
@@ -463,14 +586,22 @@ void OneSecondsTimer() {
     ++Counts.slotRuns;
     const uint32_t now = platform::sys::timeGetTime();
     if (Since(now, OneSecondsTick) <= 1000) return;
+    const char* proc = "OneSecondsTimer";
+    platform::sys::Trap(proc, "Mod_EngineOper", [now] { BubblesFade(now); });
+    platform::sys::Trap(proc, "Mod_EngineOper", [now] { PrizePoolStep(now); });
+    platform::sys::Trap(proc, "Mod_EngineOper", [now] { FacesFade(now); });
     // The delayed exit: 2000 ms after the leave was confirmed the loop ends.
     if (Mod_Game::IsExiting && Since(now, Mod_Game::ExitTime) >= 2000 && Mod_Game::ExitTime > 0) {
-        platform::sys::Trap("OneSecondsTimer", "Mod_EngineOper", Mod_Game::TellHallExit);
+        platform::sys::Trap(proc, "Mod_EngineOper", Mod_Game::TellHallExit);
+        platform::sys::Trap(proc, "Mod_EngineOper", Mod_Function::CloseGameForm);
+        platform::sys::Trap(proc, "Mod_EngineOper", Mod_Function::EndGame);
         Mod_Game::IsExiting = false;
         bExitLoop = true;
         bEngineReady = false;
     }
-    platform::sys::Trap("OneSecondsTimer", "Mod_EngineOper", CarryCountdownStep);
+    platform::sys::Trap(proc, "Mod_EngineOper", CarryCountdownStep);
+    platform::sys::Trap(proc, "Mod_EngineOper", JadePrizeStep);
+    platform::sys::Trap(proc, "Mod_EngineOper", BottomCardsStep);
     OneSecondsTick = now;
 }
 
@@ -478,6 +609,7 @@ void HundredMillisecondTimer() {
     using namespace Mod_Game;
     const uint32_t now = platform::sys::timeGetTime();
     if (Since(now, HundredMillisecondTick) <= 100) return;
+    RunUpdaters();
     FlashStepRun(now);
     if (LastRecvTime > 0 && IsInGame && Since(now, LastRecvTime) > 33000) {
         LastRecvTime = 0;
@@ -526,6 +658,7 @@ void HundredMillisecondTimer() {
     Reconnect(now);
     if (Net().GetConnectState() == 7 && KeepAliveCurrTime > 0 && Since(now, KeepAliveCurrTime) > 8000) SendMsg().SendKeepAlive(0);
     platform::sys::Trap("HundredMillisecondTimer", "Mod_EngineOper", DealSounds);
+    platform::sys::Trap("HundredMillisecondTimer", "Mod_EngineOper", [now] { AlarmSounds(now); });
     HundredMillisecondTick = platform::sys::timeGetTime();
 }
 

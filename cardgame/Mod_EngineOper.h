@@ -81,5 +81,14 @@ extern int32_t FlashStep;
 // The running shuffle or deal sound (0 none) and the desk's deal status the last slot saw.
 extern int32_t DealSoundId;
 extern int32_t LastDeskStatus;
+// Stamps the one-second slot ends things by (0: not running): the bottom cards shown face up on
+// the desk, the prize-pool change animation (then the digit roll: its step, time and first
+// digit), and per seat (0 own, 1 right, 2 left) the animated face.
+extern uint32_t FinalCardTime;
+extern uint32_t PrizePoolShowTime;
+extern int32_t PrizeRollStep;
+extern uint32_t PrizeRollTime;
+extern int32_t PrizeRollFirstDigit;
+extern std::array<uint32_t, 3> FaceShowTime;
 
 }  // namespace Mod_EngineOper

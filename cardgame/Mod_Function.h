@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Mod_Function {
@@ -73,6 +75,41 @@ void ShowPrizePool();
 // is logged and gives 0.
 extern int16_t JadeMultiple;
 int16_t GetJadeNum(int16_t count);
+// ---- the table window's procedures the session and the slots call -------------------------
+// They come with the seat panels, the round, the history, the message area and the extras; until
+// then each reports its call through CallProbe (name, arguments as texts) and keeps only the
+// state named here.
+extern std::function<void(std::string_view procedure, const std::vector<std::u16string>& args)> CallProbe;
+// The seat panels' icons: trusteeship, state, cigarette; the alarm (`state` non-zero arms its
+// sound: AlarmOn 1 and AlarmTime now, for the 100 ms slot).
+void SetTrusteeship(int32_t seat, int16_t state);
+void SetPlayerState(int32_t seat, int16_t state);
+void SetPlayerSmoke(int32_t seat, int16_t state);
+void SetPlayerAlarm(int32_t seat, int16_t state);
+void CloseStepTimer(int32_t seat);
+// The bet result panel.
+void ShowSmokePrize(int32_t kind, int32_t value);
+// One line of the message area: seat, text, kind (3 system) and colour.
+void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color);
+// The round record's files.
+void CleanUpFuPan();
+// A button of the report question window.
+void ImpeachQuery_ButtonClick(int16_t form, int16_t button);
+// The small bottom-card strip; the round result of the history entry `index`.
+void ShowLittlePai();
+void ShowResultByindex(int32_t index);
+// The table window closed and the game ended, right before the program ends.
+void CloseGameForm();
+void EndGame();
+// The 100 ms slot's per-tick updaters, in the order the slot runs them.
+void UpdateCallProgressBars();
+void UpdataSortTime();
+void SortPrizeFormControl();
+void UpdateStepTimer();
+void UpdateMainSort();
+void UpdatePrizePoll();
+void UpdateSortition();
+void UpdateSmokePrize();
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -323,6 +323,9 @@ void ResetSessionState() {
     Mod_EngineOper::FlashStep = 0;
     Mod_EngineOper::DealSoundId = 0;
     Mod_EngineOper::LastDeskStatus = 0;
+    Mod_EngineOper::FinalCardTime = Mod_EngineOper::PrizePoolShowTime = Mod_EngineOper::PrizeRollTime = 0;
+    Mod_EngineOper::PrizeRollStep = Mod_EngineOper::PrizeRollFirstDigit = 0;
+    Mod_EngineOper::FaceShowTime = {};
 }
 
 void ReleaseObjects() {

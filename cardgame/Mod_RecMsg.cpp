@@ -14,7 +14,6 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void GameRecon(const Fields& msg) { Called("GameRecon", msg); }
 void Gameout(const Fields& msg) { Called("Gameout", msg); }
 void PlayerScoreInfo(const Fields& msg) { Called("PlayerScoreInfo", msg); }
 void PlayInfo(const Fields& msg) { Called("PlayInfo", msg); }

@@ -5,11 +5,13 @@ namespace RoundRecord {
 std::array<RecordHand, 3> RecordHands{};
 BottomRecord RecordBottom{};
 uint8_t ReportMade = 0, RoundEnded = 0, SeatsRefreshed = 0, RecordUploaded = 0;
+int16_t RecordCount = 0;
 
 void Clear() {
     RecordHands = {};
     RecordBottom = {};
     ReportMade = RoundEnded = SeatsRefreshed = RecordUploaded = 0;
+    RecordCount = 0;
 }
 
 }  // namespace RoundRecord

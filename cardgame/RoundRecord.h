@@ -21,6 +21,7 @@ struct BottomRecord {
 extern std::array<RecordHand, 3> RecordHands;
 extern BottomRecord RecordBottom;
 extern uint8_t ReportMade, RoundEnded, SeatsRefreshed, RecordUploaded;
+extern int16_t RecordCount;  // rounds recorded since the login
 
 // Everything back to empty.
 void Clear();

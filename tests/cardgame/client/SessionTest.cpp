@@ -5,19 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cardgame/GameExports.h"
+#include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_Room.h"
+#include "cardgame/RoundRecord.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "hall/common/LocalCmd.h"
+#include "hall/common/Mod_Form.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/net/SocketState.h"
 #include "platform/net/TcpListener.h"
@@ -26,6 +30,7 @@
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Process.h"
+#include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Headless.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
@@ -88,6 +93,7 @@ protected:
         peer_.Stop();
         Mod_Game::WinsockGold().Close();
         NW_CmdTables::Clear();
+        Mod_Form::InitFormTable();  // the bare windows some cases build
         qxclient::ResetClient();
         fs::remove_all(dir_);
     }
@@ -289,14 +295,21 @@ TEST_F(GameSession, GoldRoomCountsTheCarriedCoinsDownThenGetsReady) {
     EXPECT_TRUE(Mod_Game::IsCarryCountdown);
     EXPECT_EQ(Mod_Game::CarryMoney, 20000);
     std::vector<int> shown;
+    uint32_t zeroAt = 0;
     for (int i = 0; i < 4000 && Mod_Game::IsCarryCountdown; ++i) {
         const uint8_t before = Mod_Game::CarryCountdown;
         Frame(25);
-        if (Mod_Game::IsCarryCountdown && Mod_Game::CarryCountdown != before) shown.push_back(60 - Mod_Game::CarryCountdown);
+        if (Mod_Game::IsCarryCountdown && Mod_Game::CarryCountdown != before) {
+            shown.push_back(60 - Mod_Game::CarryCountdown);
+            zeroAt = platform::sys::timeGetTime();
+        }
     }
     ASSERT_EQ(shown.size(), 60u);
     EXPECT_EQ(shown.front(), 59);
     EXPECT_EQ(shown.back(), 0);
+    const uint32_t readyAfterZero = platform::sys::timeGetTime() - zeroAt;  // the ready request went out now
+    EXPECT_GT(readyAfterZero, 1000u);
+    EXPECT_LE(readyAfterZero, 1025u);
     const auto readies = PeerGot(1, 3, 1);
     ASSERT_EQ(readies.size(), 1u);
     EXPECT_EQ(HexOf(readies[0].body), HexOf("\0"s + "\x20\x4e\0\0\0\0\0\0"s));  // 20000 coins
@@ -474,3 +487,277 @@ TEST(LocalCmdCodec, DatagramsOfTheLink) {
 }
 
 }  // namespace
+
+// ---- the slots' table-window steps and the reconnect reply -------------------------------------
+
+namespace {
+
+// A bare window record (no frame pictures) with the given numbers of controls, visible.
+int16_t BareWindow(int pictures, int labels, int animations, int buttons = 0) {
+    Mod_Form::CreateForm({}, 0);
+    const int16_t n = Mod_Form::FormCount();
+    auto& f = Mod_Form::Forms(n);
+    for (int i = 0; i < pictures; ++i) f.Pictures.Grow().SetVisible(toolkit::kTrue);
+    for (int i = 0; i < labels; ++i) f.Labels.Grow().SetVisible(toolkit::kTrue);
+    for (int i = 0; i < animations; ++i) f.Animations.Grow().SetVisible(toolkit::kTrue);
+    for (int i = 0; i < buttons; ++i) f.Buttons.Grow();
+    f.DxForm().SetVisible(toolkit::kTrue);
+    return n;
+}
+
+int g_finalCardClears = 0;
+
+// What the table procedures were asked, as "name a,b,c" lines.
+struct TableCalls {
+    std::vector<std::string> lines;
+    TableCalls() {
+        Mod_Function::CallProbe = [this](std::string_view name, const std::vector<std::u16string>& args) { Add(name, args); };
+        Mod_RecMsg::Probe = [this](std::string_view name, const Mod_RecMsg::Fields& args) {
+            if (name == "PlaySoundNew" || name == "ResetTable") Add(name, args);
+        };
+    }
+    ~TableCalls() {
+        Mod_Function::CallProbe = nullptr;
+        Mod_RecMsg::Probe = nullptr;
+    }
+    void Add(std::string_view name, const std::vector<std::u16string>& args) {
+        std::string line(name);
+        for (size_t i = 0; i < args.size(); ++i) line += (i == 0 ? " " : ",") + platform::text::ToUtf8(args[i]);
+        lines.push_back(line);
+    }
+    size_t Count(std::string_view prefix) const {
+        size_t n = 0;
+        for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(GameSession, OneSecondSlotEndsWhatItTimes) {
+    Mod_Form::InitFormTable();
+    auto& n = Mod_CreateForm::FormNames;
+    n.SelfInfo = BareWindow(6, 5, 0);
+    n.LeftPlayerInfo = BareWindow(6, 5, 0);
+    n.FaceSelf = BareWindow(0, 0, 1);
+    n.FaceLeft = BareWindow(0, 0, 1);
+    n.GameInfo = BareWindow(12, 0, 14);
+    n.jadePrize = BareWindow(5, 1, 0);
+    n.Result = BareWindow(0, 0, 0, 1);
+    n.JadeTask = BareWindow(0, 0, 0);
+    Mod_Form::Forms(n.JadeTask).DxForm().SetVisible(toolkit::kFalse);
+    TableRecords::MyTableInfo.Players[0].NickName = u"me";  // the left seat is empty
+    TableRecords::MyTableInfo.HistoryCount = 3;
+    GameExports::Table ql;
+    ql.ClearFinalCard = [] { ++g_finalCardClears; };
+    GameExports::SetExports(ql);
+    g_finalCardClears = 0;
+    TableCalls calls;
+    auto pic = [](int16_t form, int i) -> toolkit::UI_clsPicture& { return Mod_Form::Forms(form).Pictures(i); };
+    auto anim = [](int16_t form, int i) -> toolkit::UI_clsAnimation& { return Mod_Form::Forms(form).Animations(i); };
+    struct Case {
+        const char* name;
+        uint32_t limit;  // the thing ends once more than this has passed
+        std::function<void(uint32_t start)> arm;
+        std::function<bool()> ended;
+    } cases[] = {
+        {"own bubble", 3000, [&](uint32_t t) { pic(n.SelfInfo, 6).SetGoods_ID(static_cast<int32_t>(t)); },
+         [&] {
+             auto& l = Mod_Form::Forms(n.SelfInfo).Labels;
+             return !pic(n.SelfInfo, 6).Visible() && pic(n.SelfInfo, 6).Goods_ID() == 0 && !l(4).Visible() && !l(5).Visible();
+         }},
+        {"own face", 4000, [&](uint32_t t) { eo::FaceShowTime[0] = t; },
+         [&] {
+             return !Mod_Form::Forms(n.FaceSelf).DxForm().Visible() && !anim(n.FaceSelf, 1).Visible() &&
+                    anim(n.FaceSelf, 1).Pause() != 0 && eo::FaceShowTime[0] == 0;
+         }},
+        {"prize pool animation", 3000,
+         [&](uint32_t t) {
+             eo::PrizePoolShowTime = t;
+             eo::PrizeRollFirstDigit = 10;
+             for (int i = 1; i <= 12; ++i) anim(n.GameInfo, i).SetVisible(toolkit::kFalse);
+         },
+         [&] {
+             bool digits = true;
+             for (int i = 1; i <= 12; ++i)
+                 digits = digits && !pic(n.GameInfo, i).Visible() && (anim(n.GameInfo, i).Visible() != 0) == (i >= 10);
+             return digits && !anim(n.GameInfo, 14).Visible() && eo::PrizePoolShowTime == 0 && eo::PrizeRollStep == 1;
+         }},
+        {"jade reward, then the waiting result", 4000,
+         [&](uint32_t t) {
+             Mod_Form::Forms(n.jadePrize).DxForm().SetTag(platform::text::CStr(int64_t{t}));
+             Mod_Form::Forms(n.Result).Buttons(0).SetTag(u"1");
+         },
+         [&] {
+             return !Mod_Form::Forms(n.jadePrize).DxForm().Visible() && Mod_Form::Forms(n.jadePrize).DxForm().Tag().empty() &&
+                    !pic(n.jadePrize, 2).Visible() && !pic(n.jadePrize, 5).Visible() && calls.Count("ShowResultByindex 2") == 1;
+         }},
+        {"face-up bottom cards, then the strip and the jade task", 2000,
+         [&](uint32_t t) {
+             eo::FinalCardTime = t;
+             Mod_Form::Forms(n.JadeTask).DxForm().SetTag(u"2");
+         },
+         [&] {
+             return eo::FinalCardTime == 0 && g_finalCardClears == 1 && calls.Count("ShowLittlePai") == 1 &&
+                    Mod_Form::Forms(n.JadeTask).DxForm().Visible();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t start = platform::sys::timeGetTime();
+        c.arm(start);
+        clock_.Advance(c.limit);
+        eo::OneSecondsTick = 0;
+        eo::OneSecondsTimer();
+        EXPECT_FALSE(c.ended());
+        clock_.Advance(1);
+        eo::OneSecondsTick = 0;
+        eo::OneSecondsTimer();
+        EXPECT_TRUE(c.ended());
+    }
+    // Nobody sits on the left: its bubble stays; a hidden face keeps its stamp.
+    EXPECT_TRUE(pic(n.LeftPlayerInfo, 6).Visible());
+    Mod_Form::Forms(n.FaceLeft).DxForm().SetVisible(toolkit::kFalse);
+    eo::FaceShowTime[2] = 1;
+    clock_.Advance(5000);
+    eo::OneSecondsTick = 0;
+    eo::OneSecondsTimer();
+    EXPECT_EQ(eo::FaceShowTime[2], 1u);
+    // A leave without its time never ends the program.
+    Mod_Game::IsExiting = true;
+    Mod_Game::ExitTime = 0;
+    for (int i = 0; i < 5; ++i) Frame(1001);
+    EXPECT_FALSE(eo::bExitLoop);
+    GameExports::ResetExports();
+}
+
+TEST_F(GameSession, HundredMillisecondSlotRunsTheUpdatersAndSoundsTheAlarmOnce) {
+    TableCalls calls;
+    Frame(101);
+    const std::vector<std::string> updaters = {"UpdateCallProgressBars", "UpdataSortTime", "SortPrizeFormControl",
+                                               "UpdateStepTimer", "UpdateMainSort", "UpdatePrizePoll",
+                                               "UpdateSortition", "UpdateSmokePrize"};
+    std::vector<std::string> got(calls.lines.begin(), calls.lines.end());
+    EXPECT_EQ(got, updaters);
+    Frame(50);  // not due: nothing runs
+    EXPECT_EQ(calls.lines.size(), updaters.size());
+    calls.lines.clear();
+    Mod_Function::SetPlayerAlarm(1, -1);
+    Mod_Function::SetPlayerAlarm(1, 0);  // turned off again: the sound still comes
+    const std::string alarm = "PlaySoundNew 1,2,\xe6\x8a\xa5\xe8\xad\xa6,0,-1,0,0,0,0,0";  // 报警 in seat 1's voice
+    for (int i = 0; i < 9; ++i) Frame(111);  // 999 ms
+    EXPECT_EQ(calls.Count("PlaySoundNew"), 0u);
+    clock_.Advance(1);  // exactly 1000 ms
+    eo::HundredMillisecondTick = 0;
+    eo::HundredMillisecondTimer();
+    EXPECT_EQ(calls.Count(alarm), 1u);
+    for (int i = 0; i < 20; ++i) Frame(101);
+    EXPECT_EQ(calls.Count("PlaySoundNew"), 1u);
+    EXPECT_EQ(TableRecords::MyTableInfo.Players[1].AlarmOn, 0);
+}
+
+TEST_F(GameSession, LoginAfterAReconnectKeepsTheTableAndClearsTheSeats) {
+    Mod_Form::InitFormTable();
+    Mod_CreateForm::FormNames.Main = BareWindow(0, 9, 0, 9);
+    Mod_Form::Forms(Mod_CreateForm::FormNames.Main).Labels(9).Setcaption(u"30");  // own stock of goods 1
+    const int16_t report = Mod_CreateForm::FormNames.ImpeachQuery = BareWindow(0, 0, 0, 2);  // the open report question
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.Players[0].UserId = 42;
+    for (PlayerInfo& p : t.Players) {
+        p.OutCount = 3;
+        p.AlarmOn = 1;
+    }
+    RoundRecord::ReportMade = RoundRecord::RoundEnded = RoundRecord::SeatsRefreshed = RoundRecord::RecordUploaded = 1;
+    RoundRecord::RecordCount = 4;
+    Mod_Game::ChipCount = 5;
+    for (int reLogins : {0, 1}) {
+        SCOPED_TRACE(reLogins);
+        TableCalls calls;
+        Mod_Game::ReLoginCount = static_cast<int16_t>(reLogins);
+        Login(u"0");
+        EXPECT_EQ(calls.Count("ResetTable"), static_cast<size_t>(reLogins));
+        EXPECT_EQ(calls.Count("AddMsgToShowMessage 0,3,0,\xe9\x87\x8d\xe8\xbf\x9e\xe6\x88\x90\xe5\x8a\x9f\xef\xbc\x81"),
+                  static_cast<size_t>(reLogins));  // 重连成功！
+        EXPECT_EQ(calls.Count("SetTrusteeship"), 3u);
+        EXPECT_EQ(calls.Count("SetPlayerAlarm"), 3u);
+        EXPECT_EQ(calls.Count("CloseStepTimer"), 3u);
+        EXPECT_EQ(calls.Count("ShowSmokePrize 0,0"), 1u);
+        EXPECT_EQ(calls.Count("CleanUpFuPan"), 1u);
+        EXPECT_EQ(calls.Count("ImpeachQuery_ButtonClick " + std::to_string(report) + ",2"), 1u);
+        EXPECT_EQ(Mod_Game::ReLoginCount, 0);
+        for (const PlayerInfo& p : t.Players) {
+            EXPECT_EQ(p.OutCount, -1);
+            EXPECT_EQ(p.LastOutCount, -1);
+            EXPECT_EQ(p.AlarmOn, 0);
+        }
+        EXPECT_EQ(RoundRecord::ReportMade + RoundRecord::RoundEnded + RoundRecord::SeatsRefreshed + RoundRecord::RecordUploaded, 0);
+        EXPECT_EQ(RoundRecord::RecordCount, 0);
+    }
+}
+
+TEST_F(GameSession, RefusedReconnectRetriesWithANewerTokenWaitsForOneOrGivesUp) {
+    enum Outcome { kBack, kRetry, kWait, kGiveUp };
+    struct Case {
+        const char16_t* code;
+        int16_t reLogins;
+        const char16_t* newToken;
+        uint32_t newTokenTime;
+        Outcome outcome;
+        const char16_t* text;
+    } cases[] = {
+        {u"7", 1, u"", 0, kBack, nullptr},
+        {u"2", 1, u"newer", 0, kRetry, nullptr},
+        {u"6", 1, u"   ", 0, kWait, nullptr},
+        {u"3", 1, u"tok3n", 5, kGiveUp, u"\u91cd\u8fde \u8d26\u53f7\u6216\u5bc6\u7801\u9a8c\u8bc1\u5931\u8d25\uff01"},
+        {u"1", 2, u"newer", 0, kGiveUp, u"\u91cd\u8fde \u767b\u9646\u5931\u8d25\uff01"},
+        {u"9", 2, u"", 0, kGiveUp, u"\u91cd\u8fde \u767b\u9646\u5931\u8d25\uff01"},
+        {u"5", 1, u"", 7, kGiveUp, u"\u91cd\u8fde \u8bf7\u6c42\u8fdb\u5165\u7684\u623f\u95f4\u4e0d\u5b58\u5728\uff01"},
+    };
+    TableInfo& t = TableRecords::MyTableInfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::text::ToUtf8(c.code) + " after " + std::to_string(c.reLogins));
+        TableCalls calls;
+        Mod_Function::GameMsgText.clear();
+        Mod_Function::GameMsgTag.clear();
+        t.Token = u"tok3n";
+        t.NewToken = c.newToken;
+        Mod_Game::NewTokenTime = c.newTokenTime;
+        Mod_Game::GetNewTokenTime = 0;
+        Mod_Game::ReLoginCount = c.reLogins;
+        Mod_Game::CheckConnect = false;
+        Mod_Game::IsReconnecting = true;
+        Mod_Game::IsInGame = true;
+        Mod_Game::KeepAliveCurrTime = 5;
+        Login(c.code);
+        EXPECT_EQ(Mod_Function::GameMsgText, c.text ? c.text : u"");
+        EXPECT_EQ(Mod_Function::GameMsgTag, c.text ? u"\u91cd\u8fde\u767b\u9646\u5931\u8d25" : u"");
+        EXPECT_EQ(Mod_Game::CheckConnect, c.outcome == kBack || c.outcome == kRetry);
+        EXPECT_EQ(t.Token, c.outcome == kRetry ? u"newer" : u"tok3n");
+        EXPECT_EQ(Mod_Game::GetNewTokenTime, c.outcome == kWait ? platform::sys::timeGetTime() : 0u);
+        EXPECT_EQ(calls.Count("ResetTable"), c.outcome == kBack ? 1u : 0u);
+        if (c.outcome == kBack) {
+            EXPECT_EQ(Mod_Game::ReLoginCount, 0);
+            EXPECT_FALSE(Mod_Game::IsInGame);
+            EXPECT_EQ(t.Players[2].PromptCount, -1);
+            EXPECT_EQ(calls.Count("AddMsgToShowMessage 0,3,0,\xe9\x87\x8d\xe8\xbf\x9e\xe6\x88\x90\xe5\x8a\x9f\xef\xbc\x81\xef\xbc\x81"), 1u);
+        }
+        if (c.outcome == kGiveUp) {
+            EXPECT_FALSE(Mod_Game::IsReconnecting);
+            EXPECT_EQ(Mod_Game::KeepAliveCurrTime, 0u);
+        }
+        if (c.outcome == kWait) {
+            // No token within 3000 ms: the slot gives up with the time.
+            const uint32_t waited = Mod_Game::GetNewTokenTime;
+            Mod_Game::CheckConnect = false;
+            Mod_Game::IsReconnecting = false;
+            for (int i = 0; i < 40 && Mod_Function::GameMsgText.empty(); ++i) Frame(100);
+            EXPECT_GE(platform::sys::timeGetTime() - waited, 3000u);
+            EXPECT_LT(platform::sys::timeGetTime() - waited, 3200u);
+            EXPECT_EQ(Mod_Function::GameMsgText.rfind(
+                          u"\u91cd\u8fde\u5931\u8d25\uff0c\u8bf7\u9000\u51fa\u6e38\u620f\u91cd\u65b0\u8fdb\u5165\u8bd5\u8bd5\uff01\uff01", 0),
+                      0u);
+            EXPECT_EQ(Mod_Function::GameMsgTag, kReconnectFailed);
+            EXPECT_EQ(Mod_Game::GetNewTokenTime, 0u);
+        }
+    }
+}

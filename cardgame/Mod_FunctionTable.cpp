@@ -1,0 +1,63 @@
+// The table window's procedures the session and the timed slots call, in their first versions:
+// each reports its call through CallProbe (name and arguments) so that the session can
+// be followed; the seat alarm also arms its sound. The seat panels, the round, the history, the
+// message area and the extras replace them with the real ones.
+#include <initializer_list>
+
+#include "cardgame/Mod_Function.h"
+#include "cardgame/rules/TableRecords.h"
+#include "platform/system/Clock.h"
+#include "platform/text/StringOps.h"
+
+namespace {
+
+void TableProcCalled(std::string_view name, std::initializer_list<int64_t> numbers, const std::u16string* text = nullptr) {
+    if (!Mod_Function::CallProbe) return;
+    std::vector<std::u16string> f;
+    for (int64_t n : numbers) f.push_back(platform::text::CStr(n));
+    if (text) f.push_back(*text);
+    Mod_Function::CallProbe(name, f);
+}
+
+}  // namespace
+
+namespace Mod_Function {
+
+std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
+
+void SetTrusteeship(int32_t seat, int16_t state) { TableProcCalled("SetTrusteeship", {seat, state}); }
+void SetPlayerState(int32_t seat, int16_t state) { TableProcCalled("SetPlayerState", {seat, state}); }
+void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
+
+void SetPlayerAlarm(int32_t seat, int16_t state) {
+    TableProcCalled("SetPlayerAlarm", {seat, state});
+    if (seat < 0 || seat > 2 || state == 0) return;
+    PlayerInfo& p = TableRecords::MyTableInfo.Players[static_cast<size_t>(seat)];
+    p.AlarmOn = 1;
+    p.AlarmTime = static_cast<int32_t>(platform::sys::timeGetTime());
+}
+
+void CloseStepTimer(int32_t seat) { TableProcCalled("CloseStepTimer", {seat}); }
+void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
+
+void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color) {
+    TableProcCalled("AddMsgToShowMessage", {seat, kind, color}, &text);
+}
+
+void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
+void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
+void ShowLittlePai() { TableProcCalled("ShowLittlePai", {}); }
+void ShowResultByindex(int32_t index) { TableProcCalled("ShowResultByindex", {index}); }
+void CloseGameForm() { TableProcCalled("CloseGameForm", {}); }
+void EndGame() { TableProcCalled("EndGame", {}); }
+
+void UpdateCallProgressBars() { TableProcCalled("UpdateCallProgressBars", {}); }
+void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
+void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
+void UpdateStepTimer() { TableProcCalled("UpdateStepTimer", {}); }
+void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }
+void UpdatePrizePoll() { TableProcCalled("UpdatePrizePoll", {}); }
+void UpdateSortition() { TableProcCalled("UpdateSortition", {}); }
+void UpdateSmokePrize() { TableProcCalled("UpdateSmokePrize", {}); }
+
+}  // namespace Mod_Function
