@@ -330,13 +330,19 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             // The floor of the depths: this value when it covers the surface, else the lower.
             const bool whole = r.left <= 0 && r.top <= 0 && right >= int32_t(depth_->width()) &&
                                bottom >= int32_t(depth_->height());
+            // A whole clear to the value the whole surface already holds writes nothing (the
+            // frames of a scene drawn without depth writes clear to the same depth each time).
+            const bool unchanged = whole && depth_->DepthUniformAt(z);
             const float before = depth_->depthFloor();
             if (z != z || (!whole && before != before)) depth_->MarkChanged();  // not known
             else depth_->SetDepthFloor(whole ? z : std::min(before, z));
-            for (int32_t y = std::max(r.top, 0); y < bottom; ++y) {
-                float* row = depth_->depth() + size_t(y) * depth_->width();
-                std::fill(row + std::max(r.left, 0), row + std::max(right, std::max(r.left, 0)), z);
-            }
+            if (!unchanged)
+                for (int32_t y = std::max(r.top, 0); y < bottom; ++y) {
+                    float* row = depth_->depth() + size_t(y) * depth_->width();
+                    std::fill(row + std::max(r.left, 0), row + std::max(right, std::max(r.left, 0)), z);
+                }
+            if (whole) depth_->SetDepthUniform(z);
+            else depth_->ForgetDepthUniform();
         }
     }
     if (flags & ClearFlags::Target) target_->MarkChanged();
