@@ -154,6 +154,22 @@ void ExitQuery_ButtonClick(int16_t window, int16_t button) {
     Mod_Room::ResetMailbox();
 }
 
+void ShowExitQuery(const std::u16string& flag) {
+    Mod_Game::LogTrace(u"ShowExitQuery", u"  ExitFlag=  " + flag);
+    if (flag != u"ExitRoom" || Mod_Room::RoomExiting) return;
+    const int16_t w = eo::ExitQueryForm;
+    if (w <= 0 || w > Mod_Form::FormCount()) return;
+    LobbyStep("ShowExitQuery", [w, &flag] {
+        Mod_Form::FormRecord& prompt = Mod_Form::Forms(w);
+        if (prompt.DxForm().Visible()) return;
+        prompt.DxForm().SetVisible(tk::kTrue);
+        prompt.DxForm().SetTag(flag);
+        eo::SelectedControlKey = u"Form" + LobbyNumber(w);
+        if (prompt.Labels.UBound() >= 2) prompt.Labels(2).Setcaption(u"\u662f\u5426\u9000\u51fa\u5927\u5385\uff1f");  // 是否退出大厅？
+        prompt.DxForm().Setcanmove(tk::kFalse);
+    });
+}
+
 std::u16string TheSelect(int32_t x, int32_t y) {
     const std::vector<int16_t> order = Mod_Form::FormOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -28,6 +28,9 @@ void UpdateMessageList(int32_t page);
 // The exit prompt's buttons: with the prompt's tag "ExitRoom" buttons 1 (end the program) and 3
 // (back to the login window) leave the hall; otherwise the prompt hides.
 void ExitQuery_ButtonClick(int16_t window, int16_t button);
+// Opens the hall's exit prompt for the exit kind `flag` (only "ExitRoom", and not while the
+// hall is being left); a prompt already shown stays as it is.
+void ShowExitQuery(const std::u16string& flag);
 
 // The key of what a press at (x, y) hits, from the topmost visible window down:
 // "<window>_<Kind><index>" for a control, "Form<window>" for a window's background, "" for

@@ -17,6 +17,7 @@
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
 #include "hall/SystemLoginWindows.h"
+#include "hall/frmMain.h"
 #include "hall/RegistForm.h"
 #include "hall/RegistInputRules.h"
 #include "hall/common/Mod_Form.h"
@@ -84,12 +85,14 @@ std::string BareName(const std::string& fileName) {
     return fileName;
 }
 
-// The main window: a plain window the engine draws into, hidden until the hall is shown.
+// The main window: the window the engine draws into, hidden until the hall is shown; its mouse,
+// keys, size and close request go to the hall's handlers.
 win::HWND MakeMainWindow() {
     win::CreateParams p;
     p.title = u"";
     p.width = 1024;
     p.height = 728;
+    p.proc = frmMain::MainWindowProc;
     return win::CreateWindow(p);
 }
 

@@ -5,8 +5,16 @@
 #include "hall/HallWindows.h"
 #include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_FunctionLobby.h"
+#include "hall/Mod_Game.h"
+#include "hall/Mod_Room.h"
 #include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
 #include "platform/system/ErrorTrap.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Region.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
+#include "toolkit/controls/UI_KeyAdapter.h"
 
 namespace frmMain {
 
@@ -26,6 +34,52 @@ bool RegistrationNoticeUp() {
 
 int32_t Scaled(float v, float scale) {
     return static_cast<int32_t>(std::nearbyint(v * (scale > 0 ? scale : 1.0f)));
+}
+
+namespace win = platform::window;
+
+// The modifiers of the keys, followed in the order of the key messages.
+tk::UI_KeyAdapter& MainKeys() {
+    static tk::UI_KeyAdapter keys;
+    return keys;
+}
+
+// A double click's press: its release ends it without a second click.
+bool g_dblClickHeld = false;
+
+int16_t MouseShiftOf(win::WPARAM w) {
+    if (w & win::MK_SHIFT) return 1;
+    if (w & win::MK_CONTROL) return 2;
+    return 0;
+}
+
+int16_t HeldButtonOf(win::WPARAM w) {
+    if (w & win::MK_LBUTTON) return 1;
+    if (w & win::MK_RBUTTON) return 2;
+    return 0;
+}
+
+float PointX(win::LPARAM l) { return static_cast<float>(win::GET_X_LPARAM(l)); }
+float PointY(win::LPARAM l) { return static_cast<float>(win::GET_Y_LPARAM(l)); }
+
+bool HasFocusedBox() {
+    const int16_t w = eo::FocusFormIndex, j = eo::FocusTextBoxIndex;
+    return w > 0 && j > 0 && w <= Mod_Form::FormCount() && j <= Mod_Form::Forms(w).TextBoxes.UBound();
+}
+
+void ButtonDown(int16_t button, win::HWND h, win::WPARAM w, win::LPARAM l) {
+    win::SetCapture(h);
+    Form_MouseDown(button, MouseShiftOf(w), PointX(l), PointY(l));
+}
+
+void ButtonUp(int16_t button, win::WPARAM w, win::LPARAM l) {
+    win::ReleaseCapture();
+    Form_MouseUp(button, MouseShiftOf(w), PointX(l), PointY(l));
+    if (g_dblClickHeld) {
+        g_dblClickHeld = false;
+        return;
+    }
+    Form_Click();
 }
 
 }  // namespace
@@ -98,6 +152,99 @@ void Form_DblClick() {
     if (RegistrationNoticeUp()) return;
     eo::MouseDblClicked = true;
     eo::PressForm = -1;
+}
+
+void Form_KeyDown(int16_t keyCode, int16_t shift) {
+    if (!HasFocusedBox()) return;
+    MainStep("Form_KeyDown", [&] {
+        Mod_Form::Forms(eo::FocusFormIndex).TextBoxes(eo::FocusTextBoxIndex).KeyDownChange(keyCode, shift);
+    });
+}
+
+void Form_KeyPress(int16_t keyAscii) {
+    if (!HasFocusedBox() || keyAscii == 0) return;
+    MainStep("Form_KeyPress", [&] {
+        Mod_Form::Forms(eo::FocusFormIndex).TextBoxes(eo::FocusTextBoxIndex).KeyPressChange(keyAscii);
+    });
+}
+
+void Form_Resize() {
+    const win::HWND h = Mod_Game::MainWindow;
+    if (!h || win::IsIconic(h) || !eo::EngineRunning) return;
+    MainStep("Form_Resize", [h] {
+        if (eo::WindowedMode != 1) return;
+        win::RECT r{};
+        win::GetClientRect(h, &r);
+        eo::WindowClientWidth = r.right - r.left;
+        eo::WindowClientHeight = r.bottom - r.top;
+        const auto& ql = mod_QuillonEx::Exports();
+        if (eo::WindowClientWidth <= 0 || eo::WindowClientHeight <= 0 || !ql.DeviceWidth || !ql.DeviceHeight) return;
+        eo::MouseScaleX = static_cast<float>(ql.DeviceWidth()) / static_cast<float>(eo::WindowClientWidth);
+        eo::MouseScaleY = static_cast<float>(ql.DeviceHeight()) / static_cast<float>(eo::WindowClientHeight);
+        if (win::IsZoomed(h)) return;
+        const win::Region shape =
+            win::Region::RoundRect(0, 0, eo::WindowClientWidth, eo::WindowClientHeight, 25, 25);
+        win::SetWindowRgn(h, &shape, true);
+    });
+}
+
+bool Form_QueryUnload() {
+    if (Mod_Game::ShuttingDown) return true;
+    if (!Mod_Room::RoomExiting && Mod_Room::ClientState == 2) MainStep("Form_QueryUnload", [] { Mod_Function::ShowExitQuery(u"ExitRoom"); });
+    return false;
+}
+
+win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+    switch (m) {
+    case win::WM_LBUTTONDOWN:
+        ButtonDown(1, h, w, l);
+        return 0;
+    case win::WM_RBUTTONDOWN:
+        ButtonDown(2, h, w, l);
+        return 0;
+    case win::WM_LBUTTONDBLCLK:
+    case win::WM_RBUTTONDBLCLK:
+        // The second press of a double click: a press, then the double click; its release
+        // gives no click of its own.
+        ButtonDown(m == win::WM_LBUTTONDBLCLK ? 1 : 2, h, w, l);
+        Form_DblClick();
+        g_dblClickHeld = true;
+        return 0;
+    case win::WM_LBUTTONUP:
+        ButtonUp(1, w, l);
+        return 0;
+    case win::WM_RBUTTONUP:
+        ButtonUp(2, w, l);
+        return 0;
+    case win::WM_MOUSEMOVE:
+        Form_MouseMove(HeldButtonOf(w), MouseShiftOf(w), PointX(l), PointY(l));
+        return 0;
+    case win::WM_KEYDOWN:
+    case win::WM_SYSKEYDOWN:
+        MainKeys().Track(m, w);
+        Form_KeyDown(static_cast<int16_t>(w), MainKeys().Mask());
+        return m == win::WM_KEYDOWN ? 0 : win::DefWindowProc(h, m, w, l);
+    case win::WM_KEYUP:
+    case win::WM_SYSKEYUP:
+        MainKeys().Track(m, w);
+        return m == win::WM_KEYUP ? 0 : win::DefWindowProc(h, m, w, l);
+    case win::WM_CHAR:
+        Form_KeyPress(tk::KeyPressCode(static_cast<char16_t>(w)));
+        return 0;
+    case win::WM_SIZE:
+        Form_Resize();
+        return 0;
+    case win::WM_CLOSE:
+        if (Form_QueryUnload()) win::DestroyWindow(h);
+        return 0;
+    default:
+        return win::DefWindowProc(h, m, w, l);
+    }
+}
+
+void ResetMainWindowInput() {
+    g_dblClickHeld = false;
+    MainKeys() = tk::UI_KeyAdapter{};
 }
 
 }  // namespace frmMain

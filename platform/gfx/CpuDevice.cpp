@@ -1,5 +1,7 @@
 #include "platform/gfx/CpuDevice.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +18,21 @@ RefPtr<T> Retain(T* p) {
 }
 
 constexpr uint32_t kMaxTextureSize = 4096;
+
+// One 32-bit value into [row, row + n): sixteen at a time (the compiler leaves a plain fill of
+// 32-bit values as a loop of single stores).
+void ClearFillRow32(uint32_t* row, int32_t n, uint32_t value) {
+    const __m128i v = _mm_set1_epi32(int32_t(value));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 12), v);
+    }
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+    for (; i < n; ++i) row[i] = value;
+}
 
 }  // namespace
 
@@ -319,10 +336,9 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
         if (flags & ClearFlags::Target) {
             const int32_t right = std::min(r.right, int32_t(target_->width()));
             const int32_t bottom = std::min(r.bottom, int32_t(target_->height()));
-            for (int32_t y = std::max(r.top, 0); y < bottom; ++y) {
-                uint32_t* row = target_->row32(uint32_t(y));
-                std::fill(row + std::max(r.left, 0), row + std::max(right, std::max(r.left, 0)), value);
-            }
+            const int32_t left = std::max(r.left, 0);
+            for (int32_t y = std::max(r.top, 0); y < bottom && left < right; ++y)
+                ClearFillRow32(target_->row32(uint32_t(y)) + left, right - left, value);
         }
         if ((flags & ClearFlags::ZBuffer) && depth_) {
             const int32_t right = std::min(r.right, int32_t(depth_->width()));
@@ -330,13 +346,21 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             // The floor of the depths: this value when it covers the surface, else the lower.
             const bool whole = r.left <= 0 && r.top <= 0 && right >= int32_t(depth_->width()) &&
                                bottom >= int32_t(depth_->height());
+            // A whole clear to the value the whole surface already holds writes nothing (the
+            // frames of a scene drawn without depth writes clear to the same depth each time).
+            const bool unchanged = whole && depth_->DepthUniformAt(z);
             const float before = depth_->depthFloor();
             if (z != z || (!whole && before != before)) depth_->MarkChanged();  // not known
             else depth_->SetDepthFloor(whole ? z : std::min(before, z));
-            for (int32_t y = std::max(r.top, 0); y < bottom; ++y) {
+            const int32_t left = std::max(r.left, 0);
+            uint32_t bits;
+            std::memcpy(&bits, &z, sizeof bits);
+            for (int32_t y = std::max(r.top, 0); !unchanged && y < bottom && left < right; ++y) {
                 float* row = depth_->depth() + size_t(y) * depth_->width();
-                std::fill(row + std::max(r.left, 0), row + std::max(right, std::max(r.left, 0)), z);
+                ClearFillRow32(reinterpret_cast<uint32_t*>(row) + left, right - left, bits);
             }
+            if (whole) depth_->SetDepthUniform(z);
+            else depth_->ForgetDepthUniform();
         }
     }
     if (flags & ClearFlags::Target) target_->MarkChanged();
@@ -598,7 +622,8 @@ Result CpuDevice::RunDraw(const DrawInput& in) {
     }
     PrimitiveDrawer drawer(st_, MakePixelConfig(), fastPaths_, drawScratch_, workers_.get());
     const bool drawn = drawer.Draw(in);
-    if (depth_ && st_.rs(RenderState::ZWriteEnable) != 0) depth_->MarkChanged();  // its floor is not known
+    // Depth is written only where it is tested too: then its floor is not known.
+    if (depth_ && st_.rs(RenderState::ZEnable) != 0 && st_.rs(RenderState::ZWriteEnable) != 0) depth_->MarkChanged();
     if (!drawn) return kErrInvalidCall;
     target_->MarkChanged();
     return kOk;

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/Device.h"
@@ -54,6 +55,17 @@ public:
         depthFloor_ = z;
         floorVersion_ = version_;
     }
+    // Depth surfaces: every depth is `z` (the same bits), as a whole clear left it and nothing
+    // has changed since; a clear to that value again has nothing to write.
+    bool DepthUniformAt(float z) const {
+        return !locked_ && uniformVersion_ == version_ && std::memcmp(&uniformDepth_, &z, sizeof z) == 0;
+    }
+    void SetDepthUniform(float z) {
+        uniformDepth_ = z;
+        uniformVersion_ = version_;
+    }
+    // A clear of part of the surface (which keeps the version: its floor stays known).
+    void ForgetDepthUniform() { uniformVersion_ = 0; }
 
 private:
     RefCount refs_;
@@ -79,6 +91,8 @@ private:
     uint64_t version_ = 1;
     float depthFloor_ = 0;
     uint64_t floorVersion_ = 0;
+    float uniformDepth_ = 0;
+    uint64_t uniformVersion_ = 0;
 };
 
 }  // namespace platform::gfx

@@ -28,6 +28,7 @@
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Headless.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
@@ -118,10 +119,16 @@ protected:
         out << HallState::AccountLine(a, "demo123") << "\n";
         for (const auto& n : notices) out << "notice " << n << "\n";
     }
-    // Hall frames until `done`, at most `limit`.
+    // Hall frames until `done`, at most `limit`. Before each frame it waits a little for the
+    // peer's next packet (not for the clock): the peer answers on its own thread and in its own
+    // time (it looks at the state file every 100 ms), however fast the frames go.
     template <class Pred>
     bool FramesUntil(Pred done, int limit = 400) {
-        for (int i = 0; i < limit && !done(); ++i) eo::HallFrame();
+        for (int i = 0; i < limit && !done(); ++i) {
+            const int fd = net_->Winsock2().Descriptor();
+            if (fd >= 0) win::WaitMessageOrInput(10, {fd});
+            eo::HallFrame();
+        }
         return done();
     }
     // The next frame's picture against data/<name>.

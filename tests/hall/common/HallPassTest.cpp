@@ -12,6 +12,10 @@
 #include "hall/Mod_FormPass.h"
 #include "hall/Mod_FunctionLobby.h"
 #include "hall/frmMain.h"
+#include "platform/window/Backend.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/VirtualKeys.h"
+#include "platform/window/Window.h"
 #include "tests/hall/common/HallSetFixture.h"
 
 namespace {
@@ -19,6 +23,7 @@ namespace {
 using namespace Mod_Form;
 namespace eo = Mod_EngineOper;
 namespace tk = toolkit;
+namespace win = platform::window;
 
 class HallPass : public hall_test::HallSetFixture {
 protected:
@@ -234,6 +239,133 @@ TEST_F(HallPass, AScreenProgressBarOfValueZeroIsNotDrawn) {
     bar.SetValue(100);
     FrameAt(10, 10);
     EXPECT_NE(Pixel(102, 204), 0x000000u);
+}
+
+// The main window's own messages (the display's input as the headless backend translates it)
+// through its window procedure into the hall's handlers and the next UI frame.
+class HallMainWindow : public HallPass {
+protected:
+    void SetUp() override {
+        HallPass::SetUp();
+        win::SelectBackend(win::BackendKind::Headless);
+        frmMain::ResetMainWindowInput();
+        win::CreateParams p;
+        p.title = u" Wendrel";
+        p.width = 1024;
+        p.height = 728;
+        p.proc = frmMain::MainWindowProc;
+        main_ = win::CreateWindow(p);
+        ASSERT_NE(main_, 0);
+        Mod_Game::MainWindow = main_;
+        Mod_Game::ShuttingDown = false;
+    }
+    void TearDown() override {
+        Mod_Game::ShuttingDown = true;
+        if (win::IsWindow(main_)) win::DestroyWindow(main_);
+        Mod_Game::MainWindow = 0;
+        Mod_Game::ShuttingDown = false;
+        Mod_Room::ClientState = 0;
+        frmMain::ResetMainWindowInput();
+        HallPass::TearDown();
+    }
+    void Button(bool down, int x, int y, win::headless::Modifiers mods = {}, uint32_t time = win::headless::kNextTime) {
+        win::headless::InjectMouseButton(main_, win::headless::Button::Left, down, x, y, mods, time);
+        win::PumpMessages();
+    }
+    void ClickAt(int x, int y, uint32_t time = win::headless::kNextTime) {
+        Button(true, x, y, {}, time);
+        Button(false, x, y, {}, time == win::headless::kNextTime ? time : time + 1);
+    }
+    win::HWND main_ = 0;
+};
+
+TEST_F(HallMainWindow, AClickOnTheWindowReachesThePictureUnderIt) {
+    eo::RoomForm = NewWindow(0, 0, 300, 220);
+    AddPicture(eo::RoomForm, "/none.png", 20, 20, 30, 30, tk::kTrue, tk::kFalse, u"", u"", 0);
+    win::headless::InjectMouseMove(main_, 30, 30);
+    win::PumpMessages();
+    EXPECT_EQ(eo::MouseX, 30);
+    Button(true, 30, 30);
+    EXPECT_TRUE(eo::MouseIsDown);
+    EXPECT_EQ(eo::SelectedControlKey, u"1_Picture1");
+    FrameAt(30, 30);
+    EXPECT_TRUE(Events(u"PictureClick").empty());
+    Button(false, 30, 30);
+    EXPECT_FALSE(eo::MouseIsDown);
+    EXPECT_TRUE(eo::MouseClicked);
+    FrameAt(30, 30);
+    EXPECT_EQ(Events(u"PictureClick"), (std::vector<std::u16string>{u"PictureClick:1,1,30,30"}));
+}
+
+TEST_F(HallMainWindow, ModifiersDoubleClicksAndScaledPointsReachTheHandlers) {
+    NewWindow(0, 0, 300, 220);
+    // A press with Shift or Ctrl held is no press of the passes.
+    struct ModCase {
+        win::headless::Modifiers mods;
+        int16_t shift;
+    };
+    for (const ModCase& c : {ModCase{{true, false, false}, 1}, ModCase{{false, true, false}, 2}}) {
+        Button(true, 40, 40, c.mods);
+        EXPECT_EQ(eo::MouseShift, c.shift);
+        EXPECT_FALSE(eo::MouseIsDown);
+        Button(false, 40, 40, c.mods);
+        FrameAt(40, 40);
+    }
+    // Two clicks close together: the second press is a double click and its release no click.
+    ClickAt(50, 50, 100000);
+    EXPECT_TRUE(eo::MouseClicked);
+    FrameAt(50, 50);
+    Button(true, 50, 50, {}, 100100);
+    EXPECT_TRUE(eo::MouseDblClicked);
+    EXPECT_TRUE(eo::MouseIsDown);
+    Button(false, 50, 50, {}, 100150);
+    EXPECT_FALSE(eo::MouseClicked);
+    FrameAt(50, 50);
+    // The pointer is scaled into UI pixels.
+    eo::MouseScaleX = 2;
+    eo::MouseScaleY = 0.5f;
+    win::headless::InjectMouseMove(main_, 100, 100);
+    win::PumpMessages();
+    EXPECT_EQ(eo::MouseX, 200);
+    EXPECT_EQ(eo::MouseY, 50);
+}
+
+TEST_F(HallMainWindow, KeysGoToTheFocusedTextBoxAndCloseShowsTheExitPrompt) {
+    const int16_t w = NewWindow(0, 0, 300, 220);
+    AddTextBoxFromSkin(w, 10, 10, 120, 24, u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 0xFF000000u, 1, 0);
+    tk::UI_clsTextBox& box = Forms(w).TextBoxes(1);
+    box.setFocus(tk::kTrue);
+    // Without a focused box recorded by the forms pass, typing goes nowhere.
+    win::headless::InjectText(main_, u"x");
+    win::PumpMessages();
+    EXPECT_EQ(box.text(), u"");
+    eo::FocusFormIndex = w;
+    eo::FocusTextBoxIndex = 1;
+    win::headless::InjectText(main_, u"ab牌");
+    win::headless::InjectKey(main_, win::VK_BACK, true);
+    win::headless::InjectKey(main_, win::VK_BACK, false);
+    win::PumpMessages();
+    EXPECT_EQ(box.text(), u"ab");
+
+    // The close request: kept open; in the hall the exit prompt comes up once.
+    eo::ExitQueryForm = NewWindow(300, 200, 200, 120);
+    Forms(eo::ExitQueryForm).DxForm().SetVisible(tk::kFalse);
+    win::headless::InjectClose(main_);
+    win::PumpMessages();
+    EXPECT_TRUE(win::IsWindow(main_));
+    EXPECT_EQ(Forms(eo::ExitQueryForm).DxForm().Visible(), 0);  // not in the hall
+    Mod_Room::ClientState = 2;
+    win::headless::InjectClose(main_);
+    win::PumpMessages();
+    EXPECT_TRUE(win::IsWindow(main_));
+    EXPECT_NE(Forms(eo::ExitQueryForm).DxForm().Visible(), 0);
+    EXPECT_EQ(Forms(eo::ExitQueryForm).DxForm().Tag(), u"ExitRoom");
+    EXPECT_EQ(eo::SelectedControlKey, u"Form" + platform::text::FromUtf8(std::to_string(eo::ExitQueryForm)));
+    // While the program shuts down the window closes.
+    Mod_Game::ShuttingDown = true;
+    win::headless::InjectClose(main_);
+    win::PumpMessages();
+    EXPECT_FALSE(win::IsWindow(main_));
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 //   ready X Y               the login window is ready for input; X Y: its client area on the screen
 //   sync   -> handled N<TAB>FIELDS    display input so far taken in and handled; the login
 //                           window's, the tip box's and the main window's fields
-//   shot F -> shot saved | shot failed    the tip box (when shown) or the login window as PNG F
+//   shot F -> shot saved | shot failed    the tip box (when shown), else the main window (when
+//                           shown) or the login window as PNG F
 //   quit   -> bye           the client ends (an open tip box closes first)
 #include <FreeImage.h>
 
 #include <string>
 
+#include "hall/HallWindows.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Game.h"
+#include "hall/Mod_Room.h"
+#include "hall/common/Mod_Form.h"
 #include "hall/SystemLoginWindows.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Controls.h"
@@ -58,6 +62,48 @@ bool SaveWindow(win::HWND hwnd, const std::string& path) {
     return saved;
 }
 
+namespace eo = Mod_EngineOper;
+
+bool Built(int16_t w) { return w > 0 && w <= Mod_Form::FormCount(); }
+
+std::string LabelText(int16_t w, int32_t label) {
+    if (!Built(w) || Mod_Form::Forms(w).Labels.UBound() < label) return "";
+    return ToUtf8(Mod_Form::Forms(w).Labels(label).caption());
+}
+
+// The hall's fields: its window and labels, the notice window, the connection, the last press's
+// key and the pointer in UI pixels, the notice's button 1 in the main window's client pixels, and
+// the main window's client area on the screen.
+template <class Add>
+void HallFields(Add& add) {
+    const bool hall = Built(eo::RoomForm) && Mod_Form::Forms(eo::RoomForm).DxForm().Visible();
+    add("hall", hall ? "1" : "0");
+    add("nick", LabelText(eo::RoomForm, 18));
+    add("gold", LabelText(eo::RoomForm, 22));
+    add("id", LabelText(eo::RoomForm, 26));
+    const bool notice = Built(eo::RoomMsgForm) && Mod_Form::Forms(eo::RoomMsgForm).DxForm().Visible();
+    add("notice", notice ? "1" : "0");
+    add("noticetext", LabelText(eo::RoomMsgForm, 2));
+    add("noticetag", Built(eo::RoomMsgForm) ? ToUtf8(Mod_Form::Forms(eo::RoomMsgForm).DxForm().Tag()) : "");
+    std::string button;
+    if (Built(eo::RoomMsgForm) && Mod_Form::Forms(eo::RoomMsgForm).Buttons.UBound() >= 1) {
+        auto& b = Mod_Form::Forms(eo::RoomMsgForm).Buttons(1);
+        const float sx = eo::MouseScaleX > 0 ? eo::MouseScaleX : 1, sy = eo::MouseScaleY > 0 ? eo::MouseScaleY : 1;
+        button = std::to_string(static_cast<int>((b.Left() + b.width() / 2) / sx)) + "," +
+                 std::to_string(static_cast<int>((b.Top() + b.height() / 2) / sy));
+    }
+    add("noticebutton", button);
+    add("noticeform", std::to_string(eo::RoomMsgForm));
+    add("online", Mod_Room::HallOnline ? "1" : "0");
+    add("reconnecting", Mod_Room::HallReconnecting ? "1" : "0");
+    add("tries", std::to_string(eo::ReconnectTries));
+    add("key", ToUtf8(eo::SelectedControlKey));
+    add("mouse", std::to_string(eo::MouseX) + "," + std::to_string(eo::MouseY));
+    win::POINT origin{0, 0};
+    if (Mod_Game::MainWindow) win::ClientToScreen(Mod_Game::MainWindow, &origin);
+    add("mainorigin", std::to_string(origin.x) + "," + std::to_string(origin.y));
+}
+
 std::string Fields() {
     std::string out;
     auto add = [&out](const char* name, const std::string& value) { out += "\t" + SessionField(name, value); };
@@ -84,6 +130,7 @@ std::string Fields() {
     add("tiptext", tip ? ToUtf8(win::GetWindowText(w->Tip().Lbl_tip())) : "");
     add("main", Mod_Game::MainWindow && win::IsWindowVisible(Mod_Game::MainWindow) ? "1" : "0");
     add("maincaption", Mod_Game::MainWindow ? ToUtf8(win::GetWindowText(Mod_Game::MainWindow)) : "");
+    HallFields(add);
     return out;
 }
 
@@ -108,7 +155,10 @@ void Serve(win::HWND self) {
             win::PostMessage(self, kAnswerSync, 3, 0);
         } else if (command->rfind("shot ", 0) == 0) {
             const win::HWND tip = w->Tip().hWnd();
-            const win::HWND shown = tip && win::IsWindowVisible(tip) ? tip : w->Splash().hWnd();
+            const win::HWND main = Mod_Game::MainWindow;
+            const win::HWND shown = tip && win::IsWindowVisible(tip)        ? tip
+                                    : main && win::IsWindowVisible(main) ? main
+                                                                         : w->Splash().hWnd();
             SessionChannel::Answer(SaveWindow(shown, command->substr(5)) ? "shot saved" : "shot failed");
         } else if (*command == "quit") {
             w->Tip().Close();

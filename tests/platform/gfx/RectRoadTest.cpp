@@ -13,6 +13,7 @@
 
 #include "GfxTestSupport.h"
 #include "platform/gfx/D3dxMath.h"
+#include "platform/gfx/Surface.h"
 
 namespace gfxtest {
 namespace {
@@ -305,6 +306,53 @@ TEST(RectRoadTest, DepthFloorNeverPassesWhatTheDepthsReject) {
                                      << (sloped ? ", sloped triangles" : textured ? ", textured" : "")
                                      << ": first at " << first % kW << "," << first / kW;
             }
+}
+
+// A whole clear to the depth the surface already holds everywhere writes nothing; every change
+// in between (a depth-writing draw, a partial clear, a whole clear to another value, NaN) must
+// still be undone by the next whole clear.
+TEST(RectRoadTest, AWholeDepthClearUndoesEveryChangeSinceTheLast) {
+    const struct {
+        const char* name;
+        DepthChange change;
+        float otherWhole;  // a whole clear to this value between, when not 0
+    } cases[] = {
+        {"nothing between", DepthChange::None, 0},
+        {"half cleared nearer", DepthChange::PartialClearBelow, 0},
+        {"half cleared to NaN", DepthChange::NaNClear, 0},
+        {"depth written by a draw", DepthChange::DepthWritingDraw, 0},
+        {"cleared whole to another depth", DepthChange::None, 0.25f},
+    };
+    for (const auto& c : cases) {
+        auto dev = MakeDevice(kW, kH, true);
+        static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
+        dev->Clear(0, nullptr, ClearFlags::ZBuffer, 0, 0.5f, 0);
+        const Rect left{0, 0, int32_t(kW / 2), int32_t(kH)};
+        if (c.change == DepthChange::PartialClearBelow) dev->Clear(1, &left, ClearFlags::ZBuffer, 0, 0.2f, 0);
+        if (c.change == DepthChange::NaNClear) dev->Clear(1, &left, ClearFlags::ZBuffer, 0, std::nanf(""), 0);
+        if (c.otherWhole != 0) dev->Clear(0, nullptr, ClearFlags::ZBuffer, 0, c.otherWhole, 0);
+        if (c.change == DepthChange::DepthWritingDraw) {
+            dev->SetRenderState(RenderState::Lighting, 0);
+            dev->SetRenderState(RenderState::CullMode, CullMode::None);
+            dev->SetRenderState(RenderState::ZEnable, 1);
+            dev->SetRenderState(RenderState::ZFunc, CmpFunc::Always);
+            dev->SetRenderState(RenderState::ZWriteEnable, 1);
+            SetPixelView(dev.get());
+            dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+            const Color g = 0xFF00FF00u;
+            const VertexXyzDiffuseTex1 v[6] = {{10, 10, 0.1f, g, 0, 0}, {60, 10, 0.1f, g, 1, 0}, {10, 50, 0.1f, g, 0, 1},
+                                               {60, 50, 0.1f, g, 1, 1}, {10, 50, 0.1f, g, 0, 1}, {60, 10, 0.1f, g, 1, 0}};
+            ASSERT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, v, sizeof(v[0])), kOk);
+        }
+        dev->Clear(0, nullptr, ClearFlags::ZBuffer, 0, 0.5f, 0);
+        RefPtr<ISurface> depth;
+        ASSERT_EQ(dev->GetDepthStencilSurface(depth.put()), kOk);
+        const float* z = static_cast<Surface*>(depth.get())->depth();
+        size_t wrong = 0;
+        for (size_t i = 0; i < size_t(kW) * kH; ++i)
+            if (!(z[i] == 0.5f)) ++wrong;
+        EXPECT_EQ(wrong, 0u) << c.name;
+    }
 }
 
 }  // namespace
