@@ -1,9 +1,6 @@
 #include "platform/gfx/CpuDevice.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "platform/gfx/DistortionShader.h"
@@ -11,23 +8,6 @@
 
 namespace platform::gfx {
 namespace {
-
-// `n` copies of the 32-bit `value` from `row` on, sixteen at a time (a cleared frame is a few
-// megabytes: one store a pixel would take longer than writing the memory).
-void ClearRow32(void* to, int32_t n, uint32_t value) {
-    uint8_t* row = static_cast<uint8_t*>(to);
-    const __m128i v = _mm_set1_epi32(int32_t(value));
-    int32_t i = 0;
-    for (; i < n && (reinterpret_cast<uintptr_t>(row + 4 * i) & 15) != 0; ++i) std::memcpy(row + 4 * i, &value, 4);
-    for (; i + 16 <= n; i += 16) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(row + 4 * i), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(row + 4 * i + 16), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(row + 4 * i + 32), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(row + 4 * i + 48), v);
-    }
-    for (; i + 4 <= n; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(row + 4 * i), v);
-    for (; i < n; ++i) std::memcpy(row + 4 * i, &value, 4);
-}
 
 template <class T>
 RefPtr<T> Retain(T* p) {
@@ -340,8 +320,8 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             const int32_t right = std::min(r.right, int32_t(target_->width()));
             const int32_t bottom = std::min(r.bottom, int32_t(target_->height()));
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y) {
-                const int32_t from = std::max(r.left, 0);
-                ClearRow32(target_->row32(uint32_t(y)) + from, std::max(right, from) - from, value);
+                uint32_t* row = target_->row32(uint32_t(y));
+                std::fill(row + std::max(r.left, 0), row + std::max(right, std::max(r.left, 0)), value);
             }
         }
         if ((flags & ClearFlags::ZBuffer) && depth_) {
@@ -354,10 +334,8 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             if (z != z || (!whole && before != before)) depth_->MarkChanged();  // not known
             else depth_->SetDepthFloor(whole ? z : std::min(before, z));
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y) {
-                // The depths as their bits: the same stored values (a NaN's too).
-                const int32_t from = std::max(r.left, 0);
-                float* row = depth_->depth() + size_t(y) * depth_->width() + from;
-                ClearRow32(row, std::max(right, from) - from, std::bit_cast<uint32_t>(z));
+                float* row = depth_->depth() + size_t(y) * depth_->width();
+                std::fill(row + std::max(r.left, 0), row + std::max(right, std::max(r.left, 0)), z);
             }
         }
     }

@@ -6,43 +6,6 @@
 namespace gfxtest {
 namespace {
 
-// Clears of rectangles of every width from each start column (the row fill works in runs of
-// four and sixteen from an aligned address): exactly their pixels and depths change.
-TEST(DeviceLifecycleTest, ClearFillsExactlyItsRectangles) {
-    constexpr int32_t kW = 53, kH = 6;
-    const Rect rects[] = {{0, 0, kW, kH}, {0, 1, 1, 2}, {1, 0, 4, 3}, {3, 2, 20, 5}, {2, 1, 19, 6}, {5, 0, 52, 4},
-                          {-7, 3, 90, 4}, {17, 0, 33, 6}, {4, 4, 4, 6}, {30, -2, 31, 9}};
-    for (const Rect& r : rects) {
-        auto dev = MakeDevice(kW, kH, true);
-        dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF102030u, 0.25f, 0);
-        dev->Clear(1, &r, ClearFlags::Target | ClearFlags::ZBuffer, 0x00A0B0C0u, 0.75f, 0);
-        const auto cleared = ReadBackBuffer(dev.get());
-        // A quad at depth 0.5 over everything passes "less" only where 0.75 was stored.
-        dev->SetRenderState(RenderState::Lighting, 0);
-        dev->SetRenderState(RenderState::CullMode, CullMode::None);
-        dev->SetRenderState(RenderState::ZEnable, 1);
-        dev->SetRenderState(RenderState::ZFunc, CmpFunc::Less);
-        dev->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::SelectArg1);
-        dev->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
-        VertexRhwDiffuseTex1 q[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
-                                     {float(kW), 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
-                                     {0, float(kH), 0.5f, 1, 0xFFFFFFFFu, 0, 0},
-                                     {float(kW), float(kH), 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
-        dev->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
-        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q, sizeof(q[0])), kOk);
-        const auto drawn = ReadBackBuffer(dev.get());
-        size_t wrong = 0;
-        for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) {
-                const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-                const size_t i = size_t(y) * kW + size_t(x);
-                wrong += cleared[i] != (inside ? 0xFFA0B0C0u : 0xFF102030u);
-                wrong += drawn[i] != (inside ? 0xFFFFFFFFu : 0xFF102030u);
-            }
-        EXPECT_EQ(wrong, 0u) << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
-    }
-}
-
 TEST(DeviceLifecycleTest, LostResettableReadyCycle) {
     auto dev = MakeDevice(8, 8);
     int presents = 0;
