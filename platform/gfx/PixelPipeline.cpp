@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "platform/gfx/ColorMath.h"
@@ -150,6 +151,7 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
     fusedActive_ = false;
     if (fusedEligible_ && setup) BeginFused3d(*setup);
     rowCheck_.valid = false;
+    columns_.valid = false;
     if (fastEligible_ && setup && !setup->perspective) {
         bool constantDiffuse = true;
         for (uint32_t i = 0; i < 4; ++i)
@@ -385,9 +387,28 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
         // but their texels are never stored.
         const int32_t groups = (m + 7) & ~7;
         // A row of constant v (axis-aligned quads) filters linearly through the column blends.
-        if (!point && pv.dx == 0.0f && FixedRowU(setup.x0, ru, pu.dx, w, cx, groups, cu)) {
+        const int32_t* columns = cu;
+        bool columnsOk = false;
+        if (!point && pv.dx == 0.0f) {
+            ColumnCache& cc = columns_;
+            const uint32_t rowBase = std::bit_cast<uint32_t>(ru);
+            if (pu.dy == 0.0f && groups <= ColumnCache::kColumns) {
+                if (!(cc.valid && cc.cx == cx && cc.groups == groups && cc.rowBase == rowBase)) {
+                    cc.ok = FixedRowU(setup.x0, ru, pu.dx, w, cx, groups, cc.cu);
+                    cc.cx = cx;
+                    cc.groups = groups;
+                    cc.rowBase = rowBase;
+                    cc.valid = true;
+                }
+                columns = cc.cu;
+                columnsOk = cc.ok;
+            } else {
+                columnsOk = FixedRowU(setup.x0, ru, pu.dx, w, cx, groups, cu);
+            }
+        }
+        if (columnsOk) {
             const int32_t fv = ToFixedTexelLikeSpan(rv, h);
-            if (FilterRowConstantV(view, smp, cu, fv, m, texels)) {
+            if (FilterRowConstantV(view, smp, columns, fv, m, texels)) {
                 emit(texels, cx, m);
                 continue;
             }

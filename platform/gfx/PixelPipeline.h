@@ -135,6 +135,15 @@ private:
         bool valid = false, ok = false;
         int32_t x0 = 0, x1 = 0, fu0 = 0;
     } rowCheck_;
+    // The fixed texel columns of a span whose u does not change down the primitive (a scaled
+    // sprite): worked out for its first row, then reused for the others of the same columns.
+    struct ColumnCache {
+        static constexpr int32_t kColumns = 128;
+        bool valid = false, ok = false;
+        int32_t cx = 0, groups = 0;
+        uint32_t rowBase = 0;  // the bits of u's row base it was made for
+        alignas(32) int32_t cu[kColumns];
+    } columns_;
 };
 
 }  // namespace platform::gfx

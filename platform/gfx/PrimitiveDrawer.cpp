@@ -29,11 +29,17 @@ uint32_t VerticesForPrimitives(PrimitiveType type, uint32_t n) {
 
 PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath,
                                  DrawScratch& scratch, DrawWorkers* workers)
+    : PrimitiveDrawer(state, pixels, rectangleFastPath, scratch, scratch.rectangle) {
+    workers_ = workers && workers->threads() > 1 ? workers : nullptr;
+}
+
+PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath,
+                                 DrawScratch& scratch, PreparedTriangle* rectangle)
     : st_(state),
       scratch_(scratch),
-      workers_(workers && workers->threads() > 1 ? workers : nullptr),
+      workers_(nullptr),
       pixels_(pixels),
-      rects_(pixels_),
+      rects_(pixels_, rectangle),
       cull_(state.rs(RenderState::CullMode)),
       fill_(state.rs(RenderState::FillMode)),
       flat_(state.rs(RenderState::ShadeMode) == ShadeMode::Flat),
@@ -383,7 +389,8 @@ void PrimitiveDrawer::DrawBands(PrimitiveType type, uint32_t n, const uint32_t* 
         PixelConfig c = cfg;
         c.scissor.top = top + int32_t(int64_t(rows) * b / bands);
         c.scissor.bottom = top + int32_t(int64_t(rows) * (b + 1) / bands);
-        PrimitiveDrawer d(st_, c, rectangles_, scratch_);
+        PreparedTriangle rectangle[2];
+        PrimitiveDrawer d(st_, c, rectangles_, scratch_, rectangle);
         d.pretransformed_ = pretransformed_;
         d.attrs_ = attrs_;
         d.verts_ = verts_;

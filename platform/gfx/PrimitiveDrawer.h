@@ -13,6 +13,7 @@
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/PixelPipeline.h"
+#include "platform/gfx/Rasterizer.h"
 #include "platform/gfx/RectRoad.h"
 #include "platform/gfx/VertexPipeline.h"
 
@@ -48,6 +49,7 @@ struct DrawScratch {
     std::vector<uint8_t> pairs;        // per triangle: it and the next tile a rectangle
     std::vector<float> bounds;         // per triangle: top and bottom
     std::vector<uint32_t> tags;        // the vertex in each ring slot (streamed triangle lists)
+    PreparedTriangle rectangle[2];     // the rectangle road's planes (one-thread draws)
 };
 
 class DrawWorkers;
@@ -57,6 +59,9 @@ public:
     // With `workers`, big draws are shared out on them.
     PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath, DrawScratch& scratch,
                     DrawWorkers* workers = nullptr);
+    // A drawer of one band of rows: its rectangle planes in `rectangle` (two), not in the scratch.
+    PrimitiveDrawer(const DeviceState& state, const PixelConfig& pixels, bool rectangleFastPath, DrawScratch& scratch,
+                    PreparedTriangle* rectangle);
 
     // Draws; false when an index points outside the given vertices.
     bool Draw(const DrawInput& in);

@@ -19,7 +19,9 @@ namespace platform::gfx {
 
 class RectRoad {
 public:
-    explicit RectRoad(PixelPipeline& pixels) : px_(pixels), span_(pixels) {}
+    // `triangles` (two) hold the planes of the rectangle being drawn; they outlive the road and
+    // are kept across draws, so that a draw does not clear them (most planes are never read).
+    RectRoad(PixelPipeline& pixels, PreparedTriangle* triangles) : px_(pixels), span_(pixels), tri_(triangles) {}
 
     // Fills the triangles `t1` and `t2` (vertices as the triangle road would take them) that
     // `m` matched, culled by `cullMode` as that road culls.
@@ -31,7 +33,7 @@ public:
 private:
     PixelPipeline& px_;
     RectSpan span_;
-    PreparedTriangle tri_[2];  // kept across rectangles: its planes are not cleared for each
+    PreparedTriangle* tri_;  // kept across rectangles: its planes are not cleared for each
 };
 
 }  // namespace platform::gfx

@@ -88,6 +88,61 @@ TEST(FastPathTest, SpritesMatchTheGeneralPath) {
         }
 }
 
+// Scaled bilinear sprites one draw call apart or in one call, over the same columns, each with its
+// own texture columns: what one worked out for its rows is not taken by the next.
+TEST(FastPathTest, ScaledSpritesOverTheSameColumnsKeepTheirOwnTexels) {
+    struct Stack {
+        const char* name;
+        float x0, x1;
+        float u[3][2];  // per sprite: u at the left and right edges
+        bool oneCall;
+    };
+    const Stack stacks[] = {
+        {"one call, u shifted", 4.5f, 44.5f, {{0, 1}, {0.25f, 1.25f}, {0, 1}}, true},
+        {"one call, u scaled", 3, 43, {{0, 1}, {0, 0.5f}, {0.5f, 2}}, true},
+        {"calls, mirrored", 6.25f, 50.75f, {{0, 1}, {1, 0}, {0.1f, 0.9f}}, false},
+        {"calls, wide", 0, 61, {{-0.2f, 1.2f}, {0, 1}, {0, 3}}, false},
+    };
+    for (const Stack& c : stacks) {
+        std::vector<uint32_t> out[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            auto dev = MakeDevice(61, 47);
+            SetFastPaths(dev.get(), fast != 0);
+            auto tex = MakeTexture(dev.get(), 13, 9, Noise(13 * 9, 11));
+            Set2DStates(dev.get());
+            dev->SetTexture(0, tex.get());
+            dev->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::Modulate);
+            dev->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture);
+            dev->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Diffuse);
+            dev->SetTextureStageState(0, TextureStageState::MinFilter, TextureFilter::Linear);
+            dev->SetTextureStageState(0, TextureStageState::MagFilter, TextureFilter::Linear);
+            dev->SetTextureStageState(0, TextureStageState::AddressU, TextureAddress::Wrap);
+            dev->SetTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
+            dev->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
+            std::vector<VertexRhwDiffuseTex1> list;
+            for (int k = 0; k < 3; ++k) {
+                const float y0 = 2.0f + 15.0f * float(k), y1 = y0 + 13.0f;
+                const Color d = 0xFFFFFFFFu - 0x20000000u * uint32_t(k);
+                const VertexRhwDiffuseTex1 q[4] = {{c.x0, y0, 0, 1, d, c.u[k][0], 0},
+                                                   {c.x1, y0, 0, 1, d, c.u[k][1], 0},
+                                                   {c.x0, y1, 0, 1, d, c.u[k][0], 1},
+                                                   {c.x1, y1, 0, 1, d, c.u[k][1], 1}};
+                list.insert(list.end(), {q[0], q[1], q[2], q[2], q[1], q[3]});
+                if (!c.oneCall) {
+                    EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, list.data(), sizeof(list[0])), kOk);
+                    list.clear();
+                }
+            }
+            if (c.oneCall) {
+                EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 6, list.data(), sizeof(list[0])), kOk);
+            }
+            dev->SetTexture(0, nullptr);
+            out[fast] = ReadBackBuffer(dev.get());
+        }
+        EXPECT_EQ(out[1], out[0]) << c.name;
+    }
+}
+
 TEST(FastPathTest, RectangleCoversWhatTheTrianglesCover) {
     // Every corner arrangement of the two triangles gives the same pixels with the fast path on.
     auto draw = [](bool fast, PrimitiveType t, float x0, float y0, float x1, float y1) {
