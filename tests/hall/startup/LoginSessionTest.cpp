@@ -7,6 +7,9 @@
 // checks on leaving a box and a newcomer's registration, whose account then logs in.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +297,36 @@ TEST_F(LoginSession, RegistrationThroughTheLinkThenTheNewcomerLogsIn) {
     EXPECT_EQ(s["main"], "1");
     EXPECT_EQ(s["login"], "0");
     EXPECT_EQ(session_.Stop(), 0);
+}
+
+// A program that never reports ready fails its start at once and does not outlive it: one that
+// ends (even while a child of its own holds its output open) is noticed by its end, one that
+// hangs is ended at the ready bound.
+TEST(LoginSessionHarness, ProgramThatNeverGetsReadyFailsTheStartAndIsEnded) {
+    const std::string pidFile = testing::TempDir() + "qx_session_hang_" + std::to_string(platform::sys::CurrentProcessId());
+    struct Case {
+        std::string script;
+        int readyBoundMs;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"exit 3", 30000, "ended with exit code 3"},
+        {"sleep 1 & exit 0", 30000, "ended with exit code 0"},
+        {"echo $$ > '" + pidFile + "'; exec sleep 600", 200, "no answer"},
+    };
+    for (const Case& c : cases) {
+        DemoSession session;
+        session.SetReadyBound(c.readyBoundMs);
+        EXPECT_FALSE(session.StartProgram({"/bin/sh", "-c", c.script})) << c.script;
+        EXPECT_NE(session.Error().find(c.error), std::string::npos) << c.script << ": " << session.Error();
+        EXPECT_EQ(session.Stop(), -1) << c.script;
+    }
+    // The hung program is gone (killed and reaped), not left behind.
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0);
+    std::remove(pidFile.c_str());
 }
 
 // A notice address nobody answers: the page stays hidden.
