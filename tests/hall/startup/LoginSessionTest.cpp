@@ -222,6 +222,14 @@ TEST_F(LoginSession, RegistrationThroughTheLinkThenTheNewcomerLogsIn) {
     EXPECT_EQ(toolkit::test::CompareShotRegion(shot, 0, 0, 333, 346,
                                                std::string(QX_TEST_DATA_DIR) + "/regist_window.png", tolerance),
               0);
+    // CapsLock on shows its tip, off hides it (pressed as it is: clearing the modifiers first
+    // would press CapsLock again).
+    s = session_.Xdotool({"key", "Caps_Lock"});
+    s = Until([](const DemoState& st) { return st["capstip"] == "1"; });
+    EXPECT_EQ(s["capstip"], "1");
+    s = session_.Xdotool({"key", "Caps_Lock"});
+    s = Until([](const DemoState& st) { return st["capstip"] == "0"; });
+    EXPECT_EQ(s["capstip"], "0");
     auto clickBox = [&](int box) { return Click(at[0] + 180, at[1] + kRegistBoxTops[box] + 8); };
     auto retype = [&](const std::string& text) {
         session_.Keys({"ctrl+a", "BackSpace"});

@@ -106,6 +106,7 @@ std::string Fields() {
         marks += win::IsWindowVisible(r.Pictures(i)) ? std::to_string(frmRegist::Pictures(static_cast<int16_t>(i)).Picture) : "0";
     }
     add("marks", marks);
+    add("capstip", win::IsWindowVisible(r.Lab_tip()) ? "1" : "0");
     add("submit", std::to_string(frmRegist::Buttons(4).Picture) + (win::IsWindowEnabled(r.Buttons(4)) ? "" : "-"));
     add("main", Mod_Game::MainWindow && win::IsWindowVisible(Mod_Game::MainWindow) ? "1" : "0");
     add("maincaption", Mod_Game::MainWindow ? ToUtf8(win::GetWindowText(Mod_Game::MainWindow)) : "");
