@@ -127,7 +127,7 @@ void frmRegistWindow::Form_Load(win::HWND owner) {
     markShown_ = {};
     buttonShown_ = {};
     cancelShown_ = 0;
-    win::SetTimer(hwnd_, kRegistCapsTimer, 50);
+    timerRunning_ = false;
     frmRegist::Window().Changed = [this] { Refresh(); };
     Refresh();
 }
@@ -193,6 +193,12 @@ void frmRegistWindow::Refresh() {
             win::ShowWindow(buttons_[i], b.Visible ? win::SW_SHOW : win::SW_HIDE);
     }
     ShowPicture(imgCancel_, f.ImgCancel.Picture, cancelShown_);
+    // The CapsLock watch runs while the state has it on (a hidden window stops it).
+    if (f.TimerEnabled != timerRunning_) {
+        timerRunning_ = f.TimerEnabled;
+        if (timerRunning_) win::SetTimer(hwnd_, kRegistCapsTimer, 50);
+        else win::KillTimer(hwnd_, kRegistCapsTimer);
+    }
     if (win::IsWindowVisible(labTip_) != f.LabTipVisible) win::ShowWindow(labTip_, f.LabTipVisible ? win::SW_SHOW : win::SW_HIDE);
     // The keyboard follows the state's focus when the state moved it (the user's own moves
     // come the other way, through WM_SETFOCUS).

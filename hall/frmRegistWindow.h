@@ -67,5 +67,6 @@ private:
     std::array<std::pair<int32_t, int32_t>, 6> appliedSelection_{};
     int appliedFocus_ = 0;
     bool refreshing_ = false;
+    bool timerRunning_ = false;
     std::function<bool()> focusAllowed_;
 };
