@@ -1,5 +1,6 @@
 #include "hall/SystemLoginWindows.h"
 
+#include "hall/RegistForm.h"
 #include "hall/common/clsIniFile.h"
 #include "hall/common/logins/RememberedLogins.h"
 #include "platform/system/Files.h"
@@ -13,16 +14,26 @@ namespace win = platform::window;
 SystemLoginWindows::SystemLoginWindows() {
     frmSplash::Neighbours n;
     n.RegistVisible = [this] { return RegistVisible(); };
-    n.CloseRegist = [] {};
-    n.ToggleRegist = [] {};
+    n.CloseRegist = [this] {
+        frmRegist::InitData();
+        frmRegist::Window().Focused = 0;
+        SetRegistVisible(false);
+    };
+    n.ToggleRegist = [] { frmRegist::OpenFromLoginLink(); };
     n.ShowTip = [this](const std::u16string& text) { ShowTipMsg(text, 1); };
     splash_.SetNeighbours(std::move(n));
 }
 
-SystemLoginWindows::~SystemLoginWindows() { Mod_Function::SetLoginUserList(nullptr); }
+SystemLoginWindows::~SystemLoginWindows() {
+    Mod_Function::SetLoginUserList(nullptr);
+    regist_.Unload();
+}
 
 void SystemLoginWindows::Load(const std::u16string& noticeUrl) {
     splash_.Form_Load(noticeUrl);
+    regist_.Form_Load(splash_.hWnd());
+    // A modal tip over the registration window keeps the keyboard until it is closed.
+    regist_.SetFocusAllowed([this] { return !tip_.hWnd() || !win::IsWindowVisible(tip_.hWnd()); });
     Mod_Function::SetLoginUserList(&splash_);
 }
 
@@ -72,9 +83,12 @@ void SystemLoginWindows::SetUserPwdText(const std::u16string& text) {
     splash_.txt_userpwd_Change();
 }
 
+void SystemLoginWindows::SetRegistVisible(bool visible) { regist_.Show(splash_.hWnd(), visible); }
+
+void SystemLoginWindows::SetRegistSubmit(int resourceId, bool enabled) { frmRegist::SetSubmitButton(resourceId, enabled); }
+
 void SystemLoginWindows::ShowTipMsg(const std::u16string& text, int16_t type) {
-    // Type 2 belongs over the registration window, which is not shown.
-    const win::HWND parent = type == 2 ? 0 : splash_.hWnd();
+    const win::HWND parent = type == 2 ? regist_.hWnd() : splash_.hWnd();
     tip_.showTipMsg(parent, type, text);
 }
 

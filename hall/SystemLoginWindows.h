@@ -1,7 +1,6 @@
 // The login stage's system windows as the hall session sees them (LoginStageWindows): the login
-// window frmSplash and the tip box FrmShowTip. The registration window is not among them yet:
-// its tag is held here and it never shows (its link does nothing more than mark the login
-// window's link tag).
+// window frmSplash, the registration window (frmRegist's state on screen) that the login
+// window's link opens beside it, and the tip box FrmShowTip over either of them.
 #pragma once
 
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "hall/FrmShowTip.h"
 #include "hall/LoginStageWindows.h"
+#include "hall/frmRegistWindow.h"
 #include "hall/frmSplash.h"
 
 class SystemLoginWindows final : public LoginStageWindows {
@@ -24,6 +24,7 @@ public:
 
     frmSplash& Splash() { return splash_; }
     FrmShowTip& Tip() { return tip_; }
+    frmRegistWindow& Regist() { return regist_; }
 
     std::u16string UserNameText() override;
     std::u16string UserPwdText() override;
@@ -47,13 +48,15 @@ public:
 
     std::u16string RegistTag() override { return registTag_; }
     void SetRegistTag(const std::u16string& tag) override { registTag_ = tag; }
-    bool RegistVisible() override { return false; }
-    void SetRegistSubmit(int, bool) override {}
+    bool RegistVisible() override { return regist_.Visible(); }
+    void SetRegistVisible(bool visible) override;
+    void SetRegistSubmit(int resourceId, bool enabled) override;
 
     void ShowTipMsg(const std::u16string& text, int16_t type) override;
 
 private:
     frmSplash splash_;
+    frmRegistWindow regist_;
     FrmShowTip tip_;
     std::u16string registTag_;
 };

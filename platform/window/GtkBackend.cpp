@@ -123,7 +123,12 @@ public:
             return;
         }
         gtk_window_set_focus_on_map(win, activate);
-        if (!gtk_widget_get_visible(d->window)) gtk_widget_show_all(d->window);
+        if (!gtk_widget_get_visible(d->window)) {
+            gtk_widget_show_all(d->window);
+            // Showing the window shows all its widgets: controls that are to stay hidden go again.
+            for (const auto& child : AllWindows())
+                if (child->control && child->parent == w.hwnd && !child->visible) ApplyGtkControl(*child);
+        }
         if (w.minimized) gtk_window_iconify(win);
         else gtk_window_deiconify(win);
         if (w.maximized) gtk_window_maximize(win);

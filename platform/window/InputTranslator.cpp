@@ -28,6 +28,7 @@ struct State {
     HWND foreground = 0;
     HWND mouseWindow = 0;
     std::bitset<256> keysDown;
+    std::bitset<256> locksOn;  // CapsLock, NumLock, ScrollLock: flipped by each fresh press
     LastPress last;
 };
 
@@ -134,6 +135,7 @@ void Key(HWND hwnd, unsigned vk, bool down, KeyMods mods, unsigned scan, bool ex
         std::lock_guard lock(S().mutex);
         wasDown = S().keysDown.test(vk & 0xFF);
         S().keysDown.set(vk & 0xFF, down);
+        if (down && !wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) S().locksOn.flip(vk & 0xFF);
     }
     const bool sys = vk == VK_F10 || vk == VK_MENU || (mods.alt && !mods.ctrl);
     const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -226,6 +228,11 @@ bool IsKeyDown(unsigned vk) {
     return S().keysDown.test(vk & 0xFF);
 }
 
+bool IsLockOn(unsigned vk) {
+    std::lock_guard lock(S().mutex);
+    return S().locksOn.test(vk & 0xFF);
+}
+
 HWND MouseWindow() {
     std::lock_guard lock(S().mutex);
     return S().mouseWindow;
@@ -234,6 +241,7 @@ HWND MouseWindow() {
 void ResetState() {
     std::lock_guard lock(S().mutex);
     S().keysDown.reset();
+    S().locksOn.reset();
     S().last = {};
     S().mouseWindow = 0;
 }

@@ -49,6 +49,8 @@ void Activate(HWND hwnd, bool active, uint32_t time);
 HWND Foreground();
 // Whether a key is held, as the key messages told.
 bool IsKeyDown(unsigned vk);
+// Whether a lock key (CapsLock, NumLock, ScrollLock) is on, as its presses told since the start.
+bool IsLockOn(unsigned vk);
 // The window that last had mouse input (the cursor is set over it).
 HWND MouseWindow();
 

@@ -5,7 +5,7 @@
 namespace platform::window {
 
 int16_t GetKeyState(unsigned vk) {
-    return input::IsKeyDown(vk) ? static_cast<int16_t>(0x8000) : 0;
+    return static_cast<int16_t>((input::IsKeyDown(vk) ? 0x8000 : 0) | (input::IsLockOn(vk) ? 1 : 0));
 }
 
 }  // namespace platform::window

@@ -5,7 +5,8 @@
 
 namespace platform::window {
 
-// Negative (high bit set) while the key is down; a virtual-key code.
+// Negative (high bit set) while the key is down; the low bit set while a lock key (CapsLock,
+// NumLock, ScrollLock) is on. A virtual-key code.
 int16_t GetKeyState(unsigned vk);
 
 }  // namespace platform::window

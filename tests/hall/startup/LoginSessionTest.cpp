@@ -2,9 +2,14 @@
 // fixture installation on a display server of its own, driven with real X input (xdotool), the
 // hall server played by `qx-hallpeer --state` started and ended here. The login window against
 // its committed picture, the boxes' typing rules, the input checks' tips (Enter closes them, Esc
-// does not), a wrong password and the demo account's login up to the main window.
+// does not), a wrong password and the demo account's login up to the main window; the
+// registration window through the login window's link: its picture, its boxes' rules, the
+// checks on leaving a box and a newcomer's registration, whose account then logs in.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +31,8 @@ using qxtest::DemoState;
 
 constexpr int kBoxUserX = 170, kBoxUserY = 187;  // inside the account box
 constexpr int kBoxPwdX = 170, kBoxPwdY = 225;    // inside the password box
+constexpr int kRegisterLinkX = 290, kRegisterLinkY = 185;
+constexpr int kRegistBoxTops[6] = {0, 64, 102, 169, 207, 247};  // the registration window's boxes
 
 uint16_t FreeTcpPort() {
     platform::net::TcpListener l;
@@ -191,6 +198,143 @@ TEST_F(LoginSession, TipsThenWrongPasswordThenTheDemoAccountLogsIn) {
     EXPECT_EQ(s["maincaption"], " Wendrel");
     EXPECT_EQ(s["login"], "0");
     EXPECT_EQ(session_.Stop(), 0);
+}
+
+TEST_F(LoginSession, RegistrationThroughTheLinkThenTheNewcomerLogsIn) {
+    ASSERT_TRUE(Start());
+    DemoState s = Click(kRegisterLinkX, kRegisterLinkY);
+    // The first opening connects; the submit button is usable once the connection stands.
+    s = Until([](const DemoState& st) { return st["regist"] == "1" && st["submit"] == "401"; });
+    ASSERT_EQ(s["regist"], "1") << session_.Error();
+    EXPECT_EQ(s["submit"], "401");
+    EXPECT_EQ(s["rfocus"], "1");
+    EXPECT_EQ(s["hint10"], "（字母开头，6-16个字符）");
+    // Centred across the login window, bottom edges aligned.
+    const std::vector<int> at = s.Numbers("registat");
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0], (457 - 333) / 2);
+    EXPECT_EQ(at[1], 294 - 346);
+    const std::string shot = (dir_ / "regist.png").string();
+    ASSERT_TRUE(session_.SaveFrame(shot));
+    toolkit::test::GoldenTolerance tolerance;
+    tolerance.levels = 8;
+    tolerance.skip = [](int x, int y, const BYTE*) { return x >= 104 && x < 273 && y >= 62 && y < 82; };  // the caret
+    EXPECT_EQ(toolkit::test::CompareShotRegion(shot, 0, 0, 333, 346,
+                                               std::string(QX_TEST_DATA_DIR) + "/regist_window.png", tolerance),
+              0);
+    // CapsLock on shows its tip, off hides it (pressed as it is: clearing the modifiers first
+    // would press CapsLock again).
+    s = session_.Xdotool({"key", "Caps_Lock"});
+    s = Until([](const DemoState& st) { return st["capstip"] == "1"; });
+    EXPECT_EQ(s["capstip"], "1");
+    s = session_.Xdotool({"key", "Caps_Lock"});
+    s = Until([](const DemoState& st) { return st["capstip"] == "0"; });
+    EXPECT_EQ(s["capstip"], "0");
+    auto clickBox = [&](int box) { return Click(at[0] + 180, at[1] + kRegistBoxTops[box] + 8); };
+    auto retype = [&](const std::string& text) {
+        session_.Keys({"ctrl+a", "BackSpace"});
+        return session_.Type(text);
+    };
+
+    // Typing in the real boxes: each box's cleaner.
+    struct Typed {
+        int box;
+        const char* typed;
+        const char* field;
+        const char* kept;
+    };
+    const Typed typing[] = {
+        {1, "12ab_C-d", "r1", "ab_Cd"},
+        {1, "007", "r1", ""},
+        {2, "a b'c", "r2", "abc"},
+        {2, "中文中文中文中文中", "r2", "中文中文中文中文"},  // 16 width units
+        {2, "xxADMINyy", "r2", "xxyy"},                      // a banned word of ini/fList.ini
+        {4, "pass word!", "r4", "password!"},
+    };
+    for (const Typed& t : typing) {
+        clickBox(t.box);
+        s = retype(t.typed);
+        EXPECT_EQ(s[t.field], t.kept) << t.typed;
+    }
+    // Leaving a box checks it.
+    clickBox(1);
+    s = retype("abc12");
+    s = session_.Keys({"Tab"});
+    EXPECT_EQ(s["hint10"], "账号最少6个字符");
+    EXPECT_EQ(s["rtag1"], "2");
+    EXPECT_EQ(s["rfocus"], "2");
+    clickBox(4);
+    s = retype("12345");
+    s = clickBox(5);
+    EXPECT_EQ(s["hint13"], "密码过于简单");
+
+    // A submit with an empty box: the tip over the window, then the caret in the first empty
+    // box (the confirmation), though boxes before it are refused.
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "1"; });
+    EXPECT_EQ(s["tiptext"], "请检查您的输入");
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "0" && st["rfocus"] != "0"; });
+    EXPECT_EQ(s["rfocus"], "5");
+    EXPECT_EQ(s["submit"], "401");
+
+    // A newcomer: the server finds the account and the nickname free.
+    clickBox(1);
+    s = retype("newbie1");
+    clickBox(2);
+    s = retype("Newbie");
+    s = Until([](const DemoState& st) { return st["rtag1"] == "1"; });
+    EXPECT_EQ(s["rtag1"], "1");
+    clickBox(4);
+    s = retype("secret99");
+    clickBox(5);
+    s = retype("secret99");
+    s = Until([](const DemoState& st) { return st["rtag2"] == "1"; });
+    EXPECT_EQ(s["marks"], "408,408,0,0,408,0");
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "1"; });
+    EXPECT_EQ(s["tiptext"], "恭喜您成为本游戏第2位用户");
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "0"; });
+    EXPECT_EQ(s["regist"], "0");
+    EXPECT_EQ(s["user"], "newbie1");
+    EXPECT_EQ(s["pwd"], "secret99");
+    // The new account logs in.
+    s = session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["main"] == "1"; });
+    EXPECT_EQ(s["main"], "1");
+    EXPECT_EQ(s["login"], "0");
+    EXPECT_EQ(session_.Stop(), 0);
+}
+
+// A program that never reports ready fails its start at once and does not outlive it: one that
+// ends (even while a child of its own holds its output open) is noticed by its end, one that
+// hangs is ended at the ready bound.
+TEST(LoginSessionHarness, ProgramThatNeverGetsReadyFailsTheStartAndIsEnded) {
+    const std::string pidFile = testing::TempDir() + "qx_session_hang_" + std::to_string(platform::sys::CurrentProcessId());
+    struct Case {
+        std::string script;
+        int readyBoundMs;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"exit 3", 30000, "ended with exit code 3"},
+        {"sleep 1 & exit 0", 30000, "ended with exit code 0"},
+        {"echo $$ > '" + pidFile + "'; exec sleep 600", 200, "no answer"},
+    };
+    for (const Case& c : cases) {
+        DemoSession session;
+        session.SetReadyBound(c.readyBoundMs);
+        EXPECT_FALSE(session.StartProgram({"/bin/sh", "-c", c.script})) << c.script;
+        EXPECT_NE(session.Error().find(c.error), std::string::npos) << c.script << ": " << session.Error();
+        EXPECT_EQ(session.Stop(), -1) << c.script;
+    }
+    // The hung program is gone (killed and reaped), not left behind.
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0);
+    std::remove(pidFile.c_str());
 }
 
 // A notice address nobody answers: the page stays hidden.

@@ -14,6 +14,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/ProgramResources.h"
+#include "hall/RegistForm.h"
 #include "hall/SystemLoginWindows.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/system/ErrorTrap.h"
@@ -293,6 +294,70 @@ TEST_F(LoginWindowHeadless, LoginButtonStartsTheLoginAndLocks) {
     Key(again.Splash().hWnd(), win::VK_RETURN);
     EXPECT_TRUE(Mod_EngineOper::ExitRequested);
     EXPECT_FALSE(Mod_Room::HallMode);
+}
+
+// The registration window shows the registration state and hands its events to it: placed
+// under the login window, typing cleaned, a box left with a refused text (the hint in the
+// refusal colour, the cross), the sex choice, the submit button's state, the close button.
+TEST_F(LoginWindowHeadless, RegistrationWindowShowsItsStateAndForwardsItsEvents) {
+    SystemLoginWindows& w = Ready();
+    frmRegistWindow& r = w.Regist();
+    EXPECT_FALSE(w.RegistVisible());
+    w.SetRegistVisible(true);
+    frmRegist::InitData();
+    frmRegist::SetFocus(1);
+    Pump();
+    ASSERT_TRUE(w.RegistVisible());
+    win::RECT login{}, regist{};
+    win::GetWindowRect(w.Splash().hWnd(), &login);
+    win::GetWindowRect(r.hWnd(), &regist);
+    EXPECT_EQ(regist.left - login.left, (457 - 333) / 2);
+    EXPECT_EQ(regist.bottom, login.bottom);
+    EXPECT_EQ(win::GetFocus(), r.TextBoxs(1));
+    EXPECT_EQ(win::GetWindowText(r.Labels(10)), u"\uff08\u5b57\u6bcd\u5f00\u5934\uff0c6-16\u4e2a\u5b57\u7b26\uff09");
+
+    Type(r.TextBoxs(1), u"12ab_C-d");
+    EXPECT_EQ(win::GetWindowText(r.TextBoxs(1)), u"ab_Cd");
+    EXPECT_EQ(frmRegist::TextBoxs(1).Text, u"ab_Cd");
+    Key(r.TextBoxs(1), win::VK_TAB);
+    EXPECT_EQ(win::GetFocus(), r.TextBoxs(2));
+    EXPECT_EQ(win::GetWindowText(r.Labels(10)), u"\u8d26\u53f7\u6700\u5c11""6\u4e2a\u5b57\u7b26");  // 账号最少6个字符
+    EXPECT_EQ(win::GetControlTextColor(r.Labels(10)), 0xFF1700);  // RGB(255, 23, 0)
+    EXPECT_EQ(win::GetControlTextColor(r.Labels(11)), 0xFFEDCE);  // RGB(255, 237, 206)
+    EXPECT_TRUE(win::IsWindowVisible(r.Pictures(1)));
+    EXPECT_EQ(frmRegist::Pictures(1).Picture, 409);
+    EXPECT_FALSE(win::IsWindowVisible(r.Pictures(2)));
+
+    // Female, then male again.
+    struct SexClick {
+        int button;
+        const char16_t *male, *female;
+    };
+    for (const SexClick& c : {SexClick{3, u"", u"1"}, SexClick{3, u"", u"1"}, SexClick{2, u"1", u""}}) {
+        hl::InjectMouseButton(r.Buttons(c.button), hl::Button::Left, true, 3, 3);
+        hl::InjectMouseButton(r.Buttons(c.button), hl::Button::Left, false, 3, 3);
+        Pump();
+        EXPECT_EQ(frmRegist::Labels(10).Tag, c.male) << c.button;
+        EXPECT_EQ(frmRegist::Labels(11).Tag, c.female) << c.button;
+    }
+    // The submit button greyed takes no press.
+    w.SetRegistSubmit(403, false);
+    Pump();
+    EXPECT_FALSE(win::IsWindowEnabled(r.Buttons(4)));
+    hl::InjectMouseButton(r.Buttons(4), hl::Button::Left, true, 3, 3);
+    Pump();
+    EXPECT_EQ(frmRegist::Buttons(4).Picture, 403);
+    w.SetRegistSubmit(401, true);
+    Pump();
+    EXPECT_TRUE(win::IsWindowEnabled(r.Buttons(4)));
+
+    // The close button: the window reset and hidden, the login window's account box focused.
+    hl::InjectMouseButton(r.Buttons(1), hl::Button::Left, true, 3, 3);
+    hl::InjectMouseButton(r.Buttons(1), hl::Button::Left, false, 3, 3);
+    Pump();
+    EXPECT_FALSE(w.RegistVisible());
+    EXPECT_EQ(win::GetWindowText(r.TextBoxs(1)), u"");
+    EXPECT_EQ(win::GetFocus(), w.Splash().txt_username());
 }
 
 TEST_F(LoginWindowHeadless, TickListAndDrag) {

@@ -6,8 +6,9 @@
 //   ready X Y               the login window is ready for input; X Y: its client area on the screen
 //   sync   -> handled N<TAB>FIELDS    display input so far taken in and handled; the login
 //                           window's, the tip box's and the main window's fields
-//   shot F -> shot saved | shot failed    the tip box (when shown), else the main window (when
-//                           shown) or the login window as PNG F
+//   shot F -> shot saved | shot failed    the tip box (when shown), else the registration window
+//                           (when shown), else the main window (when shown) or the login window
+//                           as PNG F
 //   quit   -> bye           the client ends (an open tip box closes first)
 #include <FreeImage.h>
 
@@ -17,6 +18,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
+#include "hall/RegistForm.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/SystemLoginWindows.h"
 #include "platform/text/TextCodec.h"
@@ -128,6 +130,30 @@ std::string Fields() {
     const win::HWND tip = w->Tip().hWnd();
     add("tip", tip && win::IsWindowVisible(tip) ? "1" : "0");
     add("tiptext", tip ? ToUtf8(win::GetWindowText(w->Tip().Lbl_tip())) : "");
+    // The registration window: shown, where (from the login window's client origin), its boxes,
+    // the box with the keyboard, hints, marks and the submit button's picture.
+    frmRegistWindow& r = w->Regist();
+    add("regist", r.Visible() ? "1" : "0");
+    win::POINT lo{0, 0}, ro{0, 0};
+    win::ClientToScreen(s.hWnd(), &lo);
+    win::ClientToScreen(r.hWnd(), &ro);
+    add("registat", std::to_string(ro.x - lo.x) + "," + std::to_string(ro.y - lo.y));
+    std::string registFocus = "0";
+    for (int i = 1; i <= 5; ++i) {
+        add(("r" + std::to_string(i)).c_str(), ToUtf8(win::GetWindowText(r.TextBoxs(i))));
+        add(("rtag" + std::to_string(i)).c_str(), ToUtf8(frmRegist::TextBoxs(static_cast<int16_t>(i)).Tag));
+        if (focus == r.TextBoxs(i)) registFocus = std::to_string(i);
+    }
+    add("rfocus", registFocus);
+    for (int i = 10; i <= 14; ++i) add(("hint" + std::to_string(i)).c_str(), ToUtf8(win::GetWindowText(r.Labels(i))));
+    std::string marks;
+    for (int i = 1; i <= 6; ++i) {
+        if (i > 1) marks += ",";
+        marks += win::IsWindowVisible(r.Pictures(i)) ? std::to_string(frmRegist::Pictures(static_cast<int16_t>(i)).Picture) : "0";
+    }
+    add("marks", marks);
+    add("capstip", win::IsWindowVisible(r.Lab_tip()) ? "1" : "0");
+    add("submit", std::to_string(frmRegist::Buttons(4).Picture) + (win::IsWindowEnabled(r.Buttons(4)) ? "" : "-"));
     add("main", Mod_Game::MainWindow && win::IsWindowVisible(Mod_Game::MainWindow) ? "1" : "0");
     add("maincaption", Mod_Game::MainWindow ? ToUtf8(win::GetWindowText(Mod_Game::MainWindow)) : "");
     HallFields(add);
@@ -157,6 +183,7 @@ void Serve(win::HWND self) {
             const win::HWND tip = w->Tip().hWnd();
             const win::HWND main = Mod_Game::MainWindow;
             const win::HWND shown = tip && win::IsWindowVisible(tip)        ? tip
+                                    : w->Regist().Visible()              ? w->Regist().hWnd()
                                     : main && win::IsWindowVisible(main) ? main
                                                                          : w->Splash().hWnd();
             SessionChannel::Answer(SaveWindow(shown, command->substr(5)) ? "shot saved" : "shot failed");

@@ -35,6 +35,18 @@ TEST(KeyMessageParameters, ControlCharactersOfKeys) {
     for (const Case& c : cases) EXPECT_EQ(input::ControlChar(c.vk, c.mods), c.want) << c.vk;
 }
 
+// A lock key is on from one press to the next; auto-repeat does not flip it.
+TEST_F(InputTest, LockKeyStateFlipsOnEachFreshPress) {
+    HWND h = MakeWindow();
+    struct LockStep { bool down; int16_t want; };
+    const LockStep locks[] = {{true, int16_t(0x8001)}, {true, int16_t(0x8001)}, {false, 1}, {true, int16_t(0x8000)}, {false, 0}};
+    for (const LockStep& l : locks) {
+        headless::InjectKey(h, VK_CAPITAL, l.down);
+        EXPECT_EQ(GetKeyState(VK_CAPITAL), l.want) << l.down;
+    }
+    EXPECT_EQ(GetKeyState(VK_NUMLOCK), 0);
+}
+
 TEST_F(InputTest, RepeatAltCombinationsAndKeyState) {
     HWND h = MakeWindow();
     headless::InjectKey(h, 'B', true);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -192,13 +193,45 @@ bool DemoSession::Launch(const std::vector<std::string>& argv) {
     toDemo_ = in[1];
     fromDemo_ = out[0];
     std::string line;
-    while (ReadLine(line)) {
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(readyBoundMs_);
+    while (ReadLine(line, MsLeft(deadline))) {
         if (line.rfind("ready ", 0) != 0) continue;
         if (std::sscanf(line.c_str() + 6, "%d %d", &originX_, &originY_) != 2) break;
         return true;
     }
     error_ = "the program did not get ready on " + display_ + (error_.empty() ? "" : ": " + error_);
+    KillProgram();
     return false;
+}
+
+bool DemoSession::ProgramEnded(int waitMs) {
+    if (demoPid_ <= 0) return false;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        int status = 0;
+        if (waitpid(demoPid_, &status, WNOHANG) == demoPid_) {
+            demoPid_ = -1;
+            error_ = "the demo ended" + (WIFEXITED(status) ? " with exit code " + std::to_string(WEXITSTATUS(status))
+                                                           : std::string(" by a signal"));
+            return true;
+        }
+        if (MsLeft(deadline) == 0) return false;
+        poll(nullptr, 0, 2);
+    }
+}
+
+void DemoSession::KillProgram() {
+    if (demoPid_ > 0) {
+        kill(demoPid_, SIGKILL);
+        int status = 0;
+        while (waitpid(demoPid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        demoPid_ = -1;
+    }
+    if (toDemo_ >= 0) close(toDemo_);
+    if (fromDemo_ >= 0) close(fromDemo_);
+    toDemo_ = fromDemo_ = -1;
+    pending_.clear();
 }
 
 bool DemoSession::Send(const std::string& line) {
@@ -207,18 +240,22 @@ bool DemoSession::Send(const std::string& line) {
     return write(toDemo_, out.data(), out.size()) == static_cast<ssize_t>(out.size());
 }
 
-bool DemoSession::ReadLine(std::string& line) {
+bool DemoSession::ReadLine(std::string& line, int boundMs) {
     if (fromDemo_ < 0) return false;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kAnswerBoundMs);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(boundMs >= 0 ? boundMs : kAnswerBoundMs);
     for (;;) {
         if (const auto nl = pending_.find('\n'); nl != std::string::npos) {
             line = pending_.substr(0, nl);
             pending_.erase(0, nl + 1);
             return true;
         }
+        // A short wait at a time: a program that ended is noticed at once, though a child of its
+        // own (a browser engine's helper) may still hold its output open.
         pollfd p{fromDemo_, POLLIN, 0};
-        const int ready = poll(&p, 1, MsLeft(deadline));
+        const int ready = poll(&p, 1, std::min(MsLeft(deadline), 100));
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && ProgramEnded(0)) return false;
+        if (ready == 0 && MsLeft(deadline) > 0) continue;
         if (ready <= 0) {
             error_ = "no answer from the demo";
             return false;
@@ -226,7 +263,8 @@ bool DemoSession::ReadLine(std::string& line) {
         char buffer[4096];
         const ssize_t n = read(fromDemo_, buffer, sizeof buffer);
         if (n <= 0) {
-            error_ = "the demo ended";
+            // Its output closed: it is ending (told with its exit code when it ends soon).
+            if (!ProgramEnded(1000)) error_ = "the demo ended";
             return false;
         }
         pending_.append(buffer, static_cast<size_t>(n));

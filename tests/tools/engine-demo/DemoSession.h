@@ -39,7 +39,11 @@ public:
     bool Start(const std::string& window, const std::vector<std::string>& extraArgs = {});
     // The same for another program that speaks the session's protocol (its "ready X Y" line,
     // "sync", "shot F", "quit"): `argv` with the program's path first.
+    // A program that neither answers "ready" within the ready bound nor runs on is ended at once
+    // and the start fails (no later command waits on it).
     bool StartProgram(const std::vector<std::string>& argv);
+    // How long a start waits for the "ready" line (default 30 s; tests of the harness shorten it).
+    void SetReadyBound(int ms) { readyBoundMs_ = ms; }
     const std::string& Error() const { return error_; }
     // The display name (":N") of the session.
     const std::string& Display() const { return display_; }
@@ -85,13 +89,20 @@ private:
     bool Launch(const std::vector<std::string>& argv);
     bool Send(const std::string& line);
     bool BindKeysyms(const std::string& utf8);
-    bool ReadLine(std::string& line);
+    // The next line from the program, waiting at most `boundMs`; false when none came in time or
+    // the program ended (even when a child of its own still holds its output open).
+    bool ReadLine(std::string& line, int boundMs = -1);
+    // Whether the program has ended (reaped, its exit code in Error()), waiting at most `waitMs`.
+    bool ProgramEnded(int waitMs);
+    // Ends the program at once (it did not get ready).
+    void KillProgram();
     std::vector<std::string> Environment() const;
 
     std::string error_;
     std::string display_;
     int serverPid_ = -1;
     int demoPid_ = -1;
+    int readyBoundMs_ = 30000;
     int toDemo_ = -1, fromDemo_ = -1;
     std::string pending_;  // read from the demo, not yet a whole line
     int originX_ = 0, originY_ = 0;
