@@ -77,6 +77,7 @@ void ResetClient() {
     eo::bPictureDrag = false;
     eo::Counts = {};
     Mod_CreateForm::FormNames = {};
+    Mod_Form::InitFormTable();  // windows a case built and left
     Mod_Function::ExitQueryCount = Mod_Function::EscEventCount = 0;
     Mod_Game::ResetSessionState();
     Mod_Game::IsUnloading = false;
