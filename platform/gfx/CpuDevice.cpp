@@ -1,12 +1,12 @@
 #include "platform/gfx/CpuDevice.h"
 
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/DistortionShader.h"
 #include "platform/gfx/PixelFormats.h"
+#include "platform/gfx/RowFill.h"
 
 namespace platform::gfx {
 namespace {
@@ -18,22 +18,6 @@ RefPtr<T> Retain(T* p) {
 }
 
 constexpr uint32_t kMaxTextureSize = 4096;
-
-// One 32-bit value into [row, row + n): sixteen at a time (the compiler leaves a plain fill of
-// 32-bit values as a loop of single stores).
-void ClearFillRow32(uint32_t* row, int32_t n, uint32_t value) {
-    const __m128i v = _mm_set1_epi32(int32_t(value));
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 12), v);
-    }
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
-    for (; i < n; ++i) row[i] = value;
-}
-
 }  // namespace
 
 Result CreateDevice(WindowHandle focusWindow, uint32_t, PresentParameters* params, IDevice** device) {
@@ -338,7 +322,7 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             const int32_t bottom = std::min(r.bottom, int32_t(target_->height()));
             const int32_t left = std::max(r.left, 0);
             for (int32_t y = std::max(r.top, 0); y < bottom && left < right; ++y)
-                ClearFillRow32(target_->row32(uint32_t(y)) + left, right - left, value);
+                FillRow32(target_->row32(uint32_t(y)) + left, right - left, value);
         }
         if ((flags & ClearFlags::ZBuffer) && depth_) {
             const int32_t right = std::min(r.right, int32_t(depth_->width()));
@@ -357,7 +341,7 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             std::memcpy(&bits, &z, sizeof bits);
             for (int32_t y = std::max(r.top, 0); !unchanged && y < bottom && left < right; ++y) {
                 float* row = depth_->depth() + size_t(y) * depth_->width();
-                ClearFillRow32(reinterpret_cast<uint32_t*>(row) + left, right - left, bits);
+                FillRow32(reinterpret_cast<uint32_t*>(row) + left, right - left, bits);
             }
             if (whole) depth_->SetDepthUniform(z);
             else depth_->ForgetDepthUniform();

@@ -8,6 +8,7 @@
 #include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/ColorMath.h"
 #include "platform/gfx/OutputMerger.h"
+#include "platform/gfx/RowFill.h"
 #include "platform/gfx/Sampler.h"
 #include "platform/gfx/SpanKernels.h"
 
@@ -162,21 +163,6 @@ inline int AlphaMask4(uint32_t func, __m128i color, __m128i ref) {
         default: return 0xF;
     }
 }
-
-// `n` copies of `value` from `row` on, sixteen at a time.
-inline void FillRow32(uint32_t* row, int32_t n, uint32_t value) {
-    const __m128i v = _mm_set1_epi32(int32_t(value));
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 12), v);
-    }
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
-    for (; i < n; ++i) row[i] = value;
-}
-
 }  // namespace
 
 bool RectSpan::FillOpaque(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& leftPart,

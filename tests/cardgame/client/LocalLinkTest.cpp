@@ -28,6 +28,7 @@
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
+#include "tests/cardgame/client/SessionRig.h"
 #include "tools/hallpeer/HallPeer.h"
 
 namespace {
@@ -49,30 +50,11 @@ std::string Amount(uint64_t v) {
 const std::u16string kLoggedElsewhere = u"\u60a8\u7684\u8d26\u53f7\u5728\u5176\u5b83\u5730\u65b9\u767b\u9646\u4e86\uff01";
 const std::u16string kPushedOut = u"\u88ab\u6324\u4e0b\u7ebf";
 
-class LocalLink_ : public ::testing::Test {
+class LocalLink_ : public qxclient::SessionRig {
 protected:
     void SetUp() override {
-        qxclient::ResetClient();
-        NW_CmdTables::Clear();
-        Mod_Game::initMSG();
-        frmMain::BindNetwork();
+        StartSession("qx_tolmar_link_");
         frmMain::SetLocalLinkSenderCheck(nullptr);
-        dir_ = fs::temp_directory_path() / ("qx_tolmar_link_" + std::to_string(platform::sys::CurrentProcessId()));
-        fs::create_directories(dir_);
-        Mod_Game::LogFolder = dir_.string();
-        Mod_Game::InstallErrorSink();
-        platform::sys::SetTrapsOn(true);
-        ASSERT_EQ(platform_.Bind(0), platform::net::sckNoError);
-        Mod_Game::HallUdpPort = platform_.LocalPort();
-        Mod_Game::HallExeName = platform::text::FromUtf8(fs::path(platform::sys::ProgramFile()).filename().string()) + u".exe";
-        Mod_Game::LocalPort = Mod_Function::BindLocalPort();
-        ASSERT_NE(Mod_Game::LocalPort, 0);
-        TableInfo& t = TableRecords::MyTableInfo;
-        t.MyUserId = 42;
-        t.Token = u"tok3n";
-        t.Roomid = 101;
-        Mod_Function::GameMsgText.clear();
-        Mod_Function::GameMsgTag.clear();
         Mod_Function::PropList.assign(1, {});
         Mod_Function::PropCount = 0;
         probes_.clear();
@@ -83,51 +65,16 @@ protected:
     }
     void TearDown() override {
         Mod_RecMsg::Probe = nullptr;
-        Mod_Game::Net().Disconnect();
-        peer_.Stop();
         second_.Stop();
-        Mod_Game::WinsockGold().Close();
         frmMain::SetLocalLinkSenderCheck(nullptr);
         Mod_Game::CloseTraceLog();
         Mod_Game::LogOn = false;
-        NW_CmdTables::Clear();
-        qxclient::ResetClient();
-        fs::remove_all(dir_);
+        EndSession();
     }
     // The platform client sends one datagram; the game client's frame reads what waits.
     void Send(const std::string& datagram, platform::net::UdpSocket* from = nullptr) {
         ASSERT_TRUE((from ? *from : platform_).SendTo(Mod_Game::LocalPort, datagram));
         frmMain::PollWinsockGold();
-    }
-    template <class Pred>
-    bool PollUntil(Pred done) {
-        for (int i = 0; i < 1000 && !done(); ++i) Mod_Game::Net().Poll(5);
-        return done();
-    }
-    void Frame(uint32_t ms) {
-        clock_.Advance(ms);
-        eo::OneSecondsTimer();
-        eo::HundredMillisecondTimer();
-        Mod_Game::ConnectPoll();
-        Mod_Game::Net().Poll(0);
-    }
-    void ConnectToPeer() {
-        ASSERT_TRUE(peer_.Start());
-        Mod_Game::ServerIp = u"127.0.0.1";
-        Mod_Game::ServerPort = peer_.Port();
-        Mod_Game::Net().Connect(Mod_Game::ServerIp, Mod_Game::ServerPort, 0);
-        ASSERT_TRUE(PollUntil([] { return Mod_Game::Net().GetConnectState() == 7; }));
-        ASSERT_TRUE(peer_.WaitConnections(1));
-    }
-    std::vector<PeerPacket> Got(HallPeer& peer, int big, int small, size_t atLeast = 0) {
-        for (int i = 0; i < 200; ++i) {
-            std::vector<PeerPacket> out;
-            for (const auto& p : peer.Received())
-                if (p.header.cmdBType == big && p.header.cmdSType == small) out.push_back(p);
-            if (out.size() >= atLeast) return out;
-            Mod_Game::Net().Poll(5);
-        }
-        return {};
     }
     size_t ProbeCount(const std::string& name) const {
         size_t n = 0;
@@ -136,10 +83,7 @@ protected:
     }
 
     std::vector<std::pair<std::string, Mod_RecMsg::Fields>> probes_;
-    platform::sys::TestClock clock_{200000};
-    HallPeer peer_, second_;
-    platform::net::UdpSocket platform_;
-    fs::path dir_;
+    HallPeer second_;
 };
 
 TEST_F(LocalLink_, GoldAndPrizePool) {

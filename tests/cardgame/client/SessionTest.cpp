@@ -34,6 +34,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Headless.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
+#include "tests/cardgame/client/SessionRig.h"
 #include "tools/hallpeer/HallPeer.h"
 
 namespace {
@@ -63,61 +64,10 @@ uint16_t ClosedPort() {
 
 const std::u16string kReconnectFailed = u"\u91cd\u8fde\u5931\u8d25";
 
-class GameSession : public ::testing::Test {
+class GameSession : public qxclient::SessionRig {
 protected:
-    void SetUp() override {
-        qxclient::ResetClient();
-        NW_CmdTables::Clear();
-        Mod_Game::initMSG();
-        frmMain::BindNetwork();
-        dir_ = fs::temp_directory_path() / ("qx_tolmar_session_" + std::to_string(platform::sys::CurrentProcessId()));
-        fs::create_directories(dir_);
-        Mod_Game::LogFolder = dir_.string();
-        Mod_Game::InstallErrorSink();
-        platform::sys::SetTrapsOn(true);
-        ASSERT_EQ(platform_.Bind(0), platform::net::sckNoError);
-        Mod_Game::HallUdpPort = platform_.LocalPort();
-        Mod_Game::HallExeName = platform::text::FromUtf8(fs::path(platform::sys::ProgramFile()).filename().string()) + u".exe";
-        Mod_Game::LocalPort = Mod_Function::BindLocalPort();
-        ASSERT_NE(Mod_Game::LocalPort, 0);
-        TableInfo& t = TableRecords::MyTableInfo;
-        t.MyUserId = 42;
-        t.Token = u"tok3n";
-        t.Roomid = 101;
-        Mod_Function::GameMsgText.clear();
-        Mod_Function::GameMsgTag.clear();
-        Mod_Function::GameMsgCount = 0;
-    }
-    void TearDown() override {
-        Mod_Game::Net().Disconnect();
-        peer_.Stop();
-        Mod_Game::WinsockGold().Close();
-        NW_CmdTables::Clear();
-        Mod_Form::InitFormTable();  // the bare windows some cases build
-        qxclient::ResetClient();
-        fs::remove_all(dir_);
-    }
-    template <class Pred>
-    bool PollUntil(Pred done) {
-        for (int i = 0; i < 1000 && !done(); ++i) Mod_Game::Net().Poll(5);
-        return done();
-    }
-    // One frame's session work after `ms` of the test clock.
-    void Frame(uint32_t ms) {
-        clock_.Advance(ms);
-        eo::OneSecondsTimer();
-        eo::HundredMillisecondTimer();
-        Mod_Game::ConnectPoll();
-        Mod_Game::Net().Poll(0);
-    }
-    void ConnectToPeer() {
-        ASSERT_TRUE(peer_.Start());
-        Mod_Game::ServerIp = u"127.0.0.1";
-        Mod_Game::ServerPort = peer_.Port();
-        Mod_Game::Net().Connect(Mod_Game::ServerIp, Mod_Game::ServerPort, 0);
-        ASSERT_TRUE(PollUntil([] { return Mod_Game::Net().GetConnectState() == 7; }));
-        ASSERT_TRUE(peer_.WaitConnections(1));
-    }
+    void SetUp() override { StartSession("qx_tolmar_session_"); }
+    void TearDown() override { EndSession(); }
     // The attempt under way was refused (so that a later attempt is not ended by its error).
     bool Refused() {
         return PollUntil([] {
@@ -127,27 +77,12 @@ protected:
         });
     }
     void Login(const char16_t* code) { frmMain::MsgRecv_ReceiveMessage(1, 1, 1, {code}); }
-    // The requests of a pair the peer got so far (after a short wait for `atLeast` of them).
-    std::vector<PeerPacket> PeerGot(int big, int small, size_t atLeast = 0) {
-        for (int i = 0; i < 200; ++i) {
-            std::vector<PeerPacket> out;
-            for (const auto& p : peer_.Received())
-                if (p.header.cmdBType == big && p.header.cmdSType == small) out.push_back(p);
-            if (out.size() >= atLeast) return out;
-            Mod_Game::Net().Poll(5);
-        }
-        return {};
-    }
+    std::vector<PeerPacket> PeerGot(int big, int small, size_t atLeast = 0) { return Got(peer_, big, small, atLeast); }
     std::string Datagram(int waitMs = 2000) {
         std::string d;
         if (!platform_.Receive(d, nullptr, waitMs)) d.clear();
         return d;
     }
-
-    platform::sys::TestClock clock_{200000};
-    HallPeer peer_;
-    platform::net::UdpSocket platform_;
-    fs::path dir_;
 };
 
 TEST_F(GameSession, ConnectionUpOnTheThirdAttemptLogsInOnce) {
