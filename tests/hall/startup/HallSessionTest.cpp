@@ -19,6 +19,7 @@
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "tests/TestPaths.h"
+#include "tests/hall/startup/SessionInstall.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/hallpeer/HallState.h"
@@ -33,33 +34,16 @@ using namespace std::string_literals;
 constexpr int kHallUserX = 170, kHallUserY = 187;  // inside the login window's account box
 constexpr int kHallPwdX = 170, kHallPwdY = 225;    // inside its password box
 
-uint16_t HallSessionPort() {
-    platform::net::TcpListener l;
-    return l.Listen(0) ? l.Port() : 0;
-}
-
 class HallSession : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("qx_hall_session_" + std::to_string(platform::sys::CurrentProcessId()));
-        fs::remove_all(dir_);
-        const fs::path install = dir_ / "install";
-        fs::create_directories(install);
-        const fs::path sample = QX_INSTALL_DIR;
-        fs::copy_file(fs::path(QX_BIN_DIR) / "wendrel-session", install / "wendrel-session");
-        for (const char* lib : {"libplatform.so", "libQuillonEx.so"}) fs::create_symlink(sample / lib, install / lib);
-        for (const char* folder : {"data", "ini"}) fs::create_symlink(sample / folder, install / folder);
-        std::ofstream(install / "launch") << "";
-        std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
-        port_ = HallSessionPort();
+        port_ = qxtest::FreeTcpPort();
         ASSERT_NE(port_, 0);
         // No notice page: the login window stays as it is while the hall comes.
-        std::ofstream(install / "setting.ini") << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port_
-                                               << "\r\n[notice]\r\nurl=file://" << (dir_ / "none.html").string()
-                                               << "\r\n";
+        qxtest::MakeSessionInstall(dir_, port_, "file://" + (dir_ / "none.html").string());
         WriteState(50000, {});
-        peer_ = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
-                                            {"--port", std::to_string(port_), "--state", (dir_ / "hall.state").string()});
+        peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state");
         ASSERT_GT(peer_, 0);
         ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
     }

@@ -19,6 +19,7 @@
 #include "platform/net/TcpListener.h"
 #include "platform/system/Process.h"
 #include "tests/TestPaths.h"
+#include "tests/hall/startup/SessionInstall.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/hallpeer/HallState.h"
@@ -34,11 +35,6 @@ constexpr int kBoxPwdX = 170, kBoxPwdY = 225;    // inside the password box
 constexpr int kRegisterLinkX = 290, kRegisterLinkY = 185;
 constexpr int kRegistBoxTops[6] = {0, 64, 102, 169, 207, 247};  // the registration window's boxes
 
-uint16_t FreeTcpPort() {
-    platform::net::TcpListener l;
-    return l.Listen(0) ? l.Port() : 0;
-}
-
 // A fixture installation beside the sample one: the session program, its libraries and data,
 // the launcher's file, ver.ini and a setting.ini naming the peer; the peer with the demo account.
 class LoginSession : public ::testing::Test {
@@ -47,23 +43,12 @@ protected:
         dir_ = fs::temp_directory_path() /
                ("qx_login_session_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                 "_" + std::to_string(platform::sys::CurrentProcessId()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "install");
-        const fs::path install = dir_ / "install";
-        const fs::path sample = QX_INSTALL_DIR;
-        fs::copy_file(fs::path(QX_BIN_DIR) / "wendrel-session", install / "wendrel-session");
-        for (const char* lib : {"libplatform.so", "libQuillonEx.so"}) fs::create_symlink(sample / lib, install / lib);
-        for (const char* folder : {"data", "ini"}) fs::create_symlink(sample / folder, install / folder);
-        std::ofstream(install / "launch") << "";
-        std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
-        port_ = FreeTcpPort();
+        port_ = qxtest::FreeTcpPort();
         ASSERT_NE(port_, 0);
-        std::ofstream(install / "setting.ini")
-            << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port_ << "\r\n[notice]\r\nurl=" << NoticeUrl() << "\r\n";
+        qxtest::MakeSessionInstall(dir_, port_, NoticeUrl());
         HallAccount demo{"player1", "Player", 10001, 50000, 1, false, "s1", ""};
         std::ofstream(dir_ / "hall.state") << HallState::AccountLine(demo, "123456") << "\n";
-        peer_ = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
-                                            {"--port", std::to_string(port_), "--state", (dir_ / "hall.state").string()});
+        peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state");
         ASSERT_GT(peer_, 0);
         ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
     }
@@ -159,8 +144,10 @@ TEST_F(LoginSession, TipsThenWrongPasswordThenTheDemoAccountLogsIn) {
     EXPECT_EQ(s["tiptext"], "请检查用户名！");
     const std::string shot = (dir_ / "tip.png").string();
     ASSERT_TRUE(session_.SaveFrame(shot));
+    toolkit::test::GoldenTolerance tipTolerance;
+    tipTolerance.levels = 8;
     EXPECT_EQ(toolkit::test::CompareShotRegion(shot, 0, 0, 221, 123, std::string(QX_TEST_DATA_DIR) + "/tip_box.png",
-                                               {8}),
+                                               tipTolerance),
               0);
     s = session_.Keys({"Escape"});
     EXPECT_EQ(s["tip"], "1");

@@ -1,0 +1,38 @@
+#include "tests/hall/startup/SessionInstall.h"
+
+#include <fstream>
+
+#include "platform/net/TcpListener.h"
+#include "platform/system/Process.h"
+#include "tests/TestPaths.h"
+
+namespace qxtest {
+
+namespace fs = std::filesystem;
+
+uint16_t FreeTcpPort() {
+    platform::net::TcpListener l;
+    return l.Listen(0) ? l.Port() : 0;
+}
+
+fs::path MakeSessionInstall(const fs::path& folder, uint16_t port, const std::string& noticeUrl) {
+    fs::remove_all(folder);
+    const fs::path install = folder / "install";
+    fs::create_directories(install);
+    const fs::path sample = QX_INSTALL_DIR;
+    fs::copy_file(fs::path(QX_BIN_DIR) / "wendrel-session", install / "wendrel-session");
+    for (const char* lib : {"libplatform.so", "libQuillonEx.so"}) fs::create_symlink(sample / lib, install / lib);
+    for (const char* sub : {"data", "ini"}) fs::create_symlink(sample / sub, install / sub);
+    std::ofstream(install / "launch") << "";
+    std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
+    std::ofstream(install / "setting.ini") << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port
+                                           << "\r\n[notice]\r\nurl=" << noticeUrl << "\r\n";
+    return install;
+}
+
+int StartHallPeer(uint16_t port, const fs::path& stateFile) {
+    return platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
+                                       {"--port", std::to_string(port), "--state", stateFile.string()});
+}
+
+}  // namespace qxtest

@@ -1,0 +1,24 @@
+// Fixture installations for the platform client's sessions under a display server: beside the
+// sample installation, the session program with the sample's libraries, data and ini linked, an
+// empty launcher file, ver.ini of version 1.0.0.1 and a setting.ini naming the hall server on
+// 127.0.0.1 and the notice page; the hall server is qx-hallpeer with a state file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace qxtest {
+
+// A TCP port that is free on this machine now.
+uint16_t FreeTcpPort();
+
+// Makes `folder` (emptied first) with the installation in `folder`/install; its setting.ini names
+// the hall server at 127.0.0.1:`port` and the notice page `noticeUrl`.
+std::filesystem::path MakeSessionInstall(const std::filesystem::path& folder, uint16_t port,
+                                         const std::string& noticeUrl);
+
+// qx-hallpeer on `port` with `stateFile`: its process id, or a value <= 0 when it did not start.
+int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile);
+
+}  // namespace qxtest
