@@ -3,16 +3,21 @@
 // real X input and the hall shows (its picture against the committed one); a press on the
 // main window reaches the hall's selection; a notice and a gold change written to the peer's
 // state file appear; a second login of the account from another client in this process pushes
-// this one out with the notice window's message, and no reconnection follows.
+// this one out with the notice window's message, and no reconnection follows. Then the hall
+// under real input: tips, the title strip's drag and double click, the sound icon and the
+// forced-logout notice ending the program.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "hall/common/clsIniFile.h"
 #include "netclient/Mod_MD5.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/net/TcpListener.h"
@@ -30,6 +35,13 @@ namespace fs = std::filesystem;
 using qxtest::DemoSession;
 using qxtest::DemoState;
 using namespace std::string_literals;
+
+// Every field of an answer, for a failure's message.
+std::string AllFields(const DemoState& s) {
+    std::string out;
+    for (const auto& [name, value] : s.fields) out += name + "=" + value + " ";
+    return out;
+}
 
 constexpr int kHallUserX = 170, kHallUserY = 187;  // inside the login window's account box
 constexpr int kHallPwdX = 170, kHallPwdY = 225;    // inside its password box
@@ -79,6 +91,42 @@ protected:
         session_.Xdotool({"mousemove", "--sync", std::to_string(origin[0] + x), std::to_string(origin[1] + y)});
         session_.Xdotool({"mousedown", "1"});
         return session_.Xdotool({"mouseup", "1"});
+    }
+    // The pointer to the main window's client (x, y) and the button pressed there and released.
+    DemoState MoveMain(const DemoState& s, int x, int y) {
+        const std::vector<int> origin = s.Numbers("mainorigin");
+        if (origin.size() != 2) return {};
+        return session_.Xdotool({"mousemove", "--sync", std::to_string(origin[0] + x), std::to_string(origin[1] + y)});
+    }
+    // The demo account logged in through the login window; the hall's state once it shows.
+    DemoState LogIn() {
+        Click(kHallUserX, kHallUserY);
+        session_.Type("player1");
+        Click(kHallPwdX, kHallPwdY);
+        session_.Type("123456");
+        session_.Keys({"Return"});
+        return Until([](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
+    }
+    // Another client logs the demo account in: this one is pushed out.
+    DemoState LoginElsewhere() {
+        NW_clsNetWork other;
+        other.ConnectEx(u"127.0.0.1", port_, 0);
+        for (int i = 0; i < 1000 && other.GetConnectState() != 7; ++i) other.Poll(5);
+        if (other.GetConnectState() != 7) return {};
+        other.SendMessage(10, 1, 0,
+                          u"1\0"s u"1\0"s u"player1\0"s + Mod_MD5::MD5Text(Mod_MD5::MD5Text(u"123456")) + u"\0"s +
+                              u"fedcba9876543210fedcba9876543210",
+                          0);
+        return Until([&](const DemoState& st) {
+            other.Poll(0);
+            return st["noticetag"] == "被挤下线" && st["notice"] == "1";
+        });
+    }
+    // The sound switch as the hall wrote it to the installation's GameSetting.ini.
+    std::string SoundSetting() {
+        clsIniFile ini;
+        ini.SetINIFileName(platform::text::FromUtf8((dir_ / "install" / "ini" / "GameSetting.ini").string()));
+        return platform::text::ToUtf8(ini.GetIniKey(u"\u97f3\u6548", u"state"));  // 音效
     }
     // The main window's picture against data/<name>; the engine's pointer (drawn where the mouse
     // is) left out.
@@ -153,6 +201,97 @@ TEST_F(HallSession, TheDemoAccountReachesTheHallThenALoginElsewherePushesItOut) 
     EXPECT_EQ(s["online"], "0");
     ExpectHallPicture(s, "hall_session_pushed_out.png");
     EXPECT_EQ(session_.Stop(), 0);
+}
+
+// The hall under real input: a title button's tip beside it, the title strip dragging the main
+// window, a double click on the title asking for the other size (none on the strip's upper band),
+// the sound icon switching the sound off and on in GameSetting.ini, and the forced-logout
+// notice's button leaving the hall and ending the program.
+TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLogoutNotice) {
+    // A settings folder of its own: the sound icon writes there.
+    const fs::path ini = dir_ / "install" / "ini";
+    fs::remove(ini);
+    fs::copy(fs::path(QX_INSTALL_DIR) / "ini", ini, fs::copy_options::recursive);
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    ASSERT_EQ(s["topstripshown"], "1");
+
+    // The title strip's minimise button, hovered: the shared tip with its text beside it, on the
+    // button's right unless it would leave the screen, above it but never above the top.
+    const std::vector<int> button = s.Numbers("minbutton"), buttonAt = s.Numbers("minbuttonat");
+    ASSERT_EQ(button.size(), 4u);
+    ASSERT_EQ(buttonAt.size(), 2u);
+    MoveMain(s, buttonAt[0], buttonAt[1]);
+    s = Until([](const DemoState& st) { return st["halltip"] == "1"; });
+    ASSERT_EQ(s["halltip"], "1") << AllFields(s);
+    EXPECT_EQ(s["halltiptext"], "最小化");
+    const std::vector<int> tip = s.Numbers("halltipbox"), screen = s.Numbers("screen");
+    ASSERT_EQ(tip.size(), 4u);
+    ASSERT_EQ(screen.size(), 2u);
+    EXPECT_GT(tip[2], 10);
+    EXPECT_EQ(tip[0], button[0] + 10 + tip[2] > screen[0] ? button[0] - tip[2] : button[0] + 10);
+    EXPECT_EQ(tip[1], std::max(0, button[1] - tip[3]));
+
+    // A press on the strip away from its buttons and its upper band drags the main window.
+    const std::vector<int> strip = s.Numbers("topstrip");
+    ASSERT_EQ(strip.size(), 4u);
+    const int dragX = strip[0] + strip[2] * 45 / 100, dragY = strip[1] + strip[3] * 2 / 3;
+    const std::vector<int> before = s.Numbers("mainorigin");
+    ASSERT_EQ(before.size(), 2u);
+    MoveMain(s, dragX, dragY);
+    session_.Xdotool({"mousedown", "1"});
+    for (int i = 0; i < 3; ++i) session_.Sync();
+    session_.Xdotool({"mousemove", "--sync", std::to_string(before[0] + dragX + 60), std::to_string(before[1] + dragY + 40)});
+    session_.Xdotool({"mouseup", "1"});
+    const std::vector<int> moved{before[0] + 60, before[1] + 40};
+    s = Until([&](const DemoState& st) { return st.Numbers("mainorigin") == moved; });
+    EXPECT_EQ(s.Numbers("mainorigin"), moved);
+
+    // A double click on the title asks for the other size, once.
+    const std::string toggles = s["sizetoggles"];
+    MoveMain(s, dragX + 60, dragY - 5);
+    session_.Xdotool({"click", "--repeat", "2", "--delay", "30", "1"});
+    s = Until([&](const DemoState& st) { return st["sizetoggles"] != toggles; });
+    EXPECT_EQ(s["sizetoggles"], std::to_string(std::stol(toggles) + 1));
+    // On the strip's upper band it does not.
+    MoveMain(s, dragX + 140, strip[1] + 2);
+    session_.Xdotool({"click", "--repeat", "2", "--delay", "30", "1"});
+    for (int i = 0; i < 10; ++i) s = session_.Sync();
+    EXPECT_EQ(s["sizetoggles"], std::to_string(std::stol(toggles) + 1));
+
+    // The sound icon: off, then on again, each written to the settings. The two clicks lie apart
+    // so that they never make a double click.
+    const std::vector<int> icon = s.Numbers("soundicon");
+    ASSERT_EQ(icon.size(), 2u);
+    ASSERT_EQ(s["sound"], "1");
+    s = ClickMain(s, icon[0] - 6, icon[1]);
+    s = Until([](const DemoState& st) { return st["sound"] == "0"; });
+    EXPECT_EQ(s["sound"], "0");
+    EXPECT_EQ(SoundSetting(), "0");
+    s = ClickMain(s, icon[0] + 6, icon[1] + 4);
+    s = Until([](const DemoState& st) { return st["sound"] == "1"; });
+    EXPECT_EQ(s["sound"], "1");
+    EXPECT_EQ(SoundSetting(), "1");
+
+    // Pushed out: the notice's button leaves the hall and the program ends by itself.
+    s = LoginElsewhere();
+    ASSERT_EQ(s["noticetag"], "被挤下线") << session_.Error();
+    const std::vector<int> ok = s.Numbers("noticebutton");
+    ASSERT_EQ(ok.size(), 2u);
+    s = ClickMain(s, ok[0], ok[1]);
+    bool left = false;
+    for (int i = 0; i < 1000 && s.ok; ++i) {
+        left = left || s["hall"] == "0";
+        s = session_.Sync();
+    }
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(left);
+    // Seen ended while answering, or reaped by the stop.
+    const std::string ended = session_.Error();
+    const int code = session_.Stop();
+    EXPECT_TRUE(ended == "the demo ended with exit code 0" || code == 0) << ended << ", exit code " << code;
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 
 #include <string>
 
+#include "hall/EventServices.h"
+#include "hall/HallServices.h"
 #include "hall/HallWindows.h"
+#include "hall/Mod_FunctionLobby.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
@@ -42,6 +45,13 @@ constexpr win::UINT kAnswerSync = win::WM_APP + 0x31;
 SessionChannel* g_channel = nullptr;
 bool g_ready = false;
 long g_syncs = 0;
+long g_sizeToggles = 0;  // the main window's size toggles asked for by the hall
+// The shared tip as the last finished frame drew it: the hall clears the tip as each frame
+// begins and its passes show it again, so between the two it says nothing of the screen.
+struct DrawnTip {
+    bool shown = false;
+    std::string text, box;
+} g_drawnTip;
 
 SystemLoginWindows* Windows() { return dynamic_cast<SystemLoginWindows*>(&LoginWindows()); }
 
@@ -71,6 +81,46 @@ bool Built(int16_t w) { return w > 0 && w <= Mod_Form::FormCount(); }
 std::string LabelText(int16_t w, int32_t label) {
     if (!Built(w) || Mod_Form::Forms(w).Labels.UBound() < label) return "";
     return ToUtf8(Mod_Form::Forms(w).Labels(label).caption());
+}
+
+// A point in UI pixels as the main window's client pixels "x,y".
+std::string ClientPoint(float x, float y) {
+    const float sx = eo::MouseScaleX > 0 ? eo::MouseScaleX : 1, sy = eo::MouseScaleY > 0 ? eo::MouseScaleY : 1;
+    return std::to_string(static_cast<int>(x / sx)) + "," + std::to_string(static_cast<int>(y / sy));
+}
+
+std::string BoxText(float left, float top, float width, float height) {
+    return std::to_string(static_cast<int>(left)) + "," + std::to_string(static_cast<int>(top)) + "," +
+           std::to_string(static_cast<int>(width)) + "," + std::to_string(static_cast<int>(height));
+}
+
+// The shared tip (shown, text, box in UI pixels), the title strip (shown, box in client pixels),
+// its button 3 (box in UI pixels, centre in client pixels), the sound icon's centre in client
+// pixels, the sound switch and the size toggles asked for.
+template <class Add>
+void HallInputFields(Add& add) {
+    add("halltip", g_drawnTip.shown ? "1" : "0");
+    add("halltiptext", g_drawnTip.text);
+    add("halltipbox", g_drawnTip.box);
+    add("screen", std::to_string(static_cast<int>(eo::ScreenWidth)) + "," + std::to_string(static_cast<int>(eo::ScreenHeight)));
+    if (Built(eo::BianKuangTopForm)) {
+        auto& strip = Mod_Form::Forms(eo::BianKuangTopForm);
+        auto& f = strip.DxForm();
+        add("topstripshown", f.Visible() ? "1" : "0");
+        const float sx = eo::MouseScaleX > 0 ? eo::MouseScaleX : 1, sy = eo::MouseScaleY > 0 ? eo::MouseScaleY : 1;
+        add("topstrip", BoxText(f.Left() / sx, f.Top() / sy, f.width() / sx, f.height() / sy));
+        if (strip.Buttons.UBound() >= 3) {
+            auto& b = strip.Buttons(3);
+            add("minbutton", BoxText(b.Left(), b.Top(), b.width(), b.height()));
+            add("minbuttonat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+        }
+    }
+    if (Built(eo::RoomForm) && Mod_Form::Forms(eo::RoomForm).Animations.UBound() >= 13) {
+        auto& a = Mod_Form::Forms(eo::RoomForm).Animations(13);
+        add("soundicon", ClientPoint(a.Left() + a.width() / 2, a.Top() + a.height() / 2));
+    }
+    add("sound", std::to_string(Mod_Function::SoundOn));
+    add("sizetoggles", std::to_string(g_sizeToggles));
 }
 
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
@@ -104,6 +154,7 @@ void HallFields(Add& add) {
     win::POINT origin{0, 0};
     if (Mod_Game::MainWindow) win::ClientToScreen(Mod_Game::MainWindow, &origin);
     add("mainorigin", std::to_string(origin.x) + "," + std::to_string(origin.y));
+    HallInputFields(add);
 }
 
 std::string Fields() {
@@ -230,6 +281,16 @@ int main(int argc, char** argv) {
     p.proc = SessionProc;
     const win::HWND session = win::CreateWindow(p);
     win::SetTimer(session, 1, 10);
+    Services().ClearSharedTooltip = [clear = Services().ClearSharedTooltip] {
+        toolkit::UI_clsToolTip& tip = Mod_Function::SharedTooltip();
+        g_drawnTip = {tip.Visible() != 0, ToUtf8(tip.text()), BoxText(tip.Left(), tip.Top(), tip.width(), tip.height())};
+        clear();
+    };
+    // Counted on the way to the toggle the hall has.
+    EventHooks().ToggleFormSize = [toggle = EventHooks().ToggleFormSize] {
+        ++g_sizeToggles;
+        toggle();
+    };
     const int code = Mod_Game::Main(platform::text::FromUtf8(line));
     win::DestroyWindow(session);
     FreeImage_DeInitialise();
