@@ -266,14 +266,18 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
     const std::vector<int> icon = s.Numbers("soundicon");
     ASSERT_EQ(icon.size(), 2u);
     ASSERT_EQ(s["sound"], "1");
+    const std::string music = s["musicstarts"];
     s = ClickMain(s, icon[0] - 6, icon[1]);
     s = Until([](const DemoState& st) { return st["sound"] == "0"; });
     EXPECT_EQ(s["sound"], "0");
     EXPECT_EQ(SoundSetting(), "0");
+    EXPECT_EQ(s["musicstarts"], music);
     s = ClickMain(s, icon[0] + 6, icon[1] + 4);
     s = Until([](const DemoState& st) { return st["sound"] == "1"; });
     EXPECT_EQ(s["sound"], "1");
     EXPECT_EQ(SoundSetting(), "1");
+    // The music starts again.
+    EXPECT_EQ(s["musicstarts"], std::to_string(std::stol(music) + 1));
 
     // Pushed out: the notice's button leaves the hall and the program ends by itself.
     s = LoginElsewhere();

@@ -46,6 +46,7 @@ SessionChannel* g_channel = nullptr;
 bool g_ready = false;
 long g_syncs = 0;
 long g_sizeToggles = 0;  // the main window's size toggles asked for by the hall
+long g_musicStarts = 0;  // the background music asked for
 // The shared tip as the last finished frame drew it: the hall clears the tip as each frame
 // begins and its passes show it again, so between the two it says nothing of the screen.
 struct DrawnTip {
@@ -96,7 +97,7 @@ std::string BoxText(float left, float top, float width, float height) {
 
 // The shared tip (shown, text, box in UI pixels), the title strip (shown, box in client pixels),
 // its button 3 (box in UI pixels, centre in client pixels), the sound icon's centre in client
-// pixels, the sound switch and the size toggles asked for.
+// pixels, the sound switch, and the size toggles and background music asked for.
 template <class Add>
 void HallInputFields(Add& add) {
     add("halltip", g_drawnTip.shown ? "1" : "0");
@@ -121,6 +122,7 @@ void HallInputFields(Add& add) {
     }
     add("sound", std::to_string(Mod_Function::SoundOn));
     add("sizetoggles", std::to_string(g_sizeToggles));
+    add("musicstarts", std::to_string(g_musicStarts));
 }
 
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
@@ -285,6 +287,11 @@ int main(int argc, char** argv) {
         toolkit::UI_clsToolTip& tip = Mod_Function::SharedTooltip();
         g_drawnTip = {tip.Visible() != 0, ToUtf8(tip.text()), BoxText(tip.Left(), tip.Top(), tip.width(), tip.height())};
         clear();
+    };
+    Services().PlaySound = [play = Services().PlaySound](const std::u16string& name, int32_t n, int32_t game,
+                                                         int16_t kind) {
+        if (name == u"\u80cc\u666f") ++g_musicStarts;  // 背景
+        play(name, n, game, kind);
     };
     // Counted on the way to the toggle the hall has.
     EventHooks().ToggleFormSize = [toggle = EventHooks().ToggleFormSize] {
