@@ -86,7 +86,19 @@ void SetTrusteeship(int32_t seat, int16_t state);
 void SetPlayerState(int32_t seat, int16_t state);
 void SetPlayerSmoke(int32_t seat, int16_t state);
 void SetPlayerAlarm(int32_t seat, int16_t state);
-void CloseStepTimer(int32_t seat);
+// The turn timer on seat `id`'s panel: `state` 1 another seat calls a score (the call timer of
+// MyTableInfo), 2 step time, 3 round-time reserve, 4 loot, 5 double (the seat's PlayerInfo
+// times). The panel's Tag holds "<seat>_<kind>" while it runs; UpdateStepTimer advances every
+// running one (the 100 ms slot), CloseStepTimer stops one. Nothing happens while the own
+// panel is not built.
+void ShowStepTimer(int32_t id, uint8_t state);
+void CloseStepTimer(int32_t id);
+constexpr uint32_t kStepTimerOrange = 0xFFFF460Cu;
+constexpr uint32_t kStepTimerRed = 0xFFFF0000u;
+// A count-down in ms as shown: whole seconds (halves to even), from one minute "m:s" ("1:5").
+std::u16string SecondToBreakTime(int32_t ms);
+// Fills seat `seat`'s panel from its PlayerInfo (comes with the seat panels).
+void ShowPlayerInfo(int32_t seat);
 // The bet result panel.
 void ShowSmokePrize(int32_t kind, int32_t value);
 // One line of the message area: seat, text, kind (3 system) and colour.

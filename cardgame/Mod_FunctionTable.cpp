@@ -37,7 +37,7 @@ void SetPlayerAlarm(int32_t seat, int16_t state) {
     p.AlarmTime = static_cast<int32_t>(platform::sys::timeGetTime());
 }
 
-void CloseStepTimer(int32_t seat) { TableProcCalled("CloseStepTimer", {seat}); }
+void ShowPlayerInfo(int32_t seat) { TableProcCalled("ShowPlayerInfo", {seat}); }
 void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
 
 void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color) {
@@ -54,7 +54,6 @@ void EndGame() { TableProcCalled("EndGame", {}); }
 void UpdateCallProgressBars() { TableProcCalled("UpdateCallProgressBars", {}); }
 void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
 void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
-void UpdateStepTimer() { TableProcCalled("UpdateStepTimer", {}); }
 void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }
 void UpdatePrizePoll() { TableProcCalled("UpdatePrizePoll", {}); }
 void UpdateSortition() { TableProcCalled("UpdateSortition", {}); }

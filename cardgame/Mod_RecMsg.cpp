@@ -14,9 +14,6 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void Gameout(const Fields& msg) { Called("Gameout", msg); }
-void PlayerScoreInfo(const Fields& msg) { Called("PlayerScoreInfo", msg); }
-void PlayInfo(const Fields& msg) { Called("PlayInfo", msg); }
 void GameStart(const Fields& msg) { Called("GameStart", msg); }
 void GameStartReset(const Fields& msg) { Called("GameStartReset", msg); }
 void GameStartTime(const Fields& msg) { Called("GameStartTime", msg); }

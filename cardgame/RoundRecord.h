@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace RoundRecord {
 
@@ -18,7 +19,17 @@ struct BottomRecord {
     std::array<int32_t, 3> Cards{};
 };
 
+// Who sits on a seat, as the seat information message gave it.
+struct RecordSeat {
+    std::u16string Name;
+    int32_t Sex = 0;
+    uint8_t Seat = 0;
+};
+
 extern std::array<RecordHand, 3> RecordHands;
+// The seats' carried coins and players, index = seat number.
+extern std::array<double, 3> RecordCoins;
+extern std::array<RecordSeat, 3> RecordSeats;
 extern BottomRecord RecordBottom;
 extern uint8_t ReportMade, RoundEnded, SeatsRefreshed, RecordUploaded;
 extern int16_t RecordCount;  // rounds recorded since the login
