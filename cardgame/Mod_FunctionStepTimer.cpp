@@ -52,14 +52,16 @@ struct TimerControls {
     void SetStamp(std::u16string_view t) { if (f.Animations.Holds(1)) f.Animations(1).SetTag(t); }
 };
 
-// The time left of a count-down started at `start` for `total` ms, never below 0.
-int32_t TimeLeft(int32_t total, int32_t start) {
-    const int64_t passed = static_cast<int64_t>(static_cast<int32_t>(platform::sys::timeGetTime())) - start;
-    const int64_t left = static_cast<int64_t>(total) - passed;
-    return left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int32_t>(left);
-}
+int32_t StepTimerNow() { return static_cast<int32_t>(platform::sys::timeGetTime()); }
 
-int32_t Now() { return static_cast<int32_t>(platform::sys::timeGetTime()); }
+// Milliseconds since the stamp `start`, counted on the clock's 32 bits (right across its wrap).
+uint32_t StepTimerSince(int64_t start) { return platform::sys::timeGetTime() - static_cast<uint32_t>(start); }
+
+// The time left of a count-down started at `start` for `total` ms, never below 0.
+int32_t StepTimerLeft(int32_t total, int32_t start) {
+    const int64_t left = static_cast<int64_t>(total) - StepTimerSince(start);
+    return left < 0 ? 0 : static_cast<int32_t>(left);
+}
 
 // "步时", "局时", "叫分", "抢地主", "加倍".
 constexpr char16_t kStepCaption[] = u"\u6b65\u65f6";
@@ -74,8 +76,8 @@ void TickRule(TimerControls& c, int32_t seat, int32_t leftMs) {
     if (seat != 0 || text::RoundHalfEven(leftMs / 1000.0) > 5) return;
     const std::u16string stamp = c.Stamp();
     const int64_t last = text::ValWhole(stamp);
-    if (stamp.empty() || last == 0 || static_cast<int64_t>(Now()) - last >= 1000) {
-        c.SetStamp(text::CStr(int64_t{Now()}));
+    if (stamp.empty() || last == 0 || StepTimerSince(last) >= 1000) {
+        c.SetStamp(text::CStr(int64_t{StepTimerNow()}));
         PlaySoundNew(0, 3, kTickSound, 0, 0, 0, 0, 0, 0, 0);
     }
 }
@@ -95,7 +97,7 @@ void AdvancePanel(int32_t panelSeat) {
     if (kind == 1) {
         if (t.CallSeat == 0 || t.TableState != TableStateBidding) return;
         if (t.CallTimeLeft > 0) {
-            t.CallTimeLeft = TimeLeft(t.CallTimeTotal, t.CallStartTime);
+            t.CallTimeLeft = StepTimerLeft(t.CallTimeTotal, t.CallStartTime);
             c.Caption(kCallCaption, toolkit::kTrue);
             c.Count(SecondToBreakTime(t.CallTimeLeft));
         } else {
@@ -115,14 +117,14 @@ void AdvancePanel(int32_t panelSeat) {
     switch (kind) {
     case 2:
         if (p.StepTimeLeft > 0) {
-            p.StepTimeLeft = TimeLeft(p.StepTimeTotal, p.StepTimeStart);
+            p.StepTimeLeft = StepTimerLeft(p.StepTimeTotal, p.StepTimeStart);
             c.Count(SecondToBreakTime(p.StepTimeLeft));
             c.Caption(kStepCaption, toolkit::kTrue);
             TickRule(c, seat, p.StepTimeLeft);
         } else if (p.GameTimeLeft > 0) {
             c.f.DxForm().SetTag(text::CStr(int64_t{seat}) + u"_3");
             c.CountColour(kStepTimerRed);
-            p.GameTimeStart = Now();
+            p.GameTimeStart = StepTimerNow();
             c.Caption(kReserveCaption, toolkit::kTrue);
         } else {
             CloseStepTimer(panelSeat);
@@ -130,7 +132,7 @@ void AdvancePanel(int32_t panelSeat) {
         break;
     case 3:
         if (p.GameTimeLeft > 0) {
-            p.GameTimeLeft = TimeLeft(p.GameTimeTotal, p.GameTimeStart);
+            p.GameTimeLeft = StepTimerLeft(p.GameTimeTotal, p.GameTimeStart);
             c.Count(SecondToBreakTime(p.GameTimeLeft));
             c.Caption(kReserveCaption, toolkit::kTrue);
             TickRule(c, seat, p.GameTimeLeft);
@@ -139,7 +141,7 @@ void AdvancePanel(int32_t panelSeat) {
         }
         break;
     default:  // 4 loot, 5 double: stay at 0 until a message stops them
-        p.StepTimeLeft = TimeLeft(p.StepTimeTotal, p.StepTimeStart);
+        p.StepTimeLeft = StepTimerLeft(p.StepTimeTotal, p.StepTimeStart);
         c.Count(SecondToBreakTime(p.StepTimeLeft));
         c.Caption(kind == 4 ? kLootCaption : kDoubleCaption, toolkit::kTrue);
         TickRule(c, seat, p.StepTimeLeft);

@@ -292,6 +292,7 @@ TEST_F(SeatsAndTimer, StepTimeThenReserveCountDownAndStop) {
         int seat;
         int32_t stepMs, reserveMs;
         std::vector<std::string> shows;  // each distinct display in turn
+        uint32_t clockAtStart = 100000;
     };
     std::vector<Case> cases;
     {
@@ -305,9 +306,12 @@ TEST_F(SeatsAndTimer, StepTimeThenReserveCountDownAndStop) {
         CountDown(d.shows, 20, 0, kReserve, "red");
         d.shows.push_back("stopped");
         cases.push_back(d);
+        c.clockAtStart = 0xFFFFF000u;  // the clock's 32 bits wrap four seconds in
+        cases.push_back(c);
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stepMs);
+        clock_.Set(c.clockAtStart);
         PlayerInfo& p = TableRecords::MyTableInfo.Players[static_cast<size_t>(c.seat)];
         p.StepTimeTotal = p.StepTimeLeft = c.stepMs;
         p.StepTimeStart = static_cast<int32_t>(platform::sys::timeGetTime());
