@@ -90,7 +90,7 @@ void SetPlayerAlarm(int32_t seat, int16_t state);
 // MyTableInfo), 2 step time, 3 round-time reserve, 4 loot, 5 double (the seat's PlayerInfo
 // times). The panel's Tag holds "<seat>_<kind>" while it runs; UpdateStepTimer advances every
 // running one (the 100 ms slot), CloseStepTimer stops one. Nothing happens while the own
-// panel is not built.
+// panel is not built. Each also reports its call through CallProbe, as the first versions did.
 void ShowStepTimer(int32_t id, uint8_t state);
 void CloseStepTimer(int32_t id);
 constexpr uint32_t kStepTimerOrange = 0xFFFF460Cu;
