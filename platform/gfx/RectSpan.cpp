@@ -249,7 +249,7 @@ bool RectSpan::FillOpaque(int32_t left, int32_t top, int32_t right, int32_t bott
     return true;
 }
 
-bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const int32_t* split,
+bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const RectDiagonal& diagonal,
                     const PrimitiveSetup& leftPart, const PrimitiveSetup& rightPart) {
     const int32_t n = right - left;
     if (!eligible_ || n <= 0 || n > kMaxWidth || bottom - top > kMaxHeight) return false;
@@ -363,6 +363,9 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         }
     }
 
+    // Rows shaded part by part: where the diagonal cuts each.
+    int32_t split[kMaxHeight];
+    diagonal.Splits(bottom - top, left, right, split);
     alignas(16) int32_t cv[kRow];
     alignas(16) float z[kRow];
     for (int32_t y = top; y < bottom; ++y) {
