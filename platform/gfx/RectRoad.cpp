@@ -25,15 +25,20 @@ void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], co
                          right - left <= RectSpan::kMaxWidth;
     const uint64_t planes = compact ? span_.planes() : ~uint64_t(0);
     PreparedTriangle* tri = tri_;
-    bool ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0], planes);
-    bool ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1], planes);
+    // The corners as the match snapped them.
+    const auto prepare = [&](int k, uint64_t wanted) {
+        return PrepareSnappedTriangle(k == 0 ? t1 : t2, m.x + 3 * k, m.y + 3 * k, m.area[k], attrs, cullMode, &tri[k],
+                                      wanted);
+    };
+    bool ok1 = prepare(0, planes);
+    bool ok2 = prepare(1, planes);
     RectDiagonal diagonal;
     const bool tiled = ok1 && ok2 && diagonal.Start(tri[0], top);
     if (!tiled || left >= right || top >= bottom) {
         if (tiled || (!ok1 && !ok2)) return;  // nothing inside the scissor, or both culled
         // Not a match after all: the triangle road (with every plane).
-        ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0]);
-        ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1]);
+        ok1 = prepare(0, ~uint64_t(0));
+        ok2 = prepare(1, ~uint64_t(0));
         Rasterizer r(px_, sc);
         if (ok1) r.Scan(tri[0]);
         if (ok2) r.Scan(tri[1]);
@@ -45,8 +50,8 @@ void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], co
     if (compact) {
         if (span_.Fill(left, top, right, bottom, diagonal, tri[first].setup, tri[1 - first].setup)) return;
         // Planes the loop does not take: the span routines, with every plane.
-        PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0]);
-        PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1]);
+        prepare(0, ~uint64_t(0));
+        prepare(1, ~uint64_t(0));
         diagonal.Start(tri[0], top);
     }
     // A triangle at a time through the span routines (their set-up is per primitive).
