@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/ColorMath.h"
@@ -344,16 +345,28 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
         const uint32_t limV0 = p0.view.height << 8, limV1 = p1.view.height << 8;
         bool rowsInside = true;
+        // Unsigned comparisons as signed ones on values with the top bit flipped.
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i lim0 = _mm_xor_si128(_mm_set1_epi32(int32_t(limV0)), flip);
+        const __m128i lim1 = _mm_xor_si128(_mm_set1_epi32(int32_t(limV1)), flip);
+        const uint32_t* texels = p0.view.texels + p0.column[0];
         for (int32_t y = top; y < bottom && rowsInside; y += 4) {
-            alignas(16) int32_t fv0[4], fv1[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(fv0), FixedTexelRows4(s0, v0, y, left, p0.view.height));
-            _mm_store_si128(reinterpret_cast<__m128i*>(fv1), FixedTexelRows4(s1, v1, y, left, p1.view.height));
-            for (int32_t k = 0; k < 4 && y + k < bottom; ++k, ++rows) {
-                rowsInside = uint32_t(fv0[k]) < limV0 && uint32_t(fv1[k]) < limV1 && fv0[k] >> 8 == fv1[k] >> 8;
-                if (!rowsInside) break;
-                from[rows] = p0.view.texels + size_t(fv0[k] >> 8) * p0.view.pitch + p0.column[0];
+            const __m128i fv0 = FixedTexelRows4(s0, v0, y, left, p0.view.height);
+            const __m128i fv1 = FixedTexelRows4(s1, v1, y, left, p1.view.height);
+            const __m128i row0 = _mm_srai_epi32(fv0, 8);
+            // Rows inside both textures, on the same texel row.
+            const __m128i ok = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(lim0, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(lim1, _mm_xor_si128(fv1, flip))),
+                _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+            const int32_t count = std::min<int32_t>(4, bottom - y);
+            const int32_t good = std::min<int32_t>(count, std::countr_one(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)))));
+            alignas(16) int32_t texelRow[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
+            for (int32_t k = 0; k < good; ++k, ++rows) {
+                from[rows] = texels + size_t(texelRow[k]) * p0.view.pitch;
                 to[rows] = cfg.target->row32(uint32_t(y + k)) + left;
             }
+            rowsInside = good == count;
         }
         if (rows == bottom - top) {
             const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
