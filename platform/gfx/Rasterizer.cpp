@@ -42,12 +42,17 @@ bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterV
     const int64_t x[3] = {Snap(a.x), Snap(b.x), Snap(c.x)};
     const int64_t y[3] = {Snap(a.y), Snap(b.y), Snap(c.y)};
     const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    const RasterVertex* v[3] = {&a, &b, &c};
+    return PrepareSnappedTriangle(v, x, y, area, attrs, cullMode, out, planes);
+}
+
+bool PrepareSnappedTriangle(const RasterVertex* const v[3], const int64_t x[3], const int64_t y[3], int64_t area,
+                            uint32_t attrs, uint32_t cullMode, PreparedTriangle* out, uint64_t planes) {
     if (area == 0) return false;
     // area > 0: clockwise as seen on the screen (y down).
     if (cullMode == CullMode::CW && area > 0) return false;
     if (cullMode == CullMode::CCW && area < 0) return false;
 
-    const RasterVertex* v[3] = {&a, &b, &c};
     int order[3] = {0, 1, 2};
     if (area < 0) std::swap(order[1], order[2]);
 

@@ -27,6 +27,10 @@ struct PreparedTriangle {
 // drawable, no area, culled).
 bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
                      uint32_t cullMode, PreparedTriangle* out, uint64_t planes = ~uint64_t(0));
+// The same for a drawable triangle whose positions are snapped already (`X`, `Y`, as
+// PrepareTriangle snaps `v`) with their doubled signed area `area`.
+bool PrepareSnappedTriangle(const RasterVertex* const v[3], const int64_t X[3], const int64_t Y[3], int64_t area,
+                            uint32_t attrs, uint32_t cullMode, PreparedTriangle* out, uint64_t planes = ~uint64_t(0));
 
 class Rasterizer {
 public:

@@ -3,57 +3,9 @@
 #include <algorithm>
 
 #include "platform/gfx/Rasterizer.h"
+#include "platform/gfx/RectDiagonal.h"
 
 namespace platform::gfx {
-namespace {
-
-inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    if ((a % b != 0) && (a < 0)) --q;
-    return q;
-}
-
-// The shared diagonal as the first triangle's edge, stepped down the rows as the triangle road
-// steps its edges: in row y the first triangle covers the columns x <= q (when it lies left of
-// the diagonal) or x >= -q (right of it), q = floor(K / |s|).
-struct Diagonal {
-    bool firstIsLeft = true;
-    int64_t q = 0, r = 0, qs = 0, rs = 0, d = 1;
-
-    // False when the triangle has no edge that is neither horizontal nor vertical.
-    bool Start(const PreparedTriangle& t, int32_t y0) {
-        const int64_t one = 1 << kSubPixelBits;
-        for (int i = 0; i < 3; ++i) {
-            const int j = (i + 1) % 3;
-            const int64_t dx = t.X[j] - t.X[i], dy = t.Y[j] - t.Y[i];
-            if (dx == 0 || dy == 0) continue;
-            const int64_t bias = dy < 0 ? 0 : 1;  // left edges are included
-            const int64_t s = dy * one;
-            const int64_t k = dx * (int64_t(y0) * one - t.Y[i]) + dy * t.X[i] - bias;
-            const int64_t step = dx * one;
-            firstIsLeft = s > 0;
-            d = s > 0 ? s : -s;
-            q = FloorDiv(k, d);
-            r = k - q * d;
-            qs = FloorDiv(step, d);
-            rs = step - qs * d;
-            return true;
-        }
-        return false;
-    }
-    // The first column of the right-hand triangle in the current row.
-    int64_t Split() const { return firstIsLeft ? q + 1 : -q; }
-    void Next() {
-        q += qs;
-        r += rs;
-        if (r >= d) {
-            ++q;
-            r -= d;
-        }
-    }
-};
-
-}  // namespace
 
 void RectRoad::DrawAffine(const AffineRectangle& m) {
     const Rect& sc = px_.config().scissor;
@@ -73,15 +25,20 @@ void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], co
                          right - left <= RectSpan::kMaxWidth;
     const uint64_t planes = compact ? span_.planes() : ~uint64_t(0);
     PreparedTriangle* tri = tri_;
-    bool ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0], planes);
-    bool ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1], planes);
-    Diagonal diagonal;
+    // The corners as the match snapped them.
+    const auto prepare = [&](int k, uint64_t wanted) {
+        return PrepareSnappedTriangle(k == 0 ? t1 : t2, m.x + 3 * k, m.y + 3 * k, m.area[k], attrs, cullMode, &tri[k],
+                                      wanted);
+    };
+    bool ok1 = prepare(0, planes);
+    bool ok2 = prepare(1, planes);
+    RectDiagonal diagonal;
     const bool tiled = ok1 && ok2 && diagonal.Start(tri[0], top);
     if (!tiled || left >= right || top >= bottom) {
         if (tiled || (!ok1 && !ok2)) return;  // nothing inside the scissor, or both culled
         // Not a match after all: the triangle road (with every plane).
-        ok1 = PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0]);
-        ok2 = PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1]);
+        ok1 = prepare(0, ~uint64_t(0));
+        ok2 = prepare(1, ~uint64_t(0));
         Rasterizer r(px_, sc);
         if (ok1) r.Scan(tri[0]);
         if (ok2) r.Scan(tri[1]);
@@ -91,20 +48,17 @@ void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], co
     if (span_.FillOpaque(left, top, right, bottom, tri[0].setup, tri[1].setup)) return;
     const int first = diagonal.firstIsLeft ? 0 : 1;
     if (compact) {
-        int32_t split[RectSpan::kMaxHeight];
-        for (int32_t y = top; y < bottom; ++y, diagonal.Next())
-            split[y - top] = int32_t(std::clamp<int64_t>(diagonal.Split(), left, right));
-        if (span_.Fill(left, top, right, bottom, split, tri[first].setup, tri[1 - first].setup)) return;
+        if (span_.Fill(left, top, right, bottom, diagonal, tri[first].setup, tri[1 - first].setup)) return;
         // Planes the loop does not take: the span routines, with every plane.
-        PrepareTriangle(*t1[0], *t1[1], *t1[2], attrs, cullMode, &tri[0]);
-        PrepareTriangle(*t2[0], *t2[1], *t2[2], attrs, cullMode, &tri[1]);
+        prepare(0, ~uint64_t(0));
+        prepare(1, ~uint64_t(0));
         diagonal.Start(tri[0], top);
     }
     // A triangle at a time through the span routines (their set-up is per primitive).
     for (int k = 0; k < 2; ++k) {
         const PrimitiveSetup& setup = tri[k == 0 ? first : 1 - first].setup;
         px_.BeginPrimitive(&setup);
-        Diagonal walk = diagonal;
+        RectDiagonal walk = diagonal;
         for (int32_t y = top; y < bottom; ++y, walk.Next()) {
             const int32_t cut = int32_t(std::clamp<int64_t>(walk.Split(), left, right));
             if (k == 0 && left < cut) px_.ShadeSpan(y, left, cut, setup);

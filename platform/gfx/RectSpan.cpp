@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/ColorMath.h"
@@ -134,6 +135,20 @@ bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int
 
 namespace {
 
+// ToFixedTexel(s.At(p, s.RowBase(p, y + k), x), size) of the rows y .. y + 3 (the same float
+// operations in the same order, four rows at a time).
+inline __m128i FixedTexelRows4(const PrimitiveSetup& s, const Plane& p, int32_t y, int32_t x, uint32_t size) {
+    const __m128 rowY = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3)));
+    const __m128 rowBase = _mm_add_ps(_mm_set1_ps(p.c), _mm_mul_ps(_mm_set1_ps(p.dy), _mm_sub_ps(rowY, _mm_set1_ps(s.y0))));
+    const __m128 at = _mm_add_ps(rowBase, _mm_set1_ps(p.dx * (float(x) - s.x0)));
+    const __m128 f = _mm_mul_ps(_mm_mul_ps(at, _mm_set1_ps(float(size))), _mm_set1_ps(256.0f));
+    const __m128i rounded = _mm_cvtps_epi32(f);  // to nearest, ties to even
+    const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(f, _mm_set1_ps(-1.0e9f)));  // false for NaN
+    const __m128i high = _mm_castps_si128(_mm_cmpgt_ps(f, _mm_set1_ps(1.0e9f)));
+    const __m128i inRange = _mm_or_si128(_mm_and_si128(above, rounded), _mm_andnot_si128(above, _mm_set1_epi32(-1000000000)));
+    return _mm_or_si128(_mm_andnot_si128(high, inRange), _mm_and_si128(high, _mm_set1_epi32(1000000000)));
+}
+
 // The depth test of four pixels as Compare does it (NaN fails all but "not equal" and "always").
 inline int DepthMask4(uint32_t func, __m128 z, __m128 ref) {
     switch (func) {
@@ -235,7 +250,7 @@ bool RectSpan::FillOpaque(int32_t left, int32_t top, int32_t right, int32_t bott
     return true;
 }
 
-bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const int32_t* split,
+bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const RectDiagonal& diagonal,
                     const PrimitiveSetup& leftPart, const PrimitiveSetup& rightPart) {
     const int32_t n = right - left;
     if (!eligible_ || n <= 0 || n > kMaxWidth || bottom - top > kMaxHeight) return false;
@@ -292,9 +307,19 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     // Both triangles on the same run of texel columns, one texel a pixel (a sprite or particle
     // drawn at its size): a row's texels are read where they lie, not gathered (the alpha test
     // reads whole groups of four, past the run).
+    // Four columns at a time; the lanes past n (their tables are written up to the next four)
+    // are dropped.
     bool oneRun = pointInside && passThrough && !alphaTest;
-    for (int32_t i = 0; i < n && oneRun; ++i)
-        oneRun = parts[0].column[i] == parts[0].column[0] + i && parts[1].column[i] == parts[0].column[i];
+    if (oneRun) {
+        const __m128i run = _mm_add_epi32(_mm_set1_epi32(parts[0].column[0]), _mm_setr_epi32(0, 1, 2, 3));
+        for (int32_t i = 0; i < n && oneRun; i += 4) {
+            const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts[0].column + i));
+            const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(parts[1].column + i));
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(c0, _mm_add_epi32(run, _mm_set1_epi32(i))),
+                                               _mm_cmpeq_epi32(c1, c0));
+            oneRun = (_mm_movemask_ps(_mm_castsi128_ps(same)) | ((0xF << std::min(4, n - i)) & 0xF)) == 0xF;
+        }
+    }
     // Flat depth planes below the floor (billboards facing the view): no depth is read. z is then
     // the plane's value at every pixel (what it adds is zero).
     bool passesAll = false;
@@ -315,17 +340,33 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         const uint32_t* from[kMaxHeight];
         uint32_t* to[kMaxHeight];
         int32_t rows = 0;
-        for (int32_t y = top; y < bottom; ++y, ++rows) {
-            const Part &p0 = parts[0], &p1 = parts[1];
-            const PrimitiveSetup &s0 = *p0.setup, &s1 = *p1.setup;
-            const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
-            const int32_t fv0 = ToFixedTexel(s0.At(v0, s0.RowBase(v0, y), left), p0.view.height);
-            const int32_t fv1 = ToFixedTexel(s1.At(v1, s1.RowBase(v1, y), left), p1.view.height);
-            if (!(uint32_t(fv0) < (p0.view.height << 8) && uint32_t(fv1) < (p1.view.height << 8) &&
-                  fv0 >> 8 == fv1 >> 8))
-                break;
-            from[rows] = p0.view.texels + size_t(fv0 >> 8) * p0.view.pitch + p0.column[0];
-            to[rows] = cfg.target->row32(uint32_t(y)) + left;
+        const Part &p0 = parts[0], &p1 = parts[1];
+        const PrimitiveSetup &s0 = *p0.setup, &s1 = *p1.setup;
+        const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
+        const uint32_t limV0 = p0.view.height << 8, limV1 = p1.view.height << 8;
+        bool rowsInside = true;
+        // Unsigned comparisons as signed ones on values with the top bit flipped.
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i lim0 = _mm_xor_si128(_mm_set1_epi32(int32_t(limV0)), flip);
+        const __m128i lim1 = _mm_xor_si128(_mm_set1_epi32(int32_t(limV1)), flip);
+        const uint32_t* texels = p0.view.texels + p0.column[0];
+        for (int32_t y = top; y < bottom && rowsInside; y += 4) {
+            const __m128i fv0 = FixedTexelRows4(s0, v0, y, left, p0.view.height);
+            const __m128i fv1 = FixedTexelRows4(s1, v1, y, left, p1.view.height);
+            const __m128i row0 = _mm_srai_epi32(fv0, 8);
+            // Rows inside both textures, on the same texel row.
+            const __m128i ok = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(lim0, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(lim1, _mm_xor_si128(fv1, flip))),
+                _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+            const int32_t count = std::min<int32_t>(4, bottom - y);
+            const int32_t good = std::min<int32_t>(count, std::countr_one(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)))));
+            alignas(16) int32_t texelRow[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
+            for (int32_t k = 0; k < good; ++k, ++rows) {
+                from[rows] = texels + size_t(texelRow[k]) * p0.view.pitch;
+                to[rows] = cfg.target->row32(uint32_t(y + k)) + left;
+            }
+            rowsInside = good == count;
         }
         if (rows == bottom - top) {
             const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
@@ -335,6 +376,9 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         }
     }
 
+    // Rows shaded part by part: where the diagonal cuts each.
+    int32_t split[kMaxHeight];
+    diagonal.Splits(bottom - top, left, right, split);
     alignas(16) int32_t cv[kRow];
     alignas(16) float z[kRow];
     for (int32_t y = top; y < bottom; ++y) {

@@ -13,6 +13,7 @@
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/BilinearRow.h"
 #include "platform/gfx/PixelPipeline.h"
+#include "platform/gfx/RectDiagonal.h"
 #include "platform/gfx/SpanKernels.h"
 
 namespace platform::gfx {
@@ -30,10 +31,11 @@ public:
     uint64_t planes() const { return textured_ ? 0xFull | 0x3ull << kAttrTex : 0xFull; }
 
     // Fills rows [top, bottom) of columns [left, right) (inside the target and the scissor, at
-    // most kMaxWidth x kMaxHeight): in row y the columns before split[y - top] with the planes of
-    // `left`, the others with those of `right`. False, with nothing drawn, when the planes do not
-    // suit (then the caller shades the parts another way).
-    bool Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const int32_t* split,
+    // most kMaxWidth x kMaxHeight): in each row the columns before the diagonal's split (the
+    // diagonal started at row `top`) with the planes of `left`, the others with those of `right`.
+    // False, with nothing drawn, when the planes do not suit (then the caller shades the parts
+    // another way).
+    bool Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const RectDiagonal& diagonal,
               const PrimitiveSetup& leftPart, const PrimitiveSetup& rightPart);
 
     // Fills rows [top, bottom) of columns [left, right) (inside the target and the scissor, any

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,10 @@ bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t
     Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
     Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
     out->winding = w1;
+    std::copy_n(sx, 6, out->x);
+    std::copy_n(sy, 6, out->y);
+    out->area[0] = w1;
+    out->area[1] = w2;
     return true;
 }
 

@@ -14,6 +14,10 @@ namespace platform::gfx {
 struct RectangleMatch {
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // covered pixels [left, right) x [top, bottom)
     int64_t winding = 0;  // > 0 clockwise on screen, < 0 counter-clockwise (both triangles agree)
+    // The six vertices' snapped positions (t1's then t2's) and each triangle's doubled area, as
+    // the triangle road works them out: the rectangle road does not snap them again.
+    int64_t x[6] = {}, y[6] = {};
+    int64_t area[2] = {};
 };
 
 // `t1` and `t2` point at the three vertices of each triangle.

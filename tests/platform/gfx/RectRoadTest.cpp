@@ -492,6 +492,7 @@ struct ParticleCase {
     uint32_t destBlend;
     uint32_t zFunc;  // 0: no depth test
     float z[3];      // the particles' depths in turn
+    int scale = 1;   // sizes (and the texture) this many times larger: up to 55 x 31 over 48 x 48 texels
 };
 
 // `fast`: one draw through the rectangle road; else the triangle road, a hundred particles a draw
@@ -504,7 +505,7 @@ std::vector<uint32_t> RenderParticles(const ParticleCase& c, bool fast) {
     const RoadCase states{c.name, true, Blend::SrcAlpha, c.destBlend, 0, c.zFunc, false, TextureOp::Modulate,
                           TextureArg::Texture, TextureArg::Diffuse, TextureOp::Modulate, TextureAddress::Border};
     SetRoadCaseStates(dev.get(), states, 0, 0, TextureArg::Texture, TextureArg::Diffuse);
-    constexpr uint32_t kTex = 16;
+    const uint32_t kTex = 16 * uint32_t(c.scale);
     uint32_t s = 31;
     std::vector<uint32_t> texels(kTex * kTex);
     for (uint32_t& t : texels) t = Next(s) * 2654435761u;
@@ -517,7 +518,7 @@ std::vector<uint32_t> RenderParticles(const ParticleCase& c, bool fast) {
     constexpr int kParticles = 560;
     const float offsets[] = {0.0f, 0.5f, 0.25f, 0.75f};
     for (int i = 0; i < kParticles; ++i) {
-        const int w = 1 + i % 19, h = 1 + (i * 7) % 11;
+        const int w = 1 + i % 19 * c.scale, h = 1 + (i * 7) % 11 * c.scale;
         const float x0 = float(int(Next(s) % (kW + 10)) - 8) + offsets[i % 4];
         const float y0 = float(int(Next(s) % (kH + 8)) - 6) + offsets[(i / 4) % 4];
         const float tx = float(i % 7 == 3 ? kTex - w / 2 : Next(s) % (kTex - std::min<uint32_t>(kTex - 1, w)));
@@ -567,6 +568,9 @@ TEST(RectRoadTest, ParticlesOfEverySizeGiveThePixelsOfTheTriangleRoad) {
         {"source over, in front of the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual, {0.3f, 0.2f, 0.4f}},
         {"source over, at and behind the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual, {0.3f, 0.5f, 0.7f}},
         {"additive", Blend::One, CmpFunc::LessEqual, {0.3f, 0.3f, 0.3f}},
+        {"large, source over, no depth test", Blend::InvSrcAlpha, 0, {0.3f, 0.3f, 0.3f}, 3},
+        {"large, source over, around the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual, {0.3f, 0.5f, 0.7f}, 3},
+        {"large, additive", Blend::One, CmpFunc::LessEqual, {0.3f, 0.2f, 0.3f}, 3},
     };
     for (const ParticleCase& c : cases) {
         const auto road = RenderParticles(c, true);
