@@ -81,7 +81,8 @@ protected:
         return session_.Release();
     }
     DemoState Until(const std::function<bool(const DemoState&)>& done) {
-        return session_.SyncUntil(session_.Sync(), done, 400);
+        // The answer comes from the hall server, another process: bounded by real time.
+        return session_.SyncUntilWithin(session_.Sync(), done, std::chrono::seconds(30));
     }
     // A click at the main window's client (x, y): the session's own pointer moves are relative to
     // the login window.
@@ -286,10 +287,13 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
     ASSERT_EQ(ok.size(), 2u);
     s = ClickMain(s, ok[0], ok[1]);
     bool left = false;
-    for (int i = 0; i < 1000 && s.ok; ++i) {
-        left = left || s["hall"] == "0";
-        s = session_.Sync();
-    }
+    s = session_.SyncUntilWithin(
+        s,
+        [&](const DemoState& st) {
+            left = left || st["hall"] == "0";
+            return false;  // until the program has ended
+        },
+        std::chrono::seconds(30));
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE(left);
     // Seen ended while answering, or reaped by the stop.

@@ -74,7 +74,8 @@ protected:
         return session_.Release();
     }
     DemoState Until(const std::function<bool(const DemoState&)>& done) {
-        return session_.SyncUntil(session_.Sync(), done, 400);
+        // The answer comes from the hall server, another process: bounded by real time.
+        return session_.SyncUntilWithin(session_.Sync(), done, std::chrono::seconds(30));
     }
 
     fs::path dir_;

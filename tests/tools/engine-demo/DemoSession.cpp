@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -336,6 +337,16 @@ DemoState DemoSession::Xdotool(const std::vector<std::string>& args) {
 
 DemoState DemoSession::SyncUntil(DemoState state, const std::function<bool(const DemoState&)>& done, int frames) {
     for (int i = 0; i < frames && state.ok && !done(state); ++i) state = Sync();
+    return state;
+}
+
+DemoState DemoSession::SyncUntilWithin(DemoState state, const std::function<bool(const DemoState&)>& done,
+                                       std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (state.ok && !done(state) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        state = Sync();
+    }
     return state;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -60,6 +61,10 @@ public:
     // `frames` of them: the toolkit may show what the pointer did a frame or two after the
     // pointer's event (GTK hands motion over with the next frame of the window).
     DemoState SyncUntil(DemoState state, const std::function<bool(const DemoState&)>& done, int frames = 40);
+    // The same for what waits on another process (a server's answer, a program's start): frames
+    // until `done` holds, for at most `bound` of real time (a short pause between frames).
+    DemoState SyncUntilWithin(DemoState state, const std::function<bool(const DemoState&)>& done,
+                              std::chrono::milliseconds bound);
 
     // Pointer and button in the demo's client coordinates; each followed by Sync().
     DemoState MoveTo(int x, int y);
