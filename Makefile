@@ -34,7 +34,7 @@ test: build
 # then a fixed number of inputs from a fixed random seed, the same path every time. Line tables
 # are all the sanitizers' reports need of the debug information. Each test program runs all its
 # cases in one process (a sanitized process takes close to a second to start and end).
-SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/tests/ubsan.supp
 $(ASAN)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_TEST_WHOLE_PROGRAMS=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 
