@@ -135,4 +135,15 @@ std::u16string CommandLine(const std::u16string& roomId, const std::u16string& r
     return u"127.0.0.1-1-" + roomId + u"-tok3n-42-50000-" + name + u"-1-金币场-新手场-player1-" + relationId;
 }
 
+std::string HexOf(const std::string& bytes) {
+    static const char* d = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
 }  // namespace qxclient

@@ -55,4 +55,7 @@ std::vector<platform::window::headless::MessageBoxRecord> Boxes();
 std::u16string CommandLine(const std::u16string& roomId = u"101", const std::u16string& relationId = u"11",
                            const std::u16string& platformName = u"");
 
+// Bytes as upper-case hexadecimal pairs separated by blanks ("01 0F").
+std::string HexOf(const std::string& bytes);
+
 }  // namespace qxclient

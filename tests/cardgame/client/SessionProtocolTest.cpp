@@ -28,17 +28,6 @@ namespace {
 using namespace std::string_literals;
 using Fields = std::vector<std::u16string>;
 
-std::string Hex(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
-    return out;
-}
-
 std::string Bytes(std::initializer_list<int> b) {
     std::string s;
     for (int v : b) s += static_cast<char>(v);
@@ -146,7 +135,7 @@ TEST_F(GameWire, EverySenderPutsItsBodyOnTheWire) {
         const PeerPacket p = Last(++n);
         EXPECT_EQ(p.header.cmdBType, c.big);
         EXPECT_EQ(p.header.cmdSType, c.small);
-        EXPECT_EQ(Hex(p.body), Hex(c.body));
+        EXPECT_EQ(qxclient::HexOf(p.body), qxclient::HexOf(c.body));
         EXPECT_EQ(Mod_Game::KeepAliveCurrTime, c.stamps ? platform::sys::timeGetTime() : 1u);
     }
 }

@@ -43,16 +43,7 @@ namespace fs = std::filesystem;
 namespace eo = Mod_EngineOper;
 using namespace std::string_literals;
 
-std::string HexOf(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
-    return out;
-}
+using qxclient::HexOf;
 
 uint16_t ClosedPort() {
     platform::net::TcpListener l;
