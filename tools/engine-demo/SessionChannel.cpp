@@ -1,9 +1,13 @@
 #include "tools/engine-demo/SessionChannel.h"
 
+#include <FreeImage.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <thread>
+
+#include "platform/window/Present.h"
 
 SessionChannel::SessionChannel() : shared_(std::make_shared<Shared>()) {
     // The reader holds the shared queue: it may still wait on the input when the demo ends.
@@ -55,4 +59,21 @@ std::string SessionField(std::string_view name, std::string_view value) {
         }
     }
     return out;
+}
+
+bool SessionChannel::SaveFramePng(const platform::window::Frame& frame, const std::string& path) {
+    FIBITMAP* bitmap = FreeImage_Allocate(frame.width, frame.height, 24);
+    if (!bitmap) return false;
+    for (int y = 0; y < frame.height; ++y) {
+        BYTE* row = FreeImage_GetScanLine(bitmap, frame.height - 1 - y);
+        for (int x = 0; x < frame.width; ++x) {
+            const uint32_t c = frame.At(x, y);
+            row[3 * x + FI_RGBA_RED] = (c >> 16) & 0xFF;
+            row[3 * x + FI_RGBA_GREEN] = (c >> 8) & 0xFF;
+            row[3 * x + FI_RGBA_BLUE] = c & 0xFF;
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
+    FreeImage_Unload(bitmap);
+    return saved;
 }

@@ -17,6 +17,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform::window {
+struct Frame;
+}
+
 class SessionChannel {
 public:
     // Starts reading standard input.
@@ -30,6 +34,8 @@ public:
     std::optional<std::string> Take(unsigned waitMs);
     // Writes one answer line and flushes it.
     static void Answer(std::string_view line);
+    // A frame read back from a window, saved as a 24-bit PNG file (the answer to "shot").
+    static bool SaveFramePng(const platform::window::Frame& frame, const std::string& path);
 
 private:
     struct Shared {

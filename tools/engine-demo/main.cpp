@@ -33,10 +33,11 @@
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
+#include "tools/engine-demo/SessionChannel.h"
+
 #ifdef QX_DEMO_TOOLKIT
 #include "tools/engine-demo/DemoSwitcher.h"
 #include "tools/engine-demo/DemoWindow.h"
-#include "tools/engine-demo/SessionChannel.h"
 #include "tools/engine-demo/ToolkitDemoPanel.h"
 #endif
 
@@ -149,21 +150,7 @@ void SetUpCardTable(const Engine& engine) {
 
 bool SaveShownFrame(win::HWND hwnd, const char* path) {
     win::Frame frame;
-    if (!win::ReadBackFrame(hwnd, &frame)) return false;
-    FIBITMAP* bitmap = FreeImage_Allocate(frame.width, frame.height, 24);
-    if (!bitmap) return false;
-    for (int y = 0; y < frame.height; ++y) {
-        BYTE* row = FreeImage_GetScanLine(bitmap, frame.height - 1 - y);
-        for (int x = 0; x < frame.width; ++x) {
-            const uint32_t c = frame.At(x, y);
-            row[3 * x + FI_RGBA_RED] = (c >> 16) & 0xFF;
-            row[3 * x + FI_RGBA_GREEN] = (c >> 8) & 0xFF;
-            row[3 * x + FI_RGBA_BLUE] = c & 0xFF;
-        }
-    }
-    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path, 0);
-    FreeImage_Unload(bitmap);
-    return saved;
+    return win::ReadBackFrame(hwnd, &frame) && SessionChannel::SaveFramePng(frame, path);
 }
 
 }  // namespace

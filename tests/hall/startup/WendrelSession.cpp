@@ -58,21 +58,7 @@ SystemLoginWindows* Windows() { return dynamic_cast<SystemLoginWindows*>(&LoginW
 
 bool SaveWindow(win::HWND hwnd, const std::string& path) {
     win::Frame frame;
-    if (!win::ReadBackScreen(hwnd, &frame)) return false;
-    FIBITMAP* bitmap = FreeImage_Allocate(frame.width, frame.height, 24);
-    if (!bitmap) return false;
-    for (int y = 0; y < frame.height; ++y) {
-        BYTE* row = FreeImage_GetScanLine(bitmap, frame.height - 1 - y);
-        for (int x = 0; x < frame.width; ++x) {
-            const uint32_t c = frame.At(x, y);
-            row[3 * x + FI_RGBA_RED] = (c >> 16) & 0xFF;
-            row[3 * x + FI_RGBA_GREEN] = (c >> 8) & 0xFF;
-            row[3 * x + FI_RGBA_BLUE] = c & 0xFF;
-        }
-    }
-    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
-    FreeImage_Unload(bitmap);
-    return saved;
+    return win::ReadBackScreen(hwnd, &frame) && SessionChannel::SaveFramePng(frame, path);
 }
 
 namespace eo = Mod_EngineOper;
