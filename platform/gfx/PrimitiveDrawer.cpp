@@ -44,7 +44,8 @@ PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pi
       fill_(state.rs(RenderState::FillMode)),
       flat_(state.rs(RenderState::ShadeMode) == ShadeMode::Flat),
       lastPixel_(state.rs(RenderState::LastPixel) != 0),
-      rectangles_(rectangleFastPath) {}
+      rectangles_(rectangleFastPath),
+      quick_(rects_.quickEligible()) {}
 
 void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const {
     if (pretransformed_) {
@@ -501,7 +502,7 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
     }
     RectangleMatch m;
     if (!MatchRectangle(t1, t2, &m)) return false;
-    rects_.Draw(m, t1, t2, attrs_, cull_);
+    if (!(quick_ && rects_.DrawQuick(m, t1, t2, attrs_, cull_))) rects_.Draw(m, t1, t2, attrs_, cull_);
     return true;
 }
 

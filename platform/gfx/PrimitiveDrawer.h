@@ -95,6 +95,7 @@ private:
     bool flat_;
     bool lastPixel_;
     bool rectangles_;
+    bool quick_;  // the rectangle road's quick fill suits the draw's states
     bool pretransformed_ = false;
     uint32_t attrs_ = 0;
     ProcessedVertex* verts_ = nullptr;  // in scratch_

@@ -585,3 +585,134 @@ TEST(RectRoadTest, ParticlesOfEverySizeGiveThePixelsOfTheTriangleRoad) {
 
 }  // namespace
 }  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// Quads as particle groups draw them, from 1 x 1 to past the compact loop's 64 x 64, at whole and
+// sub-pixel places: most a texel a pixel (each row blended straight from the texture), some half
+// a texel off, mirrored, stretched, reaching past the texture, tinted on one triangle or both,
+// with depths flat or sloped, in front of and behind the cleared depths, culled either way, onto
+// targets with and without alpha and through a viewport smaller than the target.
+struct QuickCase {
+    const char* name;
+    uint32_t destBlend;
+    uint32_t zFunc;  // 0: no depth test
+    bool zWrite;
+    uint32_t cull;
+    Format format;
+    bool viewport;       // drawn through a viewport inside the target
+    uint32_t variety;    // 0: every quad white, a texel a pixel, flat depth; 1: the odd ones of every kind
+};
+
+std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
+    constexpr uint32_t kTex = 80;
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
+    RefPtr<ISurface> rt, depth;
+    dev->CreateRenderTarget(kW, kH, c.format, MultiSampleType::None, true, rt.put());
+    dev->GetDepthStencilSurface(depth.put());
+    dev->SetRenderTarget(rt.get(), depth.get());
+    dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF203040u, 0.5f, 0);
+    const RoadCase states{c.name, true, Blend::SrcAlpha, c.destBlend, 0, c.zFunc, c.zWrite, TextureOp::Modulate,
+                          TextureArg::Texture, TextureArg::Diffuse, TextureOp::Modulate, TextureAddress::Clamp};
+    SetRoadCaseStates(dev.get(), states, 0, 0, TextureArg::Texture, TextureArg::Diffuse);
+    dev->SetRenderState(RenderState::CullMode, c.cull);
+    uint32_t s = 977;
+    std::vector<uint32_t> texels(kTex * kTex);
+    for (uint32_t& t : texels) t = Next(s) * 2654435761u;
+    for (uint32_t i = 0; i < kTex * 3; ++i) texels[i * 7 % texels.size()] |= 0xFF000000u;  // some opaque
+    auto tex = MakeTexture(dev.get(), kTex, kTex, texels);
+    dev->SetTexture(0, tex.get());
+    SetPixelView(dev.get());
+    if (c.viewport) {
+        const Viewport vp{9, 7, kW - 20, kH - 15, 0.0f, 1.0f};
+        dev->SetViewport(&vp);
+    }
+    std::vector<VertexXyzDiffuseTex1> v;
+    std::vector<uint16_t> idx;
+    const float offsets[] = {0.0f, 0.5f, 0.25f, 0.75f, 0.499f, 0.001f};
+    const int sizes[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 47, 63, 64, 65, 70};
+    int i = 0;
+    for (int w : sizes)
+        for (int h : sizes) {
+            ++i;
+            const float x0 = float(int(Next(s) % (kW - std::min<uint32_t>(kW - 2, w))) - (i % 13 == 0 ? 4 : 0)) + offsets[i % 6];
+            const float y0 = float(int(Next(s) % (kH - std::min<uint32_t>(kH - 2, h)))) + offsets[(i / 6) % 6];
+            const float tx = float(Next(s) % (kTex - std::min<uint32_t>(kTex - 1, w)));
+            const float ty = float(Next(s) % (kTex - std::min<uint32_t>(kTex - 1, h)));
+            float u0 = tx / kTex, u1 = (tx + float(w)) / kTex, v0 = ty / kTex, v1 = (ty + float(h)) / kTex;
+            Color colour = 0xFFFFFFFFu, second = colour;
+            float z[4] = {0.3f, 0.3f, 0.3f, 0.3f};
+            if (c.variety != 0) {
+                switch (i % 11) {
+                    case 1: u0 += 0.5f / kTex, u1 += 0.5f / kTex; break;  // half a texel off
+                    case 2: std::swap(u0, u1); break;                      // mirrored
+                    case 3: v1 = v0 + (v1 - v0) * 1.5f; break;             // stretched
+                    case 4: v0 -= 3.0f / kTex; break;                      // past the texture's first row
+                    case 5: colour = second = 0xC080FF40u; break;          // tinted
+                    case 6: second = 0xFFFFFF80u; break;                   // one triangle tinted
+                    case 7: z[2] = 0.35f; break;                           // sloped depth
+                    case 8: z[0] = z[1] = z[2] = z[3] = 0.7f; break;       // behind the cleared depths
+                    case 9: z[0] = z[1] = z[2] = z[3] = 0.5f; break;       // at them
+                    default: break;
+                }
+            }
+            const uint16_t b = uint16_t(v.size());
+            const float x1 = x0 + float(w), y1 = y0 + float(h);
+            v.push_back({x0, y0, z[0], colour, u0, v0});
+            v.push_back({x1, y0, z[1], second, u1, v0});
+            v.push_back({x1, y1, z[2], second, u1, v1});
+            v.push_back({x0, y1, z[3], colour, u0, v1});
+            // Both windings, and the other diagonal.
+            if (i % 3 == 0) for (int k : {0, 1, 3, 2, 3, 1}) idx.push_back(uint16_t(b + k));
+            else if (i % 3 == 1) for (int k : {0, 3, 1, 2, 1, 3}) idx.push_back(uint16_t(b + k));
+            else for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(uint16_t(b + k));
+        }
+    dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+    if (fast) {
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(v.size()),
+                                              uint32_t(idx.size() / 3), idx.data(), Format::Index16, v.data(),
+                                              sizeof(v[0])),
+                  kOk);
+    } else {
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            const VertexXyzDiffuseTex1 tri[3] = {v[idx[t]], v[idx[t + 1]], v[idx[t + 2]]};
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, sizeof(tri[0])), kOk);
+        }
+    }
+    dev->SetTexture(0, nullptr);
+    return ReadSurface(rt.get());
+}
+
+TEST(RectRoadTest, QuickParticleQuadsGiveThePixelsOfTheTriangleRoad) {
+    const uint32_t ISA = Blend::InvSrcAlpha, LE = CmpFunc::LessEqual, L = CmpFunc::Less;
+    const Format argb = Format::A8R8G8B8, xrgb = Format::X8R8G8B8;
+    const QuickCase cases[] = {
+        // name, dest blend, depth test, depth write, cull, target, viewport, variety
+        {"source over, no depth test", ISA, 0, false, CullMode::None, argb, false, 0},
+        {"source over, depth read", ISA, LE, false, CullMode::None, argb, false, 0},
+        {"source over, depth less, every kind", ISA, L, false, CullMode::None, argb, false, 1},
+        {"source over, depth read, every kind", ISA, LE, false, CullMode::None, argb, false, 1},
+        {"depth written, every kind", ISA, LE, true, CullMode::None, argb, false, 1},
+        {"depth greater, every kind", ISA, CmpFunc::Greater, false, CullMode::None, argb, false, 1},
+        {"additive, every kind", Blend::One, LE, false, CullMode::None, argb, false, 1},
+        {"clockwise culled, every kind", ISA, 0, false, CullMode::CW, argb, false, 1},
+        {"counter-clockwise culled, every kind", ISA, LE, false, CullMode::CCW, argb, false, 1},
+        {"target without alpha, every kind", ISA, LE, false, CullMode::None, xrgb, false, 1},
+        {"viewport inside the target, every kind", ISA, LE, false, CullMode::None, argb, true, 1},
+    };
+    for (const QuickCase& c : cases) {
+        const auto road = RenderQuick(c, true);
+        const auto general = RenderQuick(c, false);
+        size_t diffs = 0, first = 0;
+        for (size_t i = 0; i < road.size(); ++i)
+            if (road[i] != general[i] && diffs++ == 0) first = i;
+        EXPECT_EQ(diffs, 0u) << c.name << ": first at " << first % kW << "," << first / kW << " road " << std::hex
+                             << road[first] << " general " << general[first];
+    }
+}
+
+}  // namespace
+}  // namespace gfxtest
