@@ -47,6 +47,15 @@ PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pi
       rectangles_(rectangleFastPath),
       quick_(rects_.quickEligible()) {}
 
+void PrimitiveDrawer::ScreenOf(const float* clip, RasterVertex& o) const {
+    const Viewport& vp = st_.viewport;
+    const float rhw = 1.0f / clip[3];
+    o.x = float(vp.x) + (clip[0] * rhw + 1.0f) * float(vp.width) * 0.5f;
+    o.y = float(vp.y) + (1.0f - clip[1] * rhw) * float(vp.height) * 0.5f;
+    o.z = vp.minZ + clip[2] * rhw * (vp.maxZ - vp.minZ);
+    o.rhw = rhw;
+}
+
 void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const {
     if (pretransformed_) {
         o.x = v.x;
@@ -54,12 +63,7 @@ void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const 
         o.z = v.z;
         o.rhw = v.w;
     } else {
-        const Viewport& vp = st_.viewport;
-        const float rhw = 1.0f / v.w;
-        o.x = float(vp.x) + (v.x * rhw + 1.0f) * float(vp.width) * 0.5f;
-        o.y = float(vp.y) + (1.0f - v.y * rhw) * float(vp.height) * 0.5f;
-        o.z = vp.minZ + v.z * rhw * (vp.maxZ - vp.minZ);
-        o.rhw = rhw;
+        ScreenOf(&v.x, o);
     }
     // One stage's worth (the common case) as a fixed-size copy: no library call.
     if (attrs_ <= 16) std::memcpy(o.attr, v.attr, sizeof(float) * 16);
@@ -196,13 +200,75 @@ void PrimitiveDrawer::Resident(const uint32_t* q, int n, uint32_t* slots) {
         }
 }
 
+// A pair of triangles of plain vertices (VertexPipeline::cornerReady) drawn by the rectangle
+// road's quick fill, its vertices worked out here as far as that fill reads them and not kept;
+// false, with nothing drawn, for a pair that takes another road.
+bool PrimitiveDrawer::QuickQuad(const uint32_t* q) {
+    const Stream& s = stream_;
+    RasterVertex rv[6];  // only the position, z, rhw, u and v are set
+    const RasterVertex* at[6];
+    Color diffuse[6];
+    for (int k = 0; k < 6; ++k) {
+        int same = -1;
+        for (int j = 0; j < k && same < 0; ++j)
+            if (q[j] == q[k]) same = j;
+        if (same >= 0) {
+            at[k] = at[same];
+            diffuse[k] = diffuse[same];
+            continue;
+        }
+        float clip[4], uv[2];
+        s.pipeline->ProcessCorner(s.first + size_t(q[k]) * s.stride, clip, &diffuse[k], uv);
+        if (ClipCodeOf(clip) != 0) return false;
+        ScreenOf(clip, rv[k]);
+        rv[k].attr[kAttrTex] = uv[0];
+        rv[k].attr[kAttrTex + 1] = uv[1];
+        at[k] = &rv[k];
+    }
+    const RasterVertex* t1[3] = {at[0], at[1], at[2]};
+    const RasterVertex* t2[3] = {at[3], at[4], at[5]};
+    uint32_t flat[2];
+    float z[2];
+    for (int k = 0; k < 2; ++k) {
+        const Color* d = diffuse + 3 * k;
+        if (d[1] != d[0] || d[2] != d[0]) return false;
+        flat[k] = d[0];  // its channels are its bytes
+        const float z0 = at[3 * k]->z;
+        z[k] = z0 - z0 == 0.0f && at[3 * k + 1]->z == z0 && at[3 * k + 2]->z == z0 ? z0 : NAN;
+    }
+    RectangleMatch m;
+    return MatchRectangle(t1, t2, &m) && rects_.DrawQuickFlat(m, t1, t2, attrs_, cull_, flat, z);
+}
+
 // A triangle list round the ring: as the list loop, on the slots of each triangle's vertices.
+// Pairs of plain vertices try the rectangle road's quick fill first, their vertices worked out
+// there; until too many pairs miss it, the ring then takes only the vertices of those that do.
 void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
     const uint32_t mask = stream_.mask;
+    bool quick = quick_ && stream_.pipeline->cornerReady() && rectangles_ && !flat_ && fill_ != FillMode::Point &&
+                 fill_ != FillMode::Wireframe;
+    uint32_t misses = 0, highest = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        Reach(idx, std::min(n, i + 3 * kFetchAhead + 2));
+        if (quick) {
+            const uint32_t* t = &idx[3 * i];
+            const int count = i + 1 < n ? 6 : 3;
+            for (int k = 0; k < count; ++k) highest = std::max(highest, t[k]);
+            if (count == 6 && QuickQuad(t)) {
+                ++i;
+                continue;
+            }
+            if (++misses > kQuickMisses) {
+                // The ring from here on: the vertices up to the highest so far are taken as
+                // triangles come to them (Resident), those past it a chunk at a time.
+                quick = false;
+                stream_.reached = i;
+                stream_.highest = highest;
+                stream_.done = std::min(stream_.count, size_t(highest) + 1);
+            }
+        }
+        if (!quick) Reach(idx, std::min(n, i + 3 * kFetchAhead + 2));
         // Hints only: the slots ahead hold those vertices unless another took them since.
-        if (i + kFetchAhead < n) {
+        if (!quick && i + kFetchAhead < n) {
             const uint32_t* t = &idx[3 * (i + kFetchAhead)];
             const uint32_t ahead[3] = {t[0] & mask, t[1] & mask, t[2] & mask};
             FetchAhead(ahead);

@@ -83,6 +83,9 @@ private:
     void Line(uint32_t i0, uint32_t i1);
     void Point(uint32_t i0);
     void ToScreen(const ProcessedVertex& v, struct RasterVertex& out) const;
+    void ScreenOf(const float* clip, struct RasterVertex& out) const;  // a transformed position
+    bool QuickQuad(const uint32_t* q);
+    static constexpr uint32_t kQuickMisses = 64;  // pairs a draw lets miss the quick fill
     void Flatten(uint32_t lead, ProcessedVertex* v, uint32_t n) const;
 
     const DeviceState& st_;

@@ -48,6 +48,17 @@ bool RectRoad::DrawQuick(const RectangleMatch& m, const RasterVertex* const t1[3
     uint32_t diffuse[2];
     float z[2];
     if (!FlatTriangle(t1, &diffuse[0], &z[0]) || !FlatTriangle(t2, &diffuse[1], &z[1])) return false;
+    return DrawQuickFlat(m, t1, t2, attrs, cullMode, diffuse, z);
+}
+
+bool RectRoad::DrawQuickFlat(const RectangleMatch& m, const RasterVertex* const t1[3],
+                             const RasterVertex* const t2[3], uint32_t attrs, uint32_t cullMode,
+                             const uint32_t diffuse[2], const float z[2]) {
+    const Rect& sc = px_.config().scissor;
+    const int32_t left = std::max(m.left, sc.left), right = std::min(m.right, sc.right);
+    const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
+    if (left >= right || top >= bottom || right - left > RectSpan::kMaxWidth || bottom - top > RectSpan::kMaxHeight)
+        return false;
     // Only the texture's planes (with z and rhw, which come with them).
     constexpr uint64_t kTexturePlanes = 3ull << kAttrTex;
     if (!PrepareSnappedTriangle(t1, m.x, m.y, m.area[0], attrs, cullMode, &tri_[0], kTexturePlanes) ||

@@ -635,6 +635,8 @@ std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
     const float offsets[] = {0.0f, 0.5f, 0.25f, 0.75f, 0.499f, 0.001f};
     const int sizes[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 47, 63, 64, 65, 70};
     int i = 0;
+    // Twice over: a long draw (its vertices taken a chunk at a time, round a ring).
+    for (int pass = 0; pass < 2; ++pass)
     for (int w : sizes)
         for (int h : sizes) {
             ++i;
