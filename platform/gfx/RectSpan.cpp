@@ -82,6 +82,19 @@ RectSpan::RectSpan(const PixelPipeline& pixels)
     quickDepth_ = floorKnown ? m.depthFunc : 0;
     quick_ = eligible_ && textured_ && m.blend && IsSourceOver(m) && !(m.alphaTest && m.alphaFunc != CmpFunc::Always) &&
              (floorKnown || (!depthTest && !depthWrite));
+    // The texel passes unchanged over the diffuse colours white in these channels (PassesTexel),
+    // or over none.
+    quickWhite_ = 0;
+    const auto texTimes = [&](uint8_t a, uint8_t b, uint32_t mask) {
+        if ((a == kOpTexture) == (b == kOpTexture)) return false;
+        const uint8_t other = a == kOpTexture ? b : a;
+        if (other == kOpDiffuse || other == kOpCurrent) quickWhite_ |= mask;
+        else if (other == kOpTFactor) return (c.tfactor & mask) == mask;
+        return true;
+    };
+    const bool colour = texTimes(recipe_.colorA, recipe_.colorB, 0x00FFFFFFu);
+    const bool alpha = texTimes(recipe_.alphaA, recipe_.alphaB, 0xFF000000u);
+    quick_ = quick_ && colour && alpha;
 }
 
 // The level and filter of an affine part follow from its texture slopes alone: the last choice
@@ -101,27 +114,6 @@ void RectSpan::Sampling(const PrimitiveSetup& s, TexelView* view, SamplerState* 
     *sampler = last_.sampler;
 }
 
-// Whether the stage gives the texel unchanged over a flat `diffuse` (the texel times operands
-// that are white in the channels they touch).
-bool RectSpan::PassesTexel(uint32_t diffuse) const {
-    const StageRecipe& r = recipe_;
-    const uint32_t tfactor = px_.config().tfactor;
-    const auto valueOf = [&](uint8_t op) -> uint32_t {
-        switch (op) {
-            case kOpDiffuse:
-            case kOpCurrent: return diffuse;
-            case kOpTFactor: return tfactor;
-            default: return 0xFFFFFFFFu;
-        }
-    };
-    const auto texTimesWhite = [&](uint8_t a, uint8_t b, uint32_t mask) {
-        if (a == kOpTexture && b == kOpTexture) return false;
-        if (a == kOpTexture) return (valueOf(b) & mask) == mask;
-        if (b == kOpTexture) return (valueOf(a) & mask) == mask;
-        return false;
-    };
-    return texTimesWhite(r.colorA, r.colorB, 0x00FFFFFFu) && texTimesWhite(r.alphaA, r.alphaB, 0xFF000000u);
-}
 
 bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, Part* p) {
     if (s.perspective) return false;
@@ -565,7 +557,8 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
     if (!quick_ || n <= 0 || n > kMaxWidth || rows <= 0 || rows > kMaxHeight) return false;
     if (first.perspective || second.perspective || first.attrCount < kAttrTex + 2 || second.attrCount < kAttrTex + 2)
         return false;
-    if (!PassesTexel(diffuse[0]) || !PassesTexel(diffuse[1])) return false;
+    // The texel unchanged: the texel times operands white in the channels they touch.
+    if ((diffuse[0] & quickWhite_) != quickWhite_ || (diffuse[1] & quickWhite_) != quickWhite_) return false;
     const PixelConfig& cfg = px_.config();
     if (quickDepth_ != 0) {
         const float f = cfg.depthFloor;
@@ -582,7 +575,15 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
         if (pu.dy != 0.0f || s.attr[kAttrTex + 1].dx != 0.0f) return false;  // u along x only, v along y only
         Sampling(s, &view[k], &sampler[k]);
         if (!view[k].texels || sampler[k].linear) return false;
-        if (!FixedRowU(s.x0, s.RowBase(pu, top), pu.dx, float(view[k].width), left, (n + 7) & ~7, fu[k])) return false;
+        // The second triangle mostly has the first one's u (the same plane values, bit for bit).
+        const float ru = s.RowBase(pu, top);
+        const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+        if (k == 1 && bits(ru) == bits(first.RowBase(first.attr[kAttrTex], top)) && bits(s.x0) == bits(first.x0) &&
+            bits(pu.dx) == bits(first.attr[kAttrTex].dx) && view[1].width == view[0].width) {
+            std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
+            continue;
+        }
+        if (!FixedRowU(s.x0, ru, pu.dx, float(view[k].width), left, (n + 7) & ~7, fu[k])) return false;
     }
     if (view[0].texels != view[1].texels || view[0].pitch != view[1].pitch || view[0].width != view[1].width ||
         view[0].height != view[1].height)

@@ -61,13 +61,13 @@ private:
     struct Part;
     bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out);
     void Sampling(const PrimitiveSetup& setup, TexelView* view, SamplerState* sampler);
-    bool PassesTexel(uint32_t diffuse) const;
 
     const PixelPipeline& px_;
     bool eligible_ = false;
     bool textured_ = false;
     bool quick_ = false;
-    uint32_t quickDepth_ = 0;  // 0: no depth work; else the test (less or less-equal) against the floor
+    uint32_t quickDepth_ = 0;
+    uint32_t quickWhite_ = 0;  // channels of the diffuse colour that must be white for FillQuick  // 0: no depth work; else the test (less or less-equal) against the floor
     StageRecipe recipe_;
     RowKernel rowKernel_;
     RowsKernel rowsKernel_;
