@@ -92,21 +92,36 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     };
     uint32_t* idx = grow(scratch_.indices, need);
     uint32_t lo = UINT32_MAX, hi = 0;
-    for (uint32_t i = 0; i < need; ++i) {
-        int64_t n;
-        if (!in.indices) n = int64_t(in.firstVertex) + i;
-        else if (in.indices32) n = int64_t(static_cast<const uint32_t*>(in.indices)[i]) + in.indexBias;
-        else n = int64_t(static_cast<const uint16_t*>(in.indices)[i]) + in.indexBias;
-        const int64_t rel = n - int64_t(in.firstVertex);
-        if (rel < 0 || rel >= int64_t(in.vertexCount)) return false;
-        idx[i] = uint32_t(rel);
-        lo = std::min(lo, idx[i]);
-        hi = std::max(hi, idx[i]);
+    if (in.indices && !in.indices32) {
+        // 16-bit indices (particle and sprite buffers): all inside when the least and the
+        // greatest are, then each relative to the least, in two plain loops.
+        const uint16_t* from = static_cast<const uint16_t*>(in.indices);
+        uint32_t least = 0xFFFF, greatest = 0;
+        for (uint32_t i = 0; i < need; ++i) {
+            least = std::min<uint32_t>(least, from[i]);
+            greatest = std::max<uint32_t>(greatest, from[i]);
+        }
+        const int64_t shift = in.indexBias - int64_t(in.firstVertex);
+        if (int64_t(least) + shift < 0 || int64_t(greatest) + shift >= int64_t(in.vertexCount)) return false;
+        lo = uint32_t(int64_t(least) + shift);
+        hi = uint32_t(int64_t(greatest) + shift);
+        for (uint32_t i = 0; i < need; ++i) idx[i] = uint32_t(from[i]) - least;
+    } else {
+        for (uint32_t i = 0; i < need; ++i) {
+            int64_t n;
+            if (!in.indices) n = int64_t(in.firstVertex) + i;
+            else n = int64_t(static_cast<const uint32_t*>(in.indices)[i]) + in.indexBias;
+            const int64_t rel = n - int64_t(in.firstVertex);
+            if (rel < 0 || rel >= int64_t(in.vertexCount)) return false;
+            idx[i] = uint32_t(rel);
+            lo = std::min(lo, idx[i]);
+            hi = std::max(hi, idx[i]);
+        }
+        for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
     }
     const size_t count = size_t(hi - lo) + 1;
     const uint8_t* first = in.vertices + size_t(lo) * in.stride;
     stream_ = Stream{&vp, first, in.stride, count, 0, 0, 0};
-    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
     // Triangle lists (particles, sprites, meshes) on one thread: each vertex processed and
     // mapped to the screen once, a chunk at a time as the triangles come to it. Many cheap
     // ones go round the ring.
