@@ -13,6 +13,7 @@
 
 #include "GfxTestSupport.h"
 #include "platform/gfx/D3dxMath.h"
+#include "platform/gfx/RectangleFastPath.h"
 #include "platform/gfx/Surface.h"
 
 namespace gfxtest {
@@ -713,6 +714,68 @@ TEST(RectRoadTest, QuickParticleQuadsGiveThePixelsOfTheTriangleRoad) {
             if (road[i] != general[i] && diffs++ == 0) first = i;
         EXPECT_EQ(diffs, 0u) << c.name << ": first at " << first % kW << "," << first / kW << " road " << std::hex
                              << road[first] << " general " << general[first];
+    }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// Which pairs of screen triangles the rectangle road takes as one rectangle: two x and two y
+// values once snapped, each triangle on three different corners, leaving out opposite ones, both
+// wound the same way, every position inside the drawable range; and the pixels it covers.
+TEST(RectRoadTest, OnlyPairsThatTileOneRectangleMatch) {
+    struct MatchCase {
+        const char* name;
+        float p[6][2];  // the two triangles' positions
+        bool match;
+        int32_t left, top, right, bottom;
+    };
+    const float kNaN = std::nanf("");
+    const MatchCase cases[] = {
+        {"particle order", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {1, 7}, {9, 2}}, true, 1, 2, 9, 7},
+        {"the other diagonal", {{1, 2}, {9, 2}, {9, 7}, {1, 2}, {9, 7}, {1, 7}}, true, 1, 2, 9, 7},
+        {"counter-clockwise", {{1, 2}, {1, 7}, {9, 2}, {9, 7}, {9, 2}, {1, 7}}, true, 1, 2, 9, 7},
+        {"sub-pixel edges", {{1.5f, 2.25f}, {9.5f, 2.25f}, {1.5f, 7.75f}, {9.5f, 7.75f}, {1.5f, 7.75f}, {9.5f, 2.25f}},
+         true, 2, 3, 10, 8},
+        {"within a snap of the corner", {{1, 2}, {9.001f, 2}, {1, 7}, {9, 7}, {1, 7}, {9, 2}}, true, 1, 2, 9, 7},
+        {"one pixel", {{3, 3}, {4, 3}, {3, 4}, {4, 4}, {3, 4}, {4, 3}}, true, 3, 3, 4, 4},
+        {"a third x (a trapezoid)", {{1, 2}, {9, 2}, {1, 7}, {12, 7}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"a third y", {{1, 2}, {9, 2}, {1, 7}, {9, 9}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"a third x between the two", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {5, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"a third y between the two", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {1, 7}, {9, 5}}, false, 0, 0, 0, 0},
+        {"a parallelogram", {{1, 2}, {9, 2}, {3, 7}, {11, 7}, {3, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"both leave out the same corner", {{1, 2}, {9, 2}, {1, 7}, {9, 2}, {1, 7}, {1, 2}}, false, 0, 0, 0, 0},
+        {"opposite windings", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {9, 2}, {1, 7}}, false, 0, 0, 0, 0},
+        {"a corner twice in one triangle", {{1, 2}, {9, 2}, {1, 2}, {9, 7}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"no width", {{1, 2}, {1, 2}, {1, 7}, {1, 7}, {1, 7}, {1, 2}}, false, 0, 0, 0, 0},
+        {"past the drawable range", {{1, 2}, {3.0e6f, 2}, {1, 7}, {3.0e6f, 7}, {1, 7}, {3.0e6f, 2}}, false, 0, 0, 0, 0},
+        {"not a number", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {1, kNaN}, {9, 2}}, false, 0, 0, 0, 0},
+    };
+    for (const MatchCase& c : cases) {
+        RasterVertex v[6] = {};
+        const RasterVertex* at[6];
+        for (int k = 0; k < 6; ++k) {
+            v[k].x = c.p[k][0];
+            v[k].y = c.p[k][1];
+            v[k].rhw = 1.0f;
+            at[k] = &v[k];
+        }
+        RectangleMatch m;
+        const bool matched = MatchRectangle(at, at + 3, &m);
+        EXPECT_EQ(matched, c.match) << c.name;
+        if (!matched || !c.match) continue;
+        EXPECT_EQ(m.left, c.left) << c.name;
+        EXPECT_EQ(m.top, c.top) << c.name;
+        EXPECT_EQ(m.right, c.right) << c.name;
+        EXPECT_EQ(m.bottom, c.bottom) << c.name;
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(m.x[k], std::llround(double(c.p[k][0]) * 256.0)) << c.name << " x of " << k;
+            EXPECT_EQ(m.y[k], std::llround(double(c.p[k][1]) * 256.0)) << c.name << " y of " << k;
+        }
+        EXPECT_EQ(m.area[0] > 0, m.area[1] > 0) << c.name;
     }
 }
 
