@@ -262,20 +262,25 @@ void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
     const uint32_t mask = stream_.mask;
     bool quick = quick_ && stream_.pipeline->cornerReady() && rectangles_ && !flat_ && fill_ != FillMode::Point &&
                  fill_ != FillMode::Wireframe;
-    uint32_t misses = 0, highest = 0;
+    uint32_t highest = 0;
     for (uint32_t i = 0; i < n; ++i) {
+        bool missed = false;
         if (quick) {
             const uint32_t* t = &idx[3 * i];
             const int count = i + 1 < n ? 6 : 3;
             for (int k = 0; k < count; ++k) highest = std::max(highest, t[k]);
             if (count == 6 && QuickQuad(t)) {
+                ++quickHits_;
                 ++i;
                 continue;
             }
-            if (++misses > kQuickMisses) {
+            // The pair at hand takes the ring's road (where the quick fill would miss it again).
+            missed = true;
+            if (++quickMisses_ > kQuickMisses && quickMisses_ > quickHits_) {
                 // The ring from here on: the vertices up to the highest so far are taken as
                 // triangles come to them (Resident), those past it a chunk at a time.
                 quick = false;
+                quick_ = false;
                 stream_.reached = i;
                 stream_.highest = highest;
                 stream_.done = std::min(stream_.count, size_t(highest) + 1);
@@ -291,7 +296,7 @@ void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
         uint32_t q[6];
         const bool pair = i + 1 < n;
         Resident(&idx[3 * i], pair ? 6 : 3, q);
-        if (pair && TryRectangle(q)) {
+        if (pair && TryRectangle(q, !missed)) {
             ++i;
             continue;
         }
@@ -555,7 +560,7 @@ void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
 // Two triangles of unclipped vertices that tile an axis-aligned rectangle on the screen:
 // transformed ones take the rectangle road (the pixels of the triangle road), pre-transformed
 // affine ones the 2D road of one set of planes.
-bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
+bool PrimitiveDrawer::TryRectangle(const uint32_t* q, bool tryQuick) {
     if (!rectangles_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe) return false;
     if (!pretransformed_ && (codes_[q[0]] | codes_[q[1]] | codes_[q[2]] | codes_[q[3]] | codes_[q[4]] | codes_[q[5]]))
         return false;
@@ -583,7 +588,16 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
     }
     RectangleMatch m;
     if (!MatchRectangle(t1, t2, &m)) return false;
-    if (!(quick_ && rects_.DrawQuick(m, t1, t2, attrs_, cull_))) rects_.Draw(m, t1, t2, attrs_, cull_);
+    if (quick_ && tryQuick) {
+        if (rects_.DrawQuick(m, t1, t2, attrs_, cull_)) {
+            ++quickHits_;
+            return true;
+        }
+        // Draws whose rectangles mostly miss the quick fill (particles not drawn at their
+        // texture's size) stop trying it.
+        if (++quickMisses_ > kQuickMisses && quickMisses_ > quickHits_) quick_ = false;
+    }
+    rects_.Draw(m, t1, t2, attrs_, cull_);
     return true;
 }
 
