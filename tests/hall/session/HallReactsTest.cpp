@@ -241,13 +241,20 @@ TEST_F(HallReacts, TheLastGameRoomIsKeptPerAccountInUserinfo) {
         EXPECT_EQ(f.Get(u"num"), c.num);
         for (int i = 1; i <= 10; ++i) {
             const std::u16string n = FromUtf8(std::to_string(i));
-            if (u"lg" + n == std::u16string(c.lgKey)) EXPECT_EQ(f.Get(u"lg" + n), u"31");
-            else if (i <= c.entries) EXPECT_EQ(f.Get(u"lg" + n), u"5") << i;
-            if (i <= c.entries) EXPECT_EQ(f.Get(u"chip" + n), u"c" + n);
+            if (u"lg" + n == std::u16string(c.lgKey)) {
+                EXPECT_EQ(f.Get(u"lg" + n), u"31");
+            } else if (i <= c.entries) {
+                EXPECT_EQ(f.Get(u"lg" + n), u"5") << i;
+            }
+            if (i <= c.entries) {
+                EXPECT_EQ(f.Get(u"chip" + n), u"c" + n);
+            }
         }
         const bool wrote = c.entries > 0 && c.relation > 0;
         EXPECT_EQ(myinfo.lastRelationId, wrote ? 31 : 0);
-        if (wrote && std::u16string(c.lgKey) == u"lg4") EXPECT_EQ(f.Get(u"username4"), u"zed");
+        if (wrote && std::u16string(c.lgKey) == u"lg4") {
+            EXPECT_EQ(f.Get(u"username4"), u"zed");
+        }
         EXPECT_EQ(Mod_Game::getLGameid(c.account), c.read);
     }
     myinfo.account = u"";
