@@ -28,7 +28,7 @@ std::u16string WatchNum(int64_t v) { return tx::FromUtf8(std::to_string(v)); }
 int32_t Elapsed(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
 
 std::u16string EntryText(const LoadDownRecord& e) {
-    return WatchNum(myinfo.CurloadDown) + u" " + WatchNum(e.GameId) + u" " + e.GameName;
+    return WatchNum(myinfo.CurloadDown) + u" " + WatchNum(e.GameId) + u" " + e.ExeName;
 }
 
 void WatchStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, "Mod_Game", f); }
@@ -37,7 +37,7 @@ void WatchStep(const char* proc, const std::function<void()>& f) { platform::sys
 
 std::vector<std::string> LauncherArguments(int16_t entry) {
     const LoadDownRecord& e = myinfo.loadDownList.at(static_cast<size_t>(entry));
-    return {std::to_string(static_cast<uint64_t>(MainWindow)) + "-" + tx::ToUtf8(e.GameName) + "-" +
+    return {std::to_string(static_cast<uint64_t>(MainWindow)) + "-" + tx::ToUtf8(e.ExeName) + "-" +
             std::to_string(e.GameId)};
 }
 
