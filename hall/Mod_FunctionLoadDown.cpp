@@ -296,10 +296,17 @@ void ClearLauncherWindow(int32_t gameId) {
 
 bool StartLauncher(int16_t entry) {
     const LoadDownRecord* e = LdEntry(entry);
-    if (!e || !Mod_Room::IsPlainProgramName(e->ExeName)) return false;
+    return e && StartLauncherFor(e->ExeName, e->GameId);
+}
+
+bool StartLauncherFor(const std::u16string& exeName, int32_t gameId) {
+    // The program name reaches the launcher's argument, which is split at "-".
+    if (!Mod_Room::IsPlainProgramName(exeName)) return false;
+    const std::string argument = std::to_string(static_cast<int64_t>(Mod_Game::MainWindow)) + "-" +
+                                 ldtx::ToUtf8(exeName) + "-" + std::to_string(gameId);
     int pid = -1;
     LoadDownStep("StartLauncher", [&] {
-        pid = platform::sys::StartProcess(ldtx::ToUtf8(Mod_Game::LauncherPath), Mod_Game::LauncherArguments(entry), {},
+        pid = platform::sys::StartProcess(ldtx::ToUtf8(Mod_Game::LauncherPath), {argument}, {},
                                           platform::sys::ShowHint::Minimised);
     });
     if (pid >= 0) return true;

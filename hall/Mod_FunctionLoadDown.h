@@ -65,6 +65,8 @@ void ClearLauncherWindow(int32_t gameId);
 // Starts `launch` minimised for the entry with "<main window>-<program>-<game id>". A start that
 // fails shows "launch.exe丢失，启动游戏失败！" and returns false; the entry stays queued.
 bool StartLauncher(int16_t entry);
+// The same for a game room that is not queued (a tile of the hall): program name and game id.
+bool StartLauncherFor(const std::u16string& exeName, int32_t gameId);
 // The next queued download started (nothing while the hall is being left, or without the
 // launcher program); `trace` begins its trace line.
 void StartNextLoadDown(const std::u16string& trace);

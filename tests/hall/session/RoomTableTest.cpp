@@ -11,6 +11,7 @@
 #include "hall/Mod_RoomInfo.h"
 #include "hall/common/clsOperXML.h"
 #include "platform/text/TextCodec.h"
+#include "tests/TestPaths.h"
 
 namespace {
 
@@ -146,6 +147,27 @@ TEST_F(RoomTable, TheFileInItsDeclaredEncodingOrNothing) {
     Mod_Room::GetRoomInfo();
     EXPECT_EQ(Mod_Room::roominfo.size(), 1u);
     EXPECT_EQ(Mod_Room::TopRoomsNum, 0);
+}
+
+TEST_F(RoomTable, TheSampleInstallationListsItsCategoriesAndTheCardGame) {
+    Mod_Game::IniPath = FromUtf8(std::string(QX_INSTALL_DIR) + "/ini/");
+    Mod_Room::GetRoomInfo();
+    // Categories by `o`, the room entered at once last (equal `o` with the arena).
+    EXPECT_EQ(TopNames(), (std::vector<std::u16string>{u"\u91d1\u5e01\u573a", u"\u79ef\u5206\u573a",
+                                                       u"\u7ade\u6280\u573a", u"\u5feb\u901f\u5f00\u59cb"}));
+    const int16_t quick = Mod_Room::GetRoomIndexByRelationId(4);
+    ASSERT_GT(quick, 0);
+    EXPECT_EQ(Mod_Room::roominfo[quick].Roomid, 401);
+    const RoomRecord& first = Mod_Room::roominfo[Mod_Room::GetRoomIndexById(101)];
+    EXPECT_EQ(first.gameExeName, u"tolmar");
+    EXPECT_EQ(first.gid, 16777218);
+    EXPECT_EQ(first.parentName, u"\u91d1\u5e01\u573a");
+    // The room whose parent does not exist is listed nowhere.
+    const int16_t lost = Mod_Room::GetRoomIndexByRelationId(41);
+    ASSERT_GT(lost, 0);
+    EXPECT_TRUE(Mod_Room::roominfo[lost].parentName.empty());
+    for (const RoomRecord& r : Mod_Room::roominfo)
+        for (int16_t child : r.childList) EXPECT_NE(child, lost);
 }
 
 }  // namespace
