@@ -333,8 +333,10 @@ void loadDownQuery_ButtonClick(int16_t button) {
             LoadDownStep(proc, [&] {
                 const int64_t kind = ldtx::ValWhole(f[0]);
                 const int32_t gameId = ldtx::ValWhole32(f[1]);
-                QueueLoadDown(kind >= 0 && kind <= 255 ? static_cast<uint8_t>(kind) : 0, gameId, f[2],
-                              ldtx::ValWhole32(f[3]), f[4]);
+                // A game that cannot be queued (no usable id or program name) is not fetched.
+                if (QueueLoadDown(kind >= 0 && kind <= 255 ? static_cast<uint8_t>(kind) : 0, gameId, f[2],
+                                  ldtx::ValWhole32(f[3]), f[4]) == 0)
+                    return;
                 const ldwin::HWND launcher = LauncherWindowOf(gameId);
                 if (!launcher) return;
                 if (!(LauncherRuns() && myinfo.CurloadDown != 0)) {

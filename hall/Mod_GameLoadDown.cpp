@@ -1,6 +1,7 @@
 // The watchdog over the launcher that works on the current game download, and the last game
 // room an account entered, kept in userinfo.ini.
 #include "hall/EventServices.h"
+#include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_Game.h"
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_GameLog.h"
@@ -68,7 +69,7 @@ void CheckLoadDown() {
             const std::vector<std::string> args = LauncherArguments(next);
             LogDebug(u"88\u8bf7\u6c42\u542f\u52a8\uff1a" + LauncherPath + u" " + tx::FromUtf8(args[0]) + u" " +  // 88请求启动：
                      NowText());
-            platform::sys::StartProcess(launcher, args, {}, platform::sys::ShowHint::Minimised);
+            Mod_Function::StartLauncher(next);
             return;
         }
         if (Elapsed(now, myinfo.loadDownBeatTime) <= 15000) return;

@@ -396,6 +396,14 @@ TEST_F(LoadDown, FailedLauncherStartIsShownAndTheEntryWaits) {
     // A name that is not a plain program name is never queued.
     EXPECT_EQ(fn::QueueLoadDown(1, 5, u"x", 1, u"../x"), 0);
     EXPECT_EQ(fn::QueueLoadDown(1, 5, u"x", 1, u"a-b"), 0);
+    // Nor fetched when the user accepts its question.
+    SelectGame(77, u"../x");
+    Launcher(77);
+    Send(LM_UPDATE_OFFER, 77, 1);
+    ASSERT_TRUE(fn::LoadDownQuery().visible);
+    Services().loadDownQuery_ButtonClick(1);
+    EXPECT_EQ(fn::FindLoadDown(77), 0);
+    EXPECT_TRUE(Taken().empty());
 }
 
 TEST_F(LoadDown, FakeLauncherRunsAGameDownloadThroughTheClient) {
