@@ -142,7 +142,14 @@ TEST_F(HallReacts, TheWatchdogProbesASilentLauncherAndGivesAnUnansweredProbeUp) 
         launcherWindow_ = 0;
         Mod_Game::LauncherWindows.assign(1, Mod_Game::LauncherWindowRecord{});
         if (c.window) LauncherWindow(11);
-        myinfo.loadDownList = {{}, {1, u"fish", 11, 0}, {1, u"poker", 12, 0}};
+        auto entry = [](const char16_t* exe, int32_t gameId) {
+            LoadDownRecord r;
+            r.InUse = 1;
+            r.ExeName = exe;
+            r.GameId = gameId;
+            return r;
+        };
+        myinfo.loadDownList = {{}, entry(u"fish", 11), entry(u"poker", 12)};
         myinfo.CurloadDown = 1;
         myinfo.loadDownStartTime = ClockNow();
         myinfo.loadDownBeatTime = ClockNow();
