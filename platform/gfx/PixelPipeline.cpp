@@ -150,6 +150,7 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
     fastActive_ = false;
     fusedActive_ = false;
     if (fusedEligible_ && setup) BeginFused3d(*setup);
+    flatActive_ = !fusedActive_ && setup && BeginFlat(*setup);
     rowCheck_.valid = false;
     columns_.valid = false;
     if (fastEligible_ && setup && !setup->perspective) {
@@ -255,6 +256,7 @@ void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const Primitive
     if (fastActive_) ShadeSpanFast(y, x0, x1, setup);
     else if (fusedActive_)
         ShadeFused3d(y, x0, x1);
+    else if (flatActive_) ShadeSpanFlat(y, x0, x1, setup);
     else if (span3dEligible_) ShadeSpan3d(y, x0, x1, setup);
     else ShadeSpanGeneric(y, x0, x1, setup);
 }

@@ -106,6 +106,9 @@ private:
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeFused3d(int32_t y, int32_t x0, int32_t x1);
+    bool BeginFlat(const PrimitiveSetup& setup);
+    void ShadeSpanFlat(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void BlendFlatRun(int32_t y, int32_t x0, int32_t x1);
     bool Classify3d();
     void ClassifyFused3d();
     void BeginFused3d(const PrimitiveSetup& setup);
@@ -127,6 +130,8 @@ private:
     bool fusedEligible_ = false;  // states allow the fused road
     bool fusedActive_ = false;    // ... and so does the current primitive
     bool fused512_ = false;       // sixteen pixels at a time
+    bool flatActive_ = false;     // one colour at every pixel of the current primitive
+    uint32_t flatColor_ = 0;
     Span3dFused fused_;
     RowKernel rowKernel_;
     FilterRow filterRow_;
