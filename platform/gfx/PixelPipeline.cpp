@@ -395,10 +395,12 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
             ColumnCache& cc = columns_;
             const uint32_t rowBase = std::bit_cast<uint32_t>(ru);
             if (pu.dy == 0.0f && groups <= ColumnCache::kColumns) {
-                if (!(cc.valid && cc.cx == cx && cc.groups == groups && cc.rowBase == rowBase)) {
+                if (!(cc.valid && cc.cx == cx && cc.count == m && cc.rowBase == rowBase)) {
                     cc.ok = FixedRowU(setup.x0, ru, pu.dx, w, cx, groups, cc.cu);
+                    if (cc.ok) PlanConstantVColumns(view, smp, cc.cu, m, &cc.plan);
+                    else cc.plan.ok = false;
                     cc.cx = cx;
-                    cc.groups = groups;
+                    cc.count = m;
                     cc.rowBase = rowBase;
                     cc.valid = true;
                 }
@@ -410,7 +412,9 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
         }
         if (columnsOk) {
             const int32_t fv = ToFixedTexelLikeSpan(rv, h);
-            if (FilterRowConstantV(view, smp, columns, fv, m, texels)) {
+            const bool filtered = columns == cu ? FilterRowConstantV(view, smp, columns, fv, m, texels)
+                                                : FilterRowConstantV(view, smp, columns_.plan, columns, fv, m, texels);
+            if (filtered) {
                 emit(texels, cx, m);
                 continue;
             }

@@ -141,13 +141,15 @@ private:
         int32_t x0 = 0, x1 = 0, fu0 = 0;
     } rowCheck_;
     // The fixed texel columns of a span whose u does not change down the primitive (a scaled
-    // sprite): worked out for its first row, then reused for the others of the same columns.
+    // sprite), with the texel columns they read: worked out for its first row, then reused for
+    // the others of the same columns.
     struct ColumnCache {
         static constexpr int32_t kColumns = 128;
         bool valid = false, ok = false;
-        int32_t cx = 0, groups = 0;
+        int32_t cx = 0, count = 0;  // the run's first column and its pixels
         uint32_t rowBase = 0;  // the bits of u's row base it was made for
         alignas(32) int32_t cu[kColumns];
+        ConstantVColumns plan;  // the texel columns they read
     } columns_;
 };
 
