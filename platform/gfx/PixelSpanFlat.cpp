@@ -4,6 +4,8 @@
 // primitive, with the same arithmetic (the plane's constant through AttrToByte, the stages'
 // Mul255 products). The depth test takes each pixel's z as the per-pixel routine does; the
 // runs of pixels that pass are blended by the same row kernels.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +57,21 @@ void PixelPipeline::ShadeSpanFlat(int32_t y, int32_t x0, int32_t x1, const Primi
     }
     float* depthRow = cfg_.depth->depth() + size_t(y) * cfg_.depth->width();
     const float zRow = setup.RowBase(setup.z, y);
+    // z flat along the row (a screen-space quad or wipe): every pixel's z is the row's own
+    // (rowBase + 0 x d; a row base of -0 could turn +0 and is left to the loop below). When all
+    // the row's depths pass "less or equal", it is blended as one run.
+    if (setup.z.dx == 0.0f && !(zRow == 0.0f && std::signbit(zRow)) && m.depthFunc == CmpFunc::LessEqual) {
+        const __m128 z = _mm_set1_ps(zRow);
+        int32_t x = x0;
+        bool all = true;
+        for (; x + 4 <= x1 && all; x += 4) all = _mm_movemask_ps(_mm_cmple_ps(z, _mm_loadu_ps(depthRow + x))) == 0xF;
+        for (; x < x1 && all; ++x) all = zRow <= depthRow[x];
+        if (all) {
+            if (m.depthWrite) std::fill(depthRow + x0, depthRow + x1, zRow);
+            BlendFlatRun(y, x0, x1);
+            return;
+        }
+    }
     // The runs of pixels that pass, each blended as one.
     const auto runs = [&](auto passes) {
         int32_t runStart = x0;
@@ -89,15 +106,15 @@ void PixelPipeline::BlendFlatRun(int32_t y, int32_t x0, int32_t x1) {
     args.force = force;
     constexpr int32_t kRun = 64;
     alignas(32) uint32_t colour[kRun];
-    std::fill_n(colour, kRun, flatColor_);
+    std::fill_n(colour, std::min(kRun, (x1 - x0 + 7) & ~7), flatColor_);
     for (int32_t x = x0; x < x1; x += kRun) {
         const int32_t n = std::min(kRun, x1 - x);
         const int32_t done = rowKernel_(colour, row + x, n, args);
         if (done < n) {  // the last few pixels on a padded copy
-            alignas(32) uint32_t dst[kRun] = {};
-            const int32_t rest = n - done, padded = (rest + 7) & ~7;
+            alignas(32) uint32_t dst[8] = {};
+            const int32_t rest = n - done;
             std::copy_n(row + x + done, rest, dst);
-            rowKernel_(colour, dst, padded, args);
+            rowKernel_(colour, dst, 8, args);
             std::copy_n(dst, rest, row + x + done);
         }
     }
