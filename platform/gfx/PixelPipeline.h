@@ -108,7 +108,8 @@ private:
     void ShadeFused3d(int32_t y, int32_t x0, int32_t x1);
     bool BeginFlat(const PrimitiveSetup& setup);
     void ShadeSpanFlat(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
-    void BlendFlatRun(int32_t y, int32_t x0, int32_t x1);
+    void BlendFlatRun(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void GouraudColours(int32_t y, int32_t x, int32_t n, const PrimitiveSetup& setup, uint32_t* out) const;
     bool Classify3d();
     void ClassifyFused3d();
     void BeginFused3d(const PrimitiveSetup& setup);
@@ -130,7 +131,8 @@ private:
     bool fusedEligible_ = false;  // states allow the fused road
     bool fusedActive_ = false;    // ... and so does the current primitive
     bool fused512_ = false;       // sixteen pixels at a time
-    bool flatActive_ = false;     // one colour at every pixel of the current primitive
+    bool flatActive_ = false;     // the current primitive is untextured, without perspective
+    bool gouraud_ = false;        // ... and its colour changes over it (else flatColor_)
     uint32_t flatColor_ = 0;
     Span3dFused fused_;
     RowKernel rowKernel_;

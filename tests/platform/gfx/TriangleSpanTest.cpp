@@ -209,7 +209,8 @@ TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixe
 
 // A cooldown wipe: eight sectors of a square (larger than the target, so clipped on every side)
 // around its centre, each a triangle of one translucent colour, drawn one after the other, the
-// first partly swept; a sliver and a fractional one of other colours.
+// first partly swept; a sliver and a fractional one of other colours; a gradient band of two
+// triangles and a Gouraud triangle past the edge.
 const Tri kFlatSectors[] = {
     {"sector 0, partly swept",
      {{44, -2, 0, 1, 0x96000000u, 0, 0, 0, 0}, {66, -2, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
@@ -231,6 +232,12 @@ const Tri kFlatSectors[] = {
      {{1, 30.5f, 0, 1, 0xFFFF0000u, 0, 0, 0, 0}, {63, 30.1f, 0, 1, 0xFFFF0000u, 0, 0, 0, 0}, {2, 31.4f, 0, 1, 0xFFFF0000u, 0, 0, 0, 0}}},
     {"fractional corners, translucent cyan, sloping depth",
      {{10.3f, 3.7f, 0.3f, 1, 0x4000FFFFu, 0, 0, 0, 0}, {29.6f, 8.2f, 0.9f, 1, 0x4000FFFFu, 0, 0, 0, 0}, {14.5f, 40.9f, -0.1f, 1, 0x4000FFFFu, 0, 0, 0, 0}}},
+    {"gradient band, left half (1 of 2)",
+     {{3, 20, 0.1f, 1, 0x60FFFFFFu, 0, 0, 0, 0}, {33.5f, 20, 0.1f, 1, 0xE02060C0u, 0, 0, 0, 0}, {3, 38, 0.1f, 1, 0x60FFFFFFu, 0, 0, 0, 0}}},
+    {"gradient band, left half (2 of 2)",
+     {{33.5f, 20, 0.1f, 1, 0xE02060C0u, 0, 0, 0, 0}, {33.5f, 38, 0.1f, 1, 0xE02060C0u, 0, 0, 0, 0}, {3, 38, 0.1f, 1, 0x60FFFFFFu, 0, 0, 0, 0}}},
+    {"Gouraud past the right edge, overbright corners",
+     {{40, 2, 0.2f, 1, 0xFF000000u, 0, 0, 0, 0}, {90, 12, 0.9f, 1, 0x10FFFFFFu, 0, 0, 0, 0}, {50, 47, 0.4f, 1, 0xFFFF0000u, 0, 0, 0, 0}}},
     {"across the sloping ones, translucent green, depth 0.5",
      {{20, 10, 0.5f, 1, 0x8000FF00u, 0, 0, 0, 0}, {64, 6, 0.5f, 1, 0x8000FF00u, 0, 0, 0, 0}, {40, 44, 0.5f, 1, 0x8000FF00u, 0, 0, 0, 0}}},
 };
