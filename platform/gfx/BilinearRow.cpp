@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/BilinearQuad.h"
 
@@ -286,6 +287,33 @@ bool FixedRowU(float x0, float ru, float du, float width, int32_t x, int32_t cou
     return ok;
 }
 
+namespace {
+
+// The pixels of a constant-v run from its two texel rows (columns lo..lo + count - 1, as
+// addressed) and the v fraction `fy`.
+void FilterFromRows(const uint32_t* top, const uint32_t* bottom, int32_t count, int32_t fy, int32_t lo,
+                    const int32_t* fu, int32_t n, uint32_t* out) {
+    alignas(16) uint16_t pairs[8 * kConstantVColumns];
+    BlendRowPairs(top, bottom, count, fy, pairs);
+    int32_t k = HasAvx2() ? HorizontalEightsAvx2(pairs, lo, fu, n, out) : 0;
+    const auto one = [&](int32_t j) {
+        const int32_t uu = fu[j] - 128;
+        return HorizontalPair(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 8 * ((uu >> 8) - lo))),
+                              PixelWeights(uu & 255));
+    };
+    for (; k + 4 <= n; k += 4) {
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(one(k), one(k + 1)), _mm_packs_epi32(one(k + 2), one(k + 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), packed);
+    }
+    for (; k < n; ++k) {
+        const __m128i p = one(k);
+        out[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), p)));
+    }
+}
+
+}  // namespace
+
 bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const int32_t* fu, int32_t fv, int32_t n,
                         uint32_t* out) {
     if (n <= 0 || !view.texels || view.width < 2 || view.height < 2) return false;
@@ -323,23 +351,68 @@ bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const int3
             for (int32_t c = std::max(lo, width); c <= hi; ++c) take(c);
         }
     }
-    alignas(16) uint16_t pairs[8 * kConstantVColumns];
-    BlendRowPairs(top, bottom, hi - lo + 1, fy, pairs);
-    int32_t k = HasAvx2() ? HorizontalEightsAvx2(pairs, lo, fu, n, out) : 0;
-    const auto one = [&](int32_t j) {
-        const int32_t uu = fu[j] - 128;
-        return HorizontalPair(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 8 * ((uu >> 8) - lo))),
-                              PixelWeights(uu & 255));
-    };
-    for (; k + 4 <= n; k += 4) {
-        const __m128i packed =
-            _mm_packus_epi16(_mm_packs_epi32(one(k), one(k + 1)), _mm_packs_epi32(one(k + 2), one(k + 3)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), packed);
+    FilterFromRows(top, bottom, hi - lo + 1, fy, lo, fu, n, out);
+    return true;
+}
+
+void PlanConstantVColumns(const TexelView& view, const SamplerState& s, const int32_t* fu, int32_t n,
+                          ConstantVColumns* plan) {
+    plan->ok = false;
+    if (n <= 0 || !view.texels || view.width < 2 || view.height < 2) return;
+    const int32_t first = (fu[0] - 128) >> 8, last = (fu[n - 1] - 128) >> 8;
+    const int32_t lo = std::min(first, last), hi = std::max(first, last) + 1;
+    if (hi - lo + 1 > kConstantVColumns) return;
+    const int32_t width = int32_t(view.width);
+    plan->lo = lo;
+    plan->hi = hi;
+    plan->inLo = std::max(lo, 0);
+    plan->inHi = std::min(hi, width - 1);
+    plan->width = view.width;
+    plan->addressU = s.addressU;
+    for (int32_t c = lo; c <= hi; ++c)
+        plan->address[c - lo] = c >= 0 && c < width ? c : AddressTexel(c, view.width, s.addressU);
+    plan->ok = true;
+}
+
+bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const ConstantVColumns& plan,
+                        const int32_t* fu, int32_t fv, int32_t n, uint32_t* out) {
+    if (!plan.ok || n <= 0 || !view.texels || view.height < 2 || plan.width != view.width ||
+        plan.addressU != s.addressU)
+        return false;
+    const int32_t y0 = (fv - 128) >> 8, fy = (fv - 128) & 255;
+    const int32_t lo = plan.lo, hi = plan.hi, count = hi - lo + 1;
+    const int32_t height = int32_t(view.height);
+    const bool rowsInside = y0 >= 0 && y0 < height - 1;
+    if (rowsInside && lo == plan.inLo && hi == plan.inHi) {
+        const uint32_t* top = view.texels + size_t(y0) * view.pitch + lo;
+        FilterFromRows(top, top + view.pitch, count, fy, lo, fu, n, out);
+        return true;
     }
-    for (; k < n; ++k) {
-        const __m128i p = one(k);
-        out[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), p)));
+    // Rows or columns that leave the texture: both rows gathered as SampleFixed addresses them.
+    alignas(16) uint32_t addressed[2][kConstantVColumns];
+    const int32_t ay[2] = {rowsInside ? y0 : AddressTexel(y0, view.height, s.addressV),
+                           rowsInside ? y0 + 1 : AddressTexel(y0 + 1, view.height, s.addressV)};
+    const int32_t inFrom = plan.inLo - lo, inTo = plan.inHi - lo;  // the inside part, as entries
+    for (int r = 0; r < 2; ++r) {
+        uint32_t* row = addressed[r];
+        if (ay[r] < 0) {
+            std::fill_n(row, count, s.border);
+            continue;
+        }
+        const uint32_t* texels = view.texels + size_t(ay[r]) * view.pitch;
+        if (inFrom <= inTo) std::memcpy(row + inFrom, texels + plan.inLo, sizeof(uint32_t) * size_t(inTo - inFrom + 1));
+        const auto take = [&](int32_t k) {
+            const int32_t ax = plan.address[k];
+            row[k] = ax < 0 ? s.border : texels[ax];
+        };
+        if (inFrom > inTo) {
+            for (int32_t k = 0; k < count; ++k) take(k);
+            continue;
+        }
+        for (int32_t k = 0; k < inFrom; ++k) take(k);
+        for (int32_t k = inTo + 1; k < count; ++k) take(k);
     }
+    FilterFromRows(addressed[0], addressed[1], count, fy, lo, fu, n, out);
     return true;
 }
 

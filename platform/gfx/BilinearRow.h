@@ -34,6 +34,23 @@ constexpr int32_t kConstantVColumns = 256;
 bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const int32_t* fu, int32_t fv, int32_t n,
                         uint32_t* out);
 
+// The texel columns such a run reads, from its u alone: the same for every row of a scaled
+// sprite, so worked out once (with the addressing of the columns that leave the texture) and
+// used for each row by the form of FilterRowConstantV below. `ok` false: the run is not served
+// (the rows then go another way).
+struct ConstantVColumns {
+    bool ok = false;
+    int32_t lo = 0, hi = 0;      // the first and last column the taps reach
+    int32_t inLo = 0, inHi = 0;  // the part of them inside the texture (inLo > inHi: none)
+    uint32_t width = 0, addressU = 0;  // what the addressing below was worked out for
+    int32_t address[kConstantVColumns];  // column lo + k as addressed (-1: the border colour)
+};
+void PlanConstantVColumns(const TexelView& view, const SamplerState& s, const int32_t* fu, int32_t n,
+                          ConstantVColumns* plan);
+// FilterRowConstantV's pixels for a run whose u are those the plan was made from.
+bool FilterRowConstantV(const TexelView& view, const SamplerState& s, const ConstantVColumns& plan,
+                        const int32_t* fu, int32_t fv, int32_t n, uint32_t* out);
+
 // Fixed-point u (texel units x 256) of `count` pixels from column x: ((ru + du * (x - x0)) * width)
 // * 256 rounded to nearest, the arithmetic of the span routine. False (entries unspecified) when
 // some value leaves +-1e9 (or is not a number); then the caller converts one by one. `count` is a

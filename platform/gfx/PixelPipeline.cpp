@@ -150,6 +150,7 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
     fastActive_ = false;
     fusedActive_ = false;
     if (fusedEligible_ && setup) BeginFused3d(*setup);
+    flatActive_ = !fusedActive_ && setup && BeginFlat(*setup);
     rowCheck_.valid = false;
     columns_.valid = false;
     if (fastEligible_ && setup && !setup->perspective) {
@@ -255,6 +256,7 @@ void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const Primitive
     if (fastActive_) ShadeSpanFast(y, x0, x1, setup);
     else if (fusedActive_)
         ShadeFused3d(y, x0, x1);
+    else if (flatActive_) ShadeSpanFlat(y, x0, x1, setup);
     else if (span3dEligible_) ShadeSpan3d(y, x0, x1, setup);
     else ShadeSpanGeneric(y, x0, x1, setup);
 }
@@ -393,10 +395,12 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
             ColumnCache& cc = columns_;
             const uint32_t rowBase = std::bit_cast<uint32_t>(ru);
             if (pu.dy == 0.0f && groups <= ColumnCache::kColumns) {
-                if (!(cc.valid && cc.cx == cx && cc.groups == groups && cc.rowBase == rowBase)) {
+                if (!(cc.valid && cc.cx == cx && cc.count == m && cc.rowBase == rowBase)) {
                     cc.ok = FixedRowU(setup.x0, ru, pu.dx, w, cx, groups, cc.cu);
+                    if (cc.ok) PlanConstantVColumns(view, smp, cc.cu, m, &cc.plan);
+                    else cc.plan.ok = false;
                     cc.cx = cx;
-                    cc.groups = groups;
+                    cc.count = m;
                     cc.rowBase = rowBase;
                     cc.valid = true;
                 }
@@ -408,7 +412,9 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
         }
         if (columnsOk) {
             const int32_t fv = ToFixedTexelLikeSpan(rv, h);
-            if (FilterRowConstantV(view, smp, columns, fv, m, texels)) {
+            const bool filtered = columns == cu ? FilterRowConstantV(view, smp, columns, fv, m, texels)
+                                                : FilterRowConstantV(view, smp, columns_.plan, columns, fv, m, texels);
+            if (filtered) {
                 emit(texels, cx, m);
                 continue;
             }

@@ -106,6 +106,10 @@ private:
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeFused3d(int32_t y, int32_t x0, int32_t x1);
+    bool BeginFlat(const PrimitiveSetup& setup);
+    void ShadeSpanFlat(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void BlendFlatRun(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    void GouraudColours(int32_t y, int32_t x, int32_t n, const PrimitiveSetup& setup, uint32_t* out) const;
     bool Classify3d();
     void ClassifyFused3d();
     void BeginFused3d(const PrimitiveSetup& setup);
@@ -127,6 +131,9 @@ private:
     bool fusedEligible_ = false;  // states allow the fused road
     bool fusedActive_ = false;    // ... and so does the current primitive
     bool fused512_ = false;       // sixteen pixels at a time
+    bool flatActive_ = false;     // the current primitive is untextured, without perspective
+    bool gouraud_ = false;        // ... and its colour changes over it (else flatColor_)
+    uint32_t flatColor_ = 0;
     Span3dFused fused_;
     RowKernel rowKernel_;
     FilterRow filterRow_;
@@ -136,13 +143,15 @@ private:
         int32_t x0 = 0, x1 = 0, fu0 = 0;
     } rowCheck_;
     // The fixed texel columns of a span whose u does not change down the primitive (a scaled
-    // sprite): worked out for its first row, then reused for the others of the same columns.
+    // sprite), with the texel columns they read: worked out for its first row, then reused for
+    // the others of the same columns.
     struct ColumnCache {
         static constexpr int32_t kColumns = 128;
         bool valid = false, ok = false;
-        int32_t cx = 0, groups = 0;
+        int32_t cx = 0, count = 0;  // the run's first column and its pixels
         uint32_t rowBase = 0;  // the bits of u's row base it was made for
         alignas(32) int32_t cu[kColumns];
+        ConstantVColumns plan;  // the texel columns they read
     } columns_;
 };
 

@@ -100,15 +100,44 @@ TEST(FilteredSpanTest, ConstantVRowsMatchTheSampler) {
             for (int32_t j = 0; j < n; ++j)
                 ASSERT_EQ(out[j], SampleFixed(view, s, fu[j], fv))
                     << "address " << mode << " pixel " << j << " of " << n << " at " << fu[j] << "," << fv;
+            // The columns worked out once and used for rows all down the texture and past it.
+            ConstantVColumns plan;
+            PlanConstantVColumns(view, s, fu, n, &plan);
+            ASSERT_TRUE(plan.ok);
+            for (int32_t rowV : {fv, -300, -100, 128, 300, int32_t(h) * 256 - 100, int32_t(h) * 256 + 200}) {
+                ASSERT_TRUE(FilterRowConstantV(view, s, plan, fu, rowV, n, out));
+                for (int32_t j = 0; j < n; ++j)
+                    ASSERT_EQ(out[j], SampleFixed(view, s, fu[j], rowV)) << "planned, address " << mode << " pixel "
+                                                                         << j << " of " << n << " at " << fu[j]
+                                                                         << "," << rowV;
+            }
         }
     }
     EXPECT_GT(served, 1000);
+    // A plan serves only the view width and addressing it was made for.
+    {
+        alignas(32) int32_t fu[8] = {-300, -100, 100, 300, 500, 700, 900, 1100};
+        alignas(32) uint32_t out[8];
+        SamplerState s;
+        s.linear = true;
+        ConstantVColumns plan;
+        PlanConstantVColumns(view, s, fu, 8, &plan);
+        ASSERT_TRUE(plan.ok);
+        const TexelView narrower{texels.data(), w - 1, h, pitch};
+        EXPECT_FALSE(FilterRowConstantV(narrower, s, plan, fu, 384, 8, out));
+        s.addressU = TextureAddress::Mirror;
+        EXPECT_FALSE(FilterRowConstantV(view, s, plan, fu, 384, 8, out));
+    }
     // A run wider than the column blends hold is left to the caller.
     alignas(32) int32_t fu[8] = {0, 300 * 256, 0, 0, 0, 0, 0, 0};
     alignas(32) uint32_t out[8];
     SamplerState s;
     s.linear = true;
     EXPECT_FALSE(FilterRowConstantV(view, s, fu, 384, 2, out));
+    ConstantVColumns plan;
+    PlanConstantVColumns(view, s, fu, 2, &plan);
+    EXPECT_FALSE(plan.ok);
+    EXPECT_FALSE(FilterRowConstantV(view, s, plan, fu, 384, 2, out));
 }
 
 struct PictureQuad {
@@ -168,6 +197,10 @@ TEST(FilteredSpanTest, ScaledAndRotatedQuadsMatchTheGeneralPath) {
          {3.3f, 68.1f, 3.3f, 68.1f}, {1.7f, 1.7f, 51.2f, 51.2f}, -0.3f, -0.25f, 1.4f, 1.3f},
         {"shrunk 0.7", {10, 26.1f, 10, 26.1f}, {10, 10, 21.9f, 21.9f}, 0, 0, 1, 1},
         {"mirrored, magnified", {60.5f, 5.5f, 60.5f, 5.5f}, {50.5f, 50.5f, 2.5f, 2.5f}, 0.05f, 0.1f, 0.95f, 0.9f},
+        {"magnified 1.6, clipped right and bottom", {40, 80, 40, 80}, {30, 30, 60, 60}, 0, 0, 1, 1},
+        {"shrunk 0.9, clipped left and top", {-20, 30, -20, 30}, {-10, -10, 20, 20}, 0, 0, 1, 1},
+        {"one pixel wide, magnified down", {20.5f, 21.5f, 20.5f, 21.5f}, {3, 3, 40, 40}, 0.2f, 0, 0.3f, 1},
+        {"texels partly past the left edge only", {5, 45, 5, 45}, {8, 8, 30, 30}, -0.2f, 0.1f, 0.7f, 0.9f},
         Rotated("rotated 30 degrees", 35, 26, 40, 30, 0.5236f, 0, 0, 1, 1),
         Rotated("rotated -100 degrees, wrapped twice", 36, 27, 44, 36, -1.745f, -0.5f, -0.5f, 1.5f, 1.5f),
         Rotated("rotated 3 degrees, clipped", 30, 20, 90, 60, 0.0524f, -0.1f, -0.1f, 1.1f, 1.1f),

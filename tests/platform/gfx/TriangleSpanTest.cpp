@@ -106,6 +106,8 @@ struct Config {
     uint32_t tex0Size = 0;      // 0: 23 x 17; otherwise a square of this size
     bool tfactorAlpha = false;  // the first stage's alpha: texture x texture factor
     bool depthOff = false;
+    bool untextured = false;  // no texture on either stage
+    uint32_t destBlend = Blend::InvSrcAlpha;
 };
 
 std::vector<uint32_t> Render(const Config& c, bool fast, std::span<const Tri> triangles) {
@@ -126,10 +128,10 @@ std::vector<uint32_t> Render(const Config& c, bool fast, std::span<const Tri> tr
     dev->SetRenderState(RenderState::ZFunc, c.depthFunc);
     dev->SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
     dev->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
-    dev->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
+    dev->SetRenderState(RenderState::DestBlend, c.destBlend);
     const uint32_t filter = c.linear ? TextureFilter::Linear : TextureFilter::Point;
     for (uint32_t s = 0; s < 2; ++s) {
-        dev->SetTexture(s, s == 0 ? tex0.get() : tex1.get());
+        dev->SetTexture(s, c.untextured ? nullptr : s == 0 ? tex0.get() : tex1.get());
         dev->SetTextureStageState(s, TextureStageState::TexCoordIndex, s);
         dev->SetTextureStageState(s, TextureStageState::ColorOp, TextureOp::Modulate);
         dev->SetTextureStageState(s, TextureStageState::ColorArg1, TextureArg::Texture);
@@ -176,10 +178,10 @@ const Config kConfigs[] = {
 
 // Every state set, with the fused road sixteen pixels at a time (where the processor has
 // AVX-512), eight at a time, and not at all: the fast paths give the general path's pixels.
-void ExpectSamePixels(std::span<const Tri> triangles) {
+void ExpectSamePixels(std::span<const Tri> triangles, std::span<const Config> configs = kConfigs) {
     for (uint32_t limit : {512u, 256u, 128u}) {
         SetSpanVectorLimit(limit);
-        for (const Config& c : kConfigs) {
+        for (const Config& c : configs) {
             const auto fast = Render(c, true, triangles);
             const auto general = Render(c, false, triangles);
             size_t diffs = 0, first = 0;
@@ -187,14 +189,15 @@ void ExpectSamePixels(std::span<const Tri> triangles) {
                 if (fast[i] != general[i] && diffs++ == 0) first = i;
             EXPECT_EQ(diffs, 0u) << (c.twoStages ? "two stages" : "one stage") << (c.linear ? " linear" : " point")
                                  << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
-                                 << c.depthFunc << (c.depthOff ? " (off)" : "") << " vectors " << limit
+                                 << c.depthFunc << (c.depthOff ? " (off)" : "") << (c.untextured ? " untextured" : "")
+                                 << " dest blend " << c.destBlend << " vectors " << limit
                                  << ": first at " << first % kW << "," << first / kW << std::hex << " fast "
                                  << fast[first] << " general " << general[first];
         }
     }
     SetSpanVectorLimit(512);
     // The table covers something: the first configuration leaves most pixels changed.
-    const auto img = Render(kConfigs[0], true, triangles);
+    const auto img = Render(configs[0], true, triangles);
     size_t background = 0;
     for (uint32_t p : img) background += (p & 0xFFFFFF) == 0x102030u;
     EXPECT_LT(background, img.size() / 10);
@@ -203,6 +206,60 @@ void ExpectSamePixels(std::span<const Tri> triangles) {
 TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) { ExpectSamePixels(kTriangles); }
 
 TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixels(kConstantW); }
+
+// A cooldown wipe: eight sectors of a square (larger than the target, so clipped on every side)
+// around its centre, each a triangle of one translucent colour, drawn one after the other, the
+// first partly swept; a sliver and a fractional one of other colours; a gradient band of two
+// triangles and a Gouraud triangle past the edge.
+const Tri kFlatSectors[] = {
+    {"sector 0, partly swept",
+     {{44, -2, 0, 1, 0x96000000u, 0, 0, 0, 0}, {66, -2, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sector 1, sloping depth",
+     {{66, -2, 0.2f, 1, 0x96000000u, 0, 0, 0, 0}, {66, 24, 0.8f, 1, 0x96000000u, 0, 0, 0, 0}, {32, 24, 0.5f, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sector 2",
+     {{32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}, {66, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}, {66, 50, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sector 3",
+     {{32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}, {66, 50, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, 50, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sector 4",
+     {{32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, 50, 0, 1, 0x96000000u, 0, 0, 0, 0}, {-2, 50, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sector 5",
+     {{-2, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}, {-2, 50, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sector 6",
+     {{-2, -2, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}, {-2, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sector 7",
+     {{-2, -2, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, -2, 0, 1, 0x96000000u, 0, 0, 0, 0}, {32, 24, 0, 1, 0x96000000u, 0, 0, 0, 0}}},
+    {"sliver, opaque red",
+     {{1, 30.5f, 0, 1, 0xFFFF0000u, 0, 0, 0, 0}, {63, 30.1f, 0, 1, 0xFFFF0000u, 0, 0, 0, 0}, {2, 31.4f, 0, 1, 0xFFFF0000u, 0, 0, 0, 0}}},
+    {"fractional corners, translucent cyan, sloping depth",
+     {{10.3f, 3.7f, 0.3f, 1, 0x4000FFFFu, 0, 0, 0, 0}, {29.6f, 8.2f, 0.9f, 1, 0x4000FFFFu, 0, 0, 0, 0}, {14.5f, 40.9f, -0.1f, 1, 0x4000FFFFu, 0, 0, 0, 0}}},
+    {"gradient band, left half (1 of 2)",
+     {{3, 20, 0.1f, 1, 0x60FFFFFFu, 0, 0, 0, 0}, {33.5f, 20, 0.1f, 1, 0xE02060C0u, 0, 0, 0, 0}, {3, 38, 0.1f, 1, 0x60FFFFFFu, 0, 0, 0, 0}}},
+    {"gradient band, left half (2 of 2)",
+     {{33.5f, 20, 0.1f, 1, 0xE02060C0u, 0, 0, 0, 0}, {33.5f, 38, 0.1f, 1, 0xE02060C0u, 0, 0, 0, 0}, {3, 38, 0.1f, 1, 0x60FFFFFFu, 0, 0, 0, 0}}},
+    {"Gouraud past the right edge, overbright corners",
+     {{40, 2, 0.2f, 1, 0xFF000000u, 0, 0, 0, 0}, {90, 12, 0.9f, 1, 0x10FFFFFFu, 0, 0, 0, 0}, {50, 47, 0.4f, 1, 0xFFFF0000u, 0, 0, 0, 0}}},
+    {"across the sloping ones, translucent green, depth 0.5",
+     {{20, 10, 0.5f, 1, 0x8000FF00u, 0, 0, 0, 0}, {64, 6, 0.5f, 1, 0x8000FF00u, 0, 0, 0, 0}, {40, 44, 0.5f, 1, 0x8000FF00u, 0, 0, 0, 0}}},
+};
+
+// No texture bound: one or two stages over diffuse (and the texture factor), blended source
+// over, added, or stored, with the depth test off or on (with and without depth writes).
+const Config kUntextured[] = {
+    {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 0, false, true, true},
+    {false, true, false, false, TextureAddress::Clamp, CmpFunc::LessEqual, 0, false, true, true},
+    {true, false, true, false, TextureAddress::Wrap, CmpFunc::LessEqual, 0, false, true, true},
+    {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 0, true, true, true},
+    {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 0, false, true, true, Blend::One},
+    {false, true, true, true, TextureAddress::Clamp, CmpFunc::LessEqual, 0, false, false, true},
+    {false, true, false, true, TextureAddress::Clamp, CmpFunc::Less, 0, false, false, true},
+    {true, true, true, false, TextureAddress::Clamp, CmpFunc::Always, 0, true, false, true},
+    {false, true, true, true, TextureAddress::Clamp, CmpFunc::Greater, 0, false, false, true, Blend::One},
+};
+
+TEST(TriangleSpanTest, UntexturedTrianglesMatchTheGeneralPath) {
+    ExpectSamePixels(kFlatSectors, kUntextured);
+    ExpectSamePixels(kConstantW, kUntextured);
+}
 
 // The affine road is taken exactly when the three rhw are the same number, bit for bit.
 TEST(TriangleSpanTest, PerspectiveIsOffOnlyForBitEqualRhw) {
