@@ -2,6 +2,7 @@
 
 #include "hall/HallWindows.h"
 #include "hall/Mod_FunctionFrame.h"
+#include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/window/Messages.h"
@@ -24,7 +25,7 @@ EventServices LeastEventBodies() {
                     &s.Room_PictureMouseMove, &s.Room_PictureMouseClick})
         *h = none;
     s.getMyNum = [](int32_t) { return 0; };
-    s.ShowSoundSetting = [] {};
+    s.ShowSoundSetting = Mod_Function::ShowSoundSetting;
     s.ToggleFormSize = Mod_Function::ToggleFormSize;
     s.BianKuangTop_ButtonClick = Mod_Function::BianKuangTop_ButtonClick;
     s.IsBianKuangTopButton = Mod_Function::IsBianKuangTopButton;
@@ -37,7 +38,9 @@ EventServices LeastEventBodies() {
     };
     s.MainPointer = [] { return PointerCode(); };
     s.SetMainPointer = [](int16_t code) { PointerCode() = code; };
-    s.CloseUserSound = [](int32_t) {};
+    s.CloseUserSound = [](int32_t handle) {
+        if (const auto close = mod_QuillonEx::Exports().CloseUserSound) close(handle);
+    };
     s.GetNextLoaddownIndex = [] { return int16_t{0}; };
     s.PictureTextures = mod_QuillonEx::GetPictureTextures;
     s.OpenPage = [](std::string_view url) { platform::sys::OpenWebPage(url); };

@@ -93,7 +93,10 @@ void GetSetting() {
         if (!platform::sys::FileExists(platform::text::ToUtf8(file))) return;
         clsIniFile ini;
         ini.SetINIFileName(file);
-        SoundOn = platform::text::Val(ini.GetIniKey(u"\u97f3\u6548", u"state")) == 1 ? 1 : 0;  // 音效
+        // The number as stored: 1 on, 0 off; any other byte plays but does not toggle.
+        const int64_t state = platform::text::ValWhole(ini.GetIniKey(u"\u97f3\u6548", u"state"));  // 音效
+        if (state < 0 || state > 255) throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+        SoundOn = static_cast<uint8_t>(state);
     });
 }
 
