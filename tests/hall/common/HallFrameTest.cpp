@@ -231,6 +231,11 @@ TEST_F(HallFrame, TheToggleMovesTheWindowAndTheButtonsMinimiseAndToggle) {
     EXPECT_FALSE(frmMain::bSizeChanged);
     EXPECT_EQ(frmMain::LastWidth, 15360);
     EXPECT_EQ(frmMain::LastHeight, 10920);
+    // Button 1: the exit prompt.
+    eo::ExitQueryForm = Strip(352, 274, 320, 180);
+    mf::BianKuangTop_ButtonClick(1);
+    EXPECT_TRUE(Forms(eo::ExitQueryForm).DxForm().Visible());
+    EXPECT_EQ(Forms(eo::ExitQueryForm).DxForm().Tag(), u"ExitRoom");
     mf::BianKuangTop_ButtonClick(3);
     EXPECT_TRUE(win::IsIconic(main_));
     mf::BianKuangTop_ButtonClick(2);  // minimised: the mode switches, the window stays
