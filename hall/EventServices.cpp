@@ -1,7 +1,9 @@
 #include "hall/EventServices.h"
 
 #include "hall/HallWindows.h"
+#include "hall/Mod_FunctionFrame.h"
 #include "hall/Mod_FunctionLoadDown.h"
+#include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/window/Messages.h"
@@ -24,22 +26,10 @@ EventServices LeastEventBodies() {
                     &s.Room_PictureMouseMove, &s.Room_PictureMouseClick})
         *h = none;
     s.getMyNum = [](int32_t) { return 0; };
-    s.ShowSoundSetting = [] {};
-    s.ToggleFormSize = [] {};
-    // A visible button of the title bar under the point (edges included).
-    s.IsBianKuangTopButton = [](int32_t x, int32_t y) {
-        const int16_t form = Mod_EngineOper::BianKuangTopForm;
-        if (form <= 0 || form > Mod_Form::FormCount()) return false;
-        auto& buttons = Mod_Form::Forms(form).Buttons;
-        for (int32_t i = 1; i <= buttons.UBound(); ++i) {
-            if (!buttons.Holds(i)) continue;
-            auto& b = buttons(i);
-            if (b.Visible() != 0 && x >= b.Left() && x <= b.Left() + b.width() && y >= b.Top() &&
-                y <= b.Top() + b.height())
-                return true;
-        }
-        return false;
-    };
+    s.ShowSoundSetting = Mod_Function::ShowSoundSetting;
+    s.ToggleFormSize = Mod_Function::ToggleFormSize;
+    s.BianKuangTop_ButtonClick = Mod_Function::BianKuangTop_ButtonClick;
+    s.IsBianKuangTopButton = Mod_Function::IsBianKuangTopButton;
     // The system moves the main window with the mouse, as for a press on a caption.
     s.SystemDrag = [] {
         if (!Mod_Game::MainWindow) return;
@@ -49,7 +39,9 @@ EventServices LeastEventBodies() {
     };
     s.MainPointer = [] { return PointerCode(); };
     s.SetMainPointer = [](int16_t code) { PointerCode() = code; };
-    s.CloseUserSound = [](int32_t) {};
+    s.CloseUserSound = [](int32_t handle) {
+        if (const auto close = mod_QuillonEx::Exports().CloseUserSound) close(handle);
+    };
     s.GetNextLoaddownIndex = Mod_Function::GetNextLoaddownIndex;
     s.LoadDownShow_ButtonClick = Mod_Function::LoadDownShow_ButtonClick;
     s.PictureTextures = mod_QuillonEx::GetPictureTextures;

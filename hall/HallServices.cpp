@@ -7,6 +7,7 @@
 #include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_FunctionLobby.h"
+#include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomInfo.h"
 #include "hall/Mod_RoomMsg.h"
@@ -71,7 +72,9 @@ HallServices LeastBodies() {
     s.loadDownQuery_ButtonClick = Mod_Function::loadDownQuery_ButtonClick;
     s.OnLostDevice = [] {};
     s.OnResetDevice = [] {};
-    s.PlaySound = [](const std::u16string&, int32_t, int32_t, int16_t) {};
+    s.PlaySound = [](const std::u16string& name, int32_t, int32_t game, int16_t kind) {
+        Mod_Function::PlaySound(name, static_cast<int16_t>(game != 0 ? -1 : 0), kind);
+    };
     s.UpdateUserinfo = Mod_Function::UpdateUserinfo;
     s.getLGameid = Mod_Game::getLGameid;
     s.CheckLoadDown = Mod_Game::CheckLoadDown;

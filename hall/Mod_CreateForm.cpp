@@ -9,9 +9,16 @@ namespace Mod_CreateForm {
 
 namespace {
 
+// A frame strip: built hidden and fixed in place.
 void BuildStrip(const char* proc, const char16_t* element, int16_t& number) {
     platform::sys::Trap(proc, "Mod_CreateForm",
                         [&] { number = Mod_Form::CreateFormFromXml(element, Mod_Game::HallUiRoot, 0); });
+    platform::sys::Trap(proc, "Mod_CreateForm", [&] {
+        if (number <= 0) throw platform::sys::VbError(platform::sys::err::kSubscript, "Subscript out of range");
+        toolkit::UI_clsForm& strip = Mod_Form::Forms(number).DxForm();
+        strip.SetVisible(toolkit::kFalse);
+        strip.Setcanmove(toolkit::kFalse);
+    });
 }
 
 }  // namespace

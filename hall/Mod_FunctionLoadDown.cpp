@@ -5,6 +5,7 @@
 
 #include "hall/HallServices.h"
 #include "hall/HallWindows.h"
+#include "hall/Mod_CreateForm.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomInfo.h"
@@ -39,10 +40,10 @@ void LoadDownStep(const char* proc, const std::function<void()>& f) { platform::
 std::u16string LdNum(int64_t v) { return ldtx::FromUtf8(std::to_string(v)); }
 uint32_t LdNow() { return platform::sys::timeGetTime(); }
 
-LoadDownWindowHooks LeastWindowHooks() {
+LoadDownWindowHooks DefaultWindowHooks() {
     LoadDownWindowHooks h;
-    h.Create_loadDownQuery = [] {};
-    h.Create_LoadDownShow = [] {};
+    h.Create_loadDownQuery = Mod_CreateForm::Create_loadDownQuery;
+    h.Create_LoadDownShow = Mod_CreateForm::Create_LoadDownShow;
     h.PlaceForm = [](int16_t form) {
         if (form > 0) ldeo::SelectedControlKey = u"Form" + LdNum(form);
     };
@@ -52,7 +53,7 @@ LoadDownWindowHooks LeastWindowHooks() {
 struct LoadDownModuleState {
     LoadDownQueryState query;
     LoadDownShowState show;
-    LoadDownWindowHooks hooks = LeastWindowHooks();
+    LoadDownWindowHooks hooks = DefaultWindowHooks();
 };
 LoadDownModuleState& LdState() {
     static LoadDownModuleState s;

@@ -3,6 +3,7 @@
 // the mailbox page, the exit prompt and the selection keys.
 #include "hall/Mod_FunctionLobby.h"
 
+#include <array>
 #include <cctype>
 
 #include "hall/GameLink.h"
@@ -33,22 +34,6 @@ using platform::text::FromUtf8;
 void LobbyStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, kLobbyModule, f); }
 std::u16string LobbyNumber(int64_t v) { return FromUtf8(std::to_string(v)); }
 
-template <class Control>
-bool Under(Control& c, int32_t x, int32_t y) {
-    return x >= c.Left() && x <= c.Left() + c.width() && y >= c.Top() && y <= c.Top() + c.height();
-}
-
-// The first visible control of `array` under the point, 0 for none.
-template <class Array>
-int32_t HitIn(Array& array, int32_t x, int32_t y) {
-    for (int32_t i = 1; i <= array.UBound(); ++i) {
-        if (!array.Holds(i)) continue;
-        auto& c = array(i);
-        if (c.Visible() && Under(c, x, y)) return i;
-    }
-    return 0;
-}
-
 }  // namespace
 
 tk::UI_clsToolTip& SharedTooltip() {
@@ -59,9 +44,10 @@ tk::UI_clsToolTip& SharedTooltip() {
 void CreateqrTooltip() {
     tk::UI_clsToolTip& tip = SharedTooltip();
     LobbyStep("CreateqrTooltip", [&] {
+        tip.Create(nullptr, 0, 0, nullptr);
         tip.SetFillColor(0xFF000000u);
         tip.SetTransparency(200);
-        tip.SetUseFrame(tk::kTrue);
+        tip.SetFrameColor(0xC8E5BD26u);  // ARGB(200, 229, 189, 38)
         tip.SetFontName(u"\u96c5\u9ed1");  // 雅黑
         tip.SetfontSize(10);
         tip.Setwidth(255);
@@ -69,7 +55,36 @@ void CreateqrTooltip() {
     });
 }
 
-void CreateArmsCompareTips() {}
+std::array<tk::UI_clsToolTip, 3>& ArmsCompareTips() {
+    static std::array<tk::UI_clsToolTip, 3> tips;
+    return tips;
+}
+
+void CreateArmsCompareTips() {
+    for (size_t k = 1; k < ArmsCompareTips().size(); ++k)
+        LobbyStep("CreateArmsCompareTips", [k] {
+            tk::UI_clsToolTip& tip = ArmsCompareTips()[k];
+            tip.Create(nullptr, 0, 0, nullptr);
+            tip.SetFillColor(0xFF000000u);
+            tip.SetTransparency(200);
+            tip.SetFrameColor(0xC899CCFFu);  // ARGB(200, 153, 204, 255)
+            tip.SetfontSize(10);
+            tip.Setwidth(255);
+            tip.SetVisible(tk::kFalse);
+        });
+}
+
+bool JudgeInput(const std::u16string& text, int16_t mode) {
+    if (mode != 1) return true;
+    for (char16_t c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+int32_t LabelLinesOffset(int32_t lines) {
+    static constexpr int32_t kOffsets[] = {55, 45, 35, 43, 34, 32, 28};
+    return kOffsets[lines < 0 ? 0 : lines > 6 ? 6 : lines];
+}
 
 void GetSetting() {
     SoundOn = 1;
@@ -78,7 +93,10 @@ void GetSetting() {
         if (!platform::sys::FileExists(platform::text::ToUtf8(file))) return;
         clsIniFile ini;
         ini.SetINIFileName(file);
-        SoundOn = platform::text::Val(ini.GetIniKey(u"\u97f3\u6548", u"state")) == 1 ? 1 : 0;  // 音效
+        // The number as stored: 1 on, 0 off; any other byte plays but does not toggle.
+        const int64_t state = platform::text::ValWhole(ini.GetIniKey(u"\u97f3\u6548", u"state"));  // 音效
+        if (state < 0 || state > 255) throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+        SoundOn = static_cast<uint8_t>(state);
     });
 }
 
@@ -88,7 +106,9 @@ void LabelsFormat(int16_t window, int16_t label) {
     LobbyStep("LabelsFormat", [&] {
         Mod_Form::FormRecord& f = Mod_Form::Forms(window);
         if (f.Labels.UBound() < label) return;
-        f.Labels(label).SetLeft(static_cast<float>(f.DxForm().Left() + 26));
+        tk::UI_clsLabel& l = f.Labels(label);
+        l.SetLeft(static_cast<float>(f.DxForm().Left() + 26));
+        l.SetTop(static_cast<float>(f.DxForm().Top() + LabelLinesOffset(l.iLineNum())));
     });
 }
 
@@ -169,59 +189,5 @@ void ShowExitQuery(const std::u16string& flag) {
         prompt.DxForm().Setcanmove(tk::kFalse);
     });
 }
-
-std::u16string TheSelect(int32_t x, int32_t y) {
-    const std::vector<int16_t> order = Mod_Form::FormOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Mod_Form::FormRecord& f = Mod_Form::Forms(*it);
-        tk::UI_clsForm& form = f.DxForm();
-        if (!form.Visible() || !Under(form, x, y)) continue;
-        eo::PressForm = *it;
-        const std::u16string prefix = LobbyNumber(*it) + u"_";
-        struct Kind {
-            const char16_t* name;
-            int32_t hit;
-        };
-        const Kind kinds[] = {{u"ComboBox", HitIn(f.ComboBoxes, x, y)}, {u"Button", HitIn(f.Buttons, x, y)},
-                              {u"Picture", HitIn(f.Pictures, x, y)},    {u"Label", HitIn(f.Labels, x, y)},
-                              {u"ListBox", HitIn(f.ListBoxes, x, y)},   {u"Text", HitIn(f.TextBoxes, x, y)}};
-        for (const Kind& k : kinds)
-            if (k.hit > 0) return prefix + k.name + LobbyNumber(k.hit);
-        return u"Form" + LobbyNumber(*it);
-    }
-    return u"";
-}
-
-void GetFormIndex(const std::u16string& key, int16_t& window, int16_t& index, std::u16string& kind) {
-    // A number beyond 16 bits names no window or control: the key changes nothing.
-    auto number16 = [](const std::u16string& digits, int16_t& out) {
-        const double v = platform::text::Val(digits);
-        if (v > 32767) return false;
-        out = static_cast<int16_t>(v);
-        return true;
-    };
-    auto digitsFrom = [&](size_t at) {
-        size_t end = at;
-        while (end < key.size() && key[end] >= u'0' && key[end] <= u'9') ++end;
-        return end;
-    };
-    if (key.rfind(u"Form", 0) == 0) {
-        const size_t end = digitsFrom(4);
-        if (end > 4) number16(key.substr(4, end - 4), window);
-        return;
-    }
-    const size_t bar = key.find(u'_');
-    if (bar == std::u16string::npos || bar == 0 || digitsFrom(0) != bar) return;
-    size_t digit = bar + 1;
-    while (digit < key.size() && !(key[digit] >= u'0' && key[digit] <= u'9')) ++digit;
-    if (digit >= key.size() || digitsFrom(digit) != key.size()) return;
-    int16_t w = 0, i = 0;
-    if (!number16(key.substr(0, bar), w) || !number16(key.substr(digit), i)) return;
-    window = w;
-    index = i;
-    kind = key.substr(bar + 1, digit - bar - 1);
-}
-
-bool IsFormBottom(int16_t window) { return window == eo::RoomForm; }
 
 }  // namespace Mod_Function

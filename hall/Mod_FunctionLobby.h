@@ -1,11 +1,13 @@
 // The lobby helper procedures the hall's window set, its passes and its notice window call:
 // the shared tooltip, the sound switch, the notice label's layout, the mailbox page, the exit
-// prompt, and the selection keys of a press (TheSelect, GetFormIndex, IsFormBottom).
+// prompt (the selection keys of a press: Mod_FunctionSelect.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "hall/Mod_FunctionSelect.h"
 #include "toolkit/controls/UI_clsToolTip.h"
 
 namespace Mod_Function {
@@ -15,13 +17,18 @@ toolkit::UI_clsToolTip& SharedTooltip();
 // Creates and styles the shared tooltip (black, transparency 200, framed, "雅黑" 10, width 255,
 // hidden).
 void CreateqrTooltip();
-// The goods tooltips (hidden).
+// The goods-comparison tips: slots 1 and 2 created hidden (slot 0 stays empty).
+std::array<toolkit::UI_clsToolTip, 3>& ArmsCompareTips();
 void CreateArmsCompareTips();
+// With mode 1, true when every character of `text` is a digit 0-9; any other mode, true.
+bool JudgeInput(const std::u16string& text, int16_t mode);
+// The top offset of a message label over its window by its number of laid-out lines.
+int32_t LabelLinesOffset(int32_t lines);
 // 1 sound on, 0 off: "state" of section "音效" of ini/GameSetting.ini, 1 without the file.
 extern uint8_t SoundOn;
 void GetSetting();
-// Places label `label` of `window` 26 pixels right of the window's left edge, at a height
-// chosen by the number of lines of its text.
+// Places label `label` of `window` 26 pixels right of the window's left edge and
+// LabelLinesOffset(its lines) below the window's top.
 void LabelsFormat(int16_t window, int16_t label);
 // Fills the mailbox list window with page `page` of the messages.
 void UpdateMessageList(int32_t page);
@@ -31,14 +38,5 @@ void ExitQuery_ButtonClick(int16_t window, int16_t button);
 // Opens the hall's exit prompt for the exit kind `flag` (only "ExitRoom", and not while the
 // hall is being left); a prompt already shown stays as it is.
 void ShowExitQuery(const std::u16string& flag);
-
-// The key of what a press at (x, y) hits, from the topmost visible window down:
-// "<window>_<Kind><index>" for a control, "Form<window>" for a window's background, "" for
-// nothing; PressForm becomes the window hit.
-std::u16string TheSelect(int32_t x, int32_t y);
-// A "Form<n>" key gives window n (index and kind unchanged); "<n>_<Kind><i>" gives n, i and
-// Kind; any other key changes nothing.
-void GetFormIndex(const std::u16string& key, int16_t& window, int16_t& index, std::u16string& kind);
-bool IsFormBottom(int16_t window);
 
 }  // namespace Mod_Function

@@ -87,12 +87,14 @@ std::string BareName(const std::string& fileName) {
 }
 
 // The main window: the window the engine draws into, hidden until the hall is shown; its mouse,
-// keys, size and close request go to the hall's handlers.
+// keys, size and close request go to the hall's handlers. It has no system frame: the hall's
+// frame strips are its frame.
 win::HWND MakeMainWindow() {
     win::CreateParams p;
     p.title = u"";
     p.width = 1024;
     p.height = 728;
+    p.style.caption = false;
     p.proc = frmMain::MainWindowProc;
     const win::HWND h = win::CreateWindow(p);
     if (h) Mod_DEs::InstallSubWndProc(h);  // the launcher's messages

@@ -7,6 +7,7 @@
 #include "hall/HallWindows.h"
 #include "hall/Mod_CreateForm.h"
 #include "hall/Mod_FunctionLobby.h"
+#include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/common/Mod_Form.h"
@@ -139,6 +140,7 @@ bool CreateHallForms() {
     Services().ShowRoomList();
     Mod_Room::ClearFormInfo();
     Mod_Function::GetSetting();
+    Mod_Function::ShowSoundSetting();
     return true;
 }
 

@@ -1,7 +1,6 @@
 // The program's resources: pictures compiled into the platform client (the system windows'
 // GIF pictures, painted at build time by qx-gifpaint) and `SaveFileFromRes`, which puts one on
-// an image control or as a window's background by way of a temporary file, as the windows
-// load pictures from files.
+// an image control or as a window's background.
 #pragma once
 
 #include <cstddef>
@@ -28,15 +27,10 @@ std::span<const uint8_t> FindProgramResource(int id, std::string_view type);
 
 namespace Mod_Function {
 
-// Writes resource `id` of `type` to a temporary file in the program folder (named by the tick
-// count and a random number, ending ".gif"), loads it into `control` (an image control: its
-// picture; a window: its background, drawn from the top-left corner) and deletes the file.
-// Returns 1. A failing step is logged under "SaveFileFromRes" and "Mod_Function" and the next
-// one runs: an unknown resource leaves the control as it was.
+// Puts resource `id` of `type` on `control`, decoded in memory: an image control shows it as its
+// picture (named "res:<id>.<type>"), a window as its background, drawn from the top-left corner.
+// Returns 1. A failing step is logged under "SaveFileFromRes" and "Mod_Function" and the next one
+// runs: an unknown resource leaves the control as it was.
 int32_t SaveFileFromRes(int id, const std::u16string& type, platform::window::HWND control);
-
-// Where the temporary files go (default: the program folder of the start, else the running
-// program's folder); tests point it at a fixture folder.
-void SetResourceFileFolder(std::string folder);
 
 }  // namespace Mod_Function

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hall/EventServices.h"
 #include "hall/HallWindows.h"
 #include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_FunctionLobby.h"
@@ -9,6 +10,7 @@
 #include "hall/Mod_Room.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
+#include "hall/frmMainEdges.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Region.h"
@@ -24,13 +26,6 @@ namespace eo = Mod_EngineOper;
 namespace tk = toolkit;
 
 void MainStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, "frmMain", f); }
-
-// The hall notice window showing the registration notice takes no presses.
-bool RegistrationNoticeUp() {
-    if (eo::RoomMsgForm <= 0 || eo::RoomMsgForm > Mod_Form::FormCount()) return false;
-    tk::UI_clsForm& notice = Mod_Form::Forms(eo::RoomMsgForm).DxForm();
-    return notice.Visible() && notice.Tag() == u"\u6ce8\u518c";  // 注册
-}
 
 int32_t Scaled(float v, float scale) {
     return static_cast<int32_t>(std::nearbyint(v * (scale > 0 ? scale : 1.0f)));
@@ -86,7 +81,6 @@ void ButtonUp(int16_t button, win::WPARAM w, win::LPARAM l) {
 
 void Form_MouseDown(int16_t button, int16_t shift, float x, float y) {
     const char* proc = "Form_MouseDown";
-    if (RegistrationNoticeUp()) return;
     eo::MouseButton = button;
     eo::MouseShift = shift;
     eo::MouseX = Scaled(x, eo::MouseScaleX);
@@ -101,30 +95,49 @@ void Form_MouseDown(int16_t button, int16_t shift, float x, float y) {
     }
     eo::MouseIsDown = true;
     eo::PressForm = -1;
-    MainStep(proc, [] { eo::SelectedControlKey = Mod_Function::TheSelect(eo::MouseX, eo::MouseY); });
+    const auto px = static_cast<float>(eo::MouseX), py = static_cast<float>(eo::MouseY);
+    // An open menu under the pointer takes the press; anywhere else every menu closes.
+    std::u16string menu;
+    MainStep(proc, [&] { menu = Mod_Function::SelectMenu(px, py); });
+    if (!menu.empty()) {
+        eo::SelectedControlKey = menu;
+        return;
+    }
+    for (int32_t i = 1; i <= Mod_Form::Menus().UBound(); ++i)
+        MainStep(proc, [i] { Mod_Form::Menus()(i).SetVisible(tk::kFalse); });
+    MainStep(proc, [&] { eo::SelectedControlKey = Mod_Function::TheSelect(px, py); });
 }
 
-void Form_MouseMove(int16_t, int16_t, float x, float y) {
+void Form_MouseMove(int16_t, int16_t shift, float x, float y) {
     eo::MouseX = Scaled(x, eo::MouseScaleX);
     eo::MouseY = Scaled(y, eo::MouseScaleY);
+    eo::MouseShift = shift;
+    MainStep("Form_MouseMove", [] { EventHooks().SetMainPointer(0); });
     MainStep("Form_MouseMove", [] {
         if (eo::RoomForm <= 0 || eo::RoomForm > Mod_Form::FormCount()) return;
         Mod_Form::FormRecord& hall = Mod_Form::Forms(eo::RoomForm);
         if (hall.Pictures.UBound() >= 42 && hall.Pictures(42).Visible()) hall.Pictures(42).SetVisible(tk::kFalse);
     });
+    EdgeMouseMove(eo::MouseX, eo::MouseY);
 }
 
 void Form_MouseUp(int16_t button, int16_t shift, float x, float y) {
+    eo::MouseX = Scaled(x, eo::MouseScaleX);
+    eo::MouseY = Scaled(y, eo::MouseScaleY);
     eo::MouseButton = button;
     eo::MouseShift = shift;
     eo::MouseIsDown = false;
+    MainStep("Form_MouseUp", [] { EdgeMouseUp(); });
+    if (button != 1) return;
     std::u16string key;
     const int16_t pressed = eo::PressForm;
-    MainStep("Form_MouseUp", [&] { key = Mod_Function::TheSelect(Scaled(x, eo::MouseScaleX), Scaled(y, eo::MouseScaleY)); });
+    MainStep("Form_MouseUp", [&] {
+        key = Mod_Function::TheSelect(static_cast<float>(eo::MouseX), static_cast<float>(eo::MouseY));
+    });
     // Only the key is wanted here: the press stays where it began.
     eo::PressForm = pressed;
     if (key.empty()) {
-        eo::SceneMouseUp(static_cast<int32_t>(x), static_cast<int32_t>(y), button, shift);
+        eo::SceneMouseUp(eo::MouseX, eo::MouseY, button, shift);
     }
 }
 
@@ -149,7 +162,6 @@ void Form_Click() {
 }
 
 void Form_DblClick() {
-    if (RegistrationNoticeUp()) return;
     eo::MouseDblClicked = true;
     eo::PressForm = -1;
 }
@@ -178,10 +190,13 @@ void Form_Resize() {
         eo::WindowClientWidth = r.right - r.left;
         eo::WindowClientHeight = r.bottom - r.top;
         const auto& ql = mod_QuillonEx::Exports();
-        if (eo::WindowClientWidth <= 0 || eo::WindowClientHeight <= 0 || !ql.DeviceWidth || !ql.DeviceHeight) return;
-        eo::MouseScaleX = static_cast<float>(ql.DeviceWidth()) / static_cast<float>(eo::WindowClientWidth);
-        eo::MouseScaleY = static_cast<float>(ql.DeviceHeight()) / static_cast<float>(eo::WindowClientHeight);
+        // A zero client size leaves the scale as it was.
+        if (eo::WindowClientWidth > 0 && ql.DeviceWidth)
+            eo::MouseScaleX = static_cast<float>(ql.DeviceWidth()) / static_cast<float>(eo::WindowClientWidth);
+        if (eo::WindowClientHeight > 0 && ql.DeviceHeight)
+            eo::MouseScaleY = static_cast<float>(ql.DeviceHeight()) / static_cast<float>(eo::WindowClientHeight);
         if (win::IsZoomed(h)) return;
+        bSizeChanged = true;
         const win::Region shape =
             win::Region::RoundRect(0, 0, eo::WindowClientWidth, eo::WindowClientHeight, 25, 25);
         win::SetWindowRgn(h, &shape, true);

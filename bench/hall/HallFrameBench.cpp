@@ -1,7 +1,8 @@
 // The hall on the loaded engine with the sample installation: one hall frame (the engine's
 // frame with the lobby map, the UI frame over the hall's window set, the end of the frame) at
 // 1024 x 728, goal under 5 ms, with the process's peak resident memory in the hall (goal under
-// 150 MB); and the hall's window set built from the sample UI description, goal under 100 ms.
+// 150 MB); the hall's window set built from the sample UI description, goal under 100 ms; what a
+// press hits over the whole set, goal under 20 us; and one move of a frame edge drag, under 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <FreeImage.h>
@@ -16,11 +17,16 @@
 #include "hall/HallWindows.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_EngineOperUI.h"
+#include "hall/Mod_FunctionSelect.h"
 #include "hall/Mod_Game.h"
+#include "hall/frmMain.h"
+#include "hall/frmMainEdges.h"
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Window.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
 #include "tests/toolkit/support/EngineHost.h"
@@ -150,5 +156,51 @@ void BM_HallFrameAfterTileHover(benchmark::State& state) {
     Mod_Events::ResetEventState();
 }
 BENCHMARK(BM_HallFrameAfterTileHover)->Unit(benchmark::kMillisecond);
+
+// What a press hits, asked over the whole window set with every window shown and the point off
+// every window, so that every control of every window is tested (goal under 20 us).
+void BM_TheSelectOverTheHall(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    for (int16_t w : Mod_Form::FormOrder()) Mod_Form::Forms(w).DxForm().SetVisible(toolkit::kTrue);
+    Mod_Form::Forms(eo::RoomForm).DxForm().SetVisible(toolkit::kFalse);
+    for (auto _ : state) benchmark::DoNotOptimize(Mod_Function::TheSelect(1100.0f, 800.0f));
+    state.counters["windows"] = static_cast<double>(Mod_Form::FormOrder().size());
+}
+BENCHMARK(BM_TheSelectOverTheHall)->Unit(benchmark::kMicrosecond);
+
+// One pointer move of a corner drag (the right and bottom edges) of the main window at 1463 x
+// 1040: the window moved and sized, its resize event with the round region (goal under 1 ms).
+void BM_EdgeDragMotion(benchmark::State& state) {
+    namespace win = platform::window;
+    win::SelectBackend(win::BackendKind::Headless);
+    win::CreateParams p;
+    p.width = 1463;
+    p.height = 1040;
+    p.style.caption = false;
+    p.proc = frmMain::MainWindowProc;
+    const win::HWND main = win::CreateWindow(p);
+    win::MoveWindow(main, 0, 0, 1463, 1040);
+    Mod_Game::MainWindow = main;
+    eo::EngineRunning = true;
+    eo::WindowedMode = 1;
+    eo::MouseIsDown = true;
+    Mod_Events::ResizeRight = Mod_Events::ResizeBottom = true;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        win::SetCursorPos(1463 + (k & 1), 1040 + (k & 1));
+        frmMain::EdgeMouseMove(500, 500);
+    }
+    Mod_Events::ResetEventState();
+    eo::MouseIsDown = false;
+    eo::EngineRunning = false;
+    Mod_Game::MainWindow = 0;
+    win::DestroyWindow(main);
+}
+BENCHMARK(BM_EdgeDragMotion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -34,6 +34,11 @@ struct QuillonExportTable {
     double (*GetEngineTime)() = nullptr;
     uint32_t (*EndRender)() = nullptr;
     int32_t (*SetCameraTrack)(int32_t value, int32_t mode) = nullptr;
+    int32_t (*PlayBGMSound)(const char* path) = nullptr;
+    int32_t (*PlayUISound)(const char* path) = nullptr;
+    void (*SetVolume)(int32_t group, float volume) = nullptr;
+    int32_t (*CloseUserSound)(int32_t handle) = nullptr;
+    int32_t (*Card_PlayGameSound)(int32_t seat, const char* path, int32_t loop) = nullptr;
 };
 
 }  // namespace mod_QuillonEx

@@ -74,6 +74,11 @@ void BindLibrary(BindingState& s) {
     BindExport(library, t.GetEngineTime, "QL_GetEngineTime");
     BindExport(library, t.SetCameraTrack, "QL_SetCameraTrack");
     BindExport(library, t.EndRender, "QL_EndRender");
+    BindExport(library, t.PlayBGMSound, "QL_PlayBGMSound");
+    BindExport(library, t.PlayUISound, "QL_PlayUISound");
+    BindExport(library, t.SetVolume, "QL_SetVolume");
+    BindExport(library, t.CloseUserSound, "QL_CloseUserSound");
+    BindExport(library, t.Card_PlayGameSound, "QL_Card_PlayGameSound");
 }
 
 // The export, or error 453 (no such entry point) when the library lacks it.

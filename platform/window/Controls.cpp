@@ -304,7 +304,29 @@ bool SetImageFile(HWND image, std::string_view utf8Path) {
     auto s = FindControl(image, ControlKind::Image);
     if (!s) return false;
     s->control->imagePath = utf8Path;
+    s->control->imagePixels.clear();
+    s->control->imageWidth = s->control->imageHeight = 0;
     detail::Native().ApplyControl(*s);
+    return true;
+}
+
+bool SetImagePixels(HWND image, std::string_view name, int width, int height, const uint32_t* argb) {
+    auto s = FindControl(image, ControlKind::Image);
+    if (!s || width <= 0 || height <= 0 || !argb || name.empty()) return false;
+    ControlState& c = *s->control;
+    c.imagePath = name;
+    c.imagePixels.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+    c.imageWidth = width;
+    c.imageHeight = height;
+    detail::Native().ApplyControl(*s);
+    return true;
+}
+
+bool GetImagePixelsSize(HWND image, int* width, int* height) {
+    auto s = FindControl(image, ControlKind::Image);
+    if (!s || !width || !height) return false;
+    *width = s->control->imageWidth;
+    *height = s->control->imageHeight;
     return true;
 }
 

@@ -93,5 +93,10 @@ intptr_t ListItemData(HWND list, int index);
 // Images: a picture file (GIF, PNG, BMP, JPEG); an empty path removes the picture.
 bool SetImageFile(HWND image, std::string_view utf8Path);
 std::string GetImageFile(HWND image);
+// A picture from memory: width x height pixels 0xAARRGGBB, rows top-down; `name` stands in for
+// the file name (GetImageFile answers it).
+bool SetImagePixels(HWND image, std::string_view name, int width, int height, const uint32_t* argb);
+// The size of the picture shown (0 x 0 for none or one from a file).
+bool GetImagePixelsSize(HWND image, int* width, int* height);
 
 }  // namespace platform::window

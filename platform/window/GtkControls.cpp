@@ -123,6 +123,29 @@ void AddStyle(GtkControlData& d, GtkWidget* w) {
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// A picture given as 0xAARRGGBB pixels, copied into a pixbuf of the image widget.
+void SetImageFromPixels(GtkImage* image, const ControlState& c) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, c.imageWidth, c.imageHeight);
+    if (!pixbuf) {
+        gtk_image_clear(image);
+        return;
+    }
+    guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < c.imageHeight; ++y) {
+        guchar* out = rows + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < c.imageWidth; ++x) {
+            const uint32_t p = c.imagePixels[static_cast<size_t>(y) * c.imageWidth + x];
+            out[4 * x] = static_cast<guchar>(p >> 16);
+            out[4 * x + 1] = static_cast<guchar>(p >> 8);
+            out[4 * x + 2] = static_cast<guchar>(p);
+            out[4 * x + 3] = static_cast<guchar>(p >> 24);
+        }
+    }
+    gtk_image_set_from_pixbuf(image, pixbuf);
+    g_object_unref(pixbuf);
+}
+
 }  // namespace
 
 void CreateGtkControl(WindowState& w, GtkWindowData& parent) {
@@ -210,6 +233,7 @@ void ApplyGtkControl(WindowState& w) {
         // A picture is read once, when it is set: its file may be deleted right after.
         if (c.imagePath != d->shownImage) {
             if (c.imagePath.empty()) gtk_image_clear(GTK_IMAGE(d->inner));
+            else if (!c.imagePixels.empty()) SetImageFromPixels(GTK_IMAGE(d->inner), c);
             else gtk_image_set_from_file(GTK_IMAGE(d->inner), c.imagePath.c_str());
             d->shownImage = c.imagePath;
         }

@@ -49,6 +49,10 @@ struct ControlState {
     std::vector<std::pair<std::u16string, intptr_t>> items;  // list rows
     int selection = -1;       // list row
     std::string imagePath;
+    // A picture given as pixels (0xAARRGGBB, rows top-down) rather than a file; imagePath then
+    // holds its name.
+    std::vector<uint32_t> imagePixels;
+    int imageWidth = 0, imageHeight = 0;
     bool pressed = false;     // a left press began inside (for the click)
 };
 

@@ -76,8 +76,8 @@ TEST(HallSelectionKey, KeysAreReadIntoWindowIndexAndKind) {
     // Unchanged values start at 7, 8, "x".
     const Case cases[] = {{u"Form3", 3, 8, u"x"},          {u"2_Picture14", 2, 14, u"Picture"},
                           {u"11_Button1", 11, 1, u"Button"}, {u"Menu1", 7, 8, u"x"},
-                          {u"", 7, 8, u"x"},                 {u"12_Button", 7, 8, u"x"},
-                          {u"Form99999", 7, 8, u"x"},        {u"1_Label70000", 7, 8, u"x"}};
+                          {u"", 7, 8, u"x"},                 {u"12_Button", 12, 8, u"x"},
+                          {u"Form99999", 7, 8, u"x"},        {u"1_Label70000", 1, 8, u"Label"}};
     for (const Case& c : cases) {
         int16_t window = 7, index = 8;
         std::u16string kind = u"x";

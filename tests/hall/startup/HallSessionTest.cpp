@@ -8,6 +8,8 @@
 // forced-logout notice ending the program.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -300,6 +302,77 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
     const std::string ended = session_.Error();
     const int code = session_.Stop();
     EXPECT_TRUE(ended == "the demo ended with exit code 0" || code == 0) << ended << ", exit code " << code;
+}
+
+// The hall's own frame under real input: the bottom edge dragged up past the least size leaves
+// 728 pixels with the top in place, dragged down it grows and the release fits the width to the
+// 1024 : 728 shape; the corner over the right strip drags two edges; Alt+F4 opens the exit
+// prompt and leaves the window open; the title strip's button 3 minimises it.
+TEST_F(HallSession, TheFrameEdgesResizeAtTheShapeAndTheWindowButtonsAnswer) {
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    const std::vector<int> start = s.Numbers("mainrect"), bottom = s.Numbers("bottomstrip");
+    ASSERT_EQ(start.size(), 4u) << AllFields(s);
+    ASSERT_EQ(bottom.size(), 4u) << AllFields(s);
+    ASSERT_EQ(start[2], 1024);
+    ASSERT_EQ(start[3], 728);
+    // Press on the bottom strip, move by (dx, dy) in steps, release; the state once the window
+    // has settled at `done`.
+    auto drag = [&](int x, int y, int dx, int dy, const std::function<bool(const DemoState&)>& done) {
+        const std::vector<int> origin = s.Numbers("mainorigin");
+        MoveMain(s, x, y);
+        session_.Xdotool({"mousedown", "1"});
+        for (int i = 0; i < 3; ++i) session_.Sync();
+        for (int k = 1; k <= 4; ++k) {
+            session_.Xdotool({"mousemove", "--sync", std::to_string(origin[0] + x + dx * k / 4),
+                              std::to_string(origin[1] + y + dy * k / 4)});
+            session_.Sync();
+        }
+        session_.Xdotool({"mouseup", "1"});
+        return Until(done);
+    };
+    const int midX = bottom[0] + bottom[2] / 2, stripY = bottom[1] + bottom[3] / 2;
+    s = drag(midX, stripY, 0, -100, [](const DemoState& st) { return st["mouse"] != ""; });
+    for (int i = 0; i < 5; ++i) s = session_.Sync();
+    EXPECT_EQ(s.Numbers("mainrect"), start) << "the least height holds and the top stays";
+    // The bottom edge follows the pointer; the release fits the width to the new height.
+    const std::vector<int> origin = s.Numbers("mainorigin");
+    ASSERT_EQ(origin.size(), 2u);
+    const int tall = origin[1] + stripY + 100 - start[1], wide = static_cast<int>(std::nearbyint(tall * 1024.0 / 728.0));
+    s = drag(midX, stripY, 0, 100, [&](const DemoState& st) {
+        const std::vector<int> r = st.Numbers("mainrect");
+        return r.size() == 4 && r[3] == tall && r[2] == wide;
+    });
+    EXPECT_EQ(s.Numbers("mainrect"), (std::vector<int>{start[0], start[1], wide, tall}));
+    // The corner: the bottom strip over the right strip's columns drags both edges.
+    const std::vector<int> right = s.Numbers("rightstrip"), grown = s.Numbers("mainrect");
+    const std::vector<int> low = s.Numbers("bottomstrip");
+    ASSERT_EQ(right.size(), 4u);
+    ASSERT_EQ(low.size(), 4u);
+    s = drag(right[0] + right[2] / 2, low[1] + low[3] / 2, 60, 20, [&](const DemoState& st) {
+        const std::vector<int> r = st.Numbers("mainrect");
+        return r.size() == 4 && r[3] > grown[3] && r[2] > grown[2];
+    });
+    const std::vector<int> corner = s.Numbers("mainrect");
+    ASSERT_EQ(corner.size(), 4u);
+    EXPECT_EQ(corner[0], start[0]);
+    EXPECT_EQ(corner[1], start[1]);
+    EXPECT_NEAR(corner[2] * 728.0 / 1024.0, corner[3], 1.0) << "fitted to the shape on the release";
+
+    // Alt+F4: the exit prompt, the window stays.
+    ASSERT_EQ(s["exitprompt"], "0");
+    session_.Keys({"alt+F4"});
+    s = Until([](const DemoState& st) { return st["exitprompt"] == "1"; });
+    EXPECT_EQ(s["exitprompt"], "1");
+    EXPECT_EQ(s["hall"], "1");
+    // The title strip's button 3 minimises the window.
+    const std::vector<int> minAt = s.Numbers("minbuttonat");
+    ASSERT_EQ(minAt.size(), 2u);
+    s = ClickMain(s, minAt[0], minAt[1]);
+    s = Until([](const DemoState& st) { return st["minimised"] == "1"; });
+    EXPECT_EQ(s["minimised"], "1");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "hall/HallServices.h"
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/ProgramResources.h"
 #include "hall/RegistForm.h"
@@ -59,7 +60,7 @@ TEST(ProgramPictures, EveryResourceDecodesAtItsSize) {
     EXPECT_TRUE(FindProgramResource(999, "GIF").empty());
 }
 
-// The headless display, a temporary program folder for the pictures' files, the error traps
+// The headless display, a temporary program folder (no picture file may appear there), the error traps
 // recorded and the loop's flags back to their start.
 class LoginWindowHeadless : public ::testing::Test {
 protected:
@@ -69,7 +70,8 @@ protected:
         dir_ = fs::temp_directory_path() / ("qx_login_" + std::to_string(platform::sys::CurrentProcessId()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        Mod_Function::SetResourceFileFolder(dir_.string());
+        programFolder_ = Mod_Game::ProgramFolder;
+        Mod_Game::ProgramFolder = dir_.string();
         platform::sys::SetTrapSink([this](const std::string& proc, const std::string& module, int, const std::string&) {
             traps_.push_back(proc + "/" + module);
         });
@@ -81,7 +83,7 @@ protected:
         windows_.reset();
         SetLoginWindows(nullptr);
         platform::sys::SetTrapSink(nullptr);
-        Mod_Function::SetResourceFileFolder("");
+        Mod_Game::ProgramFolder = programFolder_;
         ResetServices();
         fs::remove_all(dir_);
     }
@@ -133,6 +135,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string programFolder_;
     std::vector<std::string> traps_;
     std::unique_ptr<SystemLoginWindows> windows_;
 };
@@ -147,9 +150,15 @@ TEST_F(LoginWindowHeadless, SaveFileFromResLoadsAPictureAndLeavesNoFile) {
     c.parent = window;
     const win::HWND image = win::CreateControl(c);
     EXPECT_EQ(Mod_Function::SaveFileFromRes(412, u"GIF", image), 1);
-    EXPECT_NE(win::GetImageFile(image), "");
-    EXPECT_EQ(fs::path(win::GetImageFile(image)).extension(), ".gif");
-    EXPECT_TRUE(fs::is_empty(dir_)) << "the temporary file is deleted";
+    EXPECT_EQ(win::GetImageFile(image), "res:412.GIF");
+    platform::gfx::Image tick;
+    const auto tickBytes = FindProgramResource(412, "GIF");
+    ASSERT_TRUE(platform::gfx::DecodeImage(tickBytes.data(), tickBytes.size(), tick));
+    int shownW = 0, shownH = 0;
+    ASSERT_TRUE(win::GetImagePixelsSize(image, &shownW, &shownH));
+    EXPECT_EQ(shownW, static_cast<int>(tick.width));
+    EXPECT_EQ(shownH, static_cast<int>(tick.height));
+    EXPECT_TRUE(fs::is_empty(dir_)) << "no file is written into the program folder";
     EXPECT_TRUE(traps_.empty());
 
     // A window's background: the picture from the top-left corner, cut to the client area.

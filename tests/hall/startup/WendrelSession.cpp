@@ -106,6 +106,19 @@ void HallInputFields(Add& add) {
         auto& a = Mod_Form::Forms(eo::RoomForm).Animations(13);
         add("soundicon", ClientPoint(a.Left() + a.width() / 2, a.Top() + a.height() / 2));
     }
+    // The frame: the bottom and right strips in client pixels, the main window's place and size
+    // on the screen, minimised or not, and the exit prompt.
+    const float fsx = eo::MouseScaleX > 0 ? eo::MouseScaleX : 1, fsy = eo::MouseScaleY > 0 ? eo::MouseScaleY : 1;
+    for (auto [name, w] : {std::pair{"bottomstrip", eo::BianKuangBottomForm}, std::pair{"rightstrip", eo::BianKuangRightForm}})
+        if (Built(w)) {
+            auto& f = Mod_Form::Forms(w).DxForm();
+            add(name, BoxText(f.Left() / fsx, f.Top() / fsy, f.width() / fsx, f.height() / fsy));
+        }
+    win::RECT outer{};
+    if (Mod_Game::MainWindow) win::GetWindowRect(Mod_Game::MainWindow, &outer);
+    add("mainrect", BoxText(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top));
+    add("minimised", Mod_Game::MainWindow && win::IsIconic(Mod_Game::MainWindow) ? "1" : "0");
+    add("exitprompt", Built(eo::ExitQueryForm) && Mod_Form::Forms(eo::ExitQueryForm).DxForm().Visible() ? "1" : "0");
     add("sound", std::to_string(Mod_Function::SoundOn));
     add("sizetoggles", std::to_string(g_sizeToggles));
     add("musicstarts", std::to_string(g_musicStarts));

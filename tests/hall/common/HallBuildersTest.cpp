@@ -1,0 +1,230 @@
+// The hall's windows built on demand and its frame strips, from the sample installation's UI
+// description on the loaded engine: what each builder fixes up (hidden, tags, states, moved
+// buttons, the notice louver, the rule text), three windows from the exit prompt's entry side
+// by side, a missing entry logged without touching the screen-level entry, and each built
+// window drawn once and compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hall/HallWindows.h"
+#include "hall/Mod_CreateForm.h"
+#include "hall/Mod_Game.h"
+#include "hall/common/Mod_Form.h"
+#include "hall/common/clsOperXML.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "platform/system/Clock.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Window.h"
+#include "tests/TestPaths.h"
+#include "tests/engine/support/HeadlessClientWindow.h"
+#include "tests/hall/common/TempFolder.h"
+#include "tests/toolkit/support/EngineHost.h"
+#include "tests/toolkit/support/GoldenImage.h"
+#include "toolkit/core/UI_SharedState.h"
+#include "toolkit/core/UI_clsInit.h"
+
+namespace {
+
+using namespace Mod_Form;
+namespace eo = Mod_EngineOper;
+namespace tk = toolkit;
+
+class HallBuilders : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        clock_ = new platform::sys::TestClock(5000);
+        mod_QuillonEx::ResetExports();
+        window_ = qxtest::HeadlessClientWindow(1024, 728, u"builders");
+        logDir_ = new std::filesystem::path(ProcessTempPath("qx_hall_builders_log"));
+        std::filesystem::create_directories(*logDir_);
+        ASSERT_TRUE(mod_QuillonEx::InitEngine(window_, 1024, 728, 1, platform::text::FromUtf8(logDir_->string())));
+        mod_QuillonEx::AddResourceFolder(platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/data/"));
+        mod_QuillonEx::EndInitialize();
+        init_ = new tk::UI_clsInit;
+        init_->InitDX(mod_QuillonEx::EngineDevice(), window_, std::string(QX_INSTALL_DIR) + "/fonts/msyh.ttf", u"", "");
+        ASSERT_TRUE(tk::test::LoadSampleSkin(*init_, QX_INSTALL_DIR, u"dating"));
+    }
+    static void TearDownTestSuite() {
+        InitFormTable();
+        init_->Unload();
+        delete init_;
+        tk::UI().Device = nullptr;
+        mod_QuillonEx::EndEngine();
+        mod_QuillonEx::ResetExports();
+        platform::window::DestroyWindow(window_);
+        std::filesystem::remove_all(*logDir_);
+        delete logDir_;
+        delete clock_;
+    }
+    void SetUp() override {
+        InitFormTable();
+        eo::ResetHallWindows();
+        clsOperXML xml;
+        Mod_Game::HallUiRoot =
+            xml.LoadXMLString(ReadBase64File(std::string(QX_INSTALL_DIR) + "/data/UI/dating.xml"));
+        ASSERT_TRUE(Mod_Game::HallUiRoot);
+        platform::sys::SetTrapSink([this](const std::string& proc, const std::string& module, int, const std::string&) {
+            traps_.push_back(proc + "/" + module);
+        });
+    }
+    void TearDown() override {
+        platform::sys::SetTrapSink(nullptr);
+        Mod_Game::HallUiRoot = {};
+        eo::ResetHallWindows();
+        InitFormTable();
+    }
+    // Window `w` shown and drawn alone; the frame compared with data/<name>.
+    static void ExpectDrawn(int16_t w, const std::string& name) {
+        FormRecord& f = Forms(w);
+        f.DxForm().SetVisible(tk::kTrue);
+        mod_QuillonEx::BeginFrame();
+        init_->BeginRender();
+        f.DxForm().Render();
+        for (int i = 1; i <= f.Pictures.UBound(); ++i) f.Pictures(i).Render();
+        for (int i = 1; i <= f.Labels.UBound(); ++i) f.Labels(i).Render();
+        for (int i = 1; i <= f.Buttons.UBound(); ++i) f.Buttons(i).Render();
+        for (int i = 1; i <= f.ProgressBars.UBound(); ++i) f.ProgressBars(i).Render();
+        for (int i = 1; i <= f.TextBoxes.UBound(); ++i) f.TextBoxes(i).Render();
+        for (int i = 1; i <= f.CmdFormats.UBound(); ++i) f.CmdFormats(i).Render();
+        FIBITMAP* shot = tk::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
+        init_->EndRender();
+        f.DxForm().SetVisible(tk::kFalse);
+        const std::string golden = std::string(QX_TEST_DATA_DIR) + "/" + name;
+        if (tk::test::UpdatingGolden()) {
+            EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
+        } else {
+            EXPECT_EQ(tk::test::CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
+        }
+        FreeImage_Unload(shot);
+    }
+
+    inline static platform::sys::TestClock* clock_ = nullptr;
+    inline static platform::window::HWND window_ = 0;
+    inline static std::filesystem::path* logDir_ = nullptr;
+    inline static tk::UI_clsInit* init_ = nullptr;
+    std::vector<std::string> traps_;
+};
+
+TEST_F(HallBuilders, TheReclaimWindowIsBuiltHiddenOnItsFirstPageWithItsNoticePanel) {
+    Mod_CreateForm::Create_RoomReclaim();
+    const int16_t w = eo::RoomReclaimForm;
+    ASSERT_GT(w, 0);
+    FormRecord& f = Forms(w);
+    EXPECT_FALSE(f.DxForm().Visible());
+    EXPECT_EQ(f.DxForm().Tag(), u"1");
+    EXPECT_EQ(f.Buttons(3).State() & 8, 8);
+    ASSERT_EQ(f.Louvers.UBound(), 1);
+    tk::UI_clsLouver& notice = f.Louvers(1);
+    EXPECT_FALSE(notice.Visible());
+    EXPECT_EQ(notice.Left(), f.DxForm().Left() + 219);
+    EXPECT_EQ(notice.Top(), f.DxForm().Top() + 200);
+    EXPECT_EQ(notice.width(), 280);
+    EXPECT_EQ(notice.height(), 20);
+    EXPECT_EQ(f.Pictures.UBound(), 12);
+    EXPECT_EQ(f.TextBoxes.UBound(), 6);
+    EXPECT_TRUE(traps_.empty());
+    ExpectDrawn(w, "built_reclaim.png");
+}
+
+TEST_F(HallBuilders, TheTwoQuestionsAreWindowsOfTheirOwnWithTheirButtonsMoved) {
+    const int16_t prompt = CreateFormFromXml(u"\u5927\u5385\u9000\u51fa\u63d0\u793a", Mod_Game::HallUiRoot, 0);
+    ASSERT_GT(prompt, 0);
+    const float b1 = Forms(prompt).Buttons(1).Left(), b2 = Forms(prompt).Buttons(2).Left();
+    Mod_CreateForm::Create_loadDownQuery();
+    Mod_CreateForm::Create_LastGameQuery();
+    const int16_t offer = eo::loadDownQueryForm, last = eo::LastGameQueryForm;
+    ASSERT_GT(offer, 0);
+    ASSERT_GT(last, 0);
+    EXPECT_NE(offer, prompt);
+    EXPECT_NE(last, offer);
+    struct Case {
+        int16_t w;
+        const char16_t *yes, *no;
+    };
+    for (const Case& c : {Case{offer, u"\u4e0b \u8f7d", u"\u53d6 \u6d88"}, Case{last, u"\u662f", u"\u5426"}}) {
+        FormRecord& f = Forms(c.w);
+        EXPECT_FALSE(f.DxForm().Visible());
+        EXPECT_EQ(f.Buttons(1).Left(), b1 + 26);
+        EXPECT_EQ(f.Buttons(2).Left(), b2 - 26);
+        EXPECT_EQ(f.Buttons(3).Left(), b2 - 26);
+        EXPECT_FALSE(f.Buttons(2).Visible());
+        EXPECT_FALSE(f.Buttons(2).Enabled());
+        EXPECT_EQ(f.Buttons(1).caption(), c.yes);
+        EXPECT_EQ(f.Buttons(3).caption(), c.no);
+        EXPECT_EQ(f.Labels(2).caption(), u"");
+    }
+    // The exit prompt itself keeps its entry's buttons.
+    EXPECT_EQ(Forms(prompt).Buttons(1).Left(), b1);
+    EXPECT_EQ(Forms(last).Labels(2).Left(), static_cast<float>(Forms(last).DxForm().Left() + 16));
+    EXPECT_EQ(Forms(last).Labels(2).width(), 260);
+    EXPECT_EQ(Forms(last).DxForm().Tag(), u"");
+    EXPECT_TRUE(traps_.empty());
+    ExpectDrawn(offer, "built_download_question.png");
+    ExpectDrawn(last, "built_lastgame_question.png");
+}
+
+TEST_F(HallBuilders, TheDownloadListAndTheRoseDonation) {
+    Mod_CreateForm::Create_LoadDownShow();
+    const int16_t list = eo::LoadDownShowForm;
+    ASSERT_GT(list, 0);
+    EXPECT_FALSE(Forms(list).DxForm().Visible());
+    EXPECT_FALSE(Forms(list).Buttons(2).Visible());
+    EXPECT_FALSE(Forms(list).Buttons(2).Enabled());
+    EXPECT_EQ(Forms(list).Labels(2).caption(), u"");
+    EXPECT_EQ(Forms(list).ProgressBars.UBound(), 1);
+
+    Mod_CreateForm::create_RoseContribute();
+    const int16_t rose = eo::RoseContributeForm;
+    ASSERT_GT(rose, 0);
+    FormRecord& f = Forms(rose);
+    EXPECT_FALSE(f.DxForm().Visible());
+    EXPECT_TRUE(f.DxForm().canmove());
+    for (int32_t i = 1; i <= f.Pictures.UBound(); ++i) {
+        EXPECT_TRUE(f.Pictures(i).Visible());
+        EXPECT_FALSE(f.Pictures(i).canmove());
+    }
+    EXPECT_TRUE(f.Buttons(4).Enabled());
+    EXPECT_EQ(f.TextBoxes(1).text(), u"0");
+    ASSERT_EQ(f.CmdFormats.UBound(), 1);
+    EXPECT_GT(f.CmdFormats(1).GetTextHeight(), 20);  // the three rule lines
+    EXPECT_TRUE(f.CmdFormats(1).Visible());
+    EXPECT_EQ(f.CmdFormats(1).Cmd_String(), Mod_CreateForm::kRoseRules);
+    EXPECT_TRUE(traps_.empty());
+    ExpectDrawn(list, "built_download_list.png");
+    ExpectDrawn(rose, "built_rose.png");
+}
+
+TEST_F(HallBuilders, FrameStripsAreBuiltHiddenAndFixedAndAMissingEntryIsLogged) {
+    Mod_CreateForm::create_BianKuangTop();
+    ASSERT_GT(eo::BianKuangTopForm, 0);
+    EXPECT_FALSE(Forms(eo::BianKuangTopForm).DxForm().Visible());
+    EXPECT_FALSE(Forms(eo::BianKuangTopForm).DxForm().canmove());
+    EXPECT_EQ(Forms(eo::BianKuangTopForm).Buttons.UBound(), 3);
+
+    // Without the reclaim entry: no window, each step logged, entry 0 left as it was.
+    clsOperXML xml;
+    std::string text = platform::text::ToUtf8(ReadBase64File(std::string(QX_INSTALL_DIR) + "/data/UI/dating.xml"));
+    for (const std::string tag : {"<\xe5\x9b\x9e\xe6\x94\xb6 ", "</\xe5\x9b\x9e\xe6\x94\xb6>"}) {  // 回收
+        const size_t at = text.find(tag);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + (tag[1] == '/' ? 2 : 1), "x");
+    }
+    Mod_Game::HallUiRoot = xml.LoadXMLString(platform::text::FromUtf8(text));
+    Forms(0).DxForm().SetVisible(tk::kTrue);
+    const int16_t count = FormCount();
+    Mod_CreateForm::Create_RoomReclaim();
+    EXPECT_EQ(eo::RoomReclaimForm, 0);
+    EXPECT_EQ(FormCount(), count);
+    EXPECT_TRUE(Forms(0).DxForm().Visible());
+    EXPECT_EQ(Forms(0).Louvers.UBound(), 0);
+    ASSERT_FALSE(traps_.empty());
+    for (const std::string& t : traps_) EXPECT_EQ(t, "Create_RoomReclaim/Mod_CreateForm");
+}
+
+}  // namespace
