@@ -18,7 +18,7 @@ namespace {
 // The score pictures' places from the window's left edge.
 constexpr int32_t kCallPictureOffsets[3] = {28, 158, 288};
 
-Mod_Form::FormRecord* CallWindow() {
+Mod_Form::FormRecord* CallScoreWindow() {
     const int16_t form = Mod_CreateForm::FormNames.Call;
     return form > 0 && form <= Mod_Form::FormCount() ? &Mod_Form::Forms(form) : nullptr;
 }
@@ -26,7 +26,7 @@ Mod_Form::FormRecord* CallWindow() {
 }  // namespace
 
 void ShowCall() {
-    Mod_Form::FormRecord* f = CallWindow();
+    Mod_Form::FormRecord* f = CallScoreWindow();
     if (!f) return;
     const TableInfo& t = TableRecords::MyTableInfo;
     if (t.CallScoreNow <= 2) {
@@ -53,7 +53,7 @@ void UpdateCallProgressBars() {
     const uint32_t since = platform::sys::timeGetTime() - static_cast<uint32_t>(t.CallStartTime);
     const int64_t left = int64_t{t.CallTimeTotal} - since;
     t.CallTimeLeft = left <= 0 ? 0 : static_cast<int32_t>(left);
-    Mod_Form::FormRecord* f = CallWindow();
+    Mod_Form::FormRecord* f = CallScoreWindow();
     if (f && f->ProgressBars.Holds(1)) f->ProgressBars(1).SetValue(t.CallTimeLeft);
 }
 

@@ -50,7 +50,7 @@ bool DealStep(const char* proc, const std::function<void()>& statement) {
 }
 
 // Field `i` as a number of the given width; nothing (logged) when it is missing or does not fit.
-std::optional<uint8_t> ByteField(const char* proc, const Fields& msg, size_t i) {
+std::optional<uint8_t> DealByte(const char* proc, const Fields& msg, size_t i) {
     std::optional<uint8_t> v;
     DealStep(proc, [&] {
         const int16_t n = text::CInt(DealField(msg, i));
@@ -60,20 +60,14 @@ std::optional<uint8_t> ByteField(const char* proc, const Fields& msg, size_t i) 
     return v;
 }
 
-std::optional<int16_t> IntegerField(const char* proc, const Fields& msg, size_t i) {
-    std::optional<int16_t> v;
-    DealStep(proc, [&] { v = text::CInt(DealField(msg, i)); });
-    return v;
-}
-
-std::optional<int32_t> LongField(const char* proc, const Fields& msg, size_t i) {
+std::optional<int32_t> DealLong(const char* proc, const Fields& msg, size_t i) {
     std::optional<int32_t> v;
     DealStep(proc, [&] { v = text::CLng(DealField(msg, i)); });
     return v;
 }
 
 // A card list byte: a suit or value beyond a byte fails its statement and leaves the byte 0.
-void PutByte(const char* proc, std::vector<uint8_t>& list, size_t at, int64_t value) {
+void DealPutByte(const char* proc, std::vector<uint8_t>& list, size_t at, int64_t value) {
     DealStep(proc, [&] {
         if (value < 0 || value > 255) throw VbError(platform::sys::err::kOverflow, "Overflow");
         list.at(at) = static_cast<uint8_t>(value);
@@ -81,7 +75,7 @@ void PutByte(const char* proc, std::vector<uint8_t>& list, size_t at, int64_t va
 }
 
 // A card list of `count` (suit, value) pairs: byte 0 the count, then the pairs, all zero.
-std::vector<uint8_t> CardByteList(int count) {
+std::vector<uint8_t> DealByteList(int count) {
     std::vector<uint8_t> list(static_cast<size_t>(2 * count + 1), 0);
     list[0] = static_cast<uint8_t>(count);
     return list;
@@ -92,23 +86,23 @@ Mod_Form::FormRecord* DealForm(int16_t form) {
     return form > 0 && form <= Mod_Form::FormCount() ? &Mod_Form::Forms(form) : nullptr;
 }
 
-int16_t SeatPanel(int32_t seat) {
+int16_t DealSeatPanel(int32_t seat) {
     const auto& n = Mod_CreateForm::FormNames;
     return seat == 0 ? n.SelfInfo : seat == 1 ? n.RightPlayerInfo : seat == 2 ? n.LeftPlayerInfo : 0;
 }
 
-void SetGameInfoLabel(int32_t index, const std::u16string& caption) {
+void DealInfoLabel(int32_t index, const std::u16string& caption) {
     if (auto* f = DealForm(Mod_CreateForm::FormNames.GameInfo))
         if (f->Labels.Holds(index)) f->Labels(index).Setcaption(caption);
 }
 
-void HideCallPanel() {
+void DealHideCallPanel() {
     if (auto* f = DealForm(Mod_CreateForm::FormNames.Call)) f->DxForm().SetVisible(toolkit::kFalse);
 }
 
 // The reminder to buy cigarettes: when the own goods list is empty, or its first cigarette entry
 // holds 3 or fewer; a list without cigarettes raises none.
-void SmokeReminder() {
+void DealSmokeReminder() {
     const auto& props = Mod_Function::PropList;
     const int32_t count = Mod_Function::PropCount;
     bool due = count <= 0;
@@ -124,7 +118,7 @@ void SmokeReminder() {
 }
 
 // The cigarette controls of the function bar for a new round.
-void ResetSmokeControls() {
+void DealSmokeControls() {
     auto* f = DealForm(Mod_CreateForm::FormNames.Main);
     if (!f) return;
     if (f->Buttons.Holds(9)) {
@@ -138,25 +132,25 @@ void ResetSmokeControls() {
 }
 
 // Lays a seat's list on the desk; for the own seat the desk's object ids come back in the list.
-void LayOnDesk(const char* proc, int32_t seat, std::vector<uint8_t>& list) {
+void DealLayOnDesk(const char* proc, int32_t seat, std::vector<uint8_t>& list) {
     DealStep(proc, [&] {
         GameExports::Need(GameExports::Exports().Card_SetDeskSeatCard, "QL_Card_SetDeskSeatCard")(seat, list.data());
     });
 }
 
-void ReadBackDeskIds(PlayerInfo& own, const std::vector<uint8_t>& list) {
+void DealReadBackIds(PlayerInfo& own, const std::vector<uint8_t>& list) {
     for (int i = 0; i < own.CardCount && i < kMaxHandCards && static_cast<size_t>(2 + 2 * i) < list.size(); ++i)
         own.Cards[static_cast<size_t>(i)].CardId = list[static_cast<size_t>(1 + 2 * i)] + list[static_cast<size_t>(2 + 2 * i)] * 256;
 }
 
-void WriteHand(const char* proc, const PlayerInfo& p, std::vector<uint8_t>& list) {
+void DealWriteHand(const char* proc, const PlayerInfo& p, std::vector<uint8_t>& list) {
     for (int i = 0; i < p.CardCount && i < kMaxHandCards; ++i) {
-        PutByte(proc, list, static_cast<size_t>(1 + 2 * i), p.Cards[static_cast<size_t>(i)].Color);
-        PutByte(proc, list, static_cast<size_t>(2 + 2 * i), p.Cards[static_cast<size_t>(i)].Value);
+        DealPutByte(proc, list, static_cast<size_t>(1 + 2 * i), p.Cards[static_cast<size_t>(i)].Color);
+        DealPutByte(proc, list, static_cast<size_t>(2 + 2 * i), p.Cards[static_cast<size_t>(i)].Value);
     }
 }
 
-int32_t CardCode(const CardInfo& c) { return int32_t{c.Value} * 256 + c.Color; }
+int32_t DealCardCode(const CardInfo& c) { return int32_t{c.Value} * 256 + c.Color; }
 
 }  // namespace
 
@@ -175,9 +169,9 @@ void SendCard(const Fields& msg) {
     Mod_Game::IsRocket = false;
     Mod_Game::HoldTurnTip = false;
     Mod_Game::IsInGame = true;
-    DealStep(proc, ResetSmokeControls);
+    DealStep(proc, DealSmokeControls);
 
-    const auto seatRead = ByteField(proc, msg, 0);
+    const auto seatRead = DealByte(proc, msg, 0);
     if (!seatRead || *seatRead > 2) return;
     const int32_t seat = *seatRead;
     PlayerInfo& p = t.Players[static_cast<size_t>(seat)];
@@ -192,23 +186,23 @@ void SendCard(const Fields& msg) {
     });
     p.CardCount = n;
     p.Cards = CardList{};
-    std::vector<uint8_t> list = CardByteList(n);
+    std::vector<uint8_t> list = DealByteList(n);
     if (TableRecords::DealtSeatCount < INT16_MAX) ++TableRecords::DealtSeatCount;
 
     if (seat == 0) {
         for (int i = 0; i < n; ++i) {
             CardInfo& c = p.Cards[static_cast<size_t>(i)];
-            if (const auto v = LongField(proc, msg, static_cast<size_t>(2 + 2 * i))) c.Color = *v;
-            if (const auto v = ByteField(proc, msg, static_cast<size_t>(3 + 2 * i))) c.Value = *v;
+            if (const auto v = DealLong(proc, msg, static_cast<size_t>(2 + 2 * i))) c.Color = *v;
+            if (const auto v = DealByte(proc, msg, static_cast<size_t>(3 + 2 * i))) c.Value = *v;
             c.DealMark = 3;
         }
         Mod_GameSDK::SortCards(p.Cards, n, 0);
-        WriteHand(proc, p, list);
-        DealStep(proc, SmokeReminder);
+        DealWriteHand(proc, p, list);
+        DealStep(proc, DealSmokeReminder);
     }
-    LayOnDesk(proc, seat, list);
+    DealLayOnDesk(proc, seat, list);
     if (seat == 0) {
-        ReadBackDeskIds(p, list);
+        DealReadBackIds(p, list);
         DealStep(proc, Mod_Function::PrintMycard);
     }
 
@@ -223,8 +217,8 @@ void CallTip(const Fields& msg) {
     const auto& names = Mod_CreateForm::FormNames;
     if (names.SelfInfo <= 0) return;
     TableInfo& t = TableRecords::MyTableInfo;
-    if (const auto v = ByteField(proc, msg, 0)) t.CallSeat = *v;
-    if (const auto v = ByteField(proc, msg, 1)) t.CallScoreNow = *v;
+    if (const auto v = DealByte(proc, msg, 0)) t.CallSeat = *v;
+    if (const auto v = DealByte(proc, msg, 1)) t.CallScoreNow = *v;
     t.CallStartTime = static_cast<int32_t>(platform::sys::timeGetTime());
     DealStep(proc, [&] {
         const int64_t ms = int64_t{text::CLng(DealField(msg, 3))} * 1000;
@@ -243,25 +237,25 @@ void CallTip(const Fields& msg) {
         DealStep(proc, Mod_Function::ShowCall);
         DealStep(proc, [] { Mod_Function::CloseStepTimer(0); });
     } else {
-        HideCallPanel();
+        DealHideCallPanel();
         const int32_t seat = t.CallSeat;
         DealStep(proc, [seat] { Mod_Function::ShowStepTimer(seat, 1); });
     }
 
     if (t.CallSeat > 2) return;
     for (int32_t seat = 0; seat < kSeatCount; ++seat)
-        if (auto* f = DealForm(SeatPanel(seat)); f && f->Animations.Holds(1))
+        if (auto* f = DealForm(DealSeatPanel(seat)); f && f->Animations.Holds(1))
             f->Animations(1).SetVisible(seat == t.CallSeat ? toolkit::kTrue : toolkit::kFalse);
 }
 
 void CallMsg(const Fields& msg) {
     if (Probe) Probe("CallMsg", msg);
     constexpr char proc[] = "CallMsg";
-    const auto seatRead = ByteField(proc, msg, 0);
+    const auto seatRead = DealByte(proc, msg, 0);
     if (!seatRead || *seatRead > 2) return;
     const int32_t seat = *seatRead;
-    const auto call = ByteField(proc, msg, 1);
-    if (seat == 0) HideCallPanel();
+    const auto call = DealByte(proc, msg, 1);
+    if (seat == 0) DealHideCallPanel();
     DealStep(proc, [seat] { Mod_Function::CloseStepTimer(seat); });
 
     // 一分, 二分, 三分, 不叫; any other call shows an empty bubble.
@@ -289,11 +283,11 @@ void Landowner(const Fields& msg) {
     t.CallStartTime = 0;
     t.CallTimeLeft = 0;
 
-    const auto landlordRead = ByteField(proc, msg, 0);
-    const auto shown = ByteField(proc, msg, 1);
-    const auto taskKind = ByteField(proc, msg, 2);
-    const auto factor = ByteField(proc, msg, 3);
-    const auto countRead = ByteField(proc, msg, 4);
+    const auto landlordRead = DealByte(proc, msg, 0);
+    const auto shown = DealByte(proc, msg, 1);
+    const auto taskKind = DealByte(proc, msg, 2);
+    const auto factor = DealByte(proc, msg, 3);
+    const auto countRead = DealByte(proc, msg, 4);
     t.TableState = TableStateLandlordKnown;
 
     for (int32_t seat = 0; seat < kSeatCount; ++seat) {
@@ -311,31 +305,31 @@ void Landowner(const Fields& msg) {
         if (n > 0) {
             if (taskKind) t.BottomTaskKind = *taskKind;
             if (factor) t.BottomMultiple = *factor;
-            DealStep(proc, [] { SetGameInfoLabel(9, text::CStr(Mod_Function::countMultiple(true))); });
+            DealStep(proc, [] { DealInfoLabel(9, text::CStr(Mod_Function::countMultiple(true))); });
 
             std::vector<CardInfo> bottom(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) {
-                if (const auto v = LongField(proc, msg, static_cast<size_t>(5 + 2 * i))) bottom[static_cast<size_t>(i)].Color = *v;
-                if (const auto v = ByteField(proc, msg, static_cast<size_t>(6 + 2 * i))) bottom[static_cast<size_t>(i)].Value = *v;
+                if (const auto v = DealLong(proc, msg, static_cast<size_t>(5 + 2 * i))) bottom[static_cast<size_t>(i)].Color = *v;
+                if (const auto v = DealByte(proc, msg, static_cast<size_t>(6 + 2 * i))) bottom[static_cast<size_t>(i)].Value = *v;
             }
             // The landlord's whole new hand; never more than a hand holds.
             const int held = lord.CardCount < 0 ? 0 : lord.CardCount > kMaxHandCards ? kMaxHandCards : lord.CardCount;
             const int added = n < kMaxHandCards - held ? n : kMaxHandCards - held;
             if (added < n)
                 DealStep(proc, [] { throw VbError(platform::sys::err::kSubscript, "bottom cards beyond a hand of 20 left out"); });
-            std::vector<uint8_t> hand = CardByteList(held + added);
+            std::vector<uint8_t> hand = DealByteList(held + added);
 
             RoundRecord::RecordBottom = {};
             RoundRecord::RecordBottom.Count = static_cast<uint8_t>(n);
             for (int i = 0; i < n && i < 3; ++i)
-                RoundRecord::RecordBottom.Cards[static_cast<size_t>(i)] = CardCode(bottom[static_cast<size_t>(i)]);
+                RoundRecord::RecordBottom.Cards[static_cast<size_t>(i)] = DealCardCode(bottom[static_cast<size_t>(i)]);
 
             Mod_GameSDK::SortByValue(bottom, n, 0);
             DealStep(proc, [&] { Mod_Function::ShowLittleCard(landlord, bottom, static_cast<uint8_t>(n)); });
-            std::vector<uint8_t> faceUp = CardByteList(n);
+            std::vector<uint8_t> faceUp = DealByteList(n);
             for (int i = 0; i < n; ++i) {
-                PutByte(proc, faceUp, static_cast<size_t>(1 + 2 * i), bottom[static_cast<size_t>(i)].Color);
-                PutByte(proc, faceUp, static_cast<size_t>(2 + 2 * i), bottom[static_cast<size_t>(i)].Value);
+                DealPutByte(proc, faceUp, static_cast<size_t>(1 + 2 * i), bottom[static_cast<size_t>(i)].Color);
+                DealPutByte(proc, faceUp, static_cast<size_t>(2 + 2 * i), bottom[static_cast<size_t>(i)].Value);
             }
             DealStep(proc, [&] {
                 GameExports::Need(GameExports::Exports().Card_ShowFinalCard, "QL_Card_ShowFinalCard")(faceUp.data());
@@ -352,14 +346,14 @@ void Landowner(const Fields& msg) {
                 }
                 lord.CardCount = static_cast<int16_t>(held + added);
                 Mod_GameSDK::SortCards(lord.Cards, lord.CardCount, 0);
-                WriteHand(proc, lord, hand);
+                DealWriteHand(proc, lord, hand);
             } else {
                 lord.CardCount = static_cast<int16_t>(held + added);
             }
-            LayOnDesk(proc, landlord, hand);
+            DealLayOnDesk(proc, landlord, hand);
             DealStep(proc, Mod_Function::ResetMyCard);
             if (landlord == 0) {
-                ReadBackDeskIds(lord, hand);
+                DealReadBackIds(lord, hand);
                 DealStep(proc, Mod_Function::PrintMycard);
             }
 
@@ -369,9 +363,9 @@ void Landowner(const Fields& msg) {
             own.Count = me.CardCount;
             own.Seat = 0;
             for (int i = 0; i < me.CardCount && i < kMaxHandCards; ++i)
-                own.Cards[static_cast<size_t>(i)] = CardCode(me.Cards[static_cast<size_t>(i)]);
+                own.Cards[static_cast<size_t>(i)] = DealCardCode(me.Cards[static_cast<size_t>(i)]);
         }
-        if (shown) SetGameInfoLabel(5, text::CStr(int64_t{*shown}));
+        if (shown) DealInfoLabel(5, text::CStr(int64_t{*shown}));
     }
 
     for (int32_t seat = 0; seat < kSeatCount; ++seat) DealStep(proc, [seat] { Mod_Function::ShowPlayerInfo(seat); });

@@ -621,3 +621,4 @@ TEST(DealOnEngine, DealThenLandlordHandWithTheDesksIds) {
 }
 
 }  // namespace
+
