@@ -23,6 +23,7 @@
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
@@ -615,6 +616,16 @@ TEST(DealOnEngine, DealThenLandlordHandWithTheDesksIds) {
         EXPECT_EQ(now.size(), 20u);
         EXPECT_EQ(now.count(0), 0u);
         for (int32_t id : dealt) EXPECT_EQ(now.count(id), 0u) << id;
+        // The sample bottom-card window and the card faces its small pictures load.
+        const int16_t bottom = client.Build(u"\u5e95\u724c");
+        ASSERT_GT(bottom, 0);
+        EXPECT_EQ(Mod_Form::Forms(bottom).Pictures.UBound(), 5);
+        EXPECT_EQ(Mod_Form::Forms(bottom).Labels.UBound(), 1);
+        for (const auto& [suit, value] : std::vector<std::pair<int, int>>{{1, 4}, {4, 14}, {8, 15}, {16, 17}, {2, 9}}) {
+            const auto faces = mod_QuillonEx::GetPictureTextures(7, TableRecords::GetCardPicResid(suit, static_cast<int16_t>(value)));
+            ASSERT_FALSE(faces.Width.empty()) << suit << "/" << value;
+            EXPECT_EQ(faces.Width[0], 72) << suit << "/" << value;
+        }
     }
     GameExports::ResetExports();
     qxclient::ResetClient();
