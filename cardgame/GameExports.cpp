@@ -32,6 +32,9 @@ Table BindGameExports() {
     BindOne(library, t.Card_GetGameStatus, "QL_Card_GetGameStatus");
     BindOne(library, t.Card_DeleteGameSound, "QL_Card_DeleteGameSound");
     BindOne(library, t.ClearFinalCard, "QL_ClearFinalCard");
+    BindOne(library, t.Card_SetDeskSeatCard, "QL_Card_SetDeskSeatCard");
+    BindOne(library, t.Card_BeginDealCard, "QL_Card_BeginDealCard");
+    BindOne(library, t.Card_ShowFinalCard, "QL_Card_ShowFinalCard");
     return t;
 }
 

@@ -24,6 +24,11 @@ struct Table {
     int32_t (*Card_GetGameStatus)() = nullptr;  // the desk's deal status: 2 preparing, 3 dealing
     void (*Card_DeleteGameSound)(int32_t number) = nullptr;
     void (*ClearFinalCard)() = nullptr;  // takes the face-up bottom cards off the desk
+    // A seat's hand from a card list (byte 0 the count, then suit and value per card; the desk
+    // writes each face-up card's object id back over its pair), the deal, the bottom cards.
+    void (*Card_SetDeskSeatCard)(int32_t seat, uint8_t* cardByteList) = nullptr;
+    void (*Card_BeginDealCard)(int32_t perSeat, int32_t deck, int32_t durationMs) = nullptr;
+    void (*Card_ShowFinalCard)(uint8_t* cardByteList) = nullptr;
 };
 
 // The table in use: bound from libQuillonEx.so on first use unless one was installed.

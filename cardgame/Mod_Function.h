@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cardgame/rules/CardInfo.h"
+
 namespace Mod_Function {
 
 // The local-link socket bound to the first free port of 9000 to 9009 on 127.0.0.1; 0 when
@@ -122,6 +124,25 @@ void UpdateMainSort();
 void UpdatePrizePoll();
 void UpdateSortition();
 void UpdateSmokePrize();
+
+// ---- the deal and the bidding ----------------------------------------------------------------
+// The call-score window "叫分" for the own call: pictures 1-3 offer the scores above the highest
+// call so far, button 1 passes, bar 1 counts the call time down (UpdateCallProgressBars, above).
+void ShowCall();
+// A click on picture `pindex` (1-3: that score) or button `bindex` (1: pass) sends the call;
+// the window stays until the server answers.
+void Call_PictureClick(int16_t pindex);
+void Call_ButtonClick(int16_t bindex);
+// The bottom cards, small in "底牌", with the round's bottom-card task.
+void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count);
+// Every raised own card put down; the own hand written to the trace log.
+void ResetMyCard();
+void PrintMycard();
+// The text in the seat's speech bubble (state 1 in the round).
+void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state);
+// The round multiple: 2 to the power of doubles, bombs and rockets, times the bottom-card
+// factor and the table's multiple where they are above 1.
+double countMultiple(bool flag);
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -2,6 +2,7 @@
 // each reports its call through CallProbe (name and arguments) so that the session can
 // be followed; the seat alarm also arms its sound. The seat panels, the round, the history, the
 // message area and the extras replace them with the real ones.
+#include <cmath>
 #include <initializer_list>
 
 #include "cardgame/Mod_Function.h"
@@ -47,11 +48,30 @@ void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind,
 void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
 void ShowLittlePai() { TableProcCalled("ShowLittlePai", {}); }
+
+void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count) {
+    if (!CallProbe) return;
+    std::vector<std::u16string> f = {platform::text::CStr(int64_t{seat}), platform::text::CStr(int64_t{count})};
+    for (const CardInfo& c : cards) f.push_back(platform::text::CStr(int64_t{c.Value} * 256 + c.Color));
+    CallProbe("ShowLittleCard", f);
+}
+
+void ResetMyCard() { TableProcCalled("ResetMyCard", {}); }
+void PrintMycard() { TableProcCalled("PrintMycard", {}); }
+void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state) { TableProcCalled("ShowBubble", {seat, state}, &text); }
+
+double countMultiple(bool flag) {
+    TableProcCalled("countMultiple", {flag ? -1 : 0});
+    const TableInfo& t = TableRecords::MyTableInfo;
+    double m = std::ldexp(1.0, int{t.DoubleCount} + int{t.BombCount} + int{t.RocketCount});
+    if (t.BottomMultiple > 1) m *= t.BottomMultiple;
+    if (t.TableMultiple > 1) m *= t.TableMultiple;
+    return m;
+}
 void ShowResultByindex(int32_t index) { TableProcCalled("ShowResultByindex", {index}); }
 void CloseGameForm() { TableProcCalled("CloseGameForm", {}); }
 void EndGame() { TableProcCalled("EndGame", {}); }
 
-void UpdateCallProgressBars() { TableProcCalled("UpdateCallProgressBars", {}); }
 void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
 void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
 void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }

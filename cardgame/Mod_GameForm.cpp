@@ -25,8 +25,14 @@ void RenderFormControls(Mod_Form::FormRecord& r, int16_t form, int32_t x, int32_
     }
     for (int32_t i = 1; i <= r.Labels.UBound(); ++i)
         if (r.Labels.Holds(i) && r.Labels(i).Visible()) r.Labels(i).Render();
-    for (int32_t i = 1; i <= r.Pictures.UBound(); ++i)
-        if (r.Pictures.Holds(i) && r.Pictures(i).Visible()) r.Pictures(i).Render(toolkit::kFalse);
+    for (int32_t i = 1; i <= r.Pictures.UBound(); ++i) {
+        if (!r.Pictures.Holds(i) || !r.Pictures(i).Visible()) continue;
+        const bool hit = click && r.Pictures(i).MouseIn(x, y, click, down, 0) == toolkit::kHitClick;
+        r.Pictures(i).Render(toolkit::kFalse);
+        if (hit) PictureClick(form, static_cast<int16_t>(i));
+    }
+    for (int32_t i = 1; i <= r.ProgressBars.UBound(); ++i)
+        if (r.ProgressBars.Holds(i) && r.ProgressBars(i).Visible()) r.ProgressBars(i).Render();
     for (int32_t i = 1; i <= r.ListBoxes.UBound(); ++i)
         if (r.ListBoxes.Holds(i) && r.ListBoxes(i).Visible()) r.ListBoxes(i).Render();
     for (int32_t i = 1; i <= r.TextBoxes.UBound(); ++i)
@@ -61,6 +67,13 @@ void ButtonClick(int16_t form, int16_t index) {
         Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kFalse);
         if (index == 1) Mod_Function::ExitGame();
     }
+    if (form == n.Call && n.Call > 0) Mod_Function::Call_ButtonClick(index);
+}
+
+void PictureClick(int16_t form, int16_t index) {
+    LastClickKey = platform::text::CStr(form) + u"_Picture" + platform::text::CStr(index);
+    const auto& n = Mod_CreateForm::FormNames;
+    if (form == n.Call && n.Call > 0) Mod_Function::Call_PictureClick(index);
 }
 
 }  // namespace Mod_GameForm

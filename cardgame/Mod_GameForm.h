@@ -10,6 +10,8 @@ namespace Mod_GameForm {
 void FormsRender(int32_t& x, int32_t& y);
 // The handler of a clicked button of window `form` (index from 1).
 void ButtonClick(int16_t form, int16_t index);
+// The handler of a clicked picture of window `form` (index from 1).
+void PictureClick(int16_t form, int16_t index);
 // The key of the last control clicked ("<form>_Button<index>"), for tests.
 extern std::u16string LastClickKey;
 

@@ -19,10 +19,6 @@ void GameStartReset(const Fields& msg) { Called("GameStartReset", msg); }
 void GameStartTime(const Fields& msg) { Called("GameStartTime", msg); }
 void TableSeats(const Fields& msg) { Called("TableSeats", msg); }
 void Trusteeship(const Fields& msg) { Called("Trusteeship", msg); }
-void SendCard(const Fields& msg) { Called("SendCard", msg); }
-void CallTip(const Fields& msg) { Called("CallTip", msg); }
-void CallMsg(const Fields& msg) { Called("CallMsg", msg); }
-void Landowner(const Fields& msg) { Called("Landowner", msg); }
 void TurnTip(const Fields& msg) { Called("TurnTip", msg); }
 void DoCard(const Fields& msg) { Called("DoCard", msg); }
 void LeaveCard(const Fields& msg) { Called("LeaveCard", msg); }

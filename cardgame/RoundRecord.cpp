@@ -6,12 +6,14 @@ std::array<RecordHand, 3> RecordHands{};
 std::array<double, 3> RecordCoins{};
 std::array<RecordSeat, 3> RecordSeats{};
 BottomRecord RecordBottom{};
+std::array<int32_t, 3> RecordRoles{};
 uint8_t ReportMade = 0, RoundEnded = 0, SeatsRefreshed = 0, RecordUploaded = 0;
 int16_t RecordCount = 0;
 
 void Clear() {
     RecordHands = {};
     RecordBottom = {};
+    RecordRoles = {};
     ReportMade = RoundEnded = SeatsRefreshed = RecordUploaded = 0;
     RecordCount = 0;
 }

@@ -31,6 +31,8 @@ extern std::array<RecordHand, 3> RecordHands;
 extern std::array<double, 3> RecordCoins;
 extern std::array<RecordSeat, 3> RecordSeats;
 extern BottomRecord RecordBottom;
+// Each seat's role in the round: 1 landlord, 2 farmer, 0 not known.
+extern std::array<int32_t, 3> RecordRoles;
 extern uint8_t ReportMade, RoundEnded, SeatsRefreshed, RecordUploaded;
 extern int16_t RecordCount;  // rounds recorded since the login
 

@@ -111,7 +111,7 @@ TEST_F(Dispatch, DecodedPairsReachTheirHandlers) {
         {4, 2, {u"0", u"1", u"500"}, {"GetPrizeResult"}},
         {8, 1, {u"0", u"2", u"1", u"3", u"2", u"4"}, {"SendCard"}},
         {8, 2, {u"1", u"0", u"0", u"15"}, {"CallTip"}},
-        {8, 3, {u"2", u"3"}, {"CallMsg"}},
+        {8, 3, {u"2", u"3"}, {"CallMsg", "PlaySoundNew"}},  // the seat's voice for its call
         {8, 4, {u"0", u"1", u"0", u"0", u"1", u"16", u"18"}, {"Landowner"}},
         {8, 5, {u"0", u"1", u"15", u"20"}, {"TurnTip"}},
         {8, 6, {u"1", u"0", u"0", u"0", u"0", u"0", u"0"}, {"DoCard"}},
