@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cardgame/rules/CardInfo.h"
 
 namespace Mod_Function {
 
@@ -80,8 +83,9 @@ int16_t GetJadeNum(int16_t count);
 // then each reports its call through CallProbe (name, arguments as texts) and keeps only the
 // state named here.
 extern std::function<void(std::string_view procedure, const std::vector<std::u16string>& args)> CallProbe;
-// The seat panels' icons: trusteeship, state, cigarette; the alarm (`state` non-zero arms its
-// sound: AlarmOn 1 and AlarmTime now, for the 100 ms slot).
+// The seat panels' icons: trusteeship, state (0 trusteeship or away from LeaveState and
+// IsTrusteeship, 1 double), cigarette; the alarm (`state` non-zero shows it and arms its sound:
+// AlarmOn 1 and AlarmTime now, for the 100 ms slot). Nothing happens before the panels are built.
 void SetTrusteeship(int32_t seat, int16_t state);
 void SetPlayerState(int32_t seat, int16_t state);
 void SetPlayerSmoke(int32_t seat, int16_t state);
@@ -97,10 +101,19 @@ constexpr uint32_t kStepTimerOrange = 0xFFFF460Cu;
 constexpr uint32_t kStepTimerRed = 0xFFFF0000u;
 // A count-down in ms as shown: whole seconds (halves to even), from one minute "m:s" ("1:5").
 std::u16string SecondToBreakTime(int32_t ms);
-// Fills seat `seat`'s panel from its PlayerInfo (comes with the seat panels).
+// Fills seat `seat`'s panel from its PlayerInfo: name, figures, head picture, landlord mark.
 void ShowPlayerInfo(int32_t seat);
-// The bet result panel.
+// The bottom-cards window filled (hidden) with `count` of `cards` and the bottom-card task
+// announced; the window hidden again; the other seats' panels emptied.
+void ShowLittleCard(uint8_t seat, std::span<const CardInfo> cards, uint8_t count);
+void ClearLittleCard();
+void ClearPlayerinfo();
+// The bet result panel; the ranking count-down; the break panel; the round record written and
+// handed to the uploader.
 void ShowSmokePrize(int32_t kind, int32_t value);
+void ShowSortTime();
+void ShowMidBreak();
+void WriteFuPan();
 // One line of the message area: seat, text, kind (3 system) and colour.
 void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color);
 // The round record's files.

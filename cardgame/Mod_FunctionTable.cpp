@@ -1,7 +1,7 @@
 // The table window's procedures the session and the timed slots call, in their first versions:
 // each reports its call through CallProbe (name and arguments) so that the session can
-// be followed; the seat alarm also arms its sound. The seat panels, the round, the history, the
-// message area and the extras replace them with the real ones.
+// be followed. The round, the history, the message area and the extras replace them with the
+// real ones.
 #include <initializer_list>
 
 #include "cardgame/Mod_Function.h"
@@ -26,19 +26,11 @@ namespace Mod_Function {
 std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
 
 void SetTrusteeship(int32_t seat, int16_t state) { TableProcCalled("SetTrusteeship", {seat, state}); }
-void SetPlayerState(int32_t seat, int16_t state) { TableProcCalled("SetPlayerState", {seat, state}); }
 void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
-
-void SetPlayerAlarm(int32_t seat, int16_t state) {
-    TableProcCalled("SetPlayerAlarm", {seat, state});
-    if (seat < 0 || seat > 2 || state == 0) return;
-    PlayerInfo& p = TableRecords::MyTableInfo.Players[static_cast<size_t>(seat)];
-    p.AlarmOn = 1;
-    p.AlarmTime = static_cast<int32_t>(platform::sys::timeGetTime());
-}
-
-void ShowPlayerInfo(int32_t seat) { TableProcCalled("ShowPlayerInfo", {seat}); }
 void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
+void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }
+void ShowMidBreak() { TableProcCalled("ShowMidBreak", {}); }
+void WriteFuPan() { TableProcCalled("WriteFuPan", {}); }
 
 void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color) {
     TableProcCalled("AddMsgToShowMessage", {seat, kind, color}, &text);

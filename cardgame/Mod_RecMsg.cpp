@@ -14,10 +14,6 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void GameStart(const Fields& msg) { Called("GameStart", msg); }
-void GameStartReset(const Fields& msg) { Called("GameStartReset", msg); }
-void GameStartTime(const Fields& msg) { Called("GameStartTime", msg); }
-void TableSeats(const Fields& msg) { Called("TableSeats", msg); }
 void Trusteeship(const Fields& msg) { Called("Trusteeship", msg); }
 void SendCard(const Fields& msg) { Called("SendCard", msg); }
 void CallTip(const Fields& msg) { Called("CallTip", msg); }

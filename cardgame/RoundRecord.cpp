@@ -7,6 +7,7 @@ std::array<double, 3> RecordCoins{};
 std::array<RecordSeat, 3> RecordSeats{};
 BottomRecord RecordBottom{};
 uint8_t ReportMade = 0, RoundEnded = 0, SeatsRefreshed = 0, RecordUploaded = 0;
+int16_t ReportEnabled = 0;
 int16_t RecordCount = 0;
 
 void Clear() {

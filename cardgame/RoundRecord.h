@@ -32,6 +32,7 @@ extern std::array<double, 3> RecordCoins;
 extern std::array<RecordSeat, 3> RecordSeats;
 extern BottomRecord RecordBottom;
 extern uint8_t ReportMade, RoundEnded, SeatsRefreshed, RecordUploaded;
+extern int16_t ReportEnabled;  // the report switch (on: -1 or 1)
 extern int16_t RecordCount;  // rounds recorded since the login
 
 // Everything back to empty.

@@ -6,6 +6,7 @@ TableInfo MyTableInfo{};
 int16_t HandSortMode = 1;
 int16_t bMyCardUp = 0;
 int16_t HoverCardIndex = -1;
+int16_t DealtSeatCount = 0;
 
 void ClearMyTableInfo() { MyTableInfo = TableInfo{}; }
 

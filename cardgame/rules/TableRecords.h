@@ -17,6 +17,8 @@ extern int16_t HandSortMode;
 extern int16_t bMyCardUp;
 // Hand index of the card that the mouse-over pass lifted slightly; -1 when none.
 extern int16_t HoverCardIndex;
+// The deal messages received in the round (the third starts the deal).
+extern int16_t DealtSeatCount;
 
 // Empties MyTableInfo: every number 0, every string empty, every list erased, all cards empty.
 void ClearMyTableInfo();
