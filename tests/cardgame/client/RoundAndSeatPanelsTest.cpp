@@ -4,6 +4,8 @@
 // so the size tells which one a slot shows), and the bottom-cards window on a bare one.
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
@@ -21,12 +24,14 @@
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Process.h"
 #include "platform/text/StringOps.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
+#include "tests/toolkit/support/GoldenImage.h"
 
 namespace {
 
@@ -539,6 +544,21 @@ protected:
         return p.Visible() ? Which(p) + ":" + ToUtf8(p.Goods_Name()) : "";
     }
 
+    // The panels shown; the back buffer after a few frames.
+    FIBITMAP* Shot() {
+        for (int seat = 0; seat < 3; ++seat) Panel(seat).DxForm().SetVisible(toolkit::kTrue);
+        FIBITMAP* shot = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            if (shot) FreeImage_Unload(shot);
+            clock_.Advance(25);
+            mod_QuillonEx::BeginFrame();
+            Mod_EngineOper::UIRender();
+            shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
+            GameExports::Exports().EndRender();
+        }
+        return shot;
+    }
+
     platform::sys::TestClock clock_{300000};
     qxclient::EngineClient client_;
 };
@@ -601,6 +621,27 @@ TEST_F(SeatPanels, PlayerInfoByRoomPhaseSexAndSeat) {
             EXPECT_EQ(f.Pictures(5).canmove(), 0);
         }
     }
+}
+
+TEST_F(SeatPanels, FilledPanelsOfAGoldRoom) {
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.RoomType = 1;
+    t.TableState = TableStateLandlordKnown;
+    const std::array<std::tuple<const char16_t*, int, int, int>, 3> seats = {
+        {{u"\u6211\u81ea\u5df1", 1, 2, 1200}, {u"\u53f3\u8fb9\u73a9\u5bb6", 0, 1, 880}, {u"left", 2, 2, 5}}};  // 我自己, 右边玩家
+    for (int s = 0; s < 3; ++s) {
+        PlayerInfo& p = t.Players[static_cast<size_t>(s)];
+        std::tie(std::ignore, p.Sex, p.Role, p.SeatValue5) = seats[static_cast<size_t>(s)];
+        p.NickName = std::get<0>(seats[static_cast<size_t>(s)]);
+        p.Coin = 1500 + s;
+        Mod_Function::ShowPlayerInfo(s);
+    }
+    PlayerInfo& left = t.Players[2];
+    left.IsTrusteeship = -1;
+    Mod_Function::SetPlayerState(2, 0);
+    Mod_Function::SetPlayerState(2, 1);
+    Mod_Function::SetPlayerAlarm(1, -1);
+    toolkit::test::ExpectGolden(Shot(), std::string(QX_TEST_DATA_DIR) + "/seat_panels_gold.png");
 }
 
 TEST_F(SeatPanels, StateIconsShareTwoSlots) {
