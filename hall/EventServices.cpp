@@ -1,6 +1,7 @@
 #include "hall/EventServices.h"
 
 #include "hall/HallWindows.h"
+#include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_Game.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/window/Messages.h"
@@ -49,7 +50,8 @@ EventServices LeastEventBodies() {
     s.MainPointer = [] { return PointerCode(); };
     s.SetMainPointer = [](int16_t code) { PointerCode() = code; };
     s.CloseUserSound = [](int32_t) {};
-    s.GetNextLoaddownIndex = [] { return int16_t{0}; };
+    s.GetNextLoaddownIndex = Mod_Function::GetNextLoaddownIndex;
+    s.LoadDownShow_ButtonClick = Mod_Function::LoadDownShow_ButtonClick;
     s.PictureTextures = mod_QuillonEx::GetPictureTextures;
     s.OpenPage = [](std::string_view url) { platform::sys::OpenWebPage(url); };
     return s;

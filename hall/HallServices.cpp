@@ -5,8 +5,10 @@
 #include "hall/Mod_Game.h"
 #include "platform/window/Window.h"
 #include "hall/Mod_EngineOperUI.h"
+#include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_FunctionLobby.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomInfo.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
@@ -46,7 +48,7 @@ HallServices LeastBodies() {
         if (f.Labels.UBound() >= 18) f.Labels(18).Setcaption(myinfo.nickname);
         if (f.Labels.UBound() >= 22) f.Labels(22).Setcaption(Mod_Room::GoldText(myinfo.gold));
     };
-    s.GetRoomInfo = [] {};
+    s.GetRoomInfo = Mod_Room::GetRoomInfo;
     s.ShowRoomList = [] {};
     // Label 22 of the hall window and the notice window's tag, once those windows are built.
     s.ShowGoldLabel = [](const std::u16string& text) {
@@ -66,7 +68,7 @@ HallServices LeastBodies() {
         Mod_Function::SharedTooltip().Settext(u"");
         Mod_Function::SharedTooltip().SetVisible(0);
     };
-    s.loadDownQuery_ButtonClick = [](int16_t) {};
+    s.loadDownQuery_ButtonClick = Mod_Function::loadDownQuery_ButtonClick;
     s.OnLostDevice = [] {};
     s.OnResetDevice = [] {};
     s.PlaySound = [](const std::u16string&, int32_t, int32_t, int16_t) {};

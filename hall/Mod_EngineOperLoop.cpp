@@ -7,6 +7,7 @@
 #include "hall/HallServices.h"
 #include "hall/HallWindows.h"
 #include "hall/LoginStageWindows.h"
+#include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
@@ -161,7 +162,8 @@ void HundredMillisecondTimer() {
     if (Since(TenthSlotTime) <= 100) return;
     Step(proc, [] { Services().UpdateCheckPrize(); });
     Step(proc, [] {
-        if (loadDownQueryForm <= 0) return;
+        // Before its window is built the question lives in the download module alone.
+        if (loadDownQueryForm <= 0) return Mod_Function::CheckLoadDownQueryTimeout();
         auto& form = Mod_Form::Forms(loadDownQueryForm);
         if (form.DxForm().Visible() == 0) return;
         const double shownAt = platform::text::Val(form.Buttons(1).Tag());

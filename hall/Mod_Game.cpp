@@ -17,6 +17,7 @@
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
 #include "hall/SystemLoginWindows.h"
+#include "hall/Mod_DEs.h"
 #include "hall/frmMain.h"
 #include "hall/RegistForm.h"
 #include "hall/RegistInputRules.h"
@@ -93,7 +94,9 @@ win::HWND MakeMainWindow() {
     p.width = 1024;
     p.height = 728;
     p.proc = frmMain::MainWindowProc;
-    return win::CreateWindow(p);
+    const win::HWND h = win::CreateWindow(p);
+    if (h) Mod_DEs::InstallSubWndProc(h);  // the launcher's messages
+    return h;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The watchdog over the launcher that works on the current game download, and the last game
 // room an account entered, kept in userinfo.ini.
 #include "hall/EventServices.h"
+#include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_Game.h"
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_GameLog.h"
@@ -28,7 +29,7 @@ std::u16string WatchNum(int64_t v) { return tx::FromUtf8(std::to_string(v)); }
 int32_t Elapsed(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
 
 std::u16string EntryText(const LoadDownRecord& e) {
-    return WatchNum(myinfo.CurloadDown) + u" " + WatchNum(e.GameId) + u" " + e.GameName;
+    return WatchNum(myinfo.CurloadDown) + u" " + WatchNum(e.GameId) + u" " + e.ExeName;
 }
 
 void WatchStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, "Mod_Game", f); }
@@ -37,7 +38,7 @@ void WatchStep(const char* proc, const std::function<void()>& f) { platform::sys
 
 std::vector<std::string> LauncherArguments(int16_t entry) {
     const LoadDownRecord& e = myinfo.loadDownList.at(static_cast<size_t>(entry));
-    return {std::to_string(static_cast<uint64_t>(MainWindow)) + "-" + tx::ToUtf8(e.GameName) + "-" +
+    return {std::to_string(static_cast<uint64_t>(MainWindow)) + "-" + tx::ToUtf8(e.ExeName) + "-" +
             std::to_string(e.GameId)};
 }
 
@@ -68,7 +69,7 @@ void CheckLoadDown() {
             const std::vector<std::string> args = LauncherArguments(next);
             LogDebug(u"88\u8bf7\u6c42\u542f\u52a8\uff1a" + LauncherPath + u" " + tx::FromUtf8(args[0]) + u" " +  // 88请求启动：
                      NowText());
-            platform::sys::StartProcess(launcher, args, {}, platform::sys::ShowHint::Minimised);
+            Mod_Function::StartLauncher(next);
             return;
         }
         if (Elapsed(now, myinfo.loadDownBeatTime) <= 15000) return;

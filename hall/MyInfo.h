@@ -10,10 +10,14 @@
 
 // One entry of the game download list (entries from 1; entry 0 stays empty).
 struct LoadDownRecord {
-    int16_t InUse = 0;
-    std::u16string GameName;
-    int32_t GameId = 0;
-    int32_t QueueTime = 0;  // the record's last field: 0 when queued
+    int16_t InUse = 0;       // -1 queued or downloading, 0 free
+    std::u16string ExeName;  // the game's program name: games/<ExeName>/<ExeName>
+    int32_t GameId = 0;      // above 0 in a usable entry
+    int32_t QueueTime = 0;   // the clock when queued (compared as a signed number)
+    uint8_t Kind = 0;
+    std::u16string RoomName;
+    int32_t Rid = 0;
+    int32_t PackSize = 0;
 };
 
 struct MyInfoRecord {

@@ -63,7 +63,9 @@ std::vector<uint32_t> Spot(bool premultiplied) {
     return px;
 }
 
-void BM_Draw20000Billboards(benchmark::State& state) {
+// `drawSize`: the particles' size on the screen (their texture is 8 x 8); the peer runs only when
+// they are drawn at their texture's size.
+void DrawBillboards(benchmark::State& state, int drawSize) {
     platform::sys::TestClock clock(1000);
     win::SelectBackend(win::BackendKind::Headless);
     win::CreateParams cp;
@@ -102,7 +104,7 @@ void BM_Draw20000Billboards(benchmark::State& state) {
         for (int i = 0; i < kPerGroup; ++i) {
             BillboardParticle& p = particles.back()[i];
             const Place& at = places[g * kPerGroup + i];
-            p.width = p.height = kSize;
+            p.width = p.height = float(drawSize);
             p.anchorMode = 3;  // top-left at the place
             p.position = Vector3(float(at.x - kWidth / 2), float(kHeight / 2 - at.y), 0);
             p.colour = ParticleColour{1, 1, 1, 1};
@@ -132,6 +134,13 @@ void BM_Draw20000Billboards(benchmark::State& state) {
     const double oursMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ours0).count() / double(iterations);
 
+    state.counters["ms_per_frame"] = oursMs;
+    if (drawSize != kSize) {
+        groups.clear();
+        device.reset();
+        win::DestroyWindow(window);
+        return;
+    }
     // The peer: the same pictures at the same places through pixman.
     std::vector<uint32_t> dstBits(kWidth * kHeight, 0xFF203040u), srcBits = Spot(true);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dstBits.data(), kWidth * 4);
@@ -151,6 +160,12 @@ void BM_Draw20000Billboards(benchmark::State& state) {
     device.reset();
     win::DestroyWindow(window);
 }
+void BM_Draw20000Billboards(benchmark::State& state) { DrawBillboards(state, kSize); }
 BENCHMARK(BM_Draw20000Billboards)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ArgName("threads")->Arg(1)->Arg(0);
+
+// The same particles magnified to 12 x 12 pixels (not a texel a pixel): the rectangle road's
+// general row loop, on one thread.
+void BM_Draw20000MagnifiedBillboards(benchmark::State& state) { DrawBillboards(state, 12); }
+BENCHMARK(BM_Draw20000MagnifiedBillboards)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ArgName("threads")->Arg(1);
 
 }  // namespace

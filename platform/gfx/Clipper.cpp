@@ -34,11 +34,14 @@ inline void Lerp(const ProcessedVertex& a, const ProcessedVertex& b, float t, ui
 
 }  // namespace
 
-uint32_t ClipCode(const ProcessedVertex& v) {
+uint32_t ClipCode(const ProcessedVertex& v) { return ClipCodeOf(&v.x); }
+
+uint32_t ClipCodeOf(const float clip[4]) {
     // Dist of the seven planes four at a time (the same single operations, so the same signs).
-    const __m128 w = _mm_set1_ps(v.w), gw = _mm_mul_ps(_mm_set1_ps(kGuardBand), w);
-    const __m128 d0 = _mm_sub_ps(_mm_setr_ps(v.z, v.w, v.w, 0.0f), _mm_setr_ps(0.0f, v.z, kMinW, 0.0f));
-    const __m128 xy = _mm_setr_ps(v.x, -v.x, v.y, -v.y);
+    const float x = clip[0], y = clip[1], z = clip[2], w0 = clip[3];
+    const __m128 w = _mm_set1_ps(w0), gw = _mm_mul_ps(_mm_set1_ps(kGuardBand), w);
+    const __m128 d0 = _mm_sub_ps(_mm_setr_ps(z, w0, w0, 0.0f), _mm_setr_ps(0.0f, z, kMinW, 0.0f));
+    const __m128 xy = _mm_setr_ps(x, -x, y, -y);
     const __m128 d1 = _mm_add_ps(gw, xy);
     const __m128 zero = _mm_setzero_ps();
     const int out0 = ~_mm_movemask_ps(_mm_cmpge_ps(d0, zero)) & 0x7;

@@ -13,6 +13,8 @@ constexpr uint32_t kMaxClipVerts = 16;
 
 // Outcode bits of a clip-space vertex (0 = inside every plane).
 uint32_t ClipCode(const ProcessedVertex& v);
+// The same for a clip-space position alone (x, y, z, w).
+uint32_t ClipCodeOf(const float clip[4]);
 
 // Clips the polygon `in` (n vertices) and writes the result to `out`; answers the number of
 // vertices left (0 when nothing is left). Only the first `attrs` attributes are carried.

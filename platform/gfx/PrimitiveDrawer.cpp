@@ -44,7 +44,17 @@ PrimitiveDrawer::PrimitiveDrawer(const DeviceState& state, const PixelConfig& pi
       fill_(state.rs(RenderState::FillMode)),
       flat_(state.rs(RenderState::ShadeMode) == ShadeMode::Flat),
       lastPixel_(state.rs(RenderState::LastPixel) != 0),
-      rectangles_(rectangleFastPath) {}
+      rectangles_(rectangleFastPath),
+      quick_(rects_.quickEligible()) {}
+
+void PrimitiveDrawer::ScreenOf(const float* clip, RasterVertex& o) const {
+    const Viewport& vp = st_.viewport;
+    const float rhw = 1.0f / clip[3];
+    o.x = float(vp.x) + (clip[0] * rhw + 1.0f) * float(vp.width) * 0.5f;
+    o.y = float(vp.y) + (1.0f - clip[1] * rhw) * float(vp.height) * 0.5f;
+    o.z = vp.minZ + clip[2] * rhw * (vp.maxZ - vp.minZ);
+    o.rhw = rhw;
+}
 
 void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const {
     if (pretransformed_) {
@@ -53,12 +63,7 @@ void PrimitiveDrawer::ToScreen(const ProcessedVertex& v, RasterVertex& o) const 
         o.z = v.z;
         o.rhw = v.w;
     } else {
-        const Viewport& vp = st_.viewport;
-        const float rhw = 1.0f / v.w;
-        o.x = float(vp.x) + (v.x * rhw + 1.0f) * float(vp.width) * 0.5f;
-        o.y = float(vp.y) + (1.0f - v.y * rhw) * float(vp.height) * 0.5f;
-        o.z = vp.minZ + v.z * rhw * (vp.maxZ - vp.minZ);
-        o.rhw = rhw;
+        ScreenOf(&v.x, o);
     }
     // One stage's worth (the common case) as a fixed-size copy: no library call.
     if (attrs_ <= 16) std::memcpy(o.attr, v.attr, sizeof(float) * 16);
@@ -87,21 +92,36 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     };
     uint32_t* idx = grow(scratch_.indices, need);
     uint32_t lo = UINT32_MAX, hi = 0;
-    for (uint32_t i = 0; i < need; ++i) {
-        int64_t n;
-        if (!in.indices) n = int64_t(in.firstVertex) + i;
-        else if (in.indices32) n = int64_t(static_cast<const uint32_t*>(in.indices)[i]) + in.indexBias;
-        else n = int64_t(static_cast<const uint16_t*>(in.indices)[i]) + in.indexBias;
-        const int64_t rel = n - int64_t(in.firstVertex);
-        if (rel < 0 || rel >= int64_t(in.vertexCount)) return false;
-        idx[i] = uint32_t(rel);
-        lo = std::min(lo, idx[i]);
-        hi = std::max(hi, idx[i]);
+    if (in.indices && !in.indices32) {
+        // 16-bit indices (particle and sprite buffers): all inside when the least and the
+        // greatest are, then each relative to the least, in two plain loops.
+        const uint16_t* from = static_cast<const uint16_t*>(in.indices);
+        uint32_t least = 0xFFFF, greatest = 0;
+        for (uint32_t i = 0; i < need; ++i) {
+            least = std::min<uint32_t>(least, from[i]);
+            greatest = std::max<uint32_t>(greatest, from[i]);
+        }
+        const int64_t shift = in.indexBias - int64_t(in.firstVertex);
+        if (int64_t(least) + shift < 0 || int64_t(greatest) + shift >= int64_t(in.vertexCount)) return false;
+        lo = uint32_t(int64_t(least) + shift);
+        hi = uint32_t(int64_t(greatest) + shift);
+        for (uint32_t i = 0; i < need; ++i) idx[i] = uint32_t(from[i]) - least;
+    } else {
+        for (uint32_t i = 0; i < need; ++i) {
+            int64_t n;
+            if (!in.indices) n = int64_t(in.firstVertex) + i;
+            else n = int64_t(static_cast<const uint32_t*>(in.indices)[i]) + in.indexBias;
+            const int64_t rel = n - int64_t(in.firstVertex);
+            if (rel < 0 || rel >= int64_t(in.vertexCount)) return false;
+            idx[i] = uint32_t(rel);
+            lo = std::min(lo, idx[i]);
+            hi = std::max(hi, idx[i]);
+        }
+        for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
     }
     const size_t count = size_t(hi - lo) + 1;
     const uint8_t* first = in.vertices + size_t(lo) * in.stride;
     stream_ = Stream{&vp, first, in.stride, count, 0, 0, 0};
-    for (uint32_t i = 0; i < need; ++i) idx[i] -= lo;
     // Triangle lists (particles, sprites, meshes) on one thread: each vertex processed and
     // mapped to the screen once, a chunk at a time as the triangles come to it. Many cheap
     // ones go round the ring.
@@ -195,13 +215,80 @@ void PrimitiveDrawer::Resident(const uint32_t* q, int n, uint32_t* slots) {
         }
 }
 
+// A pair of triangles of plain vertices (VertexPipeline::cornerReady) drawn by the rectangle
+// road's quick fill, its vertices worked out here as far as that fill reads them and not kept;
+// false, with nothing drawn, for a pair that takes another road.
+bool PrimitiveDrawer::QuickQuad(const uint32_t* q) {
+    const Stream& s = stream_;
+    RasterVertex rv[6];  // only the position, z, rhw, u and v are set
+    const RasterVertex* at[6];
+    Color diffuse[6];
+    for (int k = 0; k < 6; ++k) {
+        int same = -1;
+        for (int j = 0; j < k && same < 0; ++j)
+            if (q[j] == q[k]) same = j;
+        if (same >= 0) {
+            at[k] = at[same];
+            diffuse[k] = diffuse[same];
+            continue;
+        }
+        float clip[4], uv[2];
+        s.pipeline->ProcessCorner(s.first + size_t(q[k]) * s.stride, clip, &diffuse[k], uv);
+        if (ClipCodeOf(clip) != 0) return false;
+        ScreenOf(clip, rv[k]);
+        rv[k].attr[kAttrTex] = uv[0];
+        rv[k].attr[kAttrTex + 1] = uv[1];
+        at[k] = &rv[k];
+    }
+    const RasterVertex* t1[3] = {at[0], at[1], at[2]};
+    const RasterVertex* t2[3] = {at[3], at[4], at[5]};
+    uint32_t flat[2];
+    float z[2];
+    for (int k = 0; k < 2; ++k) {
+        const Color* d = diffuse + 3 * k;
+        if (d[1] != d[0] || d[2] != d[0]) return false;
+        flat[k] = d[0];  // its channels are its bytes
+        const float z0 = at[3 * k]->z;
+        z[k] = z0 - z0 == 0.0f && at[3 * k + 1]->z == z0 && at[3 * k + 2]->z == z0 ? z0 : NAN;
+    }
+    RectangleMatch m;
+    return MatchRectangle(t1, t2, &m) && rects_.DrawQuickFlat(m, t1, t2, attrs_, cull_, flat, z);
+}
+
 // A triangle list round the ring: as the list loop, on the slots of each triangle's vertices.
+// Pairs of plain vertices try the rectangle road's quick fill first, their vertices worked out
+// there; until too many pairs miss it, the ring then takes only the vertices of those that do.
 void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
     const uint32_t mask = stream_.mask;
+    bool quick = quick_ && stream_.pipeline->cornerReady() && rectangles_ && !flat_ && fill_ != FillMode::Point &&
+                 fill_ != FillMode::Wireframe;
+    uint32_t highest = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        Reach(idx, std::min(n, i + 3 * kFetchAhead + 2));
+        bool missed = false;
+        if (quick) {
+            const uint32_t* t = &idx[3 * i];
+            const int count = i + 1 < n ? 6 : 3;
+            for (int k = 0; k < count; ++k) highest = std::max(highest, t[k]);
+            if (count == 6 && QuickQuad(t)) {
+                ++quickHits_;
+                ++i;
+                continue;
+            }
+            // The pair at hand takes the ring's road (where the quick fill would miss it again).
+            missed = true;
+            if (++quickMisses_ > kQuickMisses && quickMisses_ > quickHits_) {
+                // The ring from here on: the vertices up to the highest so far are taken as
+                // triangles come to them (Resident), those past it a chunk at a time.
+                quick = false;
+                quick_ = false;
+                stream_.reached = i;
+                stream_.highest = highest;
+                stream_.done = std::min(stream_.count, size_t(highest) + 1);
+            }
+        }
+        if (!quick) Reach(idx, std::min(n, i + 3 * kFetchAhead + 2));
         // Hints only: the slots ahead hold those vertices unless another took them since.
-        if (i + kFetchAhead < n) {
+        if (!quick && i + kFetchAhead < n) {
             const uint32_t* t = &idx[3 * (i + kFetchAhead)];
             const uint32_t ahead[3] = {t[0] & mask, t[1] & mask, t[2] & mask};
             FetchAhead(ahead);
@@ -209,7 +296,7 @@ void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
         uint32_t q[6];
         const bool pair = i + 1 < n;
         Resident(&idx[3 * i], pair ? 6 : 3, q);
-        if (pair && TryRectangle(q)) {
+        if (pair && TryRectangle(q, !missed)) {
             ++i;
             continue;
         }
@@ -473,7 +560,7 @@ void PrimitiveDrawer::FetchAhead(const uint32_t* tri) const {
 // Two triangles of unclipped vertices that tile an axis-aligned rectangle on the screen:
 // transformed ones take the rectangle road (the pixels of the triangle road), pre-transformed
 // affine ones the 2D road of one set of planes.
-bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
+bool PrimitiveDrawer::TryRectangle(const uint32_t* q, bool tryQuick) {
     if (!rectangles_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe) return false;
     if (!pretransformed_ && (codes_[q[0]] | codes_[q[1]] | codes_[q[2]] | codes_[q[3]] | codes_[q[4]] | codes_[q[5]]))
         return false;
@@ -501,6 +588,15 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q) {
     }
     RectangleMatch m;
     if (!MatchRectangle(t1, t2, &m)) return false;
+    if (quick_ && tryQuick) {
+        if (rects_.DrawQuick(m, t1, t2, attrs_, cull_)) {
+            ++quickHits_;
+            return true;
+        }
+        // Draws whose rectangles mostly miss the quick fill (particles not drawn at their
+        // texture's size) stop trying it.
+        if (++quickMisses_ > kQuickMisses && quickMisses_ > quickHits_) quick_ = false;
+    }
     rects_.Draw(m, t1, t2, attrs_, cull_);
     return true;
 }

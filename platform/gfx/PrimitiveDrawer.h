@@ -77,12 +77,17 @@ private:
     void BandItems(const uint32_t* idx, const DrawScratch::Item* items, size_t itemCount);
     bool Pairs(const uint32_t* q, const RasterVertex* screen) const;
     void Triangle(uint32_t i0, uint32_t i1, uint32_t i2);
-    bool TryRectangle(const uint32_t* idx);
+    // `tryQuick` false: the pair already missed the rectangle road's quick fill.
+    bool TryRectangle(const uint32_t* idx, bool tryQuick = true);
     void FetchAhead(const uint32_t* tri) const;
     static constexpr uint32_t kFetchAhead = 6;  // triangles
     void Line(uint32_t i0, uint32_t i1);
     void Point(uint32_t i0);
     void ToScreen(const ProcessedVertex& v, struct RasterVertex& out) const;
+    void ScreenOf(const float* clip, struct RasterVertex& out) const;  // a transformed position
+    bool QuickQuad(const uint32_t* q);
+    // Pairs a draw lets miss the quick fill before it stops trying it (unless more have hit it).
+    static constexpr uint32_t kQuickMisses = 64;
     void Flatten(uint32_t lead, ProcessedVertex* v, uint32_t n) const;
 
     const DeviceState& st_;
@@ -95,6 +100,8 @@ private:
     bool flat_;
     bool lastPixel_;
     bool rectangles_;
+    bool quick_;  // the rectangle road's quick fill suits the draw's states (and has not missed too often)
+    uint32_t quickHits_ = 0, quickMisses_ = 0;
     bool pretransformed_ = false;
     uint32_t attrs_ = 0;
     ProcessedVertex* verts_ = nullptr;  // in scratch_

@@ -1,6 +1,9 @@
 #include "platform/gfx/RectRoad.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/ColorMath.h"
 
 #include "platform/gfx/Rasterizer.h"
 #include "platform/gfx/RectDiagonal.h"
@@ -13,6 +16,55 @@ void RectRoad::DrawAffine(const AffineRectangle& m) {
     const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
     if (left >= right || top >= bottom || span_.FillOpaque(left, top, right, bottom, m.setup, m.setup)) return;
     Rasterizer(px_, sc).Rectangle(left, top, right, bottom, m.setup);
+}
+
+namespace {
+
+// The diffuse colour (packed) and depth of a triangle whose three vertices carry the same ones
+// (then its planes are flat with that value); false when they differ or are not finite.
+bool FlatTriangle(const RasterVertex* const t[3], uint32_t* diffuse, float* z) {
+    float d[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        d[i] = t[0]->attr[kAttrDiffuse + i];
+        if (!(d[i] - d[i] == 0.0f && t[1]->attr[kAttrDiffuse + i] == d[i] && t[2]->attr[kAttrDiffuse + i] == d[i]))
+            return false;
+    }
+    *diffuse = Pack(AttrToByte(d[3]), AttrToByte(d[0]), AttrToByte(d[1]), AttrToByte(d[2]));
+    // A depth that differs is left to the full road (a NaN fails every comparison).
+    const float z0 = t[0]->z;
+    *z = z0 - z0 == 0.0f && t[1]->z == z0 && t[2]->z == z0 ? z0 : NAN;
+    return true;
+}
+
+}  // namespace
+
+bool RectRoad::DrawQuick(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
+                         uint32_t attrs, uint32_t cullMode) {
+    const Rect& sc = px_.config().scissor;
+    const int32_t left = std::max(m.left, sc.left), right = std::min(m.right, sc.right);
+    const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
+    if (left >= right || top >= bottom || right - left > RectSpan::kMaxWidth || bottom - top > RectSpan::kMaxHeight)
+        return false;
+    uint32_t diffuse[2];
+    float z[2];
+    if (!FlatTriangle(t1, &diffuse[0], &z[0]) || !FlatTriangle(t2, &diffuse[1], &z[1])) return false;
+    return DrawQuickFlat(m, t1, t2, attrs, cullMode, diffuse, z);
+}
+
+bool RectRoad::DrawQuickFlat(const RectangleMatch& m, const RasterVertex* const t1[3],
+                             const RasterVertex* const t2[3], uint32_t attrs, uint32_t cullMode,
+                             const uint32_t diffuse[2], const float z[2]) {
+    const Rect& sc = px_.config().scissor;
+    const int32_t left = std::max(m.left, sc.left), right = std::min(m.right, sc.right);
+    const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
+    if (left >= right || top >= bottom || right - left > RectSpan::kMaxWidth || bottom - top > RectSpan::kMaxHeight)
+        return false;
+    // Only the texture's planes (with z and rhw, which come with them).
+    constexpr uint64_t kTexturePlanes = 3ull << kAttrTex;
+    if (!PrepareSnappedTriangle(t1, m.x, m.y, m.area[0], attrs, cullMode, &tri_[0], kTexturePlanes) ||
+        !PrepareSnappedTriangle(t2, m.x + 3, m.y + 3, m.area[1], attrs, cullMode, &tri_[1], kTexturePlanes))
+        return false;
+    return span_.FillQuick(left, top, right, bottom, tri_[0].setup, tri_[1].setup, diffuse, z);
 }
 
 void RectRoad::Draw(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],

@@ -27,6 +27,15 @@ public:
     // `m` matched, culled by `cullMode` as that road culls.
     void Draw(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
               uint32_t attrs, uint32_t cullMode);
+    // The same for the common particle and sprite rectangle alone (RectSpan::FillQuick): true
+    // when drawn so, false, with nothing drawn, when it takes Draw.
+    bool DrawQuick(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
+                   uint32_t attrs, uint32_t cullMode);
+    // The same given each triangle's flat diffuse (packed) and depth (NaN when not flat): the
+    // rectangle's vertices need only their positions, z, rhw, u and v.
+    bool DrawQuickFlat(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
+                       uint32_t attrs, uint32_t cullMode, const uint32_t diffuse[2], const float z[2]);
+    bool quickEligible() const { return span_.quickEligible(); }
     // The 2D road's rectangle of one set of planes (MatchAffineRectangle), inside the scissor.
     void DrawAffine(const AffineRectangle& m);
 

@@ -75,7 +75,45 @@ RectSpan::RectSpan(const PixelPipeline& pixels)
                 (c.stages[0].resultArg & TextureArg::SelectMask) != TextureArg::Temp &&
                 StageRecipeOf(c.stages[0], &recipe_) && (!m.depthTest || c.depth);
     textured_ = c.sampling[0].texture != nullptr;
+    const bool depthTest = m.depthTest && m.depthFunc != CmpFunc::Always;
+    const bool depthWrite = m.depthTest && m.depthWrite;
+    const bool floorKnown = depthTest && !depthWrite && c.depthFloor == c.depthFloor &&
+                            (m.depthFunc == CmpFunc::Less || m.depthFunc == CmpFunc::LessEqual);
+    quickDepth_ = floorKnown ? m.depthFunc : 0;
+    quick_ = eligible_ && textured_ && m.blend && IsSourceOver(m) && !(m.alphaTest && m.alphaFunc != CmpFunc::Always) &&
+             (floorKnown || (!depthTest && !depthWrite));
+    // The texel passes unchanged over the diffuse colours white in these channels (PassesTexel),
+    // or over none.
+    quickWhite_ = 0;
+    const auto texTimes = [&](uint8_t a, uint8_t b, uint32_t mask) {
+        if ((a == kOpTexture) == (b == kOpTexture)) return false;
+        const uint8_t other = a == kOpTexture ? b : a;
+        if (other == kOpDiffuse || other == kOpCurrent) quickWhite_ |= mask;
+        else if (other == kOpTFactor) return (c.tfactor & mask) == mask;
+        return true;
+    };
+    const bool colour = texTimes(recipe_.colorA, recipe_.colorB, 0x00FFFFFFu);
+    const bool alpha = texTimes(recipe_.alphaA, recipe_.alphaB, 0xFF000000u);
+    quick_ = quick_ && colour && alpha;
 }
+
+// The level and filter of an affine part follow from its texture slopes alone: the last choice
+// stands while they stay the same.
+void RectSpan::Sampling(const PrimitiveSetup& s, TexelView* view, SamplerState* sampler) {
+    const Plane& pu = s.attr[kAttrTex];
+    const Plane& pv = s.attr[kAttrTex + 1];
+    const uint32_t slopes[4] = {std::bit_cast<uint32_t>(pu.dx), std::bit_cast<uint32_t>(pu.dy),
+                                std::bit_cast<uint32_t>(pv.dx), std::bit_cast<uint32_t>(pv.dy)};
+    if (!(last_.valid && last_.slopes[0] == slopes[0] && last_.slopes[1] == slopes[1] &&
+          last_.slopes[2] == slopes[2] && last_.slopes[3] == slopes[3])) {
+        px_.ChooseSampling(0, &s, &last_.view, &last_.sampler);
+        std::copy_n(slopes, 4, last_.slopes);
+        last_.valid = true;
+    }
+    *view = last_.view;
+    *sampler = last_.sampler;
+}
+
 
 bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int32_t top, Part* p) {
     if (s.perspective) return false;
@@ -96,18 +134,9 @@ bool RectSpan::Prepare(const PrimitiveSetup& s, int32_t left, int32_t right, int
     const Plane& pu = s.attr[kAttrTex];
     const Plane& pv = s.attr[kAttrTex + 1];
     if (pu.dy != 0.0f || pv.dx != 0.0f) return false;  // u along x only, v along y only
-    // The level and filter follow from the texture's slopes alone (affine planes): the second
-    // triangle of a rectangle, and the rectangles of one draw, mostly have the last one's.
-    const uint32_t slopes[4] = {std::bit_cast<uint32_t>(pu.dx), std::bit_cast<uint32_t>(pu.dy),
-                                std::bit_cast<uint32_t>(pv.dx), std::bit_cast<uint32_t>(pv.dy)};
-    if (!(last_.valid && last_.slopes[0] == slopes[0] && last_.slopes[1] == slopes[1] &&
-          last_.slopes[2] == slopes[2] && last_.slopes[3] == slopes[3])) {
-        px_.ChooseSampling(0, &s, &last_.view, &last_.sampler);
-        std::copy_n(slopes, 4, last_.slopes);
-        last_.valid = true;
-    }
-    p->view = last_.view;
-    p->sampler = last_.sampler;
+    // The second triangle of a rectangle, and the rectangles of one draw, mostly share the level
+    // and filter of the last one.
+    Sampling(s, &p->view, &p->sampler);
     // u does not change down a column (its row base is the same on every row, but for the sign
     // of a zero, which gives the same fixed value).
     const float ru = s.RowBase(pu, top);
@@ -519,6 +548,94 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
                 if (pass >> i & 1) row[i] = BlendPixel(m, color[i], row[i]);
         }
     }
+    return true;
+}
+
+bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
+                         const PrimitiveSetup& second, const uint32_t diffuse[2], const float z[2]) {
+    const int32_t n = right - left, rows = bottom - top;
+    if (!quick_ || n <= 0 || n > kMaxWidth || rows <= 0 || rows > kMaxHeight) return false;
+    if (first.perspective || second.perspective || first.attrCount < kAttrTex + 2 || second.attrCount < kAttrTex + 2)
+        return false;
+    // The texel unchanged: the texel times operands white in the channels they touch.
+    if ((diffuse[0] & quickWhite_) != quickWhite_ || (diffuse[1] & quickWhite_) != quickWhite_) return false;
+    const PixelConfig& cfg = px_.config();
+    if (quickDepth_ != 0) {
+        const float f = cfg.depthFloor;
+        const bool below = quickDepth_ == CmpFunc::Less ? z[0] < f && z[1] < f : z[0] <= f && z[1] <= f;
+        if (!below) return false;
+    }
+    const PrimitiveSetup* const setup[2] = {&first, &second};
+    TexelView view[2];
+    SamplerState sampler[2];
+    alignas(32) int32_t fu[2][kRow];
+    for (int k = 0; k < 2; ++k) {
+        const PrimitiveSetup& s = *setup[k];
+        const Plane& pu = s.attr[kAttrTex];
+        if (pu.dy != 0.0f || s.attr[kAttrTex + 1].dx != 0.0f) return false;  // u along x only, v along y only
+        Sampling(s, &view[k], &sampler[k]);
+        if (!view[k].texels || sampler[k].linear) return false;
+        // The second triangle mostly has the first one's u (the same plane values, bit for bit).
+        const float ru = s.RowBase(pu, top);
+        const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+        if (k == 1 && bits(ru) == bits(first.RowBase(first.attr[kAttrTex], top)) && bits(s.x0) == bits(first.x0) &&
+            bits(pu.dx) == bits(first.attr[kAttrTex].dx) && view[1].width == view[0].width) {
+            std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
+            continue;
+        }
+        if (!FixedRowU(s.x0, ru, pu.dx, float(view[k].width), left, (n + 7) & ~7, fu[k])) return false;
+    }
+    if (view[0].texels != view[1].texels || view[0].pitch != view[1].pitch || view[0].width != view[1].width ||
+        view[0].height != view[1].height)
+        return false;
+    // Both triangles on one run of texel columns inside the texture, one a pixel.
+    const int32_t limU = int32_t(view[0].width) << 8;
+    const int32_t start = fu[0][0] >> 8;
+    {
+        const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
+        __m128i good = _mm_set1_epi32(-1);
+        for (int32_t i = 0; i < n; i += 4) {
+            const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[0] + i));
+            const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
+            const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
+                                                 _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
+            const __m128i column = _mm_srai_epi32(u0, 8);
+            const __m128i run = _mm_add_epi32(_mm_set1_epi32(start + i), lane);
+            const __m128i ok = _mm_and_si128(inside, _mm_and_si128(_mm_cmpeq_epi32(column, run),
+                                                                   _mm_cmpeq_epi32(column, _mm_srai_epi32(u1, 8))));
+            const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
+            good = _mm_and_si128(good, _mm_or_si128(ok, past));
+        }
+        if (_mm_movemask_epi8(good) != 0xFFFF) return false;
+    }
+    // Every row on one texel row of both triangles, inside the texture.
+    const uint32_t* from[kMaxHeight];
+    uint32_t* to[kMaxHeight];
+    const Plane &v0 = first.attr[kAttrTex + 1], &v1 = second.attr[kAttrTex + 1];
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i limV = _mm_xor_si128(_mm_set1_epi32(int32_t(view[0].height << 8)), flip);
+    const uint32_t* texels = view[0].texels + start;
+    for (int32_t y = top; y < bottom; y += 4) {
+        const __m128i fv0 = FixedTexelRows4(first, v0, y, left, view[0].height);
+        const __m128i fv1 = FixedTexelRows4(second, v1, y, left, view[1].height);
+        const __m128i row0 = _mm_srai_epi32(fv0, 8);
+        const __m128i ok = _mm_and_si128(
+            _mm_and_si128(_mm_cmpgt_epi32(limV, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(limV, _mm_xor_si128(fv1, flip))),
+            _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+        const int32_t count = std::min<int32_t>(4, bottom - y);
+        if ((_mm_movemask_ps(_mm_castsi128_ps(ok)) & ((1 << count) - 1)) != (1 << count) - 1) return false;
+        alignas(16) int32_t texelRow[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
+        for (int32_t k = 0; k < count; ++k) {
+            from[y - top + k] = texels + size_t(texelRow[k]) * view[0].pitch;
+            to[y - top + k] = cfg.target->row32(uint32_t(y + k)) + left;
+        }
+    }
+    RowKernelArgs blendArgs;
+    blendArgs.force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;
+    const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+    if (done < n)
+        for (int32_t r = 0; r < rows; ++r) SourceOver(rowKernel_, from[r] + done, to[r] + done, n - done, blendArgs);
     return true;
 }
 

@@ -46,13 +46,28 @@ public:
     bool FillOpaque(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& leftPart,
                     const PrimitiveSetup& rightPart);
 
+    // True when the draw's states suit FillQuick: a texture, source-over blending, no alpha test,
+    // and no depth test or one that a flat depth below the floor passes.
+    bool quickEligible() const { return quick_; }
+    // The common particle and sprite rectangle alone, drawn as Fill draws it: both triangles'
+    // planes (`first` and `second`, only z, rhw, u and v read) affine, u along x and v along y on
+    // one run of texel columns and rows, one texel a pixel, point sampled; each triangle of one
+    // flat diffuse (`diffuse`, packed) that leaves the texel as it is, and of one flat depth
+    // (`z`) that passes. False, with nothing drawn, for any other rectangle.
+    bool FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
+                   const PrimitiveSetup& second, const uint32_t diffuse[2], const float z[2]);
+
 private:
     struct Part;
     bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out);
+    void Sampling(const PrimitiveSetup& setup, TexelView* view, SamplerState* sampler);
 
     const PixelPipeline& px_;
     bool eligible_ = false;
     bool textured_ = false;
+    bool quick_ = false;
+    uint32_t quickDepth_ = 0;
+    uint32_t quickWhite_ = 0;  // channels of the diffuse colour that must be white for FillQuick  // 0: no depth work; else the test (less or less-equal) against the floor
     StageRecipe recipe_;
     RowKernel rowKernel_;
     RowsKernel rowsKernel_;

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -18,11 +19,26 @@ inline int64_t SnapCoord(float v) { return _mm_cvtsd_si64(_mm_set_sd(double(v) *
 
 bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], RectangleMatch* out) {
     const RasterVertex* all[6] = {t1[0], t1[1], t1[2], t2[0], t2[1], t2[2]};
+    // The six positions four at a time: inside the drawable range (not NaN), then snapped. A
+    // float times 2^8 is exact and, inside the range, below 2^29: its 32-bit conversion rounds it
+    // as SnapCoord's 64-bit one does.
+    const __m128 xa = _mm_setr_ps(all[0]->x, all[1]->x, all[2]->x, all[3]->x);
+    const __m128 xb = _mm_setr_ps(all[4]->x, all[5]->x, 0.0f, 0.0f);
+    const __m128 ya = _mm_setr_ps(all[0]->y, all[1]->y, all[2]->y, all[3]->y);
+    const __m128 yb = _mm_setr_ps(all[4]->y, all[5]->y, 0.0f, 0.0f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(kMaxScreenCoord);
+    const auto inside = [&](__m128 v) { return _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(v, magnitude), limit)); };
+    if ((inside(xa) & inside(xb) & inside(ya) & inside(yb)) != 0xF) return false;
+    const __m128 scale = _mm_set1_ps(float(1 << kSubPixelBits));
+    alignas(16) int32_t ix[8], iy[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvtps_epi32(_mm_mul_ps(xa, scale)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix + 4), _mm_cvtps_epi32(_mm_mul_ps(xb, scale)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvtps_epi32(_mm_mul_ps(ya, scale)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy + 4), _mm_cvtps_epi32(_mm_mul_ps(yb, scale)));
     int64_t sx[6], sy[6];
     for (int k = 0; k < 6; ++k) {
-        if (!(std::fabs(all[k]->x) < kMaxScreenCoord && std::fabs(all[k]->y) < kMaxScreenCoord)) return false;
-        sx[k] = SnapCoord(all[k]->x);
-        sy[k] = SnapCoord(all[k]->y);
+        sx[k] = ix[k];
+        sy[k] = iy[k];
     }
     const auto winding = [&](int k) {
         return (sx[k + 1] - sx[k]) * (sy[k + 2] - sy[k]) - (sx[k + 2] - sx[k]) * (sy[k + 1] - sy[k]);
@@ -30,35 +46,36 @@ bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t
     const int64_t w1 = winding(0), w2 = winding(3);
     if (w1 == 0 || w2 == 0 || (w1 > 0) != (w2 > 0)) return false;
 
-    // The two x and the two y values (snapped).
-    int64_t xs[2] = {sx[0], sx[0]}, ys[2] = {sy[0], sy[0]};
-    for (int k = 1; k < 6; ++k) {
-        if (sx[k] != xs[0]) {
-            if (xs[1] != xs[0] && sx[k] != xs[1]) return false;
-            xs[1] = sx[k];
-        }
-        if (sy[k] != ys[0]) {
-            if (ys[1] != ys[0] && sy[k] != ys[1]) return false;
-            ys[1] = sy[k];
-        }
-    }
-    if (xs[0] == xs[1] || ys[0] == ys[1]) return false;
-    if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
-    if (ys[0] > ys[1]) std::swap(ys[0], ys[1]);
-    // Each triangle uses three different corners and they leave out different corners: then
-    // the two share the diagonal and tile the rectangle.
-    int uses1[4] = {0, 0, 0, 0}, uses2[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 6; ++k) {
-        const int c = int(sy[k] == ys[1]) * 2 + int(sx[k] == xs[1]);
-        (k < 3 ? uses1 : uses2)[c]++;
-    }
-    int miss1 = -1, miss2 = -1;
-    for (int c = 0; c < 4; ++c) {
-        if (uses1[c] > 1 || uses2[c] > 1) return false;
-        if (uses1[c] == 0) miss1 = c;
-        if (uses2[c] == 0) miss2 = c;
-    }
-    if (miss1 < 0 || miss2 < 0 || miss1 + miss2 != 3) return false;
+    // Two x and two y values (snapped): the lanes equal to the first, and the others all equal
+    // to one second value. `far` marks the lanes at the greater one.
+    const auto twoValues = [](const int32_t* v, int64_t* values, int* far) {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(v + 4));
+        const auto lanes = [&](int32_t value) {
+            const __m128i w = _mm_set1_epi32(value);
+            return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, w))) |
+                    _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, w))) << 4) & 0x3F;
+        };
+        const int first = lanes(v[0]);
+        if (first == 0x3F) return false;
+        const int32_t other = v[std::countr_zero(uint32_t(~first))];
+        const int second = lanes(other);
+        if ((first | second) != 0x3F) return false;
+        values[0] = std::min(v[0], other);
+        values[1] = std::max(v[0], other);
+        *far = other > v[0] ? second : first;
+        return true;
+    };
+    int64_t xs[2], ys[2];
+    int right = 0, below = 0;
+    if (!twoValues(ix, xs, &right) || !twoValues(iy, ys, &below)) return false;
+    // Each triangle uses three different corners and they leave out opposite ones: then the two
+    // share the diagonal and tile the rectangle.
+    int used[2] = {0, 0};
+    for (int k = 0; k < 6; ++k) used[k / 3] |= 1 << ((below >> k & 1) * 2 + (right >> k & 1));
+    if (std::popcount(uint32_t(used[0])) != 3 || std::popcount(uint32_t(used[1])) != 3) return false;
+    const int miss1 = std::countr_zero(uint32_t(~used[0] & 0xF)), miss2 = std::countr_zero(uint32_t(~used[1] & 0xF));
+    if (miss1 + miss2 != 3) return false;
 
     const float one = float(1 << kSubPixelBits);
     Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);

@@ -67,6 +67,12 @@ struct ChannelTable {
     }
 };
 constexpr ChannelTable kChannelBytes;
+constexpr bool ChannelBytesKeepTheirValues() {
+    for (uint32_t i = 0; i < 256; ++i)
+        if (kChannelBytes.v[i] != float(i)) return false;
+    return true;
+}
+static_assert(ChannelBytesKeepTheirValues(), "ProcessCorner passes colours on as they are stored");
 
 inline void ColorToFloats(Color c, float* out) {  // RGBA 0..1
     out[0] = float(ChR(c)) / 255.0f;
@@ -155,6 +161,7 @@ VertexPipeline::VertexPipeline(const DeviceState& st, uint32_t fvf, uint32_t sta
     plain_ = blendWeights_ == 0 && !lighting_ && !normalsUsed_;
     for (uint32_t s = 0; s < stages_; ++s)
         plain_ = plain_ && stageSource_[s].gen != TexCoordIndexFlags::CameraSpacePosition;
+    cornerReady_ = plain_ && stages_ == 1 && stageSource_[0].floats == 2 && !stageSource_[0].transform;
     if (!lighting_) return;
     for (uint32_t i = 0; i < kMaxLights; ++i) {
         const LightSlot& slot = st.lights[i];
@@ -315,6 +322,18 @@ void VertexPipeline::ProcessPlain(const uint8_t* data, uint32_t stride, uint32_t
             std::memcpy(o.attr + kAttrTex + 4 * s, tc, sizeof tc);
         }
     }
+}
+
+void VertexPipeline::ProcessCorner(const uint8_t* v, float clip[4], Color* diffuse, float uv[2]) const {
+    // As ProcessPlain.
+    const float p[3] = {Load(v), Load(v + 4), Load(v + 8)};
+    float cam[4];
+    TransformPoint(worldView_[0], p, cam);
+    TransformPoint(st_.projection, cam, clip);
+    *diffuse = hasDiffuse_ ? LoadU(v + offDiffuse_) : 0xFFFFFFFFu;
+    const uint8_t* t = v + offTex_[stageSource_[0].set];
+    uv[0] = Load(t);
+    uv[1] = Load(t + 4);
 }
 
 void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const {

@@ -34,6 +34,13 @@ public:
     bool plain() const { return plain_; }
     uint32_t attrCount() const { return kAttrTex + 4 * stages_; }
 
+    // Whether ProcessCorner gives what Process gives: plain vertices of one stage that takes the
+    // vertex's own two coordinates as they stand.
+    bool cornerReady() const { return cornerReady_; }
+    // Of such a vertex: its clip-space position, its diffuse colour as stored (Process's diffuse
+    // channels are its bytes) and its u, v.
+    void ProcessCorner(const uint8_t* v, float clip[4], Color* diffuse, float uv[2]) const;
+
     // Processes `count` vertices starting at `data` with `stride` bytes between them.
     void Process(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const;
 
@@ -75,6 +82,7 @@ private:
     // Transformed, unlit, no blending, coordinates from the vertex only (particles, sprites in
     // the scene, unlit meshes): the short loop.
     bool plain_ = false;
+    bool cornerReady_ = false;
     void ProcessPlain(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const;
     bool hasNormal_, hasDiffuse_, hasSpecular_;
 };

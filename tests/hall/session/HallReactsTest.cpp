@@ -142,7 +142,14 @@ TEST_F(HallReacts, TheWatchdogProbesASilentLauncherAndGivesAnUnansweredProbeUp) 
         launcherWindow_ = 0;
         Mod_Game::LauncherWindows.assign(1, Mod_Game::LauncherWindowRecord{});
         if (c.window) LauncherWindow(11);
-        myinfo.loadDownList = {{}, {1, u"fish", 11, 0}, {1, u"poker", 12, 0}};
+        auto entry = [](const char16_t* exe, int32_t gameId) {
+            LoadDownRecord r;
+            r.InUse = 1;
+            r.ExeName = exe;
+            r.GameId = gameId;
+            return r;
+        };
+        myinfo.loadDownList = {{}, entry(u"fish", 11), entry(u"poker", 12)};
         myinfo.CurloadDown = 1;
         myinfo.loadDownStartTime = ClockNow();
         myinfo.loadDownBeatTime = ClockNow();
@@ -241,13 +248,20 @@ TEST_F(HallReacts, TheLastGameRoomIsKeptPerAccountInUserinfo) {
         EXPECT_EQ(f.Get(u"num"), c.num);
         for (int i = 1; i <= 10; ++i) {
             const std::u16string n = FromUtf8(std::to_string(i));
-            if (u"lg" + n == std::u16string(c.lgKey)) EXPECT_EQ(f.Get(u"lg" + n), u"31");
-            else if (i <= c.entries) EXPECT_EQ(f.Get(u"lg" + n), u"5") << i;
-            if (i <= c.entries) EXPECT_EQ(f.Get(u"chip" + n), u"c" + n);
+            if (u"lg" + n == std::u16string(c.lgKey)) {
+                EXPECT_EQ(f.Get(u"lg" + n), u"31");
+            } else if (i <= c.entries) {
+                EXPECT_EQ(f.Get(u"lg" + n), u"5") << i;
+            }
+            if (i <= c.entries) {
+                EXPECT_EQ(f.Get(u"chip" + n), u"c" + n);
+            }
         }
         const bool wrote = c.entries > 0 && c.relation > 0;
         EXPECT_EQ(myinfo.lastRelationId, wrote ? 31 : 0);
-        if (wrote && std::u16string(c.lgKey) == u"lg4") EXPECT_EQ(f.Get(u"username4"), u"zed");
+        if (wrote && std::u16string(c.lgKey) == u"lg4") {
+            EXPECT_EQ(f.Get(u"username4"), u"zed");
+        }
         EXPECT_EQ(Mod_Game::getLGameid(c.account), c.read);
     }
     myinfo.account = u"";

@@ -1,6 +1,7 @@
 // Vertex and index buffers: lock ranges, discard and no-overwrite appends, drawing from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "GfxTestSupport.h"
@@ -116,6 +117,48 @@ TEST(BufferTest, PrimitiveTypesFromUserMemory) {
     for (int y = 3; y < 8; ++y)
         for (int x = 5; x < 8; ++x) EXPECT_TRUE(at(x, y)) << x << "," << y;
     EXPECT_FALSE(at(4, 4));
+}
+
+// Indexed draws from user memory: an index below the first vertex given or at or past its end is
+// refused with nothing drawn, in 16- and 32-bit indices; indices inside draw the vertices they name.
+TEST(BufferTest, IndicesOutsideTheGivenVerticesAreRefused) {
+    struct IndexCase {
+        const char* name;
+        uint32_t minIndex, numVertices;
+        uint32_t indices[6];
+        bool drawn;
+    };
+    const IndexCase cases[] = {
+        {"inside, from vertex 2", 2, 4, {2, 3, 4, 4, 3, 5}, true},
+        {"inside, the last index the greatest", 0, 6, {2, 3, 4, 4, 3, 5}, true},
+        {"one below the first vertex", 3, 3, {2, 3, 4, 4, 3, 5}, false},
+        {"one past the last vertex", 2, 3, {2, 3, 4, 4, 3, 5}, false},
+        {"the greatest index far past", 0, 6, {2, 3, 4, 4, 3, 65535}, false},
+    };
+    const Color w = 0xFFFFFFFFu;
+    // Vertices 2..5 cover the 8 x 8 target; 0 and 1 lie elsewhere.
+    const VertexRhwDiffuse v[6] = {{0, 0, 0, 1, w}, {1, 0, 0, 1, w}, {0, 0, 0, 1, w},
+                                   {8, 0, 0, 1, w}, {0, 8, 0, 1, w}, {8, 8, 0, 1, w}};
+    for (const IndexCase& c : cases)
+        for (bool wide : {false, true}) {
+            auto dev = MakeDevice(8, 8);
+            dev->SetRenderState(RenderState::Lighting, 0);
+            dev->SetRenderState(RenderState::CullMode, CullMode::None);
+            dev->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::SelectArg1);
+            dev->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
+            dev->SetVertexShader(VertexRhwDiffuse::kFvf);
+            uint16_t narrow[6];
+            for (int k = 0; k < 6; ++k) narrow[k] = uint16_t(c.indices[k]);
+            const void* indices = wide ? static_cast<const void*>(c.indices) : narrow;
+            // The vertices from minIndex on, as the caller hands them over.
+            const Result r = dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, c.minIndex, c.numVertices, 2,
+                                                         indices, wide ? Format::Index32 : Format::Index16,
+                                                         v, sizeof(VertexRhwDiffuse));
+            EXPECT_EQ(r, c.drawn ? kOk : kErrInvalidCall) << c.name << (wide ? ", 32-bit" : ", 16-bit");
+            const auto px = ReadBackBuffer(dev.get());
+            const size_t lit = size_t(std::count(px.begin(), px.end(), 0xFFFFFFFFu));
+            EXPECT_EQ(lit, c.drawn ? px.size() : 0u) << c.name << (wide ? ", 32-bit" : ", 16-bit");
+        }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "GfxTestSupport.h"
 #include "platform/gfx/D3dxMath.h"
+#include "platform/gfx/RectangleFastPath.h"
 #include "platform/gfx/Surface.h"
 
 namespace gfxtest {
@@ -580,6 +581,201 @@ TEST(RectRoadTest, ParticlesOfEverySizeGiveThePixelsOfTheTriangleRoad) {
             if (road[i] != general[i] && diffs++ == 0) first = i;
         EXPECT_EQ(diffs, 0u) << c.name << ": first at " << first % kW << "," << first / kW << " road " << std::hex
                              << road[first] << " general " << general[first];
+    }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// Quads as particle groups draw them, from 1 x 1 to past the compact loop's 64 x 64, at whole and
+// sub-pixel places: most a texel a pixel (each row blended straight from the texture), some half
+// a texel off, mirrored, stretched, reaching past the texture, tinted on one triangle or both,
+// with depths flat or sloped, in front of and behind the cleared depths, culled either way, onto
+// targets with and without alpha and through a viewport smaller than the target.
+struct QuickCase {
+    const char* name;
+    uint32_t destBlend;
+    uint32_t zFunc;  // 0: no depth test
+    bool zWrite;
+    uint32_t cull;
+    Format format;
+    bool viewport;       // drawn through a viewport inside the target
+    uint32_t variety;    // 0: every quad white, a texel a pixel, flat depth; 1: the odd ones of every kind
+};
+
+std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
+    constexpr uint32_t kTex = 80;
+    auto dev = MakeDevice(kW, kH, true);
+    SetFastPaths(dev.get(), fast);
+    static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
+    RefPtr<ISurface> rt, depth;
+    dev->CreateRenderTarget(kW, kH, c.format, MultiSampleType::None, true, rt.put());
+    dev->GetDepthStencilSurface(depth.put());
+    dev->SetRenderTarget(rt.get(), depth.get());
+    dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF203040u, 0.5f, 0);
+    const RoadCase states{c.name, true, Blend::SrcAlpha, c.destBlend, 0, c.zFunc, c.zWrite, TextureOp::Modulate,
+                          TextureArg::Texture, TextureArg::Diffuse, TextureOp::Modulate, TextureAddress::Clamp};
+    SetRoadCaseStates(dev.get(), states, 0, 0, TextureArg::Texture, TextureArg::Diffuse);
+    dev->SetRenderState(RenderState::CullMode, c.cull);
+    uint32_t s = 977;
+    std::vector<uint32_t> texels(kTex * kTex);
+    for (uint32_t& t : texels) t = Next(s) * 2654435761u;
+    for (uint32_t i = 0; i < kTex * 3; ++i) texels[i * 7 % texels.size()] |= 0xFF000000u;  // some opaque
+    auto tex = MakeTexture(dev.get(), kTex, kTex, texels);
+    dev->SetTexture(0, tex.get());
+    SetPixelView(dev.get());
+    if (c.viewport) {
+        const Viewport vp{9, 7, kW - 20, kH - 15, 0.0f, 1.0f};
+        dev->SetViewport(&vp);
+    }
+    std::vector<VertexXyzDiffuseTex1> v;
+    std::vector<uint16_t> idx;
+    const float offsets[] = {0.0f, 0.5f, 0.25f, 0.75f, 0.499f, 0.001f};
+    const int sizes[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 47, 63, 64, 65, 70};
+    int i = 0;
+    // Twice over: a long draw (its vertices taken a chunk at a time, round a ring).
+    for (int pass = 0; pass < 2; ++pass)
+    for (int w : sizes)
+        for (int h : sizes) {
+            ++i;
+            const float x0 = float(int(Next(s) % (kW - std::min<uint32_t>(kW - 2, w))) - (i % 13 == 0 ? 4 : 0)) + offsets[i % 6];
+            const float y0 = float(int(Next(s) % (kH - std::min<uint32_t>(kH - 2, h)))) + offsets[(i / 6) % 6];
+            const float tx = float(Next(s) % (kTex - std::min<uint32_t>(kTex - 1, w)));
+            const float ty = float(Next(s) % (kTex - std::min<uint32_t>(kTex - 1, h)));
+            float u0 = tx / kTex, u1 = (tx + float(w)) / kTex, v0 = ty / kTex, v1 = (ty + float(h)) / kTex;
+            Color colour = 0xFFFFFFFFu, second = colour;
+            float z[4] = {0.3f, 0.3f, 0.3f, 0.3f};
+            if (c.variety != 0) {
+                switch (i % 11) {
+                    case 1: u0 += 0.5f / kTex, u1 += 0.5f / kTex; break;  // half a texel off
+                    case 2: std::swap(u0, u1); break;                      // mirrored
+                    case 3: v1 = v0 + (v1 - v0) * 1.5f; break;             // stretched
+                    case 4: v0 -= 3.0f / kTex; break;                      // past the texture's first row
+                    case 5: colour = second = 0xC080FF40u; break;          // tinted
+                    case 6: second = 0xFFFFFF80u; break;                   // one triangle tinted
+                    case 7: z[2] = 0.35f; break;                           // sloped depth
+                    case 8: z[0] = z[1] = z[2] = z[3] = 0.7f; break;       // behind the cleared depths
+                    case 9: z[0] = z[1] = z[2] = z[3] = 0.5f; break;       // at them
+                    default: break;
+                }
+            }
+            const uint16_t b = uint16_t(v.size());
+            const float x1 = x0 + float(w), y1 = y0 + float(h);
+            v.push_back({x0, y0, z[0], colour, u0, v0});
+            v.push_back({x1, y0, z[1], second, u1, v0});
+            v.push_back({x1, y1, z[2], second, u1, v1});
+            v.push_back({x0, y1, z[3], colour, u0, v1});
+            // Both windings, and the other diagonal.
+            if (i % 3 == 0) for (int k : {0, 1, 3, 2, 3, 1}) idx.push_back(uint16_t(b + k));
+            else if (i % 3 == 1) for (int k : {0, 3, 1, 2, 1, 3}) idx.push_back(uint16_t(b + k));
+            else for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(uint16_t(b + k));
+        }
+    dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+    if (fast) {
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(v.size()),
+                                              uint32_t(idx.size() / 3), idx.data(), Format::Index16, v.data(),
+                                              sizeof(v[0])),
+                  kOk);
+    } else {
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            const VertexXyzDiffuseTex1 tri[3] = {v[idx[t]], v[idx[t + 1]], v[idx[t + 2]]};
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, sizeof(tri[0])), kOk);
+        }
+    }
+    dev->SetTexture(0, nullptr);
+    return ReadSurface(rt.get());
+}
+
+TEST(RectRoadTest, QuickParticleQuadsGiveThePixelsOfTheTriangleRoad) {
+    const uint32_t ISA = Blend::InvSrcAlpha, LE = CmpFunc::LessEqual, L = CmpFunc::Less;
+    const Format argb = Format::A8R8G8B8, xrgb = Format::X8R8G8B8;
+    const QuickCase cases[] = {
+        // name, dest blend, depth test, depth write, cull, target, viewport, variety
+        {"source over, no depth test", ISA, 0, false, CullMode::None, argb, false, 0},
+        {"source over, depth read", ISA, LE, false, CullMode::None, argb, false, 0},
+        {"source over, depth less, every kind", ISA, L, false, CullMode::None, argb, false, 1},
+        {"source over, depth read, every kind", ISA, LE, false, CullMode::None, argb, false, 1},
+        {"depth written, every kind", ISA, LE, true, CullMode::None, argb, false, 1},
+        {"depth greater, every kind", ISA, CmpFunc::Greater, false, CullMode::None, argb, false, 1},
+        {"additive, every kind", Blend::One, LE, false, CullMode::None, argb, false, 1},
+        {"clockwise culled, every kind", ISA, 0, false, CullMode::CW, argb, false, 1},
+        {"counter-clockwise culled, every kind", ISA, LE, false, CullMode::CCW, argb, false, 1},
+        {"target without alpha, every kind", ISA, LE, false, CullMode::None, xrgb, false, 1},
+        {"viewport inside the target, every kind", ISA, LE, false, CullMode::None, argb, true, 1},
+    };
+    for (const QuickCase& c : cases) {
+        const auto road = RenderQuick(c, true);
+        const auto general = RenderQuick(c, false);
+        size_t diffs = 0, first = 0;
+        for (size_t i = 0; i < road.size(); ++i)
+            if (road[i] != general[i] && diffs++ == 0) first = i;
+        EXPECT_EQ(diffs, 0u) << c.name << ": first at " << first % kW << "," << first / kW << " road " << std::hex
+                             << road[first] << " general " << general[first];
+    }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// Which pairs of screen triangles the rectangle road takes as one rectangle: two x and two y
+// values once snapped, each triangle on three different corners, leaving out opposite ones, both
+// wound the same way, every position inside the drawable range; and the pixels it covers.
+TEST(RectRoadTest, OnlyPairsThatTileOneRectangleMatch) {
+    struct MatchCase {
+        const char* name;
+        float p[6][2];  // the two triangles' positions
+        bool match;
+        int32_t left, top, right, bottom;
+    };
+    const float kNaN = std::nanf("");
+    const MatchCase cases[] = {
+        {"particle order", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {1, 7}, {9, 2}}, true, 1, 2, 9, 7},
+        {"the other diagonal", {{1, 2}, {9, 2}, {9, 7}, {1, 2}, {9, 7}, {1, 7}}, true, 1, 2, 9, 7},
+        {"counter-clockwise", {{1, 2}, {1, 7}, {9, 2}, {9, 7}, {9, 2}, {1, 7}}, true, 1, 2, 9, 7},
+        {"sub-pixel edges", {{1.5f, 2.25f}, {9.5f, 2.25f}, {1.5f, 7.75f}, {9.5f, 7.75f}, {1.5f, 7.75f}, {9.5f, 2.25f}},
+         true, 2, 3, 10, 8},
+        {"within a snap of the corner", {{1, 2}, {9.001f, 2}, {1, 7}, {9, 7}, {1, 7}, {9, 2}}, true, 1, 2, 9, 7},
+        {"one pixel", {{3, 3}, {4, 3}, {3, 4}, {4, 4}, {3, 4}, {4, 3}}, true, 3, 3, 4, 4},
+        {"a third x (a trapezoid)", {{1, 2}, {9, 2}, {1, 7}, {12, 7}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"a third y", {{1, 2}, {9, 2}, {1, 7}, {9, 9}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"a third x between the two", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {5, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"a third y between the two", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {1, 7}, {9, 5}}, false, 0, 0, 0, 0},
+        {"a parallelogram", {{1, 2}, {9, 2}, {3, 7}, {11, 7}, {3, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"both leave out the same corner", {{1, 2}, {9, 2}, {1, 7}, {9, 2}, {1, 7}, {1, 2}}, false, 0, 0, 0, 0},
+        {"opposite windings", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {9, 2}, {1, 7}}, false, 0, 0, 0, 0},
+        {"a corner twice in one triangle", {{1, 2}, {9, 2}, {1, 2}, {9, 7}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
+        {"no width", {{1, 2}, {1, 2}, {1, 7}, {1, 7}, {1, 7}, {1, 2}}, false, 0, 0, 0, 0},
+        {"past the drawable range", {{1, 2}, {3.0e6f, 2}, {1, 7}, {3.0e6f, 7}, {1, 7}, {3.0e6f, 2}}, false, 0, 0, 0, 0},
+        {"not a number", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {1, kNaN}, {9, 2}}, false, 0, 0, 0, 0},
+    };
+    for (const MatchCase& c : cases) {
+        RasterVertex v[6] = {};
+        const RasterVertex* at[6];
+        for (int k = 0; k < 6; ++k) {
+            v[k].x = c.p[k][0];
+            v[k].y = c.p[k][1];
+            v[k].rhw = 1.0f;
+            at[k] = &v[k];
+        }
+        RectangleMatch m;
+        const bool matched = MatchRectangle(at, at + 3, &m);
+        EXPECT_EQ(matched, c.match) << c.name;
+        if (!matched || !c.match) continue;
+        EXPECT_EQ(m.left, c.left) << c.name;
+        EXPECT_EQ(m.top, c.top) << c.name;
+        EXPECT_EQ(m.right, c.right) << c.name;
+        EXPECT_EQ(m.bottom, c.bottom) << c.name;
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(m.x[k], std::llround(double(c.p[k][0]) * 256.0)) << c.name << " x of " << k;
+            EXPECT_EQ(m.y[k], std::llround(double(c.p[k][1]) * 256.0)) << c.name << " y of " << k;
+        }
+        EXPECT_EQ(m.area[0] > 0, m.area[1] > 0) << c.name;
     }
 }
 
