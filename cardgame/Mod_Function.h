@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +104,7 @@ std::u16string SecondToBreakTime(int32_t ms);
 void ShowPlayerInfo(int32_t seat);
 // The bottom-cards window filled (hidden) with `count` of `cards` and the bottom-card task
 // announced; the window hidden again; the other seats' panels emptied.
-void ShowLittleCard(uint8_t seat, std::span<const CardInfo> cards, uint8_t count);
+void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count);
 void ClearLittleCard();
 void ClearPlayerinfo();
 // The bet result panel; the ranking count-down; the break panel; the round record written and

@@ -3,7 +3,7 @@
 // with the round's bottom-card task. They only display what the round has stored.
 #include <algorithm>
 #include <initializer_list>
-#include <span>
+#include <vector>
 
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_Function.h"
@@ -209,8 +209,12 @@ void SetPlayerAlarm(int32_t seat, int16_t state) {
     p.AlarmTime = static_cast<int32_t>(platform::sys::timeGetTime());
 }
 
-void ShowLittleCard(uint8_t seat, std::span<const CardInfo> cards, uint8_t count) {
-    PanelsCalled("ShowLittleCard", {seat, count});
+void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count) {
+    if (CallProbe) {  // the seat, the count and each card's code (value * 256 + colour)
+        std::vector<std::u16string> f = {text::CStr(int64_t{seat}), text::CStr(int64_t{count})};
+        for (const CardInfo& c : cards) f.push_back(text::CStr(int64_t{c.Value} * 256 + c.Color));
+        CallProbe("ShowLittleCard", f);
+    }
     const int16_t form = Mod_CreateForm::FormNames.BottomCards;
     if (form <= 0 || !FormBuilt(form)) return;
     auto& f = Mod_Form::Forms(form);
