@@ -1,5 +1,6 @@
 #include "cardgame/Mod_CreateForm.h"
 
+#include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "hall/common/Mod_Form.h"
 
@@ -26,6 +27,14 @@ bool CreateInfoAreas() {
     BuildInto(FormNames.SelfInfo, u"\u81ea\u5df1\u4fe1\u606f");              // 自己信息
     BuildInto(FormNames.LeftPlayerInfo, u"\u5de6\u73a9\u5bb6\u4fe1\u606f");   // 左玩家信息
     BuildInto(FormNames.ChatSort, u"\u804a\u5929\u6392\u884c\u533a");         // 聊天排行区
+    // The panels start empty: the build shows every animation, the seats' markers stay hidden
+    // until the round needs them.
+    Mod_Function::ClearPlayerinfo();
+    for (int16_t form : {FormNames.SelfInfo, FormNames.RightPlayerInfo, FormNames.LeftPlayerInfo}) {
+        if (form <= 0) continue;
+        auto& animations = Mod_Form::Forms(form).Animations;
+        for (int32_t i = 1; i <= animations.UBound(); ++i) animations(i).SetVisible(toolkit::kFalse);
+    }
     return FormNames.GameInfo != 0 && FormNames.SelfInfo != 0;
 }
 

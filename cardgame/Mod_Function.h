@@ -82,8 +82,9 @@ int16_t GetJadeNum(int16_t count);
 // then each reports its call through CallProbe (name, arguments as texts) and keeps only the
 // state named here.
 extern std::function<void(std::string_view procedure, const std::vector<std::u16string>& args)> CallProbe;
-// The seat panels' icons: trusteeship, state, cigarette; the alarm (`state` non-zero arms its
-// sound: AlarmOn 1 and AlarmTime now, for the 100 ms slot).
+// The seat panels' icons: trusteeship, state (0 trusteeship or away from LeaveState and
+// IsTrusteeship, 1 double), cigarette; the alarm (`state` non-zero shows it and arms its sound:
+// AlarmOn 1 and AlarmTime now, for the 100 ms slot). Nothing happens before the panels are built.
 void SetTrusteeship(int32_t seat, int16_t state);
 void SetPlayerState(int32_t seat, int16_t state);
 void SetPlayerSmoke(int32_t seat, int16_t state);
@@ -99,10 +100,19 @@ constexpr uint32_t kStepTimerOrange = 0xFFFF460Cu;
 constexpr uint32_t kStepTimerRed = 0xFFFF0000u;
 // A count-down in ms as shown: whole seconds (halves to even), from one minute "m:s" ("1:5").
 std::u16string SecondToBreakTime(int32_t ms);
-// Fills seat `seat`'s panel from its PlayerInfo (comes with the seat panels).
+// Fills seat `seat`'s panel from its PlayerInfo: name, figures, head picture, landlord mark.
 void ShowPlayerInfo(int32_t seat);
-// The bet result panel.
+// The bottom-cards window filled (hidden) with `count` of `cards` and the bottom-card task
+// announced; the window hidden again; the other seats' panels emptied.
+void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count);
+void ClearLittleCard();
+void ClearPlayerinfo();
+// The bet result panel; the ranking count-down; the break panel; the round record written and
+// handed to the uploader.
 void ShowSmokePrize(int32_t kind, int32_t value);
+void ShowSortTime();
+void ShowMidBreak();
+void WriteFuPan();
 // One line of the message area: seat, text, kind (3 system) and colour.
 void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color);
 // The round record's files.
@@ -133,8 +143,6 @@ void ShowCall();
 // the window stays until the server answers.
 void Call_PictureClick(int16_t pindex);
 void Call_ButtonClick(int16_t bindex);
-// The bottom cards, small in "底牌", with the round's bottom-card task.
-void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count);
 // Every raised own card put down; the own hand written to the trace log.
 void ResetMyCard();
 void PrintMycard();

@@ -1,7 +1,7 @@
 // The table window's procedures the session and the timed slots call, in their first versions:
 // each reports its call through CallProbe (name and arguments) so that the session can
-// be followed; the seat alarm also arms its sound. The seat panels, the round, the history, the
-// message area and the extras replace them with the real ones.
+// be followed. The round, the history, the message area and the extras replace them with the
+// real ones.
 #include <cmath>
 #include <initializer_list>
 
@@ -27,19 +27,11 @@ namespace Mod_Function {
 std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
 
 void SetTrusteeship(int32_t seat, int16_t state) { TableProcCalled("SetTrusteeship", {seat, state}); }
-void SetPlayerState(int32_t seat, int16_t state) { TableProcCalled("SetPlayerState", {seat, state}); }
 void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
-
-void SetPlayerAlarm(int32_t seat, int16_t state) {
-    TableProcCalled("SetPlayerAlarm", {seat, state});
-    if (seat < 0 || seat > 2 || state == 0) return;
-    PlayerInfo& p = TableRecords::MyTableInfo.Players[static_cast<size_t>(seat)];
-    p.AlarmOn = 1;
-    p.AlarmTime = static_cast<int32_t>(platform::sys::timeGetTime());
-}
-
-void ShowPlayerInfo(int32_t seat) { TableProcCalled("ShowPlayerInfo", {seat}); }
 void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
+void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }
+void ShowMidBreak() { TableProcCalled("ShowMidBreak", {}); }
+void WriteFuPan() { TableProcCalled("WriteFuPan", {}); }
 
 void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color) {
     TableProcCalled("AddMsgToShowMessage", {seat, kind, color}, &text);
@@ -48,13 +40,6 @@ void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind,
 void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
 void ShowLittlePai() { TableProcCalled("ShowLittlePai", {}); }
-
-void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count) {
-    if (!CallProbe) return;
-    std::vector<std::u16string> f = {platform::text::CStr(int64_t{seat}), platform::text::CStr(int64_t{count})};
-    for (const CardInfo& c : cards) f.push_back(platform::text::CStr(int64_t{c.Value} * 256 + c.Color));
-    CallProbe("ShowLittleCard", f);
-}
 
 void ResetMyCard() { TableProcCalled("ResetMyCard", {}); }
 void PrintMycard() { TableProcCalled("PrintMycard", {}); }

@@ -14,10 +14,6 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void GameStart(const Fields& msg) { Called("GameStart", msg); }
-void GameStartReset(const Fields& msg) { Called("GameStartReset", msg); }
-void GameStartTime(const Fields& msg) { Called("GameStartTime", msg); }
-void TableSeats(const Fields& msg) { Called("TableSeats", msg); }
 void Trusteeship(const Fields& msg) { Called("Trusteeship", msg); }
 void TurnTip(const Fields& msg) { Called("TurnTip", msg); }
 void DoCard(const Fields& msg) { Called("DoCard", msg); }

@@ -4,6 +4,7 @@
 // with the round and the extras: until then they only report that they were called.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,15 @@ void ResetTable();
 void HallTalkServerMsg(const Fields& msg);
 
 // ---- the round ----------------------------------------------------------------------------------
+// The top-ten ranking strip the ranking message keeps: entries 0 .. MainSortCount - 1.
+struct MainSortEntry {
+    int32_t Place = 0;
+    std::u16string NickName;
+    double Value = 0;
+    int32_t UserId = 0;
+};
+extern std::array<MainSortEntry, 10> MainSortEntries;
+extern int16_t MainSortCount;
 void GameStart(const Fields& msg);
 void GameStartReset(const Fields& msg);
 void GameStartTime(const Fields& msg);

@@ -8,6 +8,7 @@ std::array<RecordSeat, 3> RecordSeats{};
 BottomRecord RecordBottom{};
 std::array<int32_t, 3> RecordRoles{};
 uint8_t ReportMade = 0, RoundEnded = 0, SeatsRefreshed = 0, RecordUploaded = 0;
+int16_t ReportEnabled = 0;
 int16_t RecordCount = 0;
 
 void Clear() {

@@ -34,6 +34,7 @@ extern BottomRecord RecordBottom;
 // Each seat's role in the round: 1 landlord, 2 farmer, 0 not known.
 extern std::array<int32_t, 3> RecordRoles;
 extern uint8_t ReportMade, RoundEnded, SeatsRefreshed, RecordUploaded;
+extern int16_t ReportEnabled;  // the report switch (on: -1 or 1)
 extern int16_t RecordCount;  // rounds recorded since the login
 
 // Everything back to empty.

@@ -568,6 +568,9 @@ TEST_F(GameSession, HundredMillisecondSlotRunsTheUpdatersAndSoundsTheAlarmOnce) 
     Frame(50);  // not due: nothing runs
     EXPECT_EQ(calls.lines.size(), updaters.size());
     calls.lines.clear();
+    Mod_Form::InitFormTable();
+    Mod_CreateForm::FormNames.SelfInfo = BareWindow(0, 0, 2);  // the alarm needs the seat panels
+    Mod_CreateForm::FormNames.RightPlayerInfo = BareWindow(0, 0, 2);
     Mod_Function::SetPlayerAlarm(1, -1);
     Mod_Function::SetPlayerAlarm(1, 0);  // turned off again: the sound still comes
     const std::string alarm = "PlaySoundNew 1,2,\xe6\x8a\xa5\xe8\xad\xa6,0,-1,0,0,0,0,0";  // 报警 in seat 1's voice
