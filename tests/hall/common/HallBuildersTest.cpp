@@ -8,6 +8,7 @@
 #include <FreeImage.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ protected:
         mod_QuillonEx::EndInitialize();
         init_ = new tk::UI_clsInit;
         init_->InitDX(mod_QuillonEx::EngineDevice(), window_, std::string(QX_INSTALL_DIR) + "/fonts/msyh.ttf", u"", "");
+        // The face the hall registers at its start beside the default one; the rule texts use it.
+        init_->CreateFont(std::string(QX_INSTALL_DIR) + "/fonts/msyh.ttf", u"\u96c5\u9ed1");
         ASSERT_TRUE(tk::test::LoadSampleSkin(*init_, QX_INSTALL_DIR, u"dating"));
     }
     static void TearDownTestSuite() {
@@ -80,7 +83,22 @@ protected:
         InitFormTable();
     }
     // Window `w` shown and drawn alone; the frame compared with data/<name>.
-    static void ExpectDrawn(int16_t w, const std::string& name) {
+    // Pixels of `shot` inside the rectangle that are near white or a bright green (the rule
+    // text's colours) on the window's dark ground.
+    static int TextPixels(FIBITMAP* shot, int left, int top, int width, int height) {
+        int n = 0;
+        const int h = static_cast<int>(FreeImage_GetHeight(shot));
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x) {
+                RGBQUAD c{};
+                if (!FreeImage_GetPixelColor(shot, static_cast<unsigned>(x), static_cast<unsigned>(h - 1 - y), &c)) continue;
+                const bool white = c.rgbRed > 160 && c.rgbGreen > 160 && c.rgbBlue > 160;
+                const bool green = c.rgbGreen > 160 && c.rgbRed < 100 && c.rgbBlue < 100;
+                n += white || green ? 1 : 0;
+            }
+        return n;
+    }
+    static void ExpectDrawn(int16_t w, const std::string& name, const std::function<void(FIBITMAP*)>& check = {}) {
         FormRecord& f = Forms(w);
         f.DxForm().SetVisible(tk::kTrue);
         mod_QuillonEx::BeginFrame();
@@ -95,6 +113,7 @@ protected:
         FIBITMAP* shot = tk::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
         init_->EndRender();
         f.DxForm().SetVisible(tk::kFalse);
+        if (check) check(shot);
         const std::string golden = std::string(QX_TEST_DATA_DIR) + "/" + name;
         if (tk::test::UpdatingGolden()) {
             EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
@@ -197,7 +216,11 @@ TEST_F(HallBuilders, TheDownloadListAndTheRoseDonation) {
     EXPECT_EQ(f.CmdFormats(1).Cmd_String(), Mod_CreateForm::kRoseRules);
     EXPECT_TRUE(traps_.empty());
     ExpectDrawn(list, "built_download_list.png");
-    ExpectDrawn(rose, "built_rose.png");
+    // The rule lines are drawn inside the message panel, white with green numbers.
+    ExpectDrawn(rose, "built_rose.png", [&](FIBITMAP* shot) {
+        auto& panel = Forms(rose).CmdFormats(1);
+        EXPECT_GT(TextPixels(shot, panel.Left(), panel.Top(), panel.width(), 60), 200);
+    });
 }
 
 TEST_F(HallBuilders, FrameStripsAreBuiltHiddenAndFixedAndAMissingEntryIsLogged) {
