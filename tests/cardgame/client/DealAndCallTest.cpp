@@ -621,8 +621,14 @@ TEST(DealOnEngine, DealThenLandlordHandWithTheDesksIds) {
         ASSERT_GT(bottom, 0);
         EXPECT_EQ(Mod_Form::Forms(bottom).Pictures.UBound(), 5);
         EXPECT_EQ(Mod_Form::Forms(bottom).Labels.UBound(), 1);
-        for (const auto& [suit, value] : std::vector<std::pair<int, int>>{{1, 4}, {4, 14}, {8, 15}, {16, 17}, {2, 9}}) {
-            const auto faces = mod_QuillonEx::GetPictureTextures(7, TableRecords::GetCardPicResid(suit, static_cast<int16_t>(value)));
+        // Every card of the deck has its face, but the one whose number is goods 5's picture.
+        std::vector<std::pair<int, int>> deck{{16, 17}, {16, 18}};
+        for (int suit : {1, 2, 4, 8})
+            for (int value = 3; value <= 15; ++value) deck.emplace_back(suit, value);
+        for (const auto& [suit, value] : deck) {
+            const int16_t number = TableRecords::GetCardPicResid(suit, static_cast<int16_t>(value));
+            if (number == 5) continue;
+            const auto faces = mod_QuillonEx::GetPictureTextures(7, number);
             ASSERT_FALSE(faces.Width.empty()) << suit << "/" << value;
             EXPECT_EQ(faces.Width[0], 72) << suit << "/" << value;
         }

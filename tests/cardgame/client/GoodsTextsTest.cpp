@@ -183,10 +183,10 @@ TEST_F(GoodsTexts, GoodsNamesAndTooltips) {
 }
 
 TEST_F(GoodsTexts, AnEmptyGoodsKeyHidesTheRecordsBehindIt) {
-    Items("[道具]\nnum=4\n1=1|香烟|10|q1|包|说明\n2=2|酒|1|q1|瓶|说明\n4=3|茶|1|q1|两|说明\n");
+    Items("[道具]\nnum=4\n1=1|香烟|10|q1|包|说明\n2=302|酒|1|q1|瓶|说明\n4=303|茶|1|q1|两|说明\n");
     std::u16string unit;
-    EXPECT_EQ(Mod_GetInfo::GetGoodsName(2, 0, unit), u"酒");
-    EXPECT_EQ(Mod_GetInfo::GetGoodsName(3, 0, unit), u"未知");
+    EXPECT_EQ(Mod_GetInfo::GetGoodsName(302, 0, unit), u"酒");
+    EXPECT_EQ(Mod_GetInfo::GetGoodsName(303, 0, unit), u"未知");
     fs::remove(dir_ / "ini" / "items.ini");
     EXPECT_EQ(Mod_GetInfo::GetGoodsName(1, 0, unit), u"未知");
 }

@@ -99,6 +99,13 @@ TEST_F(GoodsWindows, ExchangePagesOfTheSample) {
     EXPECT_EQ(Slot(f, 2), (std::vector<std::u16string>{u"香烟一条", u"奖券20张", u""}));
     EXPECT_EQ(Slot(f, 8), (std::vector<std::u16string>{u"奖券大礼包", u"奖券100张", u""}));
     for (int s = 1; s <= 8; ++s) EXPECT_TRUE(f.Pictures(s).Visible()) << s;
+    // The sample's goods ids keep pictures of their own in the game's pack, apart from the
+    // table's card faces (72 x 100) that share icon group 7.
+    for (int32_t goods : {1, 5, 302, 303}) {
+        const auto picture = mod_QuillonEx::GetPictureTextures(7, goods);
+        ASSERT_FALSE(picture.Width.empty()) << goods;
+        EXPECT_FALSE(picture.Width[0] == 72 && picture.Height[0] == 100) << goods;
+    }
     toolkit::test::ExpectGolden(Shot(Mod_CreateForm::FormNames.ExchangDisplay),
                                 std::string(QX_TEST_DATA_DIR) + "/exchange_page1.png");
 
