@@ -248,7 +248,8 @@ bool HasCallOf(const HallPeer& server, std::string* body) {
 // A round on the table from a scripted game server: the seats filled and the round started, the
 // deal, the right seat's call of one, the own turn to call; the click on "三分" of the call panel
 // reaches the server as (8,3) 3; the server's answer makes this seat the landlord with three
-// bottom cards (task kind 3), shown large, then small in their window, the hand now 20 cards.
+// bottom cards (task kind 3), shown face up over the table, then taken off it, the hand now 20
+// cards and the landlord's mark on the own panel.
 TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     HallPeer server;
     // The login answered 7: the place at the table is held, no entry money asked for.
@@ -321,8 +322,8 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     EXPECT_EQ(sent, Bytes({3}));
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
 
-    // The landlord: the hand now twenty cards and the landlord's mark on the own panel. The turn
-    // arrows on the panels animate and are left out.
+    // The landlord: the hand now twenty cards, the landlord's mark on the own panel. The turn arrows
+    // on the panels animate and are left out.
     const std::vector<Box> moving = {cursor, {210, 598, 24, 28}, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}};
     FIBITMAP* hand = s.WaitShot(wx + 14, wy + 560, 800, 160, [&](FIBITMAP* now) {
         FIBITMAP* was = FreeImage_Copy(dealt, 14, 560, 814, 720);
