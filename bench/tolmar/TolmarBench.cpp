@@ -2,21 +2,27 @@
 // (engine, toolkit, room list, the table's windows, one frame, shutdown; goal under 300 ms with the
 // program's own loading), the program's loading alone (tolmar started and refusing at once), the
 // peak resident memory of a start (goal under 150 MB) and one frame of the empty table with its
-// windows (goal under 5 ms).
+// windows (goal under 5 ms), and one frame of the dealt table with its three filled seat panels while
+// the right seat bids (goal under 5 ms at 1024 x 728).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMain.h"
+#include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
+#include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Process.h"
+#include "platform/text/StringOps.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Headless.h"
 
@@ -92,5 +98,68 @@ void BM_EmptyTableFrame(benchmark::State& state) {
     mod_QuillonEx::EndEngine();
 }
 BENCHMARK(BM_EmptyTableFrame)->Unit(benchmark::kMillisecond);
+
+void TableMessage(int16_t b, int16_t s, const std::vector<std::u16string>& fields) {
+    frmMain::MsgRecv_ReceiveMessage(b, s, 1, fields);
+}
+
+// One frame of the table once dealt: the seats filled, seventeen own cards face up, two piles of
+// seventeen, the right seat's call running on its panel.
+void BM_DealtTableFrame(benchmark::State& state) {
+    platform::window::SelectBackend(platform::window::BackendKind::Headless);
+    platform::sys::TestClock clock(100000);
+    ResetRun();
+    Mod_Game::IsExiting = false;
+    Mod_Game::SetProgramFolder(kGame);
+    Mod_Game::SetFolders();
+    Mod_Game::LogPath = kGame;
+    Mod_Game::CmdLine.clear();
+    TableRecords::MyTableInfo.Roomid = 101;
+    TableRecords::MyTableInfo.RoomType = 1;
+    TableRecords::DealtSeatCount = 0;
+    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    Mod_EngineOper::InitD3D();
+    if (!Mod_Game::InitGame()) {
+        state.SkipWithError("the table was not built");
+        return;
+    }
+    Mod_EngineOper::SetDeskLayout();
+    TableMessage(1, 11, {u"15"});
+    const char16_t* names[] = {u"player1", u"east", u"west"};
+    for (int seat = 0; seat < 3; ++seat)
+        TableMessage(1, 6, {platform::text::CStr(int64_t{42 + seat}), platform::text::CStr(int64_t{seat}), names[seat],
+                            u"7", platform::text::CStr(int64_t{100 * (seat + 1)}), u"0", u"1500", u"1"});
+    TableMessage(1, 4, {u"5", u"2"});
+    TableMessage(1, 7, {u"0"});
+    for (int seat : {1, 2}) {
+        std::vector<std::u16string> hidden = {platform::text::CStr(int64_t{seat}), u"17"};
+        hidden.resize(2 + 34, u"0");
+        TableMessage(8, 1, hidden);
+    }
+    std::vector<std::u16string> own = {u"0", u"17"};
+    for (int i = 0; i < 17; ++i) {
+        own.push_back(platform::text::CStr(int64_t{1 << (i % 4)}));
+        own.push_back(platform::text::CStr(int64_t{3 + i % 13}));
+    }
+    TableMessage(8, 1, own);
+    TableMessage(8, 2, {u"1", u"0", u"0", u"15"});
+    // The deal's five seconds pass on the test clock; the frames after it draw the settled table.
+    clock.Advance(6000);
+    for (int i = 0; i < 5; ++i) Mod_EngineOper::GameFrame();
+    const auto& n = Mod_CreateForm::FormNames;
+    int shownPanels = 0;
+    for (int16_t form : {n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo})
+        shownPanels += form > 0 && Mod_Form::Forms(form).DxForm().Visible() != 0;
+    for (auto _ : state) Mod_EngineOper::GameFrame();
+    state.counters["panels"] = shownPanels;
+    state.counters["ownCards"] = TableRecords::MyTableInfo.Players[0].CardCount;
+    Mod_Game::ReleaseObjects();
+    frmMain::Unload();
+    mod_QuillonEx::EndEngine();
+}
+BENCHMARK(BM_DealtTableFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

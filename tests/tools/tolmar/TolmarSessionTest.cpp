@@ -1,13 +1,18 @@
 // tolmar under a display server of its own, started by qx-fakeplatform as the platform client
 // starts it: the splash, then the 1024 x 728 table window centred on a 1280 x 1024 screen; Alt+F4
 // asks to leave, Esc closes the question, confirming it ends the program and frees its port; a
-// start the platform client did not make shows its refusal box and ends.
+// start the platform client did not make shows its refusal box and ends. A scripted game server
+// fills the seats, deals and bids: the own call clicked on the call panel reaches it, and the
+// landlord's bottom cards and new hand are drawn.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/net/UdpSocket.h"
 #include "tests/TestPaths.h"
@@ -137,6 +142,216 @@ TEST(TolmarSession, StartedWithoutThePlatformShowsTheRefusalAndEnds) {
     int code = -1;
     ASSERT_TRUE(s.WaitEnd(30000, &code));
     EXPECT_EQ(code, 1);
+}
+
+// ---- the scripted round -----------------------------------------------------------------------
+
+struct Box {
+    int x, y, w, h;
+};
+
+// The picture against the committed one, leaving out the boxes (window coordinates less the
+// shot's origin): the game cursor and what the table animates on its own (turn timers, bars).
+int AgainstGoldenOmitting(FIBITMAP* shot, const std::string& name, int levels, std::vector<Box> omitted) {
+    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
+    if (toolkit::test::UpdatingGolden()) return FreeImage_Save(FIF_PNG, shot, path.c_str(), 0) ? 0 : -1;
+    toolkit::test::GoldenTolerance t;
+    t.levels = levels;
+    t.skip = [omitted = std::move(omitted)](int x, int y, const BYTE*) {
+        for (const Box& b : omitted)
+            if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return true;
+        return false;
+    };
+    return toolkit::test::CompareWithGolden(shot, path, t);
+}
+
+// Pixels that differ between two shots of one size outside the boxes (window coordinates less
+// the shots' origin).
+int DifferingOutside(FIBITMAP* a, FIBITMAP* b, const std::vector<Box>& omitted) {
+    const int w = static_cast<int>(FreeImage_GetWidth(a)), h = static_cast<int>(FreeImage_GetHeight(a));
+    int n = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* pa = FreeImage_GetScanLine(a, h - 1 - y);
+        const BYTE* pb = FreeImage_GetScanLine(b, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            bool left = false;
+            for (const Box& o : omitted) left = left || (x >= o.x && x < o.x + o.w && y >= o.y && y < o.y + o.h);
+            if (left) continue;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(pa[3 * x + c] - pb[3 * x + c]) > 2) {
+                    ++n;
+                    break;
+                }
+        }
+    }
+    return n;
+}
+
+// The region unchanged outside the boxes over consecutive shots spanning at least `stillMs`:
+// whatever the table was moving (a deal, cards flying to their places) has come to rest.
+FIBITMAP* StillFor(TolmarSession& s, int x, int y, int w, int h, int stillMs, const std::vector<Box>& omitted = {},
+                   int boundMs = 30000) {
+    FIBITMAP* last = nullptr;
+    auto since = std::chrono::steady_clock::now();
+    FIBITMAP* shot = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
+        const auto at = std::chrono::steady_clock::now();
+        if (!last || DifferingOutside(last, now, omitted) != 0 || !NotBlank(now)) {
+            if (last) FreeImage_Unload(last);
+            last = FreeImage_Clone(now);
+            since = at;
+            return false;
+        }
+        return at - since >= std::chrono::milliseconds(stillMs);
+    }, boundMs);
+    if (last) FreeImage_Unload(last);
+    return shot;
+}
+
+std::string Le32(uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string b;
+    for (int c : v) b.push_back(static_cast<char>(c));
+    return b;
+}
+
+// (1,6): user, seat, nickname in 16 bytes, a further number, score (8 bytes), its sign, coins
+// (8 bytes), sex.
+std::string SeatBody(uint32_t user, int seat, const std::string& nick, uint32_t score, int sex) {
+    std::string b = Le32(user) + Bytes({seat}) + nick + std::string(16 - nick.size(), '\0') + Le32(7);
+    b += Le32(score) + Le32(0) + Bytes({0}) + Le32(1500) + Le32(0) + Bytes({sex});
+    return b;
+}
+
+// (8,1): the seat, seventeen cards (suit, value); zeros for the other seats' backs.
+std::string DealBody(int seat) {
+    std::string b = Bytes({seat, 17});
+    const std::vector<std::pair<int, int>> own = {{1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11},
+                                                  {1, 12}, {1, 13}, {1, 14}, {2, 15}, {16, 17}, {4, 9}, {8, 3}, {2, 12}};
+    for (const auto& [suit, value] : own) b += seat == 0 ? Bytes({suit, value}) : Bytes({0, 0});
+    return b;
+}
+
+bool HasCallOf(const HallPeer& server, std::string* body) {
+    for (const auto& p : server.Received())
+        if (p.header.cmdBType == 8 && p.header.cmdSType == 3) {
+            *body = p.body;
+            return true;
+        }
+    return false;
+}
+
+// A round on the table from a scripted game server: the seats filled and the round started, the
+// deal, the right seat's call of one, the own turn to call; the click on "三分" of the call panel
+// reaches the server as (8,3) 3; the server's answer makes this seat the landlord with three
+// bottom cards (task kind 3), shown face up over the table, then taken off it, the hand now 20
+// cards and the landlord's mark on the own panel.
+TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
+    HallPeer server;
+    // The login answered 7: the place at the table is held, no entry money asked for.
+    server.On(1, 1, {PeerAction::Send(1, 1, Bytes({7}))});
+    server.On(8, 3, {PeerAction::Send(8, 3, Bytes({0, 3})),
+                     PeerAction::Send(8, 4, Bytes({0, 1, 3, 4, 3, 4, 5, 8, 14, 16, 18}))});
+    ASSERT_TRUE(server.Start());
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    const int wx = table->x, wy = table->y;
+    // The pointer rests where nothing is drawn; its cursor is left out of the pictures.
+    constexpr int kRestX = 700, kRestY = 330;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    const Box cursor{kRestX - 4, kRestY - 4, 44, 44};
+    // The seats and the round's start.
+    server.Push({PeerAction::Send(1, 11, Le32(15)), PeerAction::Send(1, 6, SeatBody(42, 0, "player1", 1200, 1)),
+                 PeerAction::Send(1, 6, SeatBody(43, 1, "east", 300, 0)), PeerAction::Send(1, 6, SeatBody(44, 2, "west", 50, 1)),
+                 PeerAction::Send(1, 4, Le32(5) + Le32(2)), PeerAction::Send(1, 7, Bytes({0}))});
+    // The round's start offers the cigarette shop (none in stock); it stays open over the table's
+    // middle, its buttons not yet doing anything.
+    FIBITMAP* shop = s.WaitShot(wx + 360, wy + 290, 300, 150, [](FIBITMAP* now) { return NotBlank(now); });
+    ASSERT_NE(shop, nullptr) << "no cigarette shop";
+    FreeImage_Unload(shop);
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+
+    FIBITMAP* panels = StillFor(s, wx, wy, 1024, 728, 1500, {cursor});
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(panels, "round_seats.png", 2, {cursor}), 0);
+
+    // The deal: seventeen face up, two piles of seventeen.
+    server.Push({PeerAction::Send(8, 1, DealBody(1)), PeerAction::Send(8, 1, DealBody(2)), PeerAction::Send(8, 1, DealBody(0))});
+    FIBITMAP* dealt = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) { return qxtest::DifferingPixels(panels, now) > 2000; });
+    ASSERT_NE(dealt, nullptr) << "no deal drawn";
+    FreeImage_Unload(dealt);
+    dealt = StillFor(s, wx, wy, 1024, 728, 1500, {cursor});
+    ASSERT_NE(dealt, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(dealt, "round_dealt.png", 2, {cursor}), 0);
+
+    // The right seat's turn, its call of one, then the own turn: the call panel offers two and three.
+    server.Push({PeerAction::Send(8, 2, Bytes({1, 0, 0, 15}))});
+    FIBITMAP* rightTurn = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) { return qxtest::DifferingPixels(dealt, now) > 50; });
+    ASSERT_NE(rightTurn, nullptr) << "the right seat's turn was not shown";
+    // The turn arrows animate and the timer counts down: left out.
+    EXPECT_EQ(AgainstGoldenOmitting(rightTurn, "round_right_turn.png", 2,
+                                    {cursor, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}}),
+              0);
+    FreeImage_Unload(rightTurn);
+    server.Push({PeerAction::Send(8, 3, Bytes({1, 1})), PeerAction::Send(8, 2, Bytes({0, 1, 0, 15}))});
+    const int cx = wx + 302, cy = wy + 420;
+    FIBITMAP* call = s.WaitShot(cx, cy, 420, 40, [](FIBITMAP* now) { return NotBlank(now); });
+    ASSERT_NE(call, nullptr) << "no call panel";
+    FreeImage_Unload(call);
+    call = StillFor(s, cx, cy, 420, 40, 500);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(call, "round_call_panel.png", 2, {}), 0);
+    FreeImage_Unload(call);
+
+    // "三分" clicked.
+    // Below the shop's lower edge (y 449), still on the picture (428 to 456).
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(cx + 288 + 36), std::to_string(cy + 8 + 25), "click", "1"}), 0);
+    std::string sent;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!HasCallOf(server, &sent) && std::chrono::steady_clock::now() < deadline)
+        server.WaitReceived(server.Received().size() + 1, 200);
+    ASSERT_TRUE(HasCallOf(server, &sent)) << "the click sent no call";
+    EXPECT_EQ(sent, Bytes({3}));
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+
+    // The landlord: the hand now twenty cards, the landlord's mark on the own panel. The turn arrows
+    // on the panels animate and are left out.
+    const std::vector<Box> moving = {cursor, {210, 598, 24, 28}, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}};
+    FIBITMAP* hand = s.WaitShot(wx + 14, wy + 560, 800, 160, [&](FIBITMAP* now) {
+        FIBITMAP* was = FreeImage_Copy(dealt, 14, 560, 814, 720);
+        const bool changed = qxtest::DifferingPixels(was, now) > 2000;
+        FreeImage_Unload(was);
+        return changed;
+    });
+    ASSERT_NE(hand, nullptr) << "the landlord's hand was not drawn";
+    FreeImage_Unload(hand);
+    // The bottom cards face up over the table for a while, then taken off it.
+    FIBITMAP* backs = FreeImage_Copy(dealt, 370, 66, 660, 174);
+    FIBITMAP* bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [&](FIBITMAP* now) { return qxtest::DifferingPixels(backs, now) > 2000; });
+    FreeImage_Unload(backs);
+    ASSERT_NE(bottom, nullptr) << "the bottom cards were not turned up";
+    FreeImage_Unload(bottom);
+    bottom = StillFor(s, wx + 370, wy + 66, 290, 108, 300);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(bottom, "round_bottom_cards.png", 2, {}), 0);
+    FreeImage_Unload(bottom);
+    bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [](FIBITMAP* now) { return !NotBlank(now); });
+    ASSERT_NE(bottom, nullptr) << "the bottom cards stayed over the table";
+    FreeImage_Unload(bottom);
+    FIBITMAP* landlord = StillFor(s, wx, wy, 1024, 728, 1500, moving);
+    ASSERT_NE(landlord, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(landlord, "round_landlord.png", 2, moving), 0);
+    FreeImage_Unload(landlord);
+    FreeImage_Unload(dealt);
+    FreeImage_Unload(panels);
 }
 
 // The game server (the server test peer, answering the login with 0): the program connects, logs
