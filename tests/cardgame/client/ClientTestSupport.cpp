@@ -57,6 +57,25 @@ std::vector<std::string> TempInstall::ErrorLogLines() const {
     return lines;
 }
 
+int16_t BareWindow(const BareControls& c) {
+    Mod_Form::CreateForm({}, 0);
+    const int16_t n = Mod_Form::FormCount();
+    auto& f = Mod_Form::Forms(n);
+    for (int i = 0; i < c.labels; ++i) f.Labels.Grow();
+    for (int i = 0; i < c.pictures; ++i) f.Pictures.Grow();
+    for (int i = 0; i < c.animations; ++i) f.Animations.Grow();
+    for (int i = 0; i < c.buttons; ++i) f.Buttons.Grow();
+    for (int i = 0; i < c.lists; ++i) {
+        auto& list = f.ListBoxes.Grow();
+        list.SetColumn(1, 80, 0);
+        list.SetColumn(2, 60, 0);
+    }
+    for (int i = 0; i < c.textBoxes; ++i) f.TextBoxes.Grow().SetStyle(1);
+    for (int i = 0; i < c.bars; ++i) f.ProgressBars.Grow();
+    if (c.visible) f.DxForm().SetVisible(toolkit::kTrue);
+    return n;
+}
+
 void ResetClient() {
     namespace win = platform::window;
     win::SelectBackend(win::BackendKind::Headless);

@@ -29,6 +29,14 @@ private:
     std::filesystem::path root_;
 };
 
+// A window of the forms table with only the given numbers of controls (no engine needed), for
+// procedures that fill numbered controls. Lists get the two columns the ranking uses.
+struct BareControls {
+    int labels = 0, pictures = 0, animations = 0, buttons = 0, lists = 0, textBoxes = 0, bars = 0;
+    bool visible = true;
+};
+int16_t BareWindow(const BareControls& c);
+
 // Module state of the client back to a fresh program's: frame flags, windows, forms table,
 // engine bindings, counters. The headless window service is selected and reset.
 void ResetClient();

@@ -67,16 +67,8 @@ GameExports::Table DealDesk() {
 }
 
 int16_t DealWindow(int buttons, int labels, int pictures, int animations, int textBoxes = 0, int bars = 0) {
-    Mod_Form::CreateForm({}, 0);
-    const int16_t n = Mod_Form::FormCount();
-    auto& f = Mod_Form::Forms(n);
-    for (int i = 0; i < buttons; ++i) f.Buttons.Grow();
-    for (int i = 0; i < labels; ++i) f.Labels.Grow();
-    for (int i = 0; i < pictures; ++i) f.Pictures.Grow();
-    for (int i = 0; i < animations; ++i) f.Animations.Grow();
-    for (int i = 0; i < textBoxes; ++i) f.TextBoxes.Grow().SetStyle(1);
-    for (int i = 0; i < bars; ++i) f.ProgressBars.Grow();
-    return n;
+    return qxclient::BareWindow({.labels = labels, .pictures = pictures, .animations = animations, .buttons = buttons,
+                                 .textBoxes = textBoxes, .bars = bars, .visible = false});
 }
 
 // (8,1): the seat, the count and the pairs (zeros for another seat).

@@ -41,21 +41,8 @@ using platform::text::ToUtf8;
 
 // A window with the given numbers of controls, visible.
 int16_t RoundWindow(int labels, int pictures = 0, int animations = 0, int buttons = 0, int lists = 0, int texts = 0) {
-    Mod_Form::CreateForm({}, 0);
-    const int16_t n = Mod_Form::FormCount();
-    auto& f = Mod_Form::Forms(n);
-    for (int i = 0; i < labels; ++i) f.Labels.Grow();
-    for (int i = 0; i < pictures; ++i) f.Pictures.Grow();
-    for (int i = 0; i < animations; ++i) f.Animations.Grow();
-    for (int i = 0; i < buttons; ++i) f.Buttons.Grow();
-    for (int i = 0; i < lists; ++i) {
-        auto& list = f.ListBoxes.Grow();
-        list.SetColumn(1, 80, 0);
-        list.SetColumn(2, 60, 0);
-    }
-    for (int i = 0; i < texts; ++i) f.TextBoxes.Grow().SetStyle(1);
-    f.DxForm().SetVisible(toolkit::kTrue);
-    return n;
+    return qxclient::BareWindow({.labels = labels, .pictures = pictures, .animations = animations, .buttons = buttons,
+                                 .lists = lists, .textBoxes = texts});
 }
 
 class RoundFrame : public ::testing::Test {

@@ -32,14 +32,7 @@ using platform::text::ToUtf8;
 
 // A visible window with `labels` labels, `pictures` pictures and `animations` animations.
 int16_t PanelWindow(int labels, int pictures, int animations) {
-    Mod_Form::CreateForm({}, 0);
-    const int16_t n = Mod_Form::FormCount();
-    auto& f = Mod_Form::Forms(n);
-    for (int i = 0; i < labels; ++i) f.Labels.Grow();
-    for (int i = 0; i < pictures; ++i) f.Pictures.Grow();
-    for (int i = 0; i < animations; ++i) f.Animations.Grow();
-    f.DxForm().SetVisible(toolkit::kTrue);
-    return n;
+    return qxclient::BareWindow({.labels = labels, .pictures = pictures, .animations = animations});
 }
 
 class SeatsAndTimer : public ::testing::Test {
