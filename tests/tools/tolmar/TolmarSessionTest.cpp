@@ -294,12 +294,15 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
 
     // The right seat's turn, its call of one, then the own turn: the call panel offers two and three.
     server.Push({PeerAction::Send(8, 2, Bytes({1, 0, 0, 15}))});
-    FIBITMAP* rightTurn = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) { return qxtest::DifferingPixels(dealt, now) > 50; });
-    ASSERT_NE(rightTurn, nullptr) << "the right seat's turn was not shown";
-    // The turn arrows animate and the timer counts down: left out.
-    EXPECT_EQ(AgainstGoldenOmitting(rightTurn, "round_right_turn.png", 2,
-                                    {cursor, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}}),
-              0);
+    FIBITMAP* turnSeen = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) { return qxtest::DifferingPixels(dealt, now) > 50; });
+    ASSERT_NE(turnSeen, nullptr) << "the right seat's turn was not shown";
+    FreeImage_Unload(turnSeen);
+    // The turn arrows animate and the timer counts down: left out. The first changed frame may
+    // hold only part of the turn, so the comparison waits for the rest to settle.
+    const std::vector<Box> turnMoving = {cursor, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}};
+    FIBITMAP* rightTurn = StillFor(s, wx, wy, 1024, 728, 1000, turnMoving);
+    ASSERT_NE(rightTurn, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(rightTurn, "round_right_turn.png", 2, turnMoving), 0);
     FreeImage_Unload(rightTurn);
     server.Push({PeerAction::Send(8, 3, Bytes({1, 1})), PeerAction::Send(8, 2, Bytes({0, 1, 0, 15}))});
     const int cx = wx + 302, cy = wy + 420;
