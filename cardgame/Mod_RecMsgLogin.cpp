@@ -158,13 +158,7 @@ void ClearSeats() {
         Step([seat] { Mod_Function::SetPlayerState(seat, 0); });
         Step([seat] { Mod_Function::SetPlayerSmoke(seat, 0); });
         Step([seat] { Mod_Function::SetPlayerAlarm(seat, 0); });
-        p.OutCards = {};
-        p.OutCount = -1;
-        p.LastOutCards = {};
-        p.LastOutCount = -1;
-        p.PrizeKind = -1;
-        p.PrizeValue = 0;
-        p.GotPrize = 0;
+        TableRecords::ClearSeatPlays(p);
         p.VoiceNo = 0;
         p.AlarmOn = 0;
         Step([seat] { Mod_Function::CloseStepTimer(seat); });

@@ -99,17 +99,6 @@ void FillPrizeColumn(const Fields& msg) {
     });
 }
 
-// Empties the seat's round state that both the round start and the table seats clear.
-void ClearSeatPlays(PlayerInfo& p) {
-    p.OutCards = {};
-    p.OutCount = -1;
-    p.LastOutCards = {};
-    p.LastOutCount = -1;
-    p.PrizeKind = -1;
-    p.PrizeValue = 0;
-    p.GotPrize = 0;
-}
-
 // The ranking area's lists from the top-ten strip: the own entry on row 1 of list 1, the others
 // appended to list 2.
 void RefillRanking() {
@@ -204,7 +193,7 @@ void GameStart(const Fields& msg) {
         Stmt([s] { Mod_Function::SetPlayerState(s, 0); });
         Stmt([s] { Mod_Function::SetPlayerSmoke(s, 0); });
         Stmt([s] { Mod_Function::SetPlayerAlarm(s, 0); });
-        ClearSeatPlays(p);
+        TableRecords::ClearSeatPlays(p);
         p.VoiceNo = 0;
         p.AlarmOn = 0;
         Stmt([s] { Mod_Function::CloseStepTimer(s); });
@@ -279,7 +268,7 @@ void TableSeats(const Fields& msg) {
         p.LeaveState = 0;
         Mod_Function::SetTrusteeship(s, 0);
         Mod_Function::SetPlayerState(s, 0);
-        ClearSeatPlays(p);
+        TableRecords::ClearSeatPlays(p);
         if (s != 0) {
             p.NickName.clear();
             if (ranking && ranking->DxForm().Visible() && ranking->ListBoxes.Holds(1)) {

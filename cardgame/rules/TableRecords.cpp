@@ -33,4 +33,14 @@ int16_t GetCardPicResid(int32_t color, int16_t value) {
     return -1;
 }
 
+void ClearSeatPlays(PlayerInfo& p) {
+    p.OutCards = {};
+    p.OutCount = -1;
+    p.LastOutCards = {};
+    p.LastOutCount = -1;
+    p.PrizeKind = -1;
+    p.PrizeValue = 0;
+    p.GotPrize = 0;
+}
+
 }  // namespace TableRecords

@@ -23,6 +23,9 @@ extern int16_t DealtSeatCount;
 // Empties MyTableInfo: every number 0, every string empty, every list erased, all cards empty.
 void ClearMyTableInfo();
 
+// Empties a seat's plays of the round: the cards played, the last play and the round prize.
+void ClearSeatPlays(PlayerInfo& p);
+
 // Engine picture id (kind 7) of a card face. Colours 1, 2, 4 and 8 have their own ace and two
 // pictures; any other value is the value plus the colour's offset. Colour 16 gives 56 for the
 // small joker and 2 for the big one. Any other colour, or another value with colour 16, gives -1.
