@@ -4,17 +4,29 @@
 # of a file's compile time here. The batch files name the sources relative to the source tree,
 # so the compiler cache hits from any clone folder. QX_UNITY_BATCH 1 compiles file by file.
 set(QX_UNITY_BATCH 8 CACHE STRING "C++ files compiled together in one batch (1: each alone)")
+# Test programs take larger batches: a test file is mostly assertions instantiating the same
+# templates (GoogleTest's, the containers'), generated again in every compilation; two batches
+# of eight compiled as one took a fifth less time.
+set(QX_TEST_UNITY_BATCH 16 CACHE STRING "test files compiled together in one batch (1: each alone)")
 
 # qx_unity(target [EXCLUDE regex]): batches the target's sources below the source tree (not the
 # generated ones); files whose path relative to the source tree matches EXCLUDE (for example files
 # that set instruction-set macros) stay alone.
 function(qx_unity target)
   cmake_parse_arguments(A "" "EXCLUDE" "" ${ARGN})
-  if(NOT TARGET ${target} OR QX_UNITY_BATCH LESS 2)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(_srcdir ${target} SOURCE_DIR)
+  set(_size ${QX_UNITY_BATCH})
+  string(FIND "${_srcdir}/" "${CMAKE_SOURCE_DIR}/tests/" _in_tests)
+  if(_in_tests EQUAL 0)
+    set(_size ${QX_TEST_UNITY_BATCH})
+  endif()
+  if(_size LESS 2)
     return()
   endif()
   get_target_property(_srcs ${target} SOURCES)
-  get_target_property(_srcdir ${target} SOURCE_DIR)
   get_target_property(_bindir ${target} BINARY_DIR)
   set(_keep)
   set(_dirs)
@@ -55,8 +67,8 @@ function(qx_unity target)
       file(RELATIVE_PATH _inc "${CMAKE_SOURCE_DIR}" "${f}")
       string(APPEND _content "#include \"${_inc}\"\n")
       math(EXPR _i "${_i} + 1")
-      math(EXPR _left "${_count} - ${_n} * ${QX_UNITY_BATCH} - ${_i}")
-      if(_i EQUAL QX_UNITY_BATCH OR _left EQUAL 0)
+      math(EXPR _left "${_count} - ${_n} * ${_size} - ${_i}")
+      if(_i EQUAL _size OR _left EQUAL 0)
         set(_batch "${_bindir}/${target}_batches/${_name}_${_n}.cpp")
         file(CONFIGURE OUTPUT "${_batch}" CONTENT "// Generated: one compilation of these files.\n${_content}" @ONLY)
         list(APPEND _batches "${_batch}")

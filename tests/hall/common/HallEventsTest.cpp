@@ -504,7 +504,13 @@ TEST_F(HallEvents, TheUnfinishedGameQuestionStartsTheGameOnlyForFullTags) {
         q.Buttons(3).SetTag(c.tag3);
         q.DxForm().SetTag(c.windowTag);
         Mod_Room::roominfo.assign(3, RoomRecord{});
-        Mod_Room::roominfo[2] = RoomRecord{31, 77, 501, u"\u623f", 9, u"tolmar"};
+        RoomRecord& room = Mod_Room::roominfo[2];
+        room.id = 31;
+        room.Roomid = 77;
+        room.pic = 501;
+        room.na = u"\u623f";
+        room.gid = 9;
+        room.gameExeName = u"tolmar";
         ev::LastGameQuery_ButtonClick(c.button);
         EXPECT_EQ(q.DxForm().Visible(), 0);
         EXPECT_EQ(calls, std::u16string(c.call).empty() ? std::vector<std::u16string>{}

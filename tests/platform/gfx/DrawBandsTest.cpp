@@ -16,7 +16,7 @@
 namespace gfxtest {
 namespace {
 
-constexpr uint32_t kW = 160, kH = 123;
+constexpr uint32_t kBandsW = 160, kBandsH = 123;
 
 uint32_t Rand(uint32_t& s) {
     s = s * 1664525u + 1013904223u;
@@ -82,7 +82,7 @@ std::vector<V> QuadList(uint32_t seed, int count, float maxSize, Make make) {
     std::vector<V> v;
     uint32_t s = seed;
     for (int i = 0; i < count; ++i) {
-        const float x0 = float(int(Rand(s) % (kW + 20)) - 10) + Frac(s), y0 = float(int(Rand(s) % (kH + 20)) - 10) + Frac(s);
+        const float x0 = float(int(Rand(s) % (kBandsW + 20)) - 10) + Frac(s), y0 = float(int(Rand(s) % (kBandsH + 20)) - 10) + Frac(s);
         const float x1 = x0 + 0.7f + Frac(s) * maxSize, y1 = y0 + 0.7f + Frac(s) * maxSize;
         const float z = 0.2f + 0.6f * Frac(s);
         const Color c = (Rand(s) & 0xFFFFFFu) | (0x30u + Rand(s) % 0xC0u) << 24;
@@ -93,12 +93,12 @@ std::vector<V> QuadList(uint32_t seed, int count, float maxSize, Make make) {
 }
 
 Drawn Render(Scene scene, uint32_t threads) {
-    auto dev = MakeDevice(kW, kH, true);
+    auto dev = MakeDevice(kBandsW, kBandsH, true);
     static_cast<CpuDevice*>(dev.get())->SetDrawThreads(threads);
     Drawn out;
     uint32_t s = 4711;
-    for (uint32_t y = 0; y < kH; y += 3) {  // a busy background and depth
-        const Rect r{0, int32_t(y), int32_t(kW), int32_t(y + 3)};
+    for (uint32_t y = 0; y < kBandsH; y += 3) {  // a busy background and depth
+        const Rect r{0, int32_t(y), int32_t(kBandsW), int32_t(y + 3)};
         dev->Clear(1, &r, ClearFlags::Target | ClearFlags::ZBuffer, Rand(s) * 97u, 0.25f + 0.01f * float(y % 60), 0);
     }
     SetCommonStates(dev.get());
@@ -115,7 +115,7 @@ Drawn Render(Scene scene, uint32_t threads) {
         out.results.push_back(dev->DrawPrimitiveUP(type, n, v.data(), sizeof(v[0])));
     };
     const Matrix identity = Matrix::Identity();
-    const Matrix ortho = MatrixOrthoOffCenterLH(0, float(kW), float(kH), 0, 0, 1);
+    const Matrix ortho = MatrixOrthoOffCenterLH(0, float(kBandsW), float(kBandsH), 0, 0, 1);
     dev->SetTransform(TransformState::View, &identity);
     dev->SetTransform(TransformState::World, &identity);
     dev->SetTransform(TransformState::Projection, &ortho);
@@ -133,9 +133,9 @@ Drawn Render(Scene scene, uint32_t threads) {
         case Scene::ScreenQuads: {
             dev->SetRenderState(RenderState::ZEnable, 0);
             const VertexRhwDiffuseTex1 layer[4] = {{-0.5f, -0.5f, 0, 1, 0x80FFFFFFu, 0, 0},
-                                                   {kW - 0.5f, -0.5f, 0, 1, 0x80FFFFFFu, 3, 0},
-                                                   {-0.5f, kH - 0.5f, 0, 1, 0x80FFFFFFu, 0, 2},
-                                                   {kW - 0.5f, kH - 0.5f, 0, 1, 0x80FFFFFFu, 3, 2}};
+                                                   {kBandsW - 0.5f, -0.5f, 0, 1, 0x80FFFFFFu, 3, 0},
+                                                   {-0.5f, kBandsH - 0.5f, 0, 1, 0x80FFFFFFu, 0, 2},
+                                                   {kBandsW - 0.5f, kBandsH - 0.5f, 0, 1, 0x80FFFFFFu, 3, 2}};
             dev->SetTextureStageState(0, TextureStageState::MagFilter, TextureFilter::Linear);
             dev->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
             out.results.push_back(dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, layer, sizeof(layer[0])));
@@ -144,7 +144,7 @@ Drawn Render(Scene scene, uint32_t threads) {
             break;
         }
         case Scene::Perspective: {
-            const Matrix proj = MatrixPerspectiveFovLH(1.0f, float(kW) / float(kH), 1.0f, 50.0f);
+            const Matrix proj = MatrixPerspectiveFovLH(1.0f, float(kBandsW) / float(kBandsH), 1.0f, 50.0f);
             dev->SetTransform(TransformState::Projection, &proj);
             dev->SetRenderState(RenderState::ZWriteEnable, 1);
             dev->SetRenderState(RenderState::ZFunc, CmpFunc::Less);
@@ -179,7 +179,7 @@ Drawn Render(Scene scene, uint32_t threads) {
         case Scene::LinesAndPoints: {
             std::vector<VertexRhwDiffuseTex1> v;
             for (int i = 0; i < 400; ++i)
-                v.push_back(rhw(Frac(s) * (kW + 10) - 5, Frac(s) * (kH + 10) - 5, 0.1f, Rand(s) | 0xFF000000u, Frac(s), Frac(s)));
+                v.push_back(rhw(Frac(s) * (kBandsW + 10) - 5, Frac(s) * (kBandsH + 10) - 5, 0.1f, Rand(s) | 0xFF000000u, Frac(s), Frac(s)));
             drawUp(PrimitiveType::LineList, 200, v);
             drawUp(PrimitiveType::LineStrip, 150, v);
             drawUp(PrimitiveType::PointList, 400, v);
@@ -235,8 +235,8 @@ TEST(DrawBandsTest, ThreadsGiveThePixelsOfOneThread) {
             size_t diffs = 0, first = 0;
             for (size_t i = 0; i < one.pixels.size(); ++i)
                 if (one.pixels[i] != many.pixels[i] && diffs++ == 0) first = i;
-            EXPECT_EQ(diffs, 0u) << c.name << ", " << threads << " threads: first at " << first % kW << ","
-                                 << first / kW << " one thread " << std::hex << one.pixels[first] << " threads "
+            EXPECT_EQ(diffs, 0u) << c.name << ", " << threads << " threads: first at " << first % kBandsW << ","
+                                 << first / kBandsW << " one thread " << std::hex << one.pixels[first] << " threads "
                                  << many.pixels[first];
         }
     }
@@ -248,10 +248,10 @@ TEST(DrawBandsTest, ScenesCoverTheTarget) {
         const Drawn d = Render(scene, 1);
         std::vector<uint32_t> background;
         {
-            auto plain = MakeDevice(kW, kH, true);
+            auto plain = MakeDevice(kBandsW, kBandsH, true);
             uint32_t s = 4711;
-            for (uint32_t y = 0; y < kH; y += 3) {
-                const Rect r{0, int32_t(y), int32_t(kW), int32_t(y + 3)};
+            for (uint32_t y = 0; y < kBandsH; y += 3) {
+                const Rect r{0, int32_t(y), int32_t(kBandsW), int32_t(y + 3)};
                 plain->Clear(1, &r, ClearFlags::Target | ClearFlags::ZBuffer, Rand(s) * 97u, 0.5f, 0);
             }
             background = ReadBackBuffer(plain.get());
