@@ -419,6 +419,13 @@ TEST_F(HallSession, TheFrameEdgesResizeAtTheShapeAndTheWindowButtonsAnswer) {
     const std::vector<int> client = s.Numbers("mainclient");
     ASSERT_EQ(client.size(), 2u);
     ExpectRegionPicture(s, "hall_after_toggle.png", {0, 0, client[0], client[1]});
+    // Once more: back to the size before.
+    const std::vector<int> large = s.Numbers("mainrect"), largeStrip = s.Numbers("topstrip");
+    ASSERT_EQ(largeStrip.size(), 4u);
+    DoubleClickMain(s, largeStrip[0] + largeStrip[2] * 45 / 100, largeStrip[1] + largeStrip[3] * 2 / 3);
+    s = Until([&](const DemoState& st) { return st.Numbers("mainrect") != large; });
+    EXPECT_EQ(s["sizetoggles"], std::to_string(std::stol(toggles) + 2));
+    EXPECT_NE(s.Numbers("mainrect"), large) << AllFields(s);
 
     // Alt+F4: the exit prompt, the window stays.
     ASSERT_EQ(s["exitprompt"], "0");
