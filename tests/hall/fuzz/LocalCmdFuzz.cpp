@@ -26,9 +26,10 @@ void Prepare() {
     static const bool once = [] {
         platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
         Mod_Room::roominfo.assign(1, RoomRecord{});
+        int32_t relation = 0;
         for (int32_t id : {0, 777, 778, 2147483647}) {
             RoomRecord r;
-            r.id = id + 1;
+            r.id = ++relation;
             r.Roomid = id;
             Mod_Room::roominfo.push_back(r);
         }
