@@ -25,17 +25,17 @@ constexpr size_t kAddressRoom = 201;
 
 void LinkStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, kLinkModule, f); }
 
-[[noreturn]] void Overflow() { throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow"); }
+[[noreturn]] void LinkOverflow() { throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow"); }
 
 // A datagram of `size` zero bytes with the header of (big, small).
-std::string NewLocalCmd(int big, int small, size_t size) {
+std::string NewLinkCmd(int big, int small, size_t size) {
     std::string d = LocalCmd(big, small, std::string(size - 10, '\0'));
     return d;
 }
 
 // Bytes 6-7 once the datagram has grown; a datagram its length field cannot hold is left empty
 // and so never sent.
-void SetTotal(std::string& d) {
+void SetLinkTotal(std::string& d) {
     if (d.size() > 0xFFFF) {
         d.clear();
         return;
@@ -45,20 +45,20 @@ void SetTotal(std::string& d) {
 }
 
 // Field i of a reply, "" past its end.
-std::u16string FieldAt(const std::vector<std::u16string>& fields, size_t i) {
+std::u16string LinkField(const std::vector<std::u16string>& fields, size_t i) {
     return i < fields.size() ? fields[i] : std::u16string();
 }
 
 // A field read as a number that must fit one byte (0 to 255).
-uint8_t ByteField(const std::vector<std::u16string>& fields, size_t i) {
-    const int64_t v = platform::text::ValWhole(FieldAt(fields, i));
-    if (v < 0 || v > 255) Overflow();
+uint8_t LinkByteField(const std::vector<std::u16string>& fields, size_t i) {
+    const int64_t v = platform::text::ValWhole(LinkField(fields, i));
+    if (v < 0 || v > 255) LinkOverflow();
     return static_cast<uint8_t>(v);
 }
 
 // The text through its room from `at` on: the datagram grows by its byte count, the bytes past
 // the room stay zero.
-void PutText(std::string& d, size_t at, const std::u16string& text, size_t room) {
+void PutLinkText(std::string& d, size_t at, const std::u16string& text, size_t room) {
     std::string bytes;
     size_t end = 0;
     strToByteArr(text, bytes, 0, end);
@@ -67,18 +67,18 @@ void PutText(std::string& d, size_t at, const std::u16string& text, size_t room)
 }
 
 // The common frame: the trace entry line, and whether the game client runs.
-bool Entered(const char16_t* proc, const std::u16string& gameExe) {
+bool LinkEntered(const char16_t* proc, const std::u16string& gameExe) {
     Mod_Game::LogTrace(proc, u"\u65e0");  // 无
     return GameRunning(gameExe);
 }
 
 // The notice message (10,1): the five bytes 10-14 and the text from byte 15.
-void SendNotice(const char* proc, const uint8_t (&head)[5], bool (&set)[5], const std::u16string& text) {
-    std::string d = NewLocalCmd(10, 1, 15);
+void SendLinkNotice(const char* proc, const uint8_t (&head)[5], bool (&set)[5], const std::u16string& text) {
+    std::string d = NewLinkCmd(10, 1, 15);
     for (size_t i = 0; i < 5; ++i)
         if (set[i]) d[10 + i] = static_cast<char>(head[i]);
-    LinkStep(proc, [&] { PutText(d, 15, text, kNoticeRoom); });
-    SetTotal(d);
+    LinkStep(proc, [&] { PutLinkText(d, 15, text, kNoticeRoom); });
+    SetLinkTotal(d);
     LinkStep(proc, [&] { SendToGame(d); });
 }
 
@@ -86,7 +86,7 @@ void SendNotice(const char* proc, const uint8_t (&head)[5], bool (&set)[5], cons
 
 void LongTo4Byte(double value, std::string& bytes, size_t position) {
     LinkStep("LongTo4Byte", [&] {
-        if (!(value >= 0 && value <= 2147483647.0)) Overflow();
+        if (!(value >= 0 && value <= 2147483647.0)) LinkOverflow();
         if (position + 4 > bytes.size()) throw platform::sys::VbError(platform::sys::err::kSubscript, "Subscript out of range");
         const uint32_t v = static_cast<uint32_t>(value);
         bytes[position] = static_cast<char>(v / 16777216);
@@ -98,7 +98,7 @@ void LongTo4Byte(double value, std::string& bytes, size_t position) {
 
 void DoubleTo8Byte(double value, std::string& bytes, size_t position) {
     LinkStep("DoubleTo8Byte", [&] {
-        if (!std::isfinite(value)) Overflow();
+        if (!std::isfinite(value)) LinkOverflow();
         if (position + 8 > bytes.size()) throw platform::sys::VbError(platform::sys::err::kSubscript, "Subscript out of range");
         double v = std::nearbyint(value);
         for (size_t i = position + 8; i-- > position;) {
@@ -118,32 +118,32 @@ void strToByteArr(const std::u16string& text, std::string& bytes, size_t start, 
 }
 
 void TellGameAboutLogin(const std::u16string& gameExe) {
-    if (!Entered(u"TellGameAboutLogin", gameExe)) return;
-    LinkStep("TellGameAboutLogin", [] { SendToGame(NewLocalCmd(9, 9, 10)); });
+    if (!LinkEntered(u"TellGameAboutLogin", gameExe)) return;
+    LinkStep("TellGameAboutLogin", [] { SendToGame(NewLinkCmd(9, 9, 10)); });
 }
 
 void SendJumpInfo(const std::u16string& gameExe, const std::u16string& address, int32_t port) {
-    if (!Entered(u"SendJumpInfo", gameExe)) return;
+    if (!LinkEntered(u"SendJumpInfo", gameExe)) return;
     const char* proc = "SendJumpInfo";
-    std::string d = NewLocalCmd(4, 1, 12);
+    std::string d = NewLinkCmd(4, 1, 12);
     // The game client reads the port as a signed 16-bit number.
     LinkStep(proc, [&] {
-        if (port < 0 || port > 32767) Overflow();
+        if (port < 0 || port > 32767) LinkOverflow();
         d[10] = static_cast<char>(port / 256);
         d[11] = static_cast<char>(port % 256);
     });
-    LinkStep(proc, [&] { PutText(d, 12, address, kAddressRoom); });
-    SetTotal(d);
+    LinkStep(proc, [&] { PutLinkText(d, 12, address, kAddressRoom); });
+    SetLinkTotal(d);
     LinkStep(proc, [&] { SendToGame(d); });
 }
 
 void TellGameAboutPropChang(const std::u16string& gameExe) {
-    if (!Entered(u"TellGameAboutPropChang", gameExe)) return;
+    if (!LinkEntered(u"TellGameAboutPropChang", gameExe)) return;
     const char* proc = "TellGameAboutPropChang";
     // The count is one byte: a longer list is cut to the 255 entries the count can name, so that
     // the count and the datagram's size agree.
     const int entries = std::max(0, std::min<int>({MyGoodsNum, 255, static_cast<int>(MyGoods.size()) - 1}));
-    std::string d = NewLocalCmd(2, 1, 11);
+    std::string d = NewLinkCmd(2, 1, 11);
     d[10] = static_cast<char>(entries);
     for (int i = 1; i <= entries; ++i) {
         d.resize(d.size() + 8, '\0');
@@ -151,71 +151,71 @@ void TellGameAboutPropChang(const std::u16string& gameExe) {
         LongTo4Byte(MyGoods[static_cast<size_t>(i)].id, d, at);
         LongTo4Byte(MyGoods[static_cast<size_t>(i)].count, d, at + 4);
     }
-    SetTotal(d);
+    SetLinkTotal(d);
     LinkStep(proc, [&] { SendToGame(d); });
 }
 
 void TellGameAboutFish_start(const std::u16string& gameExe, const std::vector<std::u16string>& fields) {
-    if (!Entered(u"TellGameAboutFish_start", gameExe)) return;
+    if (!LinkEntered(u"TellGameAboutFish_start", gameExe)) return;
     const char* proc = "TellGameAboutFish_start";
-    std::string d = NewLocalCmd(11, 1, 16);
+    std::string d = NewLinkCmd(11, 1, 16);
     // A result that cannot be read is not passed on.
     uint8_t result = 0;
-    if (!platform::sys::Trap(proc, kLinkModule, [&] { result = ByteField(fields, 0); })) return;
+    if (!platform::sys::Trap(proc, kLinkModule, [&] { result = LinkByteField(fields, 0); })) return;
     d[10] = static_cast<char>(result);
     if (result == 0) {
-        LinkStep(proc, [&] { LongTo4Byte(static_cast<double>(platform::text::ValWhole(FieldAt(fields, 1))), d, 11); });
+        LinkStep(proc, [&] { LongTo4Byte(static_cast<double>(platform::text::ValWhole(LinkField(fields, 1))), d, 11); });
         uint8_t n = 0;
-        LinkStep(proc, [&] { n = ByteField(fields, 2); });
+        LinkStep(proc, [&] { n = LinkByteField(fields, 2); });
         d[15] = static_cast<char>(n);
         for (size_t i = 0; i < n; ++i) {
             d.resize(d.size() + 2, '\0');
-            LinkStep(proc, [&] { d[16 + 2 * i] = static_cast<char>(ByteField(fields, 2 * i + 3)); });
-            LinkStep(proc, [&] { d[17 + 2 * i] = static_cast<char>(ByteField(fields, 2 * i + 4)); });
+            LinkStep(proc, [&] { d[16 + 2 * i] = static_cast<char>(LinkByteField(fields, 2 * i + 3)); });
+            LinkStep(proc, [&] { d[17 + 2 * i] = static_cast<char>(LinkByteField(fields, 2 * i + 4)); });
         }
     }
-    SetTotal(d);
+    SetLinkTotal(d);
     LinkStep(proc, [&] { SendToGame(d); });
 }
 
 void TellGameAboutFish_result(const std::u16string& gameExe, const std::vector<std::u16string>& fields) {
-    if (!Entered(u"TellGameAboutFish_result", gameExe)) return;
+    if (!LinkEntered(u"TellGameAboutFish_result", gameExe)) return;
     const char* proc = "TellGameAboutFish_result";
-    std::string d = NewLocalCmd(11, 2, 20);
+    std::string d = NewLinkCmd(11, 2, 20);
     // A result that cannot be read is not passed on.
     uint8_t result = 0;
-    if (!platform::sys::Trap(proc, kLinkModule, [&] { result = ByteField(fields, 0); })) return;
+    if (!platform::sys::Trap(proc, kLinkModule, [&] { result = LinkByteField(fields, 0); })) return;
     d[10] = static_cast<char>(result);
     if (result == 0) {
-        LinkStep(proc, [&] { DoubleTo8Byte(static_cast<double>(platform::text::ValWhole(FieldAt(fields, 1))), d, 11); });
+        LinkStep(proc, [&] { DoubleTo8Byte(static_cast<double>(platform::text::ValWhole(LinkField(fields, 1))), d, 11); });
         uint8_t n = 0;
-        LinkStep(proc, [&] { n = ByteField(fields, 2); });
+        LinkStep(proc, [&] { n = LinkByteField(fields, 2); });
         d[19] = static_cast<char>(n);
         for (size_t i = 0; i < n; ++i) {
             d.resize(d.size() + 8, '\0');
-            LinkStep(proc, [&] { LongTo4Byte(static_cast<double>(platform::text::ValWhole(FieldAt(fields, 2 * i + 3))), d, 20 + 8 * i); });
-            LinkStep(proc, [&] { LongTo4Byte(static_cast<double>(platform::text::ValWhole(FieldAt(fields, 2 * i + 4))), d, 24 + 8 * i); });
+            LinkStep(proc, [&] { LongTo4Byte(static_cast<double>(platform::text::ValWhole(LinkField(fields, 2 * i + 3))), d, 20 + 8 * i); });
+            LinkStep(proc, [&] { LongTo4Byte(static_cast<double>(platform::text::ValWhole(LinkField(fields, 2 * i + 4))), d, 24 + 8 * i); });
         }
     }
-    SetTotal(d);
+    SetLinkTotal(d);
     LinkStep(proc, [&] { SendToGame(d); });
 }
 
 void TellGame_RoseComp(const std::u16string& gameExe, const std::vector<std::u16string>& fields) {
-    if (!Entered(u"TellGame_RoseComp", gameExe)) return;
+    if (!LinkEntered(u"TellGame_RoseComp", gameExe)) return;
     uint8_t head[5] = {};
     bool set[5] = {};
-    for (size_t i = 0; i < 5; ++i) set[i] = platform::sys::Trap("TellGame_RoseComp", kLinkModule, [&] { head[i] = ByteField(fields, i); });
-    SendNotice("TellGame_RoseComp", head, set, FieldAt(fields, 5));
+    for (size_t i = 0; i < 5; ++i) set[i] = platform::sys::Trap("TellGame_RoseComp", kLinkModule, [&] { head[i] = LinkByteField(fields, i); });
+    SendLinkNotice("TellGame_RoseComp", head, set, LinkField(fields, 5));
 }
 
 void TellGame_ServerMsg(const std::u16string& gameExe, const std::vector<std::u16string>& fields) {
-    if (!Entered(u"TellGame_ServerMsg", gameExe)) return;
+    if (!LinkEntered(u"TellGame_ServerMsg", gameExe)) return;
     uint8_t head[5] = {5};
     bool set[5] = {true};
     for (size_t i = 0; i < 4; ++i)
-        set[i + 1] = platform::sys::Trap("TellGame_ServerMsg", kLinkModule, [&] { head[i + 1] = ByteField(fields, i); });
-    SendNotice("TellGame_ServerMsg", head, set, FieldAt(fields, 4));
+        set[i + 1] = platform::sys::Trap("TellGame_ServerMsg", kLinkModule, [&] { head[i + 1] = LinkByteField(fields, i); });
+    SendLinkNotice("TellGame_ServerMsg", head, set, LinkField(fields, 4));
 }
 
 }  // namespace Mod_Function
