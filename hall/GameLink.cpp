@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "hall/MyInfo.h"
+#include "hall/common/LocalCmd.h"
 #include "hall/common/Mod_GameLog.h"
 #include "netclient/Mod_MD5.h"
 #include "platform/text/TextCodec.h"
@@ -10,13 +11,15 @@
 namespace Mod_Function {
 
 int32_t GamePort = 0;
+int32_t JumpRoomid = 0;
 
 namespace {
 
-// A text in a fixed room of the datagram: its GBK bytes, cut to the room.
+// A text through its fixed room: its GBK bytes, those past the room zero (the text's byte count
+// still sets the datagram's size; the game client's reader stops at the first zero).
 std::string TextInRoom(const std::u16string& text, size_t room) {
     std::string gbk = platform::text::ToGbk(text);
-    if (gbk.size() > room) gbk.resize(room);
+    for (size_t i = room; i < gbk.size(); ++i) gbk[i] = '\0';
     return gbk;
 }
 
@@ -37,23 +40,14 @@ int32_t BindLocalPort() {
 }
 
 std::string LocalCmd(int big, int small, const std::string& payload) {
-    const size_t total = 10 + payload.size();
-    std::string d(10, '\0');
-    d[0] = static_cast<char>(big >> 8 & 0xFF);
-    d[1] = static_cast<char>(big & 0xFF);
-    d[2] = static_cast<char>(small >> 8 & 0xFF);
-    d[3] = static_cast<char>(small & 0xFF);
-    d[4] = static_cast<char>(0x0F);
-    d[5] = static_cast<char>(0xFF);
-    d[6] = static_cast<char>(total >> 8 & 0xFF);
-    d[7] = static_cast<char>(total & 0xFF);
-    return d + payload;
+    // Longer than its 16-bit length field can say: empty, and so never sent.
+    return LocalLink::EncodeLocalCmd(static_cast<uint16_t>(big), static_cast<uint16_t>(small), payload);
 }
 
 bool GameRunning(const std::u16string& gameExe) { return !gameExe.empty() && Mod_MD5::Exitproc(gameExe); }
 
 bool SendToGame(const std::string& datagram) {
-    if (GamePort <= 0 || GamePort > 65535) return false;
+    if (datagram.empty() || GamePort <= 0 || GamePort > 65535) return false;
     return WinsockGoldS().SendTo(static_cast<uint16_t>(GamePort), datagram);
 }
 

@@ -1,5 +1,6 @@
 #include "hall/HallServices.h"
 
+#include "hall/GameLink.h"
 #include "hall/HallWindows.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Game.h"
@@ -85,11 +86,12 @@ HallServices LeastBodies() {
         *h = none;
     s.RevRegister = Mod_Room::RevRegister;
     s.GetGameIp = [](const HallFields&, bool) {};
-    s.TellGameAboutPropChang = [](const std::u16string&) {};
-    auto noneGame = [](const std::u16string&, const HallFields&) {};
-    for (auto* h : {&s.TellGameAboutFish_start, &s.TellGameAboutFish_result, &s.TellGame_RoseComp,
-                    &s.TellGame_ServerMsg})
-        *h = noneGame;
+    s.TellGameAboutPropChang = Mod_Function::TellGameAboutPropChang;
+    s.TellGameAboutFish_start = Mod_Function::TellGameAboutFish_start;
+    s.TellGameAboutFish_result = Mod_Function::TellGameAboutFish_result;
+    s.TellGame_RoseComp = Mod_Function::TellGame_RoseComp;
+    s.TellGame_ServerMsg = Mod_Function::TellGame_ServerMsg;
+    s.ShowRoomPrizePool = [] {};
     return s;
 }
 

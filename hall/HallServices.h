@@ -63,6 +63,8 @@ struct HallServices {
     // ---- notices to the running game client
     std::function<void(const std::u16string& gameExe)> TellGameAboutPropChang;
     GameFieldsHandler TellGameAboutFish_start, TellGameAboutFish_result, TellGame_RoseComp, TellGame_ServerMsg;
+    // The hall's prize-pool figure redrawn from `myinfo.prizePool`.
+    std::function<void()> ShowRoomPrizePool;
 };
 
 // The hooks in use.

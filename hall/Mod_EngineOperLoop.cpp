@@ -11,6 +11,7 @@
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
+#include "hall/frmMainWinsockGoldS.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/mod_QuillonEx.h"
@@ -116,6 +117,8 @@ void PeekMsg() {
     Step("PeekMsg", [] {
         if (MsgRecvExBound()) MsgRecvEx().Poll(0);
     });
+    // And those of the local link to the game client.
+    Step("PeekMsg", [] { frmMain::WinsockGoldS_DataArrival(); });
 }
 
 void LimitFPS(int32_t frameStart) {

@@ -148,6 +148,31 @@ protected:
                   0);
     }
 
+    // The region (x, y, w, h) of the main window's client against data/<name>; the engine's
+    // pointer left out.
+    void ExpectRegionPicture(const DemoState& s, const std::string& name, const std::vector<int>& box) {
+        ASSERT_EQ(box.size(), 4u);
+        const std::string shot = (dir_ / ("shot_" + name)).string();
+        ASSERT_TRUE(session_.SaveFrame(shot));
+        const std::vector<int> mouse = s.Numbers("mouseat");
+        ASSERT_EQ(mouse.size(), 2u);
+        toolkit::test::GoldenTolerance tolerance;
+        tolerance.levels = 8;
+        // The pointer's picture is drawn at the window's scale (up to 1.25 on this screen).
+        tolerance.skip = [mx = mouse[0] - box[0], my = mouse[1] - box[1]](int x, int y, const BYTE*) {
+            return x >= mx - 4 && x < mx + 56 && y >= my - 4 && y < my + 56;
+        };
+        EXPECT_EQ(toolkit::test::CompareShotRegion(shot, box[0], box[1], box[2], box[3],
+                                                   std::string(QX_TEST_DATA_DIR) + "/" + name, tolerance),
+                  0)
+            << "pointer at " << mouse[0] << "," << mouse[1];
+    }
+    // A double click at the main window's client (x, y).
+    DemoState DoubleClickMain(const DemoState& s, int x, int y) {
+        MoveMain(s, x, y);
+        return session_.Xdotool({"click", "--repeat", "2", "--delay", "30", "1"});
+    }
+
     fs::path dir_;
     uint16_t port_ = 0;
     int peer_ = -1;
@@ -236,6 +261,7 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
     EXPECT_GT(tip[2], 10);
     EXPECT_EQ(tip[0], button[0] + 10 + tip[2] > screen[0] ? button[0] - tip[2] : button[0] + 10);
     EXPECT_EQ(tip[1], std::max(0, button[1] - tip[3]));
+    ExpectRegionPicture(s, "hall_tip.png", tip);
 
     // A press on the strip away from its buttons and its upper band drags the main window.
     const std::vector<int> strip = s.Numbers("topstrip");
@@ -266,21 +292,30 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
 
     // The sound icon: off, then on again, each written to the settings. The two clicks lie apart
     // so that they never make a double click.
-    const std::vector<int> icon = s.Numbers("soundicon");
+    // The icon's picture in each state (engine pictures 254 and 255) once the pointer has left it.
+    const std::vector<int> icon = s.Numbers("soundicon"), iconBox = s.Numbers("soundiconbox");
     ASSERT_EQ(icon.size(), 2u);
+    ASSERT_EQ(iconBox.size(), 4u);
     ASSERT_EQ(s["sound"], "1");
+    EXPECT_EQ(s["music"], "1");
     const std::string music = s["musicstarts"];
     s = ClickMain(s, icon[0] - 6, icon[1]);
     s = Until([](const DemoState& st) { return st["sound"] == "0"; });
     EXPECT_EQ(s["sound"], "0");
     EXPECT_EQ(SoundSetting(), "0");
     EXPECT_EQ(s["musicstarts"], music);
+    EXPECT_EQ(s["music"], "0") << "the music stops";
+    s = MoveMain(s, icon[0] + 80, icon[1] + 80);
+    ExpectRegionPicture(s, "hall_sound_off.png", iconBox);
     s = ClickMain(s, icon[0] + 6, icon[1] + 4);
     s = Until([](const DemoState& st) { return st["sound"] == "1"; });
     EXPECT_EQ(s["sound"], "1");
     EXPECT_EQ(SoundSetting(), "1");
     // The music starts again.
     EXPECT_EQ(s["musicstarts"], std::to_string(std::stol(music) + 1));
+    EXPECT_EQ(s["music"], "1");
+    s = MoveMain(s, icon[0] + 80, icon[1] + 80);
+    ExpectRegionPicture(s, "hall_sound_on.png", iconBox);
 
     // Pushed out: the notice's button leaves the hall and the program ends by itself.
     s = LoginElsewhere();
@@ -361,6 +396,37 @@ TEST_F(HallSession, TheFrameEdgesResizeAtTheShapeAndTheWindowButtonsAnswer) {
     EXPECT_EQ(corner[1], start[1]);
     EXPECT_NEAR(corner[2] * 728.0 / 1024.0, corner[3], 1.0) << "fitted to the shape on the release";
 
+    // A double click low on the title strip toggles the size; on the strip's top 6 rows it does
+    // not. The hall as it shows after the toggle.
+    const std::vector<int> title = s.Numbers("topstrip");
+    ASSERT_EQ(title.size(), 4u);
+    const std::string toggles = s["sizetoggles"];
+    const int titleX = title[0] + title[2] * 45 / 100;
+    for (int row = 0; row < 6; ++row) {
+        DoubleClickMain(s, titleX + 40 * row, title[1] + row);
+        for (int i = 0; i < 3; ++i) s = session_.Sync();
+        EXPECT_EQ(s["sizetoggles"], toggles) << "row " << row;
+    }
+    const std::vector<int> before = s.Numbers("mainrect");
+    DoubleClickMain(s, titleX, title[1] + title[3] * 2 / 3);
+    s = Until([&](const DemoState& st) {
+        return st["sizetoggles"] != toggles && st.Numbers("mainrect") != before && st["mainclient"] != "";
+    });
+    EXPECT_EQ(s["sizetoggles"], std::to_string(std::stol(toggles) + 1));
+    ASSERT_NE(s.Numbers("mainrect"), before);
+    // Settled: the client and the layout agree over a few frames.
+    for (int i = 0; i < 5; ++i) s = session_.Sync();
+    const std::vector<int> client = s.Numbers("mainclient");
+    ASSERT_EQ(client.size(), 2u);
+    ExpectRegionPicture(s, "hall_after_toggle.png", {0, 0, client[0], client[1]});
+    // Once more: back to the size before.
+    const std::vector<int> large = s.Numbers("mainrect"), largeStrip = s.Numbers("topstrip");
+    ASSERT_EQ(largeStrip.size(), 4u);
+    DoubleClickMain(s, largeStrip[0] + largeStrip[2] * 45 / 100, largeStrip[1] + largeStrip[3] * 2 / 3);
+    s = Until([&](const DemoState& st) { return st.Numbers("mainrect") != large; });
+    EXPECT_EQ(s["sizetoggles"], std::to_string(std::stol(toggles) + 2));
+    EXPECT_NE(s.Numbers("mainrect"), large) << AllFields(s);
+
     // Alt+F4: the exit prompt, the window stays.
     ASSERT_EQ(s["exitprompt"], "0");
     session_.Keys({"alt+F4"});
@@ -373,6 +439,32 @@ TEST_F(HallSession, TheFrameEdgesResizeAtTheShapeAndTheWindowButtonsAnswer) {
     s = ClickMain(s, minAt[0], minAt[1]);
     s = Until([](const DemoState& st) { return st["minimised"] == "1"; });
     EXPECT_EQ(s["minimised"], "1");
+}
+
+// The title strip's close button: a double click on it asks whether to leave (and toggles no
+// size), and the prompt's first button ends the program.
+TEST_F(HallSession, TheCloseButtonAsksAndThePromptsFirstButtonEndsTheProgram) {
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    ASSERT_EQ(s["exitprompt"], "0");
+    const std::string toggles = s["sizetoggles"];
+    const std::vector<int> close = s.Numbers("closebuttonat");
+    ASSERT_EQ(close.size(), 2u) << AllFields(s);
+    DoubleClickMain(s, close[0], close[1]);
+    s = Until([](const DemoState& st) { return st["exitprompt"] == "1"; });
+    EXPECT_EQ(s["exitprompt"], "1");
+    for (int i = 0; i < 3; ++i) s = session_.Sync();
+    EXPECT_EQ(s["sizetoggles"], toggles);
+    const std::vector<int> yes = s.Numbers("exitbuttonat");
+    ASSERT_EQ(yes.size(), 2u);
+    s = ClickMain(s, yes[0], yes[1]);
+    s = session_.SyncUntilWithin(s, [](const DemoState&) { return false; }, std::chrono::seconds(30));
+    EXPECT_FALSE(s.ok);
+    const std::string ended = session_.Error();
+    const int code = session_.Stop();
+    EXPECT_TRUE(ended == "the demo ended with exit code 0" || code == 0) << ended << ", exit code " << code;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "hall/HallWindows.h"
 #include "hall/Mod_FunctionLobby.h"
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Events.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/RegistForm.h"
@@ -83,7 +84,7 @@ std::string BoxText(float left, float top, float width, float height) {
 
 // The shared tip (shown, text, box in UI pixels), the title strip (shown, box in client pixels),
 // its button 3 (box in UI pixels, centre in client pixels), the sound icon's centre in client
-// pixels, the sound switch, and the size toggles and background music asked for.
+// pixels and its box in client pixels, the sound switch, and the size toggles and background music asked for.
 template <class Add>
 void HallInputFields(Add& add) {
     add("halltip", g_drawnTip.shown ? "1" : "0");
@@ -100,11 +101,20 @@ void HallInputFields(Add& add) {
             auto& b = strip.Buttons(3);
             add("minbutton", BoxText(b.Left(), b.Top(), b.width(), b.height()));
             add("minbuttonat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+            auto& c = strip.Buttons(1);
+            add("closebuttonat", ClientPoint(c.Left() + c.width() / 2, c.Top() + c.height() / 2));
         }
     }
     if (Built(eo::RoomForm) && Mod_Form::Forms(eo::RoomForm).Animations.UBound() >= 13) {
         auto& a = Mod_Form::Forms(eo::RoomForm).Animations(13);
         add("soundicon", ClientPoint(a.Left() + a.width() / 2, a.Top() + a.height() / 2));
+        const float sx = eo::MouseScaleX > 0 ? eo::MouseScaleX : 1, sy = eo::MouseScaleY > 0 ? eo::MouseScaleY : 1;
+        add("soundiconbox", BoxText(a.Left() / sx, a.Top() / sy, a.width() / sx, a.height() / sy));
+    }
+    // The exit prompt's button 1 in client pixels.
+    if (Built(eo::ExitQueryForm) && Mod_Form::Forms(eo::ExitQueryForm).Buttons.UBound() >= 1) {
+        auto& b = Mod_Form::Forms(eo::ExitQueryForm).Buttons(1);
+        add("exitbuttonat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
     }
     // The frame: the bottom and right strips in client pixels, the main window's place and size
     // on the screen, minimised or not, and the exit prompt.
@@ -120,6 +130,10 @@ void HallInputFields(Add& add) {
     add("minimised", Mod_Game::MainWindow && win::IsIconic(Mod_Game::MainWindow) ? "1" : "0");
     add("exitprompt", Built(eo::ExitQueryForm) && Mod_Form::Forms(eo::ExitQueryForm).DxForm().Visible() ? "1" : "0");
     add("sound", std::to_string(Mod_Function::SoundOn));
+    add("music", Mod_Events::BgmHandle > 0 ? "1" : "0");
+    win::RECT client{};
+    if (Mod_Game::MainWindow) win::GetClientRect(Mod_Game::MainWindow, &client);
+    add("mainclient", std::to_string(client.right - client.left) + "," + std::to_string(client.bottom - client.top));
     add("sizetoggles", std::to_string(g_sizeToggles));
     add("musicstarts", std::to_string(g_musicStarts));
 }
@@ -152,6 +166,7 @@ void HallFields(Add& add) {
     add("tries", std::to_string(eo::ReconnectTries));
     add("key", ToUtf8(eo::SelectedControlKey));
     add("mouse", std::to_string(eo::MouseX) + "," + std::to_string(eo::MouseY));
+    add("mouseat", ClientPoint(static_cast<float>(eo::MouseX), static_cast<float>(eo::MouseY)));
     win::POINT origin{0, 0};
     if (Mod_Game::MainWindow) win::ClientToScreen(Mod_Game::MainWindow, &origin);
     add("mainorigin", std::to_string(origin.x) + "," + std::to_string(origin.y));
