@@ -70,6 +70,29 @@ bool PrepareSnappedTriangle(const RasterVertex* const v[3], const int64_t x[3], 
     return true;
 }
 
+bool PrepareSnappedTexture(const RasterVertex* const v[3], const int64_t x[3], const int64_t y[3], int64_t area,
+                           uint32_t attrs, uint32_t cullMode, PreparedTriangle* out) {
+    if (area == 0) return false;
+    // area > 0: clockwise as seen on the screen (y down).
+    if (cullMode == CullMode::CW && area > 0) return false;
+    if (cullMode == CullMode::CCW && area < 0) return false;
+
+    int order[3] = {0, 1, 2};
+    if (area < 0) std::swap(order[1], order[2]);
+
+    // The planes from the snapped positions and the vertices' own values (not copied).
+    const RasterVertex* ordered[3];
+    float sx[3], sy[3];
+    for (int i = 0; i < 3; ++i) {
+        ordered[i] = v[order[i]];
+        out->X[i] = x[order[i]];
+        out->Y[i] = y[order[i]];
+        sx[i] = float(double(out->X[i]) / (1 << kSubPixelBits));
+        sy[i] = float(double(out->Y[i]) / (1 << kSubPixelBits));
+    }
+    return SetupAffineTexture(ordered, sx, sy, attrs, out->setup);
+}
+
 void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
                           uint32_t cullMode) {
     PreparedTriangle t;

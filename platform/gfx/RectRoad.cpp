@@ -59,10 +59,9 @@ bool RectRoad::DrawQuickFlat(const RectangleMatch& m, const RasterVertex* const 
     const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
     if (left >= right || top >= bottom || right - left > RectSpan::kMaxWidth || bottom - top > RectSpan::kMaxHeight)
         return false;
-    // Only the texture's planes (with z and rhw, which come with them).
-    constexpr uint64_t kTexturePlanes = 3ull << kAttrTex;
-    if (!PrepareSnappedTriangle(t1, m.x, m.y, m.area[0], attrs, cullMode, &tri_[0], kTexturePlanes) ||
-        !PrepareSnappedTriangle(t2, m.x + 3, m.y + 3, m.area[1], attrs, cullMode, &tri_[1], kTexturePlanes))
+    // Only the texture's planes (FillQuick reads no other; it takes no perspective).
+    if (!PrepareSnappedTexture(t1, m.x, m.y, m.area[0], attrs, cullMode, &tri_[0]) ||
+        !PrepareSnappedTexture(t2, m.x + 3, m.y + 3, m.area[1], attrs, cullMode, &tri_[1]))
         return false;
     return span_.FillQuick(left, top, right, bottom, tri_[0].setup, tri_[1].setup, diffuse, z);
 }

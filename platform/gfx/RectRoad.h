@@ -32,7 +32,7 @@ public:
     bool DrawQuick(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
                    uint32_t attrs, uint32_t cullMode);
     // The same given each triangle's flat diffuse (packed) and depth (NaN when not flat): the
-    // rectangle's vertices need only their positions, z, rhw, u and v.
+    // rectangle's vertices need only their positions, rhw, u and v.
     bool DrawQuickFlat(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
                        uint32_t attrs, uint32_t cullMode, const uint32_t diffuse[2], const float z[2]);
     bool quickEligible() const { return span_.quickEligible(); }

@@ -88,6 +88,62 @@ bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t
     return true;
 }
 
+bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], RectangleMatch* out) {
+    const __m128 vx = _mm_loadu_ps(x), vy = _mm_loadu_ps(y);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(kMaxScreenCoord);
+    if ((_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(vx, magnitude), limit)) &
+         _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(vy, magnitude), limit))) != 0xF)
+        return false;
+    const __m128 scale = _mm_set1_ps(float(1 << kSubPixelBits));
+    alignas(16) int32_t ix[4], iy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvtps_epi32(_mm_mul_ps(vx, scale)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvtps_epi32(_mm_mul_ps(vy, scale)));
+    // Two values each way; `far` marks the vertices at the greater one.
+    const auto twoValues = [](const int32_t* v, int64_t* values, int* far) {
+        const int32_t lo = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
+        const int32_t hi = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
+        if (lo == hi) return false;
+        int high = 0;
+        for (int c = 0; c < 4; ++c) {
+            if (v[c] != lo && v[c] != hi) return false;
+            high |= int(v[c] == hi) << c;
+        }
+        values[0] = lo;
+        values[1] = hi;
+        *far = high;
+        return true;
+    };
+    int64_t xs[2], ys[2];
+    int right = 0, below = 0;
+    if (!twoValues(ix, xs, &right) || !twoValues(iy, ys, &below)) return false;
+    int64_t sx[6], sy[6];
+    int used[2] = {0, 0};
+    for (int k = 0; k < 6; ++k) {
+        const int c = corner[k];
+        sx[k] = ix[c];
+        sy[k] = iy[c];
+        used[k / 3] |= 1 << ((below >> c & 1) * 2 + (right >> c & 1));
+    }
+    const auto winding = [&](int k) {
+        return (sx[k + 1] - sx[k]) * (sy[k + 2] - sy[k]) - (sx[k + 2] - sx[k]) * (sy[k + 1] - sy[k]);
+    };
+    const int64_t w1 = winding(0), w2 = winding(3);
+    if (w1 == 0 || w2 == 0 || (w1 > 0) != (w2 > 0)) return false;
+    if (std::popcount(uint32_t(used[0])) != 3 || std::popcount(uint32_t(used[1])) != 3) return false;
+    const int miss1 = std::countr_zero(uint32_t(~used[0] & 0xF)), miss2 = std::countr_zero(uint32_t(~used[1] & 0xF));
+    if (miss1 + miss2 != 3) return false;
+
+    const float one = float(1 << kSubPixelBits);
+    Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
+    Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
+    out->winding = w1;
+    std::copy_n(sx, 6, out->x);
+    std::copy_n(sy, 6, out->y);
+    out->area[0] = w1;
+    out->area[1] = w2;
+    return true;
+}
+
 namespace {
 
 // Repeated corners of a screen quad carry the same data.
