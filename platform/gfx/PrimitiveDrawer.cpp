@@ -221,11 +221,20 @@ void PrimitiveDrawer::Resident(const uint32_t* q, int n, uint32_t* slots) {
 // road's quick fill, its vertices worked out here as far as that fill reads them and not kept;
 // false, with nothing drawn, for a pair that takes another road.
 bool PrimitiveDrawer::QuickQuad(const uint32_t* q) {
-    // Four different vertices (a particle's corners): worked out together.
+    // Four different vertices (a particle's corners): worked out together. Particle groups
+    // write theirs as four in a row drawn as (0, 1, 3) and (2, 3, 1).
+    static constexpr uint8_t kParticle[6] = {0, 1, 3, 2, 3, 1};
     uint8_t corner[6];
     uint32_t vertex[4];
     uint32_t n = 0;
-    for (int k = 0; k < 6; ++k) {
+    const uint32_t b = q[0];
+    const bool particle = q[1] == b + 1 && q[2] == b + 3 && q[3] == b + 2 && q[4] == b + 3 && q[5] == b + 1;
+    if (particle) {
+        std::copy_n(kParticle, 6, corner);
+        for (uint32_t c = 0; c < 4; ++c) vertex[c] = b + c;
+        n = 4;
+    }
+    for (int k = 0; k < 6 && !particle; ++k) {
         uint32_t j = 0;
         while (j < n && vertex[j] != q[k]) ++j;
         if (j == n) {

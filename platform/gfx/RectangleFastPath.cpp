@@ -98,40 +98,45 @@ bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], Rect
     alignas(16) int32_t ix[4], iy[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvtps_epi32(_mm_mul_ps(vx, scale)));
     _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvtps_epi32(_mm_mul_ps(vy, scale)));
-    // Two values each way; `far` marks the vertices at the greater one.
-    const auto twoValues = [](const int32_t* v, int64_t* values, int* far) {
-        const int32_t lo = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
-        const int32_t hi = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
-        if (lo == hi) return false;
-        int high = 0;
-        for (int c = 0; c < 4; ++c) {
-            if (v[c] != lo && v[c] != hi) return false;
-            high |= int(v[c] == hi) << c;
-        }
-        values[0] = lo;
-        values[1] = hi;
-        *far = high;
-        return true;
+    // Two values each way, at each vertex the lesser or the greater one.
+    const __m128i sxv = _mm_load_si128(reinterpret_cast<const __m128i*>(ix));
+    const __m128i syv = _mm_load_si128(reinterpret_cast<const __m128i*>(iy));
+    const int32_t xlo = std::min(std::min(ix[0], ix[1]), std::min(ix[2], ix[3]));
+    const int32_t xhi = std::max(std::max(ix[0], ix[1]), std::max(ix[2], ix[3]));
+    const int32_t ylo = std::min(std::min(iy[0], iy[1]), std::min(iy[2], iy[3]));
+    const int32_t yhi = std::max(std::max(iy[0], iy[1]), std::max(iy[2], iy[3]));
+    const auto lanes = [](__m128i v, int32_t value) {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(value))));
     };
-    int64_t xs[2], ys[2];
-    int right = 0, below = 0;
-    if (!twoValues(ix, xs, &right) || !twoValues(iy, ys, &below)) return false;
+    const int right = lanes(sxv, xhi), below = lanes(syv, yhi);
+    if (xlo == xhi || ylo == yhi || (lanes(sxv, xlo) | right) != 0xF || (lanes(syv, ylo) | below) != 0xF) return false;
+    // The corner (below * 2 + right) of each vertex. Each triangle must use three different
+    // corners and the two leave out opposite ones: then the four vertices lie on the four
+    // corners (the two triangles use them all), and each triangle leaves out the corner of the
+    // vertex it does not use.
+    int cornerOf[4];
+    int seen = 0;
+    for (int c = 0; c < 4; ++c) {
+        cornerOf[c] = (below >> c & 1) * 2 + (right >> c & 1);
+        seen |= 1 << cornerOf[c];
+    }
+    if (seen != 0xF) return false;
+    const auto distinct = [&](const uint8_t* t) { return t[0] != t[1] && t[1] != t[2] && t[0] != t[2]; };
+    if (!distinct(corner) || !distinct(corner + 3)) return false;
+    const int miss1 = cornerOf[6 - corner[0] - corner[1] - corner[2]];
+    const int miss2 = cornerOf[6 - corner[3] - corner[4] - corner[5]];
+    if (miss1 + miss2 != 3) return false;
     int64_t sx[6], sy[6];
-    int used[2] = {0, 0};
     for (int k = 0; k < 6; ++k) {
-        const int c = corner[k];
-        sx[k] = ix[c];
-        sy[k] = iy[c];
-        used[k / 3] |= 1 << ((below >> c & 1) * 2 + (right >> c & 1));
+        sx[k] = ix[corner[k]];
+        sy[k] = iy[corner[k]];
     }
     const auto winding = [&](int k) {
         return (sx[k + 1] - sx[k]) * (sy[k + 2] - sy[k]) - (sx[k + 2] - sx[k]) * (sy[k + 1] - sy[k]);
     };
     const int64_t w1 = winding(0), w2 = winding(3);
     if (w1 == 0 || w2 == 0 || (w1 > 0) != (w2 > 0)) return false;
-    if (std::popcount(uint32_t(used[0])) != 3 || std::popcount(uint32_t(used[1])) != 3) return false;
-    const int miss1 = std::countr_zero(uint32_t(~used[0] & 0xF)), miss2 = std::countr_zero(uint32_t(~used[1] & 0xF));
-    if (miss1 + miss2 != 3) return false;
+    const int64_t xs[2] = {xlo, xhi}, ys[2] = {ylo, yhi};
 
     const float one = float(1 << kSubPixelBits);
     Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
