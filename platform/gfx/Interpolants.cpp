@@ -88,12 +88,11 @@ void SetupTriangleAt(const RasterVertex* const v[3], const float x[3], const flo
     }
 }
 
-bool SetupAffineTexture(const RasterVertex* const v[3], const float x[3], const float y[3], uint32_t attrs,
-                        PrimitiveSetup& s) {
+bool SetupAffineTexture(const float rhw[3], const float* const uv[3], const float x[3], const float y[3],
+                        uint32_t attrs, PrimitiveSetup& s) {
     // As SetupTriangleAt works them out.
-    const RasterVertex &a = *v[0], &b = *v[1], &c = *v[2];
     const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-    if (attrs < kAttrTex + 2 || !(bits(a.rhw) == bits(b.rhw) && bits(a.rhw) == bits(c.rhw) && a.rhw == a.rhw))
+    if (attrs < kAttrTex + 2 || !(bits(rhw[0]) == bits(rhw[1]) && bits(rhw[0]) == bits(rhw[2]) && rhw[0] == rhw[0]))
         return false;
     s.x0 = x[0];
     s.y0 = y[0];
@@ -104,8 +103,7 @@ bool SetupAffineTexture(const RasterVertex* const v[3], const float x[3], const 
     const double area = ex1 * ey2 - ex2 * ey1;
     const double inv = area != 0.0 ? 1.0 / area : 0.0;
     const PlaneEdges edges{_mm_set1_pd(ex1), _mm_set1_pd(ey1), _mm_set1_pd(ex2), _mm_set1_pd(ey2), _mm_set1_pd(inv)};
-    PlanePair(edges, TwoFloats(a.attr + kAttrTex), TwoFloats(b.attr + kAttrTex), TwoFloats(c.attr + kAttrTex),
-              &s.attr[kAttrTex], &s.attr[kAttrTex + 1]);
+    PlanePair(edges, TwoFloats(uv[0]), TwoFloats(uv[1]), TwoFloats(uv[2]), &s.attr[kAttrTex], &s.attr[kAttrTex + 1]);
     return true;
 }
 

@@ -280,18 +280,10 @@ bool PrimitiveDrawer::QuickQuad(const uint32_t* q) {
     }
     RectangleMatch m;
     if (!MatchQuad(x, y, corner, &m)) return false;
-    RasterVertex rv[4];  // only the position, z, rhw, u and v are set
-    for (int c = 0; c < 4; ++c) {
-        rv[c].x = x[c];
-        rv[c].y = y[c];
-        rv[c].z = z[c];
-        rv[c].rhw = w[c];
-        rv[c].attr[kAttrTex] = u[c];
-        rv[c].attr[kAttrTex + 1] = v[c];
-    }
-    const RasterVertex* t1[3] = {&rv[corner[0]], &rv[corner[1]], &rv[corner[2]]};
-    const RasterVertex* t2[3] = {&rv[corner[3]], &rv[corner[4]], &rv[corner[5]]};
-    return rects_.DrawQuickFlat(m, t1, t2, attrs_, cull_, flat, depth);
+    alignas(16) float uv[4][2];
+    _mm_store_ps(uv[0], _mm_unpacklo_ps(_mm_load_ps(u), _mm_load_ps(v)));
+    _mm_store_ps(uv[2], _mm_unpackhi_ps(_mm_load_ps(u), _mm_load_ps(v)));
+    return rects_.DrawQuickCorners(m, corner, w, uv, attrs_, cull_, flat, depth);
 }
 
 // QuickQuad for pairs on other than four vertices, a corner at a time.

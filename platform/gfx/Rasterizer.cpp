@@ -70,27 +70,19 @@ bool PrepareSnappedTriangle(const RasterVertex* const v[3], const int64_t x[3], 
     return true;
 }
 
-bool PrepareSnappedTexture(const RasterVertex* const v[3], const int64_t x[3], const int64_t y[3], int64_t area,
-                           uint32_t attrs, uint32_t cullMode, PreparedTriangle* out) {
+bool PrepareSnappedTexture(const float rhw[3], const float* const uv[3], const int64_t x[3], const int64_t y[3],
+                           int64_t area, uint32_t attrs, uint32_t cullMode, PrimitiveSetup* out) {
+    // As PrepareSnappedTriangle orders and culls.
     if (area == 0) return false;
-    // area > 0: clockwise as seen on the screen (y down).
     if (cullMode == CullMode::CW && area > 0) return false;
     if (cullMode == CullMode::CCW && area < 0) return false;
-
-    int order[3] = {0, 1, 2};
-    if (area < 0) std::swap(order[1], order[2]);
-
-    // The planes from the snapped positions and the vertices' own values (not copied).
-    const RasterVertex* ordered[3];
-    float sx[3], sy[3];
-    for (int i = 0; i < 3; ++i) {
-        ordered[i] = v[order[i]];
-        out->X[i] = x[order[i]];
-        out->Y[i] = y[order[i]];
-        sx[i] = float(double(out->X[i]) / (1 << kSubPixelBits));
-        sy[i] = float(double(out->Y[i]) / (1 << kSubPixelBits));
-    }
-    return SetupAffineTexture(ordered, sx, sy, attrs, out->setup);
+    const int i1 = area < 0 ? 2 : 1, i2 = 3 - i1;
+    const auto pixels = [](int64_t v) { return float(double(v) / (1 << kSubPixelBits)); };
+    const float sx[3] = {pixels(x[0]), pixels(x[i1]), pixels(x[i2])};
+    const float sy[3] = {pixels(y[0]), pixels(y[i1]), pixels(y[i2])};
+    const float r[3] = {rhw[0], rhw[i1], rhw[i2]};
+    const float* const t[3] = {uv[0], uv[i1], uv[i2]};
+    return SetupAffineTexture(r, t, sx, sy, attrs, *out);
 }
 
 void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
