@@ -101,10 +101,25 @@ bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], Rect
     // Two values each way, at each vertex the lesser or the greater one.
     const __m128i sxv = _mm_load_si128(reinterpret_cast<const __m128i*>(ix));
     const __m128i syv = _mm_load_si128(reinterpret_cast<const __m128i*>(iy));
-    const int32_t xlo = std::min(std::min(ix[0], ix[1]), std::min(ix[2], ix[3]));
-    const int32_t xhi = std::max(std::max(ix[0], ix[1]), std::max(ix[2], ix[3]));
-    const int32_t ylo = std::min(std::min(iy[0], iy[1]), std::min(iy[2], iy[3]));
-    const int32_t yhi = std::max(std::max(iy[0], iy[1]), std::max(iy[2], iy[3]));
+    // The least and greatest of the four, in every lane.
+    const auto extremes = [](__m128i v, int32_t* lo, int32_t* hi) {
+        const auto least = [](__m128i a, __m128i b) {
+            const __m128i less = _mm_cmplt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(less, a), _mm_andnot_si128(less, b));
+        };
+        const auto greatest = [](__m128i a, __m128i b) {
+            const __m128i more = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
+        };
+        __m128i l = least(v, _mm_shuffle_epi32(v, 0xB1)), g = greatest(v, _mm_shuffle_epi32(v, 0xB1));
+        l = least(l, _mm_shuffle_epi32(l, 0x4E));
+        g = greatest(g, _mm_shuffle_epi32(g, 0x4E));
+        *lo = _mm_cvtsi128_si32(l);
+        *hi = _mm_cvtsi128_si32(g);
+    };
+    int32_t xlo, xhi, ylo, yhi;
+    extremes(sxv, &xlo, &xhi);
+    extremes(syv, &ylo, &yhi);
     const auto lanes = [](__m128i v, int32_t value) {
         return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(value))));
     };

@@ -86,6 +86,7 @@ private:
     // the scene, unlit meshes): the short loop.
     bool plain_ = false;
     bool cornerReady_ = false;
+    alignas(16) float cornerSplat_[2][4][4][4];  // world-view and projection entries [i][j], four times each
     void ProcessPlain(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const;
     bool hasNormal_, hasDiffuse_, hasSpecular_;
 };
