@@ -1,6 +1,6 @@
 #include "platform/gfx/RectSpan.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -68,6 +68,7 @@ struct RectSpan::Part {
 
 RectSpan::RectSpan(const PixelPipeline& pixels)
     : px_(pixels), rowKernel_(BestRowKernel()), rowsKernel_(BestRowsKernel()), filterRow_(BestFilterRow()) {
+    avx2_ = __builtin_cpu_supports("avx2");
     const PixelConfig& c = pixels.config();
     const MergerState& m = c.merger;
     eligible_ = c.allowFastSpans && !c.distortion && !c.specularAdd && c.target && c.target->isRenderable() &&
@@ -551,6 +552,74 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     return true;
 }
 
+namespace {
+
+// The texel columns of both triangles' u (FixedRowU of each over `n` columns from `left`, the
+// lanes past n worked out as it works them out): true, with the first column in `start`, when
+// every column of both lies on the run of texel columns from there, inside [0, limU) (fixed).
+bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left, int32_t n,
+              int32_t limU, int32_t* start) {
+    alignas(32) int32_t fu[2][kRow];
+    if (!FixedRowU(x0a, rua, dua, width, left, (n + 7) & ~7, fu[0])) return false;
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    if (bits(rua) == bits(rub) && bits(x0a) == bits(x0b) && bits(dua) == bits(dub))  // the same values
+        std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
+    else if (!FixedRowU(x0b, rub, dub, width, left, (n + 7) & ~7, fu[1]))
+        return false;
+    *start = fu[0][0] >> 8;
+    const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i good = _mm_set1_epi32(-1);
+    for (int32_t i = 0; i < n; i += 4) {
+        const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[0] + i));
+        const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
+        const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
+                                             _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
+        const __m128i column = _mm_srai_epi32(u0, 8);
+        const __m128i run = _mm_add_epi32(_mm_set1_epi32(*start + i), lane);
+        const __m128i ok = _mm_and_si128(inside, _mm_and_si128(_mm_cmpeq_epi32(column, run),
+                                                               _mm_cmpeq_epi32(column, _mm_srai_epi32(u1, 8))));
+        const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
+        good = _mm_and_si128(good, _mm_or_si128(ok, past));
+    }
+    return _mm_movemask_epi8(good) == 0xFFFF;
+}
+
+// FixedRowU's AVX2 arithmetic over eight columns from the lanes of `x`: false when one leaves
+// the range.
+__attribute__((target("avx2"))) inline bool FixedEightAvx2(__m256 x, float x0, float ru, float du, float width,
+                                                           __m256i* out) {
+    const __m256 d = _mm256_sub_ps(x, _mm256_set1_ps(x0));
+    const __m256 f = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(ru), _mm256_mul_ps(_mm256_set1_ps(du), d)), _mm256_set1_ps(width)),
+        _mm256_set1_ps(256.0f));
+    const __m256 in = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_set1_ps(1.0e9f), _CMP_LT_OQ),
+                                    _mm256_cmp_ps(f, _mm256_set1_ps(-1.0e9f), _CMP_GT_OQ));
+    *out = _mm256_cvtps_epi32(f);
+    return _mm256_movemask_ps(in) == 0xFF;
+}
+
+// QuickRun for n <= 8 in one register of eight.
+__attribute__((target("avx2"))) bool QuickRunAvx2(float x0a, float rua, float dua, float x0b, float rub, float dub,
+                                                  float width, int32_t left, int32_t n, int32_t limU, int32_t* start) {
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(left), step));
+    __m256i ua, ub;
+    if (!FixedEightAvx2(x, x0a, rua, dua, width, &ua) || !FixedEightAvx2(x, x0b, rub, dub, width, &ub)) return false;
+    *start = _mm256_cvtsi256_si32(ua) >> 8;
+    const __m256i zero = _mm256_setzero_si256(), lim = _mm256_set1_epi32(limU);
+    const __m256i inside = _mm256_and_si256(
+        _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, ua), _mm256_cmpgt_epi32(lim, ua)),
+        _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, ub), _mm256_cmpgt_epi32(lim, ub)));
+    const __m256i column = _mm256_srai_epi32(ua, 8);
+    const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(*start), step);
+    const __m256i ok = _mm256_and_si256(
+        inside, _mm256_and_si256(_mm256_cmpeq_epi32(column, run), _mm256_cmpeq_epi32(column, _mm256_srai_epi32(ub, 8))));
+    const uint32_t wanted = (1u << n) - 1;
+    return (uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok))) & wanted) == wanted;
+}
+
+}  // namespace
+
 bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
                          const PrimitiveSetup& second, const uint32_t diffuse[2], const float z[2]) {
     const int32_t n = right - left, rows = bottom - top;
@@ -568,45 +637,25 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
     const PrimitiveSetup* const setup[2] = {&first, &second};
     TexelView view[2];
     SamplerState sampler[2];
-    alignas(32) int32_t fu[2][kRow];
     for (int k = 0; k < 2; ++k) {
         const PrimitiveSetup& s = *setup[k];
-        const Plane& pu = s.attr[kAttrTex];
-        if (pu.dy != 0.0f || s.attr[kAttrTex + 1].dx != 0.0f) return false;  // u along x only, v along y only
+        if (s.attr[kAttrTex].dy != 0.0f || s.attr[kAttrTex + 1].dx != 0.0f) return false;  // u along x only, v along y only
         Sampling(s, &view[k], &sampler[k]);
         if (!view[k].texels || sampler[k].linear) return false;
-        // The second triangle mostly has the first one's u (the same plane values, bit for bit).
-        const float ru = s.RowBase(pu, top);
-        const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-        if (k == 1 && bits(ru) == bits(first.RowBase(first.attr[kAttrTex], top)) && bits(s.x0) == bits(first.x0) &&
-            bits(pu.dx) == bits(first.attr[kAttrTex].dx) && view[1].width == view[0].width) {
-            std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
-            continue;
-        }
-        if (!FixedRowU(s.x0, ru, pu.dx, float(view[k].width), left, (n + 7) & ~7, fu[k])) return false;
     }
     if (view[0].texels != view[1].texels || view[0].pitch != view[1].pitch || view[0].width != view[1].width ||
         view[0].height != view[1].height)
         return false;
     // Both triangles on one run of texel columns inside the texture, one a pixel.
     const int32_t limU = int32_t(view[0].width) << 8;
-    const int32_t start = fu[0][0] >> 8;
-    {
-        const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
-        __m128i good = _mm_set1_epi32(-1);
-        for (int32_t i = 0; i < n; i += 4) {
-            const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[0] + i));
-            const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
-            const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
-                                                 _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
-            const __m128i column = _mm_srai_epi32(u0, 8);
-            const __m128i run = _mm_add_epi32(_mm_set1_epi32(start + i), lane);
-            const __m128i ok = _mm_and_si128(inside, _mm_and_si128(_mm_cmpeq_epi32(column, run),
-                                                                   _mm_cmpeq_epi32(column, _mm_srai_epi32(u1, 8))));
-            const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
-            good = _mm_and_si128(good, _mm_or_si128(ok, past));
-        }
-        if (_mm_movemask_epi8(good) != 0xFFFF) return false;
+    const Plane &u0 = first.attr[kAttrTex], &u1 = second.attr[kAttrTex];
+    const float ru0 = first.RowBase(u0, top), ru1 = second.RowBase(u1, top);
+    int32_t start = -1;
+    if (n <= 8 && avx2_) {
+        if (!QuickRunAvx2(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start))
+            return false;
+    } else if (!QuickRun(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start)) {
+        return false;
     }
     // Every row on one texel row of both triangles, inside the texture.
     const uint32_t* from[kMaxHeight];
