@@ -618,6 +618,40 @@ __attribute__((target("avx2"))) bool QuickRunAvx2(float x0a, float rua, float du
     return (uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok))) & wanted) == wanted;
 }
 
+// FixedTexelRows4 of eight rows (the same float operations, eight rows at a time).
+__attribute__((target("avx2"))) inline __m256i FixedTexelRows8Avx2(const PrimitiveSetup& s, const Plane& p, int32_t y,
+                                                                   int32_t x, uint32_t size) {
+    const __m256 rowY = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 rowBase =
+        _mm256_add_ps(_mm256_set1_ps(p.c), _mm256_mul_ps(_mm256_set1_ps(p.dy), _mm256_sub_ps(rowY, _mm256_set1_ps(s.y0))));
+    const __m256 at = _mm256_add_ps(rowBase, _mm256_set1_ps(p.dx * (float(x) - s.x0)));
+    const __m256 f = _mm256_mul_ps(_mm256_mul_ps(at, _mm256_set1_ps(float(size))), _mm256_set1_ps(256.0f));
+    const __m256i rounded = _mm256_cvtps_epi32(f);  // to nearest, ties to even
+    const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(-1.0e9f), _CMP_GT_OQ));  // false for NaN
+    const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(1.0e9f), _CMP_GT_OQ));
+    const __m256i inRange =
+        _mm256_or_si256(_mm256_and_si256(above, rounded), _mm256_andnot_si256(above, _mm256_set1_epi32(-1000000000)));
+    return _mm256_or_si256(_mm256_andnot_si256(high, inRange), _mm256_and_si256(high, _mm256_set1_epi32(1000000000)));
+}
+
+// The texel rows of `rows` <= 8 rows from `top` when every one lies on one texel row of both
+// triangles' v, inside [0, height): into `texelRow` (eight entries written).
+__attribute__((target("avx2"))) bool QuickRowsAvx2(const PrimitiveSetup& a, const PrimitiveSetup& b, int32_t top,
+                                                   int32_t left, int32_t rows, uint32_t height, int32_t* texelRow) {
+    const __m256i fa = FixedTexelRows8Avx2(a, a.attr[kAttrTex + 1], top, left, height);
+    const __m256i fb = FixedTexelRows8Avx2(b, b.attr[kAttrTex + 1], top, left, height);
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    const __m256i limV = _mm256_xor_si256(_mm256_set1_epi32(int32_t(height << 8)), flip);
+    const __m256i row = _mm256_srai_epi32(fa, 8);
+    const __m256i ok = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(limV, _mm256_xor_si256(fa, flip)),
+                                                         _mm256_cmpgt_epi32(limV, _mm256_xor_si256(fb, flip))),
+                                        _mm256_cmpeq_epi32(row, _mm256_srai_epi32(fb, 8)));
+    const uint32_t wanted = (1u << rows) - 1;
+    if ((uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok))) & wanted) != wanted) return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texelRow), row);
+    return true;
+}
+
 }  // namespace
 
 bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
@@ -658,27 +692,31 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
         return false;
     }
     // Every row on one texel row of both triangles, inside the texture.
+    alignas(32) int32_t texelRow[kMaxHeight + 4];
+    if (rows <= 8 && avx2_) {
+        if (!QuickRowsAvx2(first, second, top, left, rows, view[0].height, texelRow)) return false;
+    } else {
+        const Plane &v0 = first.attr[kAttrTex + 1], &v1 = second.attr[kAttrTex + 1];
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i limV = _mm_xor_si128(_mm_set1_epi32(int32_t(view[0].height << 8)), flip);
+        for (int32_t y = top; y < bottom; y += 4) {
+            const __m128i fv0 = FixedTexelRows4(first, v0, y, left, view[0].height);
+            const __m128i fv1 = FixedTexelRows4(second, v1, y, left, view[1].height);
+            const __m128i row0 = _mm_srai_epi32(fv0, 8);
+            const __m128i ok = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(limV, _mm_xor_si128(fv0, flip)),
+                                                           _mm_cmpgt_epi32(limV, _mm_xor_si128(fv1, flip))),
+                                             _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+            const int32_t count = std::min<int32_t>(4, bottom - y);
+            if ((_mm_movemask_ps(_mm_castsi128_ps(ok)) & ((1 << count) - 1)) != (1 << count) - 1) return false;
+            _mm_store_si128(reinterpret_cast<__m128i*>(texelRow + (y - top)), row0);
+        }
+    }
     const uint32_t* from[kMaxHeight];
     uint32_t* to[kMaxHeight];
-    const Plane &v0 = first.attr[kAttrTex + 1], &v1 = second.attr[kAttrTex + 1];
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i limV = _mm_xor_si128(_mm_set1_epi32(int32_t(view[0].height << 8)), flip);
     const uint32_t* texels = view[0].texels + start;
-    for (int32_t y = top; y < bottom; y += 4) {
-        const __m128i fv0 = FixedTexelRows4(first, v0, y, left, view[0].height);
-        const __m128i fv1 = FixedTexelRows4(second, v1, y, left, view[1].height);
-        const __m128i row0 = _mm_srai_epi32(fv0, 8);
-        const __m128i ok = _mm_and_si128(
-            _mm_and_si128(_mm_cmpgt_epi32(limV, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(limV, _mm_xor_si128(fv1, flip))),
-            _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
-        const int32_t count = std::min<int32_t>(4, bottom - y);
-        if ((_mm_movemask_ps(_mm_castsi128_ps(ok)) & ((1 << count) - 1)) != (1 << count) - 1) return false;
-        alignas(16) int32_t texelRow[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
-        for (int32_t k = 0; k < count; ++k) {
-            from[y - top + k] = texels + size_t(texelRow[k]) * view[0].pitch;
-            to[y - top + k] = cfg.target->row32(uint32_t(y + k)) + left;
-        }
+    for (int32_t r = 0; r < rows; ++r) {
+        from[r] = texels + size_t(texelRow[r]) * view[0].pitch;
+        to[r] = cfg.target->row32(uint32_t(top + r)) + left;
     }
     RowKernelArgs blendArgs;
     blendArgs.force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;
