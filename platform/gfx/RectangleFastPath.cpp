@@ -88,6 +88,29 @@ bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t
     return true;
 }
 
+namespace {
+
+// Of the four vertices' masks (`below` << 4 | `right`, bit c for vertex c), the corner
+// (below * 2 + right) of each, two bits a vertex; kNone when they do not lie on four corners.
+struct QuadCorners {
+    static constexpr uint8_t kNone = 0xFF;  // no four different corners give it (it repeats corner 3)
+    uint8_t of[256];
+    constexpr QuadCorners() : of() {
+        for (int masks = 0; masks < 256; ++masks) {
+            int seen = 0, packed = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int at = (masks >> (4 + c) & 1) * 2 + (masks >> c & 1);
+                seen |= 1 << at;
+                packed |= at << (2 * c);
+            }
+            of[masks] = seen == 0xF ? uint8_t(packed) : kNone;
+        }
+    }
+};
+constexpr QuadCorners kQuadCorners;
+
+}  // namespace
+
 bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], RectangleMatch* out) {
     const __m128 vx = _mm_loadu_ps(x), vy = _mm_loadu_ps(y);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(kMaxScreenCoord);
@@ -129,13 +152,9 @@ bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], Rect
     // corners and the two leave out opposite ones: then the four vertices lie on the four
     // corners (the two triangles use them all), and each triangle leaves out the corner of the
     // vertex it does not use.
-    int cornerOf[4];
-    int seen = 0;
-    for (int c = 0; c < 4; ++c) {
-        cornerOf[c] = (below >> c & 1) * 2 + (right >> c & 1);
-        seen |= 1 << cornerOf[c];
-    }
-    if (seen != 0xF) return false;
+    const uint8_t corners = kQuadCorners.of[below << 4 | right];
+    if (corners == kQuadCorners.kNone) return false;
+    const int cornerOf[4] = {corners & 3, corners >> 2 & 3, corners >> 4 & 3, corners >> 6};
     const auto distinct = [&](const uint8_t* t) { return t[0] != t[1] && t[1] != t[2] && t[0] != t[2]; };
     if (!distinct(corner) || !distinct(corner + 3)) return false;
     const int miss1 = cornerOf[6 - corner[0] - corner[1] - corner[2]];
