@@ -49,6 +49,21 @@ uint32_t ClipCodeOf(const float clip[4]) {
     return uint32_t(out0 | out1 << 3);
 }
 
+uint32_t OutsideOf4(const float x[4], const float y[4], const float z[4], const float w[4]) {
+    // ClipCodeOf's distances, one plane at a time over the four positions.
+    const __m128 vx = _mm_loadu_ps(x), vy = _mm_loadu_ps(y), vz = _mm_loadu_ps(z), vw = _mm_loadu_ps(w);
+    const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+    const __m128 gw = _mm_mul_ps(_mm_set1_ps(kGuardBand), vw);
+    __m128 inside = _mm_cmpge_ps(_mm_sub_ps(vz, zero), zero);
+    inside = _mm_and_ps(inside, _mm_cmpge_ps(_mm_sub_ps(vw, vz), zero));
+    inside = _mm_and_ps(inside, _mm_cmpge_ps(_mm_sub_ps(vw, _mm_set1_ps(kMinW)), zero));
+    inside = _mm_and_ps(inside, _mm_cmpge_ps(_mm_add_ps(gw, vx), zero));
+    inside = _mm_and_ps(inside, _mm_cmpge_ps(_mm_add_ps(gw, _mm_xor_ps(vx, sign)), zero));
+    inside = _mm_and_ps(inside, _mm_cmpge_ps(_mm_add_ps(gw, vy), zero));
+    inside = _mm_and_ps(inside, _mm_cmpge_ps(_mm_add_ps(gw, _mm_xor_ps(vy, sign)), zero));
+    return uint32_t(~_mm_movemask_ps(inside) & 0xF);
+}
+
 uint32_t ClipPolygon(const ProcessedVertex* in, uint32_t n, uint32_t attrs, ProcessedVertex* out) {
     ProcessedVertex bufA[kMaxClipVerts], bufB[kMaxClipVerts];
     const ProcessedVertex* src = in;

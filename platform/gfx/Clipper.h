@@ -15,6 +15,9 @@ constexpr uint32_t kMaxClipVerts = 16;
 uint32_t ClipCode(const ProcessedVertex& v);
 // The same for a clip-space position alone (x, y, z, w).
 uint32_t ClipCodeOf(const float clip[4]);
+// Of four clip-space positions by component (`x[k]`, `y[k]`, `z[k]`, `w[k]` of position k): bit k
+// set when ClipCodeOf gives position k a code other than 0.
+uint32_t OutsideOf4(const float x[4], const float y[4], const float z[4], const float w[4]);
 
 // Clips the polygon `in` (n vertices) and writes the result to `out`; answers the number of
 // vertices left (0 when nothing is left). Only the first `attrs` attributes are carried.

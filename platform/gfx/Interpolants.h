@@ -38,5 +38,11 @@ void SetupTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVer
 // The same with the positions given apart (x[i], y[i] for the vertex v[i]): the snapped ones.
 void SetupTriangleAt(const RasterVertex* const v[3], const float x[3], const float y[3], uint32_t attrs,
                      PrimitiveSetup& out, uint64_t planes = ~uint64_t(0));
+// Of such a triangle, only what an affine texture reads: x0, y0, attrCount, perspective and the
+// planes of the first stage's u and v, as SetupTriangleAt builds them (the other planes are left
+// as they are), given each vertex's rhw and its u and v (`uv[i]` points at the two). False, with
+// nothing built, when the planes need perspective correction or the vertices carry no u and v.
+bool SetupAffineTexture(const float rhw[3], const float* const uv[3], const float x[3], const float y[3],
+                        uint32_t attrs, PrimitiveSetup& out);
 
 }  // namespace platform::gfx

@@ -1,5 +1,7 @@
 #include "platform/gfx/PrimitiveDrawer.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -219,6 +221,73 @@ void PrimitiveDrawer::Resident(const uint32_t* q, int n, uint32_t* slots) {
 // road's quick fill, its vertices worked out here as far as that fill reads them and not kept;
 // false, with nothing drawn, for a pair that takes another road.
 bool PrimitiveDrawer::QuickQuad(const uint32_t* q) {
+    // Four different vertices (a particle's corners): worked out together. Particle groups
+    // write theirs as four in a row drawn as (0, 1, 3) and (2, 3, 1).
+    static constexpr uint8_t kParticle[6] = {0, 1, 3, 2, 3, 1};
+    uint8_t corner[6];
+    uint32_t vertex[4];
+    uint32_t n = 0;
+    const uint32_t b = q[0];
+    const bool particle = q[1] == b + 1 && q[2] == b + 3 && q[3] == b + 2 && q[4] == b + 3 && q[5] == b + 1;
+    if (particle) {
+        std::copy_n(kParticle, 6, corner);
+        for (uint32_t c = 0; c < 4; ++c) vertex[c] = b + c;
+        n = 4;
+    }
+    for (int k = 0; k < 6 && !particle; ++k) {
+        uint32_t j = 0;
+        while (j < n && vertex[j] != q[k]) ++j;
+        if (j == n) {
+            if (n == 4) return QuickQuadCorners(q);
+            vertex[n++] = q[k];
+        }
+        corner[k] = uint8_t(j);
+    }
+    if (n != 4) return QuickQuadCorners(q);
+    const Stream& s = stream_;
+    const uint8_t* data[4];
+    for (int c = 0; c < 4; ++c) data[c] = s.first + size_t(vertex[c]) * s.stride;
+    alignas(16) float clip[4][4];
+    alignas(16) float u[4], v[4];
+    Color diffuse[4];
+    s.pipeline->ProcessCorners4(data, clip, diffuse, u, v);
+    if (OutsideOf4(clip[0], clip[1], clip[2], clip[3]) != 0) return false;
+    // ScreenOf in each lane.
+    const Viewport& vp = st_.viewport;
+    const __m128 rhw = _mm_div_ps(_mm_set1_ps(1.0f), _mm_load_ps(clip[3]));
+    const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+    const __m128 sx = _mm_add_ps(
+        _mm_set1_ps(float(vp.x)),
+        _mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(clip[0]), rhw), one), _mm_set1_ps(float(vp.width))), half));
+    const __m128 sy = _mm_add_ps(
+        _mm_set1_ps(float(vp.y)),
+        _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(_mm_load_ps(clip[1]), rhw)), _mm_set1_ps(float(vp.height))), half));
+    const __m128 sz = _mm_add_ps(_mm_set1_ps(vp.minZ),
+                                 _mm_mul_ps(_mm_mul_ps(_mm_load_ps(clip[2]), rhw), _mm_set1_ps(vp.maxZ - vp.minZ)));
+    alignas(16) float x[4], y[4], z[4], w[4];
+    _mm_store_ps(x, sx);
+    _mm_store_ps(y, sy);
+    _mm_store_ps(z, sz);
+    _mm_store_ps(w, rhw);
+    uint32_t flat[2];
+    float depth[2];
+    for (int k = 0; k < 2; ++k) {
+        const uint8_t* c = corner + 3 * k;
+        if (diffuse[c[1]] != diffuse[c[0]] || diffuse[c[2]] != diffuse[c[0]]) return false;
+        flat[k] = diffuse[c[0]];  // its channels are its bytes
+        const float z0 = z[c[0]];
+        depth[k] = z0 - z0 == 0.0f && z[c[1]] == z0 && z[c[2]] == z0 ? z0 : NAN;
+    }
+    RectangleMatch m;
+    if (!MatchQuad(x, y, corner, &m)) return false;
+    alignas(16) float uv[4][2];
+    _mm_store_ps(uv[0], _mm_unpacklo_ps(_mm_load_ps(u), _mm_load_ps(v)));
+    _mm_store_ps(uv[2], _mm_unpackhi_ps(_mm_load_ps(u), _mm_load_ps(v)));
+    return rects_.DrawQuickCorners(m, corner, w, uv, attrs_, cull_, flat, depth);
+}
+
+// QuickQuad for pairs on other than four vertices, a corner at a time.
+bool PrimitiveDrawer::QuickQuadCorners(const uint32_t* q) {
     const Stream& s = stream_;
     RasterVertex rv[6];  // only the position, z, rhw, u and v are set
     const RasterVertex* at[6];

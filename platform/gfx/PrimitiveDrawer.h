@@ -86,6 +86,7 @@ private:
     void ToScreen(const ProcessedVertex& v, struct RasterVertex& out) const;
     void ScreenOf(const float* clip, struct RasterVertex& out) const;  // a transformed position
     bool QuickQuad(const uint32_t* q);
+    bool QuickQuadCorners(const uint32_t* q);
     // Pairs a draw lets miss the quick fill before it stops trying it (unless more have hit it).
     static constexpr uint32_t kQuickMisses = 64;
     void Flatten(uint32_t lead, ProcessedVertex* v, uint32_t n) const;

@@ -70,6 +70,21 @@ bool PrepareSnappedTriangle(const RasterVertex* const v[3], const int64_t x[3], 
     return true;
 }
 
+bool PrepareSnappedTexture(const float rhw[3], const float* const uv[3], const int64_t x[3], const int64_t y[3],
+                           int64_t area, uint32_t attrs, uint32_t cullMode, PrimitiveSetup* out) {
+    // As PrepareSnappedTriangle orders and culls.
+    if (area == 0) return false;
+    if (cullMode == CullMode::CW && area > 0) return false;
+    if (cullMode == CullMode::CCW && area < 0) return false;
+    const int i1 = area < 0 ? 2 : 1, i2 = 3 - i1;
+    const auto pixels = [](int64_t v) { return float(double(v) / (1 << kSubPixelBits)); };
+    const float sx[3] = {pixels(x[0]), pixels(x[i1]), pixels(x[i2])};
+    const float sy[3] = {pixels(y[0]), pixels(y[i1]), pixels(y[i2])};
+    const float r[3] = {rhw[0], rhw[i1], rhw[i2]};
+    const float* const t[3] = {uv[0], uv[i1], uv[i2]};
+    return SetupAffineTexture(r, t, sx, sy, attrs, *out);
+}
+
 void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, uint32_t attrs,
                           uint32_t cullMode) {
     PreparedTriangle t;

@@ -31,6 +31,11 @@ bool PrepareTriangle(const RasterVertex& a, const RasterVertex& b, const RasterV
 // PrepareTriangle snaps `v`) with their doubled signed area `area`.
 bool PrepareSnappedTriangle(const RasterVertex* const v[3], const int64_t X[3], const int64_t Y[3], int64_t area,
                             uint32_t attrs, uint32_t cullMode, PreparedTriangle* out, uint64_t planes = ~uint64_t(0));
+// The same building only the planes of an affine texture (SetupAffineTexture), given each
+// vertex's rhw and its u and v (`uv[i]` points at the two): false also when they need
+// perspective correction.
+bool PrepareSnappedTexture(const float rhw[3], const float* const uv[3], const int64_t X[3], const int64_t Y[3],
+                           int64_t area, uint32_t attrs, uint32_t cullMode, PrimitiveSetup* out);
 
 class Rasterizer {
 public:

@@ -54,15 +54,32 @@ bool RectRoad::DrawQuick(const RectangleMatch& m, const RasterVertex* const t1[3
 bool RectRoad::DrawQuickFlat(const RectangleMatch& m, const RasterVertex* const t1[3],
                              const RasterVertex* const t2[3], uint32_t attrs, uint32_t cullMode,
                              const uint32_t diffuse[2], const float z[2]) {
+    const float rhw[2][3] = {{t1[0]->rhw, t1[1]->rhw, t1[2]->rhw}, {t2[0]->rhw, t2[1]->rhw, t2[2]->rhw}};
+    const float* const uv[2][3] = {{t1[0]->attr + kAttrTex, t1[1]->attr + kAttrTex, t1[2]->attr + kAttrTex},
+                                   {t2[0]->attr + kAttrTex, t2[1]->attr + kAttrTex, t2[2]->attr + kAttrTex}};
+    return QuickFill(m, rhw, uv, attrs, cullMode, diffuse, z);
+}
+
+bool RectRoad::DrawQuickCorners(const RectangleMatch& m, const uint8_t corner[6], const float rhw[4],
+                                const float uv[4][2], uint32_t attrs, uint32_t cullMode, const uint32_t diffuse[2],
+                                const float z[2]) {
+    const float r[2][3] = {{rhw[corner[0]], rhw[corner[1]], rhw[corner[2]]},
+                           {rhw[corner[3]], rhw[corner[4]], rhw[corner[5]]}};
+    const float* const t[2][3] = {{uv[corner[0]], uv[corner[1]], uv[corner[2]]},
+                                  {uv[corner[3]], uv[corner[4]], uv[corner[5]]}};
+    return QuickFill(m, r, t, attrs, cullMode, diffuse, z);
+}
+
+bool RectRoad::QuickFill(const RectangleMatch& m, const float rhw[2][3], const float* const uv[2][3], uint32_t attrs,
+                         uint32_t cullMode, const uint32_t diffuse[2], const float z[2]) {
     const Rect& sc = px_.config().scissor;
     const int32_t left = std::max(m.left, sc.left), right = std::min(m.right, sc.right);
     const int32_t top = std::max(m.top, sc.top), bottom = std::min(m.bottom, sc.bottom);
     if (left >= right || top >= bottom || right - left > RectSpan::kMaxWidth || bottom - top > RectSpan::kMaxHeight)
         return false;
-    // Only the texture's planes (with z and rhw, which come with them).
-    constexpr uint64_t kTexturePlanes = 3ull << kAttrTex;
-    if (!PrepareSnappedTriangle(t1, m.x, m.y, m.area[0], attrs, cullMode, &tri_[0], kTexturePlanes) ||
-        !PrepareSnappedTriangle(t2, m.x + 3, m.y + 3, m.area[1], attrs, cullMode, &tri_[1], kTexturePlanes))
+    // Only the texture's planes (FillQuick reads no other; it takes no perspective).
+    if (!PrepareSnappedTexture(rhw[0], uv[0], m.x, m.y, m.area[0], attrs, cullMode, &tri_[0].setup) ||
+        !PrepareSnappedTexture(rhw[1], uv[1], m.x + 3, m.y + 3, m.area[1], attrs, cullMode, &tri_[1].setup))
         return false;
     return span_.FillQuick(left, top, right, bottom, tri_[0].setup, tri_[1].setup, diffuse, z);
 }

@@ -32,14 +32,21 @@ public:
     bool DrawQuick(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
                    uint32_t attrs, uint32_t cullMode);
     // The same given each triangle's flat diffuse (packed) and depth (NaN when not flat): the
-    // rectangle's vertices need only their positions, z, rhw, u and v.
+    // rectangle's vertices need only their positions, rhw, u and v.
     bool DrawQuickFlat(const RectangleMatch& m, const RasterVertex* const t1[3], const RasterVertex* const t2[3],
                        uint32_t attrs, uint32_t cullMode, const uint32_t diffuse[2], const float z[2]);
+    // The same for a rectangle MatchQuad matched on four vertices (`corner` as it took them), given
+    // each vertex's rhw and its u and v.
+    bool DrawQuickCorners(const RectangleMatch& m, const uint8_t corner[6], const float rhw[4], const float uv[4][2],
+                          uint32_t attrs, uint32_t cullMode, const uint32_t diffuse[2], const float z[2]);
     bool quickEligible() const { return span_.quickEligible(); }
     // The 2D road's rectangle of one set of planes (MatchAffineRectangle), inside the scissor.
     void DrawAffine(const AffineRectangle& m);
 
 private:
+    bool QuickFill(const RectangleMatch& m, const float rhw[2][3], const float* const uv[2][3], uint32_t attrs,
+                   uint32_t cullMode, const uint32_t diffuse[2], const float z[2]);
+
     PixelPipeline& px_;
     RectSpan span_;
     PreparedTriangle* tri_;  // kept across rectangles: its planes are not cleared for each

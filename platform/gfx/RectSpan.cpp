@@ -1,6 +1,6 @@
 #include "platform/gfx/RectSpan.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -68,6 +68,7 @@ struct RectSpan::Part {
 
 RectSpan::RectSpan(const PixelPipeline& pixels)
     : px_(pixels), rowKernel_(BestRowKernel()), rowsKernel_(BestRowsKernel()), filterRow_(BestFilterRow()) {
+    avx2_ = __builtin_cpu_supports("avx2");
     const PixelConfig& c = pixels.config();
     const MergerState& m = c.merger;
     eligible_ = c.allowFastSpans && !c.distortion && !c.specularAdd && c.target && c.target->isRenderable() &&
@@ -551,6 +552,108 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
     return true;
 }
 
+namespace {
+
+// The texel columns of both triangles' u (FixedRowU of each over `n` columns from `left`, the
+// lanes past n worked out as it works them out): true, with the first column in `start`, when
+// every column of both lies on the run of texel columns from there, inside [0, limU) (fixed).
+bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left, int32_t n,
+              int32_t limU, int32_t* start) {
+    alignas(32) int32_t fu[2][kRow];
+    if (!FixedRowU(x0a, rua, dua, width, left, (n + 7) & ~7, fu[0])) return false;
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    if (bits(rua) == bits(rub) && bits(x0a) == bits(x0b) && bits(dua) == bits(dub))  // the same values
+        std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
+    else if (!FixedRowU(x0b, rub, dub, width, left, (n + 7) & ~7, fu[1]))
+        return false;
+    *start = fu[0][0] >> 8;
+    const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i good = _mm_set1_epi32(-1);
+    for (int32_t i = 0; i < n; i += 4) {
+        const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[0] + i));
+        const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
+        const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
+                                             _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
+        const __m128i column = _mm_srai_epi32(u0, 8);
+        const __m128i run = _mm_add_epi32(_mm_set1_epi32(*start + i), lane);
+        const __m128i ok = _mm_and_si128(inside, _mm_and_si128(_mm_cmpeq_epi32(column, run),
+                                                               _mm_cmpeq_epi32(column, _mm_srai_epi32(u1, 8))));
+        const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
+        good = _mm_and_si128(good, _mm_or_si128(ok, past));
+    }
+    return _mm_movemask_epi8(good) == 0xFFFF;
+}
+
+// FixedRowU's AVX2 arithmetic over eight columns from the lanes of `x`: false when one leaves
+// the range.
+__attribute__((target("avx2"))) inline bool FixedEightAvx2(__m256 x, float x0, float ru, float du, float width,
+                                                           __m256i* out) {
+    const __m256 d = _mm256_sub_ps(x, _mm256_set1_ps(x0));
+    const __m256 f = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(ru), _mm256_mul_ps(_mm256_set1_ps(du), d)), _mm256_set1_ps(width)),
+        _mm256_set1_ps(256.0f));
+    const __m256 in = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_set1_ps(1.0e9f), _CMP_LT_OQ),
+                                    _mm256_cmp_ps(f, _mm256_set1_ps(-1.0e9f), _CMP_GT_OQ));
+    *out = _mm256_cvtps_epi32(f);
+    return _mm256_movemask_ps(in) == 0xFF;
+}
+
+// QuickRun for n <= 8 in one register of eight.
+__attribute__((target("avx2"))) bool QuickRunAvx2(float x0a, float rua, float dua, float x0b, float rub, float dub,
+                                                  float width, int32_t left, int32_t n, int32_t limU, int32_t* start) {
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(left), step));
+    __m256i ua, ub;
+    if (!FixedEightAvx2(x, x0a, rua, dua, width, &ua) || !FixedEightAvx2(x, x0b, rub, dub, width, &ub)) return false;
+    *start = _mm256_cvtsi256_si32(ua) >> 8;
+    const __m256i zero = _mm256_setzero_si256(), lim = _mm256_set1_epi32(limU);
+    const __m256i inside = _mm256_and_si256(
+        _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, ua), _mm256_cmpgt_epi32(lim, ua)),
+        _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, ub), _mm256_cmpgt_epi32(lim, ub)));
+    const __m256i column = _mm256_srai_epi32(ua, 8);
+    const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(*start), step);
+    const __m256i ok = _mm256_and_si256(
+        inside, _mm256_and_si256(_mm256_cmpeq_epi32(column, run), _mm256_cmpeq_epi32(column, _mm256_srai_epi32(ub, 8))));
+    const uint32_t wanted = (1u << n) - 1;
+    return (uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok))) & wanted) == wanted;
+}
+
+// FixedTexelRows4 of eight rows (the same float operations, eight rows at a time).
+__attribute__((target("avx2"))) inline __m256i FixedTexelRows8Avx2(const PrimitiveSetup& s, const Plane& p, int32_t y,
+                                                                   int32_t x, uint32_t size) {
+    const __m256 rowY = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 rowBase =
+        _mm256_add_ps(_mm256_set1_ps(p.c), _mm256_mul_ps(_mm256_set1_ps(p.dy), _mm256_sub_ps(rowY, _mm256_set1_ps(s.y0))));
+    const __m256 at = _mm256_add_ps(rowBase, _mm256_set1_ps(p.dx * (float(x) - s.x0)));
+    const __m256 f = _mm256_mul_ps(_mm256_mul_ps(at, _mm256_set1_ps(float(size))), _mm256_set1_ps(256.0f));
+    const __m256i rounded = _mm256_cvtps_epi32(f);  // to nearest, ties to even
+    const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(-1.0e9f), _CMP_GT_OQ));  // false for NaN
+    const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(1.0e9f), _CMP_GT_OQ));
+    const __m256i inRange =
+        _mm256_or_si256(_mm256_and_si256(above, rounded), _mm256_andnot_si256(above, _mm256_set1_epi32(-1000000000)));
+    return _mm256_or_si256(_mm256_andnot_si256(high, inRange), _mm256_and_si256(high, _mm256_set1_epi32(1000000000)));
+}
+
+// The texel rows of `rows` <= 8 rows from `top` when every one lies on one texel row of both
+// triangles' v, inside [0, height): into `texelRow` (eight entries written).
+__attribute__((target("avx2"))) bool QuickRowsAvx2(const PrimitiveSetup& a, const PrimitiveSetup& b, int32_t top,
+                                                   int32_t left, int32_t rows, uint32_t height, int32_t* texelRow) {
+    const __m256i fa = FixedTexelRows8Avx2(a, a.attr[kAttrTex + 1], top, left, height);
+    const __m256i fb = FixedTexelRows8Avx2(b, b.attr[kAttrTex + 1], top, left, height);
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    const __m256i limV = _mm256_xor_si256(_mm256_set1_epi32(int32_t(height << 8)), flip);
+    const __m256i row = _mm256_srai_epi32(fa, 8);
+    const __m256i ok = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(limV, _mm256_xor_si256(fa, flip)),
+                                                         _mm256_cmpgt_epi32(limV, _mm256_xor_si256(fb, flip))),
+                                        _mm256_cmpeq_epi32(row, _mm256_srai_epi32(fb, 8)));
+    const uint32_t wanted = (1u << rows) - 1;
+    if ((uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok))) & wanted) != wanted) return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texelRow), row);
+    return true;
+}
+
+}  // namespace
+
 bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
                          const PrimitiveSetup& second, const uint32_t diffuse[2], const float z[2]) {
     const int32_t n = right - left, rows = bottom - top;
@@ -568,68 +671,52 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
     const PrimitiveSetup* const setup[2] = {&first, &second};
     TexelView view[2];
     SamplerState sampler[2];
-    alignas(32) int32_t fu[2][kRow];
     for (int k = 0; k < 2; ++k) {
         const PrimitiveSetup& s = *setup[k];
-        const Plane& pu = s.attr[kAttrTex];
-        if (pu.dy != 0.0f || s.attr[kAttrTex + 1].dx != 0.0f) return false;  // u along x only, v along y only
+        if (s.attr[kAttrTex].dy != 0.0f || s.attr[kAttrTex + 1].dx != 0.0f) return false;  // u along x only, v along y only
         Sampling(s, &view[k], &sampler[k]);
         if (!view[k].texels || sampler[k].linear) return false;
-        // The second triangle mostly has the first one's u (the same plane values, bit for bit).
-        const float ru = s.RowBase(pu, top);
-        const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-        if (k == 1 && bits(ru) == bits(first.RowBase(first.attr[kAttrTex], top)) && bits(s.x0) == bits(first.x0) &&
-            bits(pu.dx) == bits(first.attr[kAttrTex].dx) && view[1].width == view[0].width) {
-            std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
-            continue;
-        }
-        if (!FixedRowU(s.x0, ru, pu.dx, float(view[k].width), left, (n + 7) & ~7, fu[k])) return false;
     }
     if (view[0].texels != view[1].texels || view[0].pitch != view[1].pitch || view[0].width != view[1].width ||
         view[0].height != view[1].height)
         return false;
     // Both triangles on one run of texel columns inside the texture, one a pixel.
     const int32_t limU = int32_t(view[0].width) << 8;
-    const int32_t start = fu[0][0] >> 8;
-    {
-        const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
-        __m128i good = _mm_set1_epi32(-1);
-        for (int32_t i = 0; i < n; i += 4) {
-            const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[0] + i));
-            const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
-            const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
-                                                 _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
-            const __m128i column = _mm_srai_epi32(u0, 8);
-            const __m128i run = _mm_add_epi32(_mm_set1_epi32(start + i), lane);
-            const __m128i ok = _mm_and_si128(inside, _mm_and_si128(_mm_cmpeq_epi32(column, run),
-                                                                   _mm_cmpeq_epi32(column, _mm_srai_epi32(u1, 8))));
-            const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
-            good = _mm_and_si128(good, _mm_or_si128(ok, past));
-        }
-        if (_mm_movemask_epi8(good) != 0xFFFF) return false;
+    const Plane &u0 = first.attr[kAttrTex], &u1 = second.attr[kAttrTex];
+    const float ru0 = first.RowBase(u0, top), ru1 = second.RowBase(u1, top);
+    int32_t start = -1;
+    if (n <= 8 && avx2_) {
+        if (!QuickRunAvx2(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start))
+            return false;
+    } else if (!QuickRun(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start)) {
+        return false;
     }
     // Every row on one texel row of both triangles, inside the texture.
+    alignas(32) int32_t texelRow[kMaxHeight + 4];
+    if (rows <= 8 && avx2_) {
+        if (!QuickRowsAvx2(first, second, top, left, rows, view[0].height, texelRow)) return false;
+    } else {
+        const Plane &v0 = first.attr[kAttrTex + 1], &v1 = second.attr[kAttrTex + 1];
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i limV = _mm_xor_si128(_mm_set1_epi32(int32_t(view[0].height << 8)), flip);
+        for (int32_t y = top; y < bottom; y += 4) {
+            const __m128i fv0 = FixedTexelRows4(first, v0, y, left, view[0].height);
+            const __m128i fv1 = FixedTexelRows4(second, v1, y, left, view[1].height);
+            const __m128i row0 = _mm_srai_epi32(fv0, 8);
+            const __m128i ok = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(limV, _mm_xor_si128(fv0, flip)),
+                                                           _mm_cmpgt_epi32(limV, _mm_xor_si128(fv1, flip))),
+                                             _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+            const int32_t count = std::min<int32_t>(4, bottom - y);
+            if ((_mm_movemask_ps(_mm_castsi128_ps(ok)) & ((1 << count) - 1)) != (1 << count) - 1) return false;
+            _mm_store_si128(reinterpret_cast<__m128i*>(texelRow + (y - top)), row0);
+        }
+    }
     const uint32_t* from[kMaxHeight];
     uint32_t* to[kMaxHeight];
-    const Plane &v0 = first.attr[kAttrTex + 1], &v1 = second.attr[kAttrTex + 1];
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i limV = _mm_xor_si128(_mm_set1_epi32(int32_t(view[0].height << 8)), flip);
     const uint32_t* texels = view[0].texels + start;
-    for (int32_t y = top; y < bottom; y += 4) {
-        const __m128i fv0 = FixedTexelRows4(first, v0, y, left, view[0].height);
-        const __m128i fv1 = FixedTexelRows4(second, v1, y, left, view[1].height);
-        const __m128i row0 = _mm_srai_epi32(fv0, 8);
-        const __m128i ok = _mm_and_si128(
-            _mm_and_si128(_mm_cmpgt_epi32(limV, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(limV, _mm_xor_si128(fv1, flip))),
-            _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
-        const int32_t count = std::min<int32_t>(4, bottom - y);
-        if ((_mm_movemask_ps(_mm_castsi128_ps(ok)) & ((1 << count) - 1)) != (1 << count) - 1) return false;
-        alignas(16) int32_t texelRow[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
-        for (int32_t k = 0; k < count; ++k) {
-            from[y - top + k] = texels + size_t(texelRow[k]) * view[0].pitch;
-            to[y - top + k] = cfg.target->row32(uint32_t(y + k)) + left;
-        }
+    for (int32_t r = 0; r < rows; ++r) {
+        from[r] = texels + size_t(texelRow[r]) * view[0].pitch;
+        to[r] = cfg.target->row32(uint32_t(top + r)) + left;
     }
     RowKernelArgs blendArgs;
     blendArgs.force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;

@@ -66,6 +66,7 @@ private:
     bool eligible_ = false;
     bool textured_ = false;
     bool quick_ = false;
+    bool avx2_ = false;
     uint32_t quickDepth_ = 0;
     uint32_t quickWhite_ = 0;  // channels of the diffuse colour that must be white for FillQuick  // 0: no depth work; else the test (less or less-equal) against the floor
     StageRecipe recipe_;

@@ -90,6 +90,101 @@ bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t
 
 namespace {
 
+// Of the four vertices' masks (`below` << 4 | `right`, bit c for vertex c), the corner
+// (below * 2 + right) of each, two bits a vertex; kNone when they do not lie on four corners.
+struct QuadCorners {
+    static constexpr uint8_t kNone = 0xFF;  // no four different corners give it (it repeats corner 3)
+    uint8_t of[256];
+    constexpr QuadCorners() : of() {
+        for (int masks = 0; masks < 256; ++masks) {
+            int seen = 0, packed = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int at = (masks >> (4 + c) & 1) * 2 + (masks >> c & 1);
+                seen |= 1 << at;
+                packed |= at << (2 * c);
+            }
+            of[masks] = seen == 0xF ? uint8_t(packed) : kNone;
+        }
+    }
+};
+constexpr QuadCorners kQuadCorners;
+
+}  // namespace
+
+bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], RectangleMatch* out) {
+    const __m128 vx = _mm_loadu_ps(x), vy = _mm_loadu_ps(y);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(kMaxScreenCoord);
+    if ((_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(vx, magnitude), limit)) &
+         _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(vy, magnitude), limit))) != 0xF)
+        return false;
+    const __m128 scale = _mm_set1_ps(float(1 << kSubPixelBits));
+    alignas(16) int32_t ix[4], iy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvtps_epi32(_mm_mul_ps(vx, scale)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvtps_epi32(_mm_mul_ps(vy, scale)));
+    // Two values each way, at each vertex the lesser or the greater one.
+    const __m128i sxv = _mm_load_si128(reinterpret_cast<const __m128i*>(ix));
+    const __m128i syv = _mm_load_si128(reinterpret_cast<const __m128i*>(iy));
+    // The least and greatest of the four, in every lane.
+    const auto extremes = [](__m128i v, int32_t* lo, int32_t* hi) {
+        const auto least = [](__m128i a, __m128i b) {
+            const __m128i less = _mm_cmplt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(less, a), _mm_andnot_si128(less, b));
+        };
+        const auto greatest = [](__m128i a, __m128i b) {
+            const __m128i more = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
+        };
+        __m128i l = least(v, _mm_shuffle_epi32(v, 0xB1)), g = greatest(v, _mm_shuffle_epi32(v, 0xB1));
+        l = least(l, _mm_shuffle_epi32(l, 0x4E));
+        g = greatest(g, _mm_shuffle_epi32(g, 0x4E));
+        *lo = _mm_cvtsi128_si32(l);
+        *hi = _mm_cvtsi128_si32(g);
+    };
+    int32_t xlo, xhi, ylo, yhi;
+    extremes(sxv, &xlo, &xhi);
+    extremes(syv, &ylo, &yhi);
+    const auto lanes = [](__m128i v, int32_t value) {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(value))));
+    };
+    const int right = lanes(sxv, xhi), below = lanes(syv, yhi);
+    if (xlo == xhi || ylo == yhi || (lanes(sxv, xlo) | right) != 0xF || (lanes(syv, ylo) | below) != 0xF) return false;
+    // The corner (below * 2 + right) of each vertex. Each triangle must use three different
+    // corners and the two leave out opposite ones: then the four vertices lie on the four
+    // corners (the two triangles use them all), and each triangle leaves out the corner of the
+    // vertex it does not use.
+    const uint8_t corners = kQuadCorners.of[below << 4 | right];
+    if (corners == kQuadCorners.kNone) return false;
+    const int cornerOf[4] = {corners & 3, corners >> 2 & 3, corners >> 4 & 3, corners >> 6};
+    const auto distinct = [&](const uint8_t* t) { return t[0] != t[1] && t[1] != t[2] && t[0] != t[2]; };
+    if (!distinct(corner) || !distinct(corner + 3)) return false;
+    const int miss1 = cornerOf[6 - corner[0] - corner[1] - corner[2]];
+    const int miss2 = cornerOf[6 - corner[3] - corner[4] - corner[5]];
+    if (miss1 + miss2 != 3) return false;
+    int64_t sx[6], sy[6];
+    for (int k = 0; k < 6; ++k) {
+        sx[k] = ix[corner[k]];
+        sy[k] = iy[corner[k]];
+    }
+    const auto winding = [&](int k) {
+        return (sx[k + 1] - sx[k]) * (sy[k + 2] - sy[k]) - (sx[k + 2] - sx[k]) * (sy[k + 1] - sy[k]);
+    };
+    const int64_t w1 = winding(0), w2 = winding(3);
+    if (w1 == 0 || w2 == 0 || (w1 > 0) != (w2 > 0)) return false;
+    const int64_t xs[2] = {xlo, xhi}, ys[2] = {ylo, yhi};
+
+    const float one = float(1 << kSubPixelBits);
+    Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
+    Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
+    out->winding = w1;
+    std::copy_n(sx, 6, out->x);
+    std::copy_n(sy, 6, out->y);
+    out->area[0] = w1;
+    out->area[1] = w2;
+    return true;
+}
+
+namespace {
+
 // Repeated corners of a screen quad carry the same data.
 
 

@@ -22,6 +22,10 @@ struct RectangleMatch {
 
 // `t1` and `t2` point at the three vertices of each triangle.
 bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], RectangleMatch* out);
+// The same for a pair of triangles on four vertices, each used (positions `x[c]`, `y[c]` of vertex
+// c; `corner` the vertex of each of the six corners, the first triangle's three then the
+// second's): what MatchRectangle answers for those six positions, and the same match.
+bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], RectangleMatch* out);
 
 // The 2D road of pre-transformed screen quads: a rectangle whose repeated corners carry the
 // same data and whose attributes are affine (equal rhw, TL + BR == TR + BL), filled with one set

@@ -2,6 +2,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -162,6 +163,12 @@ VertexPipeline::VertexPipeline(const DeviceState& st, uint32_t fvf, uint32_t sta
     for (uint32_t s = 0; s < stages_; ++s)
         plain_ = plain_ && stageSource_[s].gen != TexCoordIndexFlags::CameraSpacePosition;
     cornerReady_ = plain_ && stages_ == 1 && stageSource_[0].floats == 2 && !stageSource_[0].transform;
+    if (cornerReady_)  // each entry of the two matrices in all four lanes, for ProcessCorners4
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                std::fill_n(cornerSplat_[0][i][j], 4, worldView_[0].m[i][j]);
+                std::fill_n(cornerSplat_[1][i][j], 4, st.projection.m[i][j]);
+            }
     if (!lighting_) return;
     for (uint32_t i = 0; i < kMaxLights; ++i) {
         const LightSlot& slot = st.lights[i];
@@ -334,6 +341,30 @@ void VertexPipeline::ProcessCorner(const uint8_t* v, float clip[4], Color* diffu
     const uint8_t* t = v + offTex_[stageSource_[0].set];
     uv[0] = Load(t);
     uv[1] = Load(t + 4);
+}
+
+void VertexPipeline::ProcessCorners4(const uint8_t* const v[4], float clip[4][4], Color diffuse[4], float u[4],
+                                     float t[4]) const {
+    // TransformPoint in each lane: ((x * m0 + y * m1) + z * m2) + m3 per column.
+    const auto transform = [](const float (*m)[4][4], __m128 x, __m128 y, __m128 z, __m128 out[4]) {
+        for (int j = 0; j < 4; ++j) {
+            const __m128 a = _mm_add_ps(_mm_mul_ps(x, _mm_load_ps(m[0][j])), _mm_mul_ps(y, _mm_load_ps(m[1][j])));
+            out[j] = _mm_add_ps(_mm_add_ps(a, _mm_mul_ps(z, _mm_load_ps(m[2][j]))), _mm_load_ps(m[3][j]));
+        }
+    };
+    const __m128 x = _mm_setr_ps(Load(v[0]), Load(v[1]), Load(v[2]), Load(v[3]));
+    const __m128 y = _mm_setr_ps(Load(v[0] + 4), Load(v[1] + 4), Load(v[2] + 4), Load(v[3] + 4));
+    const __m128 z = _mm_setr_ps(Load(v[0] + 8), Load(v[1] + 8), Load(v[2] + 8), Load(v[3] + 8));
+    __m128 cam[4], out[4];
+    transform(cornerSplat_[0], x, y, z, cam);
+    transform(cornerSplat_[1], cam[0], cam[1], cam[2], out);
+    for (int j = 0; j < 4; ++j) _mm_storeu_ps(clip[j], out[j]);
+    const uint32_t tex = offTex_[stageSource_[0].set];
+    for (int k = 0; k < 4; ++k) {
+        diffuse[k] = hasDiffuse_ ? LoadU(v[k] + offDiffuse_) : 0xFFFFFFFFu;
+        u[k] = Load(v[k] + tex);
+        t[k] = Load(v[k] + tex + 4);
+    }
 }
 
 void VertexPipeline::Process(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const {

@@ -40,6 +40,9 @@ public:
     // Of such a vertex: its clip-space position, its diffuse colour as stored (Process's diffuse
     // channels are its bytes) and its u, v.
     void ProcessCorner(const uint8_t* v, float clip[4], Color* diffuse, float uv[2]) const;
+    // The same for four such vertices at once, by component: `clip[c][k]` is component c of
+    // vertex k (the same operations as ProcessCorner, so the same values).
+    void ProcessCorners4(const uint8_t* const v[4], float clip[4][4], Color diffuse[4], float u[4], float t[4]) const;
 
     // Processes `count` vertices starting at `data` with `stride` bytes between them.
     void Process(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const;
@@ -83,6 +86,7 @@ private:
     // the scene, unlit meshes): the short loop.
     bool plain_ = false;
     bool cornerReady_ = false;
+    alignas(16) float cornerSplat_[2][4][4][4];  // world-view and projection entries [i][j], four times each
     void ProcessPlain(const uint8_t* data, uint32_t stride, uint32_t count, ProcessedVertex* out) const;
     bool hasNormal_, hasDiffuse_, hasSpecular_;
 };

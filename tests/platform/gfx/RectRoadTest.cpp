@@ -604,6 +604,10 @@ struct QuickCase {
     Format format;
     bool viewport;       // drawn through a viewport inside the target
     uint32_t variety;    // 0: every quad white, a texel a pixel, flat depth; 1: the odd ones of every kind
+    // 0: vertices in pixels; 1: scaled and moved by the world and view matrices (still screen
+    // aligned, at other sub-pixel places); 2: through a perspective projection, some before the
+    // near plane (clipped), some off the screen.
+    uint32_t space = 0;
 };
 
 std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
@@ -627,6 +631,19 @@ std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
     auto tex = MakeTexture(dev.get(), kTex, kTex, texels);
     dev->SetTexture(0, tex.get());
     SetPixelView(dev.get());
+    if (c.space == 1) {
+        const Matrix world = MatrixMultiply(MatrixScaling(1.25f, 0.75f, 1.0f), MatrixTranslation(-13.3f, 4.1f, 0.0f));
+        const Matrix view = MatrixTranslation(0.375f, -0.3f, 0.0f);
+        dev->SetTransform(TransformState::World, &world);
+        dev->SetTransform(TransformState::View, &view);
+    } else if (c.space == 2) {
+        const Matrix world = MatrixScaling(1.0f / 40.0f, -1.0f / 40.0f, 1.0f);
+        const Matrix view = MatrixTranslation(-1.2f, 0.9f, 0.15f);
+        const Matrix projection = MatrixPerspectiveFovLH(1.2f, float(kW) / float(kH), 0.5f, 20.0f);
+        dev->SetTransform(TransformState::World, &world);
+        dev->SetTransform(TransformState::View, &view);
+        dev->SetTransform(TransformState::Projection, &projection);
+    }
     if (c.viewport) {
         const Viewport vp{9, 7, kW - 20, kH - 15, 0.0f, 1.0f};
         dev->SetViewport(&vp);
@@ -705,6 +722,9 @@ TEST(RectRoadTest, QuickParticleQuadsGiveThePixelsOfTheTriangleRoad) {
         {"counter-clockwise culled, every kind", ISA, LE, false, CullMode::CCW, argb, false, 1},
         {"target without alpha, every kind", ISA, LE, false, CullMode::None, xrgb, false, 1},
         {"viewport inside the target, every kind", ISA, LE, false, CullMode::None, argb, true, 1},
+        {"scaled and moved, every kind", ISA, LE, false, CullMode::None, argb, false, 1, 1},
+        {"scaled and moved in a viewport, culled", ISA, 0, false, CullMode::CW, argb, true, 1, 1},
+        {"perspective, clipped, every kind", ISA, LE, false, CullMode::None, argb, false, 1, 2},
     };
     for (const QuickCase& c : cases) {
         const auto road = RenderQuick(c, true);
@@ -777,6 +797,75 @@ TEST(RectRoadTest, OnlyPairsThatTileOneRectangleMatch) {
         }
         EXPECT_EQ(m.area[0] > 0, m.area[1] > 0) << c.name;
     }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// The match on four vertices answers as the match on the six corners they make: every way of
+// drawing two triangles on four vertices (each vertex used) over rectangles at whole and sub-pixel
+// places, ones within a snap of a rectangle, a trapezoid, a parallelogram, two vertices on one
+// corner, a line, positions past the drawable range and not numbers.
+TEST(RectRoadTest, MatchOnFourVerticesAnswersAsTheMatchOnSix) {
+    const float kNaN = std::nanf("");
+    const struct {
+        const char* name;
+        float p[4][2];
+    } shapes[] = {
+        {"rectangle", {{1, 2}, {9, 2}, {9, 7}, {1, 7}}},
+        {"sub-pixel rectangle", {{1.5f, 2.25f}, {9.5f, 2.25f}, {9.5f, 7.75f}, {1.5f, 7.75f}}},
+        {"one pixel", {{3, 3}, {4, 3}, {4, 4}, {3, 4}}},
+        {"within a snap", {{1, 2}, {9.001f, 2}, {9, 7}, {1, 7.0009f}}},
+        {"corners in another order", {{9, 7}, {1, 2}, {1, 7}, {9, 2}}},
+        {"negative places", {{-40.5f, -3}, {-2, -3}, {-2, 12}, {-40.5f, 12}}},
+        {"trapezoid", {{1, 2}, {9, 2}, {12, 7}, {1, 7}}},
+        {"parallelogram", {{1, 2}, {9, 2}, {11, 7}, {3, 7}}},
+        {"two on one corner", {{1, 2}, {9, 2}, {1, 2}, {1, 7}}},
+        {"a line", {{1, 2}, {9, 2}, {5, 2}, {1, 2}}},
+        {"past the drawable range", {{1, 2}, {3.0e6f, 2}, {3.0e6f, 7}, {1, 7}}},
+        {"not a number", {{1, 2}, {9, 2}, {9, kNaN}, {1, 7}}},
+    };
+    int matched = 0;
+    for (const auto& shape : shapes) {
+        RasterVertex v[4] = {};
+        float x[4], y[4];
+        for (int c = 0; c < 4; ++c) {
+            v[c].x = x[c] = shape.p[c][0];
+            v[c].y = y[c] = shape.p[c][1];
+            v[c].rhw = 1.0f;
+        }
+        for (uint32_t pattern = 0; pattern < 4096; ++pattern) {
+            uint8_t corner[6];
+            uint32_t used = 0;
+            for (int k = 0; k < 6; ++k) {
+                corner[k] = uint8_t(pattern >> (2 * k) & 3);
+                used |= 1u << corner[k];
+            }
+            if (used != 0xF) continue;
+            const RasterVertex* t[6];
+            for (int k = 0; k < 6; ++k) t[k] = &v[corner[k]];
+            RectangleMatch six, four;
+            const bool expected = MatchRectangle(t, t + 3, &six);
+            ASSERT_EQ(MatchQuad(x, y, corner, &four), expected) << shape.name << ", corners " << pattern;
+            if (!expected) continue;
+            ++matched;
+            EXPECT_EQ(four.left, six.left) << shape.name;
+            EXPECT_EQ(four.top, six.top) << shape.name;
+            EXPECT_EQ(four.right, six.right) << shape.name;
+            EXPECT_EQ(four.bottom, six.bottom) << shape.name;
+            EXPECT_EQ(four.winding, six.winding) << shape.name;
+            EXPECT_EQ(four.area[0], six.area[0]) << shape.name;
+            EXPECT_EQ(four.area[1], six.area[1]) << shape.name;
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(four.x[k], six.x[k]) << shape.name << ", corner " << k;
+                EXPECT_EQ(four.y[k], six.y[k]) << shape.name << ", corner " << k;
+            }
+        }
+    }
+    EXPECT_GT(matched, 0);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 // texture matrix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/Clipper.h"
 #include "platform/gfx/ColorMath.h"
 #include "platform/gfx/D3dxMath.h"
 #include "platform/gfx/VertexPipeline.h"
@@ -95,6 +97,64 @@ TEST(VertexPipelineTest, ShortUnlitLoopGivesTheFullLoopsValues) {
             EXPECT_EQ(std::memcmp(&plain[v].x, &full[v].x, 4 * sizeof(float)), 0) << "position of vertex " << v;
             EXPECT_EQ(std::memcmp(plain[v].attr, full[v].attr, (kAttrTex + 4) * sizeof(float)), 0)
                 << "colours or stage 0 coordinates of vertex " << v;
+        }
+    }
+}
+
+// Particle corners worked out four at a time give what the full loop gives each vertex (clip
+// position, diffuse bytes, u and v), and their clip codes flag what ClipCodeOf flags: positions
+// inside, on the planes, past the guard band, behind the eye, and not numbers, through an
+// orthographic and a perspective projection.
+TEST(VertexPipelineTest, FourCornersAtOnceGiveTheFullLoopsValues) {
+    constexpr uint32_t kFvf = Fvf::Xyz | Fvf::Diffuse | Fvf::Tex1;
+    struct Corner {
+        float x, y, z;
+        uint32_t diffuse;
+        float u, v;
+    };
+    const float inf = INFINITY, nan = std::nanf("");
+    std::vector<Corner> corners;
+    uint32_t seed = 7;
+    for (int i = 0; i < 64; ++i) {
+        const float x = float(int32_t(NextRandom(seed) % 4001) - 2000) / 3.0f;
+        const float y = float(int32_t(NextRandom(seed) % 4001) - 2000) / 7.0f;
+        const float z = float(int32_t(NextRandom(seed) % 3001) - 600) / 5.0f;
+        corners.push_back({x, y, z, NextRandom(seed) * 2654435761u, x / 64.0f, -y / 32.0f});
+    }
+    const float special[][3] = {{0, 0, -40}, {0, 0, 500}, {0, 0, -0.0f}, {1e30f, 0, 0}, {0, -1e30f, 0},
+                                {inf, 0, 0}, {0, 0, -inf}, {nan, 0, 0}, {0, nan, 0}, {0, 0, nan}};
+    for (const auto& p : special) corners.push_back({p[0], p[1], p[2], 0xFF00FF00u, 0.5f, 0.25f});
+    for (bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective ? "perspective" : "orthographic");
+        DeviceState st;
+        st.SetDefaults(true, 64, 64);
+        st.renderStates[uint32_t(RenderState::Lighting)] = 0;
+        st.world[0] = MatrixMultiply(MatrixRotationZ(0.3f), MatrixTranslation(1.5f, -2.0f, 3.0f));
+        st.view = MatrixTranslation(0.25f, 0.5f, 40.0f);
+        st.projection = perspective ? MatrixPerspectiveFovLH(0.9f, 1.25f, 1.0f, 500.0f)
+                                    : MatrixOrthoLH(640.0f, 480.0f, 3.0f, 300.0f);
+        VertexPipeline vp(st, kFvf, 1);
+        ASSERT_TRUE(vp.cornerReady());
+        std::vector<ProcessedVertex> full(corners.size());
+        vp.Process(reinterpret_cast<const uint8_t*>(corners.data()), sizeof(Corner), uint32_t(corners.size()),
+                   full.data());
+        for (size_t first = 0; first + 4 <= corners.size(); first += 3) {  // overlapping fours, every lane
+            const uint8_t* at[4];
+            for (int k = 0; k < 4; ++k) at[k] = reinterpret_cast<const uint8_t*>(&corners[first + k]);
+            float clip[4][4], u[4], v[4];
+            Color diffuse[4];
+            vp.ProcessCorners4(at, clip, diffuse, u, v);
+            uint32_t outside = 0;
+            for (int k = 0; k < 4; ++k) {
+                const ProcessedVertex& f = full[first + k];
+                const float mine[4] = {clip[0][k], clip[1][k], clip[2][k], clip[3][k]};
+                EXPECT_EQ(std::memcmp(mine, &f.x, sizeof mine), 0) << "position of corner " << first + k;
+                EXPECT_EQ(diffuse[k], corners[first + k].diffuse) << "corner " << first + k;
+                EXPECT_EQ(std::memcmp(&u[k], &f.attr[kAttrTex], 4), 0) << "u of corner " << first + k;
+                EXPECT_EQ(std::memcmp(&v[k], &f.attr[kAttrTex + 1], 4), 0) << "v of corner " << first + k;
+                outside |= uint32_t(ClipCodeOf(&f.x) != 0) << k;
+            }
+            EXPECT_EQ(OutsideOf4(clip[0], clip[1], clip[2], clip[3]), outside) << "corners from " << first;
         }
     }
 }
