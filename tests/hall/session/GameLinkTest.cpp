@@ -25,6 +25,14 @@
 
 namespace {
 
+// A goods entry with its id and count.
+GoodsRecord LinkGoods(int32_t id, int32_t count) {
+    GoodsRecord g;
+    g.id = id;
+    g.count = count;
+    return g;
+}
+
 using namespace std::string_literals;
 
 std::string Hex(const std::string& d) {
@@ -86,7 +94,7 @@ protected:
 // Every writer's datagram as the game client receives it.
 TEST_F(GameLink, EachMessageHasItsLayout) {
     Mod_Function::MyGoods.assign(1, GoodsRecord{});
-    for (int i = 1; i <= 40; ++i) Mod_Function::MyGoods.push_back(GoodsRecord{i, 1000 * i});
+    for (int i = 1; i <= 40; ++i) Mod_Function::MyGoods.push_back(LinkGoods(i, 1000 * i));
     Mod_Function::MyGoodsNum = 40;
     const std::u16string notice300(150, u'\u516c');  // 公: two GBK bytes each
     struct Case {
@@ -137,7 +145,7 @@ TEST_F(GameLink, LimitsKeepSizeAndCountInAgreement) {
     EXPECT_EQ(d.substr(15 + 257), std::string(43, '\0'));
     // 300 goods: the count byte names 255 of them and the datagram holds those 255.
     Mod_Function::MyGoods.assign(1, GoodsRecord{});
-    for (int i = 1; i <= 300; ++i) Mod_Function::MyGoods.push_back(GoodsRecord{i, 1});
+    for (int i = 1; i <= 300; ++i) Mod_Function::MyGoods.push_back(LinkGoods(i, 1));
     Mod_Function::MyGoodsNum = 300;
     Mod_Function::TellGameAboutPropChang(self_);
     d = GameDatagram(1000);
