@@ -271,7 +271,8 @@ void GamePeer::Run() {
             d.table.Restore(now);
             return;
         }
-        d.Send(*this, 1, 1, GameMessages::LoginReply(code));
+        const bool forced = attempt < static_cast<int>(d.loginCodes.size()) && d.loginCodes[static_cast<size_t>(attempt)] >= 0;
+        d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
         if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
     };
     auto handle = [&](int big, int small, const std::string& body) {

@@ -75,6 +75,8 @@ public:
     void SetLoginCodes(std::vector<int> codes);
     // The reply to an accepted login with flag 1 while a round runs (0 or 7).
     void SetReconnectCode(int code) { reconnectCode_ = code; }
+    // The reply to an accepted first login (0, or 7: the place is held, no carried coins asked for).
+    void SetAcceptCode(int code) { acceptCode_ = code; }
     void RefuseConnects(int n) { refuseConnects_ = n; }
     void SetSilent(bool silent) { silent_ = silent; }
 
@@ -103,6 +105,7 @@ private:
     std::atomic<int> logins_{0};
     std::atomic<int> refuseConnects_{0};
     std::atomic<int> reconnectCode_{0};
+    std::atomic<int> acceptCode_{0};
     uint16_t port_ = 0;
 
     mutable std::mutex mutex_;

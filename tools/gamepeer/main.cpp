@@ -2,7 +2,7 @@
 // user at seat 0 beside two robots and plays rounds with it.
 //   qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3]
 //               [--seed N] [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS]
-//               [--nickname TEXT] [--reconnect-code 0|7] [--login-codes C,C,..]
+//               [--nickname TEXT] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--script FILE] [--log FILE] [--silent] [--stdin]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
@@ -74,7 +74,7 @@ std::vector<std::string> SplitComma(const std::string& text) {
 int Usage() {
     std::cerr << "usage: qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3] [--seed N]\n"
                  "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT]\n"
-                 "       [--reconnect-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
+                 "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--script FILE] [--log FILE]\n"
                  "       [--silent] [--stdin]\n";
     return 2;
@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
         else if (a == "--deal-ms" && more) options.dealMs = std::atoi(argv[++i]);
         else if (a == "--nickname" && more) options.nickname = argv[++i];
         else if (a == "--reconnect-code" && more) peer.SetReconnectCode(std::atoi(argv[++i]));
+        else if (a == "--accept-code" && more) peer.SetAcceptCode(std::atoi(argv[++i]));
         else if (a == "--login-codes" && more) {
             std::vector<int> codes;
             for (const auto& c : SplitComma(argv[++i])) codes.push_back(std::atoi(c.c_str()));

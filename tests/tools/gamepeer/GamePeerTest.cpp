@@ -260,6 +260,8 @@ struct PhaseCase {
     int answerPair;   // the client's refusal the restore asks for (0: none)
 };
 
+void PrintTo(const PhaseCase& p, std::ostream* os) { *os << p.name; }
+
 class GamePeerRestore : public ::testing::TestWithParam<PhaseCase> {};
 
 TEST_P(GamePeerRestore, ACutInThePhaseRestoresItOnTheLoginWithFlagOne) {
