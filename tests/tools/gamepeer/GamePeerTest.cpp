@@ -356,6 +356,37 @@ TEST(GamePeer, PlaysForTheOwnSeatOutOfTime) {
     EXPECT_EQ(m.body, Bytes({0, 0}));
 }
 
+// The bottom-card bonus the landlord message carries: kind and factor by the three cards.
+TEST(GamePeer, BottomCardBonusByTheThreeCards) {
+    struct Case {
+        std::vector<std::pair<int, int>> cards;  // (suit, value)
+        int kind;
+    };
+    const Case cases[] = {
+        {{{1, 5}, {2, 9}, {4, 12}}, 0},     // nothing
+        {{{1, 5}, {2, 5}, {4, 12}}, 1},     // a pair
+        {{{1, 12}, {2, 13}, {4, 14}}, 2},   // Q K A, a straight
+        {{{1, 13}, {2, 14}, {4, 15}}, 0},   // K A 2 is none
+        {{{2, 3}, {2, 9}, {2, 12}}, 3},     // one suit
+        {{{8, 6}, {8, 7}, {8, 8}}, 4},      // a straight in one suit
+        {{{1, 9}, {2, 9}, {8, 9}}, 5},      // three of a kind
+        {{{16, 17}, {16, 18}, {1, 3}}, 0},  // the jokers share a suit but make no flush
+    };
+    for (const auto& c : cases) {
+        std::vector<CardInfo> bottom;
+        for (const auto& [suit, value] : c.cards) {
+            CardInfo card;
+            card.Color = suit;
+            card.Value = static_cast<uint8_t>(value);
+            bottom.push_back(card);
+        }
+        EXPECT_EQ(GameTable::BottomKind(bottom), c.kind) << c.cards[0].second << " " << c.cards[1].second;
+    }
+    EXPECT_EQ(GameTable::BottomFactor(0), 1);
+    EXPECT_EQ(GameTable::BottomFactor(5), 4);
+    EXPECT_EQ(GameTable::BottomFactor(9), 1);
+}
+
 // The faults, each once.
 TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     PeerFixture f;
