@@ -255,8 +255,8 @@ void GamePeer::Run() {
             code = 3;
         else if (d.roomId != 0 && room != d.roomId)
             code = 5;
-        if (attempt < static_cast<int>(d.loginCodes.size()) && d.loginCodes[static_cast<size_t>(attempt)] >= 0)
-            code = d.loginCodes[static_cast<size_t>(attempt)];
+        const bool forced = attempt < static_cast<int>(d.loginCodes.size()) && d.loginCodes[static_cast<size_t>(attempt)] >= 0;
+        if (forced) code = d.loginCodes[static_cast<size_t>(attempt)];
         const int64_t now = d.Now();
         const auto phase = d.table.CurrentPhase();
         const bool running = phase != GameTable::Phase::Idle && phase != GameTable::Phase::Over;
@@ -266,12 +266,10 @@ void GamePeer::Run() {
         }
         d.loggedIn = true;
         if (again && running) {
-            const bool forced = attempt < static_cast<int>(d.loginCodes.size()) && d.loginCodes[static_cast<size_t>(attempt)] >= 0;
             d.Send(*this, 1, 1, GameMessages::LoginReply(forced ? code : reconnectCode_.load()));
             d.table.Restore(now);
             return;
         }
-        const bool forced = attempt < static_cast<int>(d.loginCodes.size()) && d.loginCodes[static_cast<size_t>(attempt)] >= 0;
         d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
         if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
     };
@@ -296,6 +294,8 @@ void GamePeer::Run() {
             runActions(rule->second);
         } else if (big == 1 && small == 1) {
             login(body);
+        } else if (!d.loggedIn) {
+            // Requests before a login are not the table's.
         } else if (big == 8 && small == 3) {
             d.table.OwnCall(first, now);
         } else if (big == 8 && small == 9) {
