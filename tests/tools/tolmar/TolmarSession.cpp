@@ -245,4 +245,24 @@ int DifferingPixels(FIBITMAP* a, FIBITMAP* b) {
     return n;
 }
 
+bool StartGamePeer(GamePeer& peer, uint32_t seed, std::function<int64_t()> clock) {
+    GameTableOptions o;
+    o.seed = seed;
+    o.roomType = 1;
+    o.userId = 42;
+    o.nickname = "player1";
+    o.firstCaller = 0;
+    o.dealMs = 5000;
+    peer.SetOptions(o);
+    peer.SetAcceptCode(7);
+    peer.SetAccount(42, "tok3n", 101);
+    peer.SetClock(clock ? std::move(clock) : [] { return int64_t{0}; });
+    return peer.Start();
+}
+
+std::string LineForGameServer(uint16_t port) {
+    return "127.0.0.1-" + std::to_string(port) +
+           "-101-tok3n-42-50000-wendrel-%PORT%-\u91d1\u5e01\u573a-\u65b0\u624b\u573a-player1-11";
+}
+
 }  // namespace qxtest

@@ -7,6 +7,8 @@
 
 #include <FreeImage.h>
 
+#include "tools/gamepeer/GamePeer.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,5 +60,13 @@ private:
 
 // Pixels that differ by more than a few levels between two pictures of one size.
 int DifferingPixels(FIBITMAP* a, FIBITMAP* b);
+
+// The game-server peer (qx-gamepeer's class) set up for the sessions' account (user 42, token
+// "tok3n", room 101) and started: a gold room dealt from `seed`, the login answered 7 (no carried
+// coins asked for), its robots answering at once, the calls 5 s after the deal on `clock`
+// (milliseconds; none: a clock that stands at 0, so that the deal stays on the table).
+bool StartGamePeer(GamePeer& peer, uint32_t seed, std::function<int64_t()> clock = {});
+// The command line naming the game server on `port` for that account.
+std::string LineForGameServer(uint16_t port);
 
 }  // namespace qxtest

@@ -1,0 +1,533 @@
+// The game-server peer driven through its class by a bare client on 127.0.0.1: a whole seeded
+// round, the restore after a cut in each phase, the faults, the time-out on the test clock.
+#include "tests/tools/gamepeer/RawGameClient.h"
+
+#include "cardgame/rules/Mod_GameSDK.h"
+#include "tools/gamepeer/GamePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kUser = 42;
+constexpr uint32_t kRoom = 101;
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string b;
+    for (int c : v) b.push_back(static_cast<char>(c));
+    return b;
+}
+
+int64_t Le(const std::string& b, size_t at, int width) {
+    uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b.at(at + static_cast<size_t>(i)));
+    return static_cast<int64_t>(v);
+}
+
+std::vector<CardInfo> CardsOf(const std::string& body, size_t countAt) {
+    std::vector<CardInfo> cards;
+    const int n = static_cast<uint8_t>(body.at(countAt));
+    for (int i = 0; i < n; ++i) {
+        CardInfo c;
+        c.Color = static_cast<uint8_t>(body.at(countAt + 1 + 2 * static_cast<size_t>(i)));
+        c.Value = static_cast<uint8_t>(body.at(countAt + 2 + 2 * static_cast<size_t>(i)));
+        cards.push_back(c);
+    }
+    return cards;
+}
+
+std::string PlayBody(const std::vector<CardInfo>& cards) {
+    std::string b(5, '\0');
+    b.push_back(static_cast<char>(cards.size()));
+    for (const auto& c : cards) {
+        b.push_back(static_cast<char>(c.Color));
+        b.push_back(static_cast<char>(c.Value));
+    }
+    return b;
+}
+
+void Remove(std::vector<CardInfo>& hand, const std::vector<CardInfo>& cards) {
+    for (const auto& c : cards) {
+        auto it = std::find_if(hand.begin(), hand.end(), [&](const CardInfo& h) { return h.Color == c.Color && h.Value == c.Value; });
+        if (it != hand.end()) hand.erase(it);
+    }
+}
+
+// A peer on a test clock that stands still unless the test moves it, its robots answering at once.
+struct PeerFixture {
+    std::shared_ptr<std::atomic<int64_t>> now = std::make_shared<std::atomic<int64_t>>(0);
+    GamePeer peer;
+    GameTableOptions options;
+
+    PeerFixture() {
+        options.seed = 7;
+        options.roomType = 1;
+        options.firstCaller = 0;
+        options.userId = kUser;
+        options.nickname = "player1";
+    }
+    bool Start() {
+        peer.SetOptions(options);
+        peer.SetAccount(kUser, "tok3n", kRoom);
+        auto clock = now;
+        peer.SetClock([clock] { return clock->load(); });
+        return peer.Start();
+    }
+};
+
+// Logs in and reads up to the own deal: (1,1) 0, (1,6) x3, (1,7), (8,1) x3. The own hand.
+std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
+    EXPECT_TRUE(c.Connect(port));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage m;
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 101);
+    EXPECT_EQ(m.body, Bytes({0}));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 106);
+        EXPECT_EQ(m.body.size(), 43u);
+        EXPECT_EQ(m.At(4), s);
+    }
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 107);
+    std::vector<CardInfo> own;
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 801);
+        EXPECT_EQ(m.At(0), s);
+        EXPECT_EQ(m.At(1), 17);
+        if (s == 0) own = CardsOf(m.body, 1);
+    }
+    return own;
+}
+
+TEST(GamePeer, PlaysAWholeSeededRoundWithTheOwnSeatAndTwoRobots) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    std::vector<CardInfo> hand = LoginAndDeal(c, f.peer.Port());
+    ASSERT_EQ(hand.size(), 17u);
+    RawMessage m;
+    // The own call of three makes this seat the landlord at once, with the three bottom cards.
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 802);
+    EXPECT_EQ(m.body, Bytes({0, 0, 0, 15}));
+    // A call not above the highest (here 4, no call at all) is refused: the call comes again.
+    c.Send(8, 3, Bytes({4}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 802);
+    c.Send(8, 3, Bytes({3}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 803);
+    EXPECT_EQ(m.body, Bytes({0, 3}));
+    ASSERT_TRUE(c.Next(m));
+    ASSERT_EQ(m.big * 100 + m.small, 804);
+    EXPECT_EQ(m.At(0), 0);
+    EXPECT_EQ(m.At(1), 3);
+    ASSERT_EQ(m.At(4), 3);
+    const auto bottom = CardsOf(m.body, 4);
+    hand.insert(hand.end(), bottom.begin(), bottom.end());
+    // A gold room: the loot offers to the two robots and their answers, then the double offers,
+    // the own one last.
+    const int order[][2] = {{811, 1}, {809, 1}, {811, 2}, {809, 2}, {812, 1}, {810, 1}, {812, 2}, {810, 2}, {812, 0}};
+    for (const auto& o : order) {
+        ASSERT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, o[0]);
+        EXPECT_EQ(m.At(0), o[1]);
+    }
+    c.Send(8, 10, Bytes({1}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 810);
+    EXPECT_EQ(m.body, Bytes({0, 1}));
+    // The landlord leads.
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 805);
+    EXPECT_EQ(m.body, Bytes({0, 1, 30, 20}));
+    // A play the rules refuse (the lowest and the highest card together): the turn comes again.
+    std::sort(hand.begin(), hand.end(), [](const CardInfo& a, const CardInfo& b) { return a.Value < b.Value; });
+    c.Send(8, 6, PlayBody({hand.front(), hand.back()}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 805);
+    EXPECT_EQ(m.body, Bytes({0, 1, 30, 20}));
+    // Cards this seat does not hold are refused too.
+    CardInfo foreign;
+    for (int v = 3; v <= 15 && foreign.Value == 0; ++v)
+        for (int color : {1, 2, 4, 8})
+            if (std::none_of(hand.begin(), hand.end(), [&](const CardInfo& h) { return h.Value == v && h.Color == color; })) {
+                foreign.Color = color;
+                foreign.Value = static_cast<uint8_t>(v);
+                break;
+            }
+    c.Send(8, 6, PlayBody({foreign}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 805);
+    // The round: the own seat leads its lowest card and passes when it must beat; the robots
+    // answer by the hints.
+    int robotPlays = 0;
+    std::array<int, 3> held = {20, 17, 17};
+    for (;;) {
+        if (m.big == 8 && m.small == 5 && m.At(0) == 0) {
+            std::sort(hand.begin(), hand.end(), [](const CardInfo& a, const CardInfo& b) { return a.Value < b.Value; });
+            c.Send(8, 6, m.At(1) == 1 ? PlayBody({hand.front()}) : PlayBody({}));
+        } else if (m.big == 8 && m.small == 6) {
+            const int seat = m.At(0);
+            const auto cards = CardsOf(m.body, 6);
+            held[static_cast<size_t>(seat)] -= static_cast<int>(cards.size());
+            if (seat == 0) Remove(hand, cards);
+            if (seat != 0 && !cards.empty()) ++robotPlays;
+            if (!cards.empty()) {
+                // The echo carries the rules' classification of the cards.
+                CardList work{};
+                std::copy(cards.begin(), cards.end(), work.begin());
+                const CardType t = Mod_GameSDK::GetCardType(work, static_cast<int>(cards.size()));
+                EXPECT_EQ(m.body.substr(1, 5), Bytes({t.CardNum, t.SeqLen, t.TypeCode, t.AttachCode, t.KeyValue}));
+            }
+        } else if (m.big == 8 && m.small == 7) {
+            break;
+        }
+        ASSERT_TRUE(c.Next(m)) << "the round stopped";
+    }
+    EXPECT_GT(robotPlays, 0);
+    EXPECT_TRUE(std::find(held.begin(), held.end(), 0) != held.end());
+    // The settlement: three seat entries whose amounts even out, the winner's side by sign.
+    ASSERT_EQ(m.body.size(), 61u);
+    const bool landlordWon = m.At(0) == 1;
+    EXPECT_EQ(landlordWon, held[0] == 0);
+    EXPECT_EQ(m.At(12), 3);
+    int64_t sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t at = 13 + 16 * static_cast<size_t>(k);
+        EXPECT_EQ(m.At(at), k);
+        const int64_t coins = Le(m.body, at + 2, 8) * (m.At(at + 1) == 1 ? -1 : 1);
+        EXPECT_NE(coins, 0);
+        EXPECT_EQ(coins % 100, 0);  // a base of 100 times the multiple
+        EXPECT_EQ(coins > 0, (k == 0) == landlordWon);
+        EXPECT_EQ(m.At(at + 10) == 2, k == 0 || m.At(at + 10) != 1);  // 2 doubled (the own seat), 1 not
+        sum += coins;
+    }
+    EXPECT_EQ(sum, 0);
+    // The cards left in each hand.
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 808);
+        EXPECT_EQ(m.At(0), s);
+        EXPECT_EQ(m.At(1), held[static_cast<size_t>(s)]);
+    }
+    // The break request: the seats refreshed and a new round dealt (another shuffle).
+    c.Send(1, 11, Bytes({0}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 111);
+    EXPECT_EQ(m.body, Bytes({15, 0, 0, 0}));
+    std::vector<RawMessage> skipped;
+    ASSERT_TRUE(c.NextOf(1, 7, m, &skipped));
+    EXPECT_EQ(skipped.size(), 3u);
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 801);
+    EXPECT_TRUE(f.peer.WaitFor(true, 8, 1, 6));  // the log holds what was sent: two deals
+}
+
+TEST(GamePeer, TheSameSeedDealsTheSameCards) {
+    std::vector<std::vector<CardInfo>> hands;
+    for (uint32_t seed : {7u, 7u, 8u}) {
+        PeerFixture f;
+        f.options.seed = seed;
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        hands.push_back(LoginAndDeal(c, f.peer.Port()));
+    }
+    auto same = [](const std::vector<CardInfo>& a, const std::vector<CardInfo>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const CardInfo& x, const CardInfo& y) {
+                   return x.Color == y.Color && x.Value == y.Value;
+               });
+    };
+    EXPECT_TRUE(same(hands[0], hands[1]));
+    EXPECT_FALSE(same(hands[0], hands[2]));
+}
+
+// Reads until the own seat has to answer in the phase the case names, answering what comes
+// before it (own calls pass, own doubles refused), and returns the pair of that offer.
+struct PhaseCase {
+    const char* name;
+    int firstCaller;
+    int dealMs;
+    int offer;        // big*100+small of the own offer waited for (0: none, the deal)
+    int gameState;
+    int answerPair;   // the client's refusal the restore asks for (0: none)
+};
+
+void PrintTo(const PhaseCase& p, std::ostream* os) { *os << p.name; }
+
+class GamePeerRestore : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(GamePeerRestore, ACutInThePhaseRestoresItOnTheLoginWithFlagOne) {
+    const PhaseCase& p = GetParam();
+    PeerFixture f;
+    f.options.firstCaller = p.firstCaller;
+    f.options.dealMs = p.dealMs;
+    ASSERT_TRUE(f.Start());
+    auto c = std::make_unique<RawGameClient>();
+    std::vector<CardInfo> hand = LoginAndDeal(*c, f.peer.Port());
+    RawMessage m;
+    while (p.offer != 0) {
+        ASSERT_TRUE(c->Next(m)) << "no own offer in the phase";
+        const int pair = m.big * 100 + m.small;
+        if (pair == 804 && m.At(0) == 0) {
+            const auto bottom = CardsOf(m.body, 4);
+            hand.insert(hand.end(), bottom.begin(), bottom.end());
+        }
+        if (pair == 806 && m.At(0) == 0) Remove(hand, CardsOf(m.body, 6));
+        const bool own = m.At(0) == 0 && (pair == 802 || pair == 811 || pair == 812 || pair == 805);
+        if (!own) continue;
+        if (pair == p.offer) break;
+        if (pair == 802) c->Send(8, 3, Bytes({p.offer == 811 ? 0 : 3}));  // the landlord, unless a robot must be
+        if (pair == 811) c->Send(8, 9, Bytes({0}));
+        if (pair == 812) c->Send(8, 10, Bytes({0}));
+    }
+    // The client's side of the cut, then a new connection and the login with flag 1.
+    c->Close();
+    c = std::make_unique<RawGameClient>();
+    ASSERT_TRUE(c->Connect(f.peer.Port()));
+    c->Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 1));
+    ASSERT_TRUE(c->Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 101);
+    EXPECT_EQ(m.body, Bytes({0}));
+    ASSERT_TRUE(c->Next(m));
+    ASSERT_EQ(m.big * 100 + m.small, 813);
+    const std::string& b = m.body;
+    ASSERT_EQ(m.At(0), 3);  // three seat entries
+    const size_t h = static_cast<size_t>(m.At(10));
+    EXPECT_EQ(h, hand.size());
+    for (size_t j = 0; j < h; ++j) {
+        const int64_t code = Le(b, 11 + 2 * j, 2);
+        EXPECT_TRUE(std::any_of(hand.begin(), hand.end(), [&](const CardInfo& x) { return x.Value * 256 + x.Color == code; }));
+    }
+    const size_t k = 11 + 2 * h;  // the table multiple
+    EXPECT_EQ(Le(b, k, 4), 1);
+    ASSERT_EQ(m.At(k + 6), p.gameState);  // byte 3e + 2h + 8
+    const size_t tail = k + 7;
+    // The own answer of the phase (0: the client refuses at once); in play, the turn seat.
+    const size_t n = static_cast<size_t>(std::max(m.At(tail + 3), 0));
+    const size_t ownAt[] = {0, 0, 0, tail, tail + 3, tail + 4 + 2 * n, tail + 4 + 2 * n + 4 + 1};
+    if (p.gameState >= 3) {
+        EXPECT_EQ(m.At(ownAt[p.gameState]), 0);
+    }
+    if (p.answerPair != 0) {
+        // The client refuses at once; the table takes the refusal and goes on.
+        c->Send(p.answerPair / 100, p.answerPair % 100, Bytes({0}));
+        ASSERT_TRUE(c->NextOf(p.answerPair / 100, p.answerPair % 100, m));
+        EXPECT_EQ(m.body, Bytes({0, 0}));
+    }
+    if (p.gameState == 2) {
+        f.now->store(p.dealMs);  // the deal's time passes: the calls begin
+        ASSERT_TRUE(c->NextOf(8, 2, m));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, GamePeerRestore,
+                         ::testing::Values(PhaseCase{"deal", 0, 5000, 0, 2, 0}, PhaseCase{"call", 0, 0, 802, 3, 803},
+                                           PhaseCase{"loot", 1, 0, 811, 4, 809}, PhaseCase{"double", 0, 0, 812, 5, 810},
+                                           PhaseCase{"play", 0, 0, 805, 6, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The own seat out of time: on the test clock, past the call time, the seat goes into
+// trusteeship and the table calls for it.
+TEST(GamePeer, PlaysForTheOwnSeatOutOfTime) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(8, 2, m));
+    f.now->store(15001);
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 110);
+    EXPECT_EQ(m.body, Bytes({0, 1}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 803);
+    EXPECT_EQ(m.At(0), 0);
+    // The trusteeship toggle takes the seat back.
+    c.Send(1, 10, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 10, m));
+    EXPECT_EQ(m.body, Bytes({0, 0}));
+}
+
+// The bottom-card bonus the landlord message carries: kind and factor by the three cards.
+TEST(GamePeer, BottomCardBonusByTheThreeCards) {
+    struct Case {
+        std::vector<std::pair<int, int>> cards;  // (suit, value)
+        int kind;
+    };
+    const Case cases[] = {
+        {{{1, 5}, {2, 9}, {4, 12}}, 0},     // nothing
+        {{{1, 5}, {2, 5}, {4, 12}}, 1},     // a pair
+        {{{1, 12}, {2, 13}, {4, 14}}, 2},   // Q K A, a straight
+        {{{1, 13}, {2, 14}, {4, 15}}, 0},   // K A 2 is none
+        {{{2, 3}, {2, 9}, {2, 12}}, 3},     // one suit
+        {{{8, 6}, {8, 7}, {8, 8}}, 4},      // a straight in one suit
+        {{{1, 9}, {2, 9}, {8, 9}}, 5},      // three of a kind
+        {{{16, 17}, {16, 18}, {1, 3}}, 0},  // the jokers share a suit but make no flush
+    };
+    for (const auto& c : cases) {
+        std::vector<CardInfo> bottom;
+        for (const auto& [suit, value] : c.cards) {
+            CardInfo card;
+            card.Color = suit;
+            card.Value = static_cast<uint8_t>(value);
+            bottom.push_back(card);
+        }
+        EXPECT_EQ(GameTable::BottomKind(bottom), c.kind) << c.cards[0].second << " " << c.cards[1].second;
+    }
+    EXPECT_EQ(GameTable::BottomFactor(0), 1);
+    EXPECT_EQ(GameTable::BottomFactor(5), 4);
+    EXPECT_EQ(GameTable::BottomFactor(9), 1);
+}
+
+// The faults, each once.
+TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
+    PeerFixture f;
+    f.peer.AddCut({true, 1, 7, 1, false});
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    std::vector<RawMessage> got;
+    RawMessage m;
+    while (c.Next(m)) got.push_back(m);
+    ASSERT_EQ(got.size(), 4u);  // (1,1) and the seats, then the cut
+    EXPECT_EQ(got.back().big * 100 + got.back().small, 106);
+    EXPECT_FALSE(f.peer.WaitFor(true, 1, 7, 1, 0));
+    RawGameClient again;
+    ASSERT_TRUE(again.Connect(f.peer.Port()));
+    again.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 1));
+    ASSERT_TRUE(again.NextOf(8, 13, m));
+}
+
+TEST(GamePeerFaults, CutAfterAReceivedMessage) {
+    PeerFixture f;
+    f.peer.AddCut({false, 8, 3, 1, true});
+    f.peer.SetReconnectCode(7);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(8, 2, m));
+    c.Send(8, 3, Bytes({3}));
+    EXPECT_TRUE(c.WaitClosed());
+    // The call was taken before the cut: the restore shows the loot phase or later.
+    RawGameClient again;
+    ASSERT_TRUE(again.Connect(f.peer.Port()));
+    again.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 1));
+    ASSERT_TRUE(again.Next(m));
+    EXPECT_EQ(m.body, Bytes({7}));
+    ASSERT_TRUE(again.NextOf(8, 13, m));
+    EXPECT_GE(m.At(11 + 2 * 20 + 6), 4);  // the landlord's 20 cards
+}
+
+TEST(GamePeerFaults, ResendsOneMessage) {
+    PeerFixture f;
+    f.peer.ResendOne(8, 1, 1);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage first, second;
+    ASSERT_TRUE(c.NextOf(8, 1, first));
+    ASSERT_TRUE(c.Next(second));
+    EXPECT_EQ(second.big * 100 + second.small, 801);
+    EXPECT_EQ(first.body, second.body);
+    EXPECT_EQ(first.At(0), 0);
+}
+
+TEST(GamePeerFaults, RefusesTheTokenUntilANewOneIsSet) {
+    PeerFixture f;
+    f.peer.RefuseToken();
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    RawMessage m;
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 1));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.body, Bytes({3}));
+    f.peer.SetToken("fresh");
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 1));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.body, Bytes({3}));
+    c.Send(1, 1, LoginBody(kUser, "fresh", kRoom, 1));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.body, Bytes({0}));
+    // A wrong room and a wrong user are refused as well.
+    c.Send(1, 1, LoginBody(kUser, "fresh", 7, 0));
+    ASSERT_TRUE(c.NextOf(1, 1, m));
+    EXPECT_EQ(m.body, Bytes({5}));
+    c.Send(1, 1, LoginBody(43, "fresh", kRoom, 0));
+    ASSERT_TRUE(c.NextOf(1, 1, m));
+    EXPECT_EQ(m.body, Bytes({3}));
+}
+
+TEST(GamePeerFaults, AnswersLoginsWithTheCodesOfEachAttempt) {
+    PeerFixture f;
+    f.peer.SetLoginCodes({2, 6, -1});
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    RawMessage m;
+    for (int expected : {2, 6, 0}) {
+        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+        ASSERT_TRUE(c.NextOf(1, 1, m));
+        EXPECT_EQ(m.body, Bytes({expected}));
+    }
+    EXPECT_EQ(f.peer.Logins(), 3);
+}
+
+TEST(GamePeerFaults, RefusesTheFirstConnects) {
+    PeerFixture f;
+    f.peer.RefuseConnects(2);
+    ASSERT_TRUE(f.Start());
+    for (int i = 0; i < 2; ++i) {
+        RawGameClient refused;
+        refused.Connect(f.peer.Port());  // closed at once, maybe before the client saw it up
+        EXPECT_TRUE(refused.WaitClosed());
+    }
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.body, Bytes({0}));
+    EXPECT_EQ(f.peer.Connections(), 3);
+}
+
+TEST(GamePeerFaults, FallsSilent) {
+    PeerFixture f;
+    f.peer.SetSilent(true);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    c.Send(1, 30, Bytes({0}));
+    // Both received and handled in order: nothing was sent for the first.
+    ASSERT_TRUE(f.peer.WaitFor(false, 1, 30));
+    for (const auto& e : f.peer.Log()) EXPECT_FALSE(e.sent) << e.Line();
+}
+
+TEST(GamePeerFaults, AScriptedPairAnswersInPlaceOfTheTable) {
+    PeerFixture f;
+    f.peer.On(1, 1, {PeerAction::Send(1, 1, Bytes({7}))});
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "wrong", kRoom, 0));
+    c.Send(1, 30, Bytes({0}));
+    RawMessage m;
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.body, Bytes({7}));
+    ASSERT_TRUE(f.peer.WaitFor(false, 1, 30));
+    EXPECT_EQ(f.peer.Log().size(), 3u);  // no seats, no round
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+#include "tools/gamepeer/GamePeer.h"
+
+#include "netclient/PacketHeader.h"
+#include "tools/gamepeer/GameMessages.h"
+#include "platform/net/TcpListener.h"
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+uint32_t ReadLe32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | (at + static_cast<size_t>(i) < b.size() ? static_cast<uint8_t>(b[at + static_cast<size_t>(i)]) : 0u);
+    return v;
+}
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+std::string GamePeerEntry::Line() const {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string line = std::string(sent ? "sent " : "recv ") + std::to_string(big) + "," + std::to_string(small) + " ";
+    for (unsigned char c : body) {
+        line.push_back(digits[c >> 4]);
+        line.push_back(digits[c & 15]);
+    }
+    return line;
+}
+
+struct GamePeer::Impl {
+    // The table speaks to a client that has logged in only.
+    explicit Impl(GamePeer* peer)
+        : table([peer](int b, int s, const std::string& body) {
+              if (peer->impl_->loggedIn) peer->impl_->Send(*peer, b, s, body);
+          }) {}
+
+    void Send(GamePeer& peer, int big, int small, const std::string& body);
+    void Close() {
+        if (conn) conn->Abort();
+        conn.reset();
+        in.clear();
+        loggedIn = false;
+    }
+    int64_t Now() const { return clock ? clock() : SteadyMs(); }
+
+    std::mutex m;  // everything below; the peer's thread holds it while it works
+    platform::net::TcpListener listener;
+    std::unique_ptr<platform::net::TcpSocket> conn;
+    std::string in;
+    bool loggedIn = false;
+    GameTable table;
+    std::function<int64_t()> clock;
+    uint32_t userId = 1, roomId = 0;
+    std::string token = "tok";
+    bool refuseToken = false;
+    std::vector<int> loginCodes;
+    std::vector<GamePeerCut> cuts;
+    std::map<std::pair<int, int>, std::vector<int>> resends;
+    std::map<std::pair<int, int>, int> sentCount, recvCount;
+    std::vector<PeerAction> onConnect, pushed;
+    std::map<std::pair<int, int>, std::vector<PeerAction>> rules;
+    int order = 1;
+    int refused = 0;
+    std::ofstream logFile;
+};
+
+GamePeer::GamePeer() : impl_(new Impl(this)) {}
+
+GamePeer::~GamePeer() {
+    Stop();
+    delete impl_;
+}
+
+void GamePeer::SetOptions(const GameTableOptions& options) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->table.SetOptions(options);
+}
+
+void GamePeer::SetAccount(uint32_t userId, const std::string& token, uint32_t roomId) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->userId = userId;
+    impl_->token = token;
+    impl_->roomId = roomId;
+    auto o = impl_->table.Options();
+    o.userId = userId;
+    impl_->table.SetOptions(o);
+}
+
+void GamePeer::SetClock(std::function<int64_t()> nowMs) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->clock = std::move(nowMs);
+}
+
+bool GamePeer::Start(uint16_t port) {
+    if (!impl_->listener.Listen(port)) return false;
+    port_ = impl_->listener.Port();
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void GamePeer::Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->Close();
+    impl_->listener.Close();
+}
+
+void GamePeer::OnConnect(std::vector<PeerAction> actions) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->onConnect = std::move(actions);
+}
+
+void GamePeer::On(int big, int small, std::vector<PeerAction> actions) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->rules[{big, small}] = std::move(actions);
+}
+
+void GamePeer::Push(std::vector<PeerAction> actions) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    for (auto& a : actions) impl_->pushed.push_back(std::move(a));
+}
+
+void GamePeer::AddCut(const GamePeerCut& cut) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->cuts.push_back(cut);
+}
+
+void GamePeer::ResendOne(int big, int small, int nth) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->resends[{big, small}].push_back(nth);
+}
+
+void GamePeer::RefuseToken() {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->refuseToken = true;
+}
+
+void GamePeer::SetToken(const std::string& token) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->token = token;
+    impl_->refuseToken = false;
+}
+
+void GamePeer::SetLoginCodes(std::vector<int> codes) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->loginCodes = std::move(codes);
+}
+
+void GamePeer::SetLogFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->logFile.open(path, std::ios::app);
+}
+
+void GamePeer::WithTable(const std::function<void(GameTable&)>& f) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    f(impl_->table);
+}
+
+std::vector<GamePeerEntry> GamePeer::Log() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+}
+
+bool GamePeer::WaitLog(const std::function<bool(const std::vector<GamePeerEntry>&)>& done, int boundMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return done(log_); });
+}
+
+bool GamePeer::WaitFor(bool sent, int big, int small, int count, int boundMs) const {
+    return WaitLog(
+        [&](const std::vector<GamePeerEntry>& log) {
+            int n = 0;
+            for (const auto& e : log) n += e.sent == sent && e.big == big && e.small == small ? 1 : 0;
+            return n >= count;
+        },
+        boundMs);
+}
+
+// One message to the client, with the cuts and resends that name it. Messages while no client
+// is connected are lost (the table goes on).
+void GamePeer::Impl::Send(GamePeer& peer, int big, int small, const std::string& body) {
+    if (!conn) return;
+    const int n = ++sentCount[{big, small}];
+    for (const auto& c : cuts)
+        if (c.sent && !c.after && c.big == big && c.small == small && c.nth == n) {
+            Close();
+            return;
+        }
+    int copies = 1;
+    for (int r : resends[{big, small}]) copies += r == n ? 1 : 0;
+    for (int i = 0; i < copies && conn; ++i) {
+        PacketHeader h;
+        h.cmdBType = static_cast<int16_t>(big);
+        h.cmdSType = static_cast<int16_t>(small);
+        h.orderNum = order;
+        order = order + 1 >= NW_Packet::kSeqWrap ? 1 : order + 1;
+        GamePeerEntry e{true, big, small, body};
+        if (logFile.is_open()) logFile << e.Line() << std::endl;
+        {
+            std::lock_guard<std::mutex> lock(peer.mutex_);
+            peer.log_.push_back(std::move(e));
+        }
+        peer.changed_.notify_all();
+        conn->SendData(NW_Packet::Build(h, body));
+    }
+    for (const auto& c : cuts)
+        if (c.sent && c.after && c.big == big && c.small == small && c.nth == n) {
+            while (conn && conn->PendingSend() > 0 && conn->State() == platform::net::sckConnected) conn->Poll(5);
+            if (conn) conn->Close();
+            conn.reset();
+            in.clear();
+            loggedIn = false;
+            return;
+        }
+}
+
+void GamePeer::Run() {
+    Impl& d = *impl_;
+    auto runActions = [&](const std::vector<PeerAction>& actions) {
+        for (const auto& a : actions) {
+            if (!d.conn) return;
+            switch (a.kind) {
+            case PeerAction::Kind::Send: d.Send(*this, a.big, a.small, a.bytes); break;
+            case PeerAction::Kind::Burst:
+                for (int i = 0; i < a.count; ++i) d.Send(*this, a.big, a.small, a.bytes);
+                break;
+            case PeerAction::Kind::Raw: d.conn->SendData(a.bytes); break;
+            case PeerAction::Kind::Garbage: {
+                std::string g;
+                for (int i = 0; i < a.count; ++i) g.push_back(static_cast<char>(0x20 + i % 0x5F));
+                d.conn->SendData(g);
+                break;
+            }
+            case PeerAction::Kind::Close: d.Close(); return;
+            }
+        }
+    };
+    auto login = [&](const std::string& body) {
+        const int attempt = logins_++;
+        const uint32_t user = ReadLe32(body, 0);
+        std::string token = body.size() > 4 ? body.substr(4, 32) : std::string();
+        token = token.substr(0, token.find('\0'));
+        const uint32_t room = ReadLe32(body, 36);
+        const bool again = body.size() > 40 && body[40] == 1;
+        int code = 0;
+        if (d.refuseToken || user != d.userId || token != d.token)
+            code = 3;
+        else if (d.roomId != 0 && room != d.roomId)
+            code = 5;
+        const bool forced = attempt < static_cast<int>(d.loginCodes.size()) && d.loginCodes[static_cast<size_t>(attempt)] >= 0;
+        if (forced) code = d.loginCodes[static_cast<size_t>(attempt)];
+        const int64_t now = d.Now();
+        const auto phase = d.table.CurrentPhase();
+        const bool running = phase != GameTable::Phase::Idle && phase != GameTable::Phase::Over;
+        if (code != 0 && code != 7) {
+            d.Send(*this, 1, 1, GameMessages::LoginReply(code));
+            return;
+        }
+        d.loggedIn = true;
+        if (again && running) {
+            d.Send(*this, 1, 1, GameMessages::LoginReply(forced ? code : reconnectCode_.load()));
+            d.table.Restore(now);
+            return;
+        }
+        d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
+        if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
+    };
+    auto handle = [&](int big, int small, const std::string& body) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            log_.push_back(GamePeerEntry{false, big, small, body});
+            if (d.logFile.is_open()) d.logFile << log_.back().Line() << std::endl;
+        }
+        changed_.notify_all();
+        const int n = ++d.recvCount[{big, small}];
+        for (const auto& c : d.cuts)
+            if (!c.sent && !c.after && c.big == big && c.small == small && c.nth == n) {
+                d.Close();
+                return;
+            }
+        auto rule = d.rules.find({big, small});
+        const int64_t now = d.Now();
+        const int first = body.empty() ? 0 : static_cast<uint8_t>(body[0]);
+        if (silent_) {
+        } else if (rule != d.rules.end()) {
+            runActions(rule->second);
+        } else if (big == 1 && small == 1) {
+            login(body);
+        } else if (!d.loggedIn) {
+            // Requests before a login are not the table's.
+        } else if (big == 8 && small == 3) {
+            d.table.OwnCall(first, now);
+        } else if (big == 8 && small == 9) {
+            d.table.OwnLoot(first, now);
+        } else if (big == 8 && small == 10) {
+            d.table.OwnDouble(first, now);
+        } else if (big == 8 && small == 6) {
+            d.table.OwnPlay(body, now);
+        } else if (big == 1 && small == 10) {
+            d.table.OwnTrusteeship(now);
+        } else if (big == 1 && (small == 11 || small == 3)) {
+            d.table.NextRound(now);
+        }
+        for (const auto& c : d.cuts)
+            if (!c.sent && c.after && c.big == big && c.small == small && c.nth == n) d.Close();
+    };
+
+    while (!stop_) {
+        std::unique_lock<std::mutex> lock(d.m);
+        if (d.conn && d.conn->State() != platform::net::sckConnected) d.Close();
+        if (auto s = d.listener.Accept(d.conn ? 0 : 2)) {
+            ++connections_;
+            changed_.notify_all();
+            if (d.refused < refuseConnects_) {
+                ++d.refused;
+                s->Abort();
+                continue;
+            }
+            d.Close();  // a new connection replaces the old one
+            d.conn = std::move(s);
+            if (!silent_) runActions(d.onConnect);
+            continue;
+        }
+        if (!d.pushed.empty() && d.conn) {
+            std::vector<PeerAction> pushed;
+            pushed.swap(d.pushed);
+            runActions(pushed);
+        }
+        if (!silent_) d.table.Tick(d.Now());
+        if (!d.conn) {
+            lock.unlock();
+            std::this_thread::yield();
+            continue;
+        }
+        d.conn->Poll(2);
+        if (d.conn) d.in += d.conn->GetData();
+        for (;;) {
+            std::string& in = d.in;
+            const size_t sync = in.find("\xFF\xFF");
+            if (sync == std::string::npos) {
+                if (!in.empty() && static_cast<uint8_t>(in.back()) != 0xFF) in.clear();
+                break;
+            }
+            in.erase(0, sync);
+            if (in.size() < 12) break;
+            const PacketHeader h = NW_Packet::Read(in);
+            if (h.totalLen < 12 || h.totalLen > NW_Packet::kMaxPacket) {
+                in.erase(0, 2);
+                continue;
+            }
+            if (in.size() < static_cast<size_t>(h.totalLen)) break;
+            const std::string body = in.substr(12, static_cast<size_t>(h.totalLen) - 12);
+            in.erase(0, static_cast<size_t>(h.totalLen));
+            handle(h.cmdBType, h.cmdSType, body);
+            if (!d.conn) break;
+        }
+        lock.unlock();
+        std::this_thread::yield();
+    }
+}

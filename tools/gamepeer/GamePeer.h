@@ -1,0 +1,114 @@
+// A game-server stand-in for tests and manual runs: listens on 127.0.0.1, speaks the packet
+// framing, checks the login (1,1) (user id, token, room), seats the user at seat 0 beside two
+// robots and plays rounds with it (GameTable). A login with flag 1 while a round runs gets the
+// reconnect reply (0, or 7 when set) and the restore (8,13) of the round's phase: the round
+// goes on over a cut. It keeps a log of the messages received and sent that tests wait on.
+//
+// A script as qx-hallpeer's replaces the table's answer to a pair (On) or adds actions on
+// connecting (OnConnect). Faults: a cut before or after the n-th message of a pair (sent or
+// received), one message sent twice, the token refused (code 3) until a new one is set, login
+// codes per attempt, the first N connections refused, silence.
+//
+// It runs on its own thread; times come from an injectable clock (milliseconds).
+#pragma once
+
+#include "tools/gamepeer/GameTable.h"
+#include "tools/hallpeer/PeerAction.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct GamePeerEntry {
+    bool sent = false;  // false: received from the client
+    int big = 0, small = 0;
+    std::string body;
+    // "sent 8,5 00011E14" / "recv 8,6 ...": the pair and the body in hexadecimal.
+    std::string Line() const;
+};
+
+struct GamePeerCut {
+    bool sent = true;   // a message the peer sends, or one it receives
+    int big = 0, small = 0;
+    int nth = 1;        // the n-th such message since Start (1-based)
+    bool after = false; // before: the message is dropped; after: it goes out (or is handled) first
+};
+
+class GamePeer {
+public:
+    GamePeer();
+    ~GamePeer();
+    GamePeer(const GamePeer&) = delete;
+    GamePeer& operator=(const GamePeer&) = delete;
+
+    // Set before Start.
+    void SetOptions(const GameTableOptions& options);
+    // The account the login must name; roomId 0 takes any room.
+    void SetAccount(uint32_t userId, const std::string& token, uint32_t roomId);
+    // The clock of the table's time limits (default: the steady clock).
+    void SetClock(std::function<int64_t()> nowMs);
+
+    bool Start(uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return port_; }
+
+    // Script, as qx-hallpeer's.
+    void OnConnect(std::vector<PeerAction> actions);
+    void On(int big, int small, std::vector<PeerAction> actions);
+    // Runs actions on the current connection from the peer's thread.
+    void Push(std::vector<PeerAction> actions);
+
+    // Faults.
+    void AddCut(const GamePeerCut& cut);
+    void ResendOne(int big, int small, int nth);
+    // Logins are refused with code 3 until SetToken names a new token.
+    void RefuseToken();
+    void SetToken(const std::string& token);
+    // The reply code of the k-th login (0-based); -1 or beyond the list: the table decides.
+    void SetLoginCodes(std::vector<int> codes);
+    // The reply to an accepted login with flag 1 while a round runs (0 or 7).
+    void SetReconnectCode(int code) { reconnectCode_ = code; }
+    // The reply to an accepted first login (0, or 7: the place is held, no carried coins asked for).
+    void SetAcceptCode(int code) { acceptCode_ = code; }
+    void RefuseConnects(int n) { refuseConnects_ = n; }
+    void SetSilent(bool silent) { silent_ = silent; }
+
+    // The log, and a bounded wait for it to hold what `done` looks for.
+    std::vector<GamePeerEntry> Log() const;
+    bool WaitLog(const std::function<bool(const std::vector<GamePeerEntry>&)>& done, int boundMs = 5000) const;
+    // A bounded wait for at least `count` messages of the pair in one direction.
+    bool WaitFor(bool sent, int big, int small, int count = 1, int boundMs = 5000) const;
+    // Appends every log line to this file as it happens (the program's --log).
+    void SetLogFile(const std::string& path);
+
+    int Connections() const { return connections_; }
+    int Logins() const { return logins_; }
+    // Runs `f` with the table while the peer's thread waits.
+    void WithTable(const std::function<void(GameTable&)>& f);
+
+private:
+    struct Impl;
+    void Run();
+
+    Impl* impl_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> silent_{false};
+    std::atomic<int> connections_{0};
+    std::atomic<int> logins_{0};
+    std::atomic<int> refuseConnects_{0};
+    std::atomic<int> reconnectCode_{0};
+    std::atomic<int> acceptCode_{0};
+    uint16_t port_ = 0;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<GamePeerEntry> log_;
+};

@@ -1,0 +1,447 @@
+#include "tools/gamepeer/GameTable.h"
+
+#include "cardgame/rules/Mod_GameSDK.h"
+#include "tools/gamepeer/GameMessages.h"
+#include "tools/gamepeer/GameRobot.h"
+
+#include <algorithm>
+
+namespace {
+
+void SortHand(std::vector<CardInfo>& hand) {
+    std::sort(hand.begin(), hand.end(), [](const CardInfo& a, const CardInfo& b) {
+        return a.Value != b.Value ? a.Value > b.Value : a.Color > b.Color;
+    });
+}
+
+// The classification of a play (the list itself is left in its order).
+CardType TypeOf(const std::vector<CardInfo>& cards) {
+    CardList work{};
+    const size_t n = std::min<size_t>(cards.size(), kMaxHandCards);
+    std::copy(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(n), work.begin());
+    return Mod_GameSDK::GetCardType(work, static_cast<int>(n));
+}
+
+const char* const kRobotNames[3] = {"", "机器人甲", "机器人乙"};
+
+}  // namespace
+
+int GameTable::BottomKind(const std::vector<CardInfo>& b) {
+    if (b.size() != 3) return 0;
+    std::vector<int> v;
+    for (const auto& c : b) v.push_back(c.Value);
+    std::sort(v.begin(), v.end());
+    const bool jokers = v[2] >= ValueSmallJoker;
+    const bool triple = v[0] == v[2];
+    const bool pair = !triple && (v[0] == v[1] || v[1] == v[2]);
+    const bool straight = !jokers && v[2] <= ValueAce && v[1] == v[0] + 1 && v[2] == v[1] + 1;
+    const bool flush = !jokers && b[0].Color == b[1].Color && b[1].Color == b[2].Color;
+    if (triple) return 5;
+    if (straight && flush) return 4;
+    if (flush) return 3;
+    if (straight) return 2;
+    if (pair) return 1;
+    return 0;
+}
+
+int GameTable::BottomFactor(int kind) {
+    static const int factors[6] = {1, 2, 3, 3, 4, 4};
+    return kind >= 0 && kind <= 5 ? factors[kind] : 1;
+}
+
+int64_t GameTable::Multiple() const {
+    int64_t m = std::max(highest_, 1);
+    m <<= std::min(loots_ + bombs_ + rockets_ + spring_, 20);
+    if (bottomFactor_ > 1) m *= bottomFactor_;
+    return m;
+}
+
+void GameTable::SeatsAndNewRound(int64_t now) {
+    for (int s = 0; s < 3; ++s) {
+        const bool own = s == 0;
+        Send(1, 6, GameMessages::SeatInfo(own ? options_.userId : 900000u + static_cast<uint32_t>(s), s,
+                                          own ? options_.nickname : kRobotNames[s], scores_[static_cast<size_t>(s)],
+                                          own ? options_.coins : robotCoins_[static_cast<size_t>(s)], s == 2 ? 2 : 1));
+    }
+    StartRound(now);
+}
+
+void GameTable::NextRound(int64_t now) {
+    if (phase_ != Phase::Over && phase_ != Phase::Idle) return;
+    Send(1, 11, GameMessages::TableSeats(options_.breakSeconds));
+    SeatsAndNewRound(now);
+}
+
+void GameTable::StartRound(int64_t now) {
+    if (!seeded_) {
+        rng_.seed(options_.seed);
+        seeded_ = true;
+    }
+    ++rounds_;
+    std::vector<CardInfo> deck;
+    for (int value = 3; value <= 15; ++value)
+        for (int color : {1, 2, 4, 8}) {
+            CardInfo c;
+            c.Color = color;
+            c.Value = static_cast<uint8_t>(value);
+            deck.push_back(c);
+        }
+    for (int value : {17, 18}) {
+        CardInfo c;
+        c.Color = ColorJoker;
+        c.Value = static_cast<uint8_t>(value);
+        deck.push_back(c);
+    }
+    // Fisher-Yates on the generator's own numbers: the same seed deals the same cards everywhere.
+    for (size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[rng_() % (i + 1)]);
+    for (int s = 0; s < 3; ++s) {
+        Seat& seat = seats_[static_cast<size_t>(s)];
+        seat = Seat{};
+        seat.hand.assign(deck.begin() + 17 * s, deck.begin() + 17 * (s + 1));
+        SortHand(seat.hand);
+    }
+    bottom_.assign(deck.begin() + 51, deck.end());
+    landlord_ = -1;
+    loots_ = bombs_ = rockets_ = spring_ = 0;
+    highest_ = 0;
+    highestSeat_ = -1;
+    bottomKind_ = 0;
+    bottomFactor_ = 1;
+    last_ = CardType{};
+    lastCards_.clear();
+    lastSeat_ = -1;
+    turn_ = -1;
+    Send(1, 7, GameMessages::Numbers("1;1;", {0}));
+    for (int s = 0; s < 3; ++s) Send(8, 1, GameMessages::Deal(s, seats_[static_cast<size_t>(s)].hand, s == 0));
+    phase_ = Phase::Deal;
+    dealStart_ = now;
+}
+
+void GameTable::BeginCalls(int64_t now) {
+    phase_ = Phase::Call;
+    asked_ = 0;
+    firstCaller_ = options_.firstCaller >= 0 && options_.firstCaller <= 2
+                       ? options_.firstCaller
+                       : static_cast<int>((options_.seed + static_cast<uint32_t>(rounds_) - 1) % 3);
+    AskCall(firstCaller_, now);
+}
+
+void GameTable::AskCall(int seat, int64_t now) {
+    turn_ = seat;
+    turnStart_ = now;
+    Send(8, 2, GameMessages::CallTip(seat, highest_, options_.callSeconds));
+}
+
+void GameTable::Called(int seat, int score, int64_t now) {
+    Send(8, 3, GameMessages::SeatAnswer(seat, score));
+    seats_[static_cast<size_t>(seat)].call = score;
+    if (score > highest_) {
+        highest_ = score;
+        highestSeat_ = seat;
+    }
+    ++asked_;
+    if (score == 3 || asked_ == 3)
+        Settle(now);
+    else
+        AskCall((seat + 1) % 3, now);
+}
+
+void GameTable::Settle(int64_t now) {
+    if (highestSeat_ < 0) {  // all passed: a new deal
+        --rounds_;
+        StartRound(now);
+        return;
+    }
+    landlord_ = highestSeat_;
+    auto& hand = seats_[static_cast<size_t>(landlord_)].hand;
+    hand.insert(hand.end(), bottom_.begin(), bottom_.end());
+    SortHand(hand);
+    bottomKind_ = BottomKind(bottom_);
+    bottomFactor_ = BottomFactor(bottomKind_);
+    Send(8, 4, GameMessages::Landlord(landlord_, highest_, bottomKind_, bottomFactor_, bottom_));
+    AfterLandlord(now);
+}
+
+void GameTable::AfterLandlord(int64_t now) {
+    asked_ = 0;
+    if (options_.roomType == 1) {
+        phase_ = Phase::Loot;
+        AskLoot((landlord_ + 1) % 3, now);
+    } else if (options_.roomType == 2) {
+        phase_ = Phase::Double;
+        AskDouble((landlord_ + 1) % 3, now);
+    } else {
+        BeginPlay(now);
+    }
+}
+
+void GameTable::AskLoot(int seat, int64_t now) {
+    turn_ = seat;
+    turnStart_ = now;
+    Send(8, 11, GameMessages::Offer(seat, options_.answerSeconds));
+}
+
+void GameTable::Looted(int seat, int answer, int64_t now) {
+    Send(8, 9, GameMessages::SeatAnswer(seat, answer));
+    seats_[static_cast<size_t>(seat)].loot = answer;
+    if (answer == 1) ++loots_;
+    if (++asked_ < 2) {
+        AskLoot((seat + 1) % 3, now);
+        return;
+    }
+    phase_ = Phase::Double;
+    asked_ = 0;
+    AskDouble((landlord_ + 1) % 3, now);
+}
+
+void GameTable::AskDouble(int seat, int64_t now) {
+    turn_ = seat;
+    turnStart_ = now;
+    Send(8, 12, GameMessages::Offer(seat, options_.answerSeconds));
+}
+
+void GameTable::Doubled(int seat, int answer, int64_t now) {
+    Send(8, 10, GameMessages::SeatAnswer(seat, answer));
+    seats_[static_cast<size_t>(seat)].dbl = answer;
+    if (++asked_ < 3)
+        AskDouble((seat + 1) % 3, now);
+    else
+        BeginPlay(now);
+}
+
+void GameTable::BeginPlay(int64_t now) {
+    phase_ = Phase::Play;
+    last_ = CardType{};
+    lastCards_.clear();
+    lastSeat_ = -1;
+    GiveTurn(landlord_, now);
+}
+
+int GameTable::Mode(int seat) const { return last_.TypeCode == 0 || lastSeat_ == seat ? 1 : 2; }
+
+void GameTable::GiveTurn(int seat, int64_t now) {
+    if (lastSeat_ == seat) {  // the others passed: a free lead
+        last_ = CardType{};
+        lastCards_.clear();
+    }
+    turn_ = seat;
+    turnStart_ = now;
+    Send(8, 5, GameMessages::TurnTip(seat, Mode(seat), options_.reserveSeconds, options_.stepSeconds));
+}
+
+bool GameTable::Played(int seat, std::vector<CardInfo> cards, int64_t now) {
+    Seat& s = seats_[static_cast<size_t>(seat)];
+    if (cards.empty()) {
+        if (Mode(seat) == 1) return false;  // a free lead is no pass
+        Send(8, 6, GameMessages::Play(seat, CardType{}, {}));
+        GiveTurn((seat + 1) % 3, now);
+        return true;
+    }
+    if (cards.size() > s.hand.size()) return false;
+    std::vector<CardInfo> rest = s.hand;
+    for (const auto& c : cards) {
+        auto it = std::find_if(rest.begin(), rest.end(),
+                               [&](const CardInfo& h) { return h.Color == c.Color && h.Value == c.Value; });
+        if (it == rest.end()) return false;
+        rest.erase(it);
+    }
+    const CardType type = TypeOf(cards);
+    if (type.TypeCode == TypeInvalid) return false;
+    if (Mode(seat) == 2 && !Mod_GameSDK::CanBeat(last_, type)) return false;
+    s.hand = rest;
+    ++s.plays;
+    if (type.TypeCode == TypeBomb) ++bombs_;
+    if (type.TypeCode == TypeRocket) ++rockets_;
+    last_ = type;
+    lastCards_ = cards;
+    lastSeat_ = seat;
+    Send(8, 6, GameMessages::Play(seat, type, cards));
+    if (s.hand.empty())
+        EndRound(now);
+    else
+        GiveTurn((seat + 1) % 3, now);
+    return true;
+}
+
+void GameTable::EndRound(int64_t) {
+    phase_ = Phase::Over;
+    turn_ = -1;
+    const bool landlordWon = seats_[static_cast<size_t>(landlord_)].hand.empty();
+    int farmerPlays = 0;
+    for (int s = 0; s < 3; ++s)
+        if (s != landlord_) farmerPlays += seats_[static_cast<size_t>(s)].plays;
+    const int landlordPlays = seats_[static_cast<size_t>(landlord_)].plays;
+    spring_ = (landlordWon && farmerPlays == 0) || (!landlordWon && landlordPlays == 1) ? 1 : 0;
+    const int64_t multiple = Multiple();
+    const bool doubling = options_.roomType == 1 || options_.roomType == 2;
+    const int landlordFactor = seats_[static_cast<size_t>(landlord_)].dbl == 1 ? 2 : 1;
+    GameMessages::Settlement st;
+    st.winnerSide = landlordWon ? 1 : 0;
+    st.extraDouble = spring_;
+    st.powerA = bombs_ + rockets_;
+    st.powerB = loots_;
+    st.times = bottomFactor_;
+    st.score = highest_;
+    std::array<int64_t, 3> coins{}, scores{};
+    for (int s = 0; s < 3; ++s) {
+        if (s == landlord_) continue;
+        const int64_t factor = landlordFactor * (seats_[static_cast<size_t>(s)].dbl == 1 ? 2 : 1);
+        const int64_t sign = landlordWon ? -1 : 1;
+        coins[static_cast<size_t>(s)] = sign * options_.base * multiple * factor;
+        scores[static_cast<size_t>(s)] = sign * multiple * factor;
+        coins[static_cast<size_t>(landlord_)] -= coins[static_cast<size_t>(s)];
+        scores[static_cast<size_t>(landlord_)] -= scores[static_cast<size_t>(s)];
+    }
+    for (int s = 0; s < 3; ++s) {
+        const auto i = static_cast<size_t>(s);
+        GameMessages::SettlementSeat e;
+        e.seat = s;
+        e.coins = coins[i];
+        e.score = scores[i];
+        e.doubleState = doubling ? (seats_[i].dbl == 1 ? 2 : 1) : 0;
+        st.seats.push_back(e);
+        scores_[i] += scores[i];
+        if (s == 0)
+            options_.coins = std::max<int64_t>(0, options_.coins + coins[i]);
+        else
+            robotCoins_[i] = std::max<int64_t>(0, robotCoins_[i] + coins[i]);
+    }
+    Send(8, 7, GameMessages::Result(st));
+    for (int s = 0; s < 3; ++s) Send(8, 8, GameMessages::LeftCards(s, seats_[static_cast<size_t>(s)].hand));
+}
+
+bool GameTable::Restore(int64_t now) {
+    GameMessages::Restore r;
+    switch (phase_) {
+    case Phase::Deal: r.gameState = 2; break;
+    case Phase::Call: r.gameState = 3; break;
+    case Phase::Loot: r.gameState = 4; break;
+    case Phase::Double: r.gameState = 5; break;
+    case Phase::Play: r.gameState = 6; break;
+    default: return false;
+    }
+    for (int s = 0; s < 3; ++s) {
+        const Seat& seat = seats_[static_cast<size_t>(s)];
+        r.seats.push_back({s, static_cast<int>(seat.hand.size()), seat.trustee});
+    }
+    r.own = seats_[0].hand;
+    // The own answer of the phase: 0 while the own seat has yet to answer (the client then
+    // refuses at once), 1 otherwise.
+    const int ownAnswer = turn_ == 0 ? 0 : 1;
+    r.ownCallAnswer = ownAnswer;
+    r.ownAnswer = ownAnswer;
+    r.highest = highest_;
+    r.landlord = std::max(landlord_, 0);
+    r.shown = highest_;
+    r.doubleCount = loots_ + (seats_[0].dbl == 1 ? 1 : 0);
+    for (int s = 0; s < 3; ++s)
+        if (seats_[static_cast<size_t>(s)].dbl >= 0) r.doubles.push_back({seats_[static_cast<size_t>(s)].dbl == 1 ? 1 : 0, s});
+    r.bottomKind = bottomKind_;
+    r.bottomFactor = bottomFactor_;
+    r.bottom = bottom_;
+    if (phase_ == Phase::Play) {
+        r.bombs = bombs_;
+        r.rockets = rockets_;
+        r.turnSeat = turn_;
+        r.outMode = Mode(turn_);
+        r.lastSeat = r.outMode == 1 || lastSeat_ < 0 ? turn_ : lastSeat_;
+        if (r.outMode == 2) {
+            r.last = last_;
+            r.lastCards = lastCards_;
+        }
+        r.reserveSeconds = std::min(options_.reserveSeconds, 32);
+        const int64_t left = options_.stepSeconds - (now - turnStart_) / 1000;
+        r.stepSeconds = static_cast<int>(std::clamp<int64_t>(left, 0, 32));
+    }
+    Send(8, 13, GameMessages::RestoreBody(r));
+    if (turn_ > 0) Resend(now);
+    return true;
+}
+
+void GameTable::Resend(int64_t) {
+    switch (phase_) {
+    case Phase::Call: Send(8, 2, GameMessages::CallTip(turn_, highest_, options_.callSeconds)); break;
+    case Phase::Loot: Send(8, 11, GameMessages::Offer(turn_, options_.answerSeconds)); break;
+    case Phase::Double: Send(8, 12, GameMessages::Offer(turn_, options_.answerSeconds)); break;
+    default: break;
+    }
+}
+
+void GameTable::OwnCall(int score, int64_t now) {
+    if (phase_ != Phase::Call || turn_ != 0) return;
+    if (score == 0 || (score > highest_ && score <= 3))
+        Called(0, score, now);
+    else
+        AskCall(0, now);
+}
+
+void GameTable::OwnLoot(int answer, int64_t now) {
+    if (phase_ == Phase::Loot && turn_ == 0) Looted(0, answer == 1 ? 1 : 0, now);
+}
+
+void GameTable::OwnDouble(int answer, int64_t now) {
+    if (phase_ == Phase::Double && turn_ == 0) Doubled(0, answer == 1 ? 1 : 0, now);
+}
+
+void GameTable::OwnPlay(const std::string& body, int64_t now) {
+    if (phase_ != Phase::Play || turn_ != 0) return;
+    std::vector<CardInfo> cards;
+    bool ok = body.size() >= 6;
+    const size_t n = ok ? static_cast<uint8_t>(body[5]) : 0;
+    ok = ok && n <= kMaxHandCards && body.size() >= 6 + 2 * n;
+    for (size_t i = 0; ok && i < n; ++i) {
+        CardInfo c;
+        c.Color = static_cast<uint8_t>(body[6 + 2 * i]);
+        c.Value = static_cast<uint8_t>(body[7 + 2 * i]);
+        cards.push_back(c);
+    }
+    if (!ok || !Played(0, cards, now)) GiveTurn(0, now);  // refused: the turn comes again
+}
+
+void GameTable::OwnTrusteeship(int64_t now) {
+    Seat& own = seats_[0];
+    own.trustee = !own.trustee;
+    Send(1, 10, GameMessages::Trusteeship(0, own.trustee));
+    if (!own.trustee && turn_ == 0) turnStart_ = now;
+}
+
+int GameTable::LimitMs() const {
+    switch (phase_) {
+    case Phase::Call: return options_.callSeconds * 1000;
+    case Phase::Loot:
+    case Phase::Double: return options_.answerSeconds * 1000;
+    default: return options_.stepSeconds * 1000;
+    }
+}
+
+void GameTable::Act(int seat, int64_t now) {
+    const auto& hand = seats_[static_cast<size_t>(seat)].hand;
+    switch (phase_) {
+    case Phase::Call: Called(seat, GameRobot::Call(hand, highest_), now); break;
+    case Phase::Loot: Looted(seat, GameRobot::Loot(hand), now); break;
+    case Phase::Double: Doubled(seat, GameRobot::Double(hand), now); break;
+    case Phase::Play: {
+        const bool partner = lastSeat_ >= 0 && lastSeat_ != seat && seat != landlord_ && lastSeat_ != landlord_;
+        const CardType against = Mode(seat) == 1 ? CardType{} : last_;
+        if (!Played(seat, GameRobot::Play(hand, against, partner), now)) Played(seat, {}, now);
+        break;
+    }
+    default: break;
+    }
+}
+
+void GameTable::Tick(int64_t now) {
+    if (phase_ == Phase::Deal) {
+        if (now - dealStart_ >= options_.dealMs) BeginCalls(now);
+        return;
+    }
+    if (turn_ < 0 || phase_ == Phase::Idle || phase_ == Phase::Over) return;
+    const bool robot = turn_ != 0 || seats_[0].trustee;
+    if (robot) {
+        if (now - turnStart_ >= options_.robotDelayMs) Act(turn_, now);
+    } else if (now - turnStart_ > LimitMs()) {
+        seats_[0].trustee = true;
+        Send(1, 10, GameMessages::Trusteeship(0, true));
+        Act(0, now);
+    }
+}

@@ -1,0 +1,155 @@
+// qx-gamepeer: a game-server stand-in on 127.0.0.1 for tests and manual runs. It seats the
+// user at seat 0 beside two robots and plays rounds with it.
+//   qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3]
+//               [--seed N] [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS]
+//               [--nickname TEXT] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
+//               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
+//               [--resend B,S,N] [--script FILE] [--log FILE] [--silent] [--stdin]
+// It prints "port N" once it listens and runs until it is ended, or with --stdin until its
+// standard input ends; a line "token TEXT" on standard input then sets a new token.
+// --log appends one line per message: "sent B,S HEX" or "recv B,S HEX".
+// Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
+//   connect: <actions>        run when a client connects
+//   on B S: <actions>         run whenever a packet (B, S) arrives, in place of the table's answer
+#include "tools/gamepeer/GamePeer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool LoadGameScript(const std::string& path, GamePeer& peer) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "cannot open " << path << "\n";
+        return false;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t s = line.find_first_not_of(' ');
+        if (s == std::string::npos || line[s] == '#') continue;
+        line = line.substr(s);
+        const size_t colon = line.find(':');
+        std::vector<PeerAction> actions;
+        bool ok = colon != std::string::npos;
+        const std::string head = ok ? line.substr(0, colon) : line;
+        std::string rest = ok ? line.substr(colon + 1) : std::string();
+        const size_t r = rest.find_first_not_of(' ');
+        rest = r == std::string::npos ? std::string() : rest.substr(r);
+        if (ok && head == "connect") {
+            ok = ParsePeerActions(rest, actions);
+            if (ok) peer.OnConnect(actions);
+        } else if (ok && head.rfind("on ", 0) == 0) {
+            std::istringstream hs(head.substr(3));
+            int big = 0, small = 0;
+            ok = static_cast<bool>(hs >> big >> small) && ParsePeerActions(rest, actions);
+            if (ok) peer.On(big, small, actions);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::cerr << path << ":" << n << ": cannot read \"" << line << "\"\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> SplitComma(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string p;
+    while (std::getline(in, p, ',')) parts.push_back(p);
+    return parts;
+}
+
+int Usage() {
+    std::cerr << "usage: qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3] [--seed N]\n"
+                 "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT]\n"
+                 "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
+                 "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--script FILE] [--log FILE]\n"
+                 "       [--silent] [--stdin]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GamePeer peer;
+    GameTableOptions options;
+    options.robotDelayMs = 600;
+    options.dealMs = 3000;
+    int port = 0;
+    uint32_t user = 1, room = 0;
+    std::string token = "tok";
+    bool untilStdinEnds = false, refuseToken = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--port" && more) port = std::atoi(argv[++i]);
+        else if (a == "--user" && more) user = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--token" && more) token = argv[++i];
+        else if (a == "--room" && more) room = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--room-type" && more) options.roomType = std::atoi(argv[++i]);
+        else if (a == "--seed" && more) options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--base" && more) options.base = std::atoll(argv[++i]);
+        else if (a == "--first-caller" && more) options.firstCaller = std::atoi(argv[++i]);
+        else if (a == "--robot-delay" && more) options.robotDelayMs = std::atoi(argv[++i]);
+        else if (a == "--deal-ms" && more) options.dealMs = std::atoi(argv[++i]);
+        else if (a == "--nickname" && more) options.nickname = argv[++i];
+        else if (a == "--reconnect-code" && more) peer.SetReconnectCode(std::atoi(argv[++i]));
+        else if (a == "--accept-code" && more) peer.SetAcceptCode(std::atoi(argv[++i]));
+        else if (a == "--login-codes" && more) {
+            std::vector<int> codes;
+            for (const auto& c : SplitComma(argv[++i])) codes.push_back(std::atoi(c.c_str()));
+            peer.SetLoginCodes(codes);
+        } else if (a == "--refuse-connects" && more) peer.RefuseConnects(std::atoi(argv[++i]));
+        else if (a == "--refuse-token") refuseToken = true;
+        else if (a == "--cut" && more) {
+            const auto p = SplitComma(argv[++i]);
+            if (p.size() != 5) return Usage();
+            GamePeerCut c;
+            c.sent = p[0] == "sent";
+            c.big = std::atoi(p[1].c_str());
+            c.small = std::atoi(p[2].c_str());
+            c.nth = std::atoi(p[3].c_str());
+            c.after = p[4] == "after";
+            peer.AddCut(c);
+        } else if (a == "--resend" && more) {
+            const auto p = SplitComma(argv[++i]);
+            if (p.size() != 3) return Usage();
+            peer.ResendOne(std::atoi(p[0].c_str()), std::atoi(p[1].c_str()), std::atoi(p[2].c_str()));
+        } else if (a == "--script" && more) {
+            if (!LoadGameScript(argv[++i], peer)) return 2;
+        } else if (a == "--log" && more) peer.SetLogFile(argv[++i]);
+        else if (a == "--silent") peer.SetSilent(true);
+        else if (a == "--stdin") untilStdinEnds = true;
+        else return Usage();
+    }
+    options.userId = user;
+    peer.SetOptions(options);
+    peer.SetAccount(user, token, room);
+    if (refuseToken) peer.RefuseToken();
+    if (!peer.Start(static_cast<uint16_t>(port))) {
+        std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::cout << "port " << peer.Port() << std::endl;
+    if (untilStdinEnds) {
+        std::string line;
+        while (std::getline(std::cin, line))
+            if (line.rfind("token ", 0) == 0) peer.SetToken(line.substr(6));
+    } else {
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    peer.Stop();
+    return 0;
+}
