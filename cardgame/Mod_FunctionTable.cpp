@@ -39,10 +39,7 @@ void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind,
 
 void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
-void ShowLittlePai() { TableProcCalled("ShowLittlePai", {}); }
 
-void ResetMyCard() { TableProcCalled("ResetMyCard", {}); }
-void PrintMycard() { TableProcCalled("PrintMycard", {}); }
 void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state) { TableProcCalled("ShowBubble", {seat, state}, &text); }
 
 double countMultiple(bool flag) {

@@ -15,8 +15,6 @@ void Called(std::string_view handler, const Fields& msg) {
 }  // namespace
 
 void Trusteeship(const Fields& msg) { Called("Trusteeship", msg); }
-void TurnTip(const Fields& msg) { Called("TurnTip", msg); }
-void DoCard(const Fields& msg) { Called("DoCard", msg); }
 void LeaveCard(const Fields& msg) { Called("LeaveCard", msg); }
 void Result(const Fields& msg) { Called("Result", msg); }
 void showLootResult(const Fields& msg) { Called("showLootResult", msg); }

@@ -114,7 +114,7 @@ TEST_F(Dispatch, DecodedPairsReachTheirHandlers) {
         {8, 3, {u"2", u"3"}, {"CallMsg", "PlaySoundNew"}},  // the seat's voice for its call
         {8, 4, {u"0", u"1", u"0", u"0", u"1", u"16", u"18"}, {"Landowner"}},
         {8, 5, {u"0", u"1", u"15", u"20"}, {"TurnTip"}},
-        {8, 6, {u"1", u"0", u"0", u"0", u"0", u"0", u"0"}, {"DoCard"}},
+        {8, 6, {u"1", u"0", u"0", u"0", u"0", u"0", u"0"}, {"DoCard", "PlaySoundNew"}},  // a pass: "不要"
         {8, 8, {u"2", u"1", u"4", u"9"}, {"LeaveCard"}},
         {1, 99, {u"0"}, {}},
         {2, 11, {u"7"}, {}},
