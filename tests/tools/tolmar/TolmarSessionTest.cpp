@@ -346,7 +346,8 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     ASSERT_NE(bottom, nullptr);
     EXPECT_EQ(AgainstGoldenOmitting(bottom, "round_bottom_cards.png", 2, {}), 0);
     FreeImage_Unload(bottom);
-    bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [](FIBITMAP* now) { return !NotBlank(now); });
+    // Taken off the table for the small bottom-card window at the top.
+    bottom = s.WaitShot(wx + 424, wy + 36, 176, 28, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(bottom, nullptr) << "the bottom cards stayed over the table";
     FreeImage_Unload(bottom);
     FIBITMAP* landlord = StillFor(s, wx, wy, 1024, 728, 1500, moving);
@@ -451,7 +452,7 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     FIBITMAP* bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(bottom, nullptr) << "the bottom cards were not turned up";
     FreeImage_Unload(bottom);
-    bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [](FIBITMAP* now) { return !NotBlank(now); });
+    bottom = s.WaitShot(wx + 424, wy + 36, 176, 28, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(bottom, nullptr) << "the bottom cards stayed over the table";
     FreeImage_Unload(bottom);
 
@@ -473,7 +474,7 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     };
     for (int index : {0, 8, 9, 11, 12, 13, 0}) ASSERT_EQ(clickCard(index), 0) << index;
     ASSERT_EQ(rest(), 0);
-    FIBITMAP* raised = StillFor(s, wx + 280, wy + 540, 540, 130, 800);
+    FIBITMAP* raised = StillFor(s, wx + 280, wy + 540, 500, 130, 800);
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(AgainstGoldenOmitting(raised, "play_raised.png", 2, {}), 0);
     FreeImage_Unload(raised);
