@@ -169,6 +169,9 @@ void PlayCardAnimation(int32_t seat);
 // A short notice on the play notice window "出牌提示"; the last one is kept.
 void ShowPlayTip(const std::u16string& message);
 extern std::u16string PlayTipText;
+// A button of the second operation bar "游戏操作1": 1 trusteeship, 2 the last round (open or
+// close), 3 the hand's sort order, 4 the report cost.
+void Trusteeship_ButtonClick(int16_t bindex);
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -26,7 +26,6 @@ namespace Mod_Function {
 
 std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
 
-void SetTrusteeship(int32_t seat, int16_t state) { TableProcCalled("SetTrusteeship", {seat, state}); }
 void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
 void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
 void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }

@@ -180,6 +180,10 @@ protected:
         return s;
     }
     void Connect() {
+        // The window first: its first use runs its load, which connects by a command line left
+        // by an earlier test.
+        frmMain::Handle();
+        Mod_Game::Net().Disconnect();
         frmMain::BindNetwork();
         ASSERT_TRUE(peer_.Start());
         Mod_Game::Net().Connect(u"127.0.0.1", peer_.Port(), 0);
@@ -576,6 +580,106 @@ TEST_F(OwnHandAndPlays, MovePassLiftsTheHoveredCardAndGreysTheDrag) {
     TableRecords::MyTableInfo.Players[0].IsTrusteeship = -1;
     frmMain::MouseMove(0, 0, 420, 650);
     EXPECT_TRUE(g_handDesk.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- looting, doubling and trusteeship ---------------------------------------------------------
+
+TEST_F(OwnHandAndPlays, LootAndDoubleOffersAndAnswers) {
+    TableInfo& t = TableRecords::MyTableInfo;
+    auto& label9 = Form(Mod_CreateForm::FormNames.GameInfo).Labels(9);
+    frmMain::MsgRecv_ReceiveMessageEx(8, 11, 1, std::string("\x00\x00\x0f", 3));
+    EXPECT_EQ(ToUtf8(Operate().DxForm().Tag()), "\u62a2\u5730\u4e3b");
+    EXPECT_NE(Operate().DxForm().Visible(), 0);
+    EXPECT_NE(Operate().Buttons(1).Visible(), 0);
+    EXPECT_NE(Operate().Buttons(3).Enabled(), 0);
+    EXPECT_EQ(Operate().Buttons(2).Visible(), 0);
+    EXPECT_EQ(t.Players[0].StepTimeTotal, 15000);
+    EXPECT_EQ(Mod_EngineOper::NeedFlash, true);
+    EXPECT_NE(std::find(calls_.begin(), calls_.end(), "ShowStepTimer 0 4"), calls_.end());
+    // Another seat's offer: its timer, a time beyond 32 s kept whole.
+    frmMain::MsgRecv_ReceiveMessageEx(8, 11, 1, std::string("\x02\x00\xc8", 3));
+    EXPECT_EQ(t.Players[2].StepTimeTotal, 200000);
+    EXPECT_EQ(Mod_EngineOper::NeedFlash, false);
+    struct Answer {
+        int small, seat, answer;
+        int doubles;  // DoubleCount after it
+        bool barShown;
+        int16_t isDouble;  // of the seat, -2 not checked
+    } answers[] = {
+        {9, 1, 1, 1, true, -2},   // a loot of another seat counts and keeps the own bar
+        {9, 0, 0, 1, false, -2},  // the own "不抢" closes the bar
+        {10, 2, 1, 1, false, -1}, // another seat doubles: no count
+        {10, 0, 2, 1, false, 0},  // 2 is "no"
+        {10, 0, 1, 2, false, -1},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(std::to_string(a.small) + " seat " + std::to_string(a.seat));
+        frmMain::MsgRecv_ReceiveMessageEx(8, static_cast<int16_t>(a.small), 1,
+                                          std::string{static_cast<char>(a.seat), static_cast<char>(a.answer)});
+        EXPECT_EQ(t.DoubleCount, a.doubles);
+        EXPECT_EQ(Operate().DxForm().Visible() != 0, a.barShown);
+        if (a.isDouble != -2) {
+            EXPECT_EQ(t.Players[static_cast<size_t>(a.seat)].IsDouble, a.isDouble);
+        }
+    }
+    EXPECT_EQ(ToUtf8(label9.caption()), "4");
+    // The own double offer's bar closes at any seat's double answer.
+    frmMain::MsgRecv_ReceiveMessageEx(8, 12, 1, std::string("\x00\x00\x0f", 3));
+    EXPECT_EQ(ToUtf8(Operate().DxForm().Tag()), "\u52a0\u500d");
+    frmMain::MsgRecv_ReceiveMessageEx(8, 10, 1, std::string("\x01\x00", 2));
+    EXPECT_EQ(Operate().DxForm().Visible(), 0);
+}
+
+TEST_F(OwnHandAndPlays, LootAndDoubleButtonsSendTheChoice) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Mod_RecMsg::showOperateBtn(Nums({0, 0, 15}), 4);
+    Mod_Function::Operate_ButtonClick(1);
+    EXPECT_EQ(Operate().DxForm().Visible(), 0);
+    Mod_RecMsg::showOperateBtn(Nums({0, 0, 15}), 5);
+    Mod_Function::Operate_ButtonClick(3);
+    const auto sent = Sent(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "8,9 01");
+    EXPECT_EQ(sent[1], "8,10 00");
+}
+
+TEST_F(OwnHandAndPlays, TrusteeshipHidesThePlayAndTheBarSorts) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TableInfo& t = TableRecords::MyTableInfo;
+    auto& bar = Form(Mod_CreateForm::FormNames.Trusteeship);
+    Hand({{1, 3}, {1, 4}, {2, 4}, {1, 9}}, {3});
+    OwnTurn(2, {1, 1, 17, 0, 3});
+    g_handDesk.clear();
+    Decoded(1, 10, Nums({0, 1}));
+    EXPECT_EQ(t.Players[0].IsTrusteeship, -1);
+    EXPECT_EQ(Operate().DxForm().Visible(), 0);
+    EXPECT_EQ(bar.Buttons(1).Visible(), 0);
+    EXPECT_EQ(HandText(), "1/3 1/4 2/4 1/9");
+    Decoded(1, 10, Nums({3, 1}));  // no seat: nothing
+    Decoded(1, 10, Nums({0, 2}));  // 2 ends it like 0
+    EXPECT_EQ(t.Players[0].IsTrusteeship, 0);
+    EXPECT_NE(Operate().DxForm().Visible(), 0);
+    EXPECT_NE(bar.Buttons(1).Visible(), 0);
+    // The sort in the own turn lays the hand out again and rebuilds the hints for it.
+    TableRecords::HandSortMode = 1;
+    Mod_Function::Trusteeship_ButtonClick(3);
+    EXPECT_EQ(TableRecords::HandSortMode, 2);
+    EXPECT_EQ(HandText(), "2/4 1/4 1/9 1/3");
+    Mod_Function::Operate_ButtonClick(2);
+    EXPECT_EQ(HandText(), "2/4 1/4 1/9^ 1/3");
+    // The trusteeship button asks with 0 only while the hand holds cards; the report cost with 0.
+    Mod_Function::Trusteeship_ButtonClick(1);
+    Mod_Function::Trusteeship_ButtonClick(4);
+    t.Players[0].CardCount = 0;
+    Mod_Function::Trusteeship_ButtonClick(1);
+    const auto sent = Sent(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "1,10 00");
+    EXPECT_EQ(sent[1], "1,24 00");
 }
 
 }  // namespace
