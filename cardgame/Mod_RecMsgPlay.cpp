@@ -138,7 +138,10 @@ bool AnyOwnRaised() {
     return false;
 }
 
-int32_t PlayCode(const CardInfo& c) { return int32_t{c.Value} * 256 + c.Color; }
+// Value * 256 + Color, wrapping like the 32-bit record field for a colour no card has.
+int32_t PlayCode(const CardInfo& c) {
+    return static_cast<int32_t>(static_cast<uint32_t>(c.Value) * 256u + static_cast<uint32_t>(c.Color));
+}
 
 }  // namespace
 

@@ -70,6 +70,7 @@ PlayerInfo& OwnSeat() { return TableRecords::MyTableInfo.Players[0]; }
 
 int32_t Rounded(float v) {
     const double r = platform::text::RoundHalfEven(static_cast<double>(v));
+    if (!std::isfinite(r)) return 0;
     return r > 2147483647.0 ? INT32_MAX : r < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(r);
 }
 

@@ -27,6 +27,8 @@
 #include "platform/system/Process.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Cursor.h"
+#include "platform/window/Window.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tools/hallpeer/HallPeer.h"
 
@@ -680,6 +682,77 @@ TEST_F(OwnHandAndPlays, TrusteeshipHidesThePlayAndTheBarSorts) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], "1,10 00");
     EXPECT_EQ(sent[1], "1,24 00");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the window's borders --------------------------------------------------------------------------
+
+TEST_F(OwnHandAndPlays, BorderCursorsAndResizeKeepTheMinimum) {
+    namespace win = platform::window;
+    auto& n = Mod_CreateForm::FormNames;
+    auto strip = [](int left, int top, int width, int height) {
+        const int16_t f = Window(0, 0, 0, 0);
+        auto& d = Form(f).DxForm();
+        d.SetLeft(left);
+        d.SetTop(top);
+        d.Setwidth(width);
+        d.Setheight(height);
+        return f;
+    };
+    n.BianKuangLeft = strip(0, 28, 6, 694);
+    n.BianKuangTop = strip(0, 0, 1024, 28);
+    n.BianKuangRight = strip(1018, 28, 6, 694);
+    n.BianKuangBottom = strip(0, 722, 1024, 6);
+    struct Spot {
+        float x, y;
+        int cursor;
+    } spots[] = {
+        {3, 2, win::IDC_SIZENWSE},     // the top-left corner
+        {500, 5, win::IDC_SIZENS},     // the top 5 pixels of the top strip, limit included
+        {500, 6, win::IDC_ARROW},      // 6 pixels below its top
+        {1020, 400, win::IDC_SIZEWE},  // the right strip
+        {500, 740, win::IDC_SIZENS},   // below the bottom strip, still its zone
+        {1020, 725, win::IDC_SIZENWSE},
+    };
+    for (const Spot& s : spots) {
+        frmMain::MouseMove(0, 0, s.x, s.y);
+        EXPECT_EQ(win::GetCursor(), win::LoadCursor(s.cursor)) << s.x << "," << s.y;
+    }
+    // A left-border drag: at exactly 1024 the left edge stays; one more pixel moves it.
+    const win::HWND h = frmMain::Handle();
+    struct Drag {
+        int pointerX;
+        int left, width;
+    } drags[] = {{176, 100, 1024}, {175, 175, 1025}};
+    for (const Drag& d : drags) {
+        win::MoveWindow(h, 100, 50, 1100, 800);
+        win::SetCursorPos(d.pointerX, 300);
+        Mod_EngineOper::UIMouseDown = true;
+        Mod_EngineOper::bSizeLeft = true;
+        frmMain::MouseMove(1, 0, 10, 300);
+        win::RECT r{};
+        win::GetWindowRect(h, &r);
+        EXPECT_EQ(r.left, d.left) << d.pointerX;
+        EXPECT_EQ(r.right - r.left, d.width) << d.pointerX;
+        EXPECT_EQ(r.top, 50);
+    }
+    // A top-left corner drag moves the top edge, then the left edge, in one pass.
+    win::MoveWindow(h, 100, 50, 1100, 800);
+    win::SetCursorPos(120, 60);
+    Mod_EngineOper::bSizeTop = true;
+    frmMain::MouseMove(1, 0, 10, 10);
+    win::RECT r{};
+    win::GetWindowRect(h, &r);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.bottom, 850);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.right, 1200);
+    // The release ends the resize.
+    frmMain::MouseUp(1, 0, 10, 10);
+    EXPECT_FALSE(Mod_EngineOper::bSizeLeft || Mod_EngineOper::bSizeTop);
 }
 
 }  // namespace
