@@ -35,6 +35,16 @@ Table BindGameExports() {
     BindOne(library, t.Card_SetDeskSeatCard, "QL_Card_SetDeskSeatCard");
     BindOne(library, t.Card_BeginDealCard, "QL_Card_BeginDealCard");
     BindOne(library, t.Card_ShowFinalCard, "QL_Card_ShowFinalCard");
+    BindOne(library, t.Card_PutUpCard, "QL_Card_PutUpCard");
+    BindOne(library, t.Card_PutDownCard, "QL_Card_PutDownCard");
+    BindOne(library, t.Card_ShowCardOutByIndex, "QL_Card_ShowCardOutByIndex");
+    BindOne(library, t.Card_ShowCardOutByValue, "QL_Card_ShowCardOutByValue");
+    BindOne(library, t.Card_ClearShowOutCard, "QL_Card_ClearShowOutCard");
+    BindOne(library, t.Card_GetCardByRect, "QL_Card_GetCardByRect");
+    BindOne(library, t.SetPlayerStone, "QL_SetPlayerStone");
+    BindOne(library, t.GetCursorPos, "QL_GetCursorPos");
+    BindOne(library, t.GetPickInfo, "QL_GetPickInfo");
+    BindOne(library, t.AddNewEffect, "QL_AddNewEffect");
     return t;
 }
 

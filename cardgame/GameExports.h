@@ -29,6 +29,21 @@ struct Table {
     void (*Card_SetDeskSeatCard)(int32_t seat, uint8_t* cardByteList) = nullptr;
     void (*Card_BeginDealCard)(int32_t perSeat, int32_t deck, int32_t durationMs) = nullptr;
     void (*Card_ShowFinalCard)(uint8_t* cardByteList) = nullptr;
+    // The own hand and the plays: card index lists (byte 0 the count, then hand indexes) raised
+    // (mode 0 selection, 1 hover) or put down, played out by index or by value, cleared; the own
+    // cards inside a rectangle; a card's tint; the game cursor; the last pick (kind, object id,
+    // look key, index); an effect between two (kind, value) points.
+    void (*Card_PutUpCard)(int32_t seat, const uint8_t* cardIndexList, int32_t mode) = nullptr;
+    void (*Card_PutDownCard)(int32_t seat, const uint8_t* cardIndexList) = nullptr;
+    void (*Card_ShowCardOutByIndex)(int32_t seat, const uint8_t* cardIndexList) = nullptr;
+    void (*Card_ShowCardOutByValue)(int32_t seat, uint8_t* cardByteList, int32_t take) = nullptr;
+    void (*Card_ClearShowOutCard)(int32_t seat) = nullptr;
+    int32_t (*Card_GetCardByRect)(const int32_t* a, const int32_t* b, uint8_t* cardIndexList, int32_t capacity) = nullptr;
+    void (*SetPlayerStone)(int32_t id, uint8_t on, uint32_t colour, int32_t style, uint8_t blink, int32_t periodMs) = nullptr;
+    int32_t (*GetCursorPos)(int32_t* x, int32_t* y) = nullptr;
+    int32_t (*GetPickInfo)(int32_t* tag) = nullptr;
+    int32_t (*AddNewEffect)(int32_t templateId, const int32_t* source, const int32_t* target, int32_t unused1,
+                            int32_t unused2, int32_t option, int32_t serverId, float value, int32_t flag) = nullptr;
 };
 
 // The table in use: bound from libQuillonEx.so on first use unless one was installed.

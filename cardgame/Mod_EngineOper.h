@@ -91,4 +91,20 @@ extern uint32_t PrizeRollTime;
 extern int32_t PrizeRollFirstDigit;
 extern std::array<uint32_t, 3> FaceShowTime;
 
+// ---- the own cards under the mouse -------------------------------------------------------------
+// The engine's last pick: kind, object id, look key, index (a hand card's hand index).
+extern std::array<int32_t, 4> PickTag;
+// Whether the engine has a pick under the pointer (PickTag filled).
+bool GetPickInfo();
+// A left click on an own card raises it or puts it down.
+void ClickMyCard(float x, float y, int16_t button, int16_t shift);
+// A left press on the table that may become a rectangle drag over the own cards; the engine
+// cursor at the press and at the release.
+extern bool bCardDrag;
+extern int32_t DragStartX, DragStartY, DragEndX, DragEndY;
+// The button (1 left, 2 right) and shift state (1 Shift, 2 Ctrl, 4 Alt) of the last event.
+extern int16_t MouseButton, MouseShift;
+// A border of the window is being dragged.
+extern bool bSizeLeft, bSizeTop, bSizeRight, bSizeBottom;
+
 }  // namespace Mod_EngineOper

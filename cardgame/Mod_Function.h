@@ -152,6 +152,27 @@ void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state);
 // factor and the table's multiple where they are above 1.
 double countMultiple(bool flag);
 
+// ---- the own hand and the plays ------------------------------------------------------------------
+// A button of the operation bar "游戏操作" by its Tag: "出牌" play (1), hint (2), pass (3), each
+// only in the own turn; "抢地主" and "加倍" send yes (1) or no (3) and close the bar.
+void Operate_ButtonClick(int16_t bindex);
+// The first own card (among CardCount) of that colour and value; -1 none.
+int16_t FindCardByValueAndColor(int32_t color, int32_t value);
+// Removes the own cards at the hand indexes of a card index list (byte 0 the count); the rest
+// close up in order. Indexes beyond the hand's slots are left out.
+void DeleteCardByIndex(const std::vector<uint8_t>& list);
+// The last-round window "上一轮" filled with every seat's play of the previous circuit.
+void ShowLastCard();
+// The effect, the sound and the bomb or rocket count of the last play's type; the round
+// multiple into label 9 of the information bar.
+void PlayCardAnimation(int32_t seat);
+// A short notice on the play notice window "出牌提示"; the last one is kept.
+void ShowPlayTip(const std::u16string& message);
+extern std::u16string PlayTipText;
+// A button of the second operation bar "游戏操作1": 1 trusteeship, 2 the last round (open or
+// close), 3 the hand's sort order, 4 the report cost.
+void Trusteeship_ButtonClick(int16_t bindex);
+
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;
 

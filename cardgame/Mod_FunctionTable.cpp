@@ -26,7 +26,6 @@ namespace Mod_Function {
 
 std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
 
-void SetTrusteeship(int32_t seat, int16_t state) { TableProcCalled("SetTrusteeship", {seat, state}); }
 void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
 void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
 void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }
@@ -39,10 +38,7 @@ void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind,
 
 void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
-void ShowLittlePai() { TableProcCalled("ShowLittlePai", {}); }
 
-void ResetMyCard() { TableProcCalled("ResetMyCard", {}); }
-void PrintMycard() { TableProcCalled("PrintMycard", {}); }
 void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state) { TableProcCalled("ShowBubble", {seat, state}, &text); }
 
 double countMultiple(bool flag) {

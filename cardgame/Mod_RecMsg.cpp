@@ -14,13 +14,8 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void Trusteeship(const Fields& msg) { Called("Trusteeship", msg); }
-void TurnTip(const Fields& msg) { Called("TurnTip", msg); }
-void DoCard(const Fields& msg) { Called("DoCard", msg); }
 void LeaveCard(const Fields& msg) { Called("LeaveCard", msg); }
 void Result(const Fields& msg) { Called("Result", msg); }
-void showLootResult(const Fields& msg) { Called("showLootResult", msg); }
-void showDoubleResult(const Fields& msg) { Called("showDoubleResult", msg); }
 void resumeGame_Card(const Fields& msg) { Called("resumeGame_Card", msg); }
 void resumeGame_Call(const Fields& msg) { Called("resumeGame_Call", msg); }
 void resumeGame_Loot(const Fields& msg) { Called("resumeGame_Loot", msg); }
@@ -52,10 +47,6 @@ void RevImpeachKaiGuan(const Fields& msg) { Called("RevImpeachKaiGuan", msg); }
 void RevJadeMsg(const Fields& msg) { Called("RevJadeMsg", msg); }
 void JadePrizeRev(const Fields& msg) { Called("JadePrizeRev", msg); }
 void ReconnectUseGoods(const Fields& msg) { Called("ReconnectUseGoods", msg); }
-
-void showOperateBtn(const Fields& msg, uint8_t mode) {
-    Called(mode == 4 ? "showOperateBtn 4" : mode == 5 ? "showOperateBtn 5" : "showOperateBtn", msg);
-}
 
 void ResetTable() { Called("ResetTable", {}); }
 

@@ -358,6 +358,8 @@ void Landowner(const Fields& msg) {
             }
 
             RoundRecord::RecordHands = {};
+            RoundRecord::RecordPlays.clear();
+            RoundRecord::RecordPlayCount = 0;
             RoundRecord::RecordHand& own = RoundRecord::RecordHands[0];
             const PlayerInfo& me = t.Players[0];
             own.Count = me.CardCount;

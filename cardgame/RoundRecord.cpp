@@ -10,6 +10,8 @@ std::array<int32_t, 3> RecordRoles{};
 uint8_t ReportMade = 0, RoundEnded = 0, SeatsRefreshed = 0, RecordUploaded = 0;
 int16_t ReportEnabled = 0;
 int16_t RecordCount = 0;
+std::vector<RecordPlay> RecordPlays;
+uint8_t RecordPlayCount = 0;
 
 void Clear() {
     RecordHands = {};
@@ -17,6 +19,8 @@ void Clear() {
     RecordRoles = {};
     ReportMade = RoundEnded = SeatsRefreshed = RecordUploaded = 0;
     RecordCount = 0;
+    RecordPlays.clear();
+    RecordPlayCount = 0;
 }
 
 }  // namespace RoundRecord

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace RoundRecord {
 
@@ -36,6 +37,17 @@ extern std::array<int32_t, 3> RecordRoles;
 extern uint8_t ReportMade, RoundEnded, SeatsRefreshed, RecordUploaded;
 extern int16_t ReportEnabled;  // the report switch (on: -1 or 1)
 extern int16_t RecordCount;  // rounds recorded since the login
+
+// One play of the round: its type and attachment codes, its cards (Value * 256 + Color) and seat.
+struct RecordPlay {
+    int16_t TypeCode = 0;
+    int16_t AttachCode = 0;
+    uint8_t Count = 0;
+    std::array<int32_t, 20> Cards{};
+    uint8_t Seat = 0;
+};
+extern std::vector<RecordPlay> RecordPlays;
+extern uint8_t RecordPlayCount;
 
 // Everything back to empty.
 void Clear();

@@ -62,36 +62,17 @@ int16_t ShiftState(win::LPARAM l) {
     return s;
 }
 
-int32_t DevicePoint(int value, float scale) {
-    return static_cast<int32_t>(text::RoundHalfEven(static_cast<double>(value) * scale));
+// The shift state of a mouse message: Shift and Ctrl from the message, Alt as the keyboard holds it.
+int16_t MouseShiftState(win::WPARAM w) {
+    int16_t s = 0;
+    if ((w & win::MK_SHIFT) != 0) s |= 1;
+    if ((w & win::MK_CONTROL) != 0) s |= 2;
+    if (win::GetKeyState(win::VK_MENU) < 0) s |= 4;
+    return s;
 }
 
-// The pointer events as the frame reads them (the card picking and border work comes with the
-// mouse handlers).
-void MouseDown(win::WPARAM w, win::LPARAM l) {
-    eo::UIMouseX = DevicePoint(win::GET_X_LPARAM(l), eo::ScaleX);
-    eo::UIMouseY = DevicePoint(win::GET_Y_LPARAM(l), eo::ScaleY);
-    eo::UIMouseDown = true;
-    eo::FocusFormIndex = 0;
-    eo::FocusTextIndex = 0;
-    if ((w & (win::MK_SHIFT | win::MK_CONTROL)) != 0) {
-        eo::UIMouseDown = false;
-        return;
-    }
-    eo::CaptureFormIndex = -1;
-    win::SetCapture(g_main);
-}
-
-void MouseUp(win::LPARAM l, bool click) {
-    eo::UIMouseX = DevicePoint(win::GET_X_LPARAM(l), eo::ScaleX);
-    eo::UIMouseY = DevicePoint(win::GET_Y_LPARAM(l), eo::ScaleY);
-    eo::UIMouseDown = false;
-    win::ReleaseCapture();
-    if (click) {
-        eo::UIClick = true;
-        eo::CaptureFormIndex = -1;
-    }
-}
+float PointX(win::LPARAM l) { return static_cast<float>(win::GET_X_LPARAM(l)); }
+float PointY(win::LPARAM l) { return static_cast<float>(win::GET_Y_LPARAM(l)); }
 
 win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
     switch (m) {
@@ -113,22 +94,24 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
         KeyUp(static_cast<int16_t>(w), ShiftState(l));
         return 0;
     case win::WM_MOUSEMOVE:
-        eo::UIMouseX = DevicePoint(win::GET_X_LPARAM(l), eo::ScaleX);
-        eo::UIMouseY = DevicePoint(win::GET_Y_LPARAM(l), eo::ScaleY);
+        MouseMove((w & win::MK_LBUTTON) ? 1 : (w & win::MK_RBUTTON) ? 2 : 0, MouseShiftState(w), PointX(l), PointY(l));
         return 0;
     case win::WM_LBUTTONDOWN:
     case win::WM_RBUTTONDOWN:
-        MouseDown(w, l);
+        win::SetCapture(g_main);
+        MouseDown(m == win::WM_LBUTTONDOWN ? 1 : 2, MouseShiftState(w), PointX(l), PointY(l));
         return 0;
     case win::WM_LBUTTONUP:
-        MouseUp(l, true);
+        win::ReleaseCapture();
+        MouseUp(1, MouseShiftState(w), PointX(l), PointY(l));
+        Click();
         return 0;
     case win::WM_RBUTTONUP:
-        MouseUp(l, false);
+        win::ReleaseCapture();
+        MouseUp(2, MouseShiftState(w), PointX(l), PointY(l));
         return 0;
     case win::WM_LBUTTONDBLCLK:
-        eo::UIDblClick = true;
-        eo::CaptureFormIndex = -1;
+        DblClick();
         return 0;
     default:
         return win::DefWindowProc(h, m, w, l);

@@ -28,5 +28,14 @@ bool QueryUnload();
 void KeyDown(int16_t keyCode, int16_t shift);
 void KeyPress(int16_t keyAscii);
 void KeyUp(int16_t keyCode, int16_t shift);
+// The mouse events: button 1 left, 2 right; shift 1 Shift, 2 Ctrl, 4 Alt; x, y in window pixels.
+// Click and DblClick follow the release that makes them.
+void Click();
+void DblClick();
+void MouseDown(int16_t button, int16_t shift, float x, float y);
+void MouseUp(int16_t button, int16_t shift, float x, float y);
+void MouseMove(int16_t button, int16_t shift, float x, float y);
+// Lays the forms out again for a new window size: 1 by the width, 2 by the height.
+void ResizeFormat(int16_t mode);
 
 }  // namespace frmMain

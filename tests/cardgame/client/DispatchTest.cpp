@@ -114,7 +114,7 @@ TEST_F(Dispatch, DecodedPairsReachTheirHandlers) {
         {8, 3, {u"2", u"3"}, {"CallMsg", "PlaySoundNew"}},  // the seat's voice for its call
         {8, 4, {u"0", u"1", u"0", u"0", u"1", u"16", u"18"}, {"Landowner"}},
         {8, 5, {u"0", u"1", u"15", u"20"}, {"TurnTip"}},
-        {8, 6, {u"1", u"0", u"0", u"0", u"0", u"0", u"0"}, {"DoCard"}},
+        {8, 6, {u"1", u"0", u"0", u"0", u"0", u"0", u"0"}, {"DoCard", "PlaySoundNew"}},  // a pass: "不要"
         {8, 8, {u"2", u"1", u"4", u"9"}, {"LeaveCard"}},
         {1, 99, {u"0"}, {}},
         {2, 11, {u"7"}, {}},
@@ -177,8 +177,8 @@ TEST_F(Dispatch, RawPairsAreCutByTheirLayouts) {
         {2, 9, std::string(6, '\0'), {"JadePrizeRev"}, 2},
         {3, 6, std::string(11, '\0'), {"ReconnectUseGoods"}, 4},
         {8, 7, std::string(12, '\0') + B({1}) + B({2, 1}) + std::string(14, '\0'), {"Result"}, 16},
-        {8, 9, B({1, 1}), {"showLootResult"}, 2},
-        {8, 10, B({2, 0}), {"showDoubleResult"}, 2},
+        {8, 9, B({1, 1}), {"showLootResult", "PlaySoundNew"}, 2},     // the seat's voice for its answer
+        {8, 10, B({2, 0}), {"showDoubleResult", "PlaySoundNew"}, 2},
         {8, 11, B({0, 0, 15}), {"showOperateBtn 4"}, 3},
         {8, 12, B({1, 0, 15}), {"showOperateBtn 5"}, 3},
     };

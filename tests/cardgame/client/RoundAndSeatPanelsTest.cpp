@@ -142,8 +142,9 @@ TEST_F(RoundFrame, RoundStartClearsTheLastRound) {
     }
     for (int s = 0; s < 3; ++s) {
         const std::string seat = std::to_string(s);
-        for (const char* proc : {"SetTrusteeship ", "SetPlayerState ", "SetPlayerSmoke ", "SetPlayerAlarm "})
+        for (const char* proc : {"SetTrusteeship ", "SetPlayerSmoke ", "SetPlayerAlarm "})
             EXPECT_EQ(Calls(proc + seat + ",0"), 1u) << proc << seat;
+        EXPECT_EQ(Calls("SetPlayerState " + seat + ",0"), 2u) << seat;  // also at the end of SetTrusteeship
         EXPECT_EQ(Calls("CloseStepTimer " + seat), 1u);
     }
     EXPECT_EQ(Calls("ShowSmokePrize 0,0"), 1u);

@@ -346,7 +346,8 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     ASSERT_NE(bottom, nullptr);
     EXPECT_EQ(AgainstGoldenOmitting(bottom, "round_bottom_cards.png", 2, {}), 0);
     FreeImage_Unload(bottom);
-    bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [](FIBITMAP* now) { return !NotBlank(now); });
+    // Taken off the table for the small bottom-card window at the top.
+    bottom = s.WaitShot(wx + 424, wy + 36, 176, 28, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(bottom, nullptr) << "the bottom cards stayed over the table";
     FreeImage_Unload(bottom);
     FIBITMAP* landlord = StillFor(s, wx, wy, 1024, 728, 1500, moving);
@@ -404,3 +405,92 @@ TEST(TolmarSession, PlatformsExitDatagramEndsTheGame) {
 }
 
 }  // namespace
+
+// The first (8,6) request of the game server's log and its body.
+bool HasPlayOf(const HallPeer& server, std::string* body) {
+    for (const auto& p : server.Received())
+        if (p.header.cmdBType == 8 && p.header.cmdSType == 6) {
+            *body = p.body;
+            return true;
+        }
+    return false;
+}
+
+// The own hand played with the mouse: this seat is the landlord (twenty cards, highest first;
+// each card shows a strip 24 pixels wide from x 287), the free lead offers the play alone (hint
+// and pass disabled); clicks raise and lower cards, a right click on the table plays the raised
+// ones in hand order, and the server's echo takes them from the hand onto the table.
+TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
+    HallPeer server;
+    server.On(1, 1, {PeerAction::Send(1, 1, Bytes({7}))});
+    // The echo of the straight seven to jack.
+    server.On(8, 6, {PeerAction::Send(8, 6, Bytes({0, 5, 5, 49, 0, 7, 5, 1, 11, 1, 10, 1, 9, 1, 8, 1, 7}))});
+    ASSERT_TRUE(server.Start());
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    const int wx = table->x, wy = table->y;
+    constexpr int kRestX = 700, kRestY = 330;
+    auto rest = [&] { return s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}); };
+    ASSERT_EQ(rest(), 0);
+    const Box cursor{kRestX - 4, kRestY - 4, 44, 44};
+    // The seats, the deal and this seat the landlord with three bottom cards.
+    server.Push({PeerAction::Send(1, 6, SeatBody(42, 0, "player1", 1200, 1)), PeerAction::Send(1, 6, SeatBody(43, 1, "east", 300, 0)),
+                 PeerAction::Send(1, 6, SeatBody(44, 2, "west", 50, 1)), PeerAction::Send(8, 1, DealBody(1)),
+                 PeerAction::Send(8, 1, DealBody(2)), PeerAction::Send(8, 1, DealBody(0))});
+    // The turn arrows and the timers animate: left out.
+    const std::vector<Box> moving = {cursor, {210, 598, 24, 28}, {186, 202, 24, 28}, {986, 202, 24, 28}, {940, 268, 50, 28},
+                                     {140, 268, 50, 28}, {186, 268, 24, 28}, {986, 268, 24, 28}, {150, 668, 84, 28}};
+    FIBITMAP* dealt = StillFor(s, wx, wy, 1024, 728, 1500, moving);
+    ASSERT_NE(dealt, nullptr);
+    FreeImage_Unload(dealt);
+    server.Push({PeerAction::Send(8, 4, Bytes({0, 1, 3, 4, 3, 4, 5, 8, 14, 16, 18}))});
+    // The bottom cards over the table, then taken off it.
+    FIBITMAP* bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [](FIBITMAP* now) { return NotBlank(now); });
+    ASSERT_NE(bottom, nullptr) << "the bottom cards were not turned up";
+    FreeImage_Unload(bottom);
+    bottom = s.WaitShot(wx + 424, wy + 36, 176, 28, [](FIBITMAP* now) { return NotBlank(now); });
+    ASSERT_NE(bottom, nullptr) << "the bottom cards stayed over the table";
+    FreeImage_Unload(bottom);
+
+    // The own free lead: "出牌" enabled, "提示" and "过" disabled.
+    server.Push({PeerAction::Send(8, 5, Bytes({0, 1, 20, 15}))});
+    FIBITMAP* bar = s.WaitShot(wx + 362, wy + 420, 300, 60, [](FIBITMAP* now) { return NotBlank(now); });
+    ASSERT_NE(bar, nullptr) << "no operation bar";
+    FreeImage_Unload(bar);
+    bar = StillFor(s, wx + 362, wy + 420, 300, 60, 500);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(bar, "play_free_lead.png", 2, {}), 0);
+    FreeImage_Unload(bar);
+
+    // Clicks raise the jack, ten, a nine, the eight and the seven; the big joker is raised and
+    // lowered again. The pointer settles over a card before its click.
+    auto clickCard = [&](int index) {
+        const int x = wx + 287 + 24 * index + 12, y = wy + 620;
+        return s.Xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.4", "click", "1", "sleep", "0.2"});
+    };
+    for (int index : {0, 8, 9, 11, 12, 13, 0}) ASSERT_EQ(clickCard(index), 0) << index;
+    ASSERT_EQ(rest(), 0);
+    FIBITMAP* raised = StillFor(s, wx + 280, wy + 540, 500, 130, 800);
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(raised, "play_raised.png", 2, {}), 0);
+    FreeImage_Unload(raised);
+
+    // A right click on the bare table plays them: (8,6) with the straight's type and the cards
+    // in hand order.
+    ASSERT_EQ(s.Xdotool({"click", "3"}), 0);
+    std::string sent;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!HasPlayOf(server, &sent) && std::chrono::steady_clock::now() < deadline)
+        server.WaitReceived(server.Received().size() + 1, 200);
+    ASSERT_TRUE(HasPlayOf(server, &sent)) << "the right click sent no play";
+    EXPECT_EQ(sent, Bytes({5, 5, 49, 0, 7, 5, 1, 11, 1, 10, 1, 9, 1, 8, 1, 7}));
+    // The echo: the five cards leave the hand for the table, the bar closes.
+    FIBITMAP* played = StillFor(s, wx, wy, 1024, 728, 1500, moving);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(AgainstGoldenOmitting(played, "play_echoed.png", 2, moving), 0);
+    FreeImage_Unload(played);
+}
