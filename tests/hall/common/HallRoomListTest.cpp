@@ -369,7 +369,7 @@ TEST_F(HallRoomList, AGameTileChecksTheRunningGameAndTheQueueThenStartsTheLaunch
     ASSERT_TRUE(platform::sys::IsProgramRunning(running));
 
     AddRoom(1, 0, 0, 1);
-    const int16_t room = AddRoom(11, 3001, 1, 301, u"game1", 3);
+    AddRoom(11, 3001, 1, 301, u"game1", 3);
     AddRoom(12, 3002, 1, 302, FromUtf8(running), 5);
     AddRoom(13, 0, 1, 303, u"game1", 3);   // no server room id
     AddRoom(14, 3004, 1, 304, u"", 3);     // no program
@@ -430,7 +430,6 @@ TEST_F(HallRoomList, AGameTileChecksTheRunningGameAndTheQueueThenStartsTheLaunch
         std::getline(in, line);
         EXPECT_EQ(line, "4242-game1-3");
     }
-    (void)room;
 
     // The function pictures and the rose tile go to their own handlers.
     std::vector<int16_t> functions, roses;
