@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "hall/EventServices.h"
+#include "hall/Mod_DEs.h"
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_RoomEnter.h"
 #include "hall/Mod_RoomInfo.h"
@@ -23,6 +24,8 @@
 #include "hall/RoomInfo.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Process.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"
 #include "tools/hallpeer/HallPeer.h"
@@ -439,6 +442,73 @@ TEST_F(HallRoomList, AGameTileChecksTheRunningGameAndTheQueueThenStartsTheLaunch
     for (int16_t p : {1, 7, 8, 11, 26}) Mod_Room::Room_PictureMouseClick(p);
     EXPECT_EQ(functions, (std::vector<int16_t>{1, 7}));
     EXPECT_EQ(roses, std::vector<int16_t>{11});
+}
+
+// The card game's tile with the fake launcher installed as `launch`: the launcher offers an update
+// of a game that is not installed, the question names the room, "下 载" answers 1, the package's
+// size, download and install progress fill the list window ("游戏安装"), and the end of the update
+// sends (10,4) with the room's server room id.
+TEST_F(HallRoomList, ACardGameTileRunsTheLauncherThroughTheDownloadToTheRoomEntry) {
+    namespace win = platform::window;
+    ConnectPeer();
+    struct Folder {
+        std::filesystem::path path = ProcessTempPath("qx_hall_tile_launch");
+        Folder() {
+            std::filesystem::remove_all(path);
+            std::filesystem::create_directories(path / "games");
+        }
+        ~Folder() { std::filesystem::remove_all(path); }
+    } dir;
+    std::filesystem::copy_file(std::string(QX_BIN_DIR) + "/qx-fakelauncher", dir.path / "launch");
+    std::filesystem::create_symlink(std::string(QX_BIN_DIR) + "/libplatform.so", dir.path / "libplatform.so");
+    std::ofstream(dir.path / "fakelauncher.txt") << "hwnd\npost 506 0\nwait 507\npost 501 1000\npost 502 400\n"
+                                                    "post 504 50\npost 505 0\nend\n";
+    win::CreateParams p;
+    p.title = u"main";
+    p.proc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); };
+    const win::HWND main = win::CreateWindow(p);
+    ASSERT_NE(main, 0);
+    Mod_DEs::InstallSubWndProc(main);
+    Mod_Game::MainWindow = main;
+    Mod_Game::LauncherPath = FromUtf8((dir.path / "launch").string());
+    Mod_Game::GamesPath = FromUtf8((dir.path / "games").string() + "/");
+
+    AddRoom(1, 0, 0, 1);
+    AddRoom(11, 101, 1, 11, u"qxtilegame", 16777218);
+    Link();
+    Mod_Room::ShowSubRoomList(1);
+    Mod_Room::Room_PictureMouseClick(11);
+    ASSERT_TRUE(notices.empty());
+    // Bounded by real time: the launcher is another process.
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            win::WaitMessage(10);
+            win::PumpMessages();
+            net->Poll(0);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([] { return Mod_Function::LoadDownQuery().visible; }));
+    EXPECT_EQ(Mod_Function::LoadDownQuery().label2, u"房间11未安装，是否下载？");
+    Mod_Function::loadDownQuery_ButtonClick(1);
+    ASSERT_TRUE(pumpUntil([&] { return !RoomEntries().empty(); }));
+    EXPECT_EQ(RoomEntries(), std::vector<int32_t>{101});
+    EXPECT_EQ(myinfo.roomRid, 101);
+    EXPECT_EQ(Mod_Function::LoadDownShow().label1, u"游戏安装");
+    EXPECT_EQ(Mod_Function::LoadDownShow().progressValue, 50);
+    EXPECT_TRUE(notices.empty());
+    win::DestroyWindow(main);
+    std::ifstream args(dir.path / "fakelauncher.args");
+    std::string line;
+    std::getline(args, line);
+    EXPECT_EQ(line, std::to_string(main) + "-qxtilegame-16777218");
+    std::ifstream log(dir.path / "fakelauncher.log");
+    std::stringstream got;
+    got << log.rdbuf();
+    EXPECT_NE(got.str().find("507 16777218 1\n"), std::string::npos) << got.str();
+    Mod_DEs::OldWndProc = {};
+    Mod_Game::GamesPath.clear();
 }
 
 }  // namespace
