@@ -5,6 +5,8 @@
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
+#include "hall/Mod_RoomEnter.h"
+#include "hall/Mod_RoomList.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
@@ -46,6 +48,8 @@ EventServices LeastEventBodies() {
     s.LoadDownShow_ButtonClick = Mod_Function::LoadDownShow_ButtonClick;
     s.PictureTextures = mod_QuillonEx::GetPictureTextures;
     s.OpenPage = [](std::string_view url) { platform::sys::OpenWebPage(url); };
+    s.Room_PictureMouseMove = Mod_Room::Room_PictureMouseMove;
+    s.Room_PictureMouseClick = Mod_Room::Room_PictureMouseClick;
     return s;
 }
 

@@ -11,6 +11,8 @@
 #include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomInfo.h"
+#include "hall/Mod_RoomEnter.h"
+#include "hall/Mod_RoomList.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
@@ -31,27 +33,12 @@ HallServices LeastBodies() {
     };
     s.CreateHallForms = [] { return Mod_Game::CreateHallForms(); };
     s.ActivateMainWindow = [] {};
-    // The hall shown with the user's id (label 26).
-    s.ShowRoom = [] {
-        Mod_Room::ClientState = 2;
-        myinfo.roomId = 0;
-        const int16_t form = Mod_EngineOper::RoomForm;
-        if (form <= 0 || form > Mod_Form::FormCount()) return;
-        Mod_Form::Forms(form).DxForm().SetVisible(-1);
-        if (Mod_Form::Forms(form).Labels.UBound() >= 26)
-            Mod_Form::Forms(form).Labels(26).Setcaption(platform::text::FromUtf8(std::to_string(myinfo.userId)));
-    };
-    s.Room_ButtonClick = [](int16_t) {};
-    // The nickname (label 18) and the gold (label 22) of the hall window.
-    s.ShowBaseInfo = [] {
-        const int16_t form = Mod_EngineOper::RoomForm;
-        if (form <= 0 || form > Mod_Form::FormCount()) return;
-        Mod_Form::FormRecord& f = Mod_Form::Forms(form);
-        if (f.Labels.UBound() >= 18) f.Labels(18).Setcaption(myinfo.nickname);
-        if (f.Labels.UBound() >= 22) f.Labels(22).Setcaption(Mod_Room::GoldText(myinfo.gold));
-    };
+    // The hall's room list, tiles and the user's figures.
+    s.ShowRoom = Mod_Room::ShowRoom;
+    s.Room_ButtonClick = Mod_Room::Room_ButtonClick;
+    s.ShowBaseInfo = Mod_Room::ShowBaseInfo;
     s.GetRoomInfo = Mod_Room::GetRoomInfo;
-    s.ShowRoomList = [] {};
+    s.ShowRoomList = Mod_Room::ShowRoomList;
     // Label 22 of the hall window and the notice window's tag, once those windows are built.
     s.ShowGoldLabel = [](const std::u16string& text) {
         const int16_t form = Mod_EngineOper::RoomForm;

@@ -1,6 +1,6 @@
 // The hall on the loaded engine with the sample installation: one hall frame (the engine's
 // frame with the lobby map, the UI frame over the hall's window set, the end of the frame) at
-// 1024 x 728, goal under 5 ms, with the process's peak resident memory in the hall (goal under
+// 1024 x 728, goal under 5 ms (also with 15 room tiles and the hover moving every frame), with the process's peak resident memory in the hall (goal under
 // 150 MB); the hall's window set built from the sample UI description, goal under 100 ms; what a
 // press hits over the whole set, goal under 20 us; and one move of a frame edge drag, under 1 ms.
 #include <benchmark/benchmark.h>
@@ -22,6 +22,8 @@
 #include "hall/frmMain.h"
 #include "hall/frmMainEdges.h"
 #include "hall/MyInfo.h"
+#include "hall/Mod_RoomInfo.h"
+#include "hall/RoomInfo.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/text/TextCodec.h"
@@ -202,5 +204,54 @@ void BM_EdgeDragMotion(benchmark::State& state) {
     win::DestroyWindow(main);
 }
 BENCHMARK(BM_EdgeDragMotion)->Unit(benchmark::kMicrosecond);
+
+// The hall frame with a category of 15 room tiles, the pointer moving to another tile every frame:
+// the tile left gets frame 0 back and the next frame 1, each fetched from the engine (goal under
+// 5 ms at 1024 x 728).
+void BM_HallFrameRoomTilesHover(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    Mod_Room::ClearRoomTable();
+    RoomRecord category;
+    category.id = 1;
+    category.na = u"金币场";
+    Mod_Room::roominfo.push_back(category);
+    static constexpr int32_t kPictures[] = {11, 12, 21, 22, 31, 32};
+    for (int i = 0; i < 15; ++i) {
+        RoomRecord room;
+        room.id = 100 + i;
+        room.Roomid = 1000 + i;
+        room.pid = 1;
+        room.pic = kPictures[i % 6];
+        room.na = u"房间" + platform::text::FromUtf8(std::to_string(i + 1));
+        room.gameExeName = u"tolmar";
+        room.gid = 16777218;
+        Mod_Room::roominfo.push_back(room);
+        Mod_Room::roominfo[1].childList.push_back(static_cast<int16_t>(i + 2));
+    }
+    Mod_Room::roominfo[1].childNum = 15;
+    Mod_Room::TopRooms = {0, 1};
+    Mod_Room::TopRoomsNum = 1;
+    Services().ShowRoom();
+    Services().ShowRoomList();
+    Services().Room_ButtonClick(1);
+    eo::MouseX = 600;
+    eo::MouseY = 500;
+    const auto endRender = mod_QuillonEx::Exports().EndRender;
+    int k = 0;
+    for (auto _ : state) {
+        EventHooks().Room_PictureMouseMove(static_cast<int16_t>(11 + k++ % 15));
+        mod_QuillonEx::BeginFrame();
+        eo::UIRender();
+        if (endRender) endRender();
+    }
+    state.counters["tiles"] = 15;
+    Mod_Room::ClearRoomTable();
+    Mod_Events::ResetEventState();
+}
+BENCHMARK(BM_HallFrameRoomTilesHover)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,12 @@
 // qx-hallpeer: a hall-server stand-in on 127.0.0.1 for tests and manual runs.
 //   qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] [--idle SECONDS]
-//               [--silent] [--split BYTES] [--stdin] [--banned FILE]
+//               [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]
 //   qx-hallpeer --hash SALT PASSWORD     prints the digest an account line of the state file needs
 // --state: the accounts and notices (tools/hallpeer/HallState.h), reloaded when the file changes;
 // --heartbeat: a heartbeat to every user online each SECONDS; --idle: sessions silent for longer
 // than SECONDS are dropped (default 60 with --state); --banned: the nicknames' banned words, a
 // GBK file of one word a line (the client's ini/fList.ini).
+// --log: every packet received, appended to FILE as it arrives ("B S HEXBODY" a line).
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends.
 // Script lines (UTF-8; "#" starts a comment):
@@ -17,6 +18,7 @@
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +73,28 @@ bool LoadScript(const std::string& path, HallPeer& peer) {
     return true;
 }
 
+// Appends the packets received since the last look to `path`, a line each, until `on` clears.
+void LogPackets(const HallPeer& peer, const std::string& path, const std::atomic<bool>& on) {
+    size_t written = 0;
+    while (on) {
+        const std::vector<PeerPacket> got = peer.Received();
+        if (got.size() > written) {
+            std::ofstream out(path, std::ios::app);
+            for (; written < got.size(); ++written) {
+                const PeerPacket& p = got[written];
+                std::string hex;
+                static const char kDigits[] = "0123456789abcdef";
+                for (unsigned char c : p.body) {
+                    hex += kDigits[c >> 4];
+                    hex += kDigits[c & 15];
+                }
+                out << p.header.cmdBType << " " << p.header.cmdSType << " " << hex << "\n";
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +102,7 @@ int main(int argc, char** argv) {
     int port = 0;
     bool untilStdinEnds = false;
     bool idleSet = false, stateSet = false;
+    std::string logPath;
     if (argc == 4 && std::string(argv[1]) == "--hash") {
         std::cout << HallState::Digest(argv[2], platform::sys::Md5::Hex(platform::sys::Md5::Hex(argv[3]))) << "\n";
         return 0;
@@ -106,6 +131,8 @@ int main(int argc, char** argv) {
         } else if (a == "--script" && i + 1 < argc) {
             if (!LoadScript(argv[++i], peer))
                 return 2;
+        } else if (a == "--log" && i + 1 < argc) {
+            logPath = argv[++i];
         } else if (a == "--stdin") {
             untilStdinEnds = true;
         } else if (a == "--silent") {
@@ -114,7 +141,7 @@ int main(int argc, char** argv) {
             peer.SetSplitWrites(static_cast<size_t>(std::atoi(argv[++i])));
         } else {
             std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] "
-                         "[--idle SECONDS] [--silent] [--split BYTES] [--stdin] [--banned FILE]\n"
+                         "[--idle SECONDS] [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]\n"
                          "       qx-hallpeer --hash SALT PASSWORD\n";
             return 2;
         }
@@ -126,6 +153,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "port " << peer.Port() << std::endl;
+    std::atomic<bool> logging{!logPath.empty()};
+    std::thread logger;
+    if (logging) logger = std::thread([&] { LogPackets(peer, logPath, logging); });
     if (untilStdinEnds) {
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -134,6 +164,8 @@ int main(int argc, char** argv) {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+    logging = false;
+    if (logger.joinable()) logger.join();
     peer.Stop();
     return 0;
 }

@@ -57,7 +57,7 @@ protected:
         // No notice page: the login window stays as it is while the hall comes.
         qxtest::MakeSessionInstall(dir_, port_, "file://" + (dir_ / "none.html").string());
         WriteState(50000, {});
-        peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state");
+        peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state", dir_ / "peer.log");
         ASSERT_GT(peer_, 0);
         ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
     }
@@ -171,6 +171,27 @@ protected:
     DemoState DoubleClickMain(const DemoState& s, int x, int y) {
         MoveMain(s, x, y);
         return session_.Xdotool({"click", "--repeat", "2", "--delay", "30", "1"});
+    }
+    // The packets the peer got so far, "B S HEXBODY" each.
+    std::vector<std::string> PeerLog() {
+        std::vector<std::string> lines;
+        std::ifstream in(dir_ / "peer.log");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::vector<std::string> RoomEntries() {
+        std::vector<std::string> out;
+        for (const std::string& line : PeerLog())
+            if (line.rfind("10 4 ", 0) == 0) out.push_back(line.substr(5));
+        return out;
+    }
+    // The category button whose tooltip is `tip` (0 when none shows it).
+    static int CategoryButton(const DemoState& s, const std::string& tip) {
+        const std::string tips = s["cattips"] + "|";
+        int b = 1;
+        for (size_t at = 0, bar; (bar = tips.find('|', at)) != std::string::npos; at = bar + 1, ++b)
+            if (tips.substr(at, bar - at) == tip) return s["catshown"].size() >= static_cast<size_t>(b) && s["catshown"][b - 1] == '1' ? b : 0;
+        return 0;
     }
 
     fs::path dir_;
@@ -465,6 +486,76 @@ TEST_F(HallSession, TheCloseButtonAsksAndThePromptsFirstButtonEndsTheProgram) {
     const std::string ended = session_.Error();
     const int code = session_.Stop();
     EXPECT_TRUE(ended == "the demo ended with exit code 0" || code == 0) << ended << ", exit code " << code;
+}
+
+// The room list under real input: after the login category 1 with its tiles, the user's
+// figures and head 94; the arena category selected with its tiles, picture 39 hidden and nothing
+// sent; the top-level room "快速开始" sent as (10,4) with its server room id 401; button 12 the
+// rose task tile; the pointer from function picture 2 to tile 12 giving each its look.
+TEST_F(HallSession, TheRoomListShowsCategoriesTilesEntersATopRoomAndHovers) {
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    s = Until([](const DemoState& st) { return st["tiles"] == "11,12"; });
+    EXPECT_EQ(s["catselected"], "1") << AllFields(s);
+    EXPECT_EQ(s["catshown"], "111100000001");
+    EXPECT_EQ(s["tilecaptions"], "新手场|高手场");
+    EXPECT_EQ(s["pic11"], "11:0");
+    EXPECT_EQ(s["pic12"], "12:0");
+    EXPECT_EQ(s["pic36"], "94:0");
+    EXPECT_EQ(s["nick"], "快乐的牌友");
+    EXPECT_EQ(s["gold"], "50000");
+    EXPECT_EQ(s["id"], "1234567");
+    ExpectHallPicture(s, "hall_rooms.png");
+
+    // The arena: selected, its two rooms, picture 39 hidden, no request.
+    const int arena = CategoryButton(s, "积分排名，赢取奖励");
+    ASSERT_GT(arena, 0) << s["cattips"];
+    const std::vector<int> arenaAt = s.Numbers("cat" + std::to_string(arena) + "at");
+    ASSERT_EQ(arenaAt.size(), 2u);
+    ClickMain(s, arenaAt[0], arenaAt[1]);
+    s = Until([](const DemoState& st) { return st["tilecaptions"] == "周末竞技|每日竞技"; });
+    EXPECT_EQ(s["catselected"], std::to_string(arena));
+    EXPECT_EQ(s["tiles"], "11,12");
+    EXPECT_EQ(s["pic39"], "0");
+
+    // The top-level room: (10,4) with 401 at the peer, no selected look.
+    const int quick = CategoryButton(s, "直接进入金币对局");
+    ASSERT_GT(quick, 0) << s["cattips"];
+    const std::vector<int> quickAt = s.Numbers("cat" + std::to_string(quick) + "at");
+    ASSERT_EQ(quickAt.size(), 2u);
+    ClickMain(s, quickAt[0], quickAt[1]);
+    s = Until([&](const DemoState& st) { return st["catselected"].empty() && !RoomEntries().empty(); });
+    EXPECT_EQ(RoomEntries(), std::vector<std::string>{"91010000"});
+    EXPECT_EQ(s["tiles"], "");
+
+    // Button 12: the rose task tile alone.
+    const std::vector<int> taskAt = s.Numbers("cat12at");
+    ASSERT_EQ(taskAt.size(), 2u);
+    ClickMain(s, taskAt[0], taskAt[1]);
+    s = Until([](const DemoState& st) { return st["catselected"] == "12"; });
+    EXPECT_EQ(s["tiles"], "11");
+    EXPECT_EQ(s["tilecaptions"], "玫瑰任务");
+    EXPECT_EQ(s["pic11"], "72:0");
+
+    // Back to category 1; the pointer over function picture 2, then over tile 12.
+    const std::vector<int> firstAt = s.Numbers("cat1at");
+    ASSERT_EQ(firstAt.size(), 2u);
+    ClickMain(s, firstAt[0], firstAt[1]);
+    s = Until([](const DemoState& st) { return st["catselected"] == "1" && st["tiles"] == "11,12"; });
+    const std::vector<int> bagAt = s.Numbers("pic2at"), tileAt = s.Numbers("pic12at");
+    ASSERT_EQ(bagAt.size(), 2u);
+    ASSERT_EQ(tileAt.size(), 2u);
+    MoveMain(s, bagAt[0], bagAt[1]);
+    s = Until([](const DemoState& st) { return st["pic2"] == "246:1"; });
+    EXPECT_EQ(s["hover"], "2");
+    MoveMain(s, tileAt[0], tileAt[1]);
+    s = Until([](const DemoState& st) { return st["pic12"] == "12:1"; });
+    EXPECT_EQ(s["hover"], "12");
+    EXPECT_EQ(s["pic2"], "246:0") << AllFields(s);
+    ExpectHallPicture(s, "hall_rooms_hover.png");
+    EXPECT_EQ(RoomEntries().size(), 1u);
 }
 
 }  // namespace

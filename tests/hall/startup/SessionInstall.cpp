@@ -30,9 +30,13 @@ fs::path MakeSessionInstall(const fs::path& folder, uint16_t port, const std::st
     return install;
 }
 
-int StartHallPeer(uint16_t port, const fs::path& stateFile) {
-    return platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
-                                       {"--port", std::to_string(port), "--state", stateFile.string()});
+int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log) {
+    std::vector<std::string> args{"--port", std::to_string(port), "--state", stateFile.string()};
+    if (!log.empty()) {
+        args.push_back("--log");
+        args.push_back(log.string());
+    }
+    return platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer", args);
 }
 
 }  // namespace qxtest

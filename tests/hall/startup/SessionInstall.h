@@ -19,6 +19,7 @@ std::filesystem::path MakeSessionInstall(const std::filesystem::path& folder, ui
                                          const std::string& noticeUrl);
 
 // qx-hallpeer on `port` with `stateFile`: its process id, or a value <= 0 when it did not start.
-int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile);
+// With `log` it appends every packet it receives there.
+int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {});
 
 }  // namespace qxtest

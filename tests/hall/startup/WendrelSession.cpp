@@ -12,6 +12,7 @@
 //   quit   -> bye           the client ends (an open tip box closes first)
 #include <FreeImage.h>
 
+#include <map>
 #include <string>
 
 #include "hall/EventServices.h"
@@ -21,6 +22,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Events.h"
 #include "hall/Mod_Game.h"
+#include "hall/Mod_Events.h"
 #include "hall/Mod_Room.h"
 #include "hall/RegistForm.h"
 #include "hall/common/Mod_Form.h"
@@ -138,6 +140,56 @@ void HallInputFields(Add& add) {
     add("musicstarts", std::to_string(g_musicStarts));
 }
 
+// The engine pictures handed out, by texture: "<id>:<frame>".
+std::map<const void*, std::string>& PictureNames() {
+    static std::map<const void*, std::string> names;
+    return names;
+}
+
+// The room list: the category buttons shown ("1" or "0" each, 1 to 12), the selected ones (their
+// State with bit 8; the pointer over one adds 4), their
+// tooltips and centres in client pixels; the tiles shown with their captions and centres; what
+// the function pictures, the tiles and the head show ("<id>:<frame>"); the hovered picture and
+// picture 39.
+template <class Add>
+void RoomListFields(Add& add) {
+    if (!Built(eo::RoomForm)) return;
+    auto& hall = Mod_Form::Forms(eo::RoomForm);
+    if (hall.Buttons.UBound() < 12 || hall.Pictures.UBound() < 39 || hall.Labels.UBound() < 16) return;
+    std::string shown, selected, tips;
+    for (int b = 1; b <= 12; ++b) {
+        auto& button = hall.Buttons(b);
+        shown += button.Visible() ? "1" : "0";
+        if (button.State() & 8) selected += (selected.empty() ? "" : ",") + std::to_string(b);
+        tips += (b > 1 ? "|" : "") + ToUtf8(button.tooltiptext());
+        add(("cat" + std::to_string(b) + "at").c_str(),
+            ClientPoint(button.Left() + button.width() / 2, button.Top() + button.height() / 2));
+    }
+    add("catshown", shown);
+    add("catselected", selected);
+    add("cattips", tips);
+    std::string tiles, captions;
+    for (int p = 11; p <= 25; ++p) {
+        auto& tile = hall.Pictures(p);
+        if (!tile.Visible()) continue;
+        tiles += (tiles.empty() ? "" : ",") + std::to_string(p);
+        captions += (captions.empty() ? "" : "|") + ToUtf8(hall.Labels(p - 9).caption());
+        add(("tile" + std::to_string(p) + "at").c_str(),
+            ClientPoint(tile.Left() + tile.width() / 2, tile.Top() + tile.height() / 2));
+    }
+    add("tiles", tiles);
+    add("tilecaptions", captions);
+    for (int p : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 36}) {
+        auto& picture = hall.Pictures(p);
+        const auto it = PictureNames().find(picture.Texture().get());
+        add(("pic" + std::to_string(p)).c_str(), it == PictureNames().end() ? "?" : it->second);
+        add(("pic" + std::to_string(p) + "at").c_str(),
+            ClientPoint(picture.Left() + picture.width() / 2, picture.Top() + picture.height() / 2));
+    }
+    add("pic39", hall.Pictures(39).Visible() ? "1" : "0");
+    add("hover", std::to_string(Mod_Events::HoverTile));
+}
+
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
 // key and the pointer in UI pixels, the notice's button 1 in the main window's client pixels, and
 // the main window's client area on the screen.
@@ -171,6 +223,7 @@ void HallFields(Add& add) {
     if (Mod_Game::MainWindow) win::ClientToScreen(Mod_Game::MainWindow, &origin);
     add("mainorigin", std::to_string(origin.x) + "," + std::to_string(origin.y));
     HallInputFields(add);
+    RoomListFields(add);
 }
 
 std::string Fields() {
@@ -306,6 +359,13 @@ int main(int argc, char** argv) {
                                                          int16_t kind) {
         if (name == u"\u80cc\u666f") ++g_musicStarts;  // 背景
         play(name, n, game, kind);
+    };
+    // Each engine picture's frames named by their textures.
+    EventHooks().PictureTextures = [fetch = EventHooks().PictureTextures](int32_t group, int32_t number) {
+        mod_QuillonEx::EnginePictureSet set = fetch(group, number);
+        for (size_t f = 0; f < set.Textures.size(); ++f)
+            PictureNames()[set.Textures[f].get()] = std::to_string(number) + ":" + std::to_string(f);
+        return set;
     };
     // Counted on the way to the toggle the hall has.
     EventHooks().ToggleFormSize = [toggle = EventHooks().ToggleFormSize] {
