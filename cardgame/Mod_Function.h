@@ -23,7 +23,10 @@ void CreateqrTooltip();
 void CreateArmsCompareTips();
 void GetSetting();
 void GetSynthesizeInfo();
-// Shows the table's windows.
+// The table in its opening state: the permanent windows shown, the round's panels and dialogs
+// hidden, the bet box ("1", or ChipCount when label 9 of the main bar pays it) and the task
+// counters reset, the bottom-card task's notice panel (louver 1 of the game information area)
+// added once, the table map loaded and the camera fixed.
 void ShowGameForm();
 void JadeTeXiao();
 void UpdateFlapLouver(int16_t slot);
@@ -151,6 +154,13 @@ void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state);
 // The round multiple: 2 to the power of doubles, bombs and rockets, times the bottom-card
 // factor and the table's multiple where they are above 1.
 double countMultiple(bool flag);
+
+// The own cigarettes (goods 1) among PropList, 0 when it holds none; label 9 of the main bar
+// shows them and the low-stock hint (animation 11) goes once there are more than three. (The
+// first refresh's bet comes with the cigarette shop.)
+constexpr int32_t kCigaretteGoodsId = 1;
+int32_t OwnCigarettes();
+void ShowTabelSmoke();
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -35,7 +35,6 @@ void TaskOver(const Fields& msg) { Called("TaskOver", msg); }
 void SortitionInfo(const Fields& msg) { Called("SortitionInfo", msg); }
 void StartSortitionMsg(const Fields& msg) { Called("StartSortitionMsg", msg); }
 void GetSortitionGood(const Fields& msg) { Called("GetSortitionGood", msg); }
-void GoodsList(const Fields& msg) { Called("GoodsList", msg); }
 void UseGoods(const Fields& msg) { Called("UseGoods", msg); }
 void BugShopGoods(const Fields& msg) { Called("BugShopGoods", msg); }
 void ShopGoodsList(const Fields& msg) { Called("ShopGoodsList", msg); }
