@@ -35,6 +35,9 @@ Table BindGameExports() {
     BindOne(library, t.Card_SetDeskSeatCard, "QL_Card_SetDeskSeatCard");
     BindOne(library, t.Card_BeginDealCard, "QL_Card_BeginDealCard");
     BindOne(library, t.Card_ShowFinalCard, "QL_Card_ShowFinalCard");
+    BindOne(library, t.Card_ShowHandCard, "QL_Card_ShowHandCard");
+    BindOne(library, t.AddNewEffect, "QL_AddNewEffect");
+    BindOne(library, t.Card_ClearDesk, "QL_Card_ClearDesk");
     return t;
 }
 

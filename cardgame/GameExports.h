@@ -10,6 +10,11 @@
 
 namespace GameExports {
 
+// One end of an effect: kind 1 a player (value its id), 3 a map cell (value x << 16 | y).
+struct EffectAnchor {
+    int32_t kind = 0, value = 0;
+};
+
 struct Table {
     double (*GetEngineTime)() = nullptr;
     uint32_t (*EndRender)() = nullptr;
@@ -29,6 +34,14 @@ struct Table {
     void (*Card_SetDeskSeatCard)(int32_t seat, uint8_t* cardByteList) = nullptr;
     void (*Card_BeginDealCard)(int32_t perSeat, int32_t deck, int32_t durationMs) = nullptr;
     void (*Card_ShowFinalCard)(uint8_t* cardByteList) = nullptr;
+    // A seat's cards face up at a screen point (x, y), as the round's end shows what was left.
+    void (*Card_ShowHandCard)(int32_t seat, uint8_t* cardByteList, const float* point) = nullptr;
+    // An effect from its template between two ends (kind, value); the new effect's id or 0.
+    int32_t (*AddNewEffect)(int32_t templateId, const EffectAnchor* source, const EffectAnchor* target,
+                            int32_t unused1, int32_t unused2, int32_t option, int32_t serverId, float value,
+                            int32_t flag) = nullptr;
+    // Every hand, shown card and deal state off the desk.
+    void (*Card_ClearDesk)() = nullptr;
 };
 
 // The table in use: bound from libQuillonEx.so on first use unless one was installed.

@@ -122,9 +122,18 @@ void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind,
 void CleanUpFuPan();
 // A button of the report question window.
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button);
-// The small bottom-card strip; the round result of the history entry `index`.
+// The small bottom-card strip.
 void ShowLittlePai();
+// The result panel with the record `index` of the round history, rebuilt from "战绩" (the own
+// side won) or "战绩灰"; the record's win or lose effect and sound; the panel's buttons (1
+// closes it and asks for the break). An index outside the history does nothing.
 void ShowResultByindex(int32_t index);
+void PlayResultAnimation(int32_t index);
+void Result_ButtonClick(int16_t index);
+// The history list's page shown and the pages of ten rounds; the list refreshed (it comes with
+// the history window: until then the call is reported through CallProbe).
+extern int16_t HistoryPage, HistoryPageCount;
+void ShowHistoryList();
 // The table window closed and the game ended, right before the program ends.
 void CloseGameForm();
 void EndGame();

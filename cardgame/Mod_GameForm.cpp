@@ -68,6 +68,7 @@ void ButtonClick(int16_t form, int16_t index) {
         if (index == 1) Mod_Function::ExitGame();
     }
     if (form == n.Call && n.Call > 0) Mod_Function::Call_ButtonClick(index);
+    if (form == n.Result && n.Result > 0) Mod_Function::Result_ButtonClick(index);
 }
 
 void PictureClick(int16_t form, int16_t index) {

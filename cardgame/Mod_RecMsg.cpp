@@ -17,8 +17,6 @@ void Called(std::string_view handler, const Fields& msg) {
 void Trusteeship(const Fields& msg) { Called("Trusteeship", msg); }
 void TurnTip(const Fields& msg) { Called("TurnTip", msg); }
 void DoCard(const Fields& msg) { Called("DoCard", msg); }
-void LeaveCard(const Fields& msg) { Called("LeaveCard", msg); }
-void Result(const Fields& msg) { Called("Result", msg); }
 void showLootResult(const Fields& msg) { Called("showLootResult", msg); }
 void showDoubleResult(const Fields& msg) { Called("showDoubleResult", msg); }
 void resumeGame_Card(const Fields& msg) { Called("resumeGame_Card", msg); }
@@ -56,6 +54,5 @@ void showOperateBtn(const Fields& msg, uint8_t mode) {
     Called(mode == 4 ? "showOperateBtn 4" : mode == 5 ? "showOperateBtn 5" : "showOperateBtn", msg);
 }
 
-void ResetTable() { Called("ResetTable", {}); }
 
 }  // namespace Mod_RecMsg
