@@ -8,12 +8,10 @@
 
 #include "platform/system/ErrorTrap.h"
 
-namespace GameExports {
+// One end of an effect (engine/exports/QuillonExports.h): kind 1 a player, 3 a map cell.
+struct QlEffectAnchor;
 
-// One end of an effect: kind 1 a player (value its id), 3 a map cell (value x << 16 | y).
-struct EffectAnchor {
-    int32_t kind = 0, value = 0;
-};
+namespace GameExports {
 
 struct Table {
     double (*GetEngineTime)() = nullptr;
@@ -37,7 +35,7 @@ struct Table {
     // A seat's cards face up at a screen point (x, y), as the round's end shows what was left.
     void (*Card_ShowHandCard)(int32_t seat, uint8_t* cardByteList, const float* point) = nullptr;
     // An effect from its template between two ends (kind, value); the new effect's id or 0.
-    int32_t (*AddNewEffect)(int32_t templateId, const EffectAnchor* source, const EffectAnchor* target,
+    int32_t (*AddNewEffect)(int32_t templateId, const QlEffectAnchor* source, const QlEffectAnchor* target,
                             int32_t unused1, int32_t unused2, int32_t option, int32_t serverId, float value,
                             int32_t flag) = nullptr;
     // Every hand, shown card and deal state off the desk.

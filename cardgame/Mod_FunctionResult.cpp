@@ -10,6 +10,7 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/rules/TableRecords.h"
+#include "engine/exports/QuillonExports.h"
 #include "hall/common/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -137,7 +138,7 @@ void PlayResultAnimation(int32_t index) {
     const bool won = r->Won != 0;
     platform::sys::Trap("PlayResultAnimation", "Mod_Function", [won] {
         // Both ends at the table's middle cell (x 130, y 82).
-        const GameExports::EffectAnchor end{3, 8519762};
+        const QlEffectAnchor end{3, 8519762};
         GameExports::Need(GameExports::Exports().AddNewEffect, "QL_AddNewEffect")(won ? 4 : 5, &end, &end, 0, 0, 0, 0, 0.0f, -1);
     });
     PlaySoundNew(0, 3, won ? u"\u80dc\u5229" : u"\u5931\u8d25", 0, -1, 0, 0, 0, 0, 0);  // 胜利, 失败

@@ -21,6 +21,7 @@
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/RoundRecord.h"
 #include "cardgame/rules/TableRecords.h"
+#include "engine/exports/QuillonExports.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
@@ -45,7 +46,7 @@ void FakeShowHandCard(int32_t seat, uint8_t* list, const float* point) {
     g_resultDesk.push_back(line);
 }
 
-int32_t FakeAddNewEffect(int32_t tpl, const GameExports::EffectAnchor* a, const GameExports::EffectAnchor* b, int32_t,
+int32_t FakeAddNewEffect(int32_t tpl, const QlEffectAnchor* a, const QlEffectAnchor* b, int32_t,
                          int32_t, int32_t, int32_t, float, int32_t flag) {
     g_resultDesk.push_back("effect " + std::to_string(tpl) + " " + std::to_string(a->kind) + ":" + std::to_string(a->value) +
                            " " + std::to_string(b->kind) + ":" + std::to_string(b->value) + " " + std::to_string(flag));
