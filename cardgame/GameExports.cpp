@@ -45,6 +45,8 @@ Table BindGameExports() {
     BindOne(library, t.GetCursorPos, "QL_GetCursorPos");
     BindOne(library, t.GetPickInfo, "QL_GetPickInfo");
     BindOne(library, t.AddNewEffect, "QL_AddNewEffect");
+    BindOne(library, t.Card_ShowHandCard, "QL_Card_ShowHandCard");
+    BindOne(library, t.Card_ClearDesk, "QL_Card_ClearDesk");
     return t;
 }
 

@@ -8,6 +8,9 @@
 
 #include "platform/system/ErrorTrap.h"
 
+// One end of an effect (engine/exports/QuillonExports.h): kind 1 a player, 3 a map cell.
+struct QlEffectAnchor;
+
 namespace GameExports {
 
 struct Table {
@@ -42,8 +45,14 @@ struct Table {
     void (*SetPlayerStone)(int32_t id, uint8_t on, uint32_t colour, int32_t style, uint8_t blink, int32_t periodMs) = nullptr;
     int32_t (*GetCursorPos)(int32_t* x, int32_t* y) = nullptr;
     int32_t (*GetPickInfo)(int32_t* tag) = nullptr;
-    int32_t (*AddNewEffect)(int32_t templateId, const int32_t* source, const int32_t* target, int32_t unused1,
-                            int32_t unused2, int32_t option, int32_t serverId, float value, int32_t flag) = nullptr;
+    // A seat's cards face up at a screen point (x, y), as the round's end shows what was left.
+    void (*Card_ShowHandCard)(int32_t seat, uint8_t* cardByteList, const float* point) = nullptr;
+    // An effect from its template between two ends (kind, value); the new effect's id or 0.
+    int32_t (*AddNewEffect)(int32_t templateId, const QlEffectAnchor* source, const QlEffectAnchor* target,
+                            int32_t unused1, int32_t unused2, int32_t option, int32_t serverId, float value,
+                            int32_t flag) = nullptr;
+    // Every hand, shown card and deal state off the desk.
+    void (*Card_ClearDesk)() = nullptr;
 };
 
 // The table in use: bound from libQuillonEx.so on first use unless one was installed.

@@ -34,6 +34,7 @@ bool CreateInfoAreas() {
         if (form <= 0) continue;
         auto& animations = Mod_Form::Forms(form).Animations;
         for (int32_t i = 1; i <= animations.UBound(); ++i) animations(i).SetVisible(toolkit::kFalse);
+        Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kTrue);
     }
     return FormNames.GameInfo != 0 && FormNames.SelfInfo != 0;
 }
@@ -47,6 +48,13 @@ bool Create_GameForms() {
     BuildInto(FormNames.Trusteeship, u"\u6e38\u620f\u64cd\u4f5c1");               // 游戏操作1
     BuildInto(FormNames.GameMsg, u"\u5ba2\u6237\u7aef\u63d0\u793a");              // 客户端提示
     BuildInto(FormNames.BottomCards, u"\u5e95\u724c");                            // 底牌
+    BuildInto(FormNames.MidBreak, u"\u4e2d\u573a\u4f11\u606f");                  // 中场休息
+    // Hidden until used: the break's count-down, the low-stock hint and the bet result's intro.
+    if (FormNames.MidBreak > 0 && Mod_Form::Forms(FormNames.MidBreak).Labels.Holds(1))
+        Mod_Form::Forms(FormNames.MidBreak).Labels(1).SetVisible(toolkit::kFalse);
+    for (int32_t anim : {11, 12})
+        if (Mod_Form::Forms(FormNames.Main).Animations.Holds(anim))
+            Mod_Form::Forms(FormNames.Main).Animations(anim).SetVisible(toolkit::kFalse);
     return true;
 }
 

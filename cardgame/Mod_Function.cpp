@@ -67,12 +67,6 @@ void UpdateFlapLouver(int16_t slot) {
     if (slot >= 1 && slot <= 15) Mod_EngineOper::FlapLouverOn[static_cast<size_t>(slot - 1)] = 0;
 }
 
-void ShowGameForm() {
-    const auto& n = Mod_CreateForm::FormNames;
-    for (int16_t form : {n.GameInfo, n.Main, n.SelfInfo, n.LeftPlayerInfo, n.RightPlayerInfo, n.ChatSort})
-        if (form > 0) Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kTrue);
-}
-
 void ShowExitQuery(const std::u16string& tag) {
     ++ExitQueryCount;
     auto& n = Mod_CreateForm::FormNames;

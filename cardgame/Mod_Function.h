@@ -23,7 +23,10 @@ void CreateqrTooltip();
 void CreateArmsCompareTips();
 void GetSetting();
 void GetSynthesizeInfo();
-// Shows the table's windows.
+// The table in its opening state: the permanent windows shown, the round's panels and dialogs
+// hidden, the bet box ("1", or ChipCount when label 9 of the main bar pays it) and the task
+// counters reset, the bottom-card task's notice panel (louver 1 of the game information area)
+// added once, the table map loaded and the camera fixed.
 void ShowGameForm();
 void JadeTeXiao();
 void UpdateFlapLouver(int16_t slot);
@@ -119,9 +122,18 @@ void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind,
 void CleanUpFuPan();
 // A button of the report question window.
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button);
-// The small bottom-card strip; the round result of the history entry `index`.
+// The small bottom-card strip.
 void ShowLittlePai();
+// The result panel with the record `index` of the round history, rebuilt from "战绩" (the own
+// side won) or "战绩灰"; the record's win or lose effect and sound; the panel's buttons (1
+// closes it and asks for the break). An index outside the history does nothing.
 void ShowResultByindex(int32_t index);
+void PlayResultAnimation(int32_t index);
+void Result_ButtonClick(int16_t index);
+// The history list's page shown and the pages of ten rounds; the list refreshed (it comes with
+// the history window: until then the call is reported through CallProbe).
+extern int16_t HistoryPage, HistoryPageCount;
+void ShowHistoryList();
 // The table window closed and the game ended, right before the program ends.
 void CloseGameForm();
 void EndGame();
@@ -172,6 +184,12 @@ extern std::u16string PlayTipText;
 // A button of the second operation bar "游戏操作1": 1 trusteeship, 2 the last round (open or
 // close), 3 the hand's sort order, 4 the report cost.
 void Trusteeship_ButtonClick(int16_t bindex);
+// The own cigarettes (goods 1) among PropList, 0 when it holds none; label 9 of the main bar
+// shows them and the low-stock hint (animation 11) goes once there are more than three. (The
+// first refresh's bet comes with the cigarette shop.)
+constexpr int32_t kCigaretteGoodsId = 1;
+int32_t OwnCigarettes();
+void ShowTabelSmoke();
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

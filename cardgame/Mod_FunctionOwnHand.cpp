@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cardgame/GameExports.h"
+#include "engine/exports/QuillonExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
@@ -335,8 +336,8 @@ void PlayCardAnimation(int32_t seat) {
     }
     if (effect != 0)
         OwnHandDesk("PlayCardAnimation", [&] {
-            const int32_t point[2] = {3, anchor};
-            GameExports::Need(GameExports::Exports().AddNewEffect, "QL_AddNewEffect")(effect, point, point, 0, 0, 0, 0, 0.0f, -1);
+            const QlEffectAnchor point{3, anchor};
+            GameExports::Need(GameExports::Exports().AddNewEffect, "QL_AddNewEffect")(effect, &point, &point, 0, 0, 0, 0, 0.0f, -1);
         });
     if (!word.empty()) OwnHandDesk("PlayCardAnimation", [&] { PlaySoundNew(seat, 3, word, 0, -1, 0, 0, 0, 0, 0); });
     if (auto* f = OwnHandForm(Mod_CreateForm::FormNames.GameInfo); f && f->Labels.Holds(9))

@@ -49,7 +49,6 @@ double countMultiple(bool flag) {
     if (t.TableMultiple > 1) m *= t.TableMultiple;
     return m;
 }
-void ShowResultByindex(int32_t index) { TableProcCalled("ShowResultByindex", {index}); }
 void CloseGameForm() { TableProcCalled("CloseGameForm", {}); }
 void EndGame() { TableProcCalled("EndGame", {}); }
 

@@ -14,8 +14,6 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void LeaveCard(const Fields& msg) { Called("LeaveCard", msg); }
-void Result(const Fields& msg) { Called("Result", msg); }
 void resumeGame_Card(const Fields& msg) { Called("resumeGame_Card", msg); }
 void resumeGame_Call(const Fields& msg) { Called("resumeGame_Call", msg); }
 void resumeGame_Loot(const Fields& msg) { Called("resumeGame_Loot", msg); }
@@ -30,7 +28,6 @@ void TaskOver(const Fields& msg) { Called("TaskOver", msg); }
 void SortitionInfo(const Fields& msg) { Called("SortitionInfo", msg); }
 void StartSortitionMsg(const Fields& msg) { Called("StartSortitionMsg", msg); }
 void GetSortitionGood(const Fields& msg) { Called("GetSortitionGood", msg); }
-void GoodsList(const Fields& msg) { Called("GoodsList", msg); }
 void UseGoods(const Fields& msg) { Called("UseGoods", msg); }
 void BugShopGoods(const Fields& msg) { Called("BugShopGoods", msg); }
 void ShopGoodsList(const Fields& msg) { Called("ShopGoodsList", msg); }
@@ -48,6 +45,5 @@ void RevJadeMsg(const Fields& msg) { Called("RevJadeMsg", msg); }
 void JadePrizeRev(const Fields& msg) { Called("JadePrizeRev", msg); }
 void ReconnectUseGoods(const Fields& msg) { Called("ReconnectUseGoods", msg); }
 
-void ResetTable() { Called("ResetTable", {}); }
 
 }  // namespace Mod_RecMsg

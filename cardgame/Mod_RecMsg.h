@@ -25,7 +25,15 @@ void GameRecon(const Fields& msg);
 void Gameout(const Fields& msg);
 void PlayerScoreInfo(const Fields& msg);
 void PlayInfo(const Fields& msg);
+// The table emptied after a login that follows a lost connection, before the server resends
+// it: the desk, the other seats, the round's panels, icons, counters and turn; the ranking
+// re-listed. No trap of its own: a failing step ends it for the caller's trap.
 void ResetTable();
+// The round's multiple counters and the turn cleared (every restore starts with it).
+void ResetMultiple();
+// The chat and ranking area's lists from the top-ten strip, while the area is shown: the own
+// entry on row 1 of list 1, the others appended to list 2.
+void RefillRanking();
 // A notice relayed by the platform client (six texts; first version: reports to Probe).
 void HallTalkServerMsg(const Fields& msg);
 

@@ -99,6 +99,8 @@ void FillPrizeColumn(const Fields& msg) {
     });
 }
 
+}  // namespace
+
 // The ranking area's lists from the top-ten strip: the own entry on row 1 of list 1, the others
 // appended to list 2.
 void RefillRanking() {
@@ -126,6 +128,8 @@ void RefillRanking() {
         }
     }
 }
+
+namespace {
 
 // Offers the cigarette shop when the own cigarettes are fewer than the account's setting, once
 // for each setting.

@@ -3,6 +3,7 @@
 namespace RoundRecord {
 
 std::array<RecordHand, 3> RecordHands{};
+std::array<RecordResult, 3> RecordResults{};
 std::array<double, 3> RecordCoins{};
 std::array<RecordSeat, 3> RecordSeats{};
 BottomRecord RecordBottom{};
@@ -15,6 +16,7 @@ uint8_t RecordPlayCount = 0;
 
 void Clear() {
     RecordHands = {};
+    RecordResults = {};
     RecordBottom = {};
     RecordRoles = {};
     ReportMade = RoundEnded = SeatsRefreshed = RecordUploaded = 0;

@@ -28,6 +28,12 @@ struct RecordSeat {
 };
 
 extern std::array<RecordHand, 3> RecordHands;
+// Each seat's signed coin result of the round, index = seat number.
+struct RecordResult {
+    uint8_t Seat = 0;
+    double Coins = 0;
+};
+extern std::array<RecordResult, 3> RecordResults;
 // The seats' carried coins and players, index = seat number.
 extern std::array<double, 3> RecordCoins;
 extern std::array<RecordSeat, 3> RecordSeats;

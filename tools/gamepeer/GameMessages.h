@@ -17,6 +17,8 @@ std::string Numbers(const std::string& pairs, const std::vector<int64_t>& number
 
 // (1,1) the login reply.
 std::string LoginReply(int code);
+// (3,1): the own goods, here the cigarettes (goods 1) alone.
+std::string GoodsList(int32_t cigarettes);
 // (1,6) one seat's player: user id, seat, nickname (UTF-8, sent as GBK in 16 bytes), score, coins, sex.
 std::string SeatInfo(uint32_t user, int seat, const std::string& nickname, int64_t score, int64_t coins, int sex);
 // (1,10) a seat's trusteeship.

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The own goods after every login: enough cigarettes that a round's start offers no shop.
+constexpr int32_t kCigarettes = 20;
+
 uint32_t ReadLe32(const std::string& b, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | (at + static_cast<size_t>(i) < b.size() ? static_cast<uint8_t>(b[at + static_cast<size_t>(i)]) : 0u);
@@ -267,10 +270,12 @@ void GamePeer::Run() {
         d.loggedIn = true;
         if (again && running) {
             d.Send(*this, 1, 1, GameMessages::LoginReply(forced ? code : reconnectCode_.load()));
+            d.Send(*this, 3, 1, GameMessages::GoodsList(kCigarettes));
             d.table.Restore(now);
             return;
         }
         d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
+        d.Send(*this, 3, 1, GameMessages::GoodsList(kCigarettes));
         if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
     };
     auto handle = [&](int big, int small, const std::string& body) {

@@ -176,8 +176,9 @@ TEST_F(Dispatch, RawPairsAreCutByTheirLayouts) {
         {2, 8, std::string(6, '\0'), {"RevJadeMsg"}, 3},
         {2, 9, std::string(6, '\0'), {"JadePrizeRev"}, 2},
         {3, 6, std::string(11, '\0'), {"ReconnectUseGoods"}, 4},
-        {8, 7, std::string(12, '\0') + B({1}) + B({2, 1}) + std::string(14, '\0'), {"Result"}, 16},
-        {8, 9, B({1, 1}), {"showLootResult", "PlaySoundNew"}, 2},     // the seat's voice for its answer
+        // The settlement plays the round's win or lose sound; a loot or double answer the seat's voice.
+        {8, 7, std::string(12, '\0') + B({1}) + B({2, 1}) + std::string(14, '\0'), {"Result", "PlaySoundNew"}, 16},
+        {8, 9, B({1, 1}), {"showLootResult", "PlaySoundNew"}, 2},
         {8, 10, B({2, 0}), {"showDoubleResult", "PlaySoundNew"}, 2},
         {8, 11, B({0, 0, 15}), {"showOperateBtn 4"}, 3},
         {8, 12, B({1, 0, 15}), {"showOperateBtn 5"}, 3},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cardgame/GameExports.h"
+#include "engine/exports/QuillonExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
@@ -87,8 +88,9 @@ GameExports::Table HandDesk() {
         tag[3] = g_pick;
         return 1;
     };
-    t.AddNewEffect = [](int32_t templ, const int32_t* src, const int32_t*, int32_t, int32_t, int32_t, int32_t, float, int32_t flag) {
-        g_handDesk.push_back("effect " + std::to_string(templ) + " " + std::to_string(src[0]) + "," + std::to_string(src[1]) + " " +
+    t.AddNewEffect = [](int32_t templ, const QlEffectAnchor* src, const QlEffectAnchor*, int32_t, int32_t, int32_t, int32_t, float,
+                        int32_t flag) {
+        g_handDesk.push_back("effect " + std::to_string(templ) + " " + std::to_string(src->kind) + "," + std::to_string(src->value) + " " +
                              std::to_string(flag));
         return 1;
     };

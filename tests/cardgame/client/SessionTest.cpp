@@ -607,8 +607,9 @@ TEST_F(GameSession, LoginAfterAReconnectKeepsTheTableAndClearsTheSeats) {
         EXPECT_EQ(calls.Count("ResetTable"), static_cast<size_t>(reLogins));
         EXPECT_EQ(calls.Count("AddMsgToShowMessage 0,3,0,\xe9\x87\x8d\xe8\xbf\x9e\xe6\x88\x90\xe5\x8a\x9f\xef\xbc\x81"),
                   static_cast<size_t>(reLogins));  // 重连成功！
-        EXPECT_EQ(calls.Count("SetTrusteeship"), 3u);
-        EXPECT_EQ(calls.Count("SetPlayerAlarm"), 3u);
+        // The reset after a lost connection clears the seats once more.
+        EXPECT_EQ(calls.Count("SetTrusteeship"), 3u + 3u * static_cast<size_t>(reLogins));
+        EXPECT_EQ(calls.Count("SetPlayerAlarm"), 3u + 3u * static_cast<size_t>(reLogins));
         EXPECT_EQ(calls.Count("CloseStepTimer"), 3u);
         EXPECT_EQ(calls.Count("ShowSmokePrize 0,0"), 1u);
         EXPECT_EQ(calls.Count("CleanUpFuPan"), 1u);

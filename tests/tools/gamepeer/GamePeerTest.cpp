@@ -79,7 +79,8 @@ struct PeerFixture {
     }
 };
 
-// Logs in and reads up to the own deal: (1,1) 0, (1,6) x3, (1,7), (8,1) x3. The own hand.
+// Logs in and reads up to the own deal: (1,1) 0, the goods (3,1), (1,6) x3, (1,7), (8,1) x3.
+// The own hand.
 std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
     EXPECT_TRUE(c.Connect(port));
     c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
@@ -87,6 +88,10 @@ std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 101);
     EXPECT_EQ(m.body, Bytes({0}));
+    // Twenty cigarettes (goods 1).
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 301);
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 20, 0, 0, 0}));
     for (int s = 0; s < 3; ++s) {
         EXPECT_TRUE(c.Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 106);
@@ -297,6 +302,8 @@ TEST_P(GamePeerRestore, ACutInThePhaseRestoresItOnTheLoginWithFlagOne) {
     EXPECT_EQ(m.big * 100 + m.small, 101);
     EXPECT_EQ(m.body, Bytes({0}));
     ASSERT_TRUE(c->Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods again
+    ASSERT_TRUE(c->Next(m));
     ASSERT_EQ(m.big * 100 + m.small, 813);
     const std::string& b = m.body;
     ASSERT_EQ(m.At(0), 3);  // three seat entries
@@ -398,7 +405,7 @@ TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     std::vector<RawMessage> got;
     RawMessage m;
     while (c.Next(m)) got.push_back(m);
-    ASSERT_EQ(got.size(), 4u);  // (1,1) and the seats, then the cut
+    ASSERT_EQ(got.size(), 5u);  // (1,1), the goods and the seats, then the cut
     EXPECT_EQ(got.back().big * 100 + got.back().small, 106);
     EXPECT_FALSE(f.peer.WaitFor(true, 1, 7, 1, 0));
     RawGameClient again;

@@ -253,7 +253,8 @@ bool HasCallOf(const HallPeer& server, std::string* body) {
 TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     HallPeer server;
     // The login answered 7: the place at the table is held, no entry money asked for.
-    server.On(1, 1, {PeerAction::Send(1, 1, Bytes({7}))});
+    // The own goods follow: twenty cigarettes (goods 1), so the round's start offers no shop.
+    server.On(1, 1, {PeerAction::Send(1, 1, Bytes({7})), PeerAction::Send(3, 1, Bytes({1}) + Le32(1) + Le32(20))});
     server.On(8, 3, {PeerAction::Send(8, 3, Bytes({0, 3})),
                      PeerAction::Send(8, 4, Bytes({0, 1, 3, 4, 3, 4, 5, 8, 14, 16, 18}))});
     ASSERT_TRUE(server.Start());
@@ -272,12 +273,10 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     server.Push({PeerAction::Send(1, 11, Le32(15)), PeerAction::Send(1, 6, SeatBody(42, 0, "player1", 1200, 1)),
                  PeerAction::Send(1, 6, SeatBody(43, 1, "east", 300, 0)), PeerAction::Send(1, 6, SeatBody(44, 2, "west", 50, 1)),
                  PeerAction::Send(1, 4, Le32(5) + Le32(2)), PeerAction::Send(1, 7, Bytes({0}))});
-    // The round's start offers the cigarette shop (none in stock); it stays open over the table's
-    // middle, its buttons not yet doing anything.
-    FIBITMAP* shop = s.WaitShot(wx + 360, wy + 290, 300, 150, [](FIBITMAP* now) { return NotBlank(now); });
-    ASSERT_NE(shop, nullptr) << "no cigarette shop";
-    FreeImage_Unload(shop);
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    // The seats filled: the left panel shows its player's name.
+    FIBITMAP* seated = s.WaitShot(wx + 70, wy + 206, 100, 20, [](FIBITMAP* now) { return NotBlank(now); });
+    ASSERT_NE(seated, nullptr) << "the seats were not filled";
+    FreeImage_Unload(seated);
 
     FIBITMAP* panels = StillFor(s, wx, wy, 1024, 728, 1500, {cursor});
     ASSERT_NE(panels, nullptr);
@@ -336,15 +335,18 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     });
     ASSERT_NE(hand, nullptr) << "the landlord's hand was not drawn";
     FreeImage_Unload(hand);
-    // The bottom cards face up over the table for a while, then taken off it.
+    // The bottom cards face up over the table for a while, then taken off it; below them the
+    // round's bottom-card task fades in, stays and fades out.
     FIBITMAP* backs = FreeImage_Copy(dealt, 370, 66, 660, 174);
     FIBITMAP* bottom = s.WaitShot(wx + 370, wy + 66, 290, 108, [&](FIBITMAP* now) { return qxtest::DifferingPixels(backs, now) > 2000; });
     FreeImage_Unload(backs);
     ASSERT_NE(bottom, nullptr) << "the bottom cards were not turned up";
     FreeImage_Unload(bottom);
-    bottom = StillFor(s, wx + 370, wy + 66, 290, 108, 300);
+    // The region reaches the pointer's rest: its cursor left out.
+    const std::vector<Box> cursorInBottom = {{cursor.x - 360, cursor.y - 66, cursor.w, cursor.h}};
+    bottom = StillFor(s, wx + 360, wy + 66, 350, 320, 300, cursorInBottom);
     ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(bottom, "round_bottom_cards.png", 2, {}), 0);
+    EXPECT_EQ(AgainstGoldenOmitting(bottom, "round_bottom_cards.png", 2, cursorInBottom), 0);
     FreeImage_Unload(bottom);
     // Taken off the table for the small bottom-card window at the top.
     bottom = s.WaitShot(wx + 424, wy + 36, 176, 28, [](FIBITMAP* now) { return NotBlank(now); });
@@ -422,7 +424,7 @@ bool HasPlayOf(const HallPeer& server, std::string* body) {
 // ones in hand order, and the server's echo takes them from the hand onto the table.
 TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     HallPeer server;
-    server.On(1, 1, {PeerAction::Send(1, 1, Bytes({7}))});
+    server.On(1, 1, {PeerAction::Send(1, 1, Bytes({7})), PeerAction::Send(3, 1, Bytes({1}) + Le32(1) + Le32(20))});
     // The echo of the straight seven to jack.
     server.On(8, 6, {PeerAction::Send(8, 6, Bytes({0, 5, 5, 49, 0, 7, 5, 1, 11, 1, 10, 1, 9, 1, 8, 1, 7}))});
     ASSERT_TRUE(server.Start());

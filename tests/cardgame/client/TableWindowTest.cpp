@@ -1,0 +1,220 @@
+// The table window's opening state on the sample installation's windows: the controls the
+// table's procedures index exist in the sample description, the opening state (bet box, panels,
+// the bottom-card task's notice panel added once) and the task announced in that panel, fading
+// on the test clock; the own goods list and the cigarette count it shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cardgame/GameExports.h"
+#include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_RecMsg.h"
+#include "cardgame/frmMainMsgRecv.h"
+#include "cardgame/rules/TableRecords.h"
+#include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "platform/system/Clock.h"
+#include "platform/text/TextCodec.h"
+#include "tests/cardgame/client/ClientTestSupport.h"
+
+namespace {
+
+using platform::text::ToUtf8;
+
+class TableWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client_.Started());
+        ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+        ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+        TableRecords::ClearMyTableInfo();
+        Mod_Game::ChipCount = 0;
+    }
+    void TearDown() override {
+        Mod_CreateForm::FormNames = {};
+        Mod_Game::ChipCount = 0;
+        Mod_Function::PropList.assign(1, {});
+        Mod_Function::PropCount = 0;
+        TableRecords::ClearMyTableInfo();
+    }
+    static Mod_Form::FormRecord& Form(int16_t n) { return Mod_Form::Forms(n); }
+    // One frame of the whole table on the test clock.
+    void Frame(uint32_t ms) {
+        clock_.Advance(ms);
+        mod_QuillonEx::BeginFrame();
+        Mod_EngineOper::UIRender();
+        GameExports::Exports().EndRender();
+    }
+
+    platform::sys::TestClock clock_{400000};
+    qxclient::EngineClient client_;
+};
+
+// Every control the table's handlers reach by number, window by window of the sample.
+TEST_F(TableWindow, SampleHoldsTheControlsTheHandlersIndex) {
+    struct Need {
+        const char16_t* window;
+        char kind;  // b button, l label, p picture, a animation, t text box, s list, r bar
+        std::vector<int> numbers;
+    };
+    const std::vector<Need> needs = {
+        {u"游戏信息", 'l', {3, 4, 5, 6, 7, 8, 9}},
+        {u"游戏功能", 'l', {9, 10, 11, 12}},
+        {u"游戏功能", 'b', {1, 4, 5, 6, 7, 8, 9}},
+        {u"游戏功能", 't', {1}},
+        {u"游戏功能", 'p', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {u"游戏功能", 'a', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {u"购烟", 'l', {1, 2, 5, 6}},
+        {u"购烟", 'b', {1, 2, 3, 4}},
+        {u"购烟", 't', {1}},
+        {u"中场休息", 'l', {1, 2, 3, 4}},
+        {u"中场休息", 'b', {1, 2, 3, 4, 5}},
+        {u"聊天排行区", 's', {1, 2}},
+        {u"聊天排行区", 'p', {1, 2, 3, 4, 5}},
+        {u"聊天排行区", 'a', {1, 2, 3, 4}},
+        {u"叫分", 'p', {1, 2, 3}},
+        {u"叫分", 'b', {1}},
+        {u"叫分", 'r', {1}},
+        {u"底牌", 'p', {1, 2, 3, 4, 5}},
+        {u"底牌", 'l', {1}},
+    };
+    for (const Need& need : needs) {
+        const int16_t form = client_.Build(need.window);
+        ASSERT_GT(form, 0) << ToUtf8(need.window);
+        auto& f = Form(form);
+        for (int i : need.numbers) {
+            bool held = false;
+            switch (need.kind) {
+                case 'b': held = f.Buttons.Holds(i); break;
+                case 'l': held = f.Labels.Holds(i); break;
+                case 'p': held = f.Pictures.Holds(i); break;
+                case 'a': held = f.Animations.Holds(i); break;
+                case 't': held = f.TextBoxes.Holds(i); break;
+                case 's': held = f.ListBoxes.Holds(i); break;
+                case 'r': held = f.ProgressBars.Holds(i); break;
+            }
+            EXPECT_TRUE(held) << ToUtf8(need.window) << " " << need.kind << i;
+        }
+    }
+}
+
+TEST_F(TableWindow, OpeningStateBetBoxAndOneNoticePanel) {
+    const auto& n = Mod_CreateForm::FormNames;
+    auto& main = Form(n.Main);
+    auto& info = Form(n.GameInfo);
+    Mod_CreateForm::Create_SmokeShop();
+    ASSERT_GT(n.SmokeShop, 0);
+    struct Case {
+        int32_t chip;
+        const char16_t* owned;
+        const char* bet;
+    };
+    const std::vector<Case> cases = {{0, u"9", "1"}, {5, u"3", "1"}, {5, u"5", "5"}, {5, u"12", "5"}, {5, u"", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        Mod_Game::ChipCount = c.chip;
+        main.Labels(9).Setcaption(c.owned);
+        main.Labels(12).Setcaption(u"7");
+        main.Buttons(9).SetEnabled(toolkit::kFalse);
+        main.Buttons(9).SetState(1);
+        main.Animations(3).SetVisible(toolkit::kTrue);
+        for (int16_t shown : {n.Call, n.Operate, n.Trusteeship, n.MidBreak, n.SmokeShop, n.BottomCards})
+            Form(shown).DxForm().SetVisible(toolkit::kTrue);
+        Mod_Function::ShowGameForm();
+        EXPECT_EQ(ToUtf8(main.TextBoxes(1).text()), c.bet);
+        EXPECT_EQ(ToUtf8(main.Labels(11).caption()), "投注金额:");
+        EXPECT_EQ(ToUtf8(main.Labels(12).caption()), "");
+        EXPECT_NE(main.Buttons(9).Enabled(), 0);
+        EXPECT_EQ(main.Buttons(9).State(), 0);
+        EXPECT_EQ(main.Animations(3).Visible(), 0);
+        for (int16_t shown : {n.Main, n.GameInfo, n.ChatSort}) EXPECT_NE(Form(shown).DxForm().Visible(), 0) << shown;
+        for (int16_t hidden : {n.Call, n.Operate, n.Trusteeship, n.MidBreak, n.SmokeShop, n.BottomCards})
+            EXPECT_EQ(Form(hidden).DxForm().Visible(), 0) << hidden;
+    }
+    // However often the table opens, one notice panel, 480, 310 into the area, fading.
+    ASSERT_EQ(info.Louvers.UBound(), 1);
+    const auto& louver = info.Louvers(1);
+    EXPECT_EQ(louver.Left(), info.DxForm().Left() + 480);
+    EXPECT_EQ(louver.Top(), info.DxForm().Top() + 310);
+    EXPECT_EQ(louver.width(), 120);
+    EXPECT_EQ(louver.height(), 30);
+    EXPECT_EQ(louver.fontcolor(), 0xFFEE7A08u);
+    EXPECT_EQ(ToUtf8(louver.FontName()), "雅黑");
+    EXPECT_EQ(louver.fontSize(), 20);
+    EXPECT_EQ(louver.Visible(), 0);
+    EXPECT_EQ(louver.Mode(), 1);
+    EXPECT_EQ(louver.FadeInTime(), 200);
+    EXPECT_EQ(louver.FadeOutTime(), 1000);
+    EXPECT_EQ(louver.DelayTime(), 1500);
+}
+
+// The landlord's bottom-card task, announced in the panel: in over 200 ms, held 1500 ms, out
+// over 1000 ms, then hidden.
+TEST_F(TableWindow, BottomCardTaskFadesInTheNoticePanel) {
+    const auto& n = Mod_CreateForm::FormNames;
+    Mod_Function::ShowGameForm();
+    auto& louver = Form(n.GameInfo).Louvers(1);
+    TableRecords::MyTableInfo.BottomTaskKind = 3;
+    TableRecords::MyTableInfo.BottomMultiple = 4;
+    Mod_Function::ShowLittleCard(0, {{1, 3}, {2, 14}, {16, 18}}, 3);
+    ASSERT_NE(louver.Visible(), 0);
+    EXPECT_EQ(ToUtf8(louver.PieceTexts().at(0)), "本局底牌任务：同花4倍");
+    struct Step {
+        uint32_t ms;
+        int16_t state, alpha;
+    };
+    const std::vector<Step> steps = {{0, 1, 0},      {100, 1, 128}, {100, 2, 255}, {1000, 2, 255},
+                                     {500, 3, 255},  {500, 3, 128}, {400, 3, 26}};
+    for (const Step& s : steps) {
+        Frame(s.ms);
+        EXPECT_EQ(louver.State(), s.state) << s.ms;
+        EXPECT_EQ(louver.Alpha(), s.alpha) << s.ms;
+        EXPECT_NE(louver.Visible(), 0);
+    }
+    Frame(100);
+    EXPECT_EQ(louver.Visible(), 0);
+    EXPECT_EQ(louver.State(), 0);
+}
+
+// The own goods (3,1): entries with a goods id and a count, the cigarettes counted on the main
+// bar; the low-stock hint goes above three.
+TEST_F(TableWindow, GoodsListShowsTheOwnCigarettes) {
+    const auto& n = Mod_CreateForm::FormNames;
+    auto& main = Form(n.Main);
+    struct Case {
+        std::vector<std::u16string> fields;
+        int16_t props;
+        const char* label;
+        bool hint;  // the hint, shown before, still shown
+    };
+    const std::vector<Case> cases = {
+        {{u"2", u"5", u"3", u"1", u"20"}, 2, "20", false},
+        {{u"1", u"1", u"3"}, 1, "3", true},
+        {{u"3", u"0", u"5", u"1", u"0", u"1", u"4"}, 1, "4", false},  // id or count 0: skipped
+        {{u"9", u"1", u"7"}, 1, "7", false},                          // fewer entries than counted
+        {{u"1", u"5", u"2"}, 1, "0", true},                           // no cigarettes
+        {{u"1", u"1", u"4294967295"}, 1, "2147483647", false},        // beyond 32 bits: held at the top
+        {{}, 0, "0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        main.Animations(11).SetVisible(toolkit::kTrue);
+        Mod_RecMsg::GoodsList(c.fields);
+        EXPECT_EQ(Mod_Function::PropCount, c.props);
+        EXPECT_EQ(ToUtf8(main.Labels(9).caption()), c.label);
+        EXPECT_EQ(main.Animations(11).Visible() != 0, c.hint);
+    }
+    // Through the game window's dispatch; known cigarettes keep the round start from offering
+    // the shop.
+    frmMain::MsgRecv_ReceiveMessage(3, 1, 1, {u"1", u"1", u"20"});
+    EXPECT_EQ(ToUtf8(main.Labels(9).caption()), "20");
+    Mod_Function::ShowGameForm();
+    Mod_RecMsg::TableSeats({u"15"});
+    EXPECT_TRUE(n.SmokeShop == 0 || Form(n.SmokeShop).DxForm().Visible() == 0);
+}
+
+}  // namespace
