@@ -10,6 +10,7 @@
 
 // One end of an effect (engine/exports/QuillonExports.h): kind 1 a player, 3 a map cell.
 struct QlEffectAnchor;
+struct QlPlayerTag;
 
 namespace GameExports {
 
@@ -44,7 +45,7 @@ struct Table {
     int32_t (*Card_GetCardByRect)(const int32_t* a, const int32_t* b, uint8_t* cardIndexList, int32_t capacity) = nullptr;
     void (*SetPlayerStone)(int32_t id, uint8_t on, uint32_t colour, int32_t style, uint8_t blink, int32_t periodMs) = nullptr;
     int32_t (*GetCursorPos)(int32_t* x, int32_t* y) = nullptr;
-    int32_t (*GetPickInfo)(int32_t* tag) = nullptr;
+    int32_t (*GetPickInfo)(QlPlayerTag* tag) = nullptr;
     // A seat's cards face up at a screen point (x, y), as the round's end shows what was left.
     void (*Card_ShowHandCard)(int32_t seat, uint8_t* cardByteList, const float* point) = nullptr;
     // An effect from its template between two ends (kind, value); the new effect's id or 0.

@@ -353,7 +353,10 @@ std::array<int32_t, 4> PickTag{};
 bool GetPickInfo() {
     const auto pick = GameExports::Exports().GetPickInfo;
     if (!pick) return false;
-    return pick(PickTag.data()) == 1;
+    QlPlayerTag tag{};
+    const bool picked = pick(&tag) == 1;
+    PickTag = {tag.kind, tag.objectId, tag.lookKey, tag.index};
+    return picked;
 }
 
 void ClickMyCard(float, float, int16_t button, int16_t) {

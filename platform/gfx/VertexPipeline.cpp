@@ -96,7 +96,7 @@ inline uint32_t LoadU(const uint8_t* p) {
 }  // namespace
 
 VertexPipeline::VertexPipeline(const DeviceState& st, uint32_t fvf, uint32_t stages)
-    : st_(st), fvf_(fvf), stages_(stages > kMaxTextureStages ? kMaxTextureStages : stages) {
+    : st_(st), stages_(stages > kMaxTextureStages ? kMaxTextureStages : stages) {
     const uint32_t pos = fvf & Fvf::PositionMask;
     pretransformed_ = pos == Fvf::XyzRhw;
     uint32_t off = 0;

@@ -59,7 +59,6 @@ private:
                float* outDiffuse, float* outSpecular) const;
 
     const DeviceState& st_;
-    uint32_t fvf_;
     uint32_t stages_;
     bool pretransformed_;
     uint32_t blendWeights_ = 0;  // weights used (matrices = weights + 1); 0 = world only

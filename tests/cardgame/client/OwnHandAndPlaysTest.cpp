@@ -82,10 +82,10 @@ GameExports::Table HandDesk() {
         *y = g_cursorY;
         return 1;
     };
-    t.GetPickInfo = [](int32_t* tag) {
+    t.GetPickInfo = [](QlPlayerTag* tag) {
         if (g_pick == -2) return 0;
-        tag[0] = 2;
-        tag[3] = g_pick;
+        tag->kind = 2;
+        tag->index = g_pick;
         return 1;
     };
     t.AddNewEffect = [](int32_t templ, const QlEffectAnchor* src, const QlEffectAnchor*, int32_t, int32_t, int32_t, int32_t, float,
