@@ -34,6 +34,8 @@ void ResetMultiple();
 // The chat and ranking area's lists from the top-ten strip, while the area is shown: the own
 // entry on row 1 of list 1, the others appended to list 2.
 void RefillRanking();
+// Every seat emptied for a new table: state, plays, icons, alarms; the others' names and rows.
+void EmptySeats();
 // A notice relayed by the platform client (six texts; first version: reports to Probe).
 void HallTalkServerMsg(const Fields& msg);
 

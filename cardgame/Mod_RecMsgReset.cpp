@@ -76,26 +76,7 @@ void ResetTable() {
             for (int s : {0, 2, 1}) t.Players[static_cast<size_t>(s)].IsDouble = 0;
     }
 
-    auto* ranking = ResetForm(n.ChatSort);
-    for (int32_t s = 0; s < 3; ++s) {
-        PlayerInfo& p = t.Players[static_cast<size_t>(s)];
-        p.LeaveState = 0;
-        Mod_Function::SetTrusteeship(s, 0);
-        Mod_Function::SetPlayerState(s, 0);
-        TableRecords::ClearSeatPlays(p);
-        if (s != 0) {
-            p.NickName.clear();
-            if (ranking && ranking->DxForm().Visible() && ranking->ListBoxes.Holds(1)) {
-                auto& list = ranking->ListBoxes(1);
-                const int16_t row = static_cast<int16_t>(s + 1);
-                if (row <= list.Count())
-                    for (int16_t column : {0, 1, 2}) list.SetColumnText(row, column, u"");
-            }
-            p.Sex = 0;
-        }
-        Mod_Function::SetPlayerSmoke(s, 0);
-        Mod_Function::SetPlayerAlarm(s, 0);
-    }
+    EmptySeats();
     t.TurnSeat = -1;
     t.LeadSeat = -1;
     ResetCaption(n.GameInfo, 5);

@@ -101,6 +101,32 @@ void FillPrizeColumn(const Fields& msg) {
 
 }  // namespace
 
+// Every seat's state, plays, icons and alarm cleared; the other seats' names, sexes and ranking
+// rows (list 1 of the ranking area) emptied.
+void EmptySeats() {
+    TableInfo& t = TableRecords::MyTableInfo;
+    auto* ranking = Built(Mod_CreateForm::FormNames.ChatSort);
+    for (int32_t s = 0; s < kSeatCount; ++s) {
+        PlayerInfo& p = t.Players[static_cast<size_t>(s)];
+        p.LeaveState = 0;
+        Mod_Function::SetTrusteeship(s, 0);
+        Mod_Function::SetPlayerState(s, 0);
+        TableRecords::ClearSeatPlays(p);
+        if (s != 0) {
+            p.NickName.clear();
+            if (ranking && ranking->DxForm().Visible() && ranking->ListBoxes.Holds(1)) {
+                auto& list = ranking->ListBoxes(1);
+                const int16_t row = static_cast<int16_t>(s + 1);
+                if (row <= list.Count())
+                    for (int16_t column : {0, 1, 2}) list.SetColumnText(row, column, u"");
+            }
+            p.Sex = 0;
+        }
+        Mod_Function::SetPlayerSmoke(s, 0);
+        Mod_Function::SetPlayerAlarm(s, 0);
+    }
+}
+
 // The ranking area's lists from the top-ten strip: the own entry on row 1 of list 1, the others
 // appended to list 2.
 void RefillRanking() {
@@ -266,26 +292,7 @@ void TableSeats(const Fields& msg) {
             for (PlayerInfo& p : t.Players) p.IsDouble = 0;
     }
 
-    auto* ranking = Built(n.ChatSort);
-    for (int32_t s = 0; s < kSeatCount; ++s) {
-        PlayerInfo& p = t.Players[static_cast<size_t>(s)];
-        p.LeaveState = 0;
-        Mod_Function::SetTrusteeship(s, 0);
-        Mod_Function::SetPlayerState(s, 0);
-        TableRecords::ClearSeatPlays(p);
-        if (s != 0) {
-            p.NickName.clear();
-            if (ranking && ranking->DxForm().Visible() && ranking->ListBoxes.Holds(1)) {
-                auto& list = ranking->ListBoxes(1);
-                const int16_t row = static_cast<int16_t>(s + 1);
-                if (row <= list.Count())
-                    for (int16_t column : {0, 1, 2}) list.SetColumnText(row, column, u"");
-            }
-            p.Sex = 0;
-        }
-        Mod_Function::SetPlayerSmoke(s, 0);
-        Mod_Function::SetPlayerAlarm(s, 0);
-    }
+    EmptySeats();
 
     Mod_Function::ShowMidBreak();
     t.TurnSeat = -1;
