@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+
+#include <unistd.h>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -56,8 +58,10 @@ class UserinfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id too: two test runs on one machine must not share the folder.
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("qx_hall_logins_") + info->test_suite_name() + "_" + info->name());
+               (std::string("qx_hall_logins_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "user");
         std::filesystem::create_directories(dir_ / "games" / "g");

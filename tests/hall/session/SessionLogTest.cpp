@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 
 #include <fstream>
+#include <unistd.h>
 
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
@@ -21,7 +22,8 @@ class SessionLogs : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("qx_logs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("qx_logs_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "log" / "Hall");
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +25,8 @@ protected:
     void SetUp() override {
         NW_CmdTables::Clear();
         dir_ = std::filesystem::temp_directory_path() /
-               ("qx_pass_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("qx_pass_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir_);
         NW_ErrorLog::SetFolder(dir_.string());
         net_.ReceiveMessage = [this](int16_t b, int16_t s, int32_t o, const std::vector<std::u16string>& f) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +30,8 @@ protected:
     void SetUp() override {
         NW_CmdTables::Clear();
         dir_ = std::filesystem::temp_directory_path() /
-               ("qx_network_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("qx_network_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir_);
         NW_ErrorLog::SetFolder(dir_.string());
         net_ = std::make_unique<NW_clsNetWork>();
