@@ -15,6 +15,20 @@ namespace {
 // As the rasterizer snaps: to nearest, ties to even.
 inline int64_t SnapCoord(float v) { return _mm_cvtsd_si64(_mm_set_sd(double(v) * (1 << kSubPixelBits))); }
 
+// The match of a rectangle whose snapped edges are xs and ys (subpixels): the pixels it covers,
+// its six snapped corners and the two triangles' doubled areas.
+void FillMatch(const int64_t xs[2], const int64_t ys[2], const int64_t sx[6], const int64_t sy[6], int64_t w1,
+               int64_t w2, RectangleMatch* out) {
+    const float one = float(1 << kSubPixelBits);
+    Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
+    Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
+    out->winding = w1;
+    std::copy_n(sx, 6, out->x);
+    std::copy_n(sy, 6, out->y);
+    out->area[0] = w1;
+    out->area[1] = w2;
+}
+
 }  // namespace
 
 bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], RectangleMatch* out) {
@@ -77,14 +91,7 @@ bool MatchRectangle(const RasterVertex* const t1[3], const RasterVertex* const t
     const int miss1 = std::countr_zero(uint32_t(~used[0] & 0xF)), miss2 = std::countr_zero(uint32_t(~used[1] & 0xF));
     if (miss1 + miss2 != 3) return false;
 
-    const float one = float(1 << kSubPixelBits);
-    Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
-    Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
-    out->winding = w1;
-    std::copy_n(sx, 6, out->x);
-    std::copy_n(sy, 6, out->y);
-    out->area[0] = w1;
-    out->area[1] = w2;
+    FillMatch(xs, ys, sx, sy, w1, w2, out);
     return true;
 }
 
@@ -172,14 +179,7 @@ bool MatchQuad(const float x[4], const float y[4], const uint8_t corner[6], Rect
     if (w1 == 0 || w2 == 0 || (w1 > 0) != (w2 > 0)) return false;
     const int64_t xs[2] = {xlo, xhi}, ys[2] = {ylo, yhi};
 
-    const float one = float(1 << kSubPixelBits);
-    Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
-    Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
-    out->winding = w1;
-    std::copy_n(sx, 6, out->x);
-    std::copy_n(sy, 6, out->y);
-    out->area[0] = w1;
-    out->area[1] = w2;
+    FillMatch(xs, ys, sx, sy, w1, w2, out);
     return true;
 }
 
