@@ -264,7 +264,7 @@ void HallPeer::Run() {
                 close(*other);
             }
         }
-        const std::string token =
+        const std::string token = !loginToken_.empty() ? loginToken_ :
             platform::sys::Md5::Hex(name + ":" + std::to_string(++impl_->tokens) + ":" +
                                     std::to_string(Clock::now().time_since_epoch().count()));
         if (c.account.empty())

@@ -86,6 +86,9 @@ public:
     void SetGameServer(const std::string& address, uint16_t port);
     void SetUnfinishedRoom(int32_t roomId) { unfinishedRoom_ = roomId; }
     void SetPrizePool(int64_t pool) { prizePool_ = pool; }
+    // The login token every accepted login gets ("" : a new one each login), so that a game
+    // server stand-in can be told it (before Start).
+    void SetLoginToken(const std::string& token) { loginToken_ = token; }
 
     // Runs actions on the newest connection from the peer's thread, as soon as it can.
     void Push(std::vector<PeerAction> actions);
@@ -119,6 +122,7 @@ private:
     std::atomic<int32_t> unfinishedRoom_{0};
     std::atomic<int64_t> prizePool_{-1};
     std::string gameServer_;  // set before Start
+    std::string loginToken_;  // set before Start
     uint16_t gameServerPort_ = 0;
     uint16_t port_ = 0;
 

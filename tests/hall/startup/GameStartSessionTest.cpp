@@ -10,11 +10,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "hall/common/LocalCmd.h"
+#include "platform/net/TcpListener.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Process.h"
 #include "tests/TestPaths.h"
@@ -79,16 +82,30 @@ protected:
                                                  "wait 4 1\ngate g2\nsend 3 1 01\nend\n";
         HallAccount demo{"player1", "快乐的牌友", 1234567, 12345, 1, false, "s1", ""};
         std::ofstream(dir_ / "hall.state") << HallState::AccountLine(demo, "123456") << "\n";
-        peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state", dir_ / "peer.log",
-                                      {"--game-server", "127.0.0.1:" + std::to_string(kGsGameServerPort)});
-        ASSERT_GT(peer_, 0);
         ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
     }
     void TearDown() override {
         session_.Stop();
+        for (int pid : pids_) platform::sys::TerminateProcess(pid);
         if (peer_ > 0) platform::sys::TerminateProcess(peer_);
         ::unsetenv("XDG_DOCUMENTS_DIR");
         fs::remove_all(dir_);
+    }
+    // The hall peer naming the game server at `gamePort`; `extra` further options.
+    void StartPeer(int gamePort, std::vector<std::string> extra = {}) {
+        extra.insert(extra.begin(), {"--game-server", "127.0.0.1:" + std::to_string(gamePort)});
+        peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state", dir_ / "peer.log", extra);
+        ASSERT_GT(peer_, 0);
+    }
+    // The session started and the demo account logged in; the hall's state with its tiles.
+    DemoState LogIn() {
+        if (!session_.StartProgram({(install_ / "wendrel-session").string(), "1.0.0.1"})) return {};
+        Click(kGsUserX, kGsUserY);
+        session_.Type("player1");
+        Click(kGsPwdX, kGsPwdY);
+        session_.Type("123456");
+        session_.Keys({"Return"});
+        return Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12"; });
     }
     DemoState Click(int x, int y) {
         session_.MoveTo(x, y);
@@ -125,17 +142,13 @@ protected:
     fs::path dir_, install_, game_;
     uint16_t port_ = 0;
     int peer_ = -1;
+    std::vector<int> pids_;
     DemoSession session_;
 };
 
 TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHall) {
-    ASSERT_TRUE(session_.StartProgram({(install_ / "wendrel-session").string(), "1.0.0.1"})) << session_.Error();
-    Click(kGsUserX, kGsUserY);
-    session_.Type("player1");
-    Click(kGsPwdX, kGsPwdY);
-    session_.Type("123456");
-    session_.Keys({"Return"});
-    DemoState s = Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12"; });
+    StartPeer(kGsGameServerPort);
+    DemoState s = LogIn();
     ASSERT_TRUE(s.ok) << session_.Error();
     ASSERT_EQ(s["tilecaptions"], "新手场|高手场");
     EXPECT_EQ(s["minimised"], "0");
@@ -182,6 +195,58 @@ TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHa
     EXPECT_EQ(s["minimised"], "0");
     EXPECT_EQ(s["hall"], "1");
     EXPECT_EQ(GsLines(game_ / "fakegame.args").size(), 2u);
+}
+
+// Once more with the real game client: tolmar of the sample installation, against qx-gamepeer
+// at the address the hall peer's room entry names, expecting the login token the hall peer
+// hands out. A program named "wendrel" runs beside the session program, for the game client's
+// check that the platform client runs.
+TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnouncesItself) {
+    fs::remove_all(game_);
+    fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "games" / "tolmar", game_);
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    // A free port the 16-bit signed port field holds.
+    uint16_t gamePort = 0;
+    for (uint16_t p = 21000; p < 22000 && gamePort == 0; ++p) {
+        platform::net::TcpListener probe;
+        if (probe.Listen(p)) gamePort = p;
+    }
+    ASSERT_NE(gamePort, 0);
+    pids_.push_back(platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-gamepeer",
+                                                {"--port", std::to_string(gamePort), "--user", "1234567", "--token",
+                                                 token, "--room", "101", "--log", (dir_ / "game.log").string()}));
+    ASSERT_GT(pids_.back(), 0);
+    fs::copy_file("/bin/sleep", dir_ / "wendrel");
+    pids_.push_back(platform::sys::StartProcess((dir_ / "wendrel").string(), {"300"}));
+    ASSERT_GT(pids_.back(), 0);
+    StartPeer(gamePort, {"--token", token});
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u);
+    ClickMain(s, tile[0], tile[1]);
+    // Started, announced from its own socket and answered; logged in to the game server.
+    auto loggedIn = [&] {
+        for (const std::string& line : GsLines(dir_ / "game.log"))
+            if (line.rfind("recv 1,1 ", 0) == 0) return true;
+        return false;
+    };
+    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && st["gameport"] != "0" && loggedIn(); });
+    EXPECT_EQ(s["minimised"], "1");
+    EXPECT_EQ(s["startedroom"], "101");
+    const int gameLink = std::atoi(s["gameport"].c_str());
+    EXPECT_GE(gameLink, 9000);
+    EXPECT_LE(gameLink, 9009);
+    EXPECT_TRUE(loggedIn());
+    EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
+    // The game client this session started (it carries the test's environment), ended.
+    const std::string mark = "XDG_DOCUMENTS_DIR=" + (dir_ / "docs").string();
+    for (const auto& p : platform::sys::ListProcesses()) {
+        if (p.name != "tolmar") continue;
+        std::ifstream environ("/proc/" + std::to_string(p.pid) + "/environ", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        if (all.find(mark + '\0') != std::string::npos) platform::sys::TerminateProcess(p.pid);
+    }
 }
 
 }  // namespace
