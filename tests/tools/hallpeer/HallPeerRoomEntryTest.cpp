@@ -89,8 +89,12 @@ protected:
 
 TEST_F(PeerRoomEntry, TheEntryNamesTheGameServerAndAnUnfinishedGameElsewhere) {
     peer_.SetUnfinishedRoom(102);
+    peer_.SetLoginToken("0123456789abcdef0123456789abcdef");
     // After the login: the unfinished game's room and its game server.
     EXPECT_EQ(LogIn(1), std::vector<std::string>{"19:" + ServerHex("66000000")});
+    // The login reply with the token set: result 0, user 4242, the token.
+    ASSERT_FALSE(got_.empty());
+    EXPECT_EQ(got_[0], "1:0092100000" + EntryHex("0123456789abcdef0123456789abcdef"));
     const struct {
         int32_t room;
         std::string answer;
