@@ -38,7 +38,7 @@ void RecMsgStep(const char* proc, const std::function<void()>& f) { platform::sy
 
 std::u16string RecNum(int64_t v) { return rtx::FromUtf8(std::to_string(v)); }
 
-std::u16string Field(const Fields& f, size_t i) { return i < f.size() ? f[i] : std::u16string(); }
+std::u16string RecField(const Fields& f, size_t i) { return i < f.size() ? f[i] : std::u16string(); }
 
 // The reply's port as the game client reads it: a 16-bit signed number (the two bytes as sent).
 int16_t PortField(const std::u16string& text) {
@@ -85,7 +85,7 @@ bool QuestionWindow(const char* proc) {
 }
 
 std::u16string TagOf(const Fields& f, size_t first) {
-    return Field(f, first) + u";" + Field(f, first + 1) + u";" + Field(f, first + 2) + u";";
+    return RecField(f, first) + u";" + RecField(f, first + 1) + u";" + RecField(f, first + 2) + u";";
 }
 
 // The question about room `k`'s unfinished game shown; `place` puts its label first.
@@ -166,15 +166,15 @@ int16_t UnfinishedRoomIndex(int32_t roomId) {
 void GetGameIp(const Fields& fields, bool checkThreshold) {
     const char* proc = "GetGameIp";
     Mod_Game::LogTrace(u"GetGameIp", kNone);
-    const int32_t roomId = rtx::ValWhole32(Field(fields, 0));
-    const std::u16string address = Field(fields, 1);
-    const int16_t port = PortField(Field(fields, 2));
+    const int32_t roomId = rtx::ValWhole32(RecField(fields, 0));
+    const std::u16string address = RecField(fields, 1);
+    const int16_t port = PortField(RecField(fields, 2));
     if (checkThreshold) {
         const int16_t k = EnterableRoom(roomId);
         if (k == 0) {
             // 重大错误。。。要进的房间 居然在roominfo中没找到！ roomid=
             Mod_Game::LogDebug(u"\u91cd\u5927\u9519\u8bef\u3002\u3002\u3002\u8981\u8fdb\u7684\u623f\u95f4 "
-                               u"\u5c45\u7136\u5728roominfo\u4e2d\u6ca1\u627e\u5230\uff01 roomid=" + Field(fields, 0));
+                               u"\u5c45\u7136\u5728roominfo\u4e2d\u6ca1\u627e\u5230\uff01 roomid=" + RecField(fields, 0));
             return;
         }
         if (BelowThreshold(k, u"\uff01\uff01")) return;
@@ -233,23 +233,23 @@ void chooseEnterGame(const Fields& fields) {
     const char* proc = "chooseEnterGame";
     Mod_Game::LogTrace(u"chooseEnterGame", kNone);
     if (!QuestionWindow(proc)) return;
-    const int32_t requested = rtx::ValWhole32(Field(fields, 0));
-    const int32_t unfinished = rtx::ValWhole32(Field(fields, 4));
+    const int32_t requested = rtx::ValWhole32(RecField(fields, 0));
+    const int32_t unfinished = rtx::ValWhole32(RecField(fields, 4));
     if (unfinished == requested) {
         // 要进的房间有未完成的游戏 则不验证门槛 roomid=
         Mod_Game::LogDebug(u"\u8981\u8fdb\u7684\u623f\u95f4\u6709\u672a\u5b8c\u6210\u7684\u6e38\u620f "
-                           u"\u5219\u4e0d\u9a8c\u8bc1\u95e8\u69db roomid=" + Field(fields, 0));
-        Services().GetGameIp({Field(fields, 0), Field(fields, 1), Field(fields, 2)}, false);
+                           u"\u5219\u4e0d\u9a8c\u8bc1\u95e8\u69db roomid=" + RecField(fields, 0));
+        Services().GetGameIp({RecField(fields, 0), RecField(fields, 1), RecField(fields, 2)}, false);
         return;
     }
     // 要进的房间没未完成的游戏 则验证门槛 roomid=
     Mod_Game::LogDebug(u"\u8981\u8fdb\u7684\u623f\u95f4\u6ca1\u672a\u5b8c\u6210\u7684\u6e38\u620f "
-                       u"\u5219\u9a8c\u8bc1\u95e8\u69db roomid=" + Field(fields, 0));
+                       u"\u5219\u9a8c\u8bc1\u95e8\u69db roomid=" + RecField(fields, 0));
     const int16_t k = EnterableRoom(requested);
     if (k == 0) {
         // 重大错误。。。要进的房间 居然在roominfo中没找到 roomid=
         Mod_Game::LogDebug(u"\u91cd\u5927\u9519\u8bef\u3002\u3002\u3002\u8981\u8fdb\u7684\u623f\u95f4 "
-                           u"\u5c45\u7136\u5728roominfo\u4e2d\u6ca1\u627e\u5230 roomid=" + Field(fields, 0));
+                           u"\u5c45\u7136\u5728roominfo\u4e2d\u6ca1\u627e\u5230 roomid=" + RecField(fields, 0));
         return;
     }
     if (BelowThreshold(k, u"\uff01")) return;
@@ -265,7 +265,7 @@ void LastGameTip(const Fields& fields) {
     if (!QuestionWindow(proc)) return;
     RecMsgStep(proc, [&] { Question().Buttons(1).SetTag(TagOf(fields, 0)); });
     RecMsgStep(proc, [] { Question().Buttons(3).SetTag(u""); });
-    const int16_t room = UnfinishedRoomIndex(rtx::ValWhole32(Field(fields, 0)));
+    const int16_t room = UnfinishedRoomIndex(rtx::ValWhole32(RecField(fields, 0)));
     if (room > 0) AskAbout(proc, room, true);
 }
 

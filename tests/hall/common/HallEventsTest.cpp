@@ -591,7 +591,9 @@ TEST_F(HallEvents, AnUnfinishedGameIsContinuedOrAskedAbout) {
         EXPECT_EQ(q.Buttons(1).Tag(), c.tag1);
         EXPECT_EQ(q.Buttons(3).Tag(), c.tag3);
         EXPECT_EQ(q.DxForm().Tag(), c.windowTag);
-        if (!c.label.empty()) EXPECT_EQ(eo::SelectedControlKey, u"Form" + N(eo::LastGameQueryForm));
+        if (!c.label.empty()) {
+            EXPECT_EQ(eo::SelectedControlKey, u"Form" + N(eo::LastGameQueryForm));
+        }
         // The notice's "否" only hides the question.
         if (c.fields.empty()) {
             ev::LastGameQuery_ButtonClick(3);

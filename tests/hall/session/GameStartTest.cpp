@@ -205,10 +205,7 @@ TEST_F(GameStart, AStartThatCannotBeMadeIsToldAndTheHallStays) {
         EXPECT_TRUE(Answer({u"101", u"127.0.0.1", u"23456"}, true).empty());
         const std::vector<std::u16string> n = Notices();
         ASSERT_EQ(n.size(), 1u);
-        if (c.notice[0] == u'/')
-            EXPECT_EQ(n[0], FromUtf8(games_.string()) + c.notice);
-        else
-            EXPECT_EQ(n[0], c.notice);
+        EXPECT_EQ(n[0], c.notice[0] == u'/' ? FromUtf8(games_.string()) + c.notice : c.notice);
         EXPECT_EQ(myinfo.roomId, 0);
     }
 }
