@@ -9,6 +9,7 @@
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_FunctionLobby.h"
 #include "hall/Mod_FunctionSound.h"
+#include "hall/Mod_RecMsg.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomInfo.h"
 #include "hall/Mod_RoomEnter.h"
@@ -72,7 +73,9 @@ HallServices LeastBodies() {
                     &s.RevRoseContribute, &s.ChangeRoseNum, &s.GetLimitRoseNum, &s.chooseEnterGame, &s.LastGameTip})
         *h = none;
     s.RevRegister = Mod_Room::RevRegister;
-    s.GetGameIp = [](const HallFields&, bool) {};
+    s.GetGameIp = Mod_RecMsg::GetGameIp;
+    s.chooseEnterGame = Mod_RecMsg::chooseEnterGame;
+    s.LastGameTip = Mod_RecMsg::LastGameTip;
     s.TellGameAboutPropChang = Mod_Function::TellGameAboutPropChang;
     s.TellGameAboutFish_start = Mod_Function::TellGameAboutFish_start;
     s.TellGameAboutFish_result = Mod_Function::TellGameAboutFish_result;

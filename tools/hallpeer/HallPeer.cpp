@@ -62,6 +62,11 @@ bool HallPeer::LoadState(const std::string& path, std::string* error) {
     return true;
 }
 
+void HallPeer::SetGameServer(const std::string& address, uint16_t port) {
+    gameServer_ = address;
+    gameServerPort_ = port;
+}
+
 void HallPeer::SetBannedWords(std::vector<std::string> words) {
     std::lock_guard<std::mutex> lock(mutex_);
     bannedWords_ = std::move(words);
@@ -132,6 +137,8 @@ std::string Int32Le(int32_t v) {
     for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF);
     return b;
 }
+
+std::string Int16Le(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 
 std::string Int64Le(int64_t v) {
     std::string b(8, '\0');
@@ -237,6 +244,10 @@ void HallPeer::Run() {
     auto send = [&](Conn& c, int big, int small, const std::string& body) {
         run(c, {PeerAction::Send(big, small, body)});
     };
+    // A room with the game server: room id, address (16 bytes), port.
+    auto gameServerTo = [this](int32_t room) {
+        return Int32Le(room) + FixedText(gameServer_, 16) + Int16Le(gameServerPort_);
+    };
     // The state file's answer to a login.
     auto login = [&](Conn& c, const std::string& body) {
         const std::string name = FieldText(body, 2, 16);
@@ -253,7 +264,7 @@ void HallPeer::Run() {
                 close(*other);
             }
         }
-        const std::string token =
+        const std::string token = !loginToken_.empty() ? loginToken_ :
             platform::sys::Md5::Hex(name + ":" + std::to_string(++impl_->tokens) + ":" +
                                     std::to_string(Clock::now().time_since_epoch().count()));
         if (c.account.empty())
@@ -263,6 +274,28 @@ void HallPeer::Run() {
         send(c, 10, 3,
              FixedText(a->nickname, 16) + Int32Le(0) + Int64Le(0) + Int64Le(static_cast<int64_t>(a->gold)) +
                  std::string(1, static_cast<char>(a->head)));
+        const std::string server = gameServerTo(unfinishedRoom_);
+        if (unfinishedRoom_ > 0 && !gameServer_.empty()) send(c, 10, 19, server);
+        if (prizePool_ >= 0) {
+            send(c, 10, 8, Int64Le(prizePool_));
+            const std::vector<HallAccount> top = impl_->state.Richest(10);
+            std::string ranking(1, static_cast<char>(top.size()));
+            for (const HallAccount& r : top) ranking += FixedText(r.nickname, 16) + Int64Le(static_cast<int64_t>(r.gold));
+            send(c, 10, 10, ranking);
+        }
+    };
+    // The room entry answer: the game server for the room asked for, flag 1 and the unfinished
+    // game's room when that is another one.
+    auto enterRoom = [&](Conn& c, const std::string& body) {
+        int32_t room = 0;
+        for (int i = 3; i >= 0; --i) room = room * 256 + (static_cast<size_t>(i) < body.size() ? static_cast<uint8_t>(body[i]) : 0);
+        const int32_t unfinished = unfinishedRoom_;
+        std::string reply = gameServerTo(room);
+        if (unfinished > 0 && unfinished != room)
+            reply += std::string(1, '\1') + gameServerTo(unfinished);
+        else
+            reply += std::string(1, '\0');
+        send(c, 10, 4, reply);
     };
     // The answers of the registration window's requests: the account check (0 free, 1 taken or
     // not of the alphabet, 3 shorter than 6 or longer than 16), the nickname check (3 outside 6 to
@@ -437,6 +470,8 @@ void HallPeer::Run() {
                 if (scripted) {
                     if (!silent_ && !actions.empty())
                         run(c, actions);
+                } else if (!gameServer_.empty() && !silent_ && h.cmdBType == 10 && h.cmdSType == 4) {
+                    enterRoom(c, p.body);
                 } else if (impl_->hasState && !silent_ && h.cmdBType == 10) {
                     if (h.cmdSType == 1 || h.cmdSType == 21)
                         login(c, p.body);

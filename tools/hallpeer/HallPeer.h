@@ -13,6 +13,12 @@
 // the new user's serial number, 1 taken, 10 asked again too soon on one connection, 5 refused),
 // which appends the new account to the file. A scripted pair keeps its script's answer.
 //
+// With a game server named (SetGameServer) it answers the room entry request (10,4) with that
+// server for the room asked for (no unfinished game), and with an unfinished game set
+// (SetUnfinishedRoom) the entry into another room carries that room too (flag 1). After a login
+// through the state file it sends the unfinished-game notice (10,19) when one is set, the prize
+// pool (10,8) when one is set, and the gold ranking (10,10) of the file's accounts with it.
+//
 // Several clients may be connected at once; scripted actions run on the connection whose
 // packet triggered them, pushed ones on the newest connection.
 #pragma once
@@ -75,6 +81,15 @@ public:
     // Users logged in through the state file.
     int OnlineCount() const { return online_; }
 
+    // The game server the room entry answers name (address "" : none), the server room id of the
+    // user's unfinished game (0: none) and the prize pool sent after a login (below 0: none).
+    void SetGameServer(const std::string& address, uint16_t port);
+    void SetUnfinishedRoom(int32_t roomId) { unfinishedRoom_ = roomId; }
+    void SetPrizePool(int64_t pool) { prizePool_ = pool; }
+    // The login token every accepted login gets ("" : a new one each login), so that a game
+    // server stand-in can be told it (before Start).
+    void SetLoginToken(const std::string& token) { loginToken_ = token; }
+
     // Runs actions on the newest connection from the peer's thread, as soon as it can.
     void Push(std::vector<PeerAction> actions);
 
@@ -104,6 +119,11 @@ private:
     std::atomic<int> online_{0};
     std::atomic<int> registerIntervalMs_{2000};
     std::atomic<int> registered_{0};
+    std::atomic<int32_t> unfinishedRoom_{0};
+    std::atomic<int64_t> prizePool_{-1};
+    std::string gameServer_;  // set before Start
+    std::string loginToken_;  // set before Start
+    uint16_t gameServerPort_ = 0;
     uint16_t port_ = 0;
 
     mutable std::mutex mutex_;

@@ -149,6 +149,14 @@ bool HallState::NicknameTaken(const std::string& nickname) const {
     return false;
 }
 
+std::vector<HallAccount> HallState::Richest(size_t n) const {
+    std::vector<HallAccount> all;
+    for (const auto& [name, a] : accounts_) all.push_back(a);
+    std::stable_sort(all.begin(), all.end(), [](const HallAccount& x, const HallAccount& y) { return x.gold > y.gold; });
+    if (all.size() > n) all.resize(n);
+    return all;
+}
+
 int32_t HallState::MaxId() const {
     int32_t id = 0;
     for (const auto& [name, a] : accounts_) id = std::max(id, a.id);

@@ -40,6 +40,8 @@ public:
     // Whether an account has this nickname.
     bool NicknameTaken(const std::string& nickname) const;
     size_t AccountCount() const { return accounts_.size(); }
+    // The `n` accounts with the most gold, most first (equal gold: by name).
+    std::vector<HallAccount> Richest(size_t n) const;
     // The largest user id so far (0 without accounts).
     int32_t MaxId() const;
 

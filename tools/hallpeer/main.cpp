@@ -1,11 +1,16 @@
 // qx-hallpeer: a hall-server stand-in on 127.0.0.1 for tests and manual runs.
 //   qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] [--idle SECONDS]
 //               [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]
+//               [--game-server ADDRESS:PORT] [--unfinished ROOM] [--pool N] [--token TEXT]
 //   qx-hallpeer --hash SALT PASSWORD     prints the digest an account line of the state file needs
 // --state: the accounts and notices (tools/hallpeer/HallState.h), reloaded when the file changes;
 // --heartbeat: a heartbeat to every user online each SECONDS; --idle: sessions silent for longer
 // than SECONDS are dropped (default 60 with --state); --banned: the nicknames' banned words, a
 // GBK file of one word a line (the client's ini/fList.ini).
+// --game-server: the game server the room entry answers (10,4) name; --unfinished: the server
+// room id of the user's unfinished game (announced after a login, and carried by entries into
+// other rooms); --pool: the prize pool (10,8) sent after a login, with the gold ranking (10,10);
+// --token: the login token every login gets (for a game server stand-in told the same one).
 // --log: every packet received, appended to FILE as it arrives ("B S HEXBODY" a line).
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends.
@@ -133,6 +138,21 @@ int main(int argc, char** argv) {
                 return 2;
         } else if (a == "--log" && i + 1 < argc) {
             logPath = argv[++i];
+        } else if (a == "--game-server" && i + 1 < argc) {
+            const std::string server = argv[++i];
+            const size_t colon = server.rfind(':');
+            const int gamePort = colon == std::string::npos ? 0 : std::atoi(server.c_str() + colon + 1);
+            if (colon == 0 || colon == std::string::npos || gamePort <= 0 || gamePort > 65535) {
+                std::cerr << "--game-server wants ADDRESS:PORT\n";
+                return 2;
+            }
+            peer.SetGameServer(server.substr(0, colon), static_cast<uint16_t>(gamePort));
+        } else if (a == "--unfinished" && i + 1 < argc) {
+            peer.SetUnfinishedRoom(std::atoi(argv[++i]));
+        } else if (a == "--pool" && i + 1 < argc) {
+            peer.SetPrizePool(std::atoll(argv[++i]));
+        } else if (a == "--token" && i + 1 < argc) {
+            peer.SetLoginToken(argv[++i]);
         } else if (a == "--stdin") {
             untilStdinEnds = true;
         } else if (a == "--silent") {
@@ -142,6 +162,7 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] "
                          "[--idle SECONDS] [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]\n"
+                         "       [--game-server ADDRESS:PORT] [--unfinished ROOM] [--pool N] [--token TEXT]\n"
                          "       qx-hallpeer --hash SALT PASSWORD\n";
             return 2;
         }

@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "hall/HallServices.h"
 #include "hall/HallWindows.h"
+#include "hall/RoomInfo.h"
 #include "hall/Mod_CreateForm.h"
 #include "hall/Mod_Game.h"
 #include "hall/common/Mod_Form.h"
@@ -186,6 +189,29 @@ TEST_F(HallBuilders, TheTwoQuestionsAreWindowsOfTheirOwnWithTheirButtonsMoved) {
     EXPECT_TRUE(traps_.empty());
     ExpectDrawn(offer, "built_download_question.png");
     ExpectDrawn(last, "built_lastgame_question.png");
+}
+
+// The entry reply for a room while another room's game is unfinished: the question built on
+// demand, its text naming that room's category and name, and the window as the user sees it.
+TEST_F(HallBuilders, TheUnfinishedGameQuestionNamesTheRoom) {
+    Mod_Room::roominfo.assign(1, RoomRecord{});
+    for (auto [id, roomId, name] : {std::tuple{11, 101, u"新手场"}, std::tuple{12, 102, u"高手场"}}) {
+        RoomRecord r;
+        r.id = id;
+        r.Roomid = roomId;
+        r.na = name;
+        r.parentName = u"金币场";
+        Mod_Room::roominfo.push_back(r);
+    }
+    ASSERT_EQ(eo::LastGameQueryForm, 0);
+    Services().chooseEnterGame({u"101", u"127.0.0.1", u"23456", u"1", u"102", u"127.0.0.1", u"23457"});
+    const int16_t w = eo::LastGameQueryForm;
+    ASSERT_GT(w, 0);
+    EXPECT_TRUE(Forms(w).DxForm().Visible());
+    EXPECT_EQ(Forms(w).Labels(2).caption(), u"<c:255,255,255,0>金币场高手场房间的游戏还在进行,是否继续？</c>");
+    EXPECT_TRUE(traps_.empty());
+    ExpectDrawn(w, "lastgame_question_asked.png");
+    Mod_Room::roominfo.assign(1, RoomRecord{});
 }
 
 TEST_F(HallBuilders, TheDownloadListAndTheRoseDonation) {

@@ -521,6 +521,88 @@ TEST_F(HallEvents, TheUnfinishedGameQuestionStartsTheGameOnlyForFullTags) {
     }
 }
 
+// The entry reply with an unfinished game and the unfinished-game notice: the room asked for
+// continues at once; another room's threshold is checked first; the question names the room of
+// the last game, else the last room with the unfinished game's server room id.
+TEST_F(HallEvents, AnUnfinishedGameIsContinuedOrAskedAbout) {
+    const std::u16string ask = u"房间的游戏还在进行,是否继续？</c>";
+    struct Case {
+        const char* name;
+        double gold;
+        int32_t lastGame;
+        HallFields fields;  // empty: the notice (10,19) with fields 4 to 6
+        std::vector<std::u16string> calls;
+        std::u16string label;  // "" when the question stays hidden
+        std::u16string tag1, tag3, windowTag;
+    };
+    const Case cases[] = {
+        {"the unfinished game is in the room asked for", 0, 0, {u"101", u"a", u"1", u"1", u"101", u"b", u"2"},
+         {u"GetGameIp:0|101|a|1"}, u"", u"", u"", u""},
+        {"another room, one gold below its threshold", 999, 0, {u"101", u"a", u"1", u"1", u"102", u"b", u"2"},
+         {u"ShowRoomMsg:您的金币不够房间门槛(1000)，不能进入该房间！"}, u"", u"", u"", u""},
+        {"another room, no last game: the last room of the id", 1000, 0, {u"101", u"a", u"1", u"1", u"102", u"b", u"2"},
+         {}, u"<c:255,255,255,0>金币场高手二场" + ask, u"102;b;2;", u"101;a;1;", u"4"},
+        {"the last game's room", 1000, 12, {u"101", u"a", u"1", u"1", u"102", u"b", u"2"},
+         {}, u"<c:255,255,255,0>金币场高手场" + ask, u"102;b;2;", u"101;a;1;", u"3"},
+        {"a last game in no room of the id", 1000, 11, {u"101", u"a", u"1", u"1", u"102", u"b", u"2"},
+         {}, u"<c:255,255,255,0>金币场高手二场" + ask, u"102;b;2;", u"101;a;1;", u"4"},
+        {"an unfinished game in no known room", 1000, 0, {u"101", u"a", u"1", u"1", u"777", u"b", u"2"},
+         {}, u"", u"777;b;2;", u"101;a;1;", u""},
+        {"a room asked for the table lacks", 1000, 0, {u"555", u"a", u"1", u"1", u"102", u"b", u"2"},
+         {}, u"", u"", u"", u""},
+        {"the notice", 0, 12, {}, {}, u"<c:255,255,255,0>金币场高手场" + ask, u"102;b;2;", u"", u"3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitFormTable();
+        calls.clear();
+        myinfo = MyInfoRecord{};
+        myinfo.gold = c.gold;
+        myinfo.lastRelationId = c.lastGame;
+        eo::LastGameQueryForm = Window();
+        FormRecord& q = Forms(eo::LastGameQueryForm);
+        q.DxForm().SetVisible(0);
+        for (int i = 0; i < 3; ++i) q.Buttons.Grow();
+        for (int i = 0; i < 2; ++i) q.Labels.Grow();
+        q.DxForm().SetTag(u"");
+        Mod_Room::roominfo.assign(1, RoomRecord{});
+        auto add = [](int32_t id, int32_t roomId, const std::u16string& name, double mins, int16_t children) {
+            RoomRecord r;
+            r.id = id;
+            r.Roomid = roomId;
+            r.na = name;
+            r.parentName = children ? u"" : u"金币场";
+            r.mins = mins;
+            r.childNum = children;
+            r.gameExeName = u"tolmar";
+            Mod_Room::roominfo.push_back(r);
+        };
+        add(1, 0, u"金币场", 0, 3);
+        add(11, 101, u"新手场", 1000, 0);
+        add(12, 102, u"高手场", 20000, 0);
+        add(13, 102, u"高手二场", 20000, 0);
+        if (c.fields.empty())
+            Services().LastGameTip({u"102", u"b", u"2"});
+        else
+            Services().chooseEnterGame(c.fields);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(q.DxForm().Visible() != 0, !c.label.empty());
+        EXPECT_EQ(q.Labels(2).caption(), c.label);
+        EXPECT_EQ(q.Buttons(1).Tag(), c.tag1);
+        EXPECT_EQ(q.Buttons(3).Tag(), c.tag3);
+        EXPECT_EQ(q.DxForm().Tag(), c.windowTag);
+        if (!c.label.empty()) {
+            EXPECT_EQ(eo::SelectedControlKey, u"Form" + N(eo::LastGameQueryForm));
+        }
+        // The notice's "否" only hides the question.
+        if (c.fields.empty()) {
+            ev::LastGameQuery_ButtonClick(3);
+            EXPECT_EQ(calls, c.calls);
+            EXPECT_EQ(q.DxForm().Visible(), 0);
+        }
+    }
+}
+
 TEST_F(HallEvents, TheDonationWindowKeepsTheAmountWithinThePetalsAndTheDaysRemainder) {
     struct Case {
         const char* name;

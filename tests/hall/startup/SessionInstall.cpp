@@ -30,12 +30,13 @@ fs::path MakeSessionInstall(const fs::path& folder, uint16_t port, const std::st
     return install;
 }
 
-int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log) {
+int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log, const std::vector<std::string>& extra) {
     std::vector<std::string> args{"--port", std::to_string(port), "--state", stateFile.string()};
     if (!log.empty()) {
         args.push_back("--log");
         args.push_back(log.string());
     }
+    args.insert(args.end(), extra.begin(), extra.end());
     return platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer", args);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -19,7 +20,8 @@ std::filesystem::path MakeSessionInstall(const std::filesystem::path& folder, ui
                                          const std::string& noticeUrl);
 
 // qx-hallpeer on `port` with `stateFile`: its process id, or a value <= 0 when it did not start.
-// With `log` it appends every packet it receives there.
-int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {});
+// With `log` it appends every packet it receives there; `extra` are further options.
+int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {},
+                  const std::vector<std::string>& extra = {});
 
 }  // namespace qxtest

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "hall/EventServices.h"
+#include "hall/GameLink.h"
+#include "hall/MyInfo.h"
 #include "hall/HallServices.h"
 #include "hall/HallWindows.h"
 #include "hall/Mod_FunctionLobby.h"
@@ -137,6 +139,9 @@ void HallInputFields(Add& add) {
     if (Mod_Game::MainWindow) win::GetClientRect(Mod_Game::MainWindow, &client);
     add("mainclient", std::to_string(client.right - client.left) + "," + std::to_string(client.bottom - client.top));
     add("sizetoggles", std::to_string(g_sizeToggles));
+    // The running game client's local-link port (0: none announced) and the room it plays.
+    add("gameport", std::to_string(Mod_Function::GamePort));
+    add("startedroom", std::to_string(myinfo.roomId));
     add("musicstarts", std::to_string(g_musicStarts));
 }
 

@@ -1,0 +1,252 @@
+// A game started from the hall as a user meets it: `wendrel-session` in a fixture installation
+// on a display server of its own, the hall server played by `qx-hallpeer --state --game-server`,
+// the launcher by qx-fakelauncher (installed as `launch`, it reports the game up to date) and
+// the game client by qx-fakegame (installed as games/tolmar/tolmar). A click on a room tile
+// through real X input: the room entry (10,4), the peer's game server, the game started with
+// its twelve fields and the hall minimised; the game's announcement answered, one from another
+// program ignored; the game's room jump entering the new room and handing its game server to
+// the game without a second start; the game's end restoring the hall.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hall/common/LocalCmd.h"
+#include "platform/net/TcpListener.h"
+#include "platform/net/UdpSocket.h"
+#include "platform/system/Process.h"
+#include "tests/TestPaths.h"
+#include "tests/hall/startup/SessionInstall.h"
+#include "tests/tools/engine-demo/DemoSession.h"
+#include "tools/hallpeer/HallState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qxtest::DemoSession;
+using qxtest::DemoState;
+
+constexpr int kGsUserX = 170, kGsUserY = 187;  // the login window's account box
+constexpr int kGsPwdX = 170, kGsPwdY = 225;    // its password box
+constexpr int kGsGameServerPort = 23456;       // the game server the peer names (nothing listens)
+
+std::vector<std::string> GsLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> GsSplit(const std::string& line, char at) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t found; (found = line.find(at, from)) != std::string::npos; from = found + 1)
+        parts.push_back(line.substr(from, found - from));
+    parts.push_back(line.substr(from));
+    return parts;
+}
+
+std::string GsHex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+class GameStartSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qx_game_start_session_" + std::to_string(platform::sys::CurrentProcessId()));
+        port_ = qxtest::FreeTcpPort();
+        ASSERT_NE(port_, 0);
+        install_ = qxtest::MakeSessionInstall(dir_, port_, "file://" + (dir_ / "none.html").string());
+        // The launcher reports the game up to date at once.
+        fs::remove(install_ / "launch");
+        fs::copy_file(fs::path(QX_BIN_DIR) / "qx-fakelauncher", install_ / "launch");
+        std::ofstream(install_ / "fakelauncher.txt") << "hwnd\npost 505 0\nend\n";
+        // The game: announces itself, jumps to room 201 (relation id 21) once gate g1 is there,
+        // ends (3,1) once gate g2 is there.
+        game_ = install_ / "games" / "tolmar";
+        fs::create_directories(game_);
+        fs::copy_file(fs::path(QX_BIN_DIR) / "qx-fakegame", game_ / "tolmar");
+        fs::create_symlink(fs::path(QX_INSTALL_DIR) / "libplatform.so", game_ / "libplatform.so");
+        std::ofstream(game_ / "fakegame.txt") << "announce\nwait 9 9\ngate g1\nsend 4 1 000000C900000015\n"
+                                                 "wait 4 1\ngate g2\nsend 3 1 01\nend\n";
+        HallAccount demo{"player1", "快乐的牌友", 1234567, 12345, 1, false, "s1", ""};
+        std::ofstream(dir_ / "hall.state") << HallState::AccountLine(demo, "123456") << "\n";
+        ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
+    }
+    void TearDown() override {
+        session_.Stop();
+        for (int pid : pids_) platform::sys::TerminateProcess(pid);
+        if (peer_ > 0) platform::sys::TerminateProcess(peer_);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        fs::remove_all(dir_);
+    }
+    // The hall peer naming the game server at `gamePort`; `extra` further options.
+    void StartPeer(int gamePort, std::vector<std::string> extra = {}) {
+        extra.insert(extra.begin(), {"--game-server", "127.0.0.1:" + std::to_string(gamePort)});
+        peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state", dir_ / "peer.log", extra);
+        ASSERT_GT(peer_, 0);
+    }
+    // The session started and the demo account logged in; the hall's state with its tiles.
+    DemoState LogIn() {
+        if (!session_.StartProgram({(install_ / "wendrel-session").string(), "1.0.0.1"})) return {};
+        Click(kGsUserX, kGsUserY);
+        session_.Type("player1");
+        Click(kGsPwdX, kGsPwdY);
+        session_.Type("123456");
+        session_.Keys({"Return"});
+        return Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12"; });
+    }
+    DemoState Click(int x, int y) {
+        session_.MoveTo(x, y);
+        session_.Press();
+        return session_.Release();
+    }
+    // Another process answers: bounded by real time.
+    DemoState Until(const std::function<bool(const DemoState&)>& done) {
+        return session_.SyncUntilWithin(session_.Sync(), done, std::chrono::seconds(30));
+    }
+    DemoState ClickMain(const DemoState& s, int x, int y) {
+        const std::vector<int> origin = s.Numbers("mainorigin");
+        if (origin.size() != 2) return {};
+        session_.Xdotool({"mousemove", "--sync", std::to_string(origin[0] + x), std::to_string(origin[1] + y)});
+        session_.Xdotool({"mousedown", "1"});
+        return session_.Xdotool({"mouseup", "1"});
+    }
+    // The game's log lines of datagrams (B,S) from the lobby: "SIZE HEX" each.
+    std::vector<std::string> GameGot(int big, int small) {
+        std::vector<std::string> out;
+        const std::string head = std::to_string(big) + " " + std::to_string(small) + " ";
+        for (const std::string& line : GsLines(game_ / "fakegame.log"))
+            if (line.rfind(head, 0) == 0) out.push_back(line.substr(head.size()));
+        return out;
+    }
+    // The room ids of the room entries (10,4) the peer got, low byte first in hexadecimal.
+    std::vector<std::string> RoomEntries() {
+        std::vector<std::string> out;
+        for (const std::string& line : GsLines(dir_ / "peer.log"))
+            if (line.rfind("10 4 ", 0) == 0) out.push_back(line.substr(5));
+        return out;
+    }
+
+    fs::path dir_, install_, game_;
+    uint16_t port_ = 0;
+    int peer_ = -1;
+    std::vector<int> pids_;
+    DemoSession session_;
+};
+
+TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHall) {
+    StartPeer(kGsGameServerPort);
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    ASSERT_EQ(s["tilecaptions"], "新手场|高手场");
+    EXPECT_EQ(s["minimised"], "0");
+
+    // The first tile: the launcher, the room entry, the peer's game server, the game.
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u);
+    ClickMain(s, tile[0], tile[1]);
+    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && !GameGot(9, 9).empty(); });
+    EXPECT_EQ(s["minimised"], "1");
+    EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
+    const std::vector<std::string> args = GsLines(game_ / "fakegame.args");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "argc 1");
+    const std::vector<std::string> fields = GsSplit(args[1], '-');
+    ASSERT_EQ(fields.size(), 12u) << args[1];
+    const int lobby = std::stoi(fields[7]);
+    EXPECT_GE(lobby, 9000);
+    EXPECT_LE(lobby, 9009);
+    EXPECT_EQ(fields[3].size(), 32u);
+    const std::vector<std::string> expected{"127.0.0.1", std::to_string(kGsGameServerPort), "101", fields[3], "1234567",
+                                            "12345", "wendrel", fields[7], "金币场", "新手场", "player1", "11"};
+    EXPECT_EQ(fields, expected);
+    // The announcement's answer: ten bytes.
+    EXPECT_EQ(GameGot(9, 9), std::vector<std::string>{"10 00090009" "0FFF000A0000"});
+
+    // Another program announcing itself to the hall gets no answer.
+    platform::net::UdpSocket other;
+    ASSERT_EQ(other.Bind(0), platform::net::sckNoError);
+    ASSERT_TRUE(other.SendTo(static_cast<uint16_t>(lobby), LocalLink::EncodeLocalCmd(9, 9, LocalLink::Int32BE(other.LocalPort()))));
+    // The game's jump: behind that announcement on the hall's socket.
+    std::ofstream(game_ / "g1") << "";
+    s = Until([&](const DemoState&) { return !GameGot(4, 1).empty(); });
+    EXPECT_EQ(RoomEntries(), (std::vector<std::string>{"65000000", "c9000000"}));
+    EXPECT_EQ(GameGot(4, 1), std::vector<std::string>{"21 00040001" "0FFF00150000" "5BA0" + GsHex("127.0.0.1")});
+    EXPECT_EQ(GsLines(game_ / "fakegame.args").size(), 2u) << "a jump starts nothing";
+    std::string answer;
+    EXPECT_FALSE(other.Receive(answer, nullptr, 0)) << GsHex(answer);
+    EXPECT_EQ(s["minimised"], "1");
+
+    // The game's end: the hall comes back.
+    std::ofstream(game_ / "g2") << "";
+    s = Until([](const DemoState& st) { return st["minimised"] == "0"; });
+    EXPECT_EQ(s["minimised"], "0");
+    EXPECT_EQ(s["hall"], "1");
+    EXPECT_EQ(GsLines(game_ / "fakegame.args").size(), 2u);
+}
+
+// Once more with the real game client: tolmar of the sample installation, against qx-gamepeer
+// at the address the hall peer's room entry names, expecting the login token the hall peer
+// hands out. A program named "wendrel" runs beside the session program, for the game client's
+// check that the platform client runs.
+TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnouncesItself) {
+    fs::remove_all(game_);
+    fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "games" / "tolmar", game_);
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    // A free port the 16-bit signed port field holds.
+    uint16_t gamePort = 0;
+    for (uint16_t p = 21000; p < 22000 && gamePort == 0; ++p) {
+        platform::net::TcpListener probe;
+        if (probe.Listen(p)) gamePort = p;
+    }
+    ASSERT_NE(gamePort, 0);
+    pids_.push_back(platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-gamepeer",
+                                                {"--port", std::to_string(gamePort), "--user", "1234567", "--token",
+                                                 token, "--room", "101", "--log", (dir_ / "game.log").string()}));
+    ASSERT_GT(pids_.back(), 0);
+    fs::copy_file("/bin/sleep", dir_ / "wendrel");
+    pids_.push_back(platform::sys::StartProcess((dir_ / "wendrel").string(), {"300"}));
+    ASSERT_GT(pids_.back(), 0);
+    StartPeer(gamePort, {"--token", token});
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u);
+    ClickMain(s, tile[0], tile[1]);
+    // Started, announced from its own socket and answered; logged in to the game server.
+    auto loggedIn = [&] {
+        for (const std::string& line : GsLines(dir_ / "game.log"))
+            if (line.rfind("recv 1,1 ", 0) == 0) return true;
+        return false;
+    };
+    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && st["gameport"] != "0" && loggedIn(); });
+    EXPECT_EQ(s["minimised"], "1");
+    EXPECT_EQ(s["startedroom"], "101");
+    const int gameLink = std::atoi(s["gameport"].c_str());
+    EXPECT_GE(gameLink, 9000);
+    EXPECT_LE(gameLink, 9009);
+    EXPECT_TRUE(loggedIn());
+    EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
+    // The game client this session started (it carries the test's environment), ended.
+    const std::string mark = "XDG_DOCUMENTS_DIR=" + (dir_ / "docs").string();
+    for (const auto& p : platform::sys::ListProcesses()) {
+        if (p.name != "tolmar") continue;
+        std::ifstream environ("/proc/" + std::to_string(p.pid) + "/environ", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        if (all.find(mark + '\0') != std::string::npos) platform::sys::TerminateProcess(p.pid);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The peer's room entry answers (10,4) naming its game server, and what it sends after a login
+// when an unfinished game and a prize pool are set: (10,19), (10,8) and the ranking (10,10).
+#include "netclient/Mod_MD5.h"
+#include "netclient/NW_CmdTables.h"
+#include "netclient/NW_clsNetWork.h"
+#include "platform/system/Process.h"
+#include "platform/text/TextCodec.h"
+#include "tools/hallpeer/HallPeer.h"
+#include "tools/hallpeer/HallState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string EntryHex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+// The room and the game server as the answers carry them: room id, address in 16 bytes, port.
+std::string ServerHex(const std::string& roomLe) { return roomLe + EntryHex("127.0.0.1\0      "s) + "a05b"; }
+
+class PeerRoomEntry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = std::filesystem::temp_directory_path() /
+                ("qx_peer_entry_" + std::to_string(platform::sys::CurrentProcessId()) + ".txt");
+        HallAccount a{"abcdef", "nick01", 4242, 777, 2, false, "salt", ""};
+        HallAccount b{"ghijkl", "nick02", 4243, 90000, 1, false, "salt", ""};
+        std::ofstream(file_) << HallState::AccountLine(a, "123456") << "\n" << HallState::AccountLine(b, "123456") << "\n";
+        ASSERT_TRUE(peer_.LoadState(file_.string()));
+        peer_.SetGameServer("127.0.0.1", 23456);
+        // The answers delivered raw, as the platform client takes them.
+        for (int small : {1, 4, 8, 10, 19}) NW_CmdTables::SetRecvCmd(10, small, "1;1;");
+        // A raw body arrives with the packet's closing zero byte; it is left off here.
+        net_.ReceiveMessageEx = [this](int16_t b, int16_t s, int32_t, const std::string& body) {
+            if (b == 10) got_.push_back(std::to_string(s) + ":" + EntryHex(body.substr(0, body.empty() ? 0 : body.size() - 1)));
+        };
+    }
+    void TearDown() override {
+        net_.Disconnect();
+        peer_.Stop();
+        NW_CmdTables::Clear();
+        std::filesystem::remove(file_);
+    }
+    // Connected and logged in as abcdef; the `n` answers that came after the login reply.
+    std::vector<std::string> LogIn(size_t n) {
+        EXPECT_TRUE(peer_.Start());
+        net_.ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+        for (int i = 0; i < 500 && net_.GetConnectState() != 7; ++i) net_.Poll(10);
+        EXPECT_EQ(net_.GetConnectState(), 7);
+        net_.SendMessage(10, 1, 0,
+                         u"1\0"s u"1\0"s u"abcdef\0"s + Mod_MD5::MD5Text(Mod_MD5::MD5Text(u"123456")) + u"\0"s +
+                             u"fedcba9876543210fedcba9876543210",
+                         0);
+        return Until(n + 1);
+    }
+    // The answers once at least `n` more came (bounded), without the login reply and base record.
+    std::vector<std::string> Until(size_t n) {
+        const size_t before = got_.size();
+        for (int i = 0; i < 500 && got_.size() < before + n; ++i) net_.Poll(10);
+        std::vector<std::string> out;
+        for (size_t i = before; i < got_.size(); ++i)
+            if (got_[i].rfind("1:", 0) != 0 && got_[i].rfind("3:", 0) != 0) out.push_back(got_[i]);
+        return out;
+    }
+    std::vector<std::string> Enter(int32_t room) {
+        net_.SendMessage(10, 4, 0, platform::text::FromUtf8(std::to_string(room)), 0);
+        return Until(1);
+    }
+
+    std::filesystem::path file_;
+    HallPeer peer_;
+    NW_clsNetWork net_;
+    std::vector<std::string> got_;
+};
+
+TEST_F(PeerRoomEntry, TheEntryNamesTheGameServerAndAnUnfinishedGameElsewhere) {
+    peer_.SetUnfinishedRoom(102);
+    peer_.SetLoginToken("0123456789abcdef0123456789abcdef");
+    // After the login: the unfinished game's room and its game server.
+    EXPECT_EQ(LogIn(1), std::vector<std::string>{"19:" + ServerHex("66000000")});
+    // The login reply with the token set: result 0, user 4242, the token.
+    ASSERT_FALSE(got_.empty());
+    EXPECT_EQ(got_[0], "1:0092100000" + EntryHex("0123456789abcdef0123456789abcdef"));
+    const struct {
+        int32_t room;
+        std::string answer;
+    } cases[] = {
+        {101, "4:" + ServerHex("65000000") + "01" + ServerHex("66000000")},
+        {102, "4:" + ServerHex("66000000") + "00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Enter(c.room), std::vector<std::string>{c.answer}) << c.room;
+}
+
+TEST_F(PeerRoomEntry, APoolIsSentWithTheRankingAfterTheLogin) {
+    peer_.SetPrizePool(123456789);
+    const std::string nick1 = EntryHex("nick01\0         "s), nick2 = EntryHex("nick02\0         "s);
+    EXPECT_EQ(LogIn(2), (std::vector<std::string>{"8:15cd5b0700000000",
+                                                 "10:02" + nick2 + "905f010000000000" + nick1 + "0903000000000000"}));
+    // Without an unfinished game the entry's flag is 0.
+    EXPECT_EQ(Enter(101), std::vector<std::string>{"4:" + ServerHex("65000000") + "00"});
+}
+
+}  // namespace
