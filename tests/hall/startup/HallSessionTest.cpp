@@ -5,7 +5,9 @@
 // state file appear; a second login of the account from another client in this process pushes
 // this one out with the notice window's message, and no reconnection follows. Then the hall
 // under real input: tips, the title strip's drag and double click, the sound icon and the
-// forced-logout notice ending the program.
+// forced-logout notice ending the program. Last, a card-game tile with the real launcher `launch`
+// against nginx: the game not installed asks, "下 载" fetches and installs it and enters the room;
+// once current the tile enters at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,10 +26,13 @@
 #include "netclient/Mod_MD5.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/net/TcpListener.h"
+#include "platform/system/Md5.h"
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "tests/TestPaths.h"
 #include "tests/hall/startup/SessionInstall.h"
+#include "tests/launcher/common/NginxServer.h"
+#include "tools/httppeer/HttpPeer.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/hallpeer/HallState.h"
@@ -556,6 +562,183 @@ TEST_F(HallSession, TheRoomListShowsCategoriesTilesEntersATopRoomAndHovers) {
     EXPECT_EQ(s["pic2"], "246:0") << AllFields(s);
     ExpectHallPicture(s, "hall_rooms_hover.png");
     EXPECT_EQ(RoomEntries().size(), 1u);
+}
+
+// The card game with the installation's own launcher `launch` against nginx as the update
+// server. The hall's room list names the game by an id of this test alone (launchers for one game
+// exclude each other on the machine), its installation has no game folder, and nginx serves the
+// game's descriptor offering 1.0.0.5, its package (made by qx-patchpack) and the descriptor of
+// 1.0.0.5 naming no package. A scripted peer beside it sends the first 1000 bytes of the package
+// and then nothing, for a download that holds still.
+class HallLauncherSession : public HallSession {
+protected:
+    static constexpr const char* kGameId = "17804050";  // hexadecimal 10FAB12: a finished download enters
+    void SetUp() override {
+        HallSession::SetUp();
+        if (HasFatalFailure()) return;
+        const fs::path install = dir_ / "install";
+        // The room list with this test's game id.
+        fs::remove(install / "ini");
+        fs::copy(fs::path(QX_INSTALL_DIR) / "ini", install / "ini", fs::copy_options::recursive);
+        std::string rooms = qxtest::ReadFile((install / "ini" / "room_info.xml").string()).value_or("");
+        for (size_t at; (at = rooms.find("16777218")) != std::string::npos;) rooms.replace(at, 8, kGameId);
+        qxtest::WriteFile((install / "ini" / "room_info.xml").string(), rooms);
+        // The launcher as installed, with its MD5 library.
+        fs::remove(install / "launch");
+        fs::copy_file(fs::path(QX_INSTALL_DIR) / "launch", install / "launch");
+        fs::copy_file(fs::path(QX_BIN_DIR) / "libDorv.so", install / "libDorv.so");
+        // The package: the game's program and a data file that does not compress away.
+        const fs::path src = dir_ / "pkgsrc";
+        fs::create_directories(src);
+        program_ = "#!/bin/sh\nexit 0\n";
+        qxtest::WriteFile((src / "tolmar").string(), program_);
+        std::mt19937 rng(20);
+        std::string noise(300000, '\0');
+        for (char& c : noise) c = static_cast<char>(rng());
+        qxtest::WriteFile((src / "cards.bin").string(), noise);
+        const std::string web = srv_.Path();
+        publish_ = web + "/quarn_manage/xml/publish/" + kGameId;
+        fs::create_directories(publish_);
+        fs::create_directories(web + "/packages");
+        const std::string pkg = web + "/packages/tolmar_1005.pkg";
+        const int maker = platform::sys::StartProcess(
+            std::string(QX_BIN_DIR) + "/qx-patchpack",
+            {pkg, "--ver", "1.0.0.5", "--path", "games\\tolmar", "--folder", "games", "--folder", "games\\tolmar",
+             "--folder", "games\\tolmar\\data", "--file", (src / "tolmar").string() + "=games\\tolmar\\tolmar",
+             "--xfile", (src / "cards.bin").string() + "=games\\tolmar\\data\\cards.bin"});
+        ASSERT_GT(maker, 0);
+        ASSERT_EQ(platform::sys::WaitForProcessEnd(maker, 30000), platform::sys::WaitResult::Ended);
+        package_ = qxtest::ReadFile(pkg).value_or("");
+        ASSERT_FALSE(package_.empty());
+        std::string error;
+        ASSERT_TRUE(nginx_.Start(web, {"127.0.0.1"}, &error)) << error;
+        httppeer::Route stall;
+        stall.act = httppeer::Act::Stall;
+        stall.body = package_;
+        stall.stallAfter = 1000;
+        stall_.SetRoute("/stall/tolmar_1005.pkg", stall);
+        ASSERT_TRUE(stall_.Start("127.0.0.1"));
+        qxtest::WriteFile(publish_ + "/1.0.0.5.xml", "<?xml version=\"1.0\"?>\r\n<info na=\"\" n=\"0\"/>\r\n");
+        std::string servers = "[Update]\r\nPort=" + std::to_string(nginx_.Port()) + "\r\n";
+        for (int i = 1; i <= 10; ++i) servers += "Server" + std::to_string(i) + "=127.0.0.1\r\n";
+        qxtest::WriteFile((install / "update.ini").string(), servers);
+    }
+    void TearDown() override {
+        HallSession::TearDown();
+        stall_.Stop();
+        nginx_.Stop();
+    }
+    // The game's descriptor offering 1.0.0.5 from `url`.
+    void Offer(const std::string& url) {
+        qxtest::WriteFile(publish_ + "/gameinfo.xml",
+                          "<?xml version=\"1.0\"?>\r\n<info v=\"1.0.0.5\" na=\"tolmar_1005.pkg\" leng=\"" +
+                              std::to_string(package_.size()) + "\" c=\"" + platform::sys::Md5::Hex(package_) +
+                              "\" n=\"1\" u1=\"" + url + "\"/>\r\n");
+    }
+    // The paths nginx answered, with their statuses ("GET /path 200"), a path asked again in a row
+    // (the launcher asks several servers at once and takes the first answer) once.
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> out;
+        for (const std::string& line : nginx_.AccessLog()) {
+            const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1), d = line.find('|', c + 1);
+            if (d == std::string::npos) continue;
+            std::string request = line.substr(a + 1, b - a - 1);
+            request = request.substr(0, request.rfind(' ')) + " " + line.substr(c + 1, d - c - 1);  // without the protocol
+            if (line.substr(c + 1, d - c - 1) == "499") continue;  // given up by the launcher
+            if (out.empty() || out.back() != request) out.push_back(request);
+        }
+        return out;
+    }
+    // Whether a launcher of this installation runs.
+    bool LauncherRuns() const {
+        const std::string launch = (dir_ / "install" / "launch").string();
+        for (const auto& p : platform::sys::ListProcesses())
+            if (p.exePath == launch) return true;
+        return false;
+    }
+
+    qxtest::TempDir srv_{"qx-hall-srv"};
+    qxtest::NginxServer nginx_;
+    httppeer::HttpPeer stall_;
+    std::string publish_, package_, program_;
+};
+
+// Not installed: the tile's launcher offers the game and the hall asks; "下 载" answers 1 and the
+// download list window shows the game with its bytes; its stop button ends that launcher. The
+// tile again, "下 载" again: the package is fetched on from where it stopped, the list window
+// shows the bytes and then the install's percent, and the finished update asks the hall server
+// to enter the room (10,4) with its server room id 101. Installed and current, the tile's
+// launcher reports at once and the hall enters without a question.
+TEST_F(HallLauncherSession, TheCardGameTileDownloadsTheGameThenEntersAndOnceCurrentEntersAtOnce) {
+    Offer("http://127.0.0.1:" + std::to_string(stall_.Port()) + "/stall/tolmar_1005.pkg");
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    s = Until([](const DemoState& st) { return st["tiles"] == "11,12"; });
+    ASSERT_EQ(s["tilecaptions"], "新手场|高手场");
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u);
+
+    ClickMain(s, tile[0], tile[1]);
+    s = Until([](const DemoState& st) { return st["dlquery"] == "1"; });
+    ASSERT_EQ(s["dlquery"], "1") << AllFields(s) << " nginx: " << ::testing::PrintToString(Requests());
+    EXPECT_EQ(s["dlquerytext"], "新手场未安装，是否下载？");
+    EXPECT_EQ(s["lm"], "500,506");
+    ExpectHallPicture(s, "hall_download_query.png");
+    std::vector<int> yes = s.Numbers("dlyesat");
+    ASSERT_EQ(yes.size(), 2u);
+    ClickMain(s, yes[0], yes[1]);
+    const std::string held = "1000/" + std::to_string(package_.size());
+    s = Until([&](const DemoState& st) { return st["dlshow"] == "1" && st["dlbar"] == held; });
+    ASSERT_EQ(s["dlbar"], held) << AllFields(s);
+    EXPECT_EQ(s["dlquery"], "0");
+    EXPECT_EQ(s["dltitle"], "游戏下载");
+    EXPECT_EQ(s["dlgame"], "新手场");
+    EXPECT_EQ(s["lm"], "500,506,501,502");
+    s = MoveMain(s, 100, 700);  // the pointer off the window
+    ExpectHallPicture(s, "hall_download_list.png");
+    // Stopped: the window goes and so does the launcher.
+    const std::vector<int> stop = s.Numbers("dlstopat");
+    ASSERT_EQ(stop.size(), 2u);
+    ClickMain(s, stop[0], stop[1]);
+    s = Until([&](const DemoState& st) { return st["dlshow"] == "0" && !LauncherRuns(); });
+    EXPECT_EQ(s["dlshow"], "0");
+    EXPECT_FALSE(LauncherRuns());
+    EXPECT_TRUE(RoomEntries().empty());
+
+    // Again, from nginx: on from the 1000 bytes held, installed, and the room entered.
+    Offer("http://127.0.0.1:" + std::to_string(nginx_.Port()) + "/packages/tolmar_1005.pkg");
+    ClickMain(s, tile[0], tile[1]);
+    s = Until([](const DemoState& st) { return st["dlquery"] == "1"; });
+    EXPECT_EQ(s["dlquerytext"], "新手场未安装，是否下载？");
+    yes = s.Numbers("dlyesat");
+    ASSERT_EQ(yes.size(), 2u);
+    ClickMain(s, yes[0], yes[1]);
+    s = Until([&](const DemoState&) { return !RoomEntries().empty(); });
+    EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
+    EXPECT_EQ(s["lm"], "500,506,501,502,500,506,501,502,504,505");
+    EXPECT_EQ(s["dltitles"], "游戏下载|游戏安装");
+    EXPECT_EQ(s["dlsize"], std::to_string(package_.size()));
+    EXPECT_EQ(s["dlbytes"], std::to_string(package_.size()));
+    EXPECT_EQ(s["dlpercent"], "100");
+    EXPECT_EQ(s["dlquery"], "0");
+    EXPECT_EQ(s["dlshow"], "0");
+    EXPECT_EQ(qxtest::ReadFile((dir_ / "install" / "games" / "tolmar" / "tolmar").string()), program_);
+    const std::string publish = std::string("GET /quarn_manage/xml/publish/") + kGameId;
+    EXPECT_EQ(Requests(), (std::vector<std::string>{publish + "/gameinfo.xml 200", "GET /packages/tolmar_1005.pkg 206",
+                                                    publish + "/1.0.0.5.xml 200"}));
+
+    // Current now: the next launcher finds nothing to fetch.
+    ClickMain(s, tile[0], tile[1]);
+    s = Until([&](const DemoState&) { return RoomEntries().size() == 2; });
+    EXPECT_EQ(RoomEntries(), (std::vector<std::string>{"65000000", "65000000"}));
+    EXPECT_EQ(s["lm"], "500,506,501,502,500,506,501,502,504,505,500,505");
+    EXPECT_EQ(s["dlquery"], "0");
+    // Only the descriptor of the installed version was asked for.
+    EXPECT_EQ(Requests(), (std::vector<std::string>{publish + "/gameinfo.xml 200", "GET /packages/tolmar_1005.pkg 206",
+                                                    publish + "/1.0.0.5.xml 200"}));
+    EXPECT_EQ(session_.Stop(), 0);
 }
 
 }  // namespace

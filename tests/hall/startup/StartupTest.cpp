@@ -1,9 +1,11 @@
 // The platform client's start in fixture installations, run in this process on the headless
 // display and the test clock: the launcher gate and single-copy checks with their messages, the
 // server list, the remark number, the game path record, the ANSI length, the local port, and a
-// whole start through the frame loop to the end.
+// whole start through the frame loop to the end. Also `make run`'s peers started and ended by
+// tools/run-main.sh in its check mode.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "netclient/MachineCode.h"
+#include "platform/net/TcpListener.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
@@ -311,6 +314,63 @@ TEST(WendrelProgram, InstalledProgramRefusesAStartWithoutTheLaunchersLine) {
     const auto ended = platform::sys::WaitForProcessEnd(pid, 20000);
     if (ended != platform::sys::WaitResult::Ended) platform::sys::TerminateProcess(pid);
     EXPECT_EQ(ended, platform::sys::WaitResult::Ended);
+}
+
+}  // namespace
+
+namespace {
+
+// `make run`'s peers: tools/run-main.sh --check on a build folder of the test's own (the build's
+// programs, an installation with the sample room list and, as the case says, the card game's
+// version) starts the hall, update and game peers, fetches the card game's descriptor from the
+// update peer, names the update peer in update.ini and ends every peer again.
+TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
+    struct Case {
+        const char* name;
+        const char* gameVersion;  // "" = no card game installed
+        int rc;
+    };
+    for (const Case& c : {Case{"installed", "1.0.0.3", 0}, Case{"no game", "", 1}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path build = fs::temp_directory_path() /
+                               ("qx_run_main_" + std::to_string(platform::sys::CurrentProcessId()));
+        fs::remove_all(build);
+        fs::create_directories(build / "install");
+        fs::create_directory_symlink(QX_BIN_DIR, build / "bin");
+        fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "ini", build / "install" / "ini");
+        if (*c.gameVersion) {
+            fs::create_directories(build / "install" / "games" / "tolmar");
+            std::ofstream(build / "install" / "games" / "tolmar" / "ver.ini") << "[ver]\r\nver=" << c.gameVersion << "\r\n";
+        }
+        const std::string script = std::string(qx::test::SourceDir()) + "/tools/run-main.sh";
+        const std::string out = (build / "check.out").string(), rcFile = (build / "check.rc").string();
+        const int pid = platform::sys::StartProcess(
+            "/bin/sh", {"-c", "sh \"$0\" \"$1\" --check >\"$2\" 2>&1; echo $? >\"$3\"", script, build.string(), out, rcFile});
+        ASSERT_GT(pid, 0);
+        const auto ended = platform::sys::WaitForProcessEnd(pid, 60000);
+        if (ended != platform::sys::WaitResult::Ended) platform::sys::TerminateProcess(pid);
+        ASSERT_EQ(ended, platform::sys::WaitResult::Ended);
+        std::string text, rc;
+        std::getline(std::ifstream(out), text);
+        std::getline(std::ifstream(rcFile), rc);
+        EXPECT_EQ(rc, std::to_string(c.rc)) << text;
+        if (c.rc == 0) {
+            int hall = 0, update = 0, game = 0;
+            ASSERT_EQ(std::sscanf(text.c_str(), "ready hall %d update %d game %d", &hall, &update, &game), 3) << text;
+            std::string ini;
+            std::getline(std::ifstream(build / "install" / "update.ini"), ini, '\0');
+            EXPECT_NE(ini.find("Port=" + std::to_string(update) + "\r\n"), std::string::npos) << ini;
+            EXPECT_NE(ini.find("Server10=127.0.0.1\r\n"), std::string::npos) << ini;
+            // Every peer ended: its port is free again.
+            for (int port : {hall, update, game}) {
+                platform::net::TcpListener l;
+                EXPECT_TRUE(l.Listen(static_cast<uint16_t>(port))) << "port " << port;
+            }
+        } else {
+            EXPECT_EQ(text, "no update peer (no installed card game or no qx-httppeer)");
+        }
+        fs::remove_all(build);
+    }
 }
 
 }  // namespace

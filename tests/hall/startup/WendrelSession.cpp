@@ -10,13 +10,19 @@
 //                           (when shown), else the main window (when shown) or the login window
 //                           as PNG F
 //   quit   -> bye           the client ends (an open tip box closes first)
+//
+// The launcher's messages reaching the main window are recorded on their way in (a procedure
+// pushed above the hall's own), with what the download windows showed after each, so that a
+// test sees a whole download even when it passes between two syncs.
 #include <FreeImage.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
 #include "hall/EventServices.h"
 #include "hall/GameLink.h"
+#include "hall/Mod_DEs.h"
 #include "hall/MyInfo.h"
 #include "hall/HallServices.h"
 #include "hall/HallWindows.h"
@@ -58,6 +64,18 @@ struct DrawnTip {
     bool shown = false;
     std::string text, box;
 } g_drawnTip;
+
+// The launcher's messages as the main window took them ("500,506,501,..."; repeats in a row
+// folded), the download list window's titles while it was shown ("|"; folded), the package size
+// it showed, the last bytes while downloading and the last percent while installing.
+struct LauncherRecord {
+    std::string messages, titles;
+    long size = 0, bytes = 0, percent = 0;
+    unsigned last = 0;
+    std::string lastTitle;
+    bool hooked = false;
+    platform::window::PreviousProc below;
+} g_launcher;
 
 SystemLoginWindows* Windows() { return dynamic_cast<SystemLoginWindows*>(&LoginWindows()); }
 
@@ -195,6 +213,38 @@ void RoomListFields(Add& add) {
     add("hover", std::to_string(Mod_Events::HoverTile));
 }
 
+// The download question (shown, its text, its button 1 "下 载" in client pixels) and the
+// download list window (shown, its button 1 "stop" in client pixels, title, game, bar), with the
+// launcher's record.
+template <class Add>
+void LoadDownFields(Add& add) {
+    const int16_t q = eo::loadDownQueryForm, d = eo::LoadDownShowForm;
+    const bool query = Built(q) && Mod_Form::Forms(q).DxForm().Visible();
+    add("dlquery", query ? "1" : "0");
+    add("dlquerytext", LabelText(q, 2));
+    if (Built(q) && Mod_Form::Forms(q).Buttons.UBound() >= 1) {
+        auto& b = Mod_Form::Forms(q).Buttons(1);
+        add("dlyesat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+    }
+    const bool list = Built(d) && Mod_Form::Forms(d).DxForm().Visible();
+    add("dlshow", list ? "1" : "0");
+    if (Built(d) && Mod_Form::Forms(d).Buttons.UBound() >= 1) {
+        auto& b = Mod_Form::Forms(d).Buttons(1);
+        add("dlstopat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+    }
+    add("dltitle", LabelText(d, 1));
+    add("dlgame", LabelText(d, 2));
+    if (Built(d) && Mod_Form::Forms(d).ProgressBars.UBound() >= 1) {
+        auto& bar = Mod_Form::Forms(d).ProgressBars(1);
+        add("dlbar", std::to_string(static_cast<long>(bar.Value())) + "/" + std::to_string(static_cast<long>(bar.Max())));
+    }
+    add("lm", g_launcher.messages);
+    add("dltitles", g_launcher.titles);
+    add("dlsize", std::to_string(g_launcher.size));
+    add("dlbytes", std::to_string(g_launcher.bytes));
+    add("dlpercent", std::to_string(g_launcher.percent));
+}
+
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
 // key and the pointer in UI pixels, the notice's button 1 in the main window's client pixels, and
 // the main window's client area on the screen.
@@ -229,6 +279,34 @@ void HallFields(Add& add) {
     add("mainorigin", std::to_string(origin.x) + "," + std::to_string(origin.y));
     HallInputFields(add);
     RoomListFields(add);
+    LoadDownFields(add);
+}
+
+// Above the hall's procedure of the main window: each launcher message passed on, then noted
+// with what the download list window shows after it.
+win::LRESULT LauncherRecorder(win::HWND h, win::UINT msg, win::WPARAM wParam, win::LPARAM l) {
+    const win::LRESULT result = win::CallWindowProc(g_launcher.below, h, msg, wParam, l);
+    if ((msg < 0x500 || msg > 0x509) && msg != 0x600) return result;
+    LauncherRecord& r = g_launcher;
+    if (msg != r.last) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(msg));
+        r.messages += (r.messages.empty() ? "" : ",") + std::string(hex);
+        r.last = msg;
+    }
+    const int16_t d = eo::LoadDownShowForm;
+    if (Built(d) && Mod_Form::Forms(d).DxForm().Visible()) {
+        const std::string title = LabelText(d, 1);
+        if (title != r.lastTitle) r.titles += (r.titles.empty() ? "" : "|") + title;
+        r.lastTitle = title;
+        if (Mod_Form::Forms(d).ProgressBars.UBound() >= 1) {
+            auto& bar = Mod_Form::Forms(d).ProgressBars(1);
+            if (msg == 0x501) r.size = static_cast<long>(bar.Max());
+            if (msg == 0x502) r.bytes = static_cast<long>(bar.Value());
+            if (msg == 0x504) r.percent = static_cast<long>(bar.Value());
+        }
+    }
+    return result;
 }
 
 std::string Fields() {
@@ -298,6 +376,10 @@ void Serve(win::HWND self) {
         SessionChannel::Answer("ready " + std::to_string(origin.x) + " " + std::to_string(origin.y));
     }
     if (!g_ready) return;
+    if (!g_launcher.hooked && Mod_Game::MainWindow && Mod_DEs::OldWndProc) {  // above the hall's own
+        g_launcher.below = win::SetWindowProc(Mod_Game::MainWindow, LauncherRecorder);
+        g_launcher.hooked = true;
+    }
     while (auto command = g_channel->Take(0)) {
         if (*command == "sync") {
             // The display's events so far are queued behind nothing the test has not sent; the
