@@ -628,6 +628,9 @@ std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
     std::vector<uint32_t> texels(kTex * kTex);
     for (uint32_t& t : texels) t = Next(s) * 2654435761u;
     for (uint32_t i = 0; i < kTex * 3; ++i) texels[i * 7 % texels.size()] |= 0xFF000000u;  // some opaque
+    // Bands of clear and of opaque rows (whole vectors the blend passes over or stores as they are).
+    for (uint32_t i = 10 * kTex; i < 18 * kTex; ++i) texels[i] &= 0x00FFFFFFu;
+    for (uint32_t i = 20 * kTex; i < 28 * kTex; ++i) texels[i] |= 0xFF000000u;
     auto tex = MakeTexture(dev.get(), kTex, kTex, texels);
     dev->SetTexture(0, tex.get());
     SetPixelView(dev.get());
@@ -676,6 +679,7 @@ std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
                     case 7: z[2] = 0.35f; break;                           // sloped depth
                     case 8: z[0] = z[1] = z[2] = z[3] = 0.7f; break;       // behind the cleared depths
                     case 9: z[0] = z[1] = z[2] = z[3] = 0.5f; break;       // at them
+                    case 10: std::swap(v0, v1); break;                     // upside down
                     default: break;
                 }
             }
