@@ -1,5 +1,7 @@
 #include "engine/effects/ParticleFill.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -106,20 +108,53 @@ Placement::Placement(const ParticleGroup& g) : node(NodeMatrix(g)) {
     turn.MakeTransform(Vector3::ZERO, g.meshScale, g.meshOrientation);
 }
 
+namespace {
+
+// Matrix4 times a point (its arithmetic, in its order) on four points at once.
+inline void Transform4(const Matrix4& m, __m128& x, __m128& y, __m128& z) {
+    __m128 out[3];
+    for (int r = 0; r < 3; ++r)
+        out[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.m[r][0]), x), _mm_mul_ps(_mm_set1_ps(m.m[r][1]), y)),
+                                       _mm_mul_ps(_mm_set1_ps(m.m[r][2]), z)),
+                            _mm_set1_ps(m.m[r][3]));
+    x = out[0];
+    y = out[1];
+    z = out[2];
+}
+
+// The placed positions of four of a particle's vertices from `first` (PlaceVertices' arithmetic).
+inline void PlaceFour(const ParticleGroup& g, const Placement& place, const BillboardParticle& p, int first,
+                      __m128* x, __m128* y, __m128* z) {
+    const BillboardVertex* v = p.vertices + first;
+    *x = _mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x);
+    *y = _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y);
+    *z = _mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z);
+    Transform4(place.turn, *x, *y, *z);
+    if (!g.worldSpace) {
+        *x = _mm_add_ps(*x, _mm_set1_ps(g.origin.x));
+        *y = _mm_add_ps(*y, _mm_set1_ps(g.origin.y));
+        *z = _mm_add_ps(*z, _mm_set1_ps(g.origin.z));
+        if (place.node) Transform4(*place.node, *x, *y, *z);
+    }
+    *y = _mm_sub_ps(*y, _mm_set1_ps(p.dropDistance));
+}
+
+}  // namespace
+
 void PlaceVertices(const ParticleGroup& g, const Placement& place, const BillboardParticle& p, float* out) {
-    const Matrix4& gr = place.turn;
-    const Matrix4* node = place.node;
     const int n = p.quadCount * 4;
-    for (int i = 0; i < n; ++i) {
-        Vector3 v = gr * Vector3(p.vertices[i].x, p.vertices[i].y, p.vertices[i].z);
-        if (!g.worldSpace) {
-            v += g.origin;
-            if (node) v = *node * v;
+    for (int i = 0; i < n; i += 4) {
+        __m128 x, y, z;
+        PlaceFour(g, place, p, i, &x, &y, &z);
+        alignas(16) float px[4], py[4], pz[4];
+        _mm_store_ps(px, x);
+        _mm_store_ps(py, y);
+        _mm_store_ps(pz, z);
+        for (int k = 0; k < 4; ++k) {
+            out[3 * (i + k)] = px[k];
+            out[3 * (i + k) + 1] = py[k];
+            out[3 * (i + k) + 2] = pz[k];
         }
-        v.y -= p.dropDistance;
-        out[3 * i] = v.x;
-        out[3 * i + 1] = v.y;
-        out[3 * i + 2] = v.z;
     }
     if (g.facingFlag) FaceQuad(const_cast<ParticleGroup&>(g), p, out);
 }
@@ -169,6 +204,22 @@ BillboardResult FillBillboardVertices(ParticleGroup& g, gfx::IVertexBuffer* vb, 
     float pos[24];
     for (uint32_t k = 0; k < n; ++k) {
         const auto* p = static_cast<const BillboardParticle*>(g.liveParticles[k]);
+        if (q == 1 && p->quadCount == 1 && !g.facingFlag) {
+            // One quad facing as built (the common spot): placed and written straight.
+            __m128 x, y, z;
+            PlaceFour(g, place, *p, 0, &x, &y, &z);
+            alignas(16) float px[4], py[4], pz[4];
+            _mm_store_ps(px, x);
+            _mm_store_ps(py, y);
+            _mm_store_ps(pz, z);
+            BillboardVertex* out = verts + 4 * k;
+            for (int i = 0; i < 4; ++i) {
+                const BillboardVertex& from = p->vertices[i];
+                out[i] = BillboardVertex{px[i], py[i], pz[i], from.colour, from.u, from.v};
+            }
+            WriteIndices(idx + 6 * k, k, 1);
+            continue;
+        }
         PlaceVertices(g, place, *p, pos);
         for (uint32_t i = 0; i < 4 * q; ++i) {
             BillboardVertex v = p->vertices[i];

@@ -1,6 +1,6 @@
 #include "platform/gfx/PrimitiveDrawer.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +98,24 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
         // 16-bit indices (particle and sprite buffers): all inside when the least and the
         // greatest are, then each relative to the least, in two plain loops.
         const uint16_t* from = static_cast<const uint16_t*>(in.indices);
+        // Eight at a time: unsigned 16-bit order as signed order with the top bit flipped.
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16(int16_t(0x8000));
+        uint32_t i = 0;
+        for (; i + 8 <= need; i += 8) {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), flip);
+            low = _mm_min_epi16(low, v);
+            high = _mm_max_epi16(high, v);
+        }
+        alignas(16) int16_t lows[8], highs[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
         uint32_t least = 0xFFFF, greatest = 0;
-        for (uint32_t i = 0; i < need; ++i) {
+        for (int k = 0; k < 8; ++k) {
+            least = std::min<uint32_t>(least, uint16_t(lows[k] ^ int16_t(0x8000)));
+            greatest = std::max<uint32_t>(greatest, uint16_t(highs[k] ^ int16_t(0x8000)));
+        }
+        for (; i < need; ++i) {
             least = std::min<uint32_t>(least, from[i]);
             greatest = std::max<uint32_t>(greatest, from[i]);
         }
@@ -107,7 +123,14 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
         if (int64_t(least) + shift < 0 || int64_t(greatest) + shift >= int64_t(in.vertexCount)) return false;
         lo = uint32_t(int64_t(least) + shift);
         hi = uint32_t(int64_t(greatest) + shift);
-        for (uint32_t i = 0; i < need; ++i) idx[i] = uint32_t(from[i]) - least;
+        // Each relative to the least (none below it): widened and lowered eight at a time.
+        const __m128i zero = _mm_setzero_si128(), base = _mm_set1_epi32(int32_t(least));
+        for (i = 0; i + 8 <= need; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + i), _mm_sub_epi32(_mm_unpacklo_epi16(v, zero), base));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + i + 4), _mm_sub_epi32(_mm_unpackhi_epi16(v, zero), base));
+        }
+        for (; i < need; ++i) idx[i] = uint32_t(from[i]) - least;
     } else {
         for (uint32_t i = 0; i < need; ++i) {
             int64_t n;

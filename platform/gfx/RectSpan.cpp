@@ -711,15 +711,21 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
             _mm_store_si128(reinterpret_cast<__m128i*>(texelRow + (y - top)), row0);
         }
     }
+    const uint32_t* texels = view[0].texels + start;
+    const uint32_t force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;
+    if (avx2_ && n % 8 == 0) {  // whole vectors: the block at once, no row tables
+        uint8_t* first = reinterpret_cast<uint8_t*>(cfg.target->row32(uint32_t(top)) + left);
+        SourceOverBlockAvx2(texels, view[0].pitch, texelRow, first, size_t(cfg.target->pitch()), rows, n, force);
+        return true;
+    }
     const uint32_t* from[kMaxHeight];
     uint32_t* to[kMaxHeight];
-    const uint32_t* texels = view[0].texels + start;
     for (int32_t r = 0; r < rows; ++r) {
         from[r] = texels + size_t(texelRow[r]) * view[0].pitch;
         to[r] = cfg.target->row32(uint32_t(top + r)) + left;
     }
     RowKernelArgs blendArgs;
-    blendArgs.force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;
+    blendArgs.force = force;
     const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
     if (done < n)
         for (int32_t r = 0; r < rows; ++r) SourceOver(rowKernel_, from[r] + done, to[r] + done, n - done, blendArgs);

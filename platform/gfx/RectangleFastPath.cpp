@@ -19,9 +19,21 @@ inline int64_t SnapCoord(float v) { return _mm_cvtsd_si64(_mm_set_sd(double(v) *
 // its six snapped corners and the two triangles' doubled areas.
 void FillMatch(const int64_t xs[2], const int64_t ys[2], const int64_t sx[6], const int64_t sy[6], int64_t w1,
                int64_t w2, RectangleMatch* out) {
-    const float one = float(1 << kSubPixelBits);
-    Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
-    Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
+    // Below 2^24 subpixels a snapped edge is exact as a float: CoveredRange snaps it back to
+    // itself, and the first pixel centre at or past it is the edge rounded up to a pixel.
+    constexpr int64_t kExact = int64_t(1) << 24;
+    const auto exact = [&](int64_t v) { return v > -kExact && v < kExact; };
+    if (exact(xs[0]) && exact(xs[1]) && exact(ys[0]) && exact(ys[1])) {
+        constexpr int64_t round = (1 << kSubPixelBits) - 1;
+        out->left = int32_t((xs[0] + round) >> kSubPixelBits);
+        out->right = int32_t((xs[1] + round) >> kSubPixelBits);
+        out->top = int32_t((ys[0] + round) >> kSubPixelBits);
+        out->bottom = int32_t((ys[1] + round) >> kSubPixelBits);
+    } else {
+        const float one = float(1 << kSubPixelBits);
+        Rasterizer::CoveredRange(float(xs[0]) / one, float(xs[1]) / one, &out->left, &out->right);
+        Rasterizer::CoveredRange(float(ys[0]) / one, float(ys[1]) / one, &out->top, &out->bottom);
+    }
     out->winding = w1;
     std::copy_n(sx, 6, out->x);
     std::copy_n(sy, 6, out->y);

@@ -3,6 +3,7 @@
 // The SSE2 and AVX2 kernels give exactly the pixels of the scalar combiner and blender.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::gfx {
@@ -29,6 +30,12 @@ int32_t RowsKernelSse2(const uint32_t* const* src, uint32_t* const* dst, int32_t
                        const RowKernelArgs& a);
 int32_t RowsKernelAvx2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows, int32_t n,
                        const RowKernelArgs& a);
+// Source over (texels as they are) of `rows` rows of `n` texels, n a multiple of 8, onto a
+// target: row r's texels at src + texelRow[r] * srcPitch, its pixels at dst + r * dstPitch
+// bytes; `force` OR-ed into every stored pixel. The pixels of the AVX2 row kernel, its constants
+// set once for the block (only for processors with AVX2).
+void SourceOverBlockAvx2(const uint32_t* src, uint32_t srcPitch, const int32_t* texelRow, uint8_t* dst,
+                         size_t dstPitch, int32_t rows, int32_t n, uint32_t force);
 using RowsKernel = int32_t (*)(const uint32_t* const*, uint32_t* const*, int32_t, int32_t, const RowKernelArgs&);
 RowsKernel BestRowsKernel();
 

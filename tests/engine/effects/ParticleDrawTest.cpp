@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/resources/PackFile.h"
@@ -130,6 +131,86 @@ TEST_F(ParticleDrawTest, FillsAppendWhileTheyFitAndRestartWithADiscardOtherwise)
     uint32_t vc = 0, ic = 0;
     EXPECT_EQ(ParticleFill::FillBillboardVertices(*group, vb, ib, 40000, 60000, vc, ic).triangles, 20u);
     ParticleQualityLevel = 1;
+}
+
+// The fill writes each vertex where the group places it: the mesh turn and scale, the origin and
+// the node (outside world space), and the drop, worked out as Matrix4 and Vector3 work them (the
+// same bits), for groups of one and of two quads a particle.
+TEST_F(ParticleDrawTest, FillsPlaceEachVertexAsTheGroupPlacesIt) {
+    gfx::IVertexBuffer* vb = device->GetParticleVertexBuffer();
+    gfx::IIndexBuffer* ib = device->GetParticleIndexBuffer();
+    ASSERT_TRUE(vb && ib);
+    Matrix4 node;
+    node.MakeTransform(Vector3(3.25f, -7.5f, 11.0f), Vector3(1.5f, 0.75f, 2.0f),
+                       Quaternion(0.8f, 0.4f, 0.2f, 0.4f));
+    const struct Case {
+        const char* name;
+        uint8_t quads;
+        uint8_t worldSpace;
+        bool withNode;
+        Vector3 scale;
+        Quaternion turn;
+        Vector3 origin;
+        float drop;
+    } cases[] = {
+        {"plain spots", 1, 0, false, {1, 1, 1}, Quaternion::IDENTITY, {0, 0, 0}, 0.0f},
+        {"turned, scaled, moved and dropped", 1, 0, false, {2.37f, 0.531f, 1.29f},
+         Quaternion(0.7f, 0.5f, 0.1f, 0.5f), {-12.13f, 40.57f, 3.11f}, 1.73f},
+        {"on a node", 1, 0, true, {1.1f, 0.9f, 1.0f}, Quaternion(0.7071068f, 0.0f, 0.0f, 0.7071068f),
+         {5.0f, -6.0f, 7.0f}, 0.3f},
+        {"in world space (no origin, no node)", 1, 1, true, {1.1f, 0.9f, 1.0f},
+         Quaternion(0.7071068f, 0.0f, 0.0f, 0.7071068f), {5.0f, -6.0f, 7.0f}, 0.3f},
+        {"two quads a particle", 2, 0, true, {0.7f, 1.3f, 1.0f}, Quaternion(0.8660254f, 0.0f, 0.5f, 0.0f),
+         {1.0f, 2.0f, 3.0f}, 2.5f},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem system;
+        system.attachedNode = c.withNode ? &node : nullptr;
+        group = std::make_unique<ParticleGroup>(&system, 1);
+        system.priority = 100;  // every particle drawn
+        group->quadsPerParticle = c.quads;
+        group->worldSpace = c.worldSpace;
+        group->meshScale = c.scale;
+        group->meshOrientation = c.turn;
+        group->origin = c.origin;
+        owned.clear();
+        AddParticles(3, 0, 0, 10, 6);
+        for (size_t i = 0; i < owned.size(); ++i) {
+            owned[i]->position = Vector3(-17.37f + 9.213f * float(i), 4.913f * float(i), 1.713f);
+            owned[i]->Update(Quaternion::IDENTITY, 5000, 0, 1.0f);
+            owned[i]->dropDistance = c.drop * float(i);
+        }
+        uint32_t vc = 0, ic = 0;
+        const ParticleFill::BillboardResult r = ParticleFill::FillBillboardVertices(*group, vb, ib, 40000, 60000, vc, ic);
+        const uint32_t perParticle = 4u * (c.quads > 1 ? 2u : 1u);
+        ASSERT_EQ(r.triangles, 3u * perParticle / 2u) << c.name;
+        void* bits = nullptr;
+        ASSERT_TRUE(gfx::Succeeded(vb->Lock(r.baseVertex * 24, vc * 24, &bits, gfx::LockFlags::ReadOnly))) << c.name;
+        const auto* written = static_cast<const BillboardVertex*>(bits);
+        Matrix4 turn;
+        turn.MakeTransform(Vector3::ZERO, c.scale, c.turn);
+        for (size_t i = 0; i < owned.size(); ++i)
+            for (uint32_t k = 0; k < perParticle; ++k) {
+                const BillboardVertex& from = owned[i]->vertices[k];
+                Vector3 v = turn * Vector3(from.x, from.y, from.z);
+                if (!c.worldSpace) {
+                    v += c.origin;
+                    if (c.withNode) v = node * v;
+                }
+                v.y -= owned[i]->dropDistance;
+                const BillboardVertex& got = written[i * perParticle + k];
+                const std::string at = std::string(c.name) + ", particle " + std::to_string(i) + " vertex " +
+                                       std::to_string(k);
+                EXPECT_EQ(std::memcmp(&got.x, &v.x, 4), 0) << at << ": x " << got.x << " vs " << v.x;
+                EXPECT_EQ(std::memcmp(&got.y, &v.y, 4), 0) << at << ": y " << got.y << " vs " << v.y;
+                EXPECT_EQ(std::memcmp(&got.z, &v.z, 4), 0) << at << ": z " << got.z << " vs " << v.z;
+                EXPECT_EQ(got.colour, from.colour) << at;
+                EXPECT_EQ(got.u, from.u) << at;
+                EXPECT_EQ(got.v, from.v) << at;
+            }
+        vb->Unlock();
+        group.reset();
+    }
 }
 
 TEST_F(ParticleDrawTest, BlendTableAndOverrides) {

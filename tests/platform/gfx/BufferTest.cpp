@@ -125,15 +125,22 @@ TEST(BufferTest, IndicesOutsideTheGivenVerticesAreRefused) {
     struct IndexCase {
         const char* name;
         uint32_t minIndex, numVertices;
-        uint32_t indices[6];
+        uint32_t indices[12];
         bool drawn;
+        uint32_t triangles = 2;
     };
+    // Four triangles (twelve indices) are looked at eight at a time, then one by one.
     const IndexCase cases[] = {
         {"inside, from vertex 2", 2, 4, {2, 3, 4, 4, 3, 5}, true},
         {"inside, the last index the greatest", 0, 6, {2, 3, 4, 4, 3, 5}, true},
         {"one below the first vertex", 3, 3, {2, 3, 4, 4, 3, 5}, false},
         {"one past the last vertex", 2, 3, {2, 3, 4, 4, 3, 5}, false},
         {"the greatest index far past", 0, 6, {2, 3, 4, 4, 3, 65535}, false},
+        {"twelve inside", 2, 4, {5, 3, 4, 4, 3, 2, 2, 3, 4, 4, 3, 5}, true, 4},
+        {"twelve, one below among the first eight", 3, 3, {5, 3, 4, 4, 3, 5, 2, 3, 4, 4, 3, 5}, false, 4},
+        {"twelve, one past among the last four", 2, 3, {2, 3, 4, 4, 3, 4, 2, 3, 4, 4, 3, 5}, false, 4},
+        {"twelve, 65535 among the first eight", 0, 6, {2, 3, 65535, 4, 3, 5, 2, 3, 4, 4, 3, 5}, false, 4},
+        {"twelve, 32768 among the first eight", 0, 6, {2, 3, 4, 4, 32768, 5, 2, 3, 4, 4, 3, 5}, false, 4},
     };
     const Color w = 0xFFFFFFFFu;
     // Vertices 2..5 cover the 8 x 8 target; 0 and 1 lie elsewhere.
@@ -147,11 +154,11 @@ TEST(BufferTest, IndicesOutsideTheGivenVerticesAreRefused) {
             dev->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::SelectArg1);
             dev->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
             dev->SetVertexShader(VertexRhwDiffuse::kFvf);
-            uint16_t narrow[6];
-            for (int k = 0; k < 6; ++k) narrow[k] = uint16_t(c.indices[k]);
+            uint16_t narrow[12];
+            for (int k = 0; k < 12; ++k) narrow[k] = uint16_t(c.indices[k]);
             const void* indices = wide ? static_cast<const void*>(c.indices) : narrow;
             // The vertices from minIndex on, as the caller hands them over.
-            const Result r = dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, c.minIndex, c.numVertices, 2,
+            const Result r = dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, c.minIndex, c.numVertices, c.triangles,
                                                          indices, wide ? Format::Index32 : Format::Index16,
                                                          v, sizeof(VertexRhwDiffuse));
             EXPECT_EQ(r, c.drawn ? kOk : kErrInvalidCall) << c.name << (wide ? ", 32-bit" : ", 16-bit");

@@ -628,6 +628,9 @@ std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
     std::vector<uint32_t> texels(kTex * kTex);
     for (uint32_t& t : texels) t = Next(s) * 2654435761u;
     for (uint32_t i = 0; i < kTex * 3; ++i) texels[i * 7 % texels.size()] |= 0xFF000000u;  // some opaque
+    // Bands of clear and of opaque rows (whole vectors the blend passes over or stores as they are).
+    for (uint32_t i = 10 * kTex; i < 18 * kTex; ++i) texels[i] &= 0x00FFFFFFu;
+    for (uint32_t i = 20 * kTex; i < 28 * kTex; ++i) texels[i] |= 0xFF000000u;
     auto tex = MakeTexture(dev.get(), kTex, kTex, texels);
     dev->SetTexture(0, tex.get());
     SetPixelView(dev.get());
@@ -676,6 +679,7 @@ std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
                     case 7: z[2] = 0.35f; break;                           // sloped depth
                     case 8: z[0] = z[1] = z[2] = z[3] = 0.7f; break;       // behind the cleared depths
                     case 9: z[0] = z[1] = z[2] = z[3] = 0.5f; break;       // at them
+                    case 10: std::swap(v0, v1); break;                     // upside down
                     default: break;
                 }
             }
@@ -762,6 +766,20 @@ TEST(RectRoadTest, OnlyPairsThatTileOneRectangleMatch) {
          true, 2, 3, 10, 8},
         {"within a snap of the corner", {{1, 2}, {9.001f, 2}, {1, 7}, {9, 7}, {1, 7}, {9, 2}}, true, 1, 2, 9, 7},
         {"one pixel", {{3, 3}, {4, 3}, {3, 4}, {4, 4}, {3, 4}, {4, 3}}, true, 3, 3, 4, 4},
+        // The covered pixels: the first centre at or past each edge, below and past 2^16 pixels
+        // (where a snapped edge no longer fits a float exactly).
+        {"negative sub-pixel edges", {{-3.5f, -2.25f}, {-1.25f, -2.25f}, {-3.5f, 4.5f}, {-1.25f, 4.5f}, {-3.5f, 4.5f},
+                                      {-1.25f, -2.25f}},
+         true, -3, -2, -1, 5},
+        {"up to 2^16 pixels", {{65530.5f, 2}, {65535.75f, 2}, {65530.5f, 7}, {65535.75f, 7}, {65530.5f, 7},
+                               {65535.75f, 2}},
+         true, 65531, 2, 65536, 7},
+        {"past 2^16 pixels", {{65540.25f, -65545.5f}, {65545.5f, -65545.5f}, {65540.25f, -65540.25f},
+                              {65545.5f, -65540.25f}, {65540.25f, -65540.25f}, {65545.5f, -65545.5f}},
+         true, 65541, -65545, 65546, -65540},
+        {"a million pixels away", {{1000000.75f, 2}, {1000008.25f, 2}, {1000000.75f, 7}, {1000008.25f, 7},
+                                   {1000000.75f, 7}, {1000008.25f, 2}},
+         true, 1000001, 2, 1000009, 7},
         {"a third x (a trapezoid)", {{1, 2}, {9, 2}, {1, 7}, {12, 7}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
         {"a third y", {{1, 2}, {9, 2}, {1, 7}, {9, 9}, {1, 7}, {9, 2}}, false, 0, 0, 0, 0},
         {"a third x between the two", {{1, 2}, {9, 2}, {1, 7}, {9, 7}, {5, 7}, {9, 2}}, false, 0, 0, 0, 0},
