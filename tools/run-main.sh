@@ -6,7 +6,8 @@
 # an update server stand-in (qx-httppeer on a free port, named by the installation's update.ini)
 # that serves the installed card game's version descriptor naming no package, so that a card-game
 # tile runs `launch`, which finds the game current, and the hall asks to enter the room; and the
-# game server stand-in qx-gamepeer on 127.0.0.1:9529. Every peer is ended once the client ends.
+# game server stand-in qx-gamepeer on 127.0.0.1:9529, which the hall peer's answer to that request
+# names, so that the hall starts the card game against it. Every peer is ended once the client ends.
 # The launcher is not started here: it updates and starts the platform client in the background.
 #
 # --check starts the peers on free ports, waits until each has answered (the descriptor fetched
@@ -51,7 +52,21 @@ start_peers() {
   mkdir -p "$run"
   state="$BUILD/hallpeer.state"
   [ -f "$state" ] || cp "$ROOT/data/hallpeer/hall.state" "$state"
-  "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" >"$run/hallpeer.out" 2>&1 &
+  # The game server first: the hall peer's room-entry answers name it, and both hand the demo
+  # account (10001) one token made for this run.
+  token=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  GAME_PORT=""
+  if [ -x "$BUILD/bin/qx-gamepeer" ]; then
+    "$BUILD/bin/qx-gamepeer" --port "$game_port" --user 10001 --token "$token" >"$run/gamepeer.out" 2>&1 &
+    game_pid=$!
+    PIDS="$PIDS $game_pid"
+    GAME_PORT=$(peer_port "$run/gamepeer.out" "$game_pid") || { echo "the game peer did not start: $(cat "$run/gamepeer.out")"; return 1; }
+  fi
+  if [ -n "$GAME_PORT" ]; then
+    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --game-server "127.0.0.1:$GAME_PORT" --token "$token" >"$run/hallpeer.out" 2>&1 &
+  else
+    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" >"$run/hallpeer.out" 2>&1 &
+  fi
   hall_pid=$!
   PIDS="$PIDS $hall_pid"
   # The card game of the room list (its first game id) at its installed version.
@@ -66,11 +81,6 @@ start_peers() {
     update_pid=$!
     PIDS="$PIDS $update_pid"
   fi
-  if [ -x "$BUILD/bin/qx-gamepeer" ]; then
-    "$BUILD/bin/qx-gamepeer" --port "$game_port" >"$run/gamepeer.out" 2>&1 &
-    game_pid=$!
-    PIDS="$PIDS $game_pid"
-  fi
   HALL_PORT=$(peer_port "$run/hallpeer.out" "$hall_pid") || { echo "the hall peer did not start: $(cat "$run/hallpeer.out")"; return 1; }
   UPDATE_PORT=""
   if [ -n "$DESCRIPTOR" ]; then
@@ -80,10 +90,6 @@ start_peers() {
       printf '[Update]\r\nPort=%s\r\n' "$UPDATE_PORT"
       for n in 1 2 3 4 5 6 7 8 9 10; do printf 'Server%s=127.0.0.1\r\n' "$n"; done
     } >"$BUILD/install/update.ini"
-  fi
-  GAME_PORT=""
-  if [ -x "$BUILD/bin/qx-gamepeer" ]; then
-    GAME_PORT=$(peer_port "$run/gamepeer.out" "$game_pid") || { echo "the game peer did not start: $(cat "$run/gamepeer.out")"; return 1; }
   fi
   return 0
 }
