@@ -30,11 +30,15 @@ fs::path MakeSessionInstall(const fs::path& folder, uint16_t port, const std::st
     return install;
 }
 
-int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log) {
+int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log, const fs::path& script) {
     std::vector<std::string> args{"--port", std::to_string(port), "--state", stateFile.string()};
     if (!log.empty()) {
         args.push_back("--log");
         args.push_back(log.string());
+    }
+    if (!script.empty()) {
+        args.push_back("--script");
+        args.push_back(script.string());
     }
     return platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer", args);
 }

@@ -19,7 +19,9 @@ std::filesystem::path MakeSessionInstall(const std::filesystem::path& folder, ui
                                          const std::string& noticeUrl);
 
 // qx-hallpeer on `port` with `stateFile`: its process id, or a value <= 0 when it did not start.
-// With `log` it appends every packet it receives there.
-int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {});
+// With `log` it appends every packet it receives there; with `script` it also runs that script
+// (tools/hallpeer/main.cpp).
+int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {},
+                  const std::filesystem::path& script = {});
 
 }  // namespace qxtest
