@@ -25,7 +25,6 @@
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
-#include "platform/system/Library.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
