@@ -15,6 +15,7 @@
 #include "hall/Mod_RoomEnter.h"
 #include "hall/Mod_RoomList.h"
 #include "hall/Mod_RoomMsg.h"
+#include "hall/Mod_RoomPrizePool.h"
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/logins/RememberedLogins.h"
@@ -52,7 +53,7 @@ HallServices LeastBodies() {
         if (form > 0 && form <= Mod_Form::FormCount()) Mod_Form::Forms(form).DxForm().SetTag(tag);
     };
     s.UIRender = Mod_EngineOper::UIRender;
-    s.UpdateRoomPrizePool = [] {};
+    s.UpdateRoomPrizePool = Mod_Room::UpdateRoomPrizePool;
     s.UpdateCheckPrize = [] {};
     s.ClearSharedTooltip = [] {
         Mod_Function::SharedTooltip().Settext(u"");
@@ -76,12 +77,14 @@ HallServices LeastBodies() {
     s.GetGameIp = Mod_RecMsg::GetGameIp;
     s.chooseEnterGame = Mod_RecMsg::chooseEnterGame;
     s.LastGameTip = Mod_RecMsg::LastGameTip;
+    s.GetRoomPrizePool = Mod_Room::GetRoomPrizePool;
+    s.GoldTopTen = Mod_Room::GoldTopTen;
     s.TellGameAboutPropChang = Mod_Function::TellGameAboutPropChang;
     s.TellGameAboutFish_start = Mod_Function::TellGameAboutFish_start;
     s.TellGameAboutFish_result = Mod_Function::TellGameAboutFish_result;
     s.TellGame_RoseComp = Mod_Function::TellGame_RoseComp;
     s.TellGame_ServerMsg = Mod_Function::TellGame_ServerMsg;
-    s.ShowRoomPrizePool = [] {};
+    s.ShowRoomPrizePool = Mod_Room::ShowRoomPrizePool;
     return s;
 }
 

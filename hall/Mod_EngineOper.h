@@ -47,7 +47,8 @@ extern uint32_t PrizeRevealTime;
 extern int16_t PrizeDigitCount;
 extern int16_t PrizeStep;
 extern uint32_t PrizeStepTime;
-// Every loop variable above back to 0, ExitRequested and EngineRunning off (tests).
+// Every loop variable above back to 0, ExitRequested and EngineRunning off, no prize-pool figure
+// shown yet (tests).
 void ResetLoopState();
 
 // Runs login-window passes and hall frames until a pass begins with ExitRequested set.

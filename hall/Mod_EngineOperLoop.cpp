@@ -9,6 +9,7 @@
 #include "hall/LoginStageWindows.h"
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomPrizePool.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
 #include "hall/frmMainWinsockGoldS.h"
@@ -94,6 +95,7 @@ void ResetLoopState() {
     PrizeDigitCount = 0;
     PrizeStep = 0;
     PrizeStepTime = 0;
+    Mod_Room::ResetPrizePoolDisplay();
     ExitRequested = false;
     EngineRunning = false;
 }

@@ -1,6 +1,7 @@
 // The hall on the loaded engine with the sample installation: one hall frame (the engine's
 // frame with the lobby map, the UI frame over the hall's window set, the end of the frame) at
-// 1024 x 728, goal under 5 ms (also with 15 room tiles and the hover moving every frame), with the process's peak resident memory in the hall (goal under
+// 1024 x 728, goal under 5 ms (also with 15 room tiles and the hover moving every frame, and with
+// the prize pool's twelve digits rolling), with the process's peak resident memory in the hall (goal under
 // 150 MB); the hall's window set built from the sample UI description, goal under 100 ms; what a
 // press hits over the whole set, goal under 20 us; and one move of a frame edge drag, under 1 ms.
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@
 #include "hall/RoomInfo.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
+#include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Cursor.h"
@@ -253,5 +255,41 @@ void BM_HallFrameRoomTilesHover(benchmark::State& state) {
     Mod_Events::ResetEventState();
 }
 BENCHMARK(BM_HallFrameRoomTilesHover)->Unit(benchmark::kMillisecond);
+
+// The hall frame with the prize pool's twelve digits rolling: a first figure, a second one of
+// twelve digits, and the 1 s slot's pass that turns its flash into the twelve rolling animations
+// (goal under 5 ms at 1024 x 728).
+void BM_HallFrameTwelveDigitsRolling(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    Services().ShowRoom();
+    Services().GetRoomPrizePool({u"8"});
+    Services().GetRoomPrizePool({u"987654321098"});
+    const uint32_t now = platform::sys::timeGetTime();
+    eo::PrizeRevealTime = now - 3001;
+    eo::SecondSlotTime = now - 1001;
+    eo::OneSecondsTimer();
+    int rolling = 0;
+    for (int16_t a : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15})
+        rolling += Mod_Form::Forms(eo::RoomForm).Animations(a).Visible() != 0;
+    if (rolling != 12) {
+        state.SkipWithError("the digits do not roll");
+        return;
+    }
+    eo::MouseX = 600;
+    eo::MouseY = 500;
+    const auto endRender = mod_QuillonEx::Exports().EndRender;
+    for (auto _ : state) {
+        mod_QuillonEx::BeginFrame();
+        eo::UIRender();
+        if (endRender) endRender();
+    }
+    state.counters["rolling"] = rolling;
+    eo::ResetLoopState();
+}
+BENCHMARK(BM_HallFrameTwelveDigitsRolling)->Unit(benchmark::kMillisecond);
 
 }  // namespace

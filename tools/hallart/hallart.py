@@ -2,7 +2,10 @@
 """Paints the hall's pictures of the sample installation as PNG files (data/pack/hall/):
 the room tiles (78 x 68), the rose task tile, the function pictures (32 x 32) and the two
 heads (60 x 60), each in three looks: normal, under the mouse (a golden frame, brighter) and
-pressed (darker, the motif one pixel down). Run it again after changing a motif:
+pressed (darker, the motif one pixel down); and the prize pool's pictures: the digits 0 to 9
+(20 x 28, gold on a dark plate), the rolling digit strip (twenty frames of the plate with its
+digits passing upwards) and the flash over a new figure (274 x 40, six frames of a pulsing glow).
+Run it again after changing a motif:
     python3 tools/hallart/hallart.py data/pack/hall
 Only the standard library: shapes are tested at 4 x 4 points a pixel for smooth edges."""
 import math
@@ -335,6 +338,97 @@ def head(male, look):
     return c
 
 
+# The prize pool's digits: strokes in a 12 x 20 box, each a polyline (arcs sampled), drawn with
+# round ends. Angles in degrees, 0 to the right, 90 downwards.
+def arc(cx, cy, rx, ry, a0, a1, n=28):
+    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / n)), cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / n)))
+            for i in range(n + 1)]
+
+
+def six():
+    return [arc(6, 13.6, 4.9, 5.4, 0, 360), [(1.15, 14), (1.5, 8.5), (3.2, 4), (6.2, 1.3), (9.8, 1.4)]]
+
+
+DIGIT_STROKES = {
+    0: [arc(6, 10, 4.9, 9, 0, 360)],
+    1: [[(3.2, 4.2), (6.6, 1.2), (6.6, 19)], [(3.2, 19), (10, 19)]],
+    2: [arc(6, 5.6, 4.8, 4.6, 195, 400) + [(1.2, 19), (11, 19)]],
+    3: [arc(6, 5.2, 4.6, 4.2, 205, 450), arc(6, 14.4, 5, 4.8, 270, 515)],
+    4: [[(8.6, 19), (8.6, 1.2), (0.9, 13.6), (11.4, 13.6)]],
+    5: [[(10.6, 1.2), (2.2, 1.2), (1.7, 9.2)] + arc(6, 13.7, 4.9, 5.4, 235, 505)],
+    6: six(),
+    7: [[(1, 1.2), (11, 1.2), (4.8, 19)]],
+    8: [arc(6, 5.2, 4.3, 4.1, 0, 360), arc(6, 14.4, 5, 4.9, 0, 360)],
+    9: [[(12 - x, 20 - y) for x, y in stroke] for stroke in six()],
+}
+
+PLATE_W, PLATE_H = 20, 28
+
+
+def strokes_inside(strokes, dx, dy, width):
+    segs = []
+    for stroke in strokes:
+        for (x1, y1), (x2, y2) in zip(stroke, stroke[1:]):
+            segs.append(line(x1 + dx, y1 + dy, x2 + dx, y2 + dy, width))
+    return lambda x, y: any(s(x, y) for s in segs)
+
+
+def plate(c):
+    c.paint(rrect(0, 0, PLATE_W, PLATE_H, 3.5), vgrad((70, 40, 20), (22, 10, 4), 0, PLATE_H))
+    c.paint(ring(rrect(1.2, 1.2, PLATE_W - 1.2, PLATE_H - 1.2, 2.6), rrect(0, 0, PLATE_W, PLATE_H, 3.5)), GOLD_DARK)
+
+
+def plate_digit(c, d, dy=0.0, alpha=1.0, clip=None):
+    inside = strokes_inside(DIGIT_STROKES[d], 4, 4 + dy, 2.5)
+    shadow = strokes_inside(DIGIT_STROKES[d], 4.6, 4.8 + dy, 2.5)
+    keep = clip if clip else (lambda x, y: True)
+    c.paint(lambda x, y: keep(x, y) and shadow(x, y), (0, 0, 0, .6 * alpha))
+    gold = vgrad((255, 244, 170), (236, 168, 36), 4 + dy, 24 + dy)
+    c.paint(lambda x, y: keep(x, y) and inside(x, y), lambda x, y: gold(x, y)[:3] + (alpha,))
+
+
+def digit_picture(d):
+    c = Canvas(PLATE_W, PLATE_H)
+    plate(c)
+    plate_digit(c, d)
+    c.paint(lambda x, y: rrect(2.4, 2.4, PLATE_W - 2.4, PLATE_H - 2.4, 2)(x, y) and y < 9, (255, 255, 255, .10))
+    return c
+
+
+def rolling_frame(f):
+    """Frame f of 20: digit f // 2 leaving upwards, half way to the next one on odd frames."""
+    c = Canvas(PLATE_W, PLATE_H)
+    plate(c)
+    window = rrect(2, 2, PLATE_W - 2, PLATE_H - 2, 2)
+    shift = PLATE_H * (f % 2) / 2.0
+    d = f // 2
+    for k, off in ((d, -shift), ((d + 1) % 10, PLATE_H - shift)):
+        for ghost, a in ((2.5, .28), (-2.5, .28), (0, 1.0)):
+            plate_digit(c, k, off + ghost, a, window)
+    c.paint(lambda x, y: window(x, y) and y < 7, lambda x, y: (0, 0, 0, .55 * (7 - y) / 5))
+    c.paint(lambda x, y: window(x, y) and y > PLATE_H - 7, lambda x, y: (0, 0, 0, .55 * (y - PLATE_H + 7) / 5))
+    return c
+
+
+FLASH_W, FLASH_H = 274, 40
+
+
+def flash_frame(f):
+    """Frame f of 6: a golden glow around the figure, brightest on frame 3, with sparkles."""
+    c = Canvas(FLASH_W, FLASH_H)
+    k = 0.35 + 0.65 * math.sin(math.pi * (f + 0.5) / 6)
+    outer = rrect(0, 0, FLASH_W, FLASH_H, 9)
+    c.paint(ring(rrect(3.5, 3.5, FLASH_W - 3.5, FLASH_H - 3.5, 6), outer), (255, 210, 60, .45 * k))
+    c.paint(ring(rrect(5, 5, FLASH_W - 5, FLASH_H - 5, 5), rrect(3.5, 3.5, FLASH_W - 3.5, FLASH_H - 3.5, 6)),
+            (255, 248, 190, .95 * k))
+    c.paint(rrect(5, 5, FLASH_W - 5, FLASH_H - 5, 5), (255, 230, 120, .16 * k))
+    for i in range(5):
+        x = 14 + ((i * 61 + f * 23) % (FLASH_W - 28))
+        y = 4 if i % 2 == 0 else FLASH_H - 4
+        c.paint(star(x, y, 4.5 * k + 1.5, 1.6), (255, 255, 230, 1.0), (x - 7, y - 7, x + 7, y + 7))
+    return c
+
+
 FELT_GREEN = ((40, 150, 80), (12, 80, 40))
 FELT_BLUE = ((60, 120, 210), (20, 50, 120))
 FELT_RED = ((190, 60, 60), (100, 20, 30))
@@ -370,6 +464,15 @@ def main():
         for n, male in ((94, True), (95, False)):
             c = head(male, look)
             png(os.path.join(out, "head_%d_%d.png" % (n, look)), c.w, c.h, c.px)
+    for d in range(10):
+        c = digit_picture(d)
+        png(os.path.join(out, "digit_%d.png" % d), c.w, c.h, c.px)
+    for f in range(20):
+        c = rolling_frame(f)
+        png(os.path.join(out, "roll_%02d.png" % f), c.w, c.h, c.px)
+    for f in range(6):
+        c = flash_frame(f)
+        png(os.path.join(out, "flash_%d.png" % f), c.w, c.h, c.px)
 
 
 if __name__ == "__main__":

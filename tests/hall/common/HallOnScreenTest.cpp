@@ -147,7 +147,11 @@ protected:
         if (toolkit::test::UpdatingGolden()) {
             EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, golden.c_str(), 0));
         } else {
-            EXPECT_EQ(toolkit::test::CompareWithGolden(shot, golden), 0) << "pixels differ from " << golden;
+            // The prize pool's digits roll until the hall server sends a figure, at the pace of
+            // the frames' waits: their row is left out.
+            toolkit::test::GoldenTolerance tolerance;
+            tolerance.skip = [](int x, int y, const BYTE*) { return x >= 700 && x < 980 && y >= 614 && y < 660; };
+            EXPECT_EQ(toolkit::test::CompareWithGolden(shot, golden, tolerance), 0) << "pixels differ from " << golden;
         }
         FreeImage_Unload(shot);
     }

@@ -51,6 +51,12 @@ std::string AllFields(const DemoState& s) {
     return out;
 }
 
+// Whether the main window's client pixel (x, y) at `scale` lies in the prize pool's row of digits.
+bool InPoolRow(int x, int y, double scale) {
+    const double ux = x / scale, uy = y / scale;
+    return ux >= 700 && ux < 980 && uy >= 614 && uy < 660;
+}
+
 constexpr int kHallUserX = 170, kHallUserY = 187;  // inside the login window's account box
 constexpr int kHallPwdX = 170, kHallPwdY = 225;    // inside its password box
 
@@ -146,8 +152,9 @@ protected:
         ASSERT_EQ(mouse.size(), 2u);
         toolkit::test::GoldenTolerance tolerance;
         tolerance.levels = 8;
+        // The prize pool's digits roll until the hall server sends a figure: their row is left out.
         tolerance.skip = [mx = mouse[0], my = mouse[1]](int x, int y, const BYTE*) {
-            return x >= mx - 4 && x < mx + 40 && y >= my - 4 && y < my + 40;
+            return (x >= mx - 4 && x < mx + 40 && y >= my - 4 && y < my + 40) || InPoolRow(x, y, 1.0);
         };
         EXPECT_EQ(toolkit::test::CompareShotRegion(shot, 0, 0, 1024, 728, std::string(QX_TEST_DATA_DIR) + "/" + name,
                                                    tolerance),
@@ -164,9 +171,13 @@ protected:
         ASSERT_EQ(mouse.size(), 2u);
         toolkit::test::GoldenTolerance tolerance;
         tolerance.levels = 8;
-        // The pointer's picture is drawn at the window's scale (up to 1.25 on this screen).
-        tolerance.skip = [mx = mouse[0] - box[0], my = mouse[1] - box[1]](int x, int y, const BYTE*) {
-            return x >= mx - 4 && x < mx + 56 && y >= my - 4 && y < my + 56;
+        // The pointer's picture is drawn at the window's scale (up to 1.25 on this screen); the
+        // prize pool's rolling digits are left out too.
+        const std::vector<int> client = s.Numbers("mainclient");
+        const double scale = client.size() == 2 && client[0] > 0 ? client[0] / 1024.0 : 1.0;
+        tolerance.skip = [mx = mouse[0] - box[0], my = mouse[1] - box[1], bx = box[0], by = box[1], scale](
+                             int x, int y, const BYTE*) {
+            return (x >= mx - 4 && x < mx + 56 && y >= my - 4 && y < my + 56) || InPoolRow(bx + x, by + y, scale);
         };
         EXPECT_EQ(toolkit::test::CompareShotRegion(shot, box[0], box[1], box[2], box[3],
                                                    std::string(QX_TEST_DATA_DIR) + "/" + name, tolerance),
@@ -738,6 +749,46 @@ TEST_F(HallLauncherSession, TheCardGameTileDownloadsTheGameThenEntersAndOnceCurr
     // Only the descriptor of the installed version was asked for.
     EXPECT_EQ(Requests(), (std::vector<std::string>{publish + "/gameinfo.xml 200", "GET /packages/tolmar_1005.pkg 206",
                                                     publish + "/1.0.0.5.xml 200"}));
+    EXPECT_EQ(session_.Stop(), 0);
+}
+
+// The prize pool and the ranking from the hall server: the peer sends the pool (10,8) 123 and a
+// ranking (10,10) of two rows as the client connects; the hall shows 1, 2, 3 from the first slot
+// at once and the rows ranked "1", "2". A later pool (here the peer's answer to a room request)
+// flashes, rolls and ends as the new figure.
+TEST_F(HallSession, ThePrizePoolAndTheRankingFromTheHallServer) {
+    platform::sys::TerminateProcess(peer_);
+    {
+        std::ofstream script(dir_ / "pool.script");
+        script << "connect: sendf 10 8 1;8; 123 ; sendf 10 10 1;1;2;16;1;8;2;16;1;8; 2|快乐的牌友|250000|amy|98000\n"
+               << "on 10 4: sendf 10 8 1;8; 4567\n";
+    }
+    peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state", dir_ / "peer.log", {"--script", (dir_ / "pool.script").string()});
+    ASSERT_GT(peer_, 0);
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    s = Until([](const DemoState& st) { return st["pool"] == "123........." && !st["rank"].empty(); });
+    EXPECT_EQ(s["pool"], "123.........") << AllFields(s);
+    EXPECT_EQ(s["poolflash"], "0");
+    EXPECT_EQ(s["poolrolling"], "0");
+    EXPECT_EQ(s["rank"], "1|快乐的牌友|250000;2|amy|98000");
+
+    // A room request: the peer's next pool flashes, rolls and stands as 4567.
+    s = Until([](const DemoState& st) { return !st["cattips"].empty(); });
+    const int quick = CategoryButton(s, "直接进入金币对局");
+    ASSERT_GT(quick, 0) << s["cattips"];
+    const std::vector<int> quickAt = s.Numbers("cat" + std::to_string(quick) + "at");
+    ASSERT_EQ(quickAt.size(), 2u);
+    ClickMain(s, quickAt[0], quickAt[1]);
+    s = Until([](const DemoState& st) { return st["poolflash"] == "1"; });
+    EXPECT_EQ(s["poolflash"], "1") << AllFields(s);
+    s = Until([](const DemoState& st) { return st["poolrolling"] != "0"; });
+    EXPECT_EQ(s["poolflash"], "0") << AllFields(s);
+    s = Until([](const DemoState& st) { return st["pool"] == "4567........" && st["poolstep"] == "0"; });
+    EXPECT_EQ(s["pool"], "4567........") << AllFields(s);
+    EXPECT_EQ(s["poolrolling"], "0");
     EXPECT_EQ(session_.Stop(), 0);
 }
 

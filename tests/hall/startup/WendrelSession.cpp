@@ -245,6 +245,33 @@ void LoadDownFields(Add& add) {
     add("dlpercent", std::to_string(g_launcher.percent));
 }
 
+// The prize pool: the final order's slots ("." for a hidden one, else the digit of its key), the
+// animation step, the flash and the rolling digits shown; the ranking's rows ("rank|name|gold"
+// joined by ";").
+template <class Add>
+void PrizePoolFields(Add& add) {
+    if (!Built(eo::RoomForm)) return;
+    auto& hall = Mod_Form::Forms(eo::RoomForm);
+    if (hall.Pictures.UBound() < 38 || hall.Animations.UBound() < 15 || hall.ListBoxes.UBound() < 1) return;
+    std::string pool;
+    int rolling = 0;
+    for (int p : {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38}) {
+        auto& slot = hall.Pictures(p);
+        pool += slot.Visible() && slot.Goods_ID() >= 256 ? std::to_string(slot.Goods_ID() - 256) : ".";
+        rolling += hall.Animations(p - 23).Visible() ? 1 : 0;
+    }
+    add("pool", pool);
+    add("poolstep", std::to_string(eo::PrizeStep));
+    add("poolflash", hall.Animations(2).Visible() ? "1" : "0");
+    add("poolrolling", std::to_string(rolling));
+    auto& list = hall.ListBoxes(1);
+    std::string rank;
+    for (int16_t r = 1; r <= list.Count(); ++r)
+        rank += (r > 1 ? ";" : "") + ToUtf8(list.GetColumnText(r, 0) + u"|" + list.GetColumnText(r, 1) + u"|" +
+                                            list.GetColumnText(r, 2));
+    add("rank", rank);
+}
+
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
 // key and the pointer in UI pixels, the notice's button 1 in the main window's client pixels, and
 // the main window's client area on the screen.
@@ -280,6 +307,7 @@ void HallFields(Add& add) {
     HallInputFields(add);
     RoomListFields(add);
     LoadDownFields(add);
+    PrizePoolFields(add);
 }
 
 // Above the hall's procedure of the main window: each launcher message passed on, then noted
