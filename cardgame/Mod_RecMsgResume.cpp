@@ -198,8 +198,8 @@ void ResumeDoubles(const char* proc, const Fields& msg, size_t k) {
     }
 }
 
-// The k bottom cards from field `first` on, sorted by value downwards, shown small by the
-// landlord's panel.
+// The bottom cards: their count k at `countField`, the k card codes after it; sorted by value
+// downwards and shown small by the landlord's panel.
 void ResumeBottomCards(const char* proc, const Fields& msg, size_t countField, int32_t landlord) {
     const int k = static_cast<int>(ResumeAt(msg, countField));
     std::vector<CardInfo> bottom(static_cast<size_t>(k));

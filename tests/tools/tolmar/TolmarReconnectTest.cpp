@@ -267,6 +267,22 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
         ExpectRestored(before, step.golden, step.refusal == nullptr, step.bottom, step.whole);
         FreeImage_Unload(before);
     }
+
+    // The restored bar plays: a hint raises the smallest card that beats, a right click on the
+    // bare table plays it. Its echo comes twice; the second finds the card gone and leaves the
+    // hand as the first left it.
+    const size_t echoes = ReconCount(server_.Log(), "sent 8,6 ");
+    server_.ResendOne(8, 6, static_cast<int>(echoes) + 1);
+    ASSERT_EQ(s_.Xdotool({"mousemove", std::to_string(wx_ + 520), std::to_string(wy_ + 452), "sleep", "0.4", "click", "1"}), 0);
+    ASSERT_EQ(s_.Xdotool({"mousemove", std::to_string(wx_ + kReconRestX), std::to_string(wy_ + kReconRestY), "sleep", "0.4",
+                          "click", "3"}),
+              0);
+    ASSERT_TRUE(server_.WaitLog([&](const auto& log) { return ReconCount(log, "sent 8,6 00") >= 2; }, 30000))
+        << "the own play was not echoed twice";
+    FIBITMAP* played = ReconStill(s_, wx_, wy_);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(ReconAgainstGolden(played, "reconnect_own_play.png"), 0);
+    FreeImage_Unload(played);
 }
 
 // A stale token: the reconnect login refused (code 3), the program waits; the platform client's
