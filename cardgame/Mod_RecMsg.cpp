@@ -14,11 +14,6 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void resumeGame_Card(const Fields& msg) { Called("resumeGame_Card", msg); }
-void resumeGame_Call(const Fields& msg) { Called("resumeGame_Call", msg); }
-void resumeGame_Loot(const Fields& msg) { Called("resumeGame_Loot", msg); }
-void resumeGame_Double(const Fields& msg) { Called("resumeGame_Double", msg); }
-void resumeGame_Dapai(const Fields& msg) { Called("resumeGame_Dapai", msg); }
 void SortPrize(const Fields& msg) { Called("SortPrize", msg); }
 void ChatMsg(const Fields& msg) { Called("ChatMsg", msg); }
 void PlayerLeaveState(const Fields& msg) { Called("PlayerLeaveState", msg); }

@@ -66,6 +66,10 @@ void showLootResult(const Fields& msg);
 void showDoubleResult(const Fields& msg);
 // mode 4: the offer to loot the landlord; 5: the offer to double.
 void showOperateBtn(const Fields& msg, uint8_t mode);
+// The restore (8,13) of a running round by its GameState (2 dealing, 3 calling, 4 looting,
+// 5 doubling, 6 playing; any other is read as 2). RestoreFits tells whether the message's counts
+// and seats fit (false, with `why`, drops it whole); each restore checks it again.
+bool RestoreFits(const Fields& msg, int state, std::string& why);
 void resumeGame_Card(const Fields& msg);
 void resumeGame_Call(const Fields& msg);
 void resumeGame_Loot(const Fields& msg);

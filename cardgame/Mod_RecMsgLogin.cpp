@@ -230,7 +230,8 @@ void GameRecon(const Fields& msg) {
     const char* proc = "GameRecon";
     auto step = [proc](const std::function<void()>& statement) { platform::sys::Trap(proc, kLoginModule, statement); };
     int code = LoginCode(msg);
-    RoundRecord::RoundEnded = RoundRecord::SeatsRefreshed = RoundRecord::ReportMade = 0;
+    RoundRecord::RoundEnded = RoundRecord::SeatsRefreshed = 0;
+    RoundRecord::ReportEnabled = 0;  // the server sends its report switch again
     if (code == 7) code = 0;  // the place at the table is still held
     TableInfo& t = TableRecords::MyTableInfo;
     if (code == 0) {
@@ -280,6 +281,9 @@ void GameRecon(const Fields& msg) {
         if (Mod_Game::NewTokenTime != 0) {
             giveUp = true;  // a newer token came and was used already
         } else {
+            // The refused connection is closed here: a token that arrives later finds the socket
+            // down and starts the second reconnect login.
+            Mod_Game::Net().Disconnect();
             Mod_Game::GetNewTokenTime = platform::sys::timeGetTime();
             // 等待大厅的心口令：GetNewTokenTime=
             Mod_Game::LogDebug(u"\u7b49\u5f85\u5927\u5385\u7684\u5fc3\u53e3\u4ee4\uff1aGetNewTokenTime=" +

@@ -244,6 +244,11 @@ void HandleRaw(int16_t b, int16_t s, const Fields& msg, std::string_view body) {
     case 812: r::showOperateBtn(msg, 5); break;
     case 813: {
         const int state = Mod_MsgFunc::RestoreGameState(body);
+        std::string why;
+        if (!r::RestoreFits(msg, state, why)) {
+            Drop("ReceiveMessageEx", 8, 13, why);  // the table stays as the login reply reset it
+            break;
+        }
         Mod_Game::bRestoredAfterLandlord = state == 5 || state == 6;
         switch (state) {
         case 3: r::resumeGame_Call(msg); break;

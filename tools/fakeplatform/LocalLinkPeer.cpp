@@ -41,6 +41,15 @@ std::string ParseScripted(const std::string& text) {
                     static_cast<uint16_t>(std::stoi(text.substr(a + 1, b - a - 1))), payload);
 }
 
+bool LocalLinkPeer::SendToGame(const std::string& datagram) {
+    if (gamePort_ == 0) return false;
+    if (record_) {
+        std::fprintf(record_, "sent %u %s\n", gamePort_, Hex(datagram).c_str());
+        std::fflush(record_);
+    }
+    return socket_.SendTo(gamePort_, datagram);
+}
+
 bool LocalLinkPeer::Bind(uint16_t port) { return socket_.Bind(port) == platform::net::sckNoError; }
 
 void LocalLinkPeer::Poll(int waitMs) {

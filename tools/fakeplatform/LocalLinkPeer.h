@@ -31,6 +31,9 @@ public:
     // after the first, sends the scripted datagrams to the announced port.
     void Poll(int waitMs);
     uint16_t GamePort() const { return gamePort_; }
+    // Sends a datagram to the announced game port at once (recorded as "sent"); false before
+    // the announcement.
+    bool SendToGame(const std::string& datagram);
 
 private:
     platform::net::UdpSocket socket_;

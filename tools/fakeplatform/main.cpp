@@ -6,12 +6,16 @@
 // datagrams to the announced port, and records every datagram it gets.
 //
 //   qx-fakeplatform [--name wendrel] [--port N] [--silent] [--record FILE] [--send BIG,SMALL,HEX]...
-//                   [--limit MS] [--run PROGRAM ARGUMENT]
+//                   [--inbox FILE] [--limit MS] [--run PROGRAM ARGUMENT]
 //
 // It prints "ready <port>" once bound. With --run it starts PROGRAM with ARGUMENT, "%PORT%" in it
 // replaced by the bound port, records "exit <code>" when the program ends and ends with it;
-// otherwise it ends after --limit milliseconds (default: 10 minutes).
+// otherwise it ends after --limit milliseconds (default: 10 minutes). With --inbox FILE every line
+// "BIG,SMALL,HEX" appended to FILE later is sent to the announced game port (a test's trigger,
+// as the platform client sends a new token after its own re-login).
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +32,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qx-fakeplatform [--name NAME] [--port N] [--silent] [--record FILE] "
-                 "[--send BIG,SMALL,HEX]... [--limit MS] [--run PROGRAM ARGUMENT]\n");
+                 "[--send BIG,SMALL,HEX]... [--inbox FILE] [--limit MS] [--run PROGRAM ARGUMENT]\n");
     return 2;
 }
 
@@ -58,7 +62,7 @@ int RunUnderName(const std::string& name, const std::vector<std::string>& args) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string name = "wendrel", record, program, argument;
+    std::string name = "wendrel", record, program, argument, inbox;
     long port = 0, limitMs = 600000;
     bool silent = false;
     std::vector<std::string> scripted;
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
         else if (a == "--silent") silent = true;
         else if (a == "--record" && more) record = args[++i];
         else if (a == "--limit" && more) limitMs = std::stol(args[++i]);
+        else if (a == "--inbox" && more) inbox = args[++i];
         else if (a == "--send" && more) {
             const std::string d = fakeplatform::ParseScripted(args[++i]);
             if (d.empty()) return Usage();
@@ -109,8 +114,28 @@ int main(int argc, char** argv) {
         }
     }
     const uint32_t start = sys::timeGetTime();
+    size_t inboxRead = 0;  // bytes of the inbox taken so far
     for (;;) {
         peer.Poll(20);
+        if (!inbox.empty() && peer.GamePort() != 0) {
+            std::ifstream in(inbox, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.size() > inboxRead) {
+                const size_t end = text.rfind('\n');
+                if (end != std::string::npos && end >= inboxRead) {
+                    size_t at = inboxRead;
+                    for (size_t nl; at <= end && (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+                        std::string d;
+                        try {
+                            d = fakeplatform::ParseScripted(text.substr(at, nl - at));
+                        } catch (const std::exception&) {
+                        }
+                        if (!d.empty()) peer.SendToGame(d);
+                    }
+                    inboxRead = end + 1;
+                }
+            }
+        }
         if (game > 0 && sys::WaitForProcessEnd(game, 0) == sys::WaitResult::Ended) {
             if (log) std::fprintf(log, "exit\n");
             break;

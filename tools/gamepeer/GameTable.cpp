@@ -57,13 +57,17 @@ int64_t GameTable::Multiple() const {
 }
 
 void GameTable::SeatsAndNewRound(int64_t now) {
+    Seats();
+    StartRound(now);
+}
+
+void GameTable::Seats() {
     for (int s = 0; s < 3; ++s) {
         const bool own = s == 0;
         Send(1, 6, GameMessages::SeatInfo(own ? options_.userId : 900000u + static_cast<uint32_t>(s), s,
                                           own ? options_.nickname : kRobotNames[s], scores_[static_cast<size_t>(s)],
                                           own ? options_.coins : robotCoins_[static_cast<size_t>(s)], s == 2 ? 2 : 1));
     }
-    StartRound(now);
 }
 
 void GameTable::NextRound(int64_t now) {
@@ -320,6 +324,7 @@ bool GameTable::Restore(int64_t now) {
     case Phase::Play: r.gameState = 6; break;
     default: return false;
     }
+    Seats();  // the reset after the login emptied the others' panels
     for (int s = 0; s < 3; ++s) {
         const Seat& seat = seats_[static_cast<size_t>(s)];
         r.seats.push_back({s, static_cast<int>(seat.hand.size()), seat.trustee});

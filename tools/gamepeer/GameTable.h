@@ -46,8 +46,10 @@ public:
     void SeatsAndNewRound(int64_t now);
     // After a round: the table seats (1,11), then SeatsAndNewRound. Ignored while a round runs.
     void NextRound(int64_t now);
-    // The restore (8,13) of the running round for a client that came back, followed by the
-    // pending offer of a robot seat; false when no round runs.
+    // The three seats (1,6).
+    void Seats();
+    // The seats and the restore (8,13) of the running round for a client that came back,
+    // followed by the pending offer of a robot seat; false when no round runs.
     bool Restore(int64_t now);
 
     // The own seat's requests; one that the rules refuse gives the turn again.

@@ -276,16 +276,16 @@ TEST_F(Dispatch, RestoreLayoutFollowsItsCounts) {
         calls_.clear();
         RoundRecord::Clear();
         RoundRecord::RoundEnded = 1;
-        TableRecords::MyTableInfo.Players[0].CardCount = 2;
-        TableRecords::MyTableInfo.Players[0].Cards[0] = {2, 9, 0};
-        TableRecords::MyTableInfo.Players[0].Cards[1] = {16, 18, 1};
         Raw(8, 13, RestoreBody(c.state, c.a, c.b, c.c, c.m, c.k));
         ASSERT_EQ(Names(), std::vector<std::string>{c.handler});
         const Fields& f = calls_[0].second;
         EXPECT_EQ(f.size(), c.fields);
         EXPECT_EQ(RoundRecord::RoundEnded, 0);
-        EXPECT_EQ(RoundRecord::RecordHands[0].Count, 2);
-        EXPECT_EQ(RoundRecord::RecordHands[0].Cards[1], 18 * 256 + 16);
+        // The restored own hand, sorted (values 3 up, suit 1: the three last).
+        EXPECT_EQ(RoundRecord::RecordHands[0].Count, c.b);
+        if (c.b > 0) {
+            EXPECT_EQ(RoundRecord::RecordHands[0].Cards[static_cast<size_t>(c.b - 1)], 3 * 256 + 1);
+        }
         EXPECT_EQ(Mod_Game::bRestoredAfterLandlord, c.state >= 5);
         if (c.state >= 5 && c.k == 3) {
             // The bottom cards: the last field first.

@@ -303,6 +303,11 @@ TEST_P(GamePeerRestore, ACutInThePhaseRestoresItOnTheLoginWithFlagOne) {
     EXPECT_EQ(m.body, Bytes({0}));
     ASSERT_TRUE(c->Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods again
+    for (int seat = 0; seat < 3; ++seat) {  // the seats again, for the table the login emptied
+        ASSERT_TRUE(c->Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 106);
+        EXPECT_EQ(m.At(4), seat);
+    }
     ASSERT_TRUE(c->Next(m));
     ASSERT_EQ(m.big * 100 + m.small, 813);
     const std::string& b = m.body;
