@@ -214,6 +214,7 @@ void GameFrame() {
         if (FlapLouverOn[static_cast<size_t>(slot - 1)] != 0)
             Trap(proc, kFrameModule, [slot] { Mod_Function::UpdateFlapLouver(slot); });
     Trap(proc, kFrameModule, mod_QuillonEx::BeginFrame);
+    Trap(proc, kFrameModule, frmMain::MovePassAfterPick);
     const uint32_t state = mod_QuillonEx::GetDeviceState();
     if (state == mod_QuillonEx::kDeviceReady) {
         PeekMsg();

@@ -231,7 +231,12 @@ void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t co
         const int slot = static_cast<int>(i) + 2;
         if (number <= 0 || !f.Pictures.Holds(slot)) continue;
         auto& pic = f.Pictures(slot);
+        // The small face: the card's picture drawn at the slot's own size (the loaded texture's
+        // size stays the source rectangle), not at the desk's full size over the table.
+        const float slotWidth = pic.width(), slotHeight = pic.height();
         LoadKind7("ShowLittleCard", pic, number);
+        pic.Setwidth(slotWidth);
+        pic.Setheight(slotHeight);
         pic.Setcanmove(toolkit::kFalse);
         pic.SetVisible(toolkit::kFalse);
     }

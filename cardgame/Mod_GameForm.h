@@ -1,5 +1,5 @@
 // The per-frame pass over the game windows: every visible window of the drawing order is polled
-// with the pointer and drawn with its controls, and a clicked button raises its handler.
+// with the pointer and drawn with its controls, and a clicked button, picture or animation raises its handler.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,10 @@ void FormsRender(int32_t& x, int32_t& y);
 void ButtonClick(int16_t form, int16_t index);
 // The handler of a clicked picture of window `form` (index from 1).
 void PictureClick(int16_t form, int16_t index);
+// The handler of a clicked animation of window `form` (index from 1).
+void AnimationClick(int16_t form, int16_t index);
+// A press held on window `form` at (x, y): on a border strip it starts that border's resize.
+void FormMouseDown(int16_t form, int32_t x, int32_t y);
 // The key of the last control clicked ("<form>_Button<index>"), for tests.
 extern std::u16string LastClickKey;
 

@@ -111,6 +111,9 @@ void showOperateBtn(const Fields& msg, uint8_t mode) {
                 if (!f->Buttons.Holds(i)) continue;
                 auto& b = f->Buttons(i);
                 const std::u16string skin = b.SkinName().empty() ? std::u16string(u"tolmar") : b.SkinName();
+                // The skin's look carries the word: a caption left from the window's layout would be
+                // written over it.
+                b.Setcaption(u" ");
                 LootStep(proc, [&] { b.CreateFromSkin(skin, i == 1 ? yes : no); });
                 b.SetVisible(toolkit::kTrue);
                 b.SetEnabled(toolkit::kTrue);

@@ -49,6 +49,9 @@ int32_t g_layoutWidth = 0, g_layoutHeight = 0;
 
 // The move pass guards each statement on its own and logs nothing.
 bool g_movePass = false;
+// A move pass ran since the engine last took the pick under the pointer: the pass read the pick
+// of the frame before the motion.
+bool g_moveBeforePick = false;
 
 void Quietly(const std::function<void()>& statement) {
     try {
@@ -498,6 +501,15 @@ void MouseMove(int16_t, int16_t shift, float x, float y) {
     Quietly(BorderResize);
     Quietly(OwnHandFeedback);
     Quietly([x, y] { HoverSpots(x, y); });
+    g_movePass = false;
+    g_moveBeforePick = true;
+}
+
+void MovePassAfterPick() {
+    if (!g_moveBeforePick) return;
+    g_moveBeforePick = false;
+    g_movePass = true;
+    Quietly(OwnHandFeedback);
     g_movePass = false;
 }
 

@@ -1,7 +1,9 @@
 // The game window's mouse-move pass while a rectangle is dragged over a hand of twenty cards:
 // every tint cleared, the twenty cards inside the rectangle greyed, the bars' hover spots tested
 // (goal under 100 microseconds a move). The card desk is a table of empty exports, so the pass's
-// own work is what is measured.
+// own work is what is measured. Then one frame of the table in play on the sample installation,
+// headless: the landlord's twenty cards with three raised, the operation bar of the own turn, the
+// right seat's play on the table and the mouse-move pass of each frame (goal under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,10 +11,18 @@
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Game.h"
 #include "cardgame/frmMain.h"
+#include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "hall/common/Mod_Form.h"
+#include "hall/common/mod_QuillonEx.h"
+#include "platform/system/Clock.h"
+#include "platform/text/StringOps.h"
 #include "platform/window/Backend.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,5 +78,91 @@ void BM_MouseMoveDuringADragOverTwentyCards(benchmark::State& state) {
     GameExports::ResetExports();
 }
 BENCHMARK(BM_MouseMoveDuringADragOverTwentyCards);
+
+void PlayMessage(int16_t b, int16_t s, std::vector<int> fields) {
+    std::vector<std::u16string> f;
+    for (int v : fields) f.push_back(platform::text::CStr(int64_t{v}));
+    frmMain::MsgRecv_ReceiveMessage(b, s, 1, f);
+}
+
+void BM_FrameInPlay(benchmark::State& state) {
+    platform::window::SelectBackend(platform::window::BackendKind::Headless);
+    platform::sys::TestClock clock(100000);  // the frame budget's wait moves the test clock
+    Mod_Game::ResetSessionState();
+    Mod_EngineOper::bExitLoop = false;
+    Mod_Game::IsUnloading = false;
+    Mod_Game::IsExiting = false;
+    mod_QuillonEx::ResetExports();
+    GameExports::ResetExports();
+    const std::string game = std::string(QX_INSTALL_DIR) + "/games/tolmar";
+    Mod_Game::SetProgramFolder(game);
+    Mod_Game::SetFolders();
+    Mod_Game::LogPath = game;
+    Mod_Game::CmdLine.clear();
+    TableRecords::MyTableInfo.Roomid = 101;
+    TableRecords::MyTableInfo.RoomType = 1;
+    TableRecords::DealtSeatCount = 0;
+    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    Mod_EngineOper::InitD3D();
+    if (!Mod_Game::InitGame()) {
+        state.SkipWithError("the table was not built");
+        return;
+    }
+    Mod_EngineOper::SetDeskLayout();
+    PlayMessage(1, 11, {15});
+    const char16_t* names[] = {u"player1", u"east", u"west"};
+    for (int seat = 0; seat < 3; ++seat)
+        frmMain::MsgRecv_ReceiveMessage(1, 6, 1, {platform::text::CStr(int64_t{42 + seat}), platform::text::CStr(int64_t{seat}),
+                                                  names[seat], u"7", u"100", u"0", u"1500", u"1"});
+    PlayMessage(1, 4, {5, 2});
+    PlayMessage(1, 7, {0});
+    for (int seat : {1, 2}) {
+        std::vector<int> hidden = {seat, 17};
+        hidden.resize(2 + 34, 0);
+        PlayMessage(8, 1, hidden);
+    }
+    std::vector<int> own = {0, 17};
+    for (int i = 0; i < 17; ++i) {
+        own.push_back(1 << (i % 4));
+        own.push_back(3 + i % 13);
+    }
+    PlayMessage(8, 1, own);
+    clock.Advance(6000);
+    for (int i = 0; i < 5; ++i) Mod_EngineOper::GameFrame();
+    PlayMessage(8, 4, {0, 1, 3, 4, 3, 8, 15, 8, 14, 4, 11});
+    // The bottom cards go to their small window after two seconds.
+    for (int i = 0; i < 4; ++i) {
+        clock.Advance(1000);
+        Mod_EngineOper::GameFrame();
+    }
+    PlayMessage(8, 5, {1, 1, 20, 15});
+    PlayMessage(8, 6, {1, 5, 5, 49, 0, 8, 5, 2, 8, 2, 7, 2, 6, 2, 5, 2, 4});
+    PlayMessage(8, 5, {0, 2, 20, 15});
+    TableInfo& t = TableRecords::MyTableInfo;
+    for (int i : {2, 3, 4}) t.Players[0].Cards[static_cast<size_t>(i)].IsUp = -1;
+    const uint8_t raised[] = {3, 2, 3, 4};
+    if (GameExports::Exports().Card_PutUpCard) GameExports::Exports().Card_PutUpCard(0, raised, 0);
+    for (int i = 0; i < 20; ++i) {
+        clock.Advance(100);
+        Mod_EngineOper::GameFrame();
+    }
+    const int16_t bar = Mod_CreateForm::FormNames.Operate;
+    const bool barShown = bar > 0 && Mod_Form::Forms(bar).DxForm().Visible() != 0;
+    float x = 300;
+    for (auto _ : state) {
+        frmMain::MouseMove(0, 0, x, 400.5f);
+        x = x < 900 ? x + 1 : 300;
+        Mod_EngineOper::GameFrame();
+    }
+    state.counters["ownCards"] = t.Players[0].CardCount;
+    state.counters["barShown"] = barShown ? 1 : 0;
+    Mod_Game::ReleaseObjects();
+    frmMain::Unload();
+    mod_QuillonEx::EndEngine();
+}
+BENCHMARK(BM_FrameInPlay)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_GameForm.h"
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/RoundRecord.h"
 #include "cardgame/frmMain.h"
@@ -572,6 +573,19 @@ TEST_F(OwnHandAndPlays, MovePassLiftsTheHoveredCardAndGreysTheDrag) {
     const std::vector<std::string> moves(g_handDesk.begin(), g_handDesk.end());
     EXPECT_EQ(moves, (std::vector<std::string>{"up 0 1 1: 3", "down 0 1: 3", "up 0 1 1: 4", "down 0 1: 4"}));
     EXPECT_EQ(TableRecords::HoverCardIndex, -1);
+    // A motion reads the pick of the frame before it: one motion off the hand still sees card 4,
+    // and the pass after the next frame's pick lowers it (once: no motion, no second pass).
+    frmMain::MovePassAfterPick();
+    g_handDesk.clear();
+    g_pick = 4;
+    frmMain::MouseMove(0, 0, 420, 650);
+    frmMain::MouseMove(0, 0, 420, 400);
+    g_pick = -2;
+    frmMain::MovePassAfterPick();
+    g_pick = 4;
+    frmMain::MovePassAfterPick();
+    EXPECT_EQ(g_handDesk, (std::vector<std::string>{"up 0 1 1: 4", "down 0 1: 4"}));
+    EXPECT_EQ(TableRecords::HoverCardIndex, -1);
     // During a drag the cards inside the rectangle turn grey and nothing is lifted.
     g_handDesk.clear();
     g_pick = 2;
@@ -595,8 +609,11 @@ namespace {
 TEST_F(OwnHandAndPlays, LootAndDoubleOffersAndAnswers) {
     TableInfo& t = TableRecords::MyTableInfo;
     auto& label9 = Form(Mod_CreateForm::FormNames.GameInfo).Labels(9);
+    // The bar's layout captions (its play words) would be written over the offer's looks.
+    for (int b : {1, 3}) Operate().Buttons(b).Setcaption(u"\u51fa\u724c");
     frmMain::MsgRecv_ReceiveMessageEx(8, 11, 1, std::string("\x00\x00\x0f", 3));
     EXPECT_EQ(ToUtf8(Operate().DxForm().Tag()), "\u62a2\u5730\u4e3b");
+    for (int b : {1, 3}) EXPECT_EQ(ToUtf8(Operate().Buttons(b).caption()), " ") << b;
     EXPECT_NE(Operate().DxForm().Visible(), 0);
     EXPECT_NE(Operate().Buttons(1).Visible(), 0);
     EXPECT_NE(Operate().Buttons(3).Enabled(), 0);
@@ -658,14 +675,24 @@ TEST_F(OwnHandAndPlays, TrusteeshipHidesThePlayAndTheBarSorts) {
     Hand({{1, 3}, {1, 4}, {2, 4}, {1, 9}}, {3});
     OwnTurn(2, {1, 1, 17, 0, 3});
     g_handDesk.clear();
+    auto& overlay = Mod_CreateForm::FormNames.TrusteeshipShow;
+    overlay = Window(0, 1, 0, 1);
+    Mod_GameForm::AnimationClick(overlay, 1);  // not in trusteeship: nothing sent
     Decoded(1, 10, Nums({0, 1}));
     EXPECT_EQ(t.Players[0].IsTrusteeship, -1);
     EXPECT_EQ(Operate().DxForm().Visible(), 0);
     EXPECT_EQ(bar.Buttons(1).Visible(), 0);
     EXPECT_EQ(HandText(), "1/3 1/4 2/4 1/9");
+    EXPECT_NE(Form(overlay).DxForm().Visible(), 0);
+    EXPECT_NE(Form(overlay).Animations(1).Visible(), 0);
+    // The overlay's animation is the way out: it asks with 0 (another of its controls does not).
+    Mod_GameForm::AnimationClick(overlay, 2);
+    Mod_GameForm::AnimationClick(overlay, 1);
+    EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(overlay) + "_Animation1");
     Decoded(1, 10, Nums({3, 1}));  // no seat: nothing
     Decoded(1, 10, Nums({0, 2}));  // 2 ends it like 0
     EXPECT_EQ(t.Players[0].IsTrusteeship, 0);
+    EXPECT_EQ(Form(overlay).DxForm().Visible(), 0);
     EXPECT_NE(Operate().DxForm().Visible(), 0);
     EXPECT_NE(bar.Buttons(1).Visible(), 0);
     // The sort in the own turn lays the hand out again and rebuilds the hints for it.
@@ -680,10 +707,11 @@ TEST_F(OwnHandAndPlays, TrusteeshipHidesThePlayAndTheBarSorts) {
     Mod_Function::Trusteeship_ButtonClick(4);
     t.Players[0].CardCount = 0;
     Mod_Function::Trusteeship_ButtonClick(1);
-    const auto sent = Sent(2);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], "1,10 00");
-    EXPECT_EQ(sent[1], "1,24 00");
+    const auto sent = Sent(3);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "1,10 00");  // the overlay's click
+    EXPECT_EQ(sent[1], "1,10 00");
+    EXPECT_EQ(sent[2], "1,24 00");
 }
 
 }  // namespace
@@ -723,6 +751,28 @@ TEST_F(OwnHandAndPlays, BorderCursorsAndResizeKeepTheMinimum) {
         frmMain::MouseMove(0, 0, s.x, s.y);
         EXPECT_EQ(win::GetCursor(), win::LoadCursor(s.cursor)) << s.x << "," << s.y;
     }
+    // A press held on a strip picks the edges it moves: "LTRB" as set.
+    struct Press {
+        int16_t form;
+        int x, y;
+        const char* edges;
+    } presses[] = {
+        {n.BianKuangLeft, 3, 400, "L"},       {n.BianKuangLeft, 3, 20, "LT"},  {n.BianKuangLeft, 3, 725, "LB"},
+        {n.BianKuangRight, 1020, 400, "R"},   {n.BianKuangRight, 1020, 726, "RB"},
+        {n.BianKuangTop, 500, 5, "T"},        {n.BianKuangTop, 2, 3, "LT"},    {n.BianKuangTop, 1021, 0, "TR"},
+        {n.BianKuangTop, 500, 6, ""},         // below its upper strip: a move, no resize
+        {n.BianKuangBottom, 500, 724, "B"},   {n.BianKuangBottom, 4, 724, "LB"},
+        {n.SelfInfo, 100, 600, ""},           // any other window
+    };
+    for (const Press& p : presses) {
+        namespace eo = Mod_EngineOper;
+        eo::bSizeLeft = eo::bSizeTop = eo::bSizeRight = eo::bSizeBottom = false;
+        Mod_GameForm::FormMouseDown(p.form, p.x, p.y);
+        std::string edges = std::string(eo::bSizeLeft ? "L" : "") + (eo::bSizeTop ? "T" : "") + (eo::bSizeRight ? "R" : "") +
+                            (eo::bSizeBottom ? "B" : "");
+        EXPECT_EQ(edges, p.edges) << p.form << " " << p.x << "," << p.y;
+    }
+    Mod_EngineOper::bSizeLeft = Mod_EngineOper::bSizeTop = Mod_EngineOper::bSizeRight = Mod_EngineOper::bSizeBottom = false;
     // A left-border drag: at exactly 1024 the left edge stays; one more pixel moves it.
     const win::HWND h = frmMain::Handle();
     struct Drag {

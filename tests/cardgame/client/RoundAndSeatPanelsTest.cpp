@@ -452,6 +452,8 @@ TEST_F(RoundFrame, BottomCardsWindowAndTheTask) {
         for (int pic = 1; pic <= 5; ++pic) {
             f.Pictures(pic).SetVisible(toolkit::kTrue);
             f.Pictures(pic).Setcanmove(toolkit::kTrue);
+            f.Pictures(pic).Setwidth(32);
+            f.Pictures(pic).Setheight(48);
         }
         louver.SetVisible(toolkit::kFalse);
         louver.OpenLouver(u"earlier");
@@ -470,6 +472,9 @@ TEST_F(RoundFrame, BottomCardsWindowAndTheTask) {
             const bool fixed = f.Pictures(pic).canmove() == 0;
             loaded += fixed ? "x" : "-";
             EXPECT_EQ(f.Pictures(pic).Visible() == 0, fixed) << pic;
+            // A loaded face is drawn at the slot's size, whatever the picture's own size.
+            EXPECT_EQ(f.Pictures(pic).width(), 32.0f) << pic;
+            EXPECT_EQ(f.Pictures(pic).height(), 48.0f) << pic;
         }
         EXPECT_EQ(loaded, c.loaded);
         EXPECT_NE(f.Pictures(5).Visible(), 0);
