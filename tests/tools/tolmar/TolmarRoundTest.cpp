@@ -286,6 +286,12 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
     ASSERT_NE(closed, nullptr) << "the result panel stayed";
     FreeImage_Unload(closed);
     dump("next");
+    // The new hands replace the cards left face up: the left seat's pile, the own seventeen.
+    FIBITMAP* dealt = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
+    ASSERT_NE(dealt, nullptr) << "the next deal did not settle";
+    dump("dealt");
+    EXPECT_EQ(RoundAgainstGolden(dealt, "round_next_deal.png", moving), 0);
+    FreeImage_Unload(dealt);
 }
 
 }  // namespace
