@@ -157,7 +157,7 @@ public:
         if (now) FreeImage_Unload(now);
         return now != nullptr;
     }
-    // The play panel drawn (its frame's top left corner) and settled.
+    // A panel drawn over the bare table in the region, and settled.
     bool WaitPanel(int x, int y, int w, int h) {
         FIBITMAP* drawn = s_.WaitShot(wx_ + x, wy_ + y, w, h, [](FIBITMAP* shot) { return RoundDrawn(shot); }, 10000);
         if (!drawn) return false;
@@ -184,6 +184,7 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
     RoundPlay play(s, table->x, table->y);
     ASSERT_EQ(play.Rest(), 0);
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // QX_KEEP_SHOT names a folder that gets the table at every step (for a look when it fails).
     const char* keep = std::getenv("QX_KEEP_SHOT");
     int shotNo = 0;
     auto dump = [&](const char* what) {
