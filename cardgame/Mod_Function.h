@@ -134,9 +134,13 @@ void Result_ButtonClick(int16_t index);
 // the history window: until then the call is reported through CallProbe).
 extern int16_t HistoryPage, HistoryPageCount;
 void ShowHistoryList();
-// The table window closed and the game ended, right before the program ends.
+// The table window closed and the game ended, right before the program ends: every window of
+// the table hidden (none destroyed) and the carried-coins countdown stopped; the connection
+// closed, then the table emptied (record, seat panels, card desk, ranking list, break timer).
+// Each step runs under the trap, so that one failing window keeps no other from closing.
 void CloseGameForm();
 void EndGame();
+void GameCleanUp();
 // The 100 ms slot's per-tick updaters, in the order the slot runs them.
 void UpdateCallProgressBars();
 void UpdataSortTime();

@@ -1,11 +1,17 @@
 // The table window's opening state: the permanent windows shown, the round panels and dialogs
 // hidden, the bet box and the counters reset, the bottom-card notice panel added once, the table
-// map loaded and the camera fixed.
+// map loaded and the camera fixed. Its closing at the end: every window hidden, the connection
+// closed and the table emptied.
+#include <initializer_list>
+
+#include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/rules/TableRecords.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
+#include "netclient/NW_clsNetWork.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
@@ -100,6 +106,63 @@ void ShowGameForm() {
         mod_QuillonEx::ChangeMap(text::FromUtf8(Mod_Game::GameDataPath) + u"UI/tolmar.map", 192, 112);
     });
     platform::sys::Trap(kGameFormProc, kGameFormModule, [] { mod_QuillonEx::SetCameraTrack(8323156, 3); });
+}
+
+namespace {
+
+constexpr char kCloseProc[] = "CloseGameForm";
+constexpr char kEndProc[] = "EndGame";
+constexpr char kCleanUpProc[] = "GameCleanUp";
+
+// Hides the window when it is built; each under the trap, so that a failing one is logged and
+// the next still hidden.
+void HideTableForms(std::initializer_list<int16_t> forms) {
+    for (int16_t form : forms)
+        platform::sys::Trap(kCloseProc, kGameFormModule, [form] { GameFormVisible(form, toolkit::kFalse); });
+}
+
+}  // namespace
+
+void CloseGameForm() {
+    Mod_Game::LogTrace(u"CloseGameForm", u"\u65e0");  // 无
+    const auto& n = Mod_CreateForm::FormNames;
+    HideTableForms({n.Main, n.GameInfo, n.Call, n.History, n.Sort});
+    // The other two seat panels go with the own one only.
+    if (GameFormRecord(n.SelfInfo)) HideTableForms({n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo});
+    HideTableForms({n.MidBreak, n.Operate, n.Trusteeship, n.Setting, n.SortPrize, n.PlayTip, n.Result, n.Prop, n.LittleChat,
+                    n.SmokeShop, n.ChatSort, n.ShowMessageCtrl});
+    platform::sys::Trap(kCloseProc, kGameFormModule, [&n] {
+        if (auto* chat = GameFormRecord(n.ChatSort); chat && chat->TextBoxes.Holds(1)) chat->TextBoxes(1).Clear();
+    });
+    HideTableForms({n.SortPrizeCtrl, n.LastRound, n.ExitQuery, n.GameMsg, n.GameFillMoney, n.TrusteeshipShow,
+                    n.EnterFillMoney});
+    Mod_Game::IsCarryCountdown = false;
+    Mod_Game::CarryCountdown = 0;
+    Mod_Game::CarryMoney = 0;
+}
+
+void EndGame() {
+    Mod_Game::LogTrace(u"EndGame", u"\u65e0");  // 无
+    // The connection first: a failing disconnect still lets the table be emptied.
+    platform::sys::Trap(kEndProc, kGameFormModule, [] { Mod_Game::Net().Disconnect(); });
+    platform::sys::Trap(kEndProc, kGameFormModule, [] { GameCleanUp(); });
+}
+
+void GameCleanUp() {
+    Mod_Game::LogTrace(u"GameCleanUp", u"\u65e0");  // 无
+    platform::sys::Trap(kCleanUpProc, kGameFormModule, [] { TableRecords::ClearMyTableInfo(); });
+    platform::sys::Trap(kCleanUpProc, kGameFormModule, [] { ClearPlayerinfo(); });
+    platform::sys::Trap(kCleanUpProc, kGameFormModule, [] { ClearLittleCard(); });
+    platform::sys::Trap(kCleanUpProc, kGameFormModule,
+                        [] { GameExports::Need(GameExports::Exports().Card_ClearDesk, "QL_Card_ClearDesk")(); });
+    platform::sys::Trap(kCleanUpProc, kGameFormModule, [] {
+        const int16_t form = Mod_CreateForm::FormNames.ChatSort;
+        if (auto* chat = GameFormRecord(form); chat && chat->ListBoxes.Holds(1)) chat->ListBoxes(1).Clear();
+    });
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.BreakTimeTotal = 0;
+    t.BreakTimeStart = 0;
+    t.BreakTimeLeft = 0;
 }
 
 }  // namespace Mod_Function

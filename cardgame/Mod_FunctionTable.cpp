@@ -49,8 +49,6 @@ double countMultiple(bool flag) {
     if (t.TableMultiple > 1) m *= t.TableMultiple;
     return m;
 }
-void CloseGameForm() { TableProcCalled("CloseGameForm", {}); }
-void EndGame() { TableProcCalled("EndGame", {}); }
 
 void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
 void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }

@@ -142,6 +142,8 @@ void CardSeat::ComposeFaceDown(uint32_t n) {
 
 void CardSeat::SetCards(uint8_t* list) {
     if (list) {
+        // A new hand replaces the cards laid face up at the round's end, a pile's too.
+        ClearLaid();
         RefreshUnits();
         const int32_t n = list[0];
         cardCount = static_cast<int16_t>(n);
@@ -316,6 +318,7 @@ void CardSeat::ShowHandCards(const uint8_t* list, const float* point) {
         const int16_t bias = desk_.NextDrawBias();
         if (card)
             if (SpriteEntity* e = card->GetEntity()) e->SetRenderOrderBias(bias);
+        laid.push_back(id);
         x += kFaceStep;
     }
 }
@@ -351,7 +354,13 @@ void CardSeat::PutDown(const uint8_t* list) {
 void CardSeat::ClearHand() {
     for (int32_t id : hand) Delete(id);
     hand.clear();
+    ClearLaid();
     figure_->Reset();
+}
+
+void CardSeat::ClearLaid() {
+    for (int32_t id : laid) Delete(id);
+    laid.clear();
 }
 
 void CardSeat::ClearShown() {

@@ -49,6 +49,7 @@ public:
     void PutDown(const uint8_t* cardIndexList);
     void ClearHand();
     void ClearShown();
+    void ClearLaid();
     // The deal: m = 1 receives cards flying in from the deal pile, any other m is the pile itself.
     void PrepareDeal(int32_t m);
     // The figure shows `n` face-down cards (the card-back look composed again).
@@ -57,6 +58,8 @@ public:
     int16_t number = 0;
     std::vector<int32_t> hand;
     std::vector<int32_t> shown;
+    // The cards ShowHandCards laid face up: they go with the seat's next hand (or a clear).
+    std::vector<int32_t> laid;
     int32_t spacing = 5;
     float showPos[2] = {0, 0};
     float handPos[2] = {0, 0};

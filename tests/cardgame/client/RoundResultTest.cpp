@@ -246,6 +246,105 @@ TEST_F(RoundResultEnd, OutcomeAndPanelByRoomAndRole) {
     EXPECT_TRUE(g_resultDesk.empty());
 }
 
+// The gold layout's texts: a seat's doubling (0 nothing, 1 not doubled, 2 and above doubled), the
+// table multiple ("无" when 0), the factors 2 to a power (the power 0 is a factor 1) and the extra
+// doubling's picture.
+TEST_F(RoundResultEnd, GoldLayoutTextsByDoublingAndFactor) {
+    struct Case {
+        int doubleState, tableMultiple, powerA, extra;
+        const char *doubling, *table, *power, *extraText;
+        bool picture;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, 0, "", "无", "×1倍", "×1倍", false},
+        {1, 1, 1, 1, "不加倍", "×1倍", "×2倍", "×2倍", true},
+        {2, 3, 3, 0, "加倍×2", "×3倍", "×8倍", "×1倍", false},
+        {3, 0, 0, 2, "加倍×2", "无", "×1倍", "×4倍", false},
+    };
+    TableInfo& t = TableRecords::MyTableInfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doubleState);
+        t.TableMultiple = c.tableMultiple;
+        Mod_RecMsg::Result(Settlement(1, c.extra, c.powerA, 0, {{0, 0, u"10", c.doubleState, 0, u"1"}}));
+        EXPECT_EQ(t.History.back().TableMultiple, c.tableMultiple);
+        EXPECT_EQ(Label(16), c.doubling);
+        EXPECT_EQ(Label(6), c.table);
+        EXPECT_EQ(Label(11), c.power);
+        EXPECT_EQ(Label(13), c.extraText);
+        EXPECT_EQ(Panel().Pictures(1).Visible() != 0, c.picture);
+    }
+}
+
+// The own side's win and the doublings the settlement adds: the landlord's doubling counts for
+// farmers who won (seat 2 asked before seat 1, one at most), the extra doubling in every case.
+TEST_F(RoundResultEnd, WinAndDoublingsBySideAndLandlord) {
+    struct Case {
+        int ownRole;
+        std::vector<int> landlords;  // seats with the landlord's role
+        bool landlordDoubled;
+        int winner, extra;
+        int16_t won;
+        int added;
+    };
+    const std::vector<Case> cases = {
+        {2, {2}, true, 0, 0, -1, 1},  {2, {2}, true, 0, 1, -1, 2},  {2, {1}, true, 0, 0, -1, 1},
+        {2, {2}, false, 0, 0, -1, 0}, {2, {1, 2}, true, 0, 0, -1, 1}, {2, {2}, true, 1, 0, 0, 0},
+        {2, {2}, true, 1, 1, 0, 1},   {1, {0}, false, 0, 0, 0, 0},   {2, {2}, true, 2, 1, 0, 1},
+        {1, {0}, true, 2, 0, 0, 0},
+    };
+    TableInfo& t = TableRecords::MyTableInfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ownRole) + " " + std::to_string(c.winner) + " " + std::to_string(c.extra));
+        for (int s = 0; s < 3; ++s) {
+            auto& p = t.Players[static_cast<size_t>(s)];
+            const bool landlord = std::find(c.landlords.begin(), c.landlords.end(), s) != c.landlords.end();
+            p.Role = s == 0 ? c.ownRole : landlord ? 1 : 2;
+            // A doubled farmer never counts.
+            p.IsDouble = landlord ? (c.landlordDoubled ? -1 : 0) : -1;
+        }
+        t.DoubleCount = 1;
+        Mod_RecMsg::Result(Settlement(c.winner, c.extra, 0, 0, {}));
+        EXPECT_EQ(t.History.back().Won, c.won);
+        EXPECT_EQ(t.DoubleCount, 1 + c.added);
+    }
+}
+
+// Entries for seats 1 and 2 only: seat 0's fields stay empty.
+TEST_F(RoundResultEnd, EntriesForTheOtherSeatsOnlyLeaveTheOwnEmpty) {
+    Mod_RecMsg::Result(Settlement(1, 0, 0, 0, {{2, 1, u"1500", 2, 1, u"30"}, {1, 0, u"1500", 1, 0, u"30"}}));
+    const RoundResult& r = TableRecords::MyTableInfo.History.back();
+    EXPECT_EQ(r.Coins, (std::array<double, 3>{0, 1500, -1500}));
+    EXPECT_EQ(r.Scores, (std::array<int32_t, 3>{0, 30, -30}));
+    EXPECT_EQ(r.Names[0], u"");
+    EXPECT_EQ(r.Names[2], u"west");
+    EXPECT_EQ(r.DoubleStates, (std::array<uint8_t, 3>{0, 1, 2}));
+    EXPECT_EQ(Label(8), "0金");
+    EXPECT_EQ(Label(9), "-1500金");
+    EXPECT_EQ(Label(26), "");
+}
+
+// While a jade prize effect runs (its window's tag holds its start), the panel is built and
+// filled but stays hidden; a blank tag is no running effect.
+TEST_F(RoundResultEnd, PanelHiddenWhileAJadePrizeRuns) {
+    auto& n = Mod_CreateForm::FormNames;
+    n.jadePrize = qxclient::BareWindow({});
+    struct Case {
+        const char16_t* tag;
+        bool shown;
+    };
+    for (const Case& c : std::vector<Case>{{u"512000", false}, {u"  ", true}, {u"", true}}) {
+        SCOPED_TRACE(ToUtf8(c.tag));
+        Mod_Form::Forms(n.jadePrize).DxForm().SetTag(c.tag);
+        Mod_EngineOper::PressedControlName.clear();
+        Mod_RecMsg::Result(Settlement(1, 0, 0, 0, {{0, 0, u"10", 0, 0, u"1"}}));
+        ASSERT_GT(n.Result, 0);
+        EXPECT_EQ(Panel().DxForm().Visible() != 0, c.shown);
+        EXPECT_EQ(Label(8), "10金");
+        EXPECT_EQ(ToUtf8(Panel().DxForm().Tag()), std::to_string(TableRecords::MyTableInfo.HistoryCount - 1));
+        EXPECT_EQ(ToUtf8(Mod_EngineOper::PressedControlName), c.shown ? "Form" + std::to_string(n.Result) : "");
+    }
+}
+
 TEST_F(RoundResultEnd, SummaryLinesBySlotAndRoom) {
     const std::string sep = "AddMsgToShowMessage 0|3|0|-----------------";
     Mod_RecMsg::Result(Settlement(1, 0, 0, 0, {{1, 1, u"1500", 0, 1, u"30"}, {2, 0, u"1500", 0, 0, u"30"}}));

@@ -9,6 +9,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_Room.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/frmSplash.h"
 #include "platform/text/StringOps.h"
@@ -224,8 +225,14 @@ TEST_F(StartOnEngine, AWholeRunEndsByTheDelayedExit) {
     Mod_Game::ExitTime = 100000;
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(qxclient::Boxes().empty());
-    EXPECT_EQ(TableRecords::MyTableInfo.RoomType, 1);  // room 101 of the sample list
-    EXPECT_EQ(TableRecords::MyTableInfo.Token, u"tok3n");
+    // Room 101 of the sample list was read as a gold room and the token taken from the command
+    // line; the end emptied the table record.
+    bool goldRoom = false;
+    for (const auto& room : Mod_Room::roominfo) goldRoom = goldRoom || (room.Roomid == 101 && room.rt == 1);
+    EXPECT_TRUE(goldRoom);
+    EXPECT_NE(Mod_Game::CmdLine.find(u"tok3n"), std::u16string::npos);
+    EXPECT_EQ(TableRecords::MyTableInfo.RoomType, 0);
+    EXPECT_EQ(TableRecords::MyTableInfo.Token, u"");
     EXPECT_EQ(Mod_Game::LocalPort >= 9000 && Mod_Game::LocalPort <= 9009, true);
     EXPECT_GT(Mod_EngineOper::Counts.uiFrames, 70u);
     // The one-second slot runs once more than 1000 ms have passed (100000, 101025, 102050): the

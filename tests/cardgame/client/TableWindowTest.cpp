@@ -1,9 +1,12 @@
 // The table window's opening state on the sample installation's windows: the controls the
 // table's procedures index exist in the sample description, the opening state (bet box, panels,
 // the bottom-card task's notice panel added once) and the task announced in that panel, fading
-// on the test clock; the own goods list and the cigarette count it shows.
+// on the test clock; the own goods list and the cigarette count it shows; the closing at the end
+// (every window hidden, the table emptied, a failing step leaving the others to run).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "hall/common/Mod_Form.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 
@@ -215,6 +220,93 @@ TEST_F(TableWindow, GoodsListShowsTheOwnCigarettes) {
     Mod_Function::ShowGameForm();
     Mod_RecMsg::TableSeats({u"15"});
     EXPECT_TRUE(n.SmokeShop == 0 || Form(n.SmokeShop).DxForm().Visible() == 0);
+}
+
+int g_closeDeskCleared = 0;
+void CloseFakeClearDesk() { ++g_closeDeskCleared; }
+
+// The closing at the end: the table's windows hidden (the ones never built skipped without a new
+// entry in the forms table), the carried-coins countdown stopped; the other
+// seat panels go with the own one only.
+TEST_F(TableWindow, ClosingHidesTheTableAndSkipsWindowsNeverBuilt) {
+    auto& n = Mod_CreateForm::FormNames;
+    struct Case {
+        bool ownPanel;
+        bool sidePanelsHidden;
+    };
+    for (const Case& c : std::vector<Case>{{true, true}, {false, false}}) {
+        SCOPED_TRACE(c.ownPanel);
+        Mod_Function::ShowGameForm();
+        for (int16_t form : {n.Operate, n.Call, n.MidBreak, n.GameMsg, n.EnterFillMoney, n.SelfInfo, n.RightPlayerInfo,
+                             n.LeftPlayerInfo})
+            Form(form).DxForm().SetVisible(toolkit::kTrue);
+        Mod_Game::IsCarryCountdown = true;
+        Mod_Game::CarryCountdown = 12;
+        Mod_Game::CarryMoney = 3000;
+        ASSERT_EQ(n.History, 0);
+        ASSERT_EQ(n.Result, 0);
+        const int16_t ownPanel = n.SelfInfo;
+        if (!c.ownPanel) n.SelfInfo = 0;
+        const int16_t forms = Mod_Form::FormCount();
+        Mod_Function::CloseGameForm();
+        EXPECT_EQ(Mod_Form::FormCount(), forms);
+        for (int16_t form : {n.Main, n.GameInfo, n.Call, n.Operate, n.Trusteeship, n.MidBreak, n.PlayTip, n.ChatSort,
+                             n.ShowMessageCtrl, n.GameMsg, n.EnterFillMoney})
+            EXPECT_EQ(Form(form).DxForm().Visible(), 0) << form;
+        EXPECT_EQ(Form(n.RightPlayerInfo).DxForm().Visible() == 0, c.sidePanelsHidden);
+        EXPECT_EQ(Form(n.LeftPlayerInfo).DxForm().Visible() == 0, c.sidePanelsHidden);
+        EXPECT_FALSE(Mod_Game::IsCarryCountdown);
+        EXPECT_EQ(Mod_Game::CarryCountdown, 0);
+        EXPECT_EQ(Mod_Game::CarryMoney, 0);
+        n.SelfInfo = ownPanel;
+    }
+}
+
+// The end empties the table: record, break timer, seat panels, card desk and ranking list. A
+// failing step (no card desk bound) is logged and the ones after it still run.
+TEST_F(TableWindow, EndEmptiesTheTablePastAFailingStep) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qx_tolmar_end_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Mod_Game::LogFolder = dir.string();
+    Mod_Game::InstallErrorSink();
+    platform::sys::SetTrapsOn(true);
+    const GameExports::Table bound = GameExports::Exports();
+    auto& n = Mod_CreateForm::FormNames;
+    for (bool desk : {true, false}) {
+        SCOPED_TRACE(desk);
+        GameExports::Table table = bound;
+        table.Card_ClearDesk = desk ? CloseFakeClearDesk : nullptr;
+        GameExports::SetExports(table);
+        g_closeDeskCleared = 0;
+        TableInfo& t = TableRecords::MyTableInfo;
+        t.RoomType = 1;
+        t.DoubleCount = 3;
+        t.BreakTimeTotal = 15000;
+        t.BreakTimeStart = 1234;
+        t.BreakTimeLeft = 9;
+        t.Players[1].NickName = u"east";
+        Form(n.RightPlayerInfo).Labels(1).Setcaption(u"east");
+        Form(n.ChatSort).ListBoxes(1).add(u"east", 0, u"1", 0xFFFFFFFFu);
+        Mod_Function::EndGame();
+        EXPECT_EQ(t.DoubleCount, 0);
+        EXPECT_EQ(t.Players[1].NickName, u"");
+        EXPECT_EQ(t.BreakTimeTotal, 0);
+        EXPECT_EQ(t.BreakTimeStart, 0);
+        EXPECT_EQ(t.BreakTimeLeft, 0);
+        EXPECT_EQ(ToUtf8(Form(n.RightPlayerInfo).Labels(1).caption()), "");
+        EXPECT_EQ(Form(n.ChatSort).ListBoxes(1).Count(), 0);
+        EXPECT_EQ(g_closeDeskCleared, desk ? 1 : 0);
+    }
+    std::ifstream log(dir / "log.ostrallog");
+    std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("QL_Card_ClearDesk"), std::string::npos) << all;
+    EXPECT_NE(all.find("GameCleanUp"), std::string::npos) << all;
+    GameExports::SetExports(bound);
+    platform::sys::SetTrapsOn(false);
+    Mod_Game::LogFolder.clear();
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -345,6 +345,34 @@ TEST_F(CardDeskExports, TheFinalCardClearActsOncePerDeal) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Exists(IdAt(bottom, i))) << "cleared once this deal already";
 }
 
+// The cards left at the round's end, laid face up at a point, are the seat's hand until the next
+// one replaces them: a second laying, and the next round's hands (a pile's as well as the own
+// face cards), leave none of them on the table.
+TEST_F(CardDeskExports, CardsLaidAtTheRoundsEndGoWithTheNextHand) {
+    SetHandsAndDeal();
+    // The desk numbers its cards in order: seventeen own, three bottom cards, then the laid ones.
+    const float left[2] = {260, 330}, own[2] = {512, 700};
+    std::vector<uint8_t> two = CardList({{1, 3}, {2, 4}});
+    QX_FN(QL_Card_ShowHandCard)(2, two.data(), left);
+    const int32_t first[2] = {2 << 12 | 21, 2 << 12 | 22};
+    for (int32_t id : first) EXPECT_TRUE(Exists(id)) << id;
+    QX_FN(QL_Card_ShowHandCard)(2, two.data(), left);
+    for (int32_t id : first) EXPECT_FALSE(Exists(id)) << "laid again: " << id;
+    const int32_t second[2] = {2 << 12 | 23, 2 << 12 | 24};
+    std::vector<uint8_t> one = CardList({{4, 9}});
+    QX_FN(QL_Card_ShowHandCard)(0, one.data(), own);
+    const int32_t ownLaid = 25;
+    ASSERT_TRUE(Exists(ownLaid));
+    for (int32_t id : second) EXPECT_TRUE(Exists(id)) << id;
+    // The next round's hands.
+    own_ = OwnHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+    std::vector<uint8_t> hidden = HiddenHand();
+    QX_FN(QL_Card_SetDeskSeatCard)(2, hidden.data());
+    for (int32_t id : second) EXPECT_FALSE(Exists(id)) << "the pile replaced it: " << id;
+    EXPECT_FALSE(Exists(ownLaid)) << "the own hand replaced it";
+}
+
 TEST_F(CardDeskExports, ClearingTheDeskKeepsSeatsAndPositions) {
     SetHandsAndDeal();
     const auto before = Pos(IdAt(own_, 0));

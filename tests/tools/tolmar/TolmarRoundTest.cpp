@@ -1,0 +1,298 @@
+// A whole round against the game-server peer (qx-gamepeer's class, a fixed seed), played by X
+// input alone as a user plays it: the own call clicked on the call panel, the double offer
+// answered on the play panel, and on every own turn either a card clicked (a free lead) or the
+// hint button pressed (it raises a beating hand or passes when there is none), then the play
+// button. The peer's log says whose turn it is; the test waits on it and on what the window
+// shows, never on time. The round's end: the result panel over the table and the cards left laid
+// face up at the seats; the panel's continue button asks for the next round, which is dealt.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/TestPaths.h"
+#include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/toolkit/support/GoldenImage.h"
+
+namespace {
+
+using qxtest::TolmarSession;
+
+// Where the pointer rests between clicks: bare table, clear of the panels and the cards laid at
+// the round's end.
+constexpr int kRoundRestX = 150, kRoundRestY = 470;
+// The play panel (its buttons play, hint, pass) and the call panel, window coordinates.
+constexpr int kOperateX = 362, kOperateY = 420;
+constexpr int kCallX = 302, kCallY = 420;
+// The own hand: cards 72 pixels wide, 24 apart, centred on x 560.
+constexpr int kHandCentreX = 560, kHandStep = 24, kCardWidth = 72;
+
+struct RoundBox {
+    int x, y, w, h;
+};
+
+bool RoundInBoxes(int x, int y, const std::vector<RoundBox>& boxes) {
+    for (const RoundBox& b : boxes)
+        if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return true;
+    return false;
+}
+
+// Pixels that differ between two shots of one size, the boxes (shot coordinates) left out.
+int RoundChanged(FIBITMAP* a, FIBITMAP* b, const std::vector<RoundBox>& omitted = {}) {
+    const int w = static_cast<int>(FreeImage_GetWidth(a)), h = static_cast<int>(FreeImage_GetHeight(a));
+    int n = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* pa = FreeImage_GetScanLine(a, h - 1 - y);
+        const BYTE* pb = FreeImage_GetScanLine(b, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            if (RoundInBoxes(x, y, omitted)) continue;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(pa[3 * x + c] - pb[3 * x + c]) > 2) {
+                    ++n;
+                    break;
+                }
+        }
+    }
+    return n;
+}
+
+// The region unchanged (outside the boxes) over shots spanning `stillMs`: what the table moves
+// on its own (cards flying, an effect playing) has come to rest.
+FIBITMAP* RoundStill(TolmarSession& s, int x, int y, int w, int h, int stillMs, const std::vector<RoundBox>& omitted,
+                     int boundMs = 20000) {
+    FIBITMAP* last = nullptr;
+    auto since = std::chrono::steady_clock::now();
+    FIBITMAP* shot = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
+        const auto at = std::chrono::steady_clock::now();
+        if (!last || RoundChanged(last, now, omitted) != 0) {
+            if (last) FreeImage_Unload(last);
+            last = FreeImage_Clone(now);
+            since = at;
+            return false;
+        }
+        return at - since >= std::chrono::milliseconds(stillMs);
+    }, boundMs);
+    if (last) FreeImage_Unload(last);
+    return shot;
+}
+
+int RoundAgainstGolden(FIBITMAP* shot, const std::string& name, const std::vector<RoundBox>& omitted) {
+    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
+    if (toolkit::test::UpdatingGolden()) return FreeImage_Save(FIF_PNG, shot, path.c_str(), 0) ? 0 : -1;
+    toolkit::test::GoldenTolerance t;
+    t.levels = 2;
+    t.skip = [omitted](int x, int y, const BYTE*) { return RoundInBoxes(x, y, omitted); };
+    return toolkit::test::CompareWithGolden(shot, path, t);
+}
+
+// What the peer asks of the own seat next: a call (8,2), a loot (8,11) or double (8,12) offer, a
+// turn (8,5) with its mode (1 a free lead, 2 beat the last play), or the round's end (the third
+// (8,8)). `next` is the log entry after it.
+struct OwnAsk {
+    int small = 0, mode = 0;
+    size_t next = 0;
+    bool over = false;
+};
+
+bool NextOwnAsk(const GamePeer& peer, size_t from, OwnAsk& ask, int boundMs = 15000) {
+    return peer.WaitLog([&](const std::vector<GamePeerEntry>& log) {
+        int left = 0;
+        for (size_t i = from; i < log.size(); ++i) {
+            const GamePeerEntry& e = log[i];
+            if (!e.sent || e.big != 8) continue;
+            if (e.small == 8 && ++left == 3) {
+                ask = {8, 0, i + 1, true};
+                return true;
+            }
+            const bool asks = e.small == 2 || e.small == 5 || e.small == 11 || e.small == 12;
+            if (asks && !e.body.empty() && e.body[0] == 0) {
+                ask = {e.small, e.small == 5 && e.body.size() > 1 ? static_cast<int>(e.body[1]) : 0, i + 1, false};
+                return true;
+            }
+        }
+        return false;
+    }, boundMs);
+}
+
+// How many messages of the pair the client sent after entry `from` of the log.
+size_t SentByClient(const std::vector<GamePeerEntry>& log, size_t from, int big, int small) {
+    size_t n = 0;
+    for (size_t i = from; i < log.size(); ++i) n += !log[i].sent && log[i].big == big && log[i].small == small;
+    return n;
+}
+
+// A bounded wait for the client to send the pair after entry `from`.
+bool ClientSent(const GamePeer& peer, size_t from, int big, int small) {
+    return peer.WaitLog([&](const std::vector<GamePeerEntry>& log) { return SentByClient(log, from, big, small) > 0; }, 10000);
+}
+
+// Whether the region holds a drawn (not dark) pixel.
+bool RoundDrawn(FIBITMAP* shot) {
+    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
+    for (int y = 0; y < h; ++y) {
+        const BYTE* p = FreeImage_GetScanLine(shot, y);
+        for (int x = 0; x < 3 * w; ++x)
+            if (p[x] > 16) return true;
+    }
+    return false;
+}
+
+class RoundPlay {
+public:
+    RoundPlay(TolmarSession& s, int wx, int wy) : s_(s), wx_(wx), wy_(wy) {}
+
+    int Rest() { return Move(kRoundRestX, kRoundRestY); }
+    int Move(int x, int y) { return s_.Xdotool({"mousemove", std::to_string(wx_ + x), std::to_string(wy_ + y)}); }
+    int Click(int x, int y) {
+        return s_.Xdotool({"mousemove", std::to_string(wx_ + x), std::to_string(wy_ + y), "click", "1"});
+    }
+    // A shot of the window region.
+    FIBITMAP* Shot(int x, int y, int w, int h) { return s_.Shot(wx_ + x, wy_ + y, w, h); }
+    // Waits until the region differs from `before` (outside the boxes).
+    bool WaitChange(FIBITMAP* before, int x, int y, int w, int h, const std::vector<RoundBox>& omitted = {}) {
+        FIBITMAP* now = s_.WaitShot(wx_ + x, wy_ + y, w, h, [&](FIBITMAP* shot) { return RoundChanged(before, shot, omitted) > 20; }, 10000);
+        if (now) FreeImage_Unload(now);
+        return now != nullptr;
+    }
+    // A panel drawn over the bare table in the region, and settled.
+    bool WaitPanel(int x, int y, int w, int h) {
+        FIBITMAP* drawn = s_.WaitShot(wx_ + x, wy_ + y, w, h, [](FIBITMAP* shot) { return RoundDrawn(shot); }, 10000);
+        if (!drawn) return false;
+        FreeImage_Unload(drawn);
+        FIBITMAP* still = RoundStill(s_, wx_ + x, wy_ + y, w, h, 200, {});
+        if (still) FreeImage_Unload(still);
+        return still != nullptr;
+    }
+
+private:
+    TolmarSession& s_;
+    int wx_, wy_;
+};
+
+TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
+    std::atomic<int64_t> gameClock{0};
+    GamePeer server;
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    RoundPlay play(s, table->x, table->y);
+    ASSERT_EQ(play.Rest(), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // QX_KEEP_SHOT names a folder that gets the table at every step (for a look when it fails).
+    const char* keep = std::getenv("QX_KEEP_SHOT");
+    int shotNo = 0;
+    auto dump = [&](const char* what) {
+        if (!keep) return;
+        FIBITMAP* f = play.Shot(0, 0, 1024, 728);
+        FreeImage_Save(FIF_PNG, f, (std::string(keep) + "/" + std::to_string(shotNo++) + "_" + what + ".png").c_str(), 0);
+        FreeImage_Unload(f);
+    };
+    // The deal's time passes on the peer's clock: the calls begin with the own seat.
+    gameClock = 5000;
+    size_t from = 0;
+    int turns = 0;
+    for (;;) {
+        OwnAsk ask;
+        ASSERT_TRUE(NextOwnAsk(server, from, ask)) << "the peer asked nothing of the own seat after entry " << from;
+        from = ask.next;
+        if (ask.over) break;
+        ASSERT_LT(++turns, 40) << "the round does not end";
+        dump(("ask" + std::to_string(ask.small)).c_str());
+        if (ask.small == 2) {
+            // "三分" on the call panel: the own seat becomes the landlord.
+            ASSERT_TRUE(play.WaitPanel(kCallX + 288, kCallY + 8, 72, 28)) << "no call panel";
+            dump("call");
+            ASSERT_EQ(play.Click(kCallX + 288 + 36, kCallY + 8 + 14), 0);
+            ASSERT_TRUE(ClientSent(server, from, 8, 3)) << "the click sent no call";
+        } else if (ask.small == 11 || ask.small == 12) {
+            // The offer answered "yes" (button 1 of the play panel).
+            ASSERT_TRUE(play.WaitPanel(kOperateX, kOperateY, 300, 60)) << "no offer panel";
+            dump("offer");
+            ASSERT_EQ(play.Click(kOperateX + 20 + 30, kOperateY + 22 + 12), 0);
+            ASSERT_TRUE(ClientSent(server, from, 8, ask.small == 11 ? 9 : 10)) << "the click sent no answer";
+        } else if (ask.mode == 1) {
+            ASSERT_TRUE(play.WaitPanel(kOperateX, kOperateY, 300, 60)) << "no play panel";
+            dump("lead");
+            // A free lead: the lowest card (the rightmost) clicked, then play.
+            size_t cards = 0;
+            server.WithTable([&](GameTable& t) { cards = t.Hand(0).size(); });
+            ASSERT_GT(cards, 0u);
+            const int span = kHandStep * static_cast<int>(cards - 1) + kCardWidth;
+            const int left = kHandCentreX - span / 2 + kHandStep * static_cast<int>(cards - 1);
+            FIBITMAP* before = play.Shot(left, 560, kCardWidth, 40);
+            ASSERT_EQ(play.Move(left + kCardWidth / 2, 650), 0);
+            // The card under the pointer lifts once the frame has seen the pointer.
+            ASSERT_TRUE(play.WaitChange(before, left, 560, kCardWidth, 40)) << "the card did not lift";
+            FreeImage_Unload(before);
+            dump("hover");
+            ASSERT_EQ(s.Xdotool({"click", "1"}), 0);
+            ASSERT_EQ(play.Click(kOperateX + 20 + 30, kOperateY + 22 + 12), 0);
+            ASSERT_TRUE(ClientSent(server, from, 8, 6)) << "no play sent";
+        } else {
+            ASSERT_TRUE(play.WaitPanel(kOperateX, kOperateY, 300, 60)) << "no play panel";
+            dump("turn");
+            // The hint raises the lowest hand that beats the last play, or passes when none does.
+            FIBITMAP* before = play.Shot(200, 540, 760, 40);
+            ASSERT_EQ(play.Click(kOperateX + 130 + 30, kOperateY + 22 + 12), 0);
+            bool raised = false;
+            FIBITMAP* after = s.WaitShot(table->x + 200, table->y + 540, 760, 40, [&](FIBITMAP* shot) {
+                raised = RoundChanged(before, shot) > 20;
+                return raised || SentByClient(server.Log(), from, 8, 6) > 0;
+            }, 10000);
+            FreeImage_Unload(before);
+            ASSERT_NE(after, nullptr) << "the hint did nothing";
+            FreeImage_Unload(after);
+            dump(raised ? "hinted" : "passed");
+            if (raised) {
+                ASSERT_EQ(play.Click(kOperateX + 20 + 30, kOperateY + 22 + 12), 0);
+            }
+            ASSERT_TRUE(ClientSent(server, from, 8, 6)) << "no play sent";
+        }
+        ASSERT_EQ(play.Rest(), 0);
+    }
+    dump("over");
+    // The round's end: the result panel, the cards left at the seats, the lose effect played out.
+    // Left out: the pointer's cursor and the seat panels' markers, which blink on (the winner's
+    // turn marker and its alarm stay until the next round empties the panels).
+    const std::vector<RoundBox> moving = {{kRoundRestX - 4, kRoundRestY - 4, 44, 44},
+                                          {984, 204, 26, 92}, {188, 204, 26, 92}, {208, 602, 30, 96}};
+    FIBITMAP* over = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
+    ASSERT_NE(over, nullptr) << "the table did not settle after the round";
+    dump("settled");
+    FIBITMAP* panel = FreeImage_Copy(over, 312, 190, 712, 480);
+    EXPECT_EQ(RoundAgainstGolden(panel, "round_result_panel.png", {}), 0);
+    EXPECT_EQ(RoundAgainstGolden(over, "round_cards_left.png", moving), 0);
+    FreeImage_Unload(over);
+
+    // Continue: the panel closes, the break request (1,11) goes out and the next round is dealt.
+    const size_t deals = [&] {
+        size_t n = 0;
+        for (const auto& e : server.Log()) n += e.sent && e.big == 8 && e.small == 1;
+        return n;
+    }();
+    ASSERT_EQ(play.Click(312 + 181 + 30, 190 + 252 + 12), 0);
+    ASSERT_TRUE(server.WaitFor(false, 1, 11, 1, 10000)) << "continue sent no break request";
+    EXPECT_EQ(server.WaitFor(true, 8, 1, static_cast<int>(deals) + 3, 10000), true) << "no next deal";
+    ASSERT_EQ(play.Rest(), 0);
+    // The panel closed.
+    FIBITMAP* closed = s.WaitShot(table->x + 312, table->y + 190, 400, 290,
+                                  [&](FIBITMAP* now) { return RoundChanged(panel, now) > 20000; }, 10000);
+    FreeImage_Unload(panel);
+    ASSERT_NE(closed, nullptr) << "the result panel stayed";
+    FreeImage_Unload(closed);
+    dump("next");
+    // The new hands replace the cards left face up: the left seat's pile, the own seventeen.
+    FIBITMAP* dealt = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
+    ASSERT_NE(dealt, nullptr) << "the next deal did not settle";
+    dump("dealt");
+    EXPECT_EQ(RoundAgainstGolden(dealt, "round_next_deal.png", moving), 0);
+    FreeImage_Unload(dealt);
+}
+
+}  // namespace
