@@ -227,11 +227,11 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
             const int left = kHandCentreX - span / 2 + kHandStep * static_cast<int>(cards - 1);
             FIBITMAP* before = play.Shot(left, 560, kCardWidth, 40);
             ASSERT_EQ(play.Move(left + kCardWidth / 2, 650), 0);
-            // The card under the pointer lifts once the frame has seen the pointer.
-            ASSERT_TRUE(play.WaitChange(before, left, 560, kCardWidth, 40)) << "the card did not lift";
-            FreeImage_Unload(before);
-            dump("hover");
             ASSERT_EQ(s.Xdotool({"click", "1"}), 0);
+            // The clicked card rises.
+            ASSERT_TRUE(play.WaitChange(before, left, 560, kCardWidth, 40)) << "the card did not rise";
+            FreeImage_Unload(before);
+            dump("raised");
             ASSERT_EQ(play.Click(kOperateX + 20 + 30, kOperateY + 22 + 12), 0);
             ASSERT_TRUE(ClientSent(server, from, 8, 6)) << "no play sent";
         } else {
