@@ -652,6 +652,18 @@ TEST_F(OwnHandAndPlays, MovePassLiftsTheHoveredCardAndGreysTheDrag) {
     g_inRect = {1, 2};
     frmMain::MouseMove(0, 0, 420, 650);
     EXPECT_EQ(g_handDesk, (std::vector<std::string>{"rect 0,0 0,0", "grey 101 4288716960", "grey 102 4288716960"}));
+    // Each frame's pick may highlight the card under the pointer: while the drag lasts the grey is
+    // laid again after every pick, with or without a motion; after it, frames without a motion
+    // touch nothing.
+    for (const bool dragging : {true, true, false}) {
+        SCOPED_TRACE(dragging);
+        Mod_EngineOper::bCardDrag = dragging;
+        g_handDesk.clear();
+        frmMain::MovePassAfterPick();
+        EXPECT_EQ(g_handDesk, dragging ? (std::vector<std::string>{"rect 0,0 0,0", "grey 101 4288716960", "grey 102 4288716960"})
+                                       : std::vector<std::string>{});
+    }
+    Mod_EngineOper::bCardDrag = true;
     // In trusteeship nothing of the hand changes.
     g_handDesk.clear();
     TableRecords::MyTableInfo.Players[0].IsTrusteeship = -1;
