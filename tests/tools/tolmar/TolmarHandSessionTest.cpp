@@ -270,9 +270,15 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
     ASSERT_TRUE(r.WaitRequests(8, 9, 1)) << "the loot click sent nothing";
     EXPECT_EQ(r.Requests(8, 9)[0], Bytes({1}));
     ASSERT_EQ(r.Rest(), 0);
-    // (8,9) the right seat looted (the doubled multiple goes to label 9 of the information bar,
-    // which the sample skin keeps hidden: the client's own tests check it).
+    // (8,9) the right seat looted: the information bar's multiple (label 9, beside "倍数") doubles.
+    const Box info{14, 36, 300, 62};
+    Shot infoBefore(r.Still(info.x, info.y, info.w, info.h, 300));
+    ASSERT_TRUE(infoBefore);
     r.server.Push({PeerAction::Send(8, 9, Bytes({1, 1}))});
+    Shot doubled(r.Changed(info.x, info.y, info.w, info.h, infoBefore.get(), 20));
+    ASSERT_TRUE(doubled) << "the multiple did not change";
+    doubled.Reset(r.Still(info.x, info.y, info.w, info.h, 300));
+    EXPECT_EQ(AgainstGolden(doubled.get(), "info_multiple_looted.png", {}), 0);
 
     ASSERT_NO_FATAL_FAILURE(r.Landlord());
     // The free lead: the play alone enabled (the picture of the first session case).
