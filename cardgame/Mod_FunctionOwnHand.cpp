@@ -32,6 +32,8 @@ namespace {
 
 namespace text = platform::text;
 constexpr char kOwnHandModule[] = "Mod_Function";
+// The side of a card face in the last-round window.
+constexpr int32_t kLastRoundFace = 32;
 
 Mod_Form::FormRecord* OwnHandForm(int16_t form) {
     return form > 0 && form <= Mod_Form::FormCount() ? &Mod_Form::Forms(form) : nullptr;
@@ -283,8 +285,8 @@ void ShowLastCard() {
             }
             const CardInfo& c = p.LastOutCards[static_cast<size_t>(i)];
             OwnHandDesk("ShowLastCard", [&] {
-                Mod_Form::AddPictureFromTexture(n.LastRound, nullptr, static_cast<float>(x), static_cast<float>(y), 32, 32,
-                                                toolkit::kTrue, toolkit::kFalse, u"", u"", 0);
+                Mod_Form::AddPictureFromTexture(n.LastRound, nullptr, static_cast<float>(x), static_cast<float>(y), kLastRoundFace,
+                                                kLastRoundFace, toolkit::kTrue, toolkit::kFalse, u"", u"", 0);
                 const int16_t id = TableRecords::GetCardPicResid(c.Color, c.Value);
                 auto& pic = f->Pictures(f->Pictures.UBound());
                 if (id >= 1) {
@@ -293,6 +295,11 @@ void ShowLastCard() {
                         const float pw = set.Width.empty() ? 1.0f : set.Width[0], ph = set.Height.empty() ? 1.0f : set.Height[0];
                         pic.LoadFromTexture(set.Textures[0], pw >= 1 && pw <= 4096 ? static_cast<int32_t>(pw) : 1,
                                             ph >= 1 && ph <= 4096 ? static_cast<int32_t>(ph) : 1, 0, 0);
+                        // The small face: the picture's own size stays the source rectangle, the
+                        // face is drawn at the size the window's layout steps its cards by (the
+                        // desk's full-size faces ran over the window's bottom and right edges).
+                        pic.Setwidth(kLastRoundFace);
+                        pic.Setheight(kLastRoundFace);
                     }
                 }
                 pic.Setcanmove(toolkit::kFalse);

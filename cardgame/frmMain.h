@@ -37,7 +37,9 @@ void MouseUp(int16_t button, int16_t shift, float x, float y);
 void MouseMove(int16_t button, int16_t shift, float x, float y);
 // The own hand's step of the move pass once more after the engine took the pick under the pointer
 // (a motion is handled before its frame picks): a pointer that left the hand in one motion lowers
-// the lifted card. Only after a motion; the frame loop calls it after the engine's frame start.
+// the lifted card. Only after a motion, or on every frame while a rectangle is dragged (the grey
+// of the dragged cards wins over the engine's hover highlight); the frame loop calls it after the
+// engine's frame start.
 void MovePassAfterPick();
 // Lays the forms out again for a new window size: 1 by the width, 2 by the height.
 void ResizeFormat(int16_t mode);

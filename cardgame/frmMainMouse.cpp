@@ -506,7 +506,10 @@ void MouseMove(int16_t, int16_t shift, float x, float y) {
 }
 
 void MovePassAfterPick() {
-    if (!g_moveBeforePick) return;
+    // During a rectangle drag the step runs after every frame's pick: the engine highlights the
+    // card it newly picks under the pointer, and the grey of the dragged cards (the ones the
+    // release works on) stays over that highlight before the frame is drawn.
+    if (!g_moveBeforePick && !eo::bCardDrag) return;
     g_moveBeforePick = false;
     g_movePass = true;
     Quietly(OwnHandFeedback);

@@ -527,6 +527,65 @@ TEST_F(OwnHandAndPlays, RightClickPlaysAndModifiedOrTrusteePressesPickNothing) {
     EXPECT_EQ(sent[0], "8,6 01 01 11 00 04 01 01 04");
 }
 
+// The last-round window lays each seat's play of the circuit out at small faces, largest value
+// first: every face inside the window, whatever size the face's own picture has.
+TEST_F(OwnHandAndPlays, LastRoundWindowLaysThePlaysOutSmall) {
+    using Play = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        Play seats[3];
+        std::string at;  // per picture "seat:x,y" in the window, in the order added
+    } cases[] = {
+        {"nothing played", {{}, {}, {}}, ""},
+        {"own three and the right seat's five",
+         {{{1, 3}, {2, 9}, {4, 5}}, {{1, 8}, {2, 8}, {4, 8}, {1, 4}, {2, 4}}, {}},
+         "0:197,385 0:213,385 0:230,385 1:392,147 1:392,169 1:392,192 1:392,214 1:392,237"},
+        {"the left seat's single", {{}, {}, {{16, 18}}}, "2:27,192"},
+    };
+    auto& n = Mod_CreateForm::FormNames;
+    n.LastRound = Window(0, 1, 0, 0);
+    auto& f = Form(n.LastRound);
+    f.DxForm().Setwidth(460);
+    f.DxForm().Setheight(430);
+    TableRecords::HandSortMode = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int seat = 0; seat < 3; ++seat) {
+            PlayerInfo& p = TableRecords::MyTableInfo.Players[static_cast<size_t>(seat)];
+            p.LastOutCards = CardList{};
+            p.LastOutCount = static_cast<int16_t>(c.seats[seat].size());
+            for (size_t i = 0; i < c.seats[seat].size(); ++i) {
+                p.LastOutCards[i].Color = c.seats[seat][i].first;
+                p.LastOutCards[i].Value = static_cast<uint8_t>(c.seats[seat][i].second);
+            }
+        }
+        Mod_Function::ShowLastCard();
+        std::string at;
+        int seat = 0, left = 0;
+        for (int32_t i = 1; i <= f.Pictures.UBound(); ++i) {
+            const auto& pic = f.Pictures(i);
+            const int x = static_cast<int>(pic.Left()) - f.DxForm().Left(), y = static_cast<int>(pic.Top()) - f.DxForm().Top();
+            while (left == 0) left = static_cast<int>(c.seats[seat++].size());
+            --left;
+            at += (at.empty() ? "" : " ") + std::to_string(seat - 1) + ":" + std::to_string(x) + "," + std::to_string(y);
+            EXPECT_EQ(pic.width(), 32.0f) << i;
+            EXPECT_EQ(pic.height(), 32.0f) << i;
+            EXPECT_LE(x + pic.width(), 460.0f) << i;
+            EXPECT_LE(y + pic.height(), 430.0f) << i;
+            EXPECT_EQ(pic.canmove(), 0) << i;
+        }
+        EXPECT_EQ(at, c.at);
+        // Largest value first, whatever the hand's sort; the hand's sort kept.
+        for (int s = 0; s < 3; ++s) {
+            if (c.seats[s].empty()) continue;
+            int top = 0;
+            for (const auto& card : c.seats[s]) top = std::max(top, card.second);
+            EXPECT_EQ(TableRecords::MyTableInfo.Players[static_cast<size_t>(s)].LastOutCards[0].Value, top) << s;
+        }
+        EXPECT_EQ(TableRecords::HandSortMode, 2);
+    }
+}
+
 TEST_F(OwnHandAndPlays, MovePassRoundsHalvesToEvenAndLightsTheSpots) {
     auto& n = Mod_CreateForm::FormNames;
     auto& info = Form(n.GameInfo);
@@ -593,6 +652,18 @@ TEST_F(OwnHandAndPlays, MovePassLiftsTheHoveredCardAndGreysTheDrag) {
     g_inRect = {1, 2};
     frmMain::MouseMove(0, 0, 420, 650);
     EXPECT_EQ(g_handDesk, (std::vector<std::string>{"rect 0,0 0,0", "grey 101 4288716960", "grey 102 4288716960"}));
+    // Each frame's pick may highlight the card under the pointer: while the drag lasts the grey is
+    // laid again after every pick, with or without a motion; after it, frames without a motion
+    // touch nothing.
+    for (const bool dragging : {true, true, false}) {
+        SCOPED_TRACE(dragging);
+        Mod_EngineOper::bCardDrag = dragging;
+        g_handDesk.clear();
+        frmMain::MovePassAfterPick();
+        EXPECT_EQ(g_handDesk, dragging ? (std::vector<std::string>{"rect 0,0 0,0", "grey 101 4288716960", "grey 102 4288716960"})
+                                       : std::vector<std::string>{});
+    }
+    Mod_EngineOper::bCardDrag = true;
     // In trusteeship nothing of the hand changes.
     g_handDesk.clear();
     TableRecords::MyTableInfo.Players[0].IsTrusteeship = -1;

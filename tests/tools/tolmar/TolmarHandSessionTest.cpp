@@ -270,9 +270,15 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
     ASSERT_TRUE(r.WaitRequests(8, 9, 1)) << "the loot click sent nothing";
     EXPECT_EQ(r.Requests(8, 9)[0], Bytes({1}));
     ASSERT_EQ(r.Rest(), 0);
-    // (8,9) the right seat looted (the doubled multiple goes to label 9 of the information bar,
-    // which the sample skin keeps hidden: the client's own tests check it).
+    // (8,9) the right seat looted: the information bar's multiple (label 9, beside "倍数") doubles.
+    const Box info{14, 36, 300, 62};
+    Shot infoBefore(r.Still(info.x, info.y, info.w, info.h, 300));
+    ASSERT_TRUE(infoBefore);
     r.server.Push({PeerAction::Send(8, 9, Bytes({1, 1}))});
+    Shot doubled(r.Changed(info.x, info.y, info.w, info.h, infoBefore.get(), 20));
+    ASSERT_TRUE(doubled) << "the multiple did not change";
+    doubled.Reset(r.Still(info.x, info.y, info.w, info.h, 300));
+    EXPECT_EQ(AgainstGolden(doubled.get(), "info_multiple_looted.png", {}), 0);
 
     ASSERT_NO_FATAL_FAILURE(r.Landlord());
     // The free lead: the play alone enabled (the picture of the first session case).
@@ -427,9 +433,11 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     ASSERT_TRUE(bar);
     EXPECT_EQ(AgainstGolden(bar.get(), "play_free_lead.png", {}), 0);
 
-    // A circuit: the own three, the right seat's five, the left seat passes, the lead comes back.
-    r.server.Push({PeerAction::Send(8, 6, Bytes({0, 1, 1, 17, 0, 3, 1, 1, 3})), PeerAction::Send(8, 5, Bytes({1, 2, 20, 15})),
-                   PeerAction::Send(8, 6, Bytes({1, 1, 1, 17, 0, 5, 1, 8, 5})), PeerAction::Send(8, 5, Bytes({2, 2, 20, 15})),
+    // A circuit: the own pair of sevens, the right seat's straight 8 to Q, the left seat passes, the
+    // lead comes back.
+    r.server.Push({PeerAction::Send(8, 6, Bytes({0, 2, 1, 34, 0, 7, 2, 1, 7, 4, 7})), PeerAction::Send(8, 5, Bytes({1, 2, 20, 15})),
+                   PeerAction::Send(8, 6, Bytes({1, 5, 5, 49, 0, 8, 5, 1, 8, 2, 9, 4, 10, 8, 11, 1, 12})),
+                   PeerAction::Send(8, 5, Bytes({2, 2, 20, 15})),
                    PeerAction::Send(8, 6, Bytes({2, 0, 0, 0, 0, 0, 0})), PeerAction::Send(8, 5, Bytes({0, 1, 20, 15}))});
     Shot table(r.Still(0, 0, 1024, 728, 1000, r.moving));
     ASSERT_TRUE(table);
@@ -446,10 +454,10 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     const Box cursorInLastRound{r.cursor.x - lastRound.x, r.cursor.y - lastRound.y, r.cursor.w, r.cursor.h};
     opened.Reset(r.Still(lastRound.x, lastRound.y, lastRound.w, lastRound.h, 500, {cursorInLastRound}));
     ASSERT_TRUE(opened);
-    // The right seat's five where its cards go (x 392, y 192 in the window): its face's white. (The
-    // faces are the desk's full-size pictures, larger than the window's layout is made for: no
-    // picture of the window is kept until that is settled.)
-    EXPECT_GT(BrightPixels(Shot(FreeImage_Copy(opened.get(), 400, 200, 460, 280)).get()), 2000) << "no card of the right seat";
+    // The right seat's five cards in their column (x 392, y 147 to 269 in the window): the faces'
+    // white; the own pair in the bottom row, each face whole inside the window.
+    EXPECT_GT(BrightPixels(Shot(FreeImage_Copy(opened.get(), 392, 147, 424, 269)).get()), 2000) << "no card of the right seat";
+    EXPECT_EQ(AgainstGolden(opened.get(), "last_round_opened.png", {cursorInLastRound}), 0);
     ASSERT_EQ(r.ClickAt(kLastRoundX, kBarRowY), 0);
     ASSERT_EQ(r.Rest(), 0);
     Shot closed(r.s.WaitShot(r.wx + lastRound.x, r.wy + lastRound.y, lastRound.w, lastRound.h,
