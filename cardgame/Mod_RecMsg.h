@@ -36,6 +36,8 @@ void ResetMultiple();
 void RefillRanking();
 // Every seat emptied for a new table: state, plays, icons, alarms; the others' names and rows.
 void EmptySeats();
+// The function bar "游戏操作1" shown for the playing phase (the play and the restore of a round).
+void PlayFunctionBar();
 // A notice relayed by the platform client (six texts; first version: reports to Probe).
 void HallTalkServerMsg(const Fields& msg);
 

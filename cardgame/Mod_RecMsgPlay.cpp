@@ -88,15 +88,6 @@ void ClearShown(const char* proc, int32_t seat) {
     PlayStep(proc, [seat] { GameExports::Need(GameExports::Exports().Card_ClearShowOutCard, "QL_Card_ClearShowOutCard")(seat); });
 }
 
-// The function bar "游戏操作1" shown for the playing phase with its buttons ready.
-void PlayFunctionBar() {
-    auto* f = PlayForm(Mod_CreateForm::FormNames.Trusteeship);
-    if (!f || f->DxForm().Visible()) return;
-    f->DxForm().SetVisible(toolkit::kTrue);
-    for (int32_t i = 1; i <= 3; ++i) PlayButton(*f, i, 0, toolkit::kTrue);
-    if (RoundRecord::ReportEnabled != 0) PlayButton(*f, 4, 0, toolkit::kTrue);
-    if (RoundRecord::ReportMade != 0) PlayButton(*f, 4, 1, toolkit::kFalse);
-}
 
 // The operation bar made ready for a play: tag "出牌", the three buttons from their skins.
 void PlayOperateBar(const PlayerInfo& me) {
@@ -144,6 +135,16 @@ int32_t PlayCode(const CardInfo& c) {
 }
 
 }  // namespace
+
+// The function bar "游戏操作1" shown for the playing phase with its buttons ready.
+void PlayFunctionBar() {
+    auto* f = PlayForm(Mod_CreateForm::FormNames.Trusteeship);
+    if (!f || f->DxForm().Visible()) return;
+    f->DxForm().SetVisible(toolkit::kTrue);
+    for (int32_t i = 1; i <= 3; ++i) PlayButton(*f, i, 0, toolkit::kTrue);
+    if (RoundRecord::ReportEnabled != 0) PlayButton(*f, 4, 0, toolkit::kTrue);
+    if (RoundRecord::ReportMade != 0) PlayButton(*f, 4, 1, toolkit::kFalse);
+}
 
 void TurnTip(const Fields& msg) {
     if (Probe) Probe("TurnTip", msg);

@@ -256,16 +256,6 @@ void ResumeOperateBar(const char* proc, int32_t mode) {
     }
 }
 
-// The second operation bar for the playing phase, when it is hidden.
-void ResumeFunctionBar() {
-    auto* f = ResumeForm(Mod_CreateForm::FormNames.Trusteeship);
-    if (!f || f->DxForm().Visible()) return;
-    f->DxForm().SetVisible(toolkit::kTrue);
-    for (int32_t i = 1; i <= 3; ++i) ResumeButton(*f, i, 0, toolkit::kTrue);
-    if (RoundRecord::ReportEnabled != 0) ResumeButton(*f, 4, 0, toolkit::kTrue);
-    if (RoundRecord::ReportMade != 0) ResumeButton(*f, 4, 1, toolkit::kFalse);
-}
-
 void ResumeTurnMarkers() {
     const auto& n = Mod_CreateForm::FormNames;
     const std::pair<int16_t, int16_t> panels[3] = {{n.RightPlayerInfo, toolkit::kFalse}, {n.LeftPlayerInfo, toolkit::kFalse},
@@ -485,7 +475,7 @@ void resumeGame_Dapai(const Fields& msg) {
     if (const auto v = ResumeByte(proc, msg, tail + 4)) t.BottomMultiple = *v;
     ResumeRoundMultiple(proc);
     ResumeBottomCards(proc, msg, tail + 5, static_cast<int32_t>(ResumeAt(msg, k + 3)));
-    ResumeStep(proc, ResumeFunctionBar);
+    ResumeStep(proc, PlayFunctionBar);
     ResumeJadeTask();
     ResumePanels(proc);
 }
