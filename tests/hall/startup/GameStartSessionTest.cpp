@@ -157,7 +157,8 @@ TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHa
     const std::vector<int> tile = s.Numbers("tile11at");
     ASSERT_EQ(tile.size(), 2u);
     ClickMain(s, tile[0], tile[1]);
-    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && !GameGot(9, 9).empty(); });
+    // The peer's log is written by a thread of its own, after its answers: waited for as well.
+    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && !GameGot(9, 9).empty() && !RoomEntries().empty(); });
     EXPECT_EQ(s["minimised"], "1");
     EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
     const std::vector<std::string> args = GsLines(game_ / "fakegame.args");
@@ -181,7 +182,7 @@ TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHa
     ASSERT_TRUE(other.SendTo(static_cast<uint16_t>(lobby), LocalLink::EncodeLocalCmd(9, 9, LocalLink::Int32BE(other.LocalPort()))));
     // The game's jump: behind that announcement on the hall's socket.
     std::ofstream(game_ / "g1") << "";
-    s = Until([&](const DemoState&) { return !GameGot(4, 1).empty(); });
+    s = Until([&](const DemoState&) { return !GameGot(4, 1).empty() && RoomEntries().size() >= 2; });
     EXPECT_EQ(RoomEntries(), (std::vector<std::string>{"65000000", "c9000000"}));
     EXPECT_EQ(GameGot(4, 1), std::vector<std::string>{"21 00040001" "0FFF00150000" "5BA0" + GsHex("127.0.0.1")});
     EXPECT_EQ(GsLines(game_ / "fakegame.args").size(), 2u) << "a jump starts nothing";
@@ -231,7 +232,9 @@ TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnounces
             if (line.rfind("recv 1,1 ", 0) == 0) return true;
         return false;
     };
-    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && st["gameport"] != "0" && loggedIn(); });
+    s = Until([&](const DemoState& st) {
+        return st["minimised"] == "1" && st["gameport"] != "0" && loggedIn() && !RoomEntries().empty();
+    });
     EXPECT_EQ(s["minimised"], "1");
     EXPECT_EQ(s["startedroom"], "101");
     const int gameLink = std::atoi(s["gameport"].c_str());
