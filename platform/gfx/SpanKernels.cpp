@@ -136,38 +136,12 @@ __attribute__((target("avx2"))) int32_t RowsKernelAvx2(const uint32_t* const* sr
 __attribute__((target("avx2"))) void SourceOverBlockAvx2(const uint32_t* src, uint32_t srcPitch,
                                                          const int32_t* texelRow, uint8_t* dst, size_t dstPitch,
                                                          int32_t rows, int32_t n, uint32_t forced) {
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
-    const __m256i k255 = _mm256_set1_epi16(255), alphaMask = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i force = _mm256_set1_epi32(int32_t(forced));
-#define QX_DIV255_BLOCK(x) _mm256_mulhi_epu16(_mm256_add_epi16((x), k128), k257)
-    for (int32_t r = 0; r < rows; ++r, dst += dstPitch) {
-        const uint32_t* from = src + size_t(texelRow[r]) * srcPitch;
-        uint32_t* to = reinterpret_cast<uint32_t*>(dst);
-        for (int32_t i = 0; i < n; i += 8) {
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-            __m256i* d = reinterpret_cast<__m256i*>(to + i);
-            const __m256i alpha = _mm256_and_si256(s, alphaMask);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-                _mm256_storeu_si256(d, _mm256_or_si256(s, force));
-                continue;
-            }
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
-                if (forced) _mm256_storeu_si256(d, _mm256_or_si256(_mm256_loadu_si256(d), force));
-                continue;
-            }
-            const __m256i t = _mm256_or_si256(_mm256_loadu_si256(d), force);
-            const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-            const __m256i dlo = _mm256_unpacklo_epi8(t, zero), dhi = _mm256_unpackhi_epi8(t, zero);
-            const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
-            const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
-            const __m256i rlo = QX_DIV255_BLOCK(
-                _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))));
-            const __m256i rhi = QX_DIV255_BLOCK(
-                _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))));
-            _mm256_storeu_si256(d, _mm256_or_si256(_mm256_packus_epi16(rlo, rhi), force));
-        }
-    }
-#undef QX_DIV255_BLOCK
+    RowKernelArgs a;
+    a.force = forced;
+    Avx2Row k;
+    InitAvx2Row(a, &k);
+    for (int32_t r = 0; r < rows; ++r, dst += dstPitch)
+        Avx2RowRun(k, src + size_t(texelRow[r]) * srcPitch, reinterpret_cast<uint32_t*>(dst), n);
 }
 
 int32_t RowsKernelSse2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows, int32_t n,
