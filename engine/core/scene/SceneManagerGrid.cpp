@@ -142,7 +142,12 @@ void SceneManager::UpdateNodeInRenderGroups(SceneNode* node) {
             if (newGroup >= kRenderGroupCount) continue;  // no such group: never filed
             obj->SetEffectiveRenderGroup(newGroup);
             if (sprite->IsInRenderGroup()) {
-                if (oldGroup == newGroup && oldKey == sprite->GetRenderKey()) continue;
+                // The key holds whole pixels only: a move within them keeps the sprite's place in
+                // its group, but it is drawn where its node is now.
+                if (oldGroup == newGroup && oldKey == sprite->GetRenderKey()) {
+                    sprite->SetWorldMatrix(node->GetFullTransform());
+                    continue;
+                }
                 RemoveGroupEntry(oldGroup, oldKey, sprite);
             }
             sprite->SetWorldMatrix(node->GetFullTransform());

@@ -671,6 +671,38 @@ TEST_F(OwnHandAndPlays, MovePassLiftsTheHoveredCardAndGreysTheDrag) {
     EXPECT_TRUE(g_handDesk.empty());
 }
 
+// The turn decides whether a resting pointer lifts a card: in another seat's turn the card under
+// it lifts; the own turn lowers that card and keeps the hand still under the pointer (its cards
+// are for choosing by clicks), until another seat's turn lets the lift follow the pointer again.
+TEST_F(OwnHandAndPlays, OnlyAnotherSeatsTurnLetsTheHoverLiftFollowThePointer) {
+    Hand({{1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}});
+    struct Step {
+        int turnSeat;  // -1: no turn message
+        int pick;
+        std::vector<std::string> desk;
+    } steps[] = {
+        {1, 2, {"up 0 1 1: 2"}},
+        {0, 2, {"down 0 1: 2"}},
+        {-1, 3, {}},
+        {2, 3, {"up 0 1 1: 3"}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.turnSeat);
+        g_handDesk.clear();
+        if (st.turnSeat >= 0) Decoded(8, 5, Nums({st.turnSeat, 2, 20, 15}));
+        std::vector<std::string> desk;
+        for (const auto& l : g_handDesk)
+            if (l.rfind("up", 0) == 0 || l.rfind("down", 0) == 0) desk.push_back(l);
+        g_handDesk.clear();
+        g_pick = st.pick;
+        frmMain::MouseMove(0, 0, 400, 620);
+        frmMain::MovePassAfterPick();
+        desk.insert(desk.end(), g_handDesk.begin(), g_handDesk.end());
+        EXPECT_EQ(desk, st.desk);
+    }
+    EXPECT_EQ(TableRecords::HoverCardIndex, 3);
+}
+
 }  // namespace
 
 namespace {

@@ -45,6 +45,30 @@ TEST_F(RenderFixture, RenderKeysOrderRowsThenColumnsThenHandles) {
     EXPECT_EQ(scene->GetRenderGroup(0).size(), 4u);  // re-filed, not added twice
 }
 
+// A move that ends inside the whole pixels of its render key (a card's last step of a raise, a
+// fraction of a pixel) still draws the sprite where its node is.
+TEST_F(RenderFixture, MovesWithinTheKeysPixelDrawAtTheNodesPlace) {
+    struct Case {
+        float fromX, fromY, toX, toY;
+    } cases[] = {
+        {100.6f, -40.0f, 100.0f, -40.0f},  // a column's fraction
+        {100.0f, -40.7f, 100.0f, -40.0f},  // a row's fraction: a card come up to rest
+        {100.0f, -40.0f, 100.0f, -40.5f},  // and down
+        {100.2f, -40.3f, 100.9f, -40.8f},  // both, never reaching the next pixel
+        {100.0f, -40.0f, 101.0f, -41.0f},  // a whole pixel: the key changes as well
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.toX) + "," + std::to_string(c.toY));
+        auto card = AddSprite("card" + std::to_string(sprites.size()), c.fromX, c.fromY);
+        Frame();
+        card.node->SetPosition(c.toX, c.toY, 0);
+        Frame();
+        EXPECT_EQ(card.sprite->GetWorldMatrix()[0][3], c.toX);
+        EXPECT_EQ(card.sprite->GetWorldMatrix()[1][3], c.toY);
+        EXPECT_TRUE(card.sprite->IsInRenderGroup());
+    }
+}
+
 TEST_F(RenderFixture, LeavingTheViewHidingAndTheLayerMaskUnfile) {
     auto walker = AddSprite("walker", 100, -100);
     auto hidden = AddSprite("hidden", 200, -100);

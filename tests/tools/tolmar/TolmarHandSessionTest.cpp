@@ -226,8 +226,7 @@ constexpr Box kHand{280, 530, 545, 140};
 // Each of the `count` cards of a shot of the hand region by its left border: '^' raised (the
 // border reaches row 20 of the shot), '-' lifted by the hover (row 29), '.' down (its top is at
 // row 33). A raised card's face covers its right neighbours' strips, but its left border is its
-// own. (A moved card may come to rest a pixel off its place, so the raised hands are read this
-// way rather than compared with a picture.)
+// own. (Read this way, a failure names the cards that are up or down.)
 std::string HandTops(FIBITMAP* hand, int count) {
     const int h = static_cast<int>(FreeImage_GetHeight(hand));
     const int first = 527 - 24 * (count / 2) - kHand.x;

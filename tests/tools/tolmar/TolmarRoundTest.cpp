@@ -30,6 +30,10 @@ constexpr int kCallX = 302, kCallY = 420;
 // The own hand: cards 72 pixels wide, 24 apart, centred on x 560.
 constexpr int kHandCentreX = 560, kHandStep = 24, kCardWidth = 72;
 
+// The hand's first card has its left edge at kRoundHandLeft less a step for every two cards; the
+// top of a card that is down, and how far the hover lifts it (pixels).
+constexpr int kRoundHandLeft = 527, kRoundHandTop = 563, kRoundHoverLift = 8;
+
 struct RoundBox {
     int x, y, w, h;
 };
@@ -149,6 +153,39 @@ public:
     int Click(int x, int y) {
         return s_.Xdotool({"mousemove", std::to_string(wx_ + x), std::to_string(wy_ + y), "click", "1"});
     }
+    // The pointer rests on hand card `index` (of `cards`): that card alone lifts (its left border,
+    // which is its own, reaches above the hand's top edge), and none once the pointer is back on
+    // the table.
+    void HoverLift(int cards, int index) {
+        const int first = kRoundHandLeft - kHandStep * (cards / 2);
+        const int y = kRoundHandTop - kRoundHoverLift / 2;
+        auto tops = [&](FIBITMAP* row) {
+            std::string t;
+            for (int i = 0; i < cards; ++i) {
+                bool border = false;
+                for (int dx = 0; dx <= 2; ++dx) {
+                    const int red = FreeImage_GetScanLine(row, 0)[3 * (kHandStep * i + dx) + FI_RGBA_RED];
+                    border = border || (red >= 25 && red <= 90);
+                }
+                t += border ? '-' : '.';
+            }
+            return t;
+        };
+        auto wait = [&](const std::string& want) {
+            std::string seen;
+            FIBITMAP* shot = s_.WaitShot(wx_ + first - 1, wy_ + y, kHandStep * cards + 2, 1,
+                                         [&](FIBITMAP* now) { return (seen = tops(now)) == want; }, 10000);
+            if (shot) FreeImage_Unload(shot);
+            return shot ? want : seen;
+        };
+        std::string lifted(static_cast<size_t>(cards), '.');
+        lifted[static_cast<size_t>(index)] = '-';
+        ASSERT_EQ(Move(first + kHandStep * index + kHandStep / 2, kRoundHandTop + 57), 0);
+        EXPECT_EQ(wait(lifted), lifted) << "the card under the pointer did not lift alone";
+        ASSERT_EQ(Rest(), 0);
+        EXPECT_EQ(wait(std::string(static_cast<size_t>(cards), '.')), std::string(static_cast<size_t>(cards), '.'))
+            << "the hover lift stayed after the pointer left the hand";
+    }
     // A shot of the window region.
     FIBITMAP* Shot(int x, int y, int w, int h) { return s_.Shot(wx_ + x, wy_ + y, w, h); }
     // Waits until the region differs from `before` (outside the boxes).
@@ -214,6 +251,13 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
             // The offer answered "yes" (button 1 of the play panel).
             ASSERT_TRUE(play.WaitPanel(kOperateX, kOperateY, 300, 60)) << "no offer panel";
             dump("offer");
+            // Outside the own turn the card under the resting pointer lifts a little, and goes
+            // down again when the pointer leaves the hand.
+            size_t cards = 0;
+            server.WithTable([&](GameTable& t) { cards = t.Hand(0).size(); });
+            ASSERT_GT(cards, 4u);
+            ASSERT_NO_FATAL_FAILURE(play.HoverLift(static_cast<int>(cards), 3));
+            dump("hover");
             ASSERT_EQ(play.Click(kOperateX + 20 + 30, kOperateY + 22 + 12), 0);
             ASSERT_TRUE(ClientSent(server, from, 8, ask.small == 11 ? 9 : 10)) << "the click sent no answer";
         } else if (ask.mode == 1) {

@@ -22,21 +22,6 @@
 
 namespace {
 
-// Whether this is the sanitizer build (its game client raises the picked cards a few pixels
-// less than the release build draws them; the raised hand's picture is compared in the release
-// build only until that is found).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 using qxtest::TolmarSession;
 
 const std::string kLine = "127.0.0.1-1-101-tok3n-42-50000-wendrel-%PORT%-\u91d1\u5e01\u573a-\u65b0\u624b\u573a-player1-11";
@@ -493,9 +478,7 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     ASSERT_EQ(rest(), 0);
     FIBITMAP* raised = StillFor(s, wx + 280, wy + 540, 500, 130, 800);
     ASSERT_NE(raised, nullptr);
-    if (!kSanitizedBuild) {
-        EXPECT_EQ(AgainstGoldenOmitting(raised, "play_raised.png", 2, {}), 0);
-    }
+    EXPECT_EQ(AgainstGoldenOmitting(raised, "play_raised.png", 2, {}), 0);
     FreeImage_Unload(raised);
 
     // A right click on the bare table plays them: (8,6) with the straight's type and the cards
