@@ -219,6 +219,14 @@ __attribute__((target("avx2"))) void RectBatch::Prepare(const uint32_t* idx, uin
             PlanesOf4(hx, hy, hu, hv, &planes_[t][0][4 * half], kLanes);
         }
     }
+    // Each triangle's depth when flat, else a NaN: (0, 1, 3) and (2, 3, 1).
+    for (int t = 0; t < 2; ++t) {
+        const __m256 za = _mm256_load_ps(z_[t == 0 ? 0 : 2]), zb = _mm256_load_ps(z_[t == 0 ? 1 : 3]);
+        const __m256 zc = _mm256_load_ps(z_[t == 0 ? 3 : 1]);
+        const __m256 flatZ = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(za, za), zero, _CMP_EQ_OQ),
+                                           _mm256_and_ps(_mm256_cmp_ps(zb, za, _CMP_EQ_OQ), _mm256_cmp_ps(zc, za, _CMP_EQ_OQ)));
+        _mm256_store_ps(depth_[t], _mm256_blendv_ps(_mm256_set1_ps(NAN), za, flatZ));
+    }
     ok_ = pattern & uint32_t(_mm256_movemask_ps(_mm256_and_ps(good, _mm256_castsi256_ps(matched))));
 }
 
@@ -228,11 +236,21 @@ RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, R
     if (!prepared_ || i < start_ || i >= start_ + 2 * kLanes) {
         if (n - i < 2 * kLanes) return Answer::Other;  // the last few pairs: one by one
         Prepare(idx + 3 * size_t(i), i);
+        // The lanes the quick fill may take (as PrepareSnappedTexture culls and builds planes),
+        // its tests on them at once.
+        const uint32_t culled = cullMode == CullMode::CW ? ~counterClockwise_ : cullMode == CullMode::CCW ? counterClockwise_ : 0;
+        const uint32_t candidates = attrs >= kAttrTex + 2 ? ok_ & flatRhw_ & ~culled : 0;
+        const RectSpan::QuickLanes lanes{rect_, {planes_[0], planes_[1]}, diffuse_, depth_, attrs};
+        settled_ = candidates ? road.PrepareQuickLanes(lanes, candidates) : 0;
     }
     const uint32_t offset = i - start_;
     if (offset & 1) return Answer::Other;
     const uint32_t k = offset / 2;
     if (!(ok_ >> k & 1)) return Answer::Other;
+    if (settled_ >> k & 1) {
+        road.FillQuickLane(k);
+        return Answer::Drawn;
+    }
     // As PrepareSnappedTexture culls and takes the planes (then QuickFill misses the pair).
     const bool counterClockwise = counterClockwise_ >> k & 1;
     if ((cullMode == CullMode::CW && !counterClockwise) || (cullMode == CullMode::CCW && counterClockwise) ||
@@ -249,12 +267,7 @@ RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, R
         s.attr[kAttrTex + 1] = Plane{p[kVc][k], p[kVdx][k], p[kVdy][k]};
     }
     const uint32_t flat[2] = {diffuse_[k], diffuse_[k]};
-    // Each triangle's depth when flat (a NaN otherwise).
-    const auto flatDepth = [&](int a, int b, int c) {
-        const float z0 = z_[a][k];
-        return z0 - z0 == 0.0f && z_[b][k] == z0 && z_[c][k] == z0 ? z0 : NAN;
-    };
-    const float depth[2] = {flatDepth(0, 1, 3), flatDepth(2, 3, 1)};
+    const float depth[2] = {depth_[0][k], depth_[1][k]};
     return road.DrawQuickPlanes(rect_[0][k], rect_[1][k], rect_[2][k], rect_[3][k], setup_[0], setup_[1], flat, depth)
                ? Answer::Drawn
                : Answer::Missed;

@@ -54,6 +54,8 @@ private:
     // x0, y0, then c, dx, dy of u and of v.
     enum { kX0, kY0, kUc, kUdx, kUdy, kVc, kVdx, kVdy, kPlaneValues };
     alignas(32) float planes_[2][kPlaneValues][kLanes] = {};
+    alignas(32) float depth_[2][kLanes] = {};  // each triangle's flat depth (NaN when not flat)
+    uint32_t settled_ = 0;     // lanes the quick fill has settled at once (RectSpan::PrepareQuickLanes)
     PrimitiveSetup setup_[2];  // the planes of the pair being filled (only those the quick fill reads)
 };
 
