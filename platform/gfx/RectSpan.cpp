@@ -882,15 +882,15 @@ void RectSpan::FillQuickLane(uint32_t k) {
     const PixelConfig& cfg = px_.config();
     const QuickSettled& q = settled_;
     const int32_t n = q.n[k], rows = q.rows[k], left = q.left[k], top = q.top[k];
-    alignas(32) int32_t texelRow[8];
-    for (int32_t r = 0; r < 8; ++r) texelRow[r] = q.texelRow[r][k];
     const uint32_t* texels = q.texels + q.start[k];
     const uint32_t force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;
     if (n == 8) {
         uint8_t* first = reinterpret_cast<uint8_t*>(cfg.target->row32(uint32_t(top)) + left);
-        SourceOverBlockAvx2(texels, q.pitch, texelRow, first, size_t(cfg.target->pitch()), rows, n, force);
+        SourceOverEightAvx2(texels, q.pitch, &q.texelRow[0][k], 8, first, size_t(cfg.target->pitch()), rows, force);
         return;
     }
+    int32_t texelRow[8];
+    for (int32_t r = 0; r < rows; ++r) texelRow[r] = q.texelRow[r][k];
     const uint32_t* from[8] = {};
     uint32_t* to[8] = {};
     for (int32_t r = 0; r < rows; ++r) {
