@@ -363,9 +363,15 @@ void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
             const int count = i + 1 < n ? 6 : 3;
             for (int k = 0; k < count; ++k) highest = std::max(highest, t[k]);
             // Eight particle quads at a time where they come as such, else one by one.
+            uint32_t pairs = 1;
             const RectBatch::Answer batched =
-                count == 6 ? batch_.Pair(i, idx, n, rects_, attrs_, cull_) : RectBatch::Answer::Other;
-            if (batched == RectBatch::Answer::Drawn || (batched == RectBatch::Answer::Other && count == 6 && QuickQuad(t))) {
+                count == 6 ? batch_.Pair(i, idx, n, rects_, attrs_, cull_, &pairs, &highest) : RectBatch::Answer::Other;
+            if (batched == RectBatch::Answer::Drawn) {
+                quickHits_ += pairs;
+                i += 2 * pairs - 1;
+                continue;
+            }
+            if (batched == RectBatch::Answer::Other && count == 6 && QuickQuad(t)) {
                 ++quickHits_;
                 ++i;
                 continue;

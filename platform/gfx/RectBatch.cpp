@@ -104,6 +104,7 @@ __attribute__((target("avx2"))) void RectBatch::Prepare(const uint32_t* idx, uin
         const uint32_t* q = idx + 6 * k;
         const uint32_t b = q[0];
         pattern |= uint32_t(q[1] == b + 1 && q[2] == b + 3 && q[3] == b + 2 && q[4] == b + 3 && q[5] == b + 1) << k;
+        base_[k] = b;
         base[k] = int32_t(b * stride_);  // inside the draw's vertices (checked by the draw)
     }
     if (pattern == 0) {
@@ -231,7 +232,8 @@ __attribute__((target("avx2"))) void RectBatch::Prepare(const uint32_t* idx, uin
 }
 
 RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, RectRoad& road, uint32_t attrs,
-                                  uint32_t cullMode) {
+                                  uint32_t cullMode, uint32_t* pairs, uint32_t* highest) {
+    *pairs = 1;
     if (!on_) return Answer::Other;
     if (!prepared_ || i < start_ || i >= start_ + 2 * kLanes) {
         if (n - i < 2 * kLanes) return Answer::Other;  // the last few pairs: one by one
@@ -248,7 +250,13 @@ RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, R
     const uint32_t k = offset / 2;
     if (!(ok_ >> k & 1)) return Answer::Other;
     if (settled_ >> k & 1) {
+        // This lane and the settled ones right after it, in order.
+        uint32_t last = k;
         road.FillQuickLane(k);
+        while (last + 1 < kLanes && (settled_ >> (last + 1) & 1)) road.FillQuickLane(++last);
+        *pairs = last - k + 1;
+        *highest = std::max(*highest, base_[last] + 3);
+        for (uint32_t j = k; j < last; ++j) *highest = std::max(*highest, base_[j] + 3);
         return Answer::Drawn;
     }
     // As PrepareSnappedTexture culls and takes the planes (then QuickFill misses the pair).

@@ -28,8 +28,11 @@ public:
     // The pair of triangles `i` and `i + 1` of the list `idx` (`n` triangles, indices relative
     // to `first`): Drawn when the batch matched it and `road` filled it, Missed when the batch
     // matched it but the quick fill did not take it (nothing drawn: as the one-pair road misses
-    // it), Other when the batch leaves it to the one-pair road.
-    Answer Pair(uint32_t i, const uint32_t* idx, uint32_t n, RectRoad& road, uint32_t attrs, uint32_t cullMode);
+    // it), Other when the batch leaves it to the one-pair road. When Drawn, `*pairs` tells how
+    // many pairs from `i` on it drew (the pairs the quick fill had settled after it too), and
+    // `*highest` is raised to the highest vertex they use.
+    Answer Pair(uint32_t i, const uint32_t* idx, uint32_t n, RectRoad& road, uint32_t attrs, uint32_t cullMode,
+                uint32_t* pairs, uint32_t* highest);
 
 private:
     void Prepare(const uint32_t* idx, uint32_t firstTriangle);
@@ -48,6 +51,7 @@ private:
     alignas(32) float z_[4][kLanes] = {}, rhw_[4][kLanes] = {}, u_[4][kLanes] = {}, v_[4][kLanes] = {};
     alignas(32) int32_t rect_[4][kLanes] = {};  // left, top, right, bottom
     alignas(32) uint32_t diffuse_[kLanes] = {};
+    uint32_t base_[kLanes] = {};  // each lane's first vertex
     uint32_t counterClockwise_ = 0;  // lanes whose first triangle winds counter-clockwise (area < 0)
     uint32_t flatRhw_ = 0;           // lanes whose four rhw are one number (affine texture planes)
     // Each triangle's reference point and texture planes, as PrepareSnappedTexture builds them:
