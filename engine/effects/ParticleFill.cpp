@@ -142,6 +142,8 @@ inline void PlaceFour(const ParticleGroup& g, const Placement& place, const Bill
 
 // PlaceFour's arithmetic on one vertex whose x, y, z lie in the low lanes of a register: the
 // matrix columns (m[0][j], m[1][j], m[2][j], 0), then the origin and the drop.
+constexpr uint32_t kFetchAhead = 8;  // particles
+
 struct VertexPlacer {
     __m128 turn[4], node[4];
     __m128 origin;
@@ -242,7 +244,15 @@ BillboardResult FillBillboardVertices(ParticleGroup& g, gfx::IVertexBuffer* vb, 
         const auto* p = static_cast<const BillboardParticle*>(g.liveParticles[k]);
         if (q == 1 && p->quadCount == 1 && !g.facingFlag) {
             // One quad facing as built (the common spot): each vertex placed and written
-            // straight, its colour, u and v as they are.
+            // straight, its colour, u and v as they are. The particles lie apart in memory:
+            // those a few ahead are fetched meanwhile, and the vertices they will fill.
+            if (k + kFetchAhead < n) {
+                const auto* ahead = static_cast<const BillboardParticle*>(g.liveParticles[k + kFetchAhead]);
+                __builtin_prefetch(&ahead->vertices[0]);
+                __builtin_prefetch(&ahead->vertices[3]);
+                __builtin_prefetch(verts + 4 * (k + kFetchAhead), 1);
+                __builtin_prefetch(verts + 4 * (k + kFetchAhead) + 3, 1);
+            }
             const __m128 drop = _mm_setr_ps(0.0f, p->dropDistance, 0.0f, 0.0f);
             BillboardVertex* out = verts + 4 * k;
             for (int i = 0; i < 4; ++i) {
