@@ -94,7 +94,7 @@ bool RectBatch::Begin(const DeviceState& st, uint32_t fvf, bool cornerReady, con
     return true;
 }
 
-__attribute__((target("avx2"))) void RectBatch::Prepare(const uint32_t* idx, uint32_t firstTriangle) {
+__attribute__((target("avx2"))) void RectBatch::Prepare(const uint32_t* idx, uint32_t firstTriangle, uint32_t ahead) {
     start_ = firstTriangle;
     prepared_ = true;
     // The pairs of particle order: vertices b .. b + 3.
@@ -107,6 +107,14 @@ __attribute__((target("avx2"))) void RectBatch::Prepare(const uint32_t* idx, uin
         base_[k] = b;
         base[k] = int32_t(b * stride_);  // inside the draw's vertices (checked by the draw)
     }
+    // The next batch's vertices (hints: particles' quads lie in a row, but the gathers below
+    // would wait for them).
+    if (ahead >= 2 * kLanes)
+        for (uint32_t k = 0; k < kLanes; ++k) {
+            const uint8_t* at = first_ + size_t(idx[6 * (kLanes + k)]) * stride_;
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 4 * stride_ - 1);
+        }
     if (pattern == 0) {
         ok_ = 0;
         return;
@@ -237,7 +245,7 @@ RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, R
     if (!on_) return Answer::Other;
     if (!prepared_ || i < start_ || i >= start_ + 2 * kLanes) {
         if (n - i < 2 * kLanes) return Answer::Other;  // the last few pairs: one by one
-        Prepare(idx + 3 * size_t(i), i);
+        Prepare(idx + 3 * size_t(i), i, n - i - 2 * kLanes);
         // The lanes the quick fill may take (as PrepareSnappedTexture culls and builds planes),
         // its tests on them at once.
         const uint32_t culled = cullMode == CullMode::CW ? ~counterClockwise_ : cullMode == CullMode::CCW ? counterClockwise_ : 0;
@@ -251,9 +259,16 @@ RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, R
     if (!(ok_ >> k & 1)) return Answer::Other;
     if (settled_ >> k & 1) {
         // This lane and the settled ones right after it, in order.
+        // The target rows of a lane are asked for two lanes before it is blended.
+        constexpr uint32_t kAhead = 2;
+        for (uint32_t j = k; j < std::min(k + kAhead, kLanes); ++j)
+            if (settled_ >> j & 1) road.PrefetchQuickLane(j);
         uint32_t last = k;
-        road.FillQuickLane(k);
-        while (last + 1 < kLanes && (settled_ >> (last + 1) & 1)) road.FillQuickLane(++last);
+        for (;; ++last) {
+            if (last + kAhead < kLanes && (settled_ >> (last + kAhead) & 1)) road.PrefetchQuickLane(last + kAhead);
+            road.FillQuickLane(last);
+            if (last + 1 >= kLanes || !(settled_ >> (last + 1) & 1)) break;
+        }
         *pairs = last - k + 1;
         *highest = std::max(*highest, base_[last] + 3);
         for (uint32_t j = k; j < last; ++j) *highest = std::max(*highest, base_[j] + 3);

@@ -35,7 +35,8 @@ public:
                 uint32_t* pairs, uint32_t* highest);
 
 private:
-    void Prepare(const uint32_t* idx, uint32_t firstTriangle);
+    // `ahead`: the triangles of the list past these eight pairs.
+    void Prepare(const uint32_t* idx, uint32_t firstTriangle, uint32_t ahead);
 
     bool on_ = false;
     const uint8_t* first_ = nullptr;

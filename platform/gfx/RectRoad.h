@@ -56,6 +56,7 @@ public:
     // RectSpan's quick fill of eight rectangles at once, then of one of them.
     uint32_t PrepareQuickLanes(const RectSpan::QuickLanes& in, uint32_t lanes) { return span_.PrepareQuickLanes(in, lanes); }
     void FillQuickLane(uint32_t k) { span_.FillQuickLane(k); }
+    void PrefetchQuickLane(uint32_t k) const { span_.PrefetchQuickLane(k); }
     bool quickEligible() const { return span_.quickEligible(); }
     // The 2D road's rectangle of one set of planes (MatchAffineRectangle), inside the scissor.
     void DrawAffine(const AffineRectangle& m);

@@ -878,6 +878,18 @@ __attribute__((target("avx2"))) uint32_t RectSpan::PrepareQuickLanes(const Quick
     return lanes & uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
 }
 
+void RectSpan::PrefetchQuickLane(uint32_t k) const {
+    const PixelConfig& cfg = px_.config();
+    const QuickSettled& q = settled_;
+    const uint32_t* row = cfg.target->row32(uint32_t(q.top[k])) + q.left[k];
+    const size_t pitch = size_t(cfg.target->pitch());
+    for (int32_t r = 0; r < q.rows[k]; ++r) {
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(row) + r * pitch;
+        __builtin_prefetch(at, 1);
+        __builtin_prefetch(at + 4 * (q.n[k] - 1), 1);
+    }
+}
+
 void RectSpan::FillQuickLane(uint32_t k) {
     const PixelConfig& cfg = px_.config();
     const QuickSettled& q = settled_;

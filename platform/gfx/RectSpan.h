@@ -74,6 +74,8 @@ public:
     uint32_t PrepareQuickLanes(const QuickLanes& in, uint32_t lanes);
     // Fills lane `k` of the last PrepareQuickLanes as FillQuick fills it.
     void FillQuickLane(uint32_t k);
+    // Asks for the target rows lane `k` will blend into (a hint: a spot lies anywhere).
+    void PrefetchQuickLane(uint32_t k) const;
 
 private:
     struct Part;
