@@ -7,7 +7,6 @@
 
 #include "platform/gfx/Clipper.h"
 #include "platform/gfx/Rasterizer.h"
-#include "platform/gfx/RectangleFastPath.h"
 #include "platform/gfx/VertexPipeline.h"
 
 namespace platform::gfx {
@@ -18,8 +17,6 @@ namespace {
 constexpr uint32_t kBatchFvf = Fvf::Xyz | Fvf::Diffuse | Fvf::Tex1;
 constexpr int32_t kOffDiffuse = 12, kOffU = 16, kOffV = 20;
 constexpr float kBatchMinW = 1e-6f;  // the clipper's near limit on w
-// The particle order of a pair's six corners over its four vertices.
-constexpr uint8_t kParticleCorners[6] = {0, 1, 3, 2, 3, 1};
 
 // ((x * m0j + y * m1j) + z * m2j) + m3j: TransformPoint's order, eight points at once.
 __attribute__((target("avx2"))) inline __m256 Column(const float (*m)[4], int j, __m256 x, __m256 y, __m256 z) {

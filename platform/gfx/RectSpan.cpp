@@ -754,8 +754,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FixedRowLanes(__m2
     return _mm256_or_si256(_mm256_andnot_si256(high, inRange), _mm256_and_si256(high, _mm256_set1_epi32(1000000000)));
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256 load(const float* f) { return _mm256_load_ps(f); }
-__attribute__((target("avx2"), always_inline)) inline __m256i loadi(const int32_t* v) {
+__attribute__((target("avx2"), always_inline)) inline __m256 LoadLanes(const float* f) { return _mm256_load_ps(f); }
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadLanesI(const int32_t* v) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
 }
 
@@ -767,10 +767,10 @@ __attribute__((target("avx2"))) uint32_t RectSpan::PrepareQuickLanes(const Quick
     enum { kX0, kY0, kUc, kUdx, kUdy, kVc, kVdx, kVdy };
     // The covered pixels inside the scissor, at most 8 x 8.
     const Rect& sc = cfg.scissor;
-    const __m256i left = _mm256_max_epi32(loadi(in.rect[0]), _mm256_set1_epi32(sc.left));
-    const __m256i top = _mm256_max_epi32(loadi(in.rect[1]), _mm256_set1_epi32(sc.top));
-    const __m256i right = _mm256_min_epi32(loadi(in.rect[2]), _mm256_set1_epi32(sc.right));
-    const __m256i bottom = _mm256_min_epi32(loadi(in.rect[3]), _mm256_set1_epi32(sc.bottom));
+    const __m256i left = _mm256_max_epi32(LoadLanesI(in.rect[0]), _mm256_set1_epi32(sc.left));
+    const __m256i top = _mm256_max_epi32(LoadLanesI(in.rect[1]), _mm256_set1_epi32(sc.top));
+    const __m256i right = _mm256_min_epi32(LoadLanesI(in.rect[2]), _mm256_set1_epi32(sc.right));
+    const __m256i bottom = _mm256_min_epi32(LoadLanesI(in.rect[3]), _mm256_set1_epi32(sc.bottom));
     const __m256i n = _mm256_sub_epi32(right, left), rows = _mm256_sub_epi32(bottom, top);
     const __m256i zero = _mm256_setzero_si256(), nine = _mm256_set1_epi32(9);
     __m256i ok = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(n, zero), _mm256_cmpgt_epi32(nine, n)),
@@ -778,18 +778,18 @@ __attribute__((target("avx2"))) uint32_t RectSpan::PrepareQuickLanes(const Quick
     // u along x only, v along y only, on both triangles; the texel unchanged by the diffuse.
     const __m256 fzero = _mm256_setzero_ps();
     for (int t = 0; t < 2; ++t) {
-        const __m256 flat = _mm256_and_ps(_mm256_cmp_ps(load(in.planes[t][kUdy]), fzero, _CMP_EQ_OQ),
-                                          _mm256_cmp_ps(load(in.planes[t][kVdx]), fzero, _CMP_EQ_OQ));
+        const __m256 flat = _mm256_and_ps(_mm256_cmp_ps(LoadLanes(in.planes[t][kUdy]), fzero, _CMP_EQ_OQ),
+                                          _mm256_cmp_ps(LoadLanes(in.planes[t][kVdx]), fzero, _CMP_EQ_OQ));
         ok = _mm256_and_si256(ok, _mm256_castps_si256(flat));
     }
     const __m256i white = _mm256_set1_epi32(int32_t(quickWhite_));
-    ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(_mm256_and_si256(loadi(reinterpret_cast<const int32_t*>(in.diffuse)), white), white));
+    ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(_mm256_and_si256(LoadLanesI(reinterpret_cast<const int32_t*>(in.diffuse)), white), white));
     if (quickDepth_ != 0) {
         const __m256 f = _mm256_set1_ps(cfg.depthFloor);
         const int cmp = quickDepth_ == CmpFunc::Less ? _CMP_LT_OQ : _CMP_LE_OQ;
         for (int t = 0; t < 2; ++t)
-            ok = _mm256_and_si256(ok, _mm256_castps_si256(cmp == _CMP_LT_OQ ? _mm256_cmp_ps(load(in.z[t]), f, _CMP_LT_OQ)
-                                                                            : _mm256_cmp_ps(load(in.z[t]), f, _CMP_LE_OQ)));
+            ok = _mm256_and_si256(ok, _mm256_castps_si256(cmp == _CMP_LT_OQ ? _mm256_cmp_ps(LoadLanes(in.z[t]), f, _CMP_LT_OQ)
+                                                                            : _mm256_cmp_ps(LoadLanes(in.z[t]), f, _CMP_LE_OQ)));
     }
     lanes &= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
     if (lanes == 0) return 0;
@@ -813,16 +813,16 @@ __attribute__((target("avx2"))) uint32_t RectSpan::PrepareQuickLanes(const Quick
     const int which[4] = {kUdx, kUdy, kVdx, kVdy};
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 4; ++i)
-            ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(loadi(reinterpret_cast<const int32_t*>(in.planes[t][which[i]])), slopes[i]));
+            ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(LoadLanesI(reinterpret_cast<const int32_t*>(in.planes[t][which[i]])), slopes[i]));
     // One run of texel columns, a texel a pixel, inside the texture (QuickRunAvx2 on each lane).
     const __m256 width = _mm256_set1_ps(float(view.width)), height = _mm256_set1_ps(float(view.height));
     const __m256 leftF = _mm256_cvtepi32_ps(left), topF = _mm256_cvtepi32_ps(top);
     __m256 ru[2], du[2], x0[2];
     for (int t = 0; t < 2; ++t) {
-        x0[t] = load(in.planes[t][kX0]);
-        du[t] = load(in.planes[t][kUdx]);
-        ru[t] = _mm256_add_ps(load(in.planes[t][kUc]),
-                              _mm256_mul_ps(load(in.planes[t][kUdy]), _mm256_sub_ps(topF, load(in.planes[t][kY0]))));
+        x0[t] = LoadLanes(in.planes[t][kX0]);
+        du[t] = LoadLanes(in.planes[t][kUdx]);
+        ru[t] = _mm256_add_ps(LoadLanes(in.planes[t][kUc]),
+                              _mm256_mul_ps(LoadLanes(in.planes[t][kUdy]), _mm256_sub_ps(topF, LoadLanes(in.planes[t][kY0]))));
     }
     const __m256i limU = _mm256_set1_epi32(int32_t(view.width) << 8);
     const __m256 big = _mm256_set1_ps(1.0e9f), small = _mm256_set1_ps(-1.0e9f);
@@ -849,10 +849,10 @@ __attribute__((target("avx2"))) uint32_t RectSpan::PrepareQuickLanes(const Quick
     // Every row on one texel row of both triangles, inside the texture (QuickRowsAvx2 on each).
     __m256 across[2], vc[2], vdy[2], y0[2];
     for (int t = 0; t < 2; ++t) {
-        across[t] = _mm256_mul_ps(load(in.planes[t][kVdx]), _mm256_sub_ps(leftF, load(in.planes[t][kX0])));
-        vc[t] = load(in.planes[t][kVc]);
-        vdy[t] = load(in.planes[t][kVdy]);
-        y0[t] = load(in.planes[t][kY0]);
+        across[t] = _mm256_mul_ps(LoadLanes(in.planes[t][kVdx]), _mm256_sub_ps(leftF, LoadLanes(in.planes[t][kX0])));
+        vc[t] = LoadLanes(in.planes[t][kVc]);
+        vdy[t] = LoadLanes(in.planes[t][kVdy]);
+        y0[t] = LoadLanes(in.planes[t][kY0]);
     }
     const __m256i flip = _mm256_set1_epi32(INT32_MIN);
     const __m256i limV = _mm256_xor_si256(_mm256_set1_epi32(int32_t(view.height << 8)), flip);
