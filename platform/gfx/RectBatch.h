@@ -1,10 +1,12 @@
 // The particle quads of a triangle list eight at a time: the four corners of eight pairs of
 // triangles (each pair on four vertices in a row, drawn as (0, 1, 3) and (2, 3, 1), as particle
 // groups write them) are read, transformed, mapped to the screen, snapped and matched against an
-// axis-aligned rectangle in the lanes of AVX2 registers, with the arithmetic of the one-pair road
-// (VertexPipeline::ProcessCorners4, OutsideOf4, the screen mapping, MatchQuad), so the same
-// values. The pairs that match are filled by the rectangle road's quick fill one by one in the
-// list's order; the others are left to the one-pair road. Without AVX2 nothing is batched.
+// axis-aligned rectangle, and both triangles' texture planes set up, in the lanes of AVX2
+// registers with the arithmetic of the one-pair road (VertexPipeline::ProcessCorners4,
+// OutsideOf4, the screen mapping, MatchQuad, PrepareSnappedTexture), so the same values. The
+// quick fill then tests the eight at once (RectSpan::PrepareQuickLanes) and blends the ones it
+// takes in the list's order; the other matched pairs go to it one by one, the rest to the
+// one-pair road. Without AVX2 nothing is batched.
 #pragma once
 
 #include <cstdint>
