@@ -28,6 +28,7 @@ struct DistortionVertex {
     float a0, a1;
 };
 static_assert(sizeof(DistortionVertex) == 36, "distortion vertex is 36 bytes");
+static_assert(RenderDevice::kBatchVertices <= 0x10000, "billboard indices are 16-bit");
 
 const Matrix4* NodeMatrix(const ParticleGroup& g) {
     const ParticleSystem* s = g.system;
@@ -139,6 +140,41 @@ inline void PlaceFour(const ParticleGroup& g, const Placement& place, const Bill
     *y = _mm_sub_ps(*y, _mm_set1_ps(p.dropDistance));
 }
 
+// PlaceFour's arithmetic on one vertex whose x, y, z lie in the low lanes of a register: the
+// matrix columns (m[0][j], m[1][j], m[2][j], 0), then the origin and the drop.
+constexpr uint32_t kFetchAhead = 8;  // particles
+
+struct VertexPlacer {
+    __m128 turn[4], node[4];
+    __m128 origin;
+    bool shifted = false, noded = false;
+
+    VertexPlacer(const ParticleGroup& g, const Placement& place) {
+        Columns(place.turn, turn);
+        shifted = !g.worldSpace;
+        origin = _mm_setr_ps(g.origin.x, g.origin.y, g.origin.z, 0.0f);
+        noded = shifted && place.node;
+        if (noded) Columns(*place.node, node);
+    }
+    static void Columns(const Matrix4& m, __m128* out) {
+        for (int j = 0; j < 4; ++j) out[j] = _mm_setr_ps(m.m[0][j], m.m[1][j], m.m[2][j], 0.0f);
+    }
+    // ((m0 * x + m1 * y) + m2 * z) + m3 in each of the three lanes: Transform4's order.
+    static __m128 Transform(const __m128* c, __m128 p) {
+        const __m128 x = _mm_shuffle_ps(p, p, 0x00), y = _mm_shuffle_ps(p, p, 0x55), z = _mm_shuffle_ps(p, p, 0xAA);
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], x), _mm_mul_ps(c[1], y)), _mm_mul_ps(c[2], z)), c[3]);
+    }
+    // The placed x, y, z of `p` (its fourth lane is left undefined).
+    __m128 Place(__m128 p, __m128 drop) const {
+        p = Transform(turn, p);
+        if (shifted) {
+            p = _mm_add_ps(p, origin);
+            if (noded) p = Transform(node, p);
+        }
+        return _mm_sub_ps(p, drop);
+    }
+};
+
 }  // namespace
 
 void PlaceVertices(const ParticleGroup& g, const Placement& place, const BillboardParticle& p, float* out) {
@@ -201,23 +237,37 @@ BillboardResult FillBillboardVertices(ParticleGroup& g, gfx::IVertexBuffer* vb, 
     auto* verts = static_cast<BillboardVertex*>(vdata);
     auto* idx = static_cast<uint16_t*>(idata);
     const Placement place(g);
+    const VertexPlacer placer(g, place);
+    const __m128 keepPosition = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     float pos[24];
     for (uint32_t k = 0; k < n; ++k) {
         const auto* p = static_cast<const BillboardParticle*>(g.liveParticles[k]);
         if (q == 1 && p->quadCount == 1 && !g.facingFlag) {
-            // One quad facing as built (the common spot): placed and written straight.
-            __m128 x, y, z;
-            PlaceFour(g, place, *p, 0, &x, &y, &z);
-            alignas(16) float px[4], py[4], pz[4];
-            _mm_store_ps(px, x);
-            _mm_store_ps(py, y);
-            _mm_store_ps(pz, z);
+            // One quad facing as built (the common spot): each vertex placed and written
+            // straight, its colour, u and v as they are. The particles lie apart in memory:
+            // those a few ahead are fetched meanwhile, and the vertices they will fill.
+            if (k + kFetchAhead < n) {
+                const auto* ahead = static_cast<const BillboardParticle*>(g.liveParticles[k + kFetchAhead]);
+                __builtin_prefetch(&ahead->vertices[0]);
+                __builtin_prefetch(&ahead->vertices[3]);
+                __builtin_prefetch(verts + 4 * (k + kFetchAhead), 1);
+                __builtin_prefetch(verts + 4 * (k + kFetchAhead) + 3, 1);
+            }
+            const __m128 drop = _mm_setr_ps(0.0f, p->dropDistance, 0.0f, 0.0f);
             BillboardVertex* out = verts + 4 * k;
             for (int i = 0; i < 4; ++i) {
                 const BillboardVertex& from = p->vertices[i];
-                out[i] = BillboardVertex{px[i], py[i], pz[i], from.colour, from.u, from.v};
+                const __m128 v = _mm_loadu_ps(&from.x);  // x, y, z and the colour's bits
+                const __m128 placed = placer.Place(v, drop);
+                _mm_storeu_ps(&out[i].x, _mm_or_ps(_mm_and_ps(keepPosition, placed), _mm_andnot_ps(keepPosition, v)));
+                std::memcpy(&out[i].u, &from.u, 2 * sizeof(float));
             }
-            WriteIndices(idx + 6 * k, k, 1);
+            // (0, 1, 3) and (2, 3, 1) from vertex 4k: two stores (the vertices stay below 2^16).
+            const uint64_t b = 4 * uint64_t(k);
+            const uint64_t first = b * 0x0001000100010001ull + 0x0002000300010000ull;
+            const uint32_t second = uint32_t(b * 0x00010001u + 0x00010003u);
+            std::memcpy(idx + 6 * k, &first, sizeof first);
+            std::memcpy(idx + 6 * k + 4, &second, sizeof second);
             continue;
         }
         PlaceVertices(g, place, *p, pos);

@@ -355,13 +355,23 @@ void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
     bool quick = quick_ && stream_.pipeline->cornerReady() && rectangles_ && !flat_ && fill_ != FillMode::Point &&
                  fill_ != FillMode::Wireframe;
     uint32_t highest = 0;
+    if (quick) batch_.Begin(st_, st_.fvf, stream_.pipeline->cornerReady(), stream_.first, stream_.stride, stream_.count);
     for (uint32_t i = 0; i < n; ++i) {
         bool missed = false;
         if (quick) {
             const uint32_t* t = &idx[3 * i];
             const int count = i + 1 < n ? 6 : 3;
             for (int k = 0; k < count; ++k) highest = std::max(highest, t[k]);
-            if (count == 6 && QuickQuad(t)) {
+            // Eight particle quads at a time where they come as such, else one by one.
+            uint32_t pairs = 1;
+            const RectBatch::Answer batched =
+                count == 6 ? batch_.Pair(i, idx, n, rects_, attrs_, cull_, &pairs, &highest) : RectBatch::Answer::Other;
+            if (batched == RectBatch::Answer::Drawn) {
+                quickHits_ += pairs;
+                i += 2 * pairs - 1;
+                continue;
+            }
+            if (batched == RectBatch::Answer::Other && count == 6 && QuickQuad(t)) {
                 ++quickHits_;
                 ++i;
                 continue;

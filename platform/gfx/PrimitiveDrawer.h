@@ -14,6 +14,7 @@
 #include "platform/gfx/Interpolants.h"
 #include "platform/gfx/PixelPipeline.h"
 #include "platform/gfx/Rasterizer.h"
+#include "platform/gfx/RectBatch.h"
 #include "platform/gfx/RectRoad.h"
 #include "platform/gfx/VertexPipeline.h"
 
@@ -96,6 +97,7 @@ private:
     DrawWorkers* workers_;
     PixelPipeline pixels_;
     RectRoad rects_;
+    RectBatch batch_;  // particle quads eight at a time (triangle lists round the ring)
     uint32_t cull_;
     uint32_t fill_;
     bool flat_;

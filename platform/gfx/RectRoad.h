@@ -7,6 +7,7 @@
 // triangle at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/gfx/Interpolants.h"
@@ -39,6 +40,23 @@ public:
     // each vertex's rhw and its u and v.
     bool DrawQuickCorners(const RectangleMatch& m, const uint8_t corner[6], const float rhw[4], const float uv[4][2],
                           uint32_t attrs, uint32_t cullMode, const uint32_t diffuse[2], const float z[2]);
+    // The same given the covered pixels [left, right) x [top, bottom) before the scissor and
+    // both triangles' planes as PrepareSnappedTexture builds them.
+    bool DrawQuickPlanes(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
+                         const PrimitiveSetup& second, const uint32_t diffuse[2], const float z[2]) {
+        const Rect& sc = px_.config().scissor;
+        left = std::max(left, sc.left);
+        right = std::min(right, sc.right);
+        top = std::max(top, sc.top);
+        bottom = std::min(bottom, sc.bottom);
+        if (left >= right || top >= bottom || right - left > RectSpan::kMaxWidth || bottom - top > RectSpan::kMaxHeight)
+            return false;
+        return span_.FillQuick(left, top, right, bottom, first, second, diffuse, z);
+    }
+    // RectSpan's quick fill of eight rectangles at once, then of one of them.
+    uint32_t PrepareQuickLanes(const RectSpan::QuickLanes& in, uint32_t lanes) { return span_.PrepareQuickLanes(in, lanes); }
+    void FillQuickLane(uint32_t k) { span_.FillQuickLane(k); }
+    void PrefetchQuickLane(uint32_t k) const { span_.PrefetchQuickLane(k); }
     bool quickEligible() const { return span_.quickEligible(); }
     // The 2D road's rectangle of one set of planes (MatchAffineRectangle), inside the scissor.
     void DrawAffine(const AffineRectangle& m);

@@ -732,4 +732,188 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
     return true;
 }
 
+namespace {
+
+// FixedEightAvx2's value of column j (0..7) of eight lanes: ((ru + du * (x - x0)) * width) * 256.
+__attribute__((target("avx2"), always_inline)) inline __m256 FixedColumnLanes(__m256 x, __m256 x0, __m256 ru,
+                                                                              __m256 du, __m256 width) {
+    return _mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(ru, _mm256_mul_ps(du, _mm256_sub_ps(x, x0))), width),
+                         _mm256_set1_ps(256.0f));
+}
+
+// FixedTexelRows8Avx2's value of one row of eight lanes (`across`: dx * (left - x0) of each).
+__attribute__((target("avx2"), always_inline)) inline __m256i FixedRowLanes(__m256 rowY, __m256 c, __m256 dy, __m256 y0,
+                                                                           __m256 across, __m256 size) {
+    const __m256 at = _mm256_add_ps(_mm256_add_ps(c, _mm256_mul_ps(dy, _mm256_sub_ps(rowY, y0))), across);
+    const __m256 f = _mm256_mul_ps(_mm256_mul_ps(at, size), _mm256_set1_ps(256.0f));
+    const __m256i rounded = _mm256_cvtps_epi32(f);
+    const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(-1.0e9f), _CMP_GT_OQ));
+    const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(1.0e9f), _CMP_GT_OQ));
+    const __m256i inRange =
+        _mm256_or_si256(_mm256_and_si256(above, rounded), _mm256_andnot_si256(above, _mm256_set1_epi32(-1000000000)));
+    return _mm256_or_si256(_mm256_andnot_si256(high, inRange), _mm256_and_si256(high, _mm256_set1_epi32(1000000000)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256 LoadLanes(const float* f) { return _mm256_load_ps(f); }
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadLanesI(const int32_t* v) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) uint32_t RectSpan::PrepareQuickLanes(const QuickLanes& in, uint32_t lanes) {
+    if (!quick_ || !avx2_ || lanes == 0) return 0;
+    const PixelConfig& cfg = px_.config();
+    enum { kX0, kY0, kUc, kUdx, kUdy, kVc, kVdx, kVdy };
+    // The covered pixels inside the scissor, at most 8 x 8.
+    const Rect& sc = cfg.scissor;
+    const __m256i left = _mm256_max_epi32(LoadLanesI(in.rect[0]), _mm256_set1_epi32(sc.left));
+    const __m256i top = _mm256_max_epi32(LoadLanesI(in.rect[1]), _mm256_set1_epi32(sc.top));
+    const __m256i right = _mm256_min_epi32(LoadLanesI(in.rect[2]), _mm256_set1_epi32(sc.right));
+    const __m256i bottom = _mm256_min_epi32(LoadLanesI(in.rect[3]), _mm256_set1_epi32(sc.bottom));
+    const __m256i n = _mm256_sub_epi32(right, left), rows = _mm256_sub_epi32(bottom, top);
+    const __m256i zero = _mm256_setzero_si256(), nine = _mm256_set1_epi32(9);
+    __m256i ok = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(n, zero), _mm256_cmpgt_epi32(nine, n)),
+                                  _mm256_and_si256(_mm256_cmpgt_epi32(rows, zero), _mm256_cmpgt_epi32(nine, rows)));
+    // u along x only, v along y only, on both triangles; the texel unchanged by the diffuse.
+    const __m256 fzero = _mm256_setzero_ps();
+    for (int t = 0; t < 2; ++t) {
+        const __m256 flat = _mm256_and_ps(_mm256_cmp_ps(LoadLanes(in.planes[t][kUdy]), fzero, _CMP_EQ_OQ),
+                                          _mm256_cmp_ps(LoadLanes(in.planes[t][kVdx]), fzero, _CMP_EQ_OQ));
+        ok = _mm256_and_si256(ok, _mm256_castps_si256(flat));
+    }
+    const __m256i white = _mm256_set1_epi32(int32_t(quickWhite_));
+    ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(_mm256_and_si256(LoadLanesI(reinterpret_cast<const int32_t*>(in.diffuse)), white), white));
+    if (quickDepth_ != 0) {
+        const __m256 f = _mm256_set1_ps(cfg.depthFloor);
+        const int cmp = quickDepth_ == CmpFunc::Less ? _CMP_LT_OQ : _CMP_LE_OQ;
+        for (int t = 0; t < 2; ++t)
+            ok = _mm256_and_si256(ok, _mm256_castps_si256(cmp == _CMP_LT_OQ ? _mm256_cmp_ps(LoadLanes(in.z[t]), f, _CMP_LT_OQ)
+                                                                            : _mm256_cmp_ps(LoadLanes(in.z[t]), f, _CMP_LE_OQ)));
+    }
+    lanes &= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
+    if (lanes == 0) return 0;
+    // One sampling choice: that of the first lane's slopes, for the lanes of the same slopes.
+    const int k0 = std::countr_zero(lanes);
+    PrimitiveSetup& probe = settled_.probe;
+    probe.x0 = in.planes[0][kX0][k0];
+    probe.y0 = in.planes[0][kY0][k0];
+    probe.attrCount = in.attrs;
+    probe.perspective = false;
+    probe.attr[kAttrTex] = Plane{in.planes[0][kUc][k0], in.planes[0][kUdx][k0], in.planes[0][kUdy][k0]};
+    probe.attr[kAttrTex + 1] = Plane{in.planes[0][kVc][k0], in.planes[0][kVdx][k0], in.planes[0][kVdy][k0]};
+    TexelView view;
+    SamplerState sampler;
+    Sampling(probe, &view, &sampler);
+    if (!view.texels || sampler.linear) return 0;
+    const __m256i slopes[4] = {_mm256_set1_epi32(std::bit_cast<int32_t>(probe.attr[kAttrTex].dx)),
+                               _mm256_set1_epi32(std::bit_cast<int32_t>(probe.attr[kAttrTex].dy)),
+                               _mm256_set1_epi32(std::bit_cast<int32_t>(probe.attr[kAttrTex + 1].dx)),
+                               _mm256_set1_epi32(std::bit_cast<int32_t>(probe.attr[kAttrTex + 1].dy))};
+    const int which[4] = {kUdx, kUdy, kVdx, kVdy};
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 4; ++i)
+            ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(LoadLanesI(reinterpret_cast<const int32_t*>(in.planes[t][which[i]])), slopes[i]));
+    // One run of texel columns, a texel a pixel, inside the texture (QuickRunAvx2 on each lane).
+    const __m256 width = _mm256_set1_ps(float(view.width)), height = _mm256_set1_ps(float(view.height));
+    const __m256 leftF = _mm256_cvtepi32_ps(left), topF = _mm256_cvtepi32_ps(top);
+    __m256 ru[2], du[2], x0[2];
+    for (int t = 0; t < 2; ++t) {
+        x0[t] = LoadLanes(in.planes[t][kX0]);
+        du[t] = LoadLanes(in.planes[t][kUdx]);
+        ru[t] = _mm256_add_ps(LoadLanes(in.planes[t][kUc]),
+                              _mm256_mul_ps(LoadLanes(in.planes[t][kUdy]), _mm256_sub_ps(topF, LoadLanes(in.planes[t][kY0]))));
+    }
+    const __m256i limU = _mm256_set1_epi32(int32_t(view.width) << 8);
+    const __m256 big = _mm256_set1_ps(1.0e9f), small = _mm256_set1_ps(-1.0e9f);
+    __m256i start = zero;
+    for (int j = 0; j < 8; ++j) {
+        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(left, _mm256_set1_epi32(j)));
+        __m256i column[2];
+        __m256i inside = _mm256_set1_epi32(-1);
+        for (int t = 0; t < 2; ++t) {
+            const __m256 f = FixedColumnLanes(x, x0[t], ru[t], du[t], width);
+            // Every one of the eight columns in range (as FixedEightAvx2 asks).
+            ok = _mm256_and_si256(ok, _mm256_castps_si256(_mm256_and_ps(_mm256_cmp_ps(f, big, _CMP_LT_OQ),
+                                                                        _mm256_cmp_ps(f, small, _CMP_GT_OQ))));
+            const __m256i fu = _mm256_cvtps_epi32(f);
+            inside = _mm256_and_si256(inside, _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, fu), _mm256_cmpgt_epi32(limU, fu)));
+            column[t] = _mm256_srai_epi32(fu, 8);
+        }
+        if (j == 0) start = column[0];
+        const __m256i good = _mm256_and_si256(inside, _mm256_and_si256(_mm256_cmpeq_epi32(column[0], _mm256_add_epi32(start, _mm256_set1_epi32(j))),
+                                                                       _mm256_cmpeq_epi32(column[0], column[1])));
+        const __m256i past = _mm256_cmpgt_epi32(_mm256_set1_epi32(j + 1), n);  // j >= n
+        ok = _mm256_and_si256(ok, _mm256_or_si256(good, past));
+    }
+    // Every row on one texel row of both triangles, inside the texture (QuickRowsAvx2 on each).
+    __m256 across[2], vc[2], vdy[2], y0[2];
+    for (int t = 0; t < 2; ++t) {
+        across[t] = _mm256_mul_ps(LoadLanes(in.planes[t][kVdx]), _mm256_sub_ps(leftF, LoadLanes(in.planes[t][kX0])));
+        vc[t] = LoadLanes(in.planes[t][kVc]);
+        vdy[t] = LoadLanes(in.planes[t][kVdy]);
+        y0[t] = LoadLanes(in.planes[t][kY0]);
+    }
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    const __m256i limV = _mm256_xor_si256(_mm256_set1_epi32(int32_t(view.height << 8)), flip);
+    for (int r = 0; r < 8; ++r) {
+        const __m256 rowY = _mm256_cvtepi32_ps(_mm256_add_epi32(top, _mm256_set1_epi32(r)));
+        const __m256i fa = FixedRowLanes(rowY, vc[0], vdy[0], y0[0], across[0], height);
+        const __m256i fb = FixedRowLanes(rowY, vc[1], vdy[1], y0[1], across[1], height);
+        const __m256i row = _mm256_srai_epi32(fa, 8);
+        const __m256i good = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(limV, _mm256_xor_si256(fa, flip)),
+                                                               _mm256_cmpgt_epi32(limV, _mm256_xor_si256(fb, flip))),
+                                              _mm256_cmpeq_epi32(row, _mm256_srai_epi32(fb, 8)));
+        const __m256i past = _mm256_cmpgt_epi32(_mm256_set1_epi32(r + 1), rows);  // r >= rows
+        ok = _mm256_and_si256(ok, _mm256_or_si256(good, past));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(settled_.texelRow[r]), row);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(settled_.left), left);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(settled_.top), top);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(settled_.n), n);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(settled_.rows), rows);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(settled_.start), start);
+    settled_.texels = view.texels;
+    settled_.pitch = view.pitch;
+    return lanes & uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
+}
+
+void RectSpan::PrefetchQuickLane(uint32_t k) const {
+    const PixelConfig& cfg = px_.config();
+    const QuickSettled& q = settled_;
+    const uint32_t* row = cfg.target->row32(uint32_t(q.top[k])) + q.left[k];
+    const size_t pitch = size_t(cfg.target->pitch());
+    for (int32_t r = 0; r < q.rows[k]; ++r) {
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(row) + r * pitch;
+        __builtin_prefetch(at, 1);
+        __builtin_prefetch(at + 4 * (q.n[k] - 1), 1);
+    }
+}
+
+void RectSpan::FillQuickLane(uint32_t k) {
+    const PixelConfig& cfg = px_.config();
+    const QuickSettled& q = settled_;
+    const int32_t n = q.n[k], rows = q.rows[k], left = q.left[k], top = q.top[k];
+    const uint32_t* texels = q.texels + q.start[k];
+    const uint32_t force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;
+    if (n == 8) {
+        uint8_t* first = reinterpret_cast<uint8_t*>(cfg.target->row32(uint32_t(top)) + left);
+        SourceOverEightAvx2(texels, q.pitch, &q.texelRow[0][k], 8, first, size_t(cfg.target->pitch()), rows, force);
+        return;
+    }
+    int32_t texelRow[8];
+    for (int32_t r = 0; r < rows; ++r) texelRow[r] = q.texelRow[r][k];
+    const uint32_t* from[8] = {};
+    uint32_t* to[8] = {};
+    for (int32_t r = 0; r < rows; ++r) {
+        from[r] = texels + size_t(texelRow[r]) * q.pitch;
+        to[r] = cfg.target->row32(uint32_t(top + r)) + left;
+    }
+    RowKernelArgs blendArgs;
+    blendArgs.force = force;
+    const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+    if (done < n)
+        for (int32_t r = 0; r < rows; ++r) SourceOver(rowKernel_, from[r] + done, to[r] + done, n - done, blendArgs);
+}
+
 }  // namespace platform::gfx

@@ -57,6 +57,26 @@ public:
     bool FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
                    const PrimitiveSetup& second, const uint32_t diffuse[2], const float z[2]);
 
+    // Eight rectangles for FillQuick at once (particle quads matched eight at a time), by lane:
+    // the covered pixels before the scissor (left, top, right, bottom), each triangle's x0, y0
+    // and u and v planes (c, dx, dy) as PrepareSnappedTexture builds them, the flat diffuse of
+    // both triangles and each triangle's flat depth (NaN when not flat).
+    struct QuickLanes {
+        const int32_t (*rect)[8];
+        const float (*planes[2])[8];
+        const uint32_t* diffuse;
+        const float (*z)[8];
+        uint32_t attrs;
+    };
+    // FillQuick's tests on the lanes `lanes` of rectangles up to 8 x 8 pixels at once (AVX2
+    // only): answers the lanes FillQuick takes, whose texel columns and rows are now known, for
+    // FillQuickLane to fill in the draw's order; the others are left to FillQuick.
+    uint32_t PrepareQuickLanes(const QuickLanes& in, uint32_t lanes);
+    // Fills lane `k` of the last PrepareQuickLanes as FillQuick fills it.
+    void FillQuickLane(uint32_t k);
+    // Asks for the target rows lane `k` will blend into (a hint: a spot lies anywhere).
+    void PrefetchQuickLane(uint32_t k) const;
+
 private:
     struct Part;
     bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out);
@@ -82,6 +102,14 @@ private:
         TexelView view;
         SamplerState sampler;
     } last_;
+    // What PrepareQuickLanes settled, by lane.
+    struct QuickSettled {
+        const uint32_t* texels = nullptr;
+        uint32_t pitch = 0;
+        alignas(32) int32_t left[8], top[8], n[8], rows[8], start[8];
+        alignas(32) int32_t texelRow[8][8];  // [row][lane]
+        PrimitiveSetup probe;  // a lane's planes, for the sampling choice
+    } settled_;
 };
 
 }  // namespace platform::gfx

@@ -144,6 +144,31 @@ __attribute__((target("avx2"))) void SourceOverBlockAvx2(const uint32_t* src, ui
         Avx2RowRun(k, src + size_t(texelRow[r]) * srcPitch, reinterpret_cast<uint32_t*>(dst), n);
 }
 
+__attribute__((target("avx2"))) void SourceOverEightAvx2(const uint32_t* src, uint32_t srcPitch,
+                                                         const int32_t* texelRow, int32_t rowStride, uint8_t* dst,
+                                                         size_t dstPitch, int32_t rows, uint32_t forced) {
+    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const __m256i k255 = _mm256_set1_epi16(255), force = _mm256_set1_epi32(int32_t(forced));
+    // The alpha byte of each pixel into all four 16-bit lanes of its half.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
+    for (int32_t r = 0; r < rows; ++r, dst += dstPitch) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(texelRow[r * rowStride]) * srcPitch));
+        __m256i* d = reinterpret_cast<__m256i*>(dst);
+        const __m256i t = _mm256_or_si256(_mm256_loadu_si256(d), force);
+        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        const __m256i dlo = _mm256_unpacklo_epi8(t, zero), dhi = _mm256_unpackhi_epi8(t, zero);
+        const __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
+        const __m256i rlo = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128),
+            k257);
+        const __m256i rhi = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128),
+            k257);
+        _mm256_storeu_si256(d, _mm256_or_si256(_mm256_packus_epi16(rlo, rhi), force));
+    }
+}
+
 int32_t RowsKernelSse2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows, int32_t n,
                        const RowKernelArgs& a) {
     int32_t done = n & ~3;

@@ -36,6 +36,11 @@ int32_t RowsKernelAvx2(const uint32_t* const* src, uint32_t* const* dst, int32_t
 // set once for the block (only for processors with AVX2).
 void SourceOverBlockAvx2(const uint32_t* src, uint32_t srcPitch, const int32_t* texelRow, uint8_t* dst,
                          size_t dstPitch, int32_t rows, int32_t n, uint32_t force);
+// The same for rows of exactly eight pixels, each row's texel row at texelRow[r * rowStride]:
+// every row through the blend's arithmetic without the tests for clear or opaque runs (they
+// give the same values), the eight texels of a row in one register.
+void SourceOverEightAvx2(const uint32_t* src, uint32_t srcPitch, const int32_t* texelRow, int32_t rowStride,
+                         uint8_t* dst, size_t dstPitch, int32_t rows, uint32_t force);
 using RowsKernel = int32_t (*)(const uint32_t* const*, uint32_t* const*, int32_t, int32_t, const RowKernelArgs&);
 RowsKernel BestRowsKernel();
 

@@ -103,9 +103,14 @@ std::vector<Quad> MakeQuads(uint32_t seed, int count, float maxSize) {
     return quads;
 }
 
-std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, bool linear, float maxSize) {
+// `list`: (transformed only) 600 quads in one indexed draw on one thread, four vertices each in
+// particle order, every other one a texel a pixel, every third one mirrored (wound the other
+// way): the particle road, eight quads at a time.
+std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, bool linear, float maxSize,
+                             bool list = false) {
     auto dev = MakeDevice(kW, kH, true);
     SetFastPaths(dev.get(), fast);
+    if (list) static_cast<CpuDevice*>(dev.get())->SetDrawThreads(1);
     RefPtr<ISurface> rt;
     dev->CreateRenderTarget(kW, kH, Format::A8R8G8B8, MultiSampleType::None, true, rt.put());
     RefPtr<ISurface> depth;
@@ -128,7 +133,18 @@ std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, boo
     dev->SetTextureStageState(0, TextureStageState::AddressV, c.address);
     dev->SetTextureStageState(0, TextureStageState::BorderColor, 0x80FF00FFu);
 
-    const std::vector<Quad> quads = MakeQuads(77, maxSize > 64 ? 6 : 70, maxSize);
+    std::vector<Quad> quads = MakeQuads(77, list ? 600 : maxSize > 64 ? 6 : 70, maxSize);
+    for (size_t i = 0; list && i < quads.size(); i += 2) {  // a texel a pixel, at the same sub-pixel places
+        Quad& q = quads[i];
+        const int w = 1 + int(i % 9), h = 1 + int(i % 8), tx = int(i % (14 - w)), ty = int(i % (10 - h));
+        q.x1 = q.x0 + float(w);
+        q.y1 = q.y0 + float(h);
+        q.u0 = float(tx) / 13.0f;
+        q.u1 = float(tx + w) / 13.0f;
+        q.v0 = float(ty) / 9.0f;
+        q.v1 = float(ty + h) / 9.0f;
+    }
+    for (size_t i = 1; list && i < quads.size(); i += 3) std::swap(quads[i].x0, quads[i].x1);  // wound the other way
     // Six vertices a quad; every third quad gives its second triangle a colour of its own (the
     // rectangle road must cut each row where the triangle road does).
     const auto corners = [&](auto make) {
@@ -145,7 +161,21 @@ std::vector<uint32_t> Render(const RoadCase& c, bool fast, bool transformed, boo
     const auto cornerU = [](const Quad& q, int k) { return k == 0 || k == 3 ? q.u0 : q.u1; };
     const auto cornerV = [](const Quad& q, int k) { return k < 2 ? q.v0 : q.v1; };
     const uint32_t triangles = uint32_t(quads.size() * 2);
-    if (transformed) {
+    if (list) {
+        SetPixelView(dev.get());
+        std::vector<VertexXyzDiffuseTex1> v;
+        std::vector<uint16_t> idx;
+        for (const Quad& q : quads) {
+            const uint16_t b = uint16_t(v.size());
+            for (int k = 0; k < 4; ++k)
+                v.push_back({cornerX(q, k), cornerY(q, k), q.z[k], q.c[k], cornerU(q, k), cornerV(q, k)});
+            for (int k : {0, 1, 3, 2, 3, 1}) idx.push_back(uint16_t(b + k));
+        }
+        dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(v.size()), triangles, idx.data(),
+                                              Format::Index16, v.data(), sizeof(v[0])),
+                  kOk);
+    } else if (transformed) {
         SetPixelView(dev.get());
         const auto v = corners([&](const Quad& q, int k, Color c) {
             return VertexXyzDiffuseTex1{cornerX(q, k), cornerY(q, k), q.z[k], c, cornerU(q, k), cornerV(q, k)};
@@ -185,17 +215,20 @@ TEST(RectRoadTest, QuadsGiveThePixelsOfTheTriangleRoad) {
     for (const RoadCase& c : cases)
         for (bool transformed : {false, true})
             for (bool linear : {false, true})
-                for (float maxSize : {12.0f, 40.0f, 90.0f}) {
-                    const auto road = Render(c, true, transformed, linear, maxSize);
-                    const auto general = Render(c, false, transformed, linear, maxSize);
-                    size_t diffs = 0, first = 0;
-                    for (size_t i = 0; i < road.size(); ++i)
-                        if (road[i] != general[i] && diffs++ == 0) first = i;
-                    EXPECT_EQ(diffs, 0u) << c.name << (transformed ? ", transformed" : ", pre-transformed")
-                                         << (linear ? ", linear" : ", point") << ", up to " << maxSize
-                                         << " pixels: first at " << first % kW << "," << first / kW << " road "
-                                         << std::hex << road[first] << " general " << general[first];
-                }
+                for (float maxSize : {12.0f, 40.0f, 90.0f})
+                    for (bool list : {false, true}) {
+                        if (list && (!transformed || maxSize > 64)) continue;
+                        const auto road = Render(c, true, transformed, linear, maxSize, list);
+                        const auto general = Render(c, false, transformed, linear, maxSize, list);
+                        size_t diffs = 0, first = 0;
+                        for (size_t i = 0; i < road.size(); ++i)
+                            if (road[i] != general[i] && diffs++ == 0) first = i;
+                        EXPECT_EQ(diffs, 0u) << c.name << (transformed ? ", transformed" : ", pre-transformed")
+                                             << (list ? ", one long list" : "")
+                                             << (linear ? ", linear" : ", point") << ", up to " << maxSize
+                                             << " pixels: first at " << first % kW << "," << first / kW << " road "
+                                             << std::hex << road[first] << " general " << general[first];
+                    }
 }
 
 }  // namespace

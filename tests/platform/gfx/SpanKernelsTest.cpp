@@ -1,4 +1,5 @@
-// The vector row kernels against the scalar combiner and blender, on every alpha.
+// The vector row kernels (and the eight-pixel source-over block) against the scalar combiner
+// and blender, on every alpha.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -62,6 +63,22 @@ TEST(SpanKernelsTest, VectorKernelsMatchScalar) {
             for (int32_t i = 0; i < done; ++i)
                 ASSERT_EQ(got[i], want[i]) << "pixel " << i << " mul " << std::hex << c.mul;
             for (int32_t i = done; i < n; ++i) EXPECT_EQ(got[i], dst[i]);  // the rest untouched
+        }
+        // Source over of texels as they are: the eight-pixel block, the rows as texel rows in
+        // reverse order, each row index read at a stride of three.
+        const bool plain = c.mul == 0xFFFFFFFFu && c.texMask == 0xFFFFFFFFu && c.blend;
+        if (plain && __builtin_cpu_supports("avx2")) {
+            const int32_t rows = n / 8;
+            std::vector<int32_t> texelRow(3 * size_t(rows));
+            for (int32_t r = 0; r < rows; ++r) texelRow[3 * r] = rows - 1 - r;
+            std::vector<uint32_t> got = dst;
+            SourceOverEightAvx2(src.data(), 8, texelRow.data(), 3, reinterpret_cast<uint8_t*>(got.data()), 32, rows,
+                                c.force);
+            for (int32_t r = 0; r < rows; ++r)
+                for (int32_t x = 0; x < 8; ++x)
+                    ASSERT_EQ(got[8 * r + x], Reference(src[8 * (rows - 1 - r) + x], dst[8 * r + x], a) | c.force)
+                        << "eight-pixel block, row " << r << " pixel " << x << " force " << std::hex << c.force;
+            for (int32_t i = 8 * rows; i < n; ++i) EXPECT_EQ(got[i], dst[i]);
         }
     }
 }
