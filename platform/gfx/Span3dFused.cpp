@@ -185,24 +185,12 @@ bool FusedTapsFit(const TexelView& view) {
            view.height < (1u << 20) && uint64_t(view.pitch) * view.height < (uint64_t(1) << 31);
 }
 
-__attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1,
-                                                          uint32_t* row, float* depthRow, const uint32_t* rowAhead,
-                                                          const float* depthAhead) {
-    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
-        if (rowAhead) _mm_prefetch(reinterpret_cast<const char*>(rowAhead + x), _MM_HINT_T0);
-        if (depthAhead) _mm_prefetch(reinterpret_cast<const char*>(depthAhead + x), _MM_HINT_T0);
-    }
-    const float dy = float(y) - f.y0;
-#define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
+__attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f, const FusedSpan* spans,
+                                                           uint32_t count) {
 #define step(p) _mm256_set1_ps((p).dx)
-    const __m256 zBase = base(f.z), zStep = step(f.z), rhwBase = base(f.rhw), rhwStep = step(f.rhw);
-    const __m256 uBase = base(f.u), uStep = step(f.u), vBase = base(f.v), vStep = step(f.v);
-    __m256 dBase[4], dStep[4];
-    for (int i = 0; i < 4; ++i) {
-        dBase[i] = base(f.diffuse[i]);
-        dStep[i] = step(f.diffuse[i]);
-    }
-#undef base
+    const __m256 zStep = step(f.z), rhwStep = step(f.rhw), uStep = step(f.u), vStep = step(f.v);
+    __m256 dStep[4];
+    for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m256 vx0 = _mm256_set1_ps(f.x0);
     const __m256 width = _mm256_set1_ps(float(f.view.width)), height = _mm256_set1_ps(float(f.view.height));
@@ -225,12 +213,27 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
     const __m256i flatDiffuse = _mm256_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    alignas(32) uint32_t rowTex[kAffineRowChunk];
+
+    for (const FusedSpan* span = spans; span != spans + count; ++span) {
+    const int32_t y = span->y, x0 = span->x0, x1 = span->x1;
+    uint32_t* const row = span->row;
+    float* const depthRow = span->depthRow;
+    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
+        if (span->rowAhead) _mm_prefetch(reinterpret_cast<const char*>(span->rowAhead + x), _MM_HINT_T0);
+        if (span->depthAhead) _mm_prefetch(reinterpret_cast<const char*>(span->depthAhead + x), _MM_HINT_T0);
+    }
+    const float dy = float(y) - f.y0;
+#define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
+    const __m256 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
+    __m256 dBase[4];
+    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+#undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
     bool rowOk = false;
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm256_cvtss_f32(vBase), &fvRow);
-    alignas(32) uint32_t rowTex[kAffineRowChunk];
 
     for (int32_t x = x0; x < x1; x += 8) {
         const bool whole = x1 - x >= 8;
@@ -355,6 +358,7 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
         }
         if (live == 0xFF) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
         else _mm256_maskstore_epi32(reinterpret_cast<int*>(row + x), passVec, out);
+    }
     }
 }
 

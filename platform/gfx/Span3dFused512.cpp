@@ -123,25 +123,12 @@ bool HasFused3dAvx512() {
     return yes;
 }
 
-__attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0,
-                                                                      int32_t x1, uint32_t* row, float* depthRow,
-                                                                      const uint32_t* rowAhead,
-                                                                      const float* depthAhead) {
-    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
-        if (rowAhead) _mm_prefetch(reinterpret_cast<const char*>(rowAhead + x), _MM_HINT_T0);
-        if (depthAhead) _mm_prefetch(reinterpret_cast<const char*>(depthAhead + x), _MM_HINT_T0);
-    }
-    const float dy = float(y) - f.y0;
-#define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
+__attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const Span3dFused& f,
+                                                                       const FusedSpan* spans, uint32_t count) {
 #define step(p) _mm512_set1_ps((p).dx)
-    const __m512 zBase = base(f.z), zStep = step(f.z), rhwBase = base(f.rhw), rhwStep = step(f.rhw);
-    const __m512 uBase = base(f.u), uStep = step(f.u), vBase = base(f.v), vStep = step(f.v);
-    __m512 dBase[4], dStep[4];
-    for (int i = 0; i < 4; ++i) {
-        dBase[i] = base(f.diffuse[i]);
-        dStep[i] = step(f.diffuse[i]);
-    }
-#undef base
+    const __m512 zStep = step(f.z), rhwStep = step(f.rhw), uStep = step(f.u), vStep = step(f.v);
+    __m512 dStep[4];
+    for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m512 vx0 = _mm512_set1_ps(f.x0);
     const __m512 width = _mm512_set1_ps(float(f.view.width)), height = _mm512_set1_ps(float(f.view.height));
@@ -163,12 +150,27 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
     const __m512i flatDiffuse = _mm512_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
+    alignas(64) uint32_t rowTex[kAffineRowChunk];
+
+    for (const FusedSpan* span = spans; span != spans + count; ++span) {
+    const int32_t y = span->y, x0 = span->x0, x1 = span->x1;
+    uint32_t* const row = span->row;
+    float* const depthRow = span->depthRow;
+    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
+        if (span->rowAhead) _mm_prefetch(reinterpret_cast<const char*>(span->rowAhead + x), _MM_HINT_T0);
+        if (span->depthAhead) _mm_prefetch(reinterpret_cast<const char*>(span->depthAhead + x), _MM_HINT_T0);
+    }
+    const float dy = float(y) - f.y0;
+#define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
+    const __m512 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
+    __m512 dBase[4];
+    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+#undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
     bool rowOk = false;
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(vBase), &fvRow);
-    alignas(64) uint32_t rowTex[kAffineRowChunk];
 
     for (int32_t x = x0; x < x1; x += 16) {
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
@@ -276,6 +278,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
             out = _mm512_or_si512(color, force);
         }
         _mm512_mask_storeu_epi32(row + x, live, out);
+    }
     }
 }
 
