@@ -49,31 +49,39 @@ QX_AVX512 __m512i MulChannels(__m512i x, __m512i y) {
     return _mm512_packus_epi16(lo, hi);
 }
 
+// Filtered channels of two pixels per 128-bit quarter, in 16-bit lanes: (top * wy0 + bottom *
+// wy1 + 32768) >> 16 of the exact row sums, from the high and low halves of the products (the
+// carries of the low halves and of the rounding added to the high ones).
 QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i wx1, __m512i wy1) {
-    const __m512i k256 = _mm512_set1_epi16(256), kRound = _mm512_set1_epi32(32768);
+    const __m512i k256 = _mm512_set1_epi16(256), one = _mm512_set1_epi16(1);
     const __m512i wx0 = _mm512_sub_epi16(k256, wx1), wy0 = _mm512_sub_epi16(k256, wy1);
+    // Row sums reach at most 255 * 256 and stay exact in 16 bits.
     const __m512i top = _mm512_add_epi16(_mm512_mullo_epi16(a, wx0), _mm512_mullo_epi16(b, wx1));
     const __m512i bot = _mm512_add_epi16(_mm512_mullo_epi16(c, wx0), _mm512_mullo_epi16(d, wx1));
     const __m512i pl = _mm512_mullo_epi16(top, wy0), ph = _mm512_mulhi_epu16(top, wy0);
     const __m512i ql = _mm512_mullo_epi16(bot, wy1), qh = _mm512_mulhi_epu16(bot, wy1);
-    const __m512i s0 = _mm512_add_epi32(_mm512_unpacklo_epi16(pl, ph), _mm512_unpacklo_epi16(ql, qh));
-    const __m512i s1 = _mm512_add_epi32(_mm512_unpackhi_epi16(pl, ph), _mm512_unpackhi_epi16(ql, qh));
-    return _mm512_packs_epi32(_mm512_srli_epi32(_mm512_add_epi32(s0, kRound), 16),
-                              _mm512_srli_epi32(_mm512_add_epi32(s1, kRound), 16));
+    const __m512i low = _mm512_add_epi16(pl, ql);
+    const __mmask32 carry = _mm512_cmplt_epu16_mask(low, pl);  // pl + ql past 16 bits
+    const __mmask32 round = _mm512_movepi16_mask(low);         // low + 32768 past 16 bits
+    __m512i high = _mm512_add_epi16(ph, qh);
+    high = _mm512_mask_add_epi16(high, carry, high, one);
+    return _mm512_mask_add_epi16(high, round, high, one);
 }
 
 QX_AVX512 __m512i Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v) {
-    const __m512i k255 = _mm512_set1_epi32(255);
-    const __m512i fx = _mm512_and_si512(u, k255), fy = _mm512_and_si512(v, k255);
-    const __m512i fx2 = _mm512_unpacklo_epi16(_mm512_packs_epi32(fx, fx), _mm512_packs_epi32(fx, fx));
-    const __m512i fy2 = _mm512_unpacklo_epi16(_mm512_packs_epi32(fy, fy), _mm512_packs_epi32(fy, fy));
+    // The fractions (the low bytes of u and v) of the first two pixels of each quarter, each in
+    // its pixel's four channel lanes, and of the last two.
+    const __m512i pickLo = _mm512_set4_epi32(int32_t(0x80048004u), int32_t(0x80048004u), int32_t(0x80008000u),
+                                             int32_t(0x80008000u));
+    const __m512i pickHi = _mm512_set4_epi32(int32_t(0x800C800Cu), int32_t(0x800C800Cu), int32_t(0x80088008u),
+                                             int32_t(0x80088008u));
     const __m512i zero = _mm512_setzero_si512();
     const __m512i lo = FilterTwo(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c10, zero),
                                  _mm512_unpacklo_epi8(c01, zero), _mm512_unpacklo_epi8(c11, zero),
-                                 _mm512_unpacklo_epi32(fx2, fx2), _mm512_unpacklo_epi32(fy2, fy2));
+                                 _mm512_shuffle_epi8(u, pickLo), _mm512_shuffle_epi8(v, pickLo));
     const __m512i hi = FilterTwo(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
                                  _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero),
-                                 _mm512_unpackhi_epi32(fx2, fx2), _mm512_unpackhi_epi32(fy2, fy2));
+                                 _mm512_shuffle_epi8(u, pickHi), _mm512_shuffle_epi8(v, pickHi));
     return _mm512_packus_epi16(lo, hi);
 }
 
@@ -82,8 +90,12 @@ QX_AVX512 __m512i SourceOver(__m512i s, __m512i t) {
     const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257), k255 = _mm512_set1_epi16(255);
     const __m512i slo = _mm512_unpacklo_epi8(s, zero), shi = _mm512_unpackhi_epi8(s, zero);
     const __m512i dlo = _mm512_unpacklo_epi8(t, zero), dhi = _mm512_unpackhi_epi8(t, zero);
-    const __m512i alo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(slo, 0xFF), 0xFF);
-    const __m512i ahi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(shi, 0xFF), 0xFF);
+    // Each pixel's alpha in its four channel lanes, picked from the source bytes.
+    const __m512i pickLo = _mm512_set4_epi32(int32_t(0x80078007u), int32_t(0x80078007u), int32_t(0x80038003u),
+                                             int32_t(0x80038003u));
+    const __m512i pickHi = _mm512_set4_epi32(int32_t(0x800F800Fu), int32_t(0x800F800Fu), int32_t(0x800B800Bu),
+                                             int32_t(0x800B800Bu));
+    const __m512i alo = _mm512_shuffle_epi8(s, pickLo), ahi = _mm512_shuffle_epi8(s, pickHi);
     const __m512i rlo = _mm512_mulhi_epu16(
         _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(slo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(k255, alo))),
                          k128),
