@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -11,8 +12,6 @@
 #include "platform/gfx/DeviceLink.h"
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/DrawWorkers.h"
-
-#include <functional>
 #include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/PrimitiveDrawer.h"
 #include "platform/gfx/Surface.h"
