@@ -321,8 +321,9 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             const int32_t right = std::min(r.right, int32_t(target_->width()));
             const int32_t bottom = std::min(r.bottom, int32_t(target_->height()));
             const int32_t left = std::max(r.left, 0);
-            for (int32_t y = std::max(r.top, 0); y < bottom && left < right; ++y)
-                FillRow32(target_->row32(uint32_t(y)) + left, right - left, value);
+            if (left < right)
+                ForRows(std::max(r.top, 0), bottom, right - left,
+                        [&](int32_t y) { FillRow32(target_->row32(uint32_t(y)) + left, right - left, value); });
         }
         if ((flags & ClearFlags::ZBuffer) && depth_) {
             const int32_t right = std::min(r.right, int32_t(depth_->width()));
@@ -339,10 +340,11 @@ Result CpuDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, C
             const int32_t left = std::max(r.left, 0);
             uint32_t bits;
             std::memcpy(&bits, &z, sizeof bits);
-            for (int32_t y = std::max(r.top, 0); !unchanged && y < bottom && left < right; ++y) {
-                float* row = depth_->depth() + size_t(y) * depth_->width();
-                FillRow32(reinterpret_cast<uint32_t*>(row) + left, right - left, bits);
-            }
+            if (!unchanged && left < right)
+                ForRows(std::max(r.top, 0), bottom, right - left, [&](int32_t y) {
+                    float* row = depth_->depth() + size_t(y) * depth_->width();
+                    FillRow32(reinterpret_cast<uint32_t*>(row) + left, right - left, bits);
+                });
             if (whole) depth_->SetDepthUniform(z);
             else depth_->ForgetDepthUniform();
         }
@@ -595,16 +597,35 @@ void CpuDevice::SetDrawThreads(uint32_t threads) {
     workers_.reset();
 }
 
+DrawWorkers* CpuDevice::Workers() {
+    if (!workers_ && drawThreads_ != 1) {
+        const uint32_t threads = drawThreads_ ? drawThreads_ : std::min(DrawWorkers::AvailableProcessors(), 8u);
+        if (threads > 1) workers_ = std::make_unique<DrawWorkers>(threads);
+    }
+    return workers_.get();
+}
+
+void CpuDevice::ForRows(int32_t top, int32_t bottom, int32_t width, const std::function<void(int32_t)>& fill) {
+    constexpr int64_t kMinPixels = 256 * 256;  // smaller fills are done before the threads would wake
+    constexpr int32_t kBandRows = 32;
+    DrawWorkers* workers = int64_t(bottom - top) * width >= kMinPixels ? Workers() : nullptr;
+    if (!workers) {
+        for (int32_t y = top; y < bottom; ++y) fill(y);
+        return;
+    }
+    const std::function<void(uint32_t)> band = [&](uint32_t b) {
+        const int32_t from = top + int32_t(b) * kBandRows;
+        for (int32_t y = from; y < std::min(bottom, from + kBandRows); ++y) fill(y);
+    };
+    workers->Run(uint32_t((bottom - top + kBandRows - 1) / kBandRows), band);
+}
+
 Result CpuDevice::RunDraw(const DrawInput& in) {
     if (lost_ != DeviceLostState::Ready) return kOk;
     if (in.primitiveCount == 0) return kOk;
     const uint32_t pos = st_.fvf & Fvf::PositionMask;
     if (pos == 0 || FvfVertexSize(st_.fvf) == 0) return kErrInvalidCall;
-    if (!workers_ && drawThreads_ != 1) {
-        const uint32_t threads = drawThreads_ ? drawThreads_ : std::min(DrawWorkers::AvailableProcessors(), 8u);
-        if (threads > 1) workers_ = std::make_unique<DrawWorkers>(threads);
-    }
-    PrimitiveDrawer drawer(st_, MakePixelConfig(), fastPaths_, drawScratch_, workers_.get());
+    PrimitiveDrawer drawer(st_, MakePixelConfig(), fastPaths_, drawScratch_, Workers());
     const bool drawn = drawer.Draw(in);
     // Depth is written only where it is tested too: then its floor is not known.
     if (depth_ && st_.rs(RenderState::ZEnable) != 0 && st_.rs(RenderState::ZWriteEnable) != 0) depth_->MarkChanged();

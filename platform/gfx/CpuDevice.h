@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -119,6 +120,10 @@ private:
     void ReleaseBindings();
     PixelConfig MakePixelConfig() const;
     Result RunDraw(const DrawInput& in);
+    // The draw threads (made on first use), or null when draws run on the caller alone.
+    DrawWorkers* Workers();
+    // Runs fill(y) for rows [top, bottom), shared out on the draw threads when there are many.
+    void ForRows(int32_t top, int32_t bottom, int32_t width, const std::function<void(int32_t)>& fill);
 
     RefCount refs_;
     DeviceLinkPtr link_;

@@ -261,10 +261,32 @@ void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const Primitive
     else ShadeSpanGeneric(y, x0, x1, setup);
 }
 
-// The fused road, with the rows a little further down (the next rows of the triangle, most
-// likely) fetched ahead into the cache: a triangle's rows lie a whole target row apart, which
-// the processor does not foresee.
+void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const PrimitiveSetup& setup) {
+    if (!fusedActive_) {
+        for (uint32_t i = 0; i < count; ++i) ShadeSpan(spans[i].y, spans[i].x0, spans[i].x1, setup);
+        return;
+    }
+    constexpr uint32_t kBatch = 64;
+    FusedSpan batch[kBatch];
+    for (uint32_t i = 0; i < count;) {
+        uint32_t n = 0;
+        for (; i < count && n < kBatch; ++i)
+            if (spans[i].x0 < spans[i].x1) batch[n++] = FusedSpanOf(spans[i].y, spans[i].x0, spans[i].x1);
+        if (fused512_) ShadeSpans3dFusedAvx512(fused_, batch, n);
+        else ShadeSpans3dFusedAvx2(fused_, batch, n);
+    }
+}
+
 void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
+    const FusedSpan span = FusedSpanOf(y, x0, x1);
+    if (fused512_) ShadeSpans3dFusedAvx512(fused_, &span, 1);
+    else ShadeSpans3dFusedAvx2(fused_, &span, 1);
+}
+
+// A span of the fused road, with the rows a little further down (the next rows of the triangle,
+// most likely) to fetch ahead into the cache: a triangle's rows lie a whole target row apart,
+// which the processor does not foresee.
+FusedSpan PixelPipeline::FusedSpanOf(int32_t y, int32_t x0, int32_t x1) const {
     constexpr uint32_t kRowsAhead = 2;
     const uint32_t height = cfg_.target->height();
     float* depthRow = nullptr;
@@ -287,9 +309,7 @@ void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
         if (ahead && uint32_t(y) + kRowsAhead < cfg_.depth->height()) depthAhead = depthRow + kRowsAhead * pitch;
     }
     const uint32_t* rowAhead = ahead ? cfg_.target->row32(uint32_t(y) + kRowsAhead) : nullptr;
-    uint32_t* row = cfg_.target->row32(uint32_t(y));
-    if (fused512_) ShadeSpan3dFusedAvx512(fused_, y, x0, x1, row, depthRow, rowAhead, depthAhead);
-    else ShadeSpan3dFusedAvx2(fused_, y, x0, x1, row, depthRow, rowAhead, depthAhead);
+    return FusedSpan{y, x0, x1, cfg_.target->row32(uint32_t(y)), depthRow, rowAhead, depthAhead};
 }
 
 void PixelPipeline::ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {

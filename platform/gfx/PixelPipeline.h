@@ -90,6 +90,12 @@ public:
     void ChooseSampling(uint32_t stage, const PrimitiveSetup* setup, TexelView* view, SamplerState* sampler) const;
     // Shades pixels [x0, x1) of row y.
     void ShadeSpan(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
+    // Spans of the current primitive, shaded in order as ShadeSpan shades each (the fused road
+    // sets up the primitive's constants once for all of them).
+    struct Span {
+        int32_t y, x0, x1;
+    };
+    void ShadeSpans(const Span* spans, uint32_t count, const PrimitiveSetup& setup);
     // Shades one pixel with final (already divided) attributes.
     void ShadePixel(int32_t x, int32_t y, float z, const float* attrs);
 
@@ -106,6 +112,7 @@ private:
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeFused3d(int32_t y, int32_t x0, int32_t x1);
+    FusedSpan FusedSpanOf(int32_t y, int32_t x0, int32_t x1) const;
     bool BeginFlat(const PrimitiveSetup& setup);
     void ShadeSpanFlat(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void BlendFlatRun(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);

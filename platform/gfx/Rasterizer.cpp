@@ -138,6 +138,11 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
         v.qs = FloorDiv(v.step, v.d);
         v.rs = v.step - v.qs * v.d;
     }
+    // The fused road takes the spans a batch at a time (its set-up once per batch).
+    constexpr uint32_t kBatch = 64;
+    PixelPipeline::Span batch[kBatch];
+    uint32_t batched = 0;
+    const bool batching = px_.fused3dActive();
     for (int32_t py = y0;; ++py) {
         int64_t lo = bx0, hi = bx1;
         for (const Walk& v : w) {
@@ -145,8 +150,21 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
             else if (v.s < 0) lo = std::max(lo, -v.q);  // ceil(-K / -s)
             else if (v.k < 0) hi = lo - 1;
         }
-        if (lo <= hi) px_.ShadeSpan(py, int32_t(lo), int32_t(hi + 1), setup);
-        if (py == y1) break;
+        if (lo <= hi) {
+            if (!batching) {
+                px_.ShadeSpan(py, int32_t(lo), int32_t(hi + 1), setup);
+            } else {
+                batch[batched++] = {py, int32_t(lo), int32_t(hi + 1)};
+                if (batched == kBatch) {
+                    px_.ShadeSpans(batch, batched, setup);
+                    batched = 0;
+                }
+            }
+        }
+        if (py == y1) {
+            if (batched) px_.ShadeSpans(batch, batched, setup);
+            break;
+        }
         for (Walk& v : w) {
             if (v.s == 0) {
                 v.k += v.step;

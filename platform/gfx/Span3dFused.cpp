@@ -51,36 +51,42 @@ QX_AVX2 __m256i MulChannels(__m256i x, __m256i y) {
     return _mm256_packus_epi16(lo, hi);
 }
 
-// Filtered channels of two pixels per 128-bit half (as BilinearEight).
+// Filtered channels of two pixels per 128-bit half, in 16-bit lanes: (top * wy0 + bottom * wy1 +
+// 32768) >> 16 of the exact row sums (as BilinearEight), from the high and low halves of the
+// products (the carries of the low halves and of the rounding added to the high ones).
 QX_AVX2 __m256i FilterTwo(__m256i a, __m256i b, __m256i c, __m256i d, __m256i wx1, __m256i wy1) {
-    const __m256i k256 = _mm256_set1_epi16(256), kRound = _mm256_set1_epi32(32768);
+    const __m256i k256 = _mm256_set1_epi16(256), one = _mm256_set1_epi16(1);
     const __m256i wx0 = _mm256_sub_epi16(k256, wx1), wy0 = _mm256_sub_epi16(k256, wy1);
     // Row sums reach at most 255 * 256 and stay exact in 16 bits.
     const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(a, wx0), _mm256_mullo_epi16(b, wx1));
     const __m256i bot = _mm256_add_epi16(_mm256_mullo_epi16(c, wx0), _mm256_mullo_epi16(d, wx1));
     const __m256i pl = _mm256_mullo_epi16(top, wy0), ph = _mm256_mulhi_epu16(top, wy0);
     const __m256i ql = _mm256_mullo_epi16(bot, wy1), qh = _mm256_mulhi_epu16(bot, wy1);
-    const __m256i s0 = _mm256_add_epi32(_mm256_unpacklo_epi16(pl, ph), _mm256_unpacklo_epi16(ql, qh));
-    const __m256i s1 = _mm256_add_epi32(_mm256_unpackhi_epi16(pl, ph), _mm256_unpackhi_epi16(ql, qh));
-    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(s0, kRound), 16),
-                              _mm256_srli_epi32(_mm256_add_epi32(s1, kRound), 16));
+    const __m256i low = _mm256_add_epi16(pl, ql);
+    // All ones where pl + ql stays within 16 bits (no carry), and where low + 32768 does carry.
+    const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_max_epu16(low, pl), low);
+    const __m256i round = _mm256_srai_epi16(low, 15);
+    const __m256i high = _mm256_add_epi16(_mm256_add_epi16(ph, qh), _mm256_add_epi16(one, noCarry));
+    return _mm256_sub_epi16(high, round);
 }
 
 // The bilinear filter of eight pixels from their taps c00, c10 (top row), c01, c11 (bottom
 // row), one pixel per 32-bit lane; `u` and `v` are the coordinates less half a texel (their
-// low bytes are the fractions).
+// low bytes are the fractions, picked into each pixel's four channel lanes).
 QX_AVX2 __m256i Filter(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i u, __m256i v) {
-    const __m256i k255 = _mm256_set1_epi32(255);
-    const __m256i fx = _mm256_and_si256(u, k255), fy = _mm256_and_si256(v, k255);
-    const __m256i fx2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fx, fx), _mm256_packs_epi32(fx, fx));
-    const __m256i fy2 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fy, fy), _mm256_packs_epi32(fy, fy));
+    const __m256i pickLo = _mm256_setr_epi32(int32_t(0x80008000u), int32_t(0x80008000u), int32_t(0x80048004u),
+                                             int32_t(0x80048004u), int32_t(0x80008000u), int32_t(0x80008000u),
+                                             int32_t(0x80048004u), int32_t(0x80048004u));
+    const __m256i pickHi = _mm256_setr_epi32(int32_t(0x80088008u), int32_t(0x80088008u), int32_t(0x800C800Cu),
+                                             int32_t(0x800C800Cu), int32_t(0x80088008u), int32_t(0x80088008u),
+                                             int32_t(0x800C800Cu), int32_t(0x800C800Cu));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lo = FilterTwo(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero),
                                  _mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero),
-                                 _mm256_unpacklo_epi32(fx2, fx2), _mm256_unpacklo_epi32(fy2, fy2));
+                                 _mm256_shuffle_epi8(u, pickLo), _mm256_shuffle_epi8(v, pickLo));
     const __m256i hi = FilterTwo(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero),
                                  _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
-                                 _mm256_unpackhi_epi32(fx2, fx2), _mm256_unpackhi_epi32(fy2, fy2));
+                                 _mm256_shuffle_epi8(u, pickHi), _mm256_shuffle_epi8(v, pickHi));
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -120,8 +126,14 @@ QX_AVX2 __m256i SourceOver(__m256i s, __m256i t) {
     const __m256i k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257), k255 = _mm256_set1_epi16(255);
     const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
     const __m256i dlo = _mm256_unpacklo_epi8(t, zero), dhi = _mm256_unpackhi_epi8(t, zero);
-    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
-    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+    // Each pixel's alpha in its four channel lanes, picked from the source bytes.
+    const __m256i pickLo = _mm256_setr_epi32(int32_t(0x80038003u), int32_t(0x80038003u), int32_t(0x80078007u),
+                                             int32_t(0x80078007u), int32_t(0x80038003u), int32_t(0x80038003u),
+                                             int32_t(0x80078007u), int32_t(0x80078007u));
+    const __m256i pickHi = _mm256_setr_epi32(int32_t(0x800B800Bu), int32_t(0x800B800Bu), int32_t(0x800F800Fu),
+                                             int32_t(0x800F800Fu), int32_t(0x800B800Bu), int32_t(0x800B800Bu),
+                                             int32_t(0x800F800Fu), int32_t(0x800F800Fu));
+    const __m256i alo = _mm256_shuffle_epi8(s, pickLo), ahi = _mm256_shuffle_epi8(s, pickHi);
     const __m256i rlo = _mm256_mulhi_epu16(
         _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))),
                          k128),
@@ -185,24 +197,12 @@ bool FusedTapsFit(const TexelView& view) {
            view.height < (1u << 20) && uint64_t(view.pitch) * view.height < (uint64_t(1) << 31);
 }
 
-__attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1,
-                                                          uint32_t* row, float* depthRow, const uint32_t* rowAhead,
-                                                          const float* depthAhead) {
-    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
-        if (rowAhead) _mm_prefetch(reinterpret_cast<const char*>(rowAhead + x), _MM_HINT_T0);
-        if (depthAhead) _mm_prefetch(reinterpret_cast<const char*>(depthAhead + x), _MM_HINT_T0);
-    }
-    const float dy = float(y) - f.y0;
-#define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
+__attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f, const FusedSpan* spans,
+                                                           uint32_t count) {
 #define step(p) _mm256_set1_ps((p).dx)
-    const __m256 zBase = base(f.z), zStep = step(f.z), rhwBase = base(f.rhw), rhwStep = step(f.rhw);
-    const __m256 uBase = base(f.u), uStep = step(f.u), vBase = base(f.v), vStep = step(f.v);
-    __m256 dBase[4], dStep[4];
-    for (int i = 0; i < 4; ++i) {
-        dBase[i] = base(f.diffuse[i]);
-        dStep[i] = step(f.diffuse[i]);
-    }
-#undef base
+    const __m256 zStep = step(f.z), rhwStep = step(f.rhw), uStep = step(f.u), vStep = step(f.v);
+    __m256 dStep[4];
+    for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m256 vx0 = _mm256_set1_ps(f.x0);
     const __m256 width = _mm256_set1_ps(float(f.view.width)), height = _mm256_set1_ps(float(f.view.height));
@@ -225,12 +225,27 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
     const __m256i flatDiffuse = _mm256_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    alignas(32) uint32_t rowTex[kAffineRowChunk];
+
+    for (const FusedSpan* span = spans; span != spans + count; ++span) {
+    const int32_t y = span->y, x0 = span->x0, x1 = span->x1;
+    uint32_t* const row = span->row;
+    float* const depthRow = span->depthRow;
+    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
+        if (span->rowAhead) _mm_prefetch(reinterpret_cast<const char*>(span->rowAhead + x), _MM_HINT_T0);
+        if (span->depthAhead) _mm_prefetch(reinterpret_cast<const char*>(span->depthAhead + x), _MM_HINT_T0);
+    }
+    const float dy = float(y) - f.y0;
+#define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
+    const __m256 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
+    __m256 dBase[4];
+    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+#undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
     bool rowOk = false;
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm256_cvtss_f32(vBase), &fvRow);
-    alignas(32) uint32_t rowTex[kAffineRowChunk];
 
     for (int32_t x = x0; x < x1; x += 8) {
         const bool whole = x1 - x >= 8;
@@ -355,6 +370,7 @@ __attribute__((target("avx2"))) void ShadeSpan3dFusedAvx2(const Span3dFused& f, 
         }
         if (live == 0xFF) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
         else _mm256_maskstore_epi32(reinterpret_cast<int*>(row + x), passVec, out);
+    }
     }
 }
 

@@ -41,13 +41,22 @@ struct Span3dFused {
 // offsets, fixed coordinates far from the clamps).
 bool FusedTapsFit(const TexelView& view);
 
-// Shades pixels [x0, x1) of row y; `depthRow` is null without the depth test. The same columns
-// of `rowAhead` and `depthAhead` (when not null) are fetched into the cache. AVX2 processors.
-void ShadeSpan3dFusedAvx2(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
-                          const uint32_t* rowAhead, const float* depthAhead);
+// One span of a primitive: pixels [x0, x1) of row y; `depthRow` is null without the depth
+// test. The same columns of `rowAhead` and `depthAhead` (when not null) are fetched into the
+// cache.
+struct FusedSpan {
+    int32_t y, x0, x1;
+    uint32_t* row;
+    float* depthRow;
+    const uint32_t* rowAhead;
+    const float* depthAhead;
+};
+
+// Shades `count` spans of one primitive, in order (the primitive's constants are set up once
+// for all of them). AVX2 processors.
+void ShadeSpans3dFusedAvx2(const Span3dFused& f, const FusedSpan* spans, uint32_t count);
 // The same sixteen pixels at a time, on processors with AVX-512 (foundation, byte and word).
-void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0, int32_t x1, uint32_t* row, float* depthRow,
-                            const uint32_t* rowAhead, const float* depthAhead);
+void ShadeSpans3dFusedAvx512(const Span3dFused& f, const FusedSpan* spans, uint32_t count);
 bool HasFused3dAvx512();
 
 // The affine road for rows of constant v (screen-aligned quads) with a flat diffuse, depth-tested

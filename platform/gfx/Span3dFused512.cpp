@@ -49,31 +49,39 @@ QX_AVX512 __m512i MulChannels(__m512i x, __m512i y) {
     return _mm512_packus_epi16(lo, hi);
 }
 
+// Filtered channels of two pixels per 128-bit quarter, in 16-bit lanes: (top * wy0 + bottom *
+// wy1 + 32768) >> 16 of the exact row sums, from the high and low halves of the products (the
+// carries of the low halves and of the rounding added to the high ones).
 QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i wx1, __m512i wy1) {
-    const __m512i k256 = _mm512_set1_epi16(256), kRound = _mm512_set1_epi32(32768);
+    const __m512i k256 = _mm512_set1_epi16(256), one = _mm512_set1_epi16(1);
     const __m512i wx0 = _mm512_sub_epi16(k256, wx1), wy0 = _mm512_sub_epi16(k256, wy1);
+    // Row sums reach at most 255 * 256 and stay exact in 16 bits.
     const __m512i top = _mm512_add_epi16(_mm512_mullo_epi16(a, wx0), _mm512_mullo_epi16(b, wx1));
     const __m512i bot = _mm512_add_epi16(_mm512_mullo_epi16(c, wx0), _mm512_mullo_epi16(d, wx1));
     const __m512i pl = _mm512_mullo_epi16(top, wy0), ph = _mm512_mulhi_epu16(top, wy0);
     const __m512i ql = _mm512_mullo_epi16(bot, wy1), qh = _mm512_mulhi_epu16(bot, wy1);
-    const __m512i s0 = _mm512_add_epi32(_mm512_unpacklo_epi16(pl, ph), _mm512_unpacklo_epi16(ql, qh));
-    const __m512i s1 = _mm512_add_epi32(_mm512_unpackhi_epi16(pl, ph), _mm512_unpackhi_epi16(ql, qh));
-    return _mm512_packs_epi32(_mm512_srli_epi32(_mm512_add_epi32(s0, kRound), 16),
-                              _mm512_srli_epi32(_mm512_add_epi32(s1, kRound), 16));
+    const __m512i low = _mm512_add_epi16(pl, ql);
+    const __mmask32 carry = _mm512_cmplt_epu16_mask(low, pl);  // pl + ql past 16 bits
+    const __mmask32 round = _mm512_movepi16_mask(low);         // low + 32768 past 16 bits
+    __m512i high = _mm512_add_epi16(ph, qh);
+    high = _mm512_mask_add_epi16(high, carry, high, one);
+    return _mm512_mask_add_epi16(high, round, high, one);
 }
 
 QX_AVX512 __m512i Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v) {
-    const __m512i k255 = _mm512_set1_epi32(255);
-    const __m512i fx = _mm512_and_si512(u, k255), fy = _mm512_and_si512(v, k255);
-    const __m512i fx2 = _mm512_unpacklo_epi16(_mm512_packs_epi32(fx, fx), _mm512_packs_epi32(fx, fx));
-    const __m512i fy2 = _mm512_unpacklo_epi16(_mm512_packs_epi32(fy, fy), _mm512_packs_epi32(fy, fy));
+    // The fractions (the low bytes of u and v) of the first two pixels of each quarter, each in
+    // its pixel's four channel lanes, and of the last two.
+    const __m512i pickLo = _mm512_set4_epi32(int32_t(0x80048004u), int32_t(0x80048004u), int32_t(0x80008000u),
+                                             int32_t(0x80008000u));
+    const __m512i pickHi = _mm512_set4_epi32(int32_t(0x800C800Cu), int32_t(0x800C800Cu), int32_t(0x80088008u),
+                                             int32_t(0x80088008u));
     const __m512i zero = _mm512_setzero_si512();
     const __m512i lo = FilterTwo(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c10, zero),
                                  _mm512_unpacklo_epi8(c01, zero), _mm512_unpacklo_epi8(c11, zero),
-                                 _mm512_unpacklo_epi32(fx2, fx2), _mm512_unpacklo_epi32(fy2, fy2));
+                                 _mm512_shuffle_epi8(u, pickLo), _mm512_shuffle_epi8(v, pickLo));
     const __m512i hi = FilterTwo(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
                                  _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero),
-                                 _mm512_unpackhi_epi32(fx2, fx2), _mm512_unpackhi_epi32(fy2, fy2));
+                                 _mm512_shuffle_epi8(u, pickHi), _mm512_shuffle_epi8(v, pickHi));
     return _mm512_packus_epi16(lo, hi);
 }
 
@@ -82,8 +90,12 @@ QX_AVX512 __m512i SourceOver(__m512i s, __m512i t) {
     const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257), k255 = _mm512_set1_epi16(255);
     const __m512i slo = _mm512_unpacklo_epi8(s, zero), shi = _mm512_unpackhi_epi8(s, zero);
     const __m512i dlo = _mm512_unpacklo_epi8(t, zero), dhi = _mm512_unpackhi_epi8(t, zero);
-    const __m512i alo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(slo, 0xFF), 0xFF);
-    const __m512i ahi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(shi, 0xFF), 0xFF);
+    // Each pixel's alpha in its four channel lanes, picked from the source bytes.
+    const __m512i pickLo = _mm512_set4_epi32(int32_t(0x80078007u), int32_t(0x80078007u), int32_t(0x80038003u),
+                                             int32_t(0x80038003u));
+    const __m512i pickHi = _mm512_set4_epi32(int32_t(0x800F800Fu), int32_t(0x800F800Fu), int32_t(0x800B800Bu),
+                                             int32_t(0x800B800Bu));
+    const __m512i alo = _mm512_shuffle_epi8(s, pickLo), ahi = _mm512_shuffle_epi8(s, pickHi);
     const __m512i rlo = _mm512_mulhi_epu16(
         _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(slo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(k255, alo))),
                          k128),
@@ -123,25 +135,12 @@ bool HasFused3dAvx512() {
     return yes;
 }
 
-__attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Span3dFused& f, int32_t y, int32_t x0,
-                                                                      int32_t x1, uint32_t* row, float* depthRow,
-                                                                      const uint32_t* rowAhead,
-                                                                      const float* depthAhead) {
-    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
-        if (rowAhead) _mm_prefetch(reinterpret_cast<const char*>(rowAhead + x), _MM_HINT_T0);
-        if (depthAhead) _mm_prefetch(reinterpret_cast<const char*>(depthAhead + x), _MM_HINT_T0);
-    }
-    const float dy = float(y) - f.y0;
-#define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
+__attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const Span3dFused& f,
+                                                                       const FusedSpan* spans, uint32_t count) {
 #define step(p) _mm512_set1_ps((p).dx)
-    const __m512 zBase = base(f.z), zStep = step(f.z), rhwBase = base(f.rhw), rhwStep = step(f.rhw);
-    const __m512 uBase = base(f.u), uStep = step(f.u), vBase = base(f.v), vStep = step(f.v);
-    __m512 dBase[4], dStep[4];
-    for (int i = 0; i < 4; ++i) {
-        dBase[i] = base(f.diffuse[i]);
-        dStep[i] = step(f.diffuse[i]);
-    }
-#undef base
+    const __m512 zStep = step(f.z), rhwStep = step(f.rhw), uStep = step(f.u), vStep = step(f.v);
+    __m512 dStep[4];
+    for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m512 vx0 = _mm512_set1_ps(f.x0);
     const __m512 width = _mm512_set1_ps(float(f.view.width)), height = _mm512_set1_ps(float(f.view.height));
@@ -163,12 +162,27 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
     const __m512i flatDiffuse = _mm512_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
+    alignas(64) uint32_t rowTex[kAffineRowChunk];
+
+    for (const FusedSpan* span = spans; span != spans + count; ++span) {
+    const int32_t y = span->y, x0 = span->x0, x1 = span->x1;
+    uint32_t* const row = span->row;
+    float* const depthRow = span->depthRow;
+    for (int32_t x = x0 & ~15; x < x1; x += 16) {  // 64-byte lines
+        if (span->rowAhead) _mm_prefetch(reinterpret_cast<const char*>(span->rowAhead + x), _MM_HINT_T0);
+        if (span->depthAhead) _mm_prefetch(reinterpret_cast<const char*>(span->depthAhead + x), _MM_HINT_T0);
+    }
+    const float dy = float(y) - f.y0;
+#define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
+    const __m512 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
+    __m512 dBase[4];
+    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+#undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
     bool rowOk = false;
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(vBase), &fvRow);
-    alignas(64) uint32_t rowTex[kAffineRowChunk];
 
     for (int32_t x = x0; x < x1; x += 16) {
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
@@ -276,6 +290,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpan3dFusedAvx512(const Sp
             out = _mm512_or_si512(color, force);
         }
         _mm512_mask_storeu_epi32(row + x, live, out);
+    }
     }
 }
 

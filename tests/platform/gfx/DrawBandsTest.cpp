@@ -263,5 +263,47 @@ TEST(DrawBandsTest, ScenesCoverTheTarget) {
     }
 }
 
+// Large clears share their rows out on the threads: every row of the target and of the depth
+// buffer is cleared, a rectangle's rows and columns only. A quad at depth 0.5 over the whole
+// target then lands exactly where the rectangle's depth (0.75) lets it.
+TEST(DrawBandsTest, LargeClearsOnThreadsCoverTheirRows) {
+    constexpr uint32_t kW = 320, kH = 240;  // above the size whose clears wake the threads
+    const Rect inner{7, 5, 307, 236};
+    for (uint32_t threads : {1u, 4u}) {
+        auto dev = MakeDevice(kW, kH, true);
+        static_cast<CpuDevice*>(dev.get())->SetDrawThreads(threads);
+        ASSERT_EQ(dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF112233u, 0.25f, 0), kOk);
+        ASSERT_EQ(dev->Clear(1, &inner, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF445566u, 0.75f, 0), kOk);
+        const auto cleared = ReadBackBuffer(dev.get());
+        dev->SetRenderState(RenderState::Lighting, 0);
+        dev->SetRenderState(RenderState::CullMode, CullMode::None);
+        dev->SetRenderState(RenderState::ZEnable, 1);
+        dev->SetRenderState(RenderState::ZWriteEnable, 0);
+        dev->SetRenderState(RenderState::ZFunc, CmpFunc::LessEqual);
+        dev->SetVertexShader(VertexRhwDiffuseTex1::kFvf);
+        const float w = float(kW) - 0.5f, h = float(kH) - 0.5f;
+        const VertexRhwDiffuseTex1 quad[6] = {
+            {-0.5f, -0.5f, 0.5f, 1, 0xFF8899AAu, 0, 0}, {w, -0.5f, 0.5f, 1, 0xFF8899AAu, 1, 0},
+            {-0.5f, h, 0.5f, 1, 0xFF8899AAu, 0, 1},     {w, -0.5f, 0.5f, 1, 0xFF8899AAu, 1, 0},
+            {w, h, 0.5f, 1, 0xFF8899AAu, 1, 1},         {-0.5f, h, 0.5f, 1, 0xFF8899AAu, 0, 1}};
+        dev->BeginScene();
+        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, quad, sizeof(quad[0])), kOk);
+        dev->EndScene();
+        const auto drawn = ReadBackBuffer(dev.get());
+        size_t wrong = 0, first = 0;
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) {
+                const bool in = int32_t(x) >= inner.left && int32_t(x) < inner.right && int32_t(y) >= inner.top &&
+                                int32_t(y) < inner.bottom;
+                const size_t i = size_t(y) * kW + x;
+                const bool ok = cleared[i] == (in ? 0xFF445566u : 0xFF112233u) &&
+                                drawn[i] == (in ? 0xFF8899AAu : 0xFF112233u);
+                if (!ok && wrong++ == 0) first = i;
+            }
+        EXPECT_EQ(wrong, 0u) << threads << " threads: first at " << first % kW << "," << first / kW << std::hex
+                             << " cleared " << cleared[first] << " drawn " << drawn[first];
+    }
+}
+
 }  // namespace
 }  // namespace gfxtest
