@@ -9,6 +9,9 @@
 # game server stand-in qx-gamepeer on 127.0.0.1:9529, which the hall peer's answer to that request
 # names, so that the hall starts the card game against it. Every peer is ended once the client ends.
 # The launcher is not started here: it updates and starts the platform client in the background.
+# The programs run from a working copy of the build's installation (BUILD/run/install), refreshed
+# from it each time: what they write there (the saved accounts, settings, update.ini) stays out of
+# the installation the tests run.
 #
 # --check starts the peers on free ports, waits until each has answered (the descriptor fetched
 # over HTTP), prints "ready hall H update U game G" and ends them again, without the client.
@@ -90,12 +93,14 @@ start_peers() {
     {
       printf '[Update]\r\nPort=%s\r\n' "$UPDATE_PORT"
       for n in 1 2 3 4 5 6 7 8 9 10; do printf 'Server%s=127.0.0.1\r\n' "$n"; done
-    } >"$BUILD/install/update.ini"
+    } >"$INST/update.ini"
   fi
   return 0
 }
 
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder"; exit 1; }
+INST="$BUILD/run/install"
+mkdir -p "$INST"
 
 if [ $CHECK -eq 1 ]; then
   [ -x "$BUILD/bin/qx-hallpeer" ] || { echo "no hall peer in $BUILD"; exit 1; }
@@ -120,20 +125,22 @@ fi
 
 if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
+  cp -a "$BUILD/install/." "$INST/" || exit 1
   if ! start_peers 9527 9529; then
     stop_peers
     exit 1
   fi
-  ver=$(version "$BUILD/install/ver.ini")
-  (cd "$BUILD/install" && ./wendrel "$ver")
+  ver=$(version "$INST/ver.ini")
+  (cd "$INST" && ./wendrel "$ver")
   rc=$?
   stop_peers
   exit $rc
 fi
 for prog in wendrel tolmar; do
   if [ -x "$BUILD/install/$prog" ]; then
-    ver=$(version "$BUILD/install/ver.ini")
-    cd "$BUILD/install" && exec "./$prog" "$ver"
+    cp -a "$BUILD/install/." "$INST/" || exit 1
+    ver=$(version "$INST/ver.ini")
+    cd "$INST" && exec "./$prog" "$ver"
   fi
 done
 if [ -x "$BUILD/bin/qx-engine-demo" ]; then

@@ -323,7 +323,7 @@ namespace {
 // `make run`'s peers: tools/run-main.sh --check on a build folder of the test's own (the build's
 // programs, an installation with the sample room list and, as the case says, the card game's
 // version) starts the hall, update and game peers, fetches the card game's descriptor from the
-// update peer, names the update peer in update.ini and ends every peer again.
+// update peer, names the update peer in the run copy's update.ini and ends every peer again.
 TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
     struct Case {
         const char* name;
@@ -358,7 +358,9 @@ TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
             int hall = 0, update = 0, game = 0;
             ASSERT_EQ(std::sscanf(text.c_str(), "ready hall %d update %d game %d", &hall, &update, &game), 3) << text;
             std::string ini;
-            std::getline(std::ifstream(build / "install" / "update.ini"), ini, '\0');
+            // Written into the run's copy of the installation; the installation itself keeps none.
+            std::getline(std::ifstream(build / "run" / "install" / "update.ini"), ini, '\0');
+            EXPECT_FALSE(fs::exists(build / "install" / "update.ini"));
             EXPECT_NE(ini.find("Port=" + std::to_string(update) + "\r\n"), std::string::npos) << ini;
             EXPECT_NE(ini.find("Server10=127.0.0.1\r\n"), std::string::npos) << ini;
             // Every peer ended: its port is free again.
