@@ -34,6 +34,13 @@ Player* Find(int32_t id) {
     return players ? players->FindPlayer(id) : nullptr;
 }
 
+// A hand card is drawn and picked on its hand's line wherever it stands, raised or not: the
+// cards keep their hand order (each over the one before it) and the pick under the pointer
+// stays on the card that shows there.
+void PinToHandLine(Player* card, float unitY) {
+    if (SpriteEntity* e = card->GetEntity()) e->SetRenderRow(CardDesk::UnitsToWorld(0, unitY).y);
+}
+
 void Delete(int32_t id) {
     if (PlayerManager* players = PlayerManager::Instance()) players->DeletePlayer(id, 0);
 }
@@ -163,6 +170,7 @@ void CardSeat::SetCards(uint8_t* list) {
                 const int16_t bias = desk_.NextDrawBias();
                 if (!card) continue;
                 if (SpriteEntity* e = card->GetEntity()) e->SetRenderOrderBias(bias);
+                PinToHandLine(card, handUnits[1]);
                 if (raisable) {
                     card->SetMoveLayer(kRaisedGroup);
                     // The pick box: the card's box, all but the last narrowed to 18 pixels.
@@ -197,6 +205,7 @@ void CardSeat::LayoutHand() {
             Player* card = Find(id);
             if (card) {
                 card->tag.index = i;
+                PinToHandLine(card, handUnits[1]);
                 SendCard(card, x, handUnits[1], x, handUnits[1], kCardSpeed);
                 if (!raisable)
                     if (SpriteEntity* e = card->GetEntity()) e->SetQueryFlags(kQueryNotPicked);
@@ -260,7 +269,10 @@ void CardSeat::ShowOutByIndex(const uint8_t* list) {
         if (std::find(moved.begin(), moved.end(), id) != moved.end()) continue;
         if (Player* card = Find(id)) {
             MoveCard(card, x, showUnits[1]);
-            if (SpriteEntity* e = card->GetEntity()) e->SetRenderOrderBias(bias);
+            if (SpriteEntity* e = card->GetEntity()) {
+                e->SetRenderOrderBias(bias);
+                e->ClearRenderRow();
+            }
             card->SetMoveLayer(kShownGroup);
         }
         shown.push_back(id);
@@ -334,6 +346,7 @@ void CardSeat::PutUp(const uint8_t* list, int32_t mode) {
         Player* card = Find(hand[static_cast<std::size_t>(index)]);
         if (!card) continue;
         const float x = std::floor(card->currentPos.x * 0.25f), y = std::floor(-card->currentPos.y * 0.25f);
+        PinToHandLine(card, handUnits[1]);
         SendCard(card, x, y, x, handUnits[1] - static_cast<float>(raise), kRaiseSpeed);
     }
 }
@@ -347,6 +360,7 @@ void CardSeat::PutDown(const uint8_t* list) {
         Player* card = Find(hand[static_cast<std::size_t>(index)]);
         if (!card) continue;
         const float x = std::floor(card->currentPos.x * 0.25f), y = std::floor(-card->currentPos.y * 0.25f);
+        PinToHandLine(card, handUnits[1]);
         SendCard(card, x, y, x, handUnits[1], kRaiseSpeed);
     }
 }

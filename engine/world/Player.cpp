@@ -135,6 +135,8 @@ void Player::Apply(const PlayerCreateRecord& record) {
     alphaOverride = 0;
     keepCode = 0;
     pictureDirty = 1;
+    // A pooled player's entity may still hold a hand card's fixed render row.
+    if (entity_) entity_->ClearRenderRow();
 
     EnterScene();
     ApplyLookOf(record);

@@ -23,6 +23,7 @@ uint64_t SpriteBase::ComputeRenderKey() const {
             x = p.x;
             y = p.y;
         }
+        if (ownerEntity_->HasRenderRow()) y = ownerEntity_->GetRenderRow();
     }
     uint64_t rowCol = (static_cast<uint64_t>(static_cast<int64_t>(-y)) << 16) +
                       static_cast<uint64_t>(static_cast<int64_t>(x));

@@ -39,7 +39,7 @@ public:
     // Gives the loaded picture back but keeps the key for the next EnsureLoaded.
     virtual void Unload() = 0;
     // Key = ((trunc(-y) << 16) + trunc(x)) << 32, plus handle + the entity's bias,
-    // (x, y) the owner node's derived position.
+    // (x, y) the owner node's derived position; y is the entity's fixed render row when it has one.
     virtual void UpdateRenderKey();
     // The draw's alpha mode and tint alpha; colour mode and tint colour.
     virtual void SetAlphaMode(int32_t mode, uint8_t alpha) = 0;

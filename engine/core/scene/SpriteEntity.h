@@ -32,10 +32,21 @@ public:
     }
     int64_t GetRenderOrderBias() const { return renderOrderBias_; }
     void SetRenderOrderBias(int64_t bias) { renderOrderBias_ = bias; }
+    // A fixed row (world y) for the sprite's render key instead of the node's own y: cards of one
+    // hand keep their order in drawing and picking while single cards rise and fall.
+    void SetRenderRow(float worldY) {
+        renderRow_ = worldY;
+        hasRenderRow_ = true;
+    }
+    void ClearRenderRow() { hasRenderRow_ = false; }
+    bool HasRenderRow() const { return hasRenderRow_; }
+    float GetRenderRow() const { return renderRow_; }
 
 private:
     SpriteBase* sprite_ = nullptr;
     int64_t renderOrderBias_ = 0;
+    float renderRow_ = 0.0f;
+    bool hasRenderRow_ = false;
     uint32_t typeId_ = 2;
 };
 

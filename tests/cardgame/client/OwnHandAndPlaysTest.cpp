@@ -673,7 +673,8 @@ TEST_F(OwnHandAndPlays, MovePassLiftsTheHoveredCardAndGreysTheDrag) {
 
 // The turn decides whether a resting pointer lifts a card: in another seat's turn the card under
 // it lifts; the own turn lowers that card and keeps the hand still under the pointer (its cards
-// are for choosing by clicks), until another seat's turn lets the lift follow the pointer again.
+// are for choosing by clicks), until another seat's turn lets the lift follow the pointer again;
+// then it stays on the card the pointer rests on.
 TEST_F(OwnHandAndPlays, OnlyAnotherSeatsTurnLetsTheHoverLiftFollowThePointer) {
     Hand({{1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}});
     struct Step {
@@ -685,7 +686,11 @@ TEST_F(OwnHandAndPlays, OnlyAnotherSeatsTurnLetsTheHoverLiftFollowThePointer) {
         {0, 2, {"down 0 1: 2"}},
         {-1, 3, {}},
         {2, 3, {"up 0 1 1: 3"}},
+        // Small motions of the resting pointer over the lifted card leave it lifted.
+        {-1, 3, {}},
+        {-1, 3, {}},
     };
+    int nudge = 0;
     for (const Step& st : steps) {
         SCOPED_TRACE(st.turnSeat);
         g_handDesk.clear();
@@ -695,7 +700,8 @@ TEST_F(OwnHandAndPlays, OnlyAnotherSeatsTurnLetsTheHoverLiftFollowThePointer) {
             if (l.rfind("up", 0) == 0 || l.rfind("down", 0) == 0) desk.push_back(l);
         g_handDesk.clear();
         g_pick = st.pick;
-        frmMain::MouseMove(0, 0, 400, 620);
+        frmMain::MouseMove(0, 0, 400 + nudge, 620 - nudge);
+        nudge += 2;
         frmMain::MovePassAfterPick();
         desk.insert(desk.end(), g_handDesk.begin(), g_handDesk.end());
         EXPECT_EQ(desk, st.desk);

@@ -107,6 +107,14 @@ protected:
     static float UnitY(float py) { return std::floor(std::floor(kHeight / 2.0f - py) * -0.25f); }
     static float WorldX(float ux) { return ux * 4 + 2; }
     static float WorldY(float uy) { return uy * 4 + 2; }
+    // The mouse moved to a screen point and a frame drawn: the hand index of the card the mouse
+    // pick finds there, -1 for none.
+    int32_t PickAt(int x, int y) {
+        win::SendMessage(window_, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(x, y));
+        Frame(0);
+        QlPlayerTag tag{-1, -1, -1, -1};
+        return QX_FN(QL_GetPickInfo)(&tag) == 1 ? tag.index : -1;
+    }
     int32_t Rect(int x0, int y0, int x1, int y1, uint8_t* out, int32_t capacity = 20) {
         const int32_t a[2] = {x0, y0}, b[2] = {x1, y1};
         return QX_FN(QL_Card_GetCardByRect)(a, b, out, capacity);
@@ -298,6 +306,44 @@ TEST_F(CardDeskExports, APointFindsTheCardItShowsAndRaisedCardsStayPut) {
     for (int i = 0; i < 10; ++i) Frame(25);
     EXPECT_EQ(Pos(IdAt(own_, 3)).second, line);
     EXPECT_EQ(Pos(IdAt(own_, 4)).second, line);
+}
+
+// A raised card keeps its place in the hand's order: drawn over its left neighbour and under its
+// right one, so the mouse pick (which takes the object drawn last) finds it where it shows, and
+// keeps finding it when the pointer rests there as the hover lift raises it.
+TEST_F(CardDeskExports, ARaisedCardStaysBetweenItsNeighboursInDrawingAndPicking) {
+    SetHandsAndDeal();
+    // Card 3 spans screen x left3 .. left3 + 72; card 2 starts 24 pixels before it, card 4 24 after.
+    // At rest the cards cover screen y 560 .. 660.
+    const int left3 = 560 + (3 - 8) * 24 - 36 + 2;
+    struct Case {
+        int32_t mode;  // 0: a click's raise of 24 pixels, 1: the hover lift of 8
+        int dx, y;
+        int32_t index;
+    } cases[] = {
+        {0, 8, 620, 3},    // its left strip, over card 2's right part
+        {0, 8, 545, 3},    // above the hand line: only the raised card
+        {0, 30, 620, 4},   // card 4 lies over its right part
+        {0, 30, 545, 3},   // above card 4
+        {0, 8, 650, 2},    // below the raised card: card 2 shows there
+        {0, -10, 620, 2},  // card 2's own strip
+        {1, 8, 640, 3},    // where the pointer rested when the lift came
+        {1, 8, 555, 3},
+        {1, 30, 640, 4},
+    };
+    const uint8_t three[2] = {1, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " at " << c.dx << "," << c.y);
+        QX_FN(QL_Card_PutUpCard)(0, three, c.mode);
+        for (int i = 0; i < 10; ++i) Frame(25);
+        EXPECT_EQ(PickAt(left3 + c.dx, c.y), c.index);
+        EXPECT_EQ(PickAt(left3 + c.dx + 1, c.y), c.index) << "a small motion picks the same card";
+        QX_FN(QL_Card_PutDownCard)(0, three);
+        for (int i = 0; i < 10; ++i) Frame(25);
+    }
+    // Put down again, the hand's strips pick as before.
+    EXPECT_EQ(PickAt(left3 + 8, 640), 3);
+    EXPECT_EQ(PickAt(left3 - 10, 640), 2);
 }
 
 TEST_F(CardDeskExports, PlayingOutMovesTheCardsAndClosesTheHand) {

@@ -7,6 +7,7 @@
 #include "engine/exports/EngineCore.h"
 #include "engine/core/scene/Animation.h"
 #include "engine/core/scene/SceneNode.h"
+#include "engine/core/scene/SpriteEntity.h"
 #include "engine/world/Player.h"
 #include "engine/world/SelfPlayer.h"
 #include "tests/engine/world/WorldFixture.h"
@@ -92,6 +93,9 @@ TEST_F(PlayerManagerTest, DeleteThenAddReusesThePooledPlayer) {
     Player* first = AddPlayer(5);
     ASSERT_NE(first, nullptr);
     AddPlayer(6);
+    // A hand card drawn in its hand's row.
+    ASSERT_NE(first->GetEntity(), nullptr);
+    first->GetEntity()->SetRenderRow(-600.0f);
     EXPECT_TRUE(players->DeletePlayer(5, 0));
     EXPECT_FALSE(players->DeletePlayer(5, 0));
     EXPECT_EQ(players->FindPlayer(5), nullptr);
@@ -107,6 +111,8 @@ TEST_F(PlayerManagerTest, DeleteThenAddReusesThePooledPlayer) {
     EXPECT_EQ(again->liveState, Player::LIVE);
     ASSERT_NE(again->GetNode(), nullptr);
     EXPECT_EQ(again->GetNode()->GetName(), firstName) << "a pooled player keeps its serial";
+    ASSERT_NE(again->GetEntity(), nullptr);
+    EXPECT_FALSE(again->GetEntity()->HasRenderRow()) << "drawn in its own row, not the last owner's";
     EXPECT_EQ(scene->GetSceneNode(firstName), again->GetNode());
     EXPECT_EQ((std::vector<int32_t>{6, 9}), players->GetPlayerIds());
 }

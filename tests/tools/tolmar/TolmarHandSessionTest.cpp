@@ -369,8 +369,8 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
     EXPECT_TRUE(notice) << "no notice";
 }
 
-// The landlord's hand outside the own turn: the hover lift follows the pointer from card to card
-// and drops when it leaves the hand. In the own turn the trusteeship message hides the play and
+// The landlord's hand outside the own turn: the hover lift follows the pointer from card to card,
+// stays on the card under a resting pointer's small motions, and drops when it leaves the hand. In the own turn the trusteeship message hides the play and
 // shows the looping overlay, whose click asks the server to end it. A circuit played round makes
 // the last round, opened and closed by its button; the sort button regroups the hand and back.
 TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
@@ -392,6 +392,13 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
         std::string tops(20, '.');
         tops[static_cast<size_t>(card)] = '-';
         EXPECT_EQ(HandTops(lifted.get(), 20), tops);
+        // Small motions of the resting pointer over the lifted card keep the lift on it.
+        for (int nudge : {2, -2}) {
+            ASSERT_EQ(r.s.Xdotool({"mousemove", std::to_string(r.wx + CardX(card) + nudge), std::to_string(r.wy + kCardY + nudge)}), 0);
+            Shot nudged(r.Still(kHand.x, kHand.y, kHand.w, kHand.h, 500, {handCursor}));
+            ASSERT_TRUE(nudged);
+            EXPECT_EQ(HandTops(nudged.get(), 20), tops) << "moved by " << nudge;
+        }
     }
     ASSERT_EQ(r.Rest(), 0);
     Shot dropped(r.s.WaitShot(r.wx + kHand.x, r.wy + kHand.y, kHand.w, kHand.h,
