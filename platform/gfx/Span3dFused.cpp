@@ -205,8 +205,10 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m256 vx0 = _mm256_set1_ps(f.x0);
-    const __m256 width = _mm256_set1_ps(float(f.view.width)), height = _mm256_set1_ps(float(f.view.height));
-    const __m256 k256f = _mm256_set1_ps(256.0f), one = _mm256_set1_ps(1.0f);
+    // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
+    const __m256 width = _mm256_set1_ps(float(f.view.width) * 256.0f);
+    const __m256 height = _mm256_set1_ps(float(f.view.height) * 256.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i k128 = _mm256_set1_epi32(128), none = _mm256_set1_epi32(-1);
@@ -288,8 +290,8 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         } else {
         // Fixed coordinates; without wrapping the saturation of ToFixedTexel only matters for
         // coordinates far outside the texture, which the sampler takes below anyway.
-        const __m256 fuF = _mm256_mul_ps(_mm256_mul_ps(value(uBase, uStep), width), k256f);
-        const __m256 fvF = _mm256_mul_ps(_mm256_mul_ps(value(vBase, vStep), height), k256f);
+        const __m256 fuF = _mm256_mul_ps(value(uBase, uStep), width);
+        const __m256 fvF = _mm256_mul_ps(value(vBase, vStep), height);
         __m256i fu, fv;
         if (wrapped) {
             fu = _mm256_and_si256(ToFixedClamped(fuF), wrapU);

@@ -143,8 +143,10 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m512 vx0 = _mm512_set1_ps(f.x0);
-    const __m512 width = _mm512_set1_ps(float(f.view.width)), height = _mm512_set1_ps(float(f.view.height));
-    const __m512 k256f = _mm512_set1_ps(256.0f), one = _mm512_set1_ps(1.0f);
+    // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
+    const __m512 width = _mm512_set1_ps(float(f.view.width) * 256.0f);
+    const __m512 height = _mm512_set1_ps(float(f.view.height) * 256.0f);
+    const __m512 one = _mm512_set1_ps(1.0f);
     const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i k128 = _mm512_set1_epi32(128), none = _mm512_set1_epi32(-1), zeroI = _mm512_setzero_si512();
     const __m512i lastX = _mm512_set1_epi32(int32_t(f.view.width) - 1);
@@ -220,8 +222,8 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (rowOk) {
             tex = _mm512_load_si512(rowTex + (x - rowFrom));
         } else {
-        const __m512 fuF = _mm512_mul_ps(_mm512_mul_ps(value(uBase, uStep), width), k256f);
-        const __m512 fvF = _mm512_mul_ps(_mm512_mul_ps(value(vBase, vStep), height), k256f);
+        const __m512 fuF = _mm512_mul_ps(value(uBase, uStep), width);
+        const __m512 fvF = _mm512_mul_ps(value(vBase, vStep), height);
 #undef value
         __m512i fu, fv;
         if (wrapped) {
@@ -233,8 +235,8 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         }
         const __m512i u = _mm512_sub_epi32(fu, k128), v = _mm512_sub_epi32(fv, k128);
         const __m512i tx = _mm512_srai_epi32(u, 8), ty = _mm512_srai_epi32(v, 8);
-        const __mmask16 inside = _mm512_cmpgt_epi32_mask(tx, none) & _mm512_cmpgt_epi32_mask(lastX, tx) &
-                                 _mm512_cmpgt_epi32_mask(ty, none) & _mm512_cmpgt_epi32_mask(lastY, ty);
+        // 0 <= t < last, as unsigned comparisons.
+        const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(tx, lastX), ty, lastY);
         const __mmask16 use = inside & live;
         __m512i c00, c10, c01, c11;
         const int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(tx));
