@@ -208,7 +208,7 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
     const __m256 width = _mm256_set1_ps(float(f.view.width) * 256.0f);
     const __m256 height = _mm256_set1_ps(float(f.view.height) * 256.0f);
-    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 one = _mm256_set1_ps(1.0f), eight = _mm256_set1_ps(8.0f);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i k128 = _mm256_set1_epi32(128), none = _mm256_set1_epi32(-1);
@@ -249,11 +249,13 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm256_cvtss_f32(vBase), &fvRow);
 
-    for (int32_t x = x0; x < x1; x += 8) {
+    // The pixels' columns as floats, stepped by 8 (exact: columns stay far below 2^24).
+    __m256 columns = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0), iota));
+    for (int32_t x = x0; x < x1; x += 8, columns = _mm256_add_ps(columns, eight)) {
         const bool whole = x1 - x >= 8;
         int live = whole ? 0xFF : (1 << (x1 - x)) - 1;
         const __m256i liveVec = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(live), laneBit), laneBit);
-        const __m256 d = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), iota)), vx0);
+        const __m256 d = _mm256_sub_ps(columns, vx0);
         const __m256 z = At(zBase, zStep, d);
         if (depthRow) {
             const __m256 old = whole ? _mm256_loadu_ps(depthRow + x) : _mm256_maskload_ps(depthRow + x, liveVec);

@@ -146,7 +146,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
     const __m512 width = _mm512_set1_ps(float(f.view.width) * 256.0f);
     const __m512 height = _mm512_set1_ps(float(f.view.height) * 256.0f);
-    const __m512 one = _mm512_set1_ps(1.0f);
+    const __m512 one = _mm512_set1_ps(1.0f), sixteen = _mm512_set1_ps(16.0f);
     const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i k128 = _mm512_set1_epi32(128), none = _mm512_set1_epi32(-1), zeroI = _mm512_setzero_si512();
     const __m512i lastX = _mm512_set1_epi32(int32_t(f.view.width) - 1);
@@ -186,10 +186,12 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(vBase), &fvRow);
 
-    for (int32_t x = x0; x < x1; x += 16) {
+    // The pixels' columns as floats, stepped by 16 (exact: columns stay far below 2^24).
+    __m512 columns = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), iota));
+    for (int32_t x = x0; x < x1; x += 16, columns = _mm512_add_ps(columns, sixteen)) {
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
         __mmask16 live = lanes;
-        const __m512 d = _mm512_sub_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x), iota)), vx0);
+        const __m512 d = _mm512_sub_ps(columns, vx0);
         const __m512 z = At(zBase, zStep, d);
         if (depthRow) {
             const __m512 old = _mm512_maskz_loadu_ps(lanes, depthRow + x);
