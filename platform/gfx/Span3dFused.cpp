@@ -227,6 +227,7 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
     const __m256i flatDiffuse = _mm256_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    const int diffusePlanes = f.flatDiffuseOn ? 0 : f.sharedDiffuse ? 1 : 4;  // the ones the passes read
     alignas(32) uint32_t rowTex[kAffineRowChunk];
 
     for (const FusedSpan* span = spans; span != spans + count; ++span) {
@@ -240,8 +241,8 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const float dy = float(y) - f.y0;
 #define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
     const __m256 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
-    __m256 dBase[4];
-    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+    __m256 dBase[4] = {};
+    for (int i = 0; i < diffusePlanes; ++i) dBase[i] = base(f.diffuse[i]);
 #undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;

@@ -163,6 +163,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
     const __m512i flatDiffuse = _mm512_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    const int diffusePlanes = f.flatDiffuseOn ? 0 : f.sharedDiffuse ? 1 : 4;  // the ones the passes read
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
     alignas(64) uint32_t rowTex[kAffineRowChunk];
 
@@ -177,8 +178,8 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const float dy = float(y) - f.y0;
 #define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
     const __m512 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
-    __m512 dBase[4];
-    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+    __m512 dBase[4] = {};
+    for (int i = 0; i < diffusePlanes; ++i) dBase[i] = base(f.diffuse[i]);
 #undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
