@@ -268,48 +268,70 @@ void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const Primitiv
     }
     constexpr uint32_t kBatch = 64;
     FusedSpan batch[kBatch];
+    const FusedRows rows = FusedRowsNow();
     for (uint32_t i = 0; i < count;) {
         uint32_t n = 0;
         for (; i < count && n < kBatch; ++i)
-            if (spans[i].x0 < spans[i].x1) batch[n++] = FusedSpanOf(spans[i].y, spans[i].x0, spans[i].x1);
+            if (spans[i].x0 < spans[i].x1) FillFusedSpan(rows, spans[i].y, spans[i].x0, spans[i].x1, &batch[n++]);
         if (fused512_) ShadeSpans3dFusedAvx512(fused_, batch, n);
         else ShadeSpans3dFusedAvx2(fused_, batch, n);
     }
 }
 
 void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
-    const FusedSpan span = FusedSpanOf(y, x0, x1);
+    FusedSpan span;
+    FillFusedSpan(FusedRowsNow(), y, x0, x1, &span);
     if (fused512_) ShadeSpans3dFusedAvx512(fused_, &span, 1);
     else ShadeSpans3dFusedAvx2(fused_, &span, 1);
 }
 
+PixelPipeline::FusedRows PixelPipeline::FusedRowsNow() const {
+    FusedRows r;
+    r.target = cfg_.target->data();
+    r.targetPitch = size_t(cfg_.target->pitch());
+    r.targetHeight = cfg_.target->height();
+    if (cfg_.merger.depthTest) {
+        r.depth = cfg_.depth->depth();
+        r.depthPitch = cfg_.depth->width();
+        r.depthHeight = cfg_.depth->height();
+        r.floor = cfg_.depthFloor;
+        r.floorKnown = r.floor == r.floor && !fused_.depthWrite;
+    }
+    return r;
+}
+
 // A span of the fused road, with the rows a little further down (the next rows of the triangle,
 // most likely) to fetch ahead into the cache: a triangle's rows lie a whole target row apart,
-// which the processor does not foresee.
-FusedSpan PixelPipeline::FusedSpanOf(int32_t y, int32_t x0, int32_t x1) const {
+// which the processor does not foresee. Filled in place (a returned copy of the struct stalls
+// on its own stores).
+inline void PixelPipeline::FillFusedSpan(const FusedRows& r, int32_t y, int32_t x0, int32_t x1,
+                                         FusedSpan* out) const {
     constexpr uint32_t kRowsAhead = 2;
-    const uint32_t height = cfg_.target->height();
     float* depthRow = nullptr;
     const float* depthAhead = nullptr;
-    const bool ahead = uint32_t(y) + kRowsAhead < height;
+    const bool ahead = uint32_t(y) + kRowsAhead < r.targetHeight;
     // A span whose z lie at or below the depth floor at both ends passes "less or equal" at
     // every pixel (z is worked out the fused road's way, and that is monotonic along the row):
     // its depths are not read.
     bool passes = false;
-    const float floor = cfg_.depthFloor;
-    if (cfg_.merger.depthTest && floor == floor && !fused_.depthWrite) {
+    if (r.floorKnown) {
         const Plane& z = fused_.z;
         const float base = z.c + z.dy * (float(y) - fused_.y0);
         const float first = base + z.dx * (float(x0) - fused_.x0), last = base + z.dx * (float(x1 - 1) - fused_.x0);
-        passes = first <= floor && last <= floor;
+        passes = first <= r.floor && last <= r.floor;
     }
-    if (cfg_.merger.depthTest && !passes) {
-        const size_t pitch = cfg_.depth->width();
-        depthRow = cfg_.depth->depth() + size_t(y) * pitch;
-        if (ahead && uint32_t(y) + kRowsAhead < cfg_.depth->height()) depthAhead = depthRow + kRowsAhead * pitch;
+    if (r.depth && !passes) {
+        depthRow = r.depth + size_t(y) * r.depthPitch;
+        if (ahead && uint32_t(y) + kRowsAhead < r.depthHeight) depthAhead = depthRow + kRowsAhead * r.depthPitch;
     }
-    const uint32_t* rowAhead = ahead ? cfg_.target->row32(uint32_t(y) + kRowsAhead) : nullptr;
-    return FusedSpan{y, x0, x1, cfg_.target->row32(uint32_t(y)), depthRow, rowAhead, depthAhead};
+    uint8_t* const row = r.target + size_t(y) * r.targetPitch;
+    out->y = y;
+    out->x0 = x0;
+    out->x1 = x1;
+    out->row = reinterpret_cast<uint32_t*>(row);
+    out->depthRow = depthRow;
+    out->rowAhead = ahead ? reinterpret_cast<const uint32_t*>(row + kRowsAhead * r.targetPitch) : nullptr;
+    out->depthAhead = depthAhead;
 }
 
 void PixelPipeline::ShadeSpanGeneric(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup) {

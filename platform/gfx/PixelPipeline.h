@@ -112,7 +112,19 @@ private:
     void ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeSpan3d(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void ShadeFused3d(int32_t y, int32_t x0, int32_t x1);
-    FusedSpan FusedSpanOf(int32_t y, int32_t x0, int32_t x1) const;
+    // What the fused road's spans take from the target and depth surfaces, looked up once a batch.
+    struct FusedRows {
+        uint8_t* target = nullptr;
+        size_t targetPitch = 0;
+        uint32_t targetHeight = 0;
+        float* depth = nullptr;  // null without the depth test
+        size_t depthPitch = 0;
+        uint32_t depthHeight = 0;
+        float floor = 0;
+        bool floorKnown = false;  // the depths are at or above `floor` and the draw does not write them
+    };
+    FusedRows FusedRowsNow() const;
+    void FillFusedSpan(const FusedRows& rows, int32_t y, int32_t x0, int32_t x1, FusedSpan* out) const;
     bool BeginFlat(const PrimitiveSetup& setup);
     void ShadeSpanFlat(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void BlendFlatRun(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);

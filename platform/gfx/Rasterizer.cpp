@@ -143,13 +143,29 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
     PixelPipeline::Span batch[kBatch];
     uint32_t batched = 0;
     const bool batching = px_.fused3dActive();
+    // The walks in locals, one at a time (kept in registers, not stepped through memory).
+    const auto bound = [](const Walk& v, int64_t* lo, int64_t* hi) {
+        if (v.s > 0) *hi = std::min(*hi, v.q);       // floor(K / s)
+        else if (v.s < 0) *lo = std::max(*lo, -v.q);  // ceil(-K / -s)
+        else if (v.k < 0) *hi = *lo - 1;
+    };
+    const auto advance = [](Walk* v) {
+        if (v->s == 0) {
+            v->k += v->step;
+            return;
+        }
+        v->q += v->qs;
+        v->r += v->rs;
+        const int64_t carry = v->r >= v->d ? 1 : 0;  // without a branch: it goes either way
+        v->q += carry;
+        v->r -= carry * v->d;
+    };
+    Walk w0 = w[0], w1 = w[1], w2 = w[2];
     for (int32_t py = y0;; ++py) {
         int64_t lo = bx0, hi = bx1;
-        for (const Walk& v : w) {
-            if (v.s > 0) hi = std::min(hi, v.q);       // floor(K / s)
-            else if (v.s < 0) lo = std::max(lo, -v.q);  // ceil(-K / -s)
-            else if (v.k < 0) hi = lo - 1;
-        }
+        bound(w0, &lo, &hi);
+        bound(w1, &lo, &hi);
+        bound(w2, &lo, &hi);
         if (lo <= hi) {
             if (!batching) {
                 px_.ShadeSpan(py, int32_t(lo), int32_t(hi + 1), setup);
@@ -165,17 +181,9 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
             if (batched) px_.ShadeSpans(batch, batched, setup);
             break;
         }
-        for (Walk& v : w) {
-            if (v.s == 0) {
-                v.k += v.step;
-                continue;
-            }
-            v.q += v.qs;
-            v.r += v.rs;
-            const int64_t carry = v.r >= v.d ? 1 : 0;  // without a branch: it goes either way
-            v.q += carry;
-            v.r -= carry * v.d;
-        }
+        advance(&w0);
+        advance(&w1);
+        advance(&w2);
     }
 }
 

@@ -217,6 +217,9 @@ inline int64_t Winding(const RasterVertex* const t[3]) {
 bool MatchAffineRectangle(const RasterVertex* const t1[3], const RasterVertex* const t2[3], uint32_t attrs,
                           AffineRectangle* out) {
     const RasterVertex* all[6] = {t1[0], t1[1], t1[2], t2[0], t2[1], t2[2]};
+    // Every corner carries one rhw (checked below): perspective pairs are turned away first.
+    for (const RasterVertex* v : all)
+        if (v->rhw != all[0]->rhw) return false;
     for (const RasterVertex* v : all)
         if (!(std::fabs(v->x) < kMaxScreenCoord && std::fabs(v->y) < kMaxScreenCoord)) return false;
     const int64_t w1 = Winding(t1), w2 = Winding(t2);

@@ -205,8 +205,10 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m256 vx0 = _mm256_set1_ps(f.x0);
-    const __m256 width = _mm256_set1_ps(float(f.view.width)), height = _mm256_set1_ps(float(f.view.height));
-    const __m256 k256f = _mm256_set1_ps(256.0f), one = _mm256_set1_ps(1.0f);
+    // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
+    const __m256 width = _mm256_set1_ps(float(f.view.width) * 256.0f);
+    const __m256 height = _mm256_set1_ps(float(f.view.height) * 256.0f);
+    const __m256 one = _mm256_set1_ps(1.0f), eight = _mm256_set1_ps(8.0f);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i k128 = _mm256_set1_epi32(128), none = _mm256_set1_epi32(-1);
@@ -225,6 +227,7 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
     const __m256i flatDiffuse = _mm256_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    const int diffusePlanes = f.flatDiffuseOn ? 0 : f.sharedDiffuse ? 1 : 4;  // the ones the passes read
     alignas(32) uint32_t rowTex[kAffineRowChunk];
 
     for (const FusedSpan* span = spans; span != spans + count; ++span) {
@@ -238,8 +241,8 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const float dy = float(y) - f.y0;
 #define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
     const __m256 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
-    __m256 dBase[4];
-    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+    __m256 dBase[4] = {};
+    for (int i = 0; i < diffusePlanes; ++i) dBase[i] = base(f.diffuse[i]);
 #undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
@@ -247,11 +250,13 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm256_cvtss_f32(vBase), &fvRow);
 
-    for (int32_t x = x0; x < x1; x += 8) {
+    // The pixels' columns as floats, stepped by 8 (exact: columns stay far below 2^24).
+    __m256 columns = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0), iota));
+    for (int32_t x = x0; x < x1; x += 8, columns = _mm256_add_ps(columns, eight)) {
         const bool whole = x1 - x >= 8;
         int live = whole ? 0xFF : (1 << (x1 - x)) - 1;
         const __m256i liveVec = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(live), laneBit), laneBit);
-        const __m256 d = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), iota)), vx0);
+        const __m256 d = _mm256_sub_ps(columns, vx0);
         const __m256 z = At(zBase, zStep, d);
         if (depthRow) {
             const __m256 old = whole ? _mm256_loadu_ps(depthRow + x) : _mm256_maskload_ps(depthRow + x, liveVec);
@@ -288,8 +293,8 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         } else {
         // Fixed coordinates; without wrapping the saturation of ToFixedTexel only matters for
         // coordinates far outside the texture, which the sampler takes below anyway.
-        const __m256 fuF = _mm256_mul_ps(_mm256_mul_ps(value(uBase, uStep), width), k256f);
-        const __m256 fvF = _mm256_mul_ps(_mm256_mul_ps(value(vBase, vStep), height), k256f);
+        const __m256 fuF = _mm256_mul_ps(value(uBase, uStep), width);
+        const __m256 fvF = _mm256_mul_ps(value(vBase, vStep), height);
         __m256i fu, fv;
         if (wrapped) {
             fu = _mm256_and_si256(ToFixedClamped(fuF), wrapU);

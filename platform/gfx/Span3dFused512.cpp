@@ -143,8 +143,10 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
 #undef step
     const __m512 vx0 = _mm512_set1_ps(f.x0);
-    const __m512 width = _mm512_set1_ps(float(f.view.width)), height = _mm512_set1_ps(float(f.view.height));
-    const __m512 k256f = _mm512_set1_ps(256.0f), one = _mm512_set1_ps(1.0f);
+    // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
+    const __m512 width = _mm512_set1_ps(float(f.view.width) * 256.0f);
+    const __m512 height = _mm512_set1_ps(float(f.view.height) * 256.0f);
+    const __m512 one = _mm512_set1_ps(1.0f), sixteen = _mm512_set1_ps(16.0f);
     const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i k128 = _mm512_set1_epi32(128), none = _mm512_set1_epi32(-1), zeroI = _mm512_setzero_si512();
     const __m512i lastX = _mm512_set1_epi32(int32_t(f.view.width) - 1);
@@ -161,6 +163,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
     const __m512i flatDiffuse = _mm512_set1_epi32(int32_t(f.flatDiffuse));
     const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    const int diffusePlanes = f.flatDiffuseOn ? 0 : f.sharedDiffuse ? 1 : 4;  // the ones the passes read
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
     alignas(64) uint32_t rowTex[kAffineRowChunk];
 
@@ -175,8 +178,8 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const float dy = float(y) - f.y0;
 #define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
     const __m512 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
-    __m512 dBase[4];
-    for (int i = 0; i < 4; ++i) dBase[i] = base(f.diffuse[i]);
+    __m512 dBase[4] = {};
+    for (int i = 0; i < diffusePlanes; ++i) dBase[i] = base(f.diffuse[i]);
 #undef base
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
@@ -184,10 +187,21 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(vBase), &fvRow);
 
-    for (int32_t x = x0; x < x1; x += 16) {
+    {  // The texel rows two rows down from the span's first pixel, fetched ahead (a guess is enough).
+        const float d0 = float(x0) - f.x0;
+        const float r0 = f.rhw.c + f.rhw.dy * dy + f.rhw.dx * d0;
+        const float w0 = f.perspective && r0 != 0.0f ? 1.0f / r0 : 1.0f;
+        const float u0 = (f.u.c + f.u.dy * dy + f.u.dx * d0) * w0 * float(f.view.width);
+        const float v0 = (f.v.c + f.v.dy * dy + f.v.dx * d0) * w0 * float(f.view.height);
+        const int32_t bx = _mm_cvtss_si32(_mm_set_ss(u0 - 0.5f)), by = _mm_cvtss_si32(_mm_set_ss(v0 - 0.5f));
+        if (!rowRoad) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
+    }
+    // The pixels' columns as floats, stepped by 16 (exact: columns stay far below 2^24).
+    __m512 columns = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), iota));
+    for (int32_t x = x0; x < x1; x += 16, columns = _mm512_add_ps(columns, sixteen)) {
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
         __mmask16 live = lanes;
-        const __m512 d = _mm512_sub_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x), iota)), vx0);
+        const __m512 d = _mm512_sub_ps(columns, vx0);
         const __m512 z = At(zBase, zStep, d);
         if (depthRow) {
             const __m512 old = _mm512_maskz_loadu_ps(lanes, depthRow + x);
@@ -220,8 +234,8 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (rowOk) {
             tex = _mm512_load_si512(rowTex + (x - rowFrom));
         } else {
-        const __m512 fuF = _mm512_mul_ps(_mm512_mul_ps(value(uBase, uStep), width), k256f);
-        const __m512 fvF = _mm512_mul_ps(_mm512_mul_ps(value(vBase, vStep), height), k256f);
+        const __m512 fuF = _mm512_mul_ps(value(uBase, uStep), width);
+        const __m512 fvF = _mm512_mul_ps(value(vBase, vStep), height);
 #undef value
         __m512i fu, fv;
         if (wrapped) {
@@ -233,15 +247,14 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         }
         const __m512i u = _mm512_sub_epi32(fu, k128), v = _mm512_sub_epi32(fv, k128);
         const __m512i tx = _mm512_srai_epi32(u, 8), ty = _mm512_srai_epi32(v, 8);
-        const __mmask16 inside = _mm512_cmpgt_epi32_mask(tx, none) & _mm512_cmpgt_epi32_mask(lastX, tx) &
-                                 _mm512_cmpgt_epi32_mask(ty, none) & _mm512_cmpgt_epi32_mask(lastY, ty);
+        // 0 <= t < last, as unsigned comparisons.
+        const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(tx, lastX), ty, lastY);
         const __mmask16 use = inside & live;
         __m512i c00, c10, c01, c11;
         const int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(tx));
         const int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(ty));
         const __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
         const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) | _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
-        if (x == x0) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
         if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0) {
             const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
             const uint32_t* bottom = top + f.view.pitch;

@@ -2,7 +2,10 @@
 // triangle path and the per-pixel routine.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "GfxTestSupport.h"
+#include "platform/gfx/RectangleFastPath.h"
 
 namespace gfxtest {
 namespace {
@@ -160,6 +163,37 @@ TEST(FastPathTest, RectangleCoversWhatTheTrianglesCover) {
         for (auto t : {PrimitiveType::TriangleStrip, PrimitiveType::TriangleList})
             EXPECT_EQ(draw(true, t, c[0], c[1], c[2], c[3]), draw(false, t, c[0], c[1], c[2], c[3]))
                 << c[0] << "," << c[1] << " " << c[2] << "," << c[3];
+}
+
+TEST(FastPathTest, AffineRectangleNeedsOneRhwOnEveryCorner) {
+    // Two triangles over [1, 5) x [1, 5), corners TL TR BL then TR BR BL (TR and BL given twice,
+    // as separate vertices); `rhw[k]` is vertex k's.
+    struct Case {
+        const char* name;
+        float rhw[6];
+        bool matches;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"one rhw", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, true},
+        {"one corner apart, both copies", {0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.5f}, false},
+        {"a repeated corner's copies disagree", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f}, false},
+        {"the corner only the second triangle holds", {0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f}, false},
+        {"not a number", {nan, nan, nan, nan, nan, nan}, false},
+    };
+    const float corners[6][2] = {{1, 1}, {5, 1}, {1, 5}, {5, 1}, {5, 5}, {1, 5}};
+    for (const Case& c : cases) {
+        platform::gfx::RasterVertex v[6] = {};
+        for (int k = 0; k < 6; ++k) {
+            v[k].x = corners[k][0];
+            v[k].y = corners[k][1];
+            v[k].rhw = c.rhw[k];
+        }
+        const platform::gfx::RasterVertex* t1[3] = {&v[0], &v[1], &v[2]};
+        const platform::gfx::RasterVertex* t2[3] = {&v[3], &v[4], &v[5]};
+        platform::gfx::AffineRectangle m;
+        EXPECT_EQ(platform::gfx::MatchAffineRectangle(t1, t2, 0, &m), c.matches) << c.name;
+    }
 }
 
 }  // namespace
