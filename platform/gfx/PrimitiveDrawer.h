@@ -133,7 +133,7 @@ private:
     void ProcessInto(uint32_t vertex, uint32_t slot);
     void Reach(const uint32_t* idx, uint32_t triangles);
     void Resident(const uint32_t* q, int n, uint32_t* slots);
-    void RingTriangles(uint32_t n, const uint32_t* idx);
+    uint32_t RingTriangles(uint32_t n, const uint32_t* idx, bool handOver);
 };
 
 }  // namespace platform::gfx
