@@ -53,7 +53,7 @@ void SourceOver(RowKernel kernel, const uint32_t* src, uint32_t* dst, int32_t n,
     }
 }
 
-// out[i] = row[column[i]] for i < n (eight at a time with AVX2).
+// out[i] = row[column[i]] for i < n (eight, then four at a time with AVX2).
 __attribute__((target("avx2"))) void GatherColumnsAvx2(const uint32_t* row, const int32_t* column, int32_t n,
                                                        uint32_t* out) {
     int32_t i = 0;
@@ -61,6 +61,10 @@ __attribute__((target("avx2"))) void GatherColumnsAvx2(const uint32_t* row, cons
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), c, 4));
+    }
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_i32gather_epi32(reinterpret_cast<const int*>(row), c, 4));
     }
     for (; i < n; ++i) out[i] = row[column[i]];
 }
@@ -471,7 +475,16 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
             }
         }
         if (rows == bottom - top) {
-            const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+            int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+            if (n - done >= 4) {  // the next four of every row in one call too
+                const uint32_t* restFrom[kMaxHeight];
+                uint32_t* restTo[kMaxHeight];
+                for (int32_t r = 0; r < rows; ++r) {
+                    restFrom[r] = from[r] + done;
+                    restTo[r] = to[r] + done;
+                }
+                done += RowsKernelSse2(restFrom, restTo, rows, n - done, blendArgs);
+            }
             if (done < n)
                 for (int32_t r = 0; r < rows; ++r) SourceOver(kernel, from[r] + done, to[r] + done, n - done, blendArgs);
             return true;
