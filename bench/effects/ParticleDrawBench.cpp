@@ -2,8 +2,9 @@
 // blended, one texture) at 1024 x 768 on the CPU device through the particle drawing road: the
 // vertex fills into the shared dynamic buffers and the indexed draws. Beside it, in the same run,
 // pixman composites the same 8 x 8 picture OVER a 1024 x 768 a8r8g8b8 image at the same 20 000
-// places; the counters give both in ms per frame and their ratio (pixman time / ours). Ours runs
-// on one thread (/1) and on the device's threads (/0: the processors the process may run on).
+// places (magnified spots through its scaling transform); the counters give both in ms per frame
+// and their ratio (pixman time / ours). Ours runs on one thread (/1) and on the device's threads
+// (/0: the processors the process may run on).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -63,8 +64,7 @@ std::vector<uint32_t> Spot(bool premultiplied) {
     return px;
 }
 
-// `drawSize`: the particles' size on the screen (their texture is 8 x 8); the peer runs only when
-// they are drawn at their texture's size.
+// `drawSize`: the particles' size on the screen (their texture is 8 x 8).
 void DrawBillboards(benchmark::State& state, int drawSize) {
     platform::sys::TestClock clock(1000);
     win::SelectBackend(win::BackendKind::Headless);
@@ -134,21 +134,22 @@ void DrawBillboards(benchmark::State& state, int drawSize) {
     const double oursMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ours0).count() / double(iterations);
 
-    state.counters["ms_per_frame"] = oursMs;
-    if (drawSize != kSize) {
-        groups.clear();
-        device.reset();
-        win::DestroyWindow(window);
-        return;
-    }
-    // The peer: the same pictures at the same places through pixman.
+    // The peer: the same pictures at the same places through pixman (magnified ones scaled by
+    // its transform, nearest sampling).
     std::vector<uint32_t> dstBits(kWidth * kHeight, 0xFF203040u), srcBits = Spot(true);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dstBits.data(), kWidth * 4);
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, srcBits.data(), kSize * 4);
+    if (drawSize != kSize) {
+        pixman_transform_t scale;
+        const pixman_fixed_t f = pixman_double_to_fixed(double(kSize) / double(drawSize));
+        pixman_transform_init_scale(&scale, f, f);
+        pixman_image_set_transform(src, &scale);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
     const auto peer0 = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < iterations; ++i)
         for (const Place& p : places)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, p.x, p.y, kSize, kSize);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, p.x, p.y, drawSize, drawSize);
     const double peerMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - peer0).count() / double(iterations);
     pixman_image_unref(src);
@@ -164,7 +165,7 @@ void BM_Draw20000Billboards(benchmark::State& state) { DrawBillboards(state, kSi
 BENCHMARK(BM_Draw20000Billboards)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ArgName("threads")->Arg(1)->Arg(0);
 
 // The same particles magnified to 12 x 12 pixels (not a texel a pixel): the rectangle road's
-// general row loop, on one thread.
+// row loop, each texel row gathered once.
 void BM_Draw20000MagnifiedBillboards(benchmark::State& state) { DrawBillboards(state, 12); }
 BENCHMARK(BM_Draw20000MagnifiedBillboards)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ArgName("threads")->Arg(1);
 

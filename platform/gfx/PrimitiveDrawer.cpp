@@ -150,23 +150,36 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
     // Triangle lists (particles, sprites, meshes) on one thread: each vertex processed and
     // mapped to the screen once, a chunk at a time as the triangles come to it. Many cheap
     // ones go round the ring.
-    if (in.type == PrimitiveType::TriangleList && !flat_ && !workers_) {
-        if (count >= kRingMinVertices && vp.plain()) {
+    const bool ring = in.type == PrimitiveType::TriangleList && !flat_ && count >= kRingMinVertices && vp.plain();
+    // Long lists of small quads the quick fill takes (particles) are drawn faster by one thread
+    // than in bands (each band would work out every quad for its few rows): with threads they
+    // start round the ring too, and what is left when the quick fill gives up goes to the bands.
+    const bool ringFirst = ring && workers_ && quick_ && rectangles_ && vp.cornerReady() &&
+                           fill_ != FillMode::Point && fill_ != FillMode::Wireframe;
+    uint32_t n = in.primitiveCount;
+    if (in.type == PrimitiveType::TriangleList && !flat_ && (!workers_ || ringFirst)) {
+        if (ring) {
             verts_ = grow(scratch_.vertices, kRing + kSpare);
             codes_ = grow(scratch_.codes, kRing + kSpare);
             screen_ = grow(scratch_.screen, kRing + kSpare);
             stream_.tags = grow(scratch_.tags, kRing + kSpare);
             std::fill_n(stream_.tags, kRing + kSpare, UINT32_MAX);
             stream_.mask = kRing - 1;
-            RingTriangles(in.primitiveCount, idx);
+            const uint32_t drawn = RingTriangles(n, idx, workers_ != nullptr);
+            screen_ = nullptr;
+            if (drawn == n) return true;
+            // The rest as any draw on the threads (the ring's slots are given up).
+            stream_ = Stream{&vp, first, in.stride, count, 0, 0, 0};
+            idx += 3 * size_t(drawn);
+            n -= drawn;
         } else {
             verts_ = grow(scratch_.vertices, count);
             codes_ = grow(scratch_.codes, count);
             screen_ = grow(scratch_.screen, count);
             Primitives(in.type, in.primitiveCount, idx);
+            screen_ = nullptr;
+            return true;
         }
-        screen_ = nullptr;
-        return true;
     }
     verts_ = grow(scratch_.vertices, count);
     codes_ = grow(scratch_.codes, count);
@@ -182,8 +195,8 @@ bool PrimitiveDrawer::Draw(const DrawInput& in) {
         process(0, count);
     }
 
-    if (WorthBands(in.type, in.primitiveCount, count)) DrawBands(in.type, in.primitiveCount, idx, count);
-    else Primitives(in.type, in.primitiveCount, idx);
+    if (WorthBands(in.type, n, count)) DrawBands(in.type, n, idx, count);
+    else Primitives(in.type, n, idx);
     return true;
 }
 
@@ -350,11 +363,15 @@ bool PrimitiveDrawer::QuickQuadCorners(const uint32_t* q) {
 // A triangle list round the ring: as the list loop, on the slots of each triangle's vertices.
 // Pairs of plain vertices try the rectangle road's quick fill first, their vertices worked out
 // there; until too many pairs miss it, the ring then takes only the vertices of those that do.
-void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
+// With `handOver` (the draw has threads), it stops instead where the quick fill gives up, or
+// where most pairs it takes are not the small ones it takes eight at a time (bands of rows fill
+// larger ones faster). Answers the triangles drawn.
+uint32_t PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx, bool handOver) {
     const uint32_t mask = stream_.mask;
     bool quick = quick_ && stream_.pipeline->cornerReady() && rectangles_ && !flat_ && fill_ != FillMode::Point &&
                  fill_ != FillMode::Wireframe;
     uint32_t highest = 0;
+    uint32_t alone = 0;  // pairs the quick fill took one at a time (larger than the batch's, or out of its order)
     if (quick) batch_.Begin(st_, st_.fvf, stream_.pipeline->cornerReady(), stream_.first, stream_.stride, stream_.count);
     for (uint32_t i = 0; i < n; ++i) {
         bool missed = false;
@@ -369,16 +386,19 @@ void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
             if (batched == RectBatch::Answer::Drawn) {
                 quickHits_ += pairs;
                 i += 2 * pairs - 1;
+                if (!batch_.lastSettled() && handOver && ++alone > kQuickMisses && 2 * alone > quickHits_) return i + 1;
                 continue;
             }
             if (batched == RectBatch::Answer::Other && count == 6 && QuickQuad(t)) {
                 ++quickHits_;
                 ++i;
+                if (handOver && ++alone > kQuickMisses && 2 * alone > quickHits_) return i + 1;
                 continue;
             }
             // The pair at hand takes the ring's road (where the quick fill would miss it again).
             missed = true;
             if (++quickMisses_ > kQuickMisses && quickMisses_ > quickHits_) {
+                if (handOver) return i;  // this pair and the rest to the caller
                 // The ring from here on: the vertices up to the highest so far are taken as
                 // triangles come to them (Resident), those past it a chunk at a time.
                 quick = false;
@@ -404,6 +424,7 @@ void PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx) {
         }
         Triangle(q[0], q[1], q[2]);
     }
+    return n;
 }
 
 // Makes the vertices of the list's first `triangles` triangles ready: the vertices up to the

@@ -4,7 +4,8 @@
 // triangles that tile an axis-aligned rectangle on the screen take the rectangle road when
 // transformed, the 2D road of one set of planes when pre-transformed). Big draws are shared out
 // on the device's worker threads: the vertices are processed once, then each thread fills bands
-// of rows with every primitive in the draw's order, so the pixels are those of one thread.
+// of rows with every primitive in the draw's order, so the pixels are those of one thread. Long
+// lists of small particle quads stay on one thread (the bands would each work out every quad).
 #pragma once
 
 #include <cstdint>
@@ -133,7 +134,7 @@ private:
     void ProcessInto(uint32_t vertex, uint32_t slot);
     void Reach(const uint32_t* idx, uint32_t triangles);
     void Resident(const uint32_t* q, int n, uint32_t* slots);
-    void RingTriangles(uint32_t n, const uint32_t* idx);
+    uint32_t RingTriangles(uint32_t n, const uint32_t* idx, bool handOver);
 };
 
 }  // namespace platform::gfx

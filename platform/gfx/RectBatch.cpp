@@ -239,6 +239,7 @@ __attribute__((target("avx2"))) void RectBatch::Prepare(const uint32_t* idx, uin
 RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, RectRoad& road, uint32_t attrs,
                                   uint32_t cullMode, uint32_t* pairs, uint32_t* highest) {
     *pairs = 1;
+    lastSettled_ = false;
     if (!on_) return Answer::Other;
     if (!prepared_ || i < start_ || i >= start_ + 2 * kLanes) {
         if (n - i < 2 * kLanes) return Answer::Other;  // the last few pairs: one by one
@@ -267,6 +268,7 @@ RectBatch::Answer RectBatch::Pair(uint32_t i, const uint32_t* idx, uint32_t n, R
             if (last + 1 >= kLanes || !(settled_ >> (last + 1) & 1)) break;
         }
         *pairs = last - k + 1;
+        lastSettled_ = true;
         *highest = std::max(*highest, base_[last] + 3);
         for (uint32_t j = k; j < last; ++j) *highest = std::max(*highest, base_[j] + 3);
         return Answer::Drawn;

@@ -36,6 +36,10 @@ public:
     Answer Pair(uint32_t i, const uint32_t* idx, uint32_t n, RectRoad& road, uint32_t attrs, uint32_t cullMode,
                 uint32_t* pairs, uint32_t* highest);
 
+    // Whether the last pair Pair drew was one of the lanes the quick fill settled at once (at most
+    // 8 x 8 pixels), not one filled on its own.
+    bool lastSettled() const { return lastSettled_; }
+
 private:
     // `ahead`: the triangles of the list past these eight pairs.
     void Prepare(const uint32_t* idx, uint32_t firstTriangle, uint32_t ahead);
@@ -62,6 +66,7 @@ private:
     enum { kX0, kY0, kUc, kUdx, kUdy, kVc, kVdx, kVdy, kPlaneValues };
     alignas(32) float planes_[2][kPlaneValues][kLanes] = {};
     alignas(32) float depth_[2][kLanes] = {};  // each triangle's flat depth (NaN when not flat)
+    bool lastSettled_ = false;
     uint32_t settled_ = 0;     // lanes the quick fill has settled at once (RectSpan::PrepareQuickLanes)
     PrimitiveSetup setup_[2];  // the planes of the pair being filled (only those the quick fill reads)
 };

@@ -53,6 +53,30 @@ void SourceOver(RowKernel kernel, const uint32_t* src, uint32_t* dst, int32_t n,
     }
 }
 
+// out[i] = row[column[i]] for i < n (eight, then four at a time with AVX2).
+__attribute__((target("avx2"))) void GatherColumnsAvx2(const uint32_t* row, const int32_t* column, int32_t n,
+                                                       uint32_t* out) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                           _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), c, 4));
+    }
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_i32gather_epi32(reinterpret_cast<const int*>(row), c, 4));
+    }
+    for (; i < n; ++i) out[i] = row[column[i]];
+}
+
+void GatherColumns(const uint32_t* row, const int32_t* column, int32_t n, uint32_t* out, bool avx2) {
+    if (avx2) {
+        GatherColumnsAvx2(row, column, n, out);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) out[i] = row[column[i]];
+}
+
 }  // namespace
 
 // What one triangle's planes give over the rectangle.
@@ -400,6 +424,67 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         }
         if (rows == bottom - top) {
             const int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+            if (done < n)
+                for (int32_t r = 0; r < rows; ++r) SourceOver(kernel, from[r] + done, to[r] + done, n - done, blendArgs);
+            return true;
+        }
+    }
+
+    // Nearest texels off the pixel grid (a magnified particle), every pixel passing: both
+    // triangles on one table of texel columns and, row by row, on one texel row. Each texel row
+    // is gathered once through the table, the rows that repeat it (a magnification) take the
+    // same gathered row, and the rows are blended in one call.
+    const Part &g0 = parts[0], &g1 = parts[1];
+    bool gatherRows = !quickRows && pointInside && passThrough && !alphaTest && sourceOver &&
+                      (passesAll || (!depthTest && !depthWrite)) && g0.view.texels == g1.view.texels &&
+                      g0.view.pitch == g1.view.pitch && g0.view.height == g1.view.height;
+    for (int32_t i = 0; i < n && gatherRows; i += 4) {  // the tables are written up to the next four
+        const __m128i same = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(g0.column + i)),
+                                             _mm_load_si128(reinterpret_cast<const __m128i*>(g1.column + i)));
+        gatherRows = (_mm_movemask_ps(_mm_castsi128_ps(same)) | ((0xF << std::min(4, n - i)) & 0xF)) == 0xF;
+    }
+    if (gatherRows) {
+        alignas(32) uint32_t gathered[kMaxHeight][kRow];
+        const uint32_t* from[kMaxHeight];
+        uint32_t* to[kMaxHeight];
+        int32_t rows = 0, slots = 0, lastRow = -1;
+        const PrimitiveSetup &s0 = *g0.setup, &s1 = *g1.setup;
+        const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
+        // Unsigned comparisons as signed ones on values with the top bit flipped.
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i lim = _mm_xor_si128(_mm_set1_epi32(int32_t(g0.view.height << 8)), flip);
+        for (int32_t y = top; y < bottom; y += 4) {
+            const __m128i fv0 = FixedTexelRows4(s0, v0, y, left, g0.view.height);
+            const __m128i fv1 = FixedTexelRows4(s1, v1, y, left, g1.view.height);
+            const __m128i row0 = _mm_srai_epi32(fv0, 8);
+            const __m128i ok = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(lim, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(lim, _mm_xor_si128(fv1, flip))),
+                _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+            const int32_t count = std::min<int32_t>(4, bottom - y);
+            if (std::countr_one(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)))) < count) break;
+            alignas(16) int32_t texelRow[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
+            for (int32_t k = 0; k < count; ++k, ++rows) {
+                if (texelRow[k] != lastRow) {
+                    lastRow = texelRow[k];
+                    GatherColumns(g0.view.texels + size_t(lastRow) * g0.view.pitch, g0.column, n, gathered[slots++],
+                                  avx2_);
+                }
+                from[rows] = gathered[slots - 1];
+                to[rows] = cfg.target->row32(uint32_t(y + k)) + left;
+            }
+        }
+        if (rows == bottom - top) {
+            int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+            if (n - done >= 4) {  // the next four of every row in one call too
+                const uint32_t* restFrom[kMaxHeight];
+                uint32_t* restTo[kMaxHeight];
+                for (int32_t r = 0; r < rows; ++r) {
+                    restFrom[r] = from[r] + done;
+                    restTo[r] = to[r] + done;
+                }
+                done += RowsKernelSse2(restFrom, restTo, rows, n - done, blendArgs);
+            }
             if (done < n)
                 for (int32_t r = 0; r < rows; ++r) SourceOver(kernel, from[r] + done, to[r] + done, n - done, blendArgs);
             return true;

@@ -4,7 +4,8 @@
 // diffuse; any depth test, alpha test and blend. The texel columns and rows of each triangle are
 // worked out once per rectangle; then a whole row (both triangles' parts) is fetched, combined,
 // tested and blended at once, with the arithmetic of the per-pixel routine, so the same pixels.
-// Rows of a texel a pixel are read where they lie; depths known to lie at or above a flat z (the
+// Rows of a texel a pixel are read where they lie; rows of nearest texels off the pixel grid (a
+// magnified particle) are gathered once per texel row; depths known to lie at or above a flat z (the
 // depth floor a clear left) are not read. The state set is classified once per draw call.
 #pragma once
 

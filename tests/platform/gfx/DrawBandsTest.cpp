@@ -1,5 +1,6 @@
 // Big draws shared out on threads in bands of rows give the pixels of the same draws on one
-// thread: particles blended over each other, 2D quads and a full-screen layer, perspective
+// thread: particles blended over each other (a long list of them started on one thread and
+// finished in bands), 2D quads and a full-screen layer, perspective
 // triangles that write depth and cross the near plane, strips, fans, lines, points, flat and
 // wireframe fill, a texture in a 16-bit format (converted on first use), and a draw whose
 // indices point outside the vertices (nothing drawn, an error), with two, three and five threads.
@@ -33,6 +34,7 @@ enum class Scene {
     LinesAndPoints,
     FlatAndWireframe,
     SixteenBitTexture,  // a texture converted on first use, sampled by every band
+    LongParticleList,   // long indexed lists: small particles a texel a pixel, then magnified or larger ones
     BadIndices,
 };
 
@@ -130,6 +132,40 @@ Drawn Render(Scene scene, uint32_t threads) {
             drawUp(PrimitiveType::TriangleList, uint32_t(big.size() / 3), big);
             break;
         }
+        case Scene::LongParticleList: {
+            // Lists that start with particles at their texture's size, small (one thread's quick
+            // fill, eight at a time), then go on with magnified ones at sub-pixel places (the quick
+            // fill gives up on them) or with larger ones (it takes them one at a time): part way
+            // through, the rest of the list goes to the bands.
+            dev->SetRenderState(RenderState::ZEnable, 0);
+            dev->SetVertexShader(VertexXyzDiffuseTex1::kFvf);
+            constexpr int kQuads = 1400, kSmall = 400;
+            for (bool magnified : {true, false}) {
+                std::vector<VertexXyzDiffuseTex1> v;
+                std::vector<uint16_t> idx;
+                for (int i = 0; i < kQuads; ++i) {
+                    const bool small = i < kSmall;
+                    const int w = small || magnified ? 1 + i % 8 : 9 + i % 7, h = 1 + i % 5 + (small ? 0 : i % 3);
+                    const float scale = small || !magnified ? 1.0f : 1.75f;
+                    const float x0 = float(int(Rand(s) % (kBandsW + 10)) - 6) + 0.25f * float(i % 4);
+                    const float y0 = float(int(Rand(s) % (kBandsH + 10)) - 6) + 0.25f * float(i / 4 % 4);
+                    const float x1 = x0 + float(w) * scale, y1 = y0 + float(h) * scale;
+                    const float u0 = float(Rand(s) % (17 - w)) / 16.0f, v0 = float(Rand(s) % (9 - h)) / 8.0f;
+                    const float u1 = u0 + float(w) / 16.0f, v1 = v0 + float(h) / 8.0f;
+                    const Color c = i % 9 == 4 ? 0xC080FF40u : 0xFFFFFFFFu;
+                    const uint16_t b = uint16_t(v.size());
+                    v.push_back(xyz(x0, y0, 0.5f, c, u0, v0));
+                    v.push_back(xyz(x1, y0, 0.5f, c, u1, v0));
+                    v.push_back(xyz(x1, y1, 0.5f, c, u1, v1));
+                    v.push_back(xyz(x0, y1, 0.5f, c, u0, v1));
+                    for (int k : {0, 1, 3, 2, 3, 1}) idx.push_back(uint16_t(b + k));
+                }
+                out.results.push_back(dev->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, uint32_t(v.size()),
+                                                                  uint32_t(idx.size() / 3), idx.data(),
+                                                                  Format::Index16, v.data(), sizeof(v[0])));
+            }
+            break;
+        }
         case Scene::ScreenQuads: {
             dev->SetRenderState(RenderState::ZEnable, 0);
             const VertexRhwDiffuseTex1 layer[4] = {{-0.5f, -0.5f, 0, 1, 0x80FFFFFFu, 0, 0},
@@ -225,6 +261,7 @@ TEST(DrawBandsTest, ThreadsGiveThePixelsOfOneThread) {
         {"lines and points", Scene::LinesAndPoints},
         {"flat, wireframe and point fill", Scene::FlatAndWireframe},
         {"16-bit texture", Scene::SixteenBitTexture},
+        {"long particle lists, then magnified or larger particles", Scene::LongParticleList},
         {"indices outside the vertices", Scene::BadIndices},
     };
     for (const auto& c : cases) {
@@ -244,7 +281,7 @@ TEST(DrawBandsTest, ThreadsGiveThePixelsOfOneThread) {
 
 // The scenes draw something: the comparison above is not between two empty pictures.
 TEST(DrawBandsTest, ScenesCoverTheTarget) {
-    for (Scene scene : {Scene::Particles, Scene::Perspective, Scene::StripsAndFans}) {
+    for (Scene scene : {Scene::Particles, Scene::Perspective, Scene::StripsAndFans, Scene::LongParticleList}) {
         const Drawn d = Render(scene, 1);
         std::vector<uint32_t> background;
         {

@@ -518,7 +518,8 @@ namespace {
 
 // A particle group in one indexed draw (more vertices than the drawer keeps at a time):
 // particles of every width and height up to 19 x 11 at whole and sub-pixel places, most drawn at
-// their size (a texel a pixel, blended row by row straight from the texture), some reaching
+// their size (a texel a pixel, blended row by row straight from the texture) or magnified (each
+// texel row gathered once for the rows that repeat it), some reaching
 // past the texture's rows or columns, some tinted, some leaving the target; over no depth test,
 // in front of the cleared depths, and at and behind them.
 struct ParticleCase {
@@ -527,6 +528,7 @@ struct ParticleCase {
     uint32_t zFunc;  // 0: no depth test
     float z[3];      // the particles' depths in turn
     int scale = 1;   // sizes (and the texture) this many times larger: up to 55 x 31 over 48 x 48 texels
+    float magnify = 1.0f;  // drawn this many pixels a texel (nearest texels off the pixel grid)
 };
 
 // `fast`: one draw through the rectangle road; else the triangle road, a hundred particles a draw
@@ -561,10 +563,11 @@ std::vector<uint32_t> RenderParticles(const ParticleCase& c, bool fast) {
         const Color colour = i % 4 == 1 ? 0xC080FF40u : 0xFFFFFFFFu;
         const float z = c.z[i % 3];
         const uint16_t b = uint16_t(v.size());
+        const float x1 = x0 + float(w) * c.magnify, y1 = y0 + float(h) * c.magnify;
         v.push_back({x0, y0, z, colour, u0, v0});
-        v.push_back({x0 + float(w), y0, z, colour, u1, v0});
-        v.push_back({x0 + float(w), y0 + float(h), z, colour, u1, v1});
-        v.push_back({x0, y0 + float(h), z, colour, u0, v1});
+        v.push_back({x1, y0, z, colour, u1, v0});
+        v.push_back({x1, y1, z, colour, u1, v1});
+        v.push_back({x0, y1, z, colour, u0, v1});
         for (int k : {0, 1, 3, 2, 3, 1}) idx.push_back(uint16_t(b + k));
     }
     // Last, triangles that reach back to the first particles' vertices and join vertices 1024
@@ -605,6 +608,13 @@ TEST(RectRoadTest, ParticlesOfEverySizeGiveThePixelsOfTheTriangleRoad) {
         {"large, source over, no depth test", Blend::InvSrcAlpha, 0, {0.3f, 0.3f, 0.3f}, 3},
         {"large, source over, around the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual, {0.3f, 0.5f, 0.7f}, 3},
         {"large, additive", Blend::One, CmpFunc::LessEqual, {0.3f, 0.2f, 0.3f}, 3},
+        {"magnified 1.5, source over, no depth test", Blend::InvSrcAlpha, 0, {0.3f, 0.3f, 0.3f}, 1, 1.5f},
+        {"magnified 2.75, source over, around the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual,
+         {0.3f, 0.5f, 0.7f}, 1, 2.75f},
+        {"magnified 1.25, additive", Blend::One, CmpFunc::LessEqual, {0.3f, 0.2f, 0.3f}, 1, 1.25f},
+        {"magnified 3, destination alpha", Blend::DestAlpha, 0, {0.3f, 0.3f, 0.3f}, 1, 3.0f},
+        {"shrunk 0.75, source over, in front of the cleared depths", Blend::InvSrcAlpha, CmpFunc::LessEqual,
+         {0.3f, 0.2f, 0.4f}, 1, 0.75f},
     };
     for (const ParticleCase& c : cases) {
         const auto road = RenderParticles(c, true);
