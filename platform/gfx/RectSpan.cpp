@@ -203,6 +203,25 @@ inline __m128i FixedTexelRows4(const PrimitiveSetup& s, const Plane& p, int32_t 
     return _mm_or_si128(_mm_andnot_si128(high, inRange), _mm_and_si128(high, _mm_set1_epi32(1000000000)));
 }
 
+// The texel rows of the pixel rows y .. y + 3 of a pair of triangles (the row of the first
+// triangle's texture, in `texelRow`), and how many of them, from the first on, lie inside both
+// textures (of heights h0 and h1) on the same texel row for both triangles.
+inline int32_t SharedTexelRows4(const PrimitiveSetup& s0, const Plane& v0, uint32_t h0, const PrimitiveSetup& s1,
+                                const Plane& v1, uint32_t h1, int32_t y, int32_t x, int32_t texelRow[4]) {
+    const __m128i fv0 = FixedTexelRows4(s0, v0, y, x, h0);
+    const __m128i fv1 = FixedTexelRows4(s1, v1, y, x, h1);
+    const __m128i row0 = _mm_srai_epi32(fv0, 8);
+    // Unsigned comparisons as signed ones on values with the top bit flipped.
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i lim0 = _mm_xor_si128(_mm_set1_epi32(int32_t(h0 << 8)), flip);
+    const __m128i lim1 = _mm_xor_si128(_mm_set1_epi32(int32_t(h1 << 8)), flip);
+    const __m128i ok = _mm_and_si128(
+        _mm_and_si128(_mm_cmpgt_epi32(lim0, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(lim1, _mm_xor_si128(fv1, flip))),
+        _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(texelRow), row0);
+    return std::countr_one(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok))));
+}
+
 // The depth test of four pixels as Compare does it (NaN fails all but "not equal" and "always").
 inline int DepthMask4(uint32_t func, __m128 z, __m128 ref) {
     switch (func) {
@@ -397,25 +416,13 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         const Part &p0 = parts[0], &p1 = parts[1];
         const PrimitiveSetup &s0 = *p0.setup, &s1 = *p1.setup;
         const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
-        const uint32_t limV0 = p0.view.height << 8, limV1 = p1.view.height << 8;
         bool rowsInside = true;
-        // Unsigned comparisons as signed ones on values with the top bit flipped.
-        const __m128i flip = _mm_set1_epi32(INT32_MIN);
-        const __m128i lim0 = _mm_xor_si128(_mm_set1_epi32(int32_t(limV0)), flip);
-        const __m128i lim1 = _mm_xor_si128(_mm_set1_epi32(int32_t(limV1)), flip);
         const uint32_t* texels = p0.view.texels + p0.column[0];
         for (int32_t y = top; y < bottom && rowsInside; y += 4) {
-            const __m128i fv0 = FixedTexelRows4(s0, v0, y, left, p0.view.height);
-            const __m128i fv1 = FixedTexelRows4(s1, v1, y, left, p1.view.height);
-            const __m128i row0 = _mm_srai_epi32(fv0, 8);
-            // Rows inside both textures, on the same texel row.
-            const __m128i ok = _mm_and_si128(
-                _mm_and_si128(_mm_cmpgt_epi32(lim0, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(lim1, _mm_xor_si128(fv1, flip))),
-                _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+            int32_t texelRow[4];
             const int32_t count = std::min<int32_t>(4, bottom - y);
-            const int32_t good = std::min<int32_t>(count, std::countr_one(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)))));
-            alignas(16) int32_t texelRow[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
+            const int32_t good = std::min<int32_t>(
+                count, SharedTexelRows4(s0, v0, p0.view.height, s1, v1, p1.view.height, y, left, texelRow));
             for (int32_t k = 0; k < good; ++k, ++rows) {
                 from[rows] = texels + size_t(texelRow[k]) * p0.view.pitch;
                 to[rows] = cfg.target->row32(uint32_t(y + k)) + left;
@@ -450,20 +457,10 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         int32_t rows = 0, slots = 0, lastRow = -1;
         const PrimitiveSetup &s0 = *g0.setup, &s1 = *g1.setup;
         const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
-        // Unsigned comparisons as signed ones on values with the top bit flipped.
-        const __m128i flip = _mm_set1_epi32(INT32_MIN);
-        const __m128i lim = _mm_xor_si128(_mm_set1_epi32(int32_t(g0.view.height << 8)), flip);
         for (int32_t y = top; y < bottom; y += 4) {
-            const __m128i fv0 = FixedTexelRows4(s0, v0, y, left, g0.view.height);
-            const __m128i fv1 = FixedTexelRows4(s1, v1, y, left, g1.view.height);
-            const __m128i row0 = _mm_srai_epi32(fv0, 8);
-            const __m128i ok = _mm_and_si128(
-                _mm_and_si128(_mm_cmpgt_epi32(lim, _mm_xor_si128(fv0, flip)), _mm_cmpgt_epi32(lim, _mm_xor_si128(fv1, flip))),
-                _mm_cmpeq_epi32(row0, _mm_srai_epi32(fv1, 8)));
+            int32_t texelRow[4];
             const int32_t count = std::min<int32_t>(4, bottom - y);
-            if (std::countr_one(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)))) < count) break;
-            alignas(16) int32_t texelRow[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(texelRow), row0);
+            if (SharedTexelRows4(s0, v0, g0.view.height, s1, v1, g1.view.height, y, left, texelRow) < count) break;
             for (int32_t k = 0; k < count; ++k, ++rows) {
                 if (texelRow[k] != lastRow) {
                     lastRow = texelRow[k];
