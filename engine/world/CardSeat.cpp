@@ -80,8 +80,13 @@ CardSeat::~CardSeat() {
 }
 
 void CardSeat::RefreshUnits() {
+    const float line = handUnits[1];
     desk_.ScreenToUnits(handPos[0], handPos[1], handUnits[0], handUnits[1]);
     desk_.ScreenToUnits(showPos[0], showPos[1], showUnits[0], showUnits[1]);
+    // A hand line that moved (a new device size) moves the row the hand's cards are drawn on.
+    if (handUnits[1] != line)
+        for (int32_t id : hand)
+            if (Player* card = Find(id)) PinToHandLine(card, handUnits[1]);
 }
 
 void CardSeat::PlaceNode() {
@@ -346,7 +351,6 @@ void CardSeat::PutUp(const uint8_t* list, int32_t mode) {
         Player* card = Find(hand[static_cast<std::size_t>(index)]);
         if (!card) continue;
         const float x = std::floor(card->currentPos.x * 0.25f), y = std::floor(-card->currentPos.y * 0.25f);
-        PinToHandLine(card, handUnits[1]);
         SendCard(card, x, y, x, handUnits[1] - static_cast<float>(raise), kRaiseSpeed);
     }
 }
@@ -360,7 +364,6 @@ void CardSeat::PutDown(const uint8_t* list) {
         Player* card = Find(hand[static_cast<std::size_t>(index)]);
         if (!card) continue;
         const float x = std::floor(card->currentPos.x * 0.25f), y = std::floor(-card->currentPos.y * 0.25f);
-        PinToHandLine(card, handUnits[1]);
         SendCard(card, x, y, x, handUnits[1], kRaiseSpeed);
     }
 }
