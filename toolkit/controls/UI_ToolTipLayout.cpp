@@ -365,7 +365,8 @@ void UI_clsToolTip::LayoutText(std::u16string& text) {
             const int32_t gt = TipFind(s, i + 3, u">");
             if (gt == 0 || gt - (i + 3) < 2) continue;
             FlushPlainText(s, i, x, y);
-            x = TipRound(TipVal(TipMid(s, i + 3, gt - i - 3)));
+            // A position is held to the range of a tip's coordinates, so no sum with it can overflow.
+            x = std::clamp(TipRound(TipVal(TipMid(s, i + 3, gt - i - 3))), -32768, 32767);
             i = gt;
             UI_TipRun r = NewRun(x, y);
             r.EndPos = gt;

@@ -73,6 +73,8 @@ TEST_F(ToolTipTest, LaysOutTexts) {
         {"an unclosed block is text", "<c:255,1,2,3>x", 200, {"<c:255,1,2,3>x@0,0"}, 8 + 70, 20, 0},
         {"a one-digit position is text", "<t:5>x", 200, {"<t:5>x@0,0"}, 8 + 30, 20, 0},
         {"a position", "ab<t:80>cd", 200, {"ab@4,4", "cd@80,4"}, 4 + 20 + 8, 20, 0},
+        {"a far position is held to the coordinates' range", "ab<t:99999999999>cd", 200, {"ab@4,4", "c@32767,4", "d@4,18"}, 204, 48, 1},
+        {"a far negative position likewise", "ab<t:-99999999999>cd", 200, {"ab@4,4", "cd@-32768,4"}, 32, 20, 0},
         {"no tags: never broken", "我我我我我我我我", 50, {"我我我我我我我我@0,0"}, 88, 20, 0},
         {"double-byte line broken after the passing character", "<c:255,255,255,255>我我我我我我我我</c>", 50,
          {"我我我我我@4,4", "我我我@4,18"}, 54, 18 + 14 + 14 + 2, 1},
