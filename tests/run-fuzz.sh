@@ -2,6 +2,10 @@
 # run-fuzz.sh PROGRAM RUNS SEEDS...: one fuzz target as a test of the suite. The seeds are
 # replayed, then RUNS inputs are made from a fixed random seed into an empty scratch corpus, so
 # every run takes the same path. The time limit per input is one no correct input comes near.
+# Two things would still move the path from run to run: the corpus folder is re-read on a timer
+# (-reload=0 turns that off), and randomised address-space layout changes what code that hashes
+# or orders by address does, and with it the coverage the fuzzer steers by (setarch -R turns it
+# off where the system lets a process do so).
 set -e
 program=$1
 runs=$2
@@ -9,5 +13,7 @@ shift 2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM
 exec_dir=$(pwd)
-"$program" -seed=1 -runs="$runs" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+fixed_layout=
+if setarch -R true 2>/dev/null; then fixed_layout="setarch -R"; fi
+$fixed_layout "$program" -seed=1 -runs="$runs" -reload=0 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$exec_dir/$(basename "$program")-" "$scratch" "$@"

@@ -9,6 +9,7 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/WinsockGoldReader.h"
 #include "cardgame/rules/TableRecords.h"
+#include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 
 namespace {
@@ -16,6 +17,10 @@ namespace {
 constexpr uint16_t kFuzzHallPort = 9100;
 
 bool SetUpLinkOnce() {
+    // The link's waits read and move the test clock, not the machine's: a run takes the same
+    // path whatever the machine's speed.
+    static platform::sys::TestClock* const clock = new platform::sys::TestClock(1000);
+    (void)clock;
     Mod_Game::initMSG();
     Mod_Game::LogFolder.clear();
     Mod_Game::HallExeName.clear();  // nothing is sent back to a platform client

@@ -12,6 +12,7 @@
 #include "hall/common/clsOperXML.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/text/TextCodec.h"
+#include "tests/FuzzWorkName.h"
 #include "tests/toolkit/fuzz/FuzzToolkit.h"
 #include "tools/uiwriter/SkinWriter.h"
 #include "toolkit/core/UI_clsInit.h"
@@ -23,7 +24,7 @@ void NoRelease(void*) {}
 
 const std::string& InputFile() {
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("qx_fuzz_forms_" + std::to_string(getpid()) + ".xml")).string();
+        (std::filesystem::temp_directory_path() / (qx::fuzz::ProcessScratchName("qx_fuzz_forms_") + ".xml")).string();
     return path;
 }
 

@@ -13,12 +13,13 @@
 #include "hall/Mod_RoomInfo.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
+#include "tests/FuzzWorkName.h"
 
 namespace {
 
 const std::filesystem::path& RoomListFolder() {
     static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("qx_fuzz_rooms_" + std::to_string(getpid()));
+        auto f = std::filesystem::temp_directory_path() / qx::fuzz::ProcessScratchName("qx_fuzz_rooms_");
         std::filesystem::create_directories(f);
         Mod_Game::IniPath = platform::text::FromUtf8(f.string() + "/");
         platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});

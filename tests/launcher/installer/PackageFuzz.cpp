@@ -21,6 +21,7 @@
 #include "launcher/Mod_Function.h"
 #include "launcher/Mod_Main.h"
 #include "platform/text/TextCodec.h"
+#include "tests/FuzzWorkName.h"
 
 namespace fs = std::filesystem;
 
@@ -78,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const struct Base {
         fs::path path;
         Base() {
-            std::string tmpl = (fs::temp_directory_path() / "qx-fuzz-package-XXXXXX").string();
-            if (!::mkdtemp(tmpl.data())) std::abort();
-            path = tmpl;
+            path = fs::temp_directory_path() / qx::fuzz::ProcessScratchName("qx-fuzz-package-");
+            fs::remove_all(path);
+            fs::create_directory(path);
         }
         ~Base() {
             std::error_code ec;

@@ -3,12 +3,16 @@
 #include "engine/core/resources/ByteReader.h"
 #include "engine/effects/DataFileLoader.h"
 #include "engine/effects/ParticleSystemManager.h"
+#include "platform/system/Clock.h"
 #include "tests/engine/core/fuzz/FuzzFiles.h"
 
 namespace quillon::fuzz {
 
 void RunDefinitionFile(const std::string& ending, const uint8_t* data, size_t size) {
     if (!data) return;
+    // Every time the loader and the particle systems read is the test clock's, from the same
+    // reading each input: a run takes the same path whatever the machine's speed.
+    platform::sys::TestClock clock(1000);
     std::string path = WriteTemp("def." + ending, data, size);
     DataFileLoader loader;
     // One manager for the process, as in the engine: making its particle pools costs more than

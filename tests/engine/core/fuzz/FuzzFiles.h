@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/FuzzWorkName.h"
 #include "tools/packwriter/DescriptionParser.h"
 #include "tools/packwriter/PackWriter.h"
 
@@ -22,7 +23,7 @@ struct TempFolder {
         // Memory-backed when the system has it: every input is written and read back.
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
                                                                                 : std::filesystem::temp_directory_path();
-        auto d = base / ("qx_fuzz_" + std::to_string(::getpid()));
+        auto d = base / qx::fuzz::ProcessScratchName("qx_fuzz_");
         std::filesystem::create_directories(d);
         path = d.string();
     }

@@ -12,13 +12,14 @@
 #include "engine/core/scene/MathUtil.h"
 #include "engine/effects/ParticleSystemManager.h"
 #include "platform/system/Clock.h"
+#include "tests/FuzzWorkName.h"
 
 namespace {
 
 std::string InputPath() {
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
                                                                             : std::filesystem::temp_directory_path();
-    return (base / ("qx_fuzz_pte_record_" + std::to_string(::getpid()) + ".pte")).string();
+    return (base / (qx::fuzz::ProcessScratchName("qx_fuzz_pte_record_") + ".pte")).string();
 }
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -28,6 +29,8 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The clock first: the manager made on the first input reads it, and so does every step.
+    platform::sys::TestClock clock(1000);
     static quillon::ParticleSystemManager* manager = new quillon::ParticleSystemManager();
     static const std::string path = InputPath();
     std::vector<uint8_t> file(104 + 12, 0);
@@ -43,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
-    platform::sys::TestClock clock(1000);
     quillon::MathUtil::SetRandomStateForTest(1, 2);
     quillon::DataFileLoader loader;
     loader.AddDefinitionFile(6, path);
