@@ -6,11 +6,16 @@
 namespace platform::window::gtktest {
 namespace {
 
-GdkWindow* AreaWindow(HWND hwnd) {
+detail::GtkWindowData* TopLevelData(HWND hwnd) {
     if (detail::Native().Kind() != BackendKind::Gtk) return nullptr;
     auto state = detail::Find(hwnd);
     if (!state || !state->native || state->control) return nullptr;
-    return gtk_widget_get_window(static_cast<detail::GtkWindowData*>(state->native)->area);
+    return static_cast<detail::GtkWindowData*>(state->native);
+}
+
+GdkWindow* AreaWindow(HWND hwnd) {
+    detail::GtkWindowData* d = TopLevelData(hwnd);
+    return d ? gtk_widget_get_window(d->area) : nullptr;
 }
 
 }  // namespace
@@ -40,6 +45,11 @@ bool SyncDisplay() {
     for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
     return true;
+}
+
+unsigned long long PresentCount(HWND hwnd) {
+    detail::GtkWindowData* d = TopLevelData(hwnd);
+    return d ? d->presents : 0;
 }
 
 }  // namespace platform::window::gtktest

@@ -14,5 +14,8 @@ bool SendButton(HWND hwnd, int x, int y, int button, bool down);
 // Waits until the display server has handled every request made so far (also input other
 // programs made it fake) and takes in the events it sent meanwhile; they are then queued.
 bool SyncDisplay();
+// The frames presented to a top-level window so far (0 when the GTK backend is not in use): a
+// picture of the window taken once this has grown by two shows a frame begun after the asking.
+unsigned long long PresentCount(HWND hwnd);
 
 }  // namespace platform::window::gtktest

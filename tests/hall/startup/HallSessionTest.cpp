@@ -727,6 +727,8 @@ TEST_F(HallLauncherSession, TheCardGameTileDownloadsTheGameThenEntersAndOnceCurr
     ASSERT_EQ(yes.size(), 2u);
     ClickMain(s, yes[0], yes[1]);
     s = Until([&](const DemoState&) { return !RoomEntries().empty(); });
+    // The state the entry was seen beside may be older than the entry: the hall's own, after it.
+    s = session_.Sync();
     EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
     EXPECT_EQ(s["lm"], "500,506,501,502,500,506,501,502,504,505");
     EXPECT_EQ(s["dltitles"], "游戏下载|游戏安装");
@@ -743,6 +745,7 @@ TEST_F(HallLauncherSession, TheCardGameTileDownloadsTheGameThenEntersAndOnceCurr
     // Current now: the next launcher finds nothing to fetch.
     ClickMain(s, tile[0], tile[1]);
     s = Until([&](const DemoState&) { return RoomEntries().size() == 2; });
+    s = session_.Sync();
     EXPECT_EQ(RoomEntries(), (std::vector<std::string>{"65000000", "65000000"}));
     EXPECT_EQ(s["lm"], "500,506,501,502,500,506,501,502,504,505,500,505");
     EXPECT_EQ(s["dlquery"], "0");

@@ -7,8 +7,8 @@
 //   sync   -> handled N<TAB>FIELDS    display input so far taken in and handled; the login
 //                           window's, the tip box's and the main window's fields
 //   shot F -> shot saved | shot failed    the tip box (when shown), else the registration window
-//                           (when shown), else the main window (when shown) or the login window
-//                           as PNG F
+//                           (when shown), else the main window (when shown; once it has shown
+//                           a whole frame begun after the asking) or the login window as PNG F
 //   quit   -> bye           the client ends (an open tip box closes first)
 //
 // The launcher's messages reaching the main window are recorded on their way in (a procedure
@@ -55,6 +55,15 @@ constexpr win::UINT kAnswerSync = win::WM_APP + 0x31;
 
 SessionChannel* g_channel = nullptr;
 bool g_ready = false;
+// A picture of the main window asked for, taken once the window has shown the frames it waits for.
+struct PendingShot {
+    win::HWND window = 0;
+    std::string path;
+    unsigned long long afterPresents = 0;
+    int waits = 0;
+};
+PendingShot g_shot;
+constexpr int kShotWaits = 200;  // timer ticks: about two seconds
 long g_syncs = 0;
 long g_sizeToggles = 0;  // the main window's size toggles asked for by the hall
 long g_musicStarts = 0;  // the background music asked for
@@ -408,6 +417,13 @@ void Serve(win::HWND self) {
         g_launcher.below = win::SetWindowProc(Mod_Game::MainWindow, LauncherRecorder);
         g_launcher.hooked = true;
     }
+    if (g_shot.window) {
+        // A hall that draws no frames (minimised, its device lost) is pictured as it is.
+        if (win::gtktest::PresentCount(g_shot.window) < g_shot.afterPresents && ++g_shot.waits < kShotWaits) return;
+        const PendingShot shot = g_shot;
+        g_shot = {};
+        SessionChannel::Answer(SaveWindow(shot.window, shot.path) ? "shot saved" : "shot failed");
+    }
     while (auto command = g_channel->Take(0)) {
         if (*command == "sync") {
             // The display's events so far are queued behind nothing the test has not sent; the
@@ -421,6 +437,13 @@ void Serve(win::HWND self) {
                                     : w->Regist().Visible()              ? w->Regist().hWnd()
                                     : main && win::IsWindowVisible(main) ? main
                                                                          : w->Splash().hWnd();
+            if (shown == main) {
+                // The engine draws the main window a frame at a time, and the frame on show may
+                // have been begun before what the test saw through its last sync: the picture
+                // waits for the next whole frame.
+                g_shot = {shown, command->substr(5), win::gtktest::PresentCount(shown) + 2, 0};
+                return;
+            }
             SessionChannel::Answer(SaveWindow(shown, command->substr(5)) ? "shot saved" : "shot failed");
         } else if (*command == "quit") {
             w->Tip().Close();
