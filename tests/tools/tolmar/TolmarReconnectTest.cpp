@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -136,7 +137,7 @@ class TolmarReconnect : public ::testing::Test {
 protected:
     void SetUp() override {
         g_reconNow = 0;
-        inbox_ = std::string(QX_BIN_DIR) + "/tolmar-reconnect-" + std::to_string(getpid()) + ".inbox";
+        inbox_ = std::filesystem::temp_directory_path().string() + "/tolmar-reconnect-" + std::to_string(getpid()) + ".inbox";
         std::ofstream(inbox_, std::ios::trunc).close();
         // The sessions' account in a gold room dealt from seed 7; the calls begin with the own
         // seat 5 s after the deal, robots answer 1 s after their turn, all on the test's clock.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -114,7 +115,7 @@ bool TolmarSession::StartDisplay(int width, int height) {
 }
 
 bool TolmarSession::StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs) {
-    record_ = std::string(QX_BIN_DIR) + "/tolmar-session-" + std::to_string(getpid()) + ".record";
+    record_ = std::filesystem::temp_directory_path().string() + "/tolmar-session-" + std::to_string(getpid()) + ".record";
     std::remove(record_.c_str());
     int fds[2];
     if (pipe(fds) != 0) return false;
