@@ -273,16 +273,19 @@ void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const Primitiv
         uint32_t n = 0;
         for (; i < count && n < kBatch; ++i)
             if (spans[i].x0 < spans[i].x1) FillFusedSpan(rows, spans[i].y, spans[i].x0, spans[i].x1, &batch[n++]);
-        if (fused512_) ShadeSpans3dFusedAvx512(fused_, batch, n);
-        else ShadeSpans3dFusedAvx2(fused_, batch, n);
+        ShadeFusedSpans(batch, n);
     }
 }
 
 void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
     FusedSpan span;
     FillFusedSpan(FusedRowsNow(), y, x0, x1, &span);
-    if (fused512_) ShadeSpans3dFusedAvx512(fused_, &span, 1);
-    else ShadeSpans3dFusedAvx2(fused_, &span, 1);
+    ShadeFusedSpans(&span, 1);
+}
+
+void PixelPipeline::ShadeFusedSpans(const FusedSpan* spans, uint32_t count) {
+    if (fused512_) ShadeSpans3dFusedAvx512(fused_, spans, count);
+    else ShadeSpans3dFusedAvx2(fused_, spans, count);
 }
 
 PixelPipeline::FusedRows PixelPipeline::FusedRowsNow() const {

@@ -125,6 +125,8 @@ private:
     };
     FusedRows FusedRowsNow() const;
     void FillFusedSpan(const FusedRows& rows, int32_t y, int32_t x0, int32_t x1, FusedSpan* out) const;
+    // The fused routine of the processor's widest instructions.
+    void ShadeFusedSpans(const FusedSpan* spans, uint32_t count);
     bool BeginFlat(const PrimitiveSetup& setup);
     void ShadeSpanFlat(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);
     void BlendFlatRun(int32_t y, int32_t x0, int32_t x1, const PrimitiveSetup& setup);

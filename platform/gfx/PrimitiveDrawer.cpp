@@ -372,6 +372,8 @@ uint32_t PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx, bool ha
                  fill_ != FillMode::Wireframe;
     uint32_t highest = 0;
     uint32_t alone = 0;  // pairs the quick fill took one at a time (larger than the batch's, or out of its order)
+    // With threads, once most pairs are such ones the bands take the rest.
+    const auto handOverAlone = [&] { return handOver && ++alone > kQuickMisses && 2 * alone > quickHits_; };
     if (quick) batch_.Begin(st_, st_.fvf, stream_.pipeline->cornerReady(), stream_.first, stream_.stride, stream_.count);
     for (uint32_t i = 0; i < n; ++i) {
         bool missed = false;
@@ -386,13 +388,13 @@ uint32_t PrimitiveDrawer::RingTriangles(uint32_t n, const uint32_t* idx, bool ha
             if (batched == RectBatch::Answer::Drawn) {
                 quickHits_ += pairs;
                 i += 2 * pairs - 1;
-                if (!batch_.lastSettled() && handOver && ++alone > kQuickMisses && 2 * alone > quickHits_) return i + 1;
+                if (!batch_.lastSettled() && handOverAlone()) return i + 1;
                 continue;
             }
             if (batched == RectBatch::Answer::Other && count == 6 && QuickQuad(t)) {
                 ++quickHits_;
                 ++i;
-                if (handOver && ++alone > kQuickMisses && 2 * alone > quickHits_) return i + 1;
+                if (handOverAlone()) return i + 1;
                 continue;
             }
             // The pair at hand takes the ring's road (where the quick fill would miss it again).

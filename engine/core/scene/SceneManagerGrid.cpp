@@ -141,16 +141,13 @@ void SceneManager::UpdateNodeInRenderGroups(SceneNode* node) {
             const uint8_t newGroup = obj->GetRenderGroup();
             if (newGroup >= kRenderGroupCount) continue;  // no such group: never filed
             obj->SetEffectiveRenderGroup(newGroup);
+            // Drawn where its node is now, also after a move within the key's whole pixels, which
+            // keeps the sprite's place in its group.
+            sprite->SetWorldMatrix(node->GetFullTransform());
             if (sprite->IsInRenderGroup()) {
-                // The key holds whole pixels only: a move within them keeps the sprite's place in
-                // its group, but it is drawn where its node is now.
-                if (oldGroup == newGroup && oldKey == sprite->GetRenderKey()) {
-                    sprite->SetWorldMatrix(node->GetFullTransform());
-                    continue;
-                }
+                if (oldGroup == newGroup && oldKey == sprite->GetRenderKey()) continue;
                 RemoveGroupEntry(oldGroup, oldKey, sprite);
             }
-            sprite->SetWorldMatrix(node->GetFullTransform());
             sprite->UpdateRenderKey();
             InsertGroupEntry(newGroup, sprite->GetRenderKey(), sprite);
             ++drawn;
