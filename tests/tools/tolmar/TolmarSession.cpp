@@ -88,6 +88,10 @@ void EndGroup(int& pid) {
 
 TolmarSession::~TolmarSession() {
     EndGroup(programPid_);
+    if (!platformFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(platformFolder_, ec);
+    }
     if (x_) XCloseDisplay(static_cast<Display*>(x_));
     EndGroup(serverPid_);
     if (!record_.empty()) std::remove(record_.c_str());
@@ -125,6 +129,7 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
     command.push_back(std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar");
     command.push_back(argument);
     programPid_ = SpawnOn(command, display_, fds[1]);
+    if (programPid_ > 0) platformFolder_ = std::string(QX_BIN_DIR) + "/qx-fakeplatform-" + std::to_string(programPid_);
     close(fds[1]);
     std::string line;
     const bool ready = ReadLine(fds[0], line, Steady::now() + std::chrono::seconds(30));

@@ -56,6 +56,9 @@ private:
     int serverPid_ = -1;
     int programPid_ = -1;
     std::string record_;
+    // The folder qx-fakeplatform links itself into under the platform client's name; it removes it
+    // when it ends by itself, not when the session kills it.
+    std::string platformFolder_;
 };
 
 // Pixels that differ by more than a few levels between two pictures of one size.
