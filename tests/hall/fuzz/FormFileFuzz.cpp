@@ -22,9 +22,11 @@ namespace {
 void* NoPicture(const void*) { return nullptr; }
 void NoRelease(void*) {}
 
+// Never destroyed: the handler that removes the file at exit runs after the destructors of
+// statics made later than it was registered.
 const std::string& InputFile() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / (qx::fuzz::ProcessScratchName("qx_fuzz_forms_") + ".xml")).string();
+    static const std::string& path = *new std::string(
+        (std::filesystem::temp_directory_path() / (qx::fuzz::ProcessScratchName("qx_fuzz_forms_") + ".xml")).string());
     return path;
 }
 

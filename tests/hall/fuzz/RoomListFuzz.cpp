@@ -17,11 +17,14 @@
 
 namespace {
 
+// The path is never destroyed: the handler that removes the folder at exit runs after the
+// destructors of statics made later than it was registered.
 const std::filesystem::path& RoomListFolder() {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / qx::fuzz::ProcessScratchName("qx_fuzz_rooms_");
-        std::filesystem::create_directories(f);
-        Mod_Game::IniPath = platform::text::FromUtf8(f.string() + "/");
+    static const std::filesystem::path& folder = *[] {
+        auto* f = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            qx::fuzz::ProcessScratchName("qx_fuzz_rooms_"));
+        std::filesystem::create_directories(*f);
+        Mod_Game::IniPath = platform::text::FromUtf8(f->string() + "/");
         platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
         std::atexit([] { std::filesystem::remove_all(RoomListFolder()); });
         return f;
