@@ -195,10 +195,8 @@ public:
     }
 
     void BeginMoveDrag(WindowState& w) override {
-        GtkWindowData* d = Data(w);
-        if (!d) return;
-        gtk_window_begin_move_drag(GTK_WINDOW(d->window), d->pressButton, d->pressRootX,
-                                   d->pressRootY, d->pressTime);
+        // Begun by the area's pointer motion (GtkEvents.cpp) once the pointer moves.
+        if (GtkWindowData* d = Data(w)) d->moveDragPending = true;
     }
 
     POINT ClientOrigin(const WindowState& w) override {

@@ -33,7 +33,20 @@ input::KeyMods Mods(guint state) {
             (state & GDK_MOD1_MASK) != 0};
 }
 
+// How far the pointer moves with the button held before a system move of the window begins.
+constexpr double kMoveSlop = 3.0;
+
 gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
+    GtkWindowData& d = D(p);
+    if (d.moveDragPending) {
+        if (!(e->state & (GDK_BUTTON1_MASK << (d.pressButton - 1)))) {
+            d.moveDragPending = false;
+        } else if (std::abs(e->x_root - d.pressRootX) > kMoveSlop || std::abs(e->y_root - d.pressRootY) > kMoveSlop) {
+            d.moveDragPending = false;
+            gtk_window_begin_move_drag(GTK_WINDOW(d.window), d.pressButton, d.pressRootX, d.pressRootY, e->time);
+            return TRUE;
+        }
+    }
     input::MouseMove(D(p).hwnd, static_cast<int>(std::floor(e->x)),
                      static_cast<int>(std::floor(e->y)), MouseKeys(e->state), e->time);
     return TRUE;
@@ -58,6 +71,8 @@ gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer p) {
         d.pressRootX = static_cast<int>(e->x_root);
         d.pressRootY = static_cast<int>(e->y_root);
         d.pressTime = e->time;
+    } else {
+        d.moveDragPending = false;
     }
     input::MouseButton(d.hwnd, button, down, static_cast<int>(std::floor(e->x)),
                        static_cast<int>(std::floor(e->y)), keys, e->time);

@@ -28,6 +28,9 @@ struct GtkWindowData {
     int pressRootX = 0;
     int pressRootY = 0;
     uint32_t pressTime = 0;
+    // A system move asked for at that press: it begins once the pointer moves with the button
+    // held, so that a click leaves the pointer free for the next press (a double click's second).
+    bool moveDragPending = false;
 };
 
 // Connects the window's, the area's and the input method's signals.
