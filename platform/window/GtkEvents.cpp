@@ -47,7 +47,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
             return TRUE;
         }
     }
-    input::MouseMove(D(p).hwnd, static_cast<int>(std::floor(e->x)),
+    input::MouseMove(d.hwnd, static_cast<int>(std::floor(e->x)),
                      static_cast<int>(std::floor(e->y)), MouseKeys(e->state), e->time);
     return TRUE;
 }
@@ -70,7 +70,6 @@ gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer p) {
         d.pressButton = static_cast<int>(e->button);
         d.pressRootX = static_cast<int>(e->x_root);
         d.pressRootY = static_cast<int>(e->y_root);
-        d.pressTime = e->time;
     } else {
         d.moveDragPending = false;
     }

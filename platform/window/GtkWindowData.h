@@ -27,7 +27,6 @@ struct GtkWindowData {
     int pressButton = 1;
     int pressRootX = 0;
     int pressRootY = 0;
-    uint32_t pressTime = 0;
     // A system move asked for at that press: it begins once the pointer moves with the button
     // held, so that a click leaves the pointer free for the next press (a double click's second).
     bool moveDragPending = false;
