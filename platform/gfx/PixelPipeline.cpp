@@ -277,6 +277,37 @@ void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const Primitiv
     }
 }
 
+bool PixelPipeline::BeginPair(const PrimitiveSetup& a, const PrimitiveSetup& b) {
+    BeginPrimitive(&b);
+    if (!fusedActive_) return false;
+    const Span3dFused second = fused_;
+    BeginPrimitive(&a);
+    if (!fusedActive_) return false;
+    const Span3dFused& f = fused_;
+    const bool same = f.perspective == second.perspective && f.sharedDiffuse == second.sharedDiffuse &&
+                      f.flatDiffuseOn == second.flatDiffuseOn && f.flatDiffuse == second.flatDiffuse &&
+                      f.view.texels == second.view.texels && f.view.width == second.view.width &&
+                      f.view.height == second.view.height && f.view.pitch == second.view.pitch &&
+                      f.sampler.addressU == second.sampler.addressU &&
+                      f.sampler.addressV == second.sampler.addressV && f.sampler.border == second.sampler.border &&
+                      f.sampler.linear == second.sampler.linear && f.wrapMaskU == second.wrapMaskU &&
+                      f.wrapMaskV == second.wrapMaskV;
+    if (same) pairPlanes_ = second;
+    return same;
+}
+
+void PixelPipeline::ShadePairSpans(const PairSpan* spans, uint32_t count) {
+    constexpr uint32_t kBatch = 64;
+    FusedSpan batch[kBatch];
+    const FusedRows rows = FusedRowsNow();
+    for (uint32_t i = 0; i < count;) {
+        uint32_t n = 0;
+        for (; i < count && n < kBatch; ++i)
+            if (spans[i].x0 < spans[i].x1) FillFusedSpan(rows, spans[i], &batch[n++]);
+        ShadeFusedSpans(batch, n);
+    }
+}
+
 void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
     FusedSpan span;
     FillFusedSpan(FusedRowsNow(), y, x0, x1, &span);
@@ -303,25 +334,41 @@ PixelPipeline::FusedRows PixelPipeline::FusedRowsNow() const {
     return r;
 }
 
+namespace {
+
+// True when z along the row from `first` to `last` lies at or below the depth floor at both
+// ends (z is worked out the fused road's way, and that is monotonic along the row).
+inline bool UnderFloor(const FusedPlanes& p, float floor, int32_t y, int32_t first, int32_t last) {
+    const float base = p.z.c + p.z.dy * (float(y) - p.y0);
+    return base + p.z.dx * (float(first) - p.x0) <= floor && base + p.z.dx * (float(last) - p.x0) <= floor;
+}
+
+}  // namespace
+
 // A span of the fused road, with the rows a little further down (the next rows of the triangle,
 // most likely) to fetch ahead into the cache: a triangle's rows lie a whole target row apart,
 // which the processor does not foresee. Filled in place (a returned copy of the struct stalls
 // on its own stores).
 inline void PixelPipeline::FillFusedSpan(const FusedRows& r, int32_t y, int32_t x0, int32_t x1,
                                          FusedSpan* out) const {
+    const PairSpan one{y, x0, x1, x1, 0, 0};
+    FillFusedSpan(r, one, out);
+}
+
+inline void PixelPipeline::FillFusedSpan(const FusedRows& r, const PairSpan& s, FusedSpan* out) const {
     constexpr uint32_t kRowsAhead = 2;
+    const int32_t y = s.y;
+    const FusedPlanes* first = s.first ? &pairPlanes_ : &fused_;
+    const FusedPlanes* second = s.second ? &pairPlanes_ : &fused_;
     float* depthRow = nullptr;
     const float* depthAhead = nullptr;
     const bool ahead = uint32_t(y) + kRowsAhead < r.targetHeight;
-    // A span whose z lie at or below the depth floor at both ends passes "less or equal" at
-    // every pixel (z is worked out the fused road's way, and that is monotonic along the row):
-    // its depths are not read.
+    // A span whose z lie at or below the depth floor passes "less or equal" at every pixel: its
+    // depths are not read.
     bool passes = false;
     if (r.floorKnown) {
-        const Plane& z = fused_.z;
-        const float base = z.c + z.dy * (float(y) - fused_.y0);
-        const float first = base + z.dx * (float(x0) - fused_.x0), last = base + z.dx * (float(x1 - 1) - fused_.x0);
-        passes = first <= r.floor && last <= r.floor;
+        passes = (s.split == s.x0 || UnderFloor(*first, r.floor, y, s.x0, s.split - 1)) &&
+                 (s.split == s.x1 || UnderFloor(*second, r.floor, y, s.split, s.x1 - 1));
     }
     if (r.depth && !passes) {
         depthRow = r.depth + size_t(y) * r.depthPitch;
@@ -329,8 +376,11 @@ inline void PixelPipeline::FillFusedSpan(const FusedRows& r, int32_t y, int32_t 
     }
     uint8_t* const row = r.target + size_t(y) * r.targetPitch;
     out->y = y;
-    out->x0 = x0;
-    out->x1 = x1;
+    out->x0 = s.x0;
+    out->x1 = s.x1;
+    out->split = s.split;
+    out->first = first;
+    out->second = second;
     out->row = reinterpret_cast<uint32_t*>(row);
     out->depthRow = depthRow;
     out->rowAhead = ahead ? reinterpret_cast<const uint32_t*>(row + kRowsAhead * r.targetPitch) : nullptr;

@@ -96,6 +96,17 @@ public:
         int32_t y, x0, x1;
     };
     void ShadeSpans(const Span* spans, uint32_t count, const PrimitiveSetup& setup);
+    // Two triangles of one draw, `a` before `b` (the halves of a quad): the fused road shades
+    // their spans that meet on a row as one run, the others of the row a's first. BeginPair
+    // makes `a` the current primitive; false when the pair does not suit (not both on the fused
+    // road, or of different texture levels or diffuse forms): then each is drawn as usual.
+    bool BeginPair(const PrimitiveSetup& a, const PrimitiveSetup& b);
+    // Pixels [x0, split) of row y from triangle `first` (0: a, 1: b), [split, x1) from `second`.
+    struct PairSpan {
+        int32_t y, x0, split, x1;
+        uint8_t first, second;
+    };
+    void ShadePairSpans(const PairSpan* spans, uint32_t count);
     // Shades one pixel with final (already divided) attributes.
     void ShadePixel(int32_t x, int32_t y, float z, const float* attrs);
 
@@ -104,6 +115,8 @@ public:
     bool fastSpanActive() const { return fastActive_; }
     // True when the 3D span routine serves the pipeline's triangles.
     bool span3dActive() const { return span3dEligible_; }
+    // True when the draw's states allow the fused road of the 3D span routine.
+    bool fused3dEligible() const { return fusedEligible_; }
     // True when the fused road of the 3D span routine serves the current primitive.
     bool fused3dActive() const { return fusedActive_; }
 
@@ -125,6 +138,7 @@ private:
     };
     FusedRows FusedRowsNow() const;
     void FillFusedSpan(const FusedRows& rows, int32_t y, int32_t x0, int32_t x1, FusedSpan* out) const;
+    void FillFusedSpan(const FusedRows& rows, const PairSpan& span, FusedSpan* out) const;
     // The fused routine of the processor's widest instructions.
     void ShadeFusedSpans(const FusedSpan* spans, uint32_t count);
     bool BeginFlat(const PrimitiveSetup& setup);
@@ -156,6 +170,7 @@ private:
     bool gouraud_ = false;        // ... and its colour changes over it (else flatColor_)
     uint32_t flatColor_ = 0;
     Span3dFused fused_;
+    FusedPlanes pairPlanes_;  // the second triangle of a pair
     RowKernel rowKernel_;
     FilterRow filterRow_;
     RowKernelArgs kernelArgs_;

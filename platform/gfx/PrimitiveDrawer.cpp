@@ -462,7 +462,7 @@ void PrimitiveDrawer::Primitives(PrimitiveType type, uint32_t n, const uint32_t*
                 if (i + kFetchAhead < n) FetchAhead(&idx[3 * (i + kFetchAhead)]);
                 if (i + 3 * kFetchAhead < n)  // the positions FetchAhead will read later
                     for (int k = 0; k < 3; ++k) __builtin_prefetch(&verts_[idx[3 * (i + 3 * kFetchAhead) + k]]);
-                if (i + 1 < n && TryRectangle(&idx[3 * i])) {
+                if (i + 1 < n && (TryRectangle(&idx[3 * i]) || TrianglePair(&idx[3 * i]))) {
                     ++i;
                     continue;
                 }
@@ -723,6 +723,32 @@ bool PrimitiveDrawer::TryRectangle(const uint32_t* q, bool tryQuick) {
         if (++quickMisses_ > kQuickMisses && quickMisses_ > quickHits_) quick_ = false;
     }
     rects_.Draw(m, t1, t2, attrs_, cull_);
+    return true;
+}
+
+// Two triangles of a list with two corners at the same place on the screen (the halves of a
+// quad of a mesh or grid), drawn together when the fused road takes them: their rows' spans
+// meet on the shared edge. False when they do not suit (then each is drawn as any triangle).
+bool PrimitiveDrawer::TrianglePair(const uint32_t* q) {
+    if (!screen_ || flat_ || fill_ == FillMode::Point || fill_ == FillMode::Wireframe || !pixels_.fused3dEligible())
+        return false;
+    if (!pretransformed_ && (codes_[q[0]] | codes_[q[1]] | codes_[q[2]] | codes_[q[3]] | codes_[q[4]] | codes_[q[5]]))
+        return false;
+    int shared = 0;
+    for (int k = 3; k < 6; ++k)
+        for (int j = 0; j < 3; ++j)
+            if (screen_[q[k]].x == screen_[q[j]].x && screen_[q[k]].y == screen_[q[j]].y) {
+                ++shared;
+                break;
+            }
+    if (shared < 2) return false;
+    Rasterizer r(pixels_, pixels_.config().scissor);
+    PreparedTriangle a, b;
+    const bool hasA = PrepareTriangle(screen_[q[0]], screen_[q[1]], screen_[q[2]], attrs_, cull_, &a);
+    const bool hasB = PrepareTriangle(screen_[q[3]], screen_[q[4]], screen_[q[5]], attrs_, cull_, &b);
+    if (hasA && hasB) r.Pair(a, b);
+    else if (hasA) r.Scan(a);
+    else if (hasB) r.Scan(b);
     return true;
 }
 

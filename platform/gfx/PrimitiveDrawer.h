@@ -79,6 +79,7 @@ private:
     void BandItems(const uint32_t* idx, const DrawScratch::Item* items, size_t itemCount);
     bool Pairs(const uint32_t* q, const RasterVertex* screen) const;
     void Triangle(uint32_t i0, uint32_t i1, uint32_t i2);
+    bool TrianglePair(const uint32_t* q);
     // `tryQuick` false: the pair already missed the rectangle road's quick fill.
     bool TryRectangle(const uint32_t* idx, bool tryQuick = true);
     void FetchAhead(const uint32_t* tri) const;

@@ -22,11 +22,6 @@ inline bool Drawable(const RasterVertex& v) {
     return std::fabs(v.x) < kMaxScreenCoord && std::fabs(v.y) < kMaxScreenCoord;  // false for NaN too
 }
 
-struct Edge {
-    int64_t ax, ay, dx, dy;
-    int64_t bias;  // 0 on top/left edges, 1 elsewhere
-};
-
 }  // namespace
 
 void Rasterizer::CoveredRange(float lo, float hi, int32_t* first, int32_t* last) {
@@ -92,32 +87,31 @@ void Rasterizer::Triangle(const RasterVertex& a, const RasterVertex& b, const Ra
     Scan(t);
 }
 
-void Rasterizer::Scan(const PreparedTriangle& t) {
-    const int64_t* X = t.X;
-    const int64_t* Y = t.Y;
-    const PrimitiveSetup& setup = t.setup;
-    px_.BeginPrimitive(&setup);
+namespace {
 
-    Edge e[3];
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        e[i].ax = X[i];
-        e[i].ay = Y[i];
-        e[i].dx = X[j] - X[i];
-        e[i].dy = Y[j] - Y[i];
-        const bool top = e[i].dy == 0 && e[i].dx > 0;
-        const bool left = e[i].dy < 0;
-        e[i].bias = (top || left) ? 0 : 1;
+// The columns a prepared triangle covers, row by row from its top row `y0` to its bottom row
+// `y1` (inside the scissor): each edge's bound stepped a row at a time.
+class RowWalk {
+public:
+    // False when the triangle covers no row or column of the scissor.
+    bool Start(const PreparedTriangle& t, const Rect& scissor);
+    // The covered columns [lo, hi] of the current row (lo > hi: none).
+    void Row(int64_t* lo, int64_t* hi) const {
+        *lo = bx0_;
+        *hi = bx1_;
+        Bound(w_[0], lo, hi);
+        Bound(w_[1], lo, hi);
+        Bound(w_[2], lo, hi);
     }
-    const int64_t one = 1 << kSubPixelBits;
-    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const int32_t y0 = int32_t(std::max<int64_t>(CeilDiv(minY, one), scissor_.top));
-    const int32_t y1 = int32_t(std::min<int64_t>(FloorDiv(maxY, one), scissor_.bottom - 1));
-    const int64_t bx0 = std::max<int64_t>(CeilDiv(minX, one), scissor_.left);
-    const int64_t bx1 = std::min<int64_t>(FloorDiv(maxX, one), scissor_.right - 1);
-    if (bx0 > bx1) return;
-    if (y0 > y1) return;
+    // On to the next row.
+    void Advance() {
+        Step(&w_[0]);
+        Step(&w_[1]);
+        Step(&w_[2]);
+    }
+    int32_t y0 = 0, y1 = -1;
+
+private:
     // E(px) = dx * (Py - ay) - dy * (px * one - ax); covered when E - bias >= 0, that is
     // px <= K / s for s = dy * one > 0 and px >= K / s for s < 0, with
     // K = dx * (Py - ay) + dy * ax - bias. K grows by dx * one a row; the quotient
@@ -125,31 +119,13 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
     struct Walk {
         int64_t s, k, step;  // s, K and its growth (for s == 0)
         int64_t q, r, qs, rs, d;
-    } w[3];
-    for (int i = 0; i < 3; ++i) {
-        Walk& v = w[i];
-        v.s = e[i].dy * one;
-        v.k = e[i].dx * (int64_t(y0) * one - e[i].ay) + e[i].dy * e[i].ax - e[i].bias;
-        v.step = e[i].dx * one;
-        if (v.s == 0) continue;
-        v.d = v.s > 0 ? v.s : -v.s;
-        v.q = FloorDiv(v.k, v.d);
-        v.r = v.k - v.q * v.d;
-        v.qs = FloorDiv(v.step, v.d);
-        v.rs = v.step - v.qs * v.d;
-    }
-    // The fused road takes the spans a batch at a time (its set-up once per batch).
-    constexpr uint32_t kBatch = 64;
-    PixelPipeline::Span batch[kBatch];
-    uint32_t batched = 0;
-    const bool batching = px_.fused3dActive();
-    // The walks in locals, one at a time (kept in registers, not stepped through memory).
-    const auto bound = [](const Walk& v, int64_t* lo, int64_t* hi) {
+    };
+    static void Bound(const Walk& v, int64_t* lo, int64_t* hi) {
         if (v.s > 0) *hi = std::min(*hi, v.q);       // floor(K / s)
         else if (v.s < 0) *lo = std::max(*lo, -v.q);  // ceil(-K / -s)
         else if (v.k < 0) *hi = *lo - 1;
-    };
-    const auto advance = [](Walk* v) {
+    }
+    static void Step(Walk* v) {
         if (v->s == 0) {
             v->k += v->step;
             return;
@@ -159,13 +135,71 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
         const int64_t carry = v->r >= v->d ? 1 : 0;  // without a branch: it goes either way
         v->q += carry;
         v->r -= carry * v->d;
-    };
-    Walk w0 = w[0], w1 = w[1], w2 = w[2];
-    for (int32_t py = y0;; ++py) {
-        int64_t lo = bx0, hi = bx1;
-        bound(w0, &lo, &hi);
-        bound(w1, &lo, &hi);
-        bound(w2, &lo, &hi);
+    }
+    Walk w_[3];
+    int64_t bx0_ = 0, bx1_ = -1;
+};
+
+bool RowWalk::Start(const PreparedTriangle& t, const Rect& scissor) {
+    const int64_t* X = t.X;
+    const int64_t* Y = t.Y;
+    const int64_t one = 1 << kSubPixelBits;
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    y0 = int32_t(std::max<int64_t>(CeilDiv(minY, one), scissor.top));
+    y1 = int32_t(std::min<int64_t>(FloorDiv(maxY, one), scissor.bottom - 1));
+    bx0_ = std::max<int64_t>(CeilDiv(minX, one), scissor.left);
+    bx1_ = std::min<int64_t>(FloorDiv(maxX, one), scissor.right - 1);
+    if (bx0_ > bx1_ || y0 > y1) return false;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const int64_t ax = X[i], ay = Y[i], dx = X[j] - X[i], dy = Y[j] - Y[i];
+        const bool top = dy == 0 && dx > 0;
+        const bool left = dy < 0;
+        const int64_t bias = (top || left) ? 0 : 1;
+        Walk& v = w_[i];
+        v.s = dy * one;
+        v.k = dx * (int64_t(y0) * one - ay) + dy * ax - bias;
+        v.step = dx * one;
+        if (v.s == 0) continue;
+        v.d = v.s > 0 ? v.s : -v.s;
+        v.q = FloorDiv(v.k, v.d);
+        v.r = v.k - v.q * v.d;
+        v.qs = FloorDiv(v.step, v.d);
+        v.rs = v.step - v.qs * v.d;
+    }
+    return true;
+}
+
+// True when `b` has the edge Q -> P for an edge P -> Q of `a`: both run clockwise, so they lie
+// on either side of it and their spans meet on it row by row (the fill rule gives the edge's
+// pixels to one of them).
+bool ShareEdge(const PreparedTriangle& a, const PreparedTriangle& b) {
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            if (a.X[i] == b.X[j1] && a.Y[i] == b.Y[j1] && a.X[i1] == b.X[j] && a.Y[i1] == b.Y[j]) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Rasterizer::Scan(const PreparedTriangle& t) {
+    const PrimitiveSetup& setup = t.setup;
+    px_.BeginPrimitive(&setup);
+    RowWalk walk;
+    if (!walk.Start(t, scissor_)) return;
+    // The fused road takes the spans a batch at a time (its set-up once per batch).
+    constexpr uint32_t kBatch = 64;
+    PixelPipeline::Span batch[kBatch];
+    uint32_t batched = 0;
+    const bool batching = px_.fused3dActive();
+    for (int32_t py = walk.y0;; ++py) {
+        int64_t lo, hi;
+        walk.Row(&lo, &hi);
         if (lo <= hi) {
             if (!batching) {
                 px_.ShadeSpan(py, int32_t(lo), int32_t(hi + 1), setup);
@@ -177,14 +211,55 @@ void Rasterizer::Scan(const PreparedTriangle& t) {
                 }
             }
         }
-        if (py == y1) {
+        if (py == walk.y1) {
             if (batched) px_.ShadeSpans(batch, batched, setup);
             break;
         }
-        advance(&w0);
-        advance(&w1);
-        advance(&w2);
+        walk.Advance();
     }
+}
+
+void Rasterizer::Pair(const PreparedTriangle& a, const PreparedTriangle& b) {
+    if (!ShareEdge(a, b) || !px_.BeginPair(a.setup, b.setup)) {
+        Scan(a);
+        Scan(b);
+        return;
+    }
+    RowWalk wa, wb;
+    const bool hasA = wa.Start(a, scissor_), hasB = wb.Start(b, scissor_);
+    if (!hasA && !hasB) return;
+    const int32_t top = !hasA ? wb.y0 : !hasB ? wa.y0 : std::min(wa.y0, wb.y0);
+    const int32_t bottom = !hasA ? wb.y1 : !hasB ? wa.y1 : std::max(wa.y1, wb.y1);
+    // On each row the two spans, as one run where they meet.
+    constexpr uint32_t kBatch = 64;
+    PixelPipeline::PairSpan batch[kBatch];
+    uint32_t batched = 0;
+    for (int32_t py = top; py <= bottom; ++py) {
+        int64_t loA = 1, hiA = 0, loB = 1, hiB = 0;
+        if (hasA && py >= wa.y0 && py <= wa.y1) {
+            wa.Row(&loA, &hiA);
+            wa.Advance();
+        }
+        if (hasB && py >= wb.y0 && py <= wb.y1) {
+            wb.Row(&loB, &hiB);
+            wb.Advance();
+        }
+        const bool inA = loA <= hiA, inB = loB <= hiB;
+        const int32_t a0 = int32_t(loA), a1 = int32_t(hiA + 1), b0 = int32_t(loB), b1 = int32_t(hiB + 1);
+        if (inA && inB && a1 == b0) {
+            batch[batched++] = {py, a0, b0, b1, 0, 1};
+        } else if (inA && inB && b1 == a0) {
+            batch[batched++] = {py, b0, a0, a1, 1, 0};
+        } else {
+            if (inA) batch[batched++] = {py, a0, a1, a1, 0, 0};
+            if (inB) batch[batched++] = {py, b0, b1, b1, 1, 1};
+        }
+        if (batched + 2 > kBatch) {
+            px_.ShadePairSpans(batch, batched);
+            batched = 0;
+        }
+    }
+    if (batched) px_.ShadePairSpans(batch, batched);
 }
 
 void Rasterizer::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup) {

@@ -46,6 +46,10 @@ public:
                   uint32_t cullMode);
     // Fills a triangle that PrepareTriangle made ready.
     void Scan(const PreparedTriangle& t);
+    // Fills two such triangles, `a` then `b` (every pixel of both gets a's shading first): where
+    // they share an edge (lying on either side of it) and the fused road takes both, row by row,
+    // their spans that meet go as one run.
+    void Pair(const PreparedTriangle& a, const PreparedTriangle& b);
     // Draws an axis-aligned rectangle of pixel rows [top, bottom) and columns [left, right)
     // (already snapped by the top-left rule) with the planes of `setup`.
     void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& setup);

@@ -163,6 +163,57 @@ QX_AVX2 __m256i Product(uint8_t a, uint8_t b, __m256i tex, __m256i diffuse, __m2
     return MulChannels(Operand(a, tex, diffuse, tfactor), Operand(b, tex, diffuse, tfactor));
 }
 
+// A primitive's x0 and its planes' steps along a row.
+struct Steps {
+    __m256 x0, z, rhw, u, v, d[4];
+};
+
+// The planes' values at x0 on one row.
+struct Bases {
+    __m256 z, rhw, u, v, d[4];
+};
+
+QX_AVX2 void StepsOf(const FusedPlanes& p, Steps* s) {
+    s->x0 = _mm256_set1_ps(p.x0);
+    s->z = _mm256_set1_ps(p.z.dx), s->rhw = _mm256_set1_ps(p.rhw.dx);
+    s->u = _mm256_set1_ps(p.u.dx), s->v = _mm256_set1_ps(p.v.dx);
+    for (int i = 0; i < 4; ++i) s->d[i] = _mm256_set1_ps(p.diffuse[i].dx);
+}
+
+QX_AVX2 void BasesOnRow(const FusedPlanes& p, int32_t y, int diffusePlanes, Bases* b) {
+    const float dy = float(y) - p.y0;
+#define base(q) _mm256_set1_ps((q).c + (q).dy * dy)
+    b->z = base(p.z), b->rhw = base(p.rhw), b->u = base(p.u), b->v = base(p.v);
+    for (int i = 0; i < diffusePlanes; ++i) b->d[i] = base(p.diffuse[i]);
+#undef base
+}
+
+// The slot of `steps` that holds p's steps, worked out into a slot other than `keep` when
+// neither does.
+QX_AVX2 int StepsFor(const FusedPlanes* p, int keep, Steps* steps, const FusedPlanes** of) {
+    for (int i = 0; i < 2; ++i)
+        if (of[i] == p) return i;
+    const int i = keep == 0 ? 1 : 0;
+    StepsOf(*p, &steps[i]);
+    of[i] = p;
+    return i;
+}
+
+// The lanes set in `second` from `b`, the others from `a`.
+QX_AVX2 void Mix(__m256 second, const Steps& a, const Steps& b, Steps* s) {
+#define mix(m) s->m = _mm256_blendv_ps(a.m, b.m, second)
+    mix(x0), mix(z), mix(rhw), mix(u), mix(v);
+    for (int i = 0; i < 4; ++i) mix(d[i]);
+#undef mix
+}
+
+QX_AVX2 void Mix(__m256 second, const Bases& a, const Bases& b, int diffusePlanes, Bases* s) {
+#define mix(m) s->m = _mm256_blendv_ps(a.m, b.m, second)
+    mix(z), mix(rhw), mix(u), mix(v);
+    for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
+#undef mix
+}
+
 #undef QX_AVX2
 
 }  // namespace
@@ -185,10 +236,11 @@ bool AffineRowV(const Span3dFused& f, float vRow, int32_t* fv) {
     return true;
 }
 
-bool AffineRowTexels(const Span3dFused& f, float uRow, int32_t fv, int32_t x, int32_t n, uint32_t* out) {
+bool AffineRowTexels(const Span3dFused& f, const FusedPlanes& p, float uRow, int32_t fv, int32_t x, int32_t n,
+                     uint32_t* out) {
     alignas(32) int32_t cu[kAffineRowChunk];
     const int32_t groups = (n + 7) & ~7;
-    return n > 0 && n <= kAffineRowChunk && FixedRowU(f.x0, uRow, f.u.dx, float(f.view.width), x, groups, cu) &&
+    return n > 0 && n <= kAffineRowChunk && FixedRowU(p.x0, uRow, p.u.dx, float(f.view.width), x, groups, cu) &&
            FilterRowConstantV(f.view, f.sampler, cu, fv, n, out);
 }
 
@@ -199,12 +251,6 @@ bool FusedTapsFit(const TexelView& view) {
 
 __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f, const FusedSpan* spans,
                                                            uint32_t count) {
-#define step(p) _mm256_set1_ps((p).dx)
-    const __m256 zStep = step(f.z), rhwStep = step(f.rhw), uStep = step(f.u), vStep = step(f.v);
-    __m256 dStep[4];
-    for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
-#undef step
-    const __m256 vx0 = _mm256_set1_ps(f.x0);
     // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
     const __m256 width = _mm256_set1_ps(float(f.view.width) * 256.0f);
     const __m256 height = _mm256_set1_ps(float(f.view.height) * 256.0f);
@@ -230,6 +276,11 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const int diffusePlanes = f.flatDiffuseOn ? 0 : f.sharedDiffuse ? 1 : 4;  // the ones the passes read
     alignas(32) uint32_t rowTex[kAffineRowChunk];
 
+    // The steps of the (at most two) primitives of the spans, worked out once; the third those
+    // of the group where two meet.
+    Steps steps[3];
+    const FusedPlanes* stepsOf[2] = {nullptr, nullptr};
+
     for (const FusedSpan* span = spans; span != spans + count; ++span) {
     const int32_t y = span->y, x0 = span->x0, x1 = span->x1;
     uint32_t* const row = span->row;
@@ -238,26 +289,46 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         if (span->rowAhead) _mm_prefetch(reinterpret_cast<const char*>(span->rowAhead + x), _MM_HINT_T0);
         if (span->depthAhead) _mm_prefetch(reinterpret_cast<const char*>(span->depthAhead + x), _MM_HINT_T0);
     }
-    const float dy = float(y) - f.y0;
-#define base(p) _mm256_set1_ps((p).c + (p).dy * dy)
-    const __m256 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
-    __m256 dBase[4] = {};
-    for (int i = 0; i < diffusePlanes; ++i) dBase[i] = base(f.diffuse[i]);
-#undef base
+    const FusedPlanes& first = *span->first;
+    // The planes of the pixels at hand; from `split` on, those of the second primitive (the
+    // first's, the second's and those of the group where they meet).
+    const int32_t split = span->split;
+    bool pending = split < x1;
+    const int s0 = StepsFor(span->first, -1, steps, stepsOf);
+    const int s1 = pending ? StepsFor(span->second, s0, steps, stepsOf) : s0;
+    Bases bases[3];
+    BasesOnRow(first, y, diffusePlanes, &bases[0]);
+    if (pending) BasesOnRow(*span->second, y, diffusePlanes, &bases[1]);
+    const Steps* cs = &steps[s0];
+    const Bases* cb = &bases[0];
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
     bool rowOk = false;
-    const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
-                         AffineRowV(f, _mm256_cvtss_f32(vBase), &fvRow);
+    const bool rowRoad = !pending && !f.perspective && f.flatDiffuseOn && first.v.dx == 0.0f && !wrapped &&
+                         AffineRowV(f, _mm256_cvtss_f32(cb->v), &fvRow);
 
     // The pixels' columns as floats, stepped by 8 (exact: columns stay far below 2^24).
     __m256 columns = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0), iota));
     for (int32_t x = x0; x < x1; x += 8, columns = _mm256_add_ps(columns, eight)) {
+        if (pending && x + 8 > split) {
+            if (x < split) {  // the lanes from `split` on take the second planes
+                const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), iota);
+                const __m256 second = _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(split - 1)));
+                Mix(second, steps[s0], steps[s1], &steps[2]);
+                Mix(second, bases[0], bases[1], diffusePlanes, &bases[2]);
+                cs = &steps[2];
+                cb = &bases[2];
+            } else {
+                cs = &steps[s1];
+                cb = &bases[1];
+                pending = false;
+            }
+        }
         const bool whole = x1 - x >= 8;
         int live = whole ? 0xFF : (1 << (x1 - x)) - 1;
         const __m256i liveVec = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(live), laneBit), laneBit);
-        const __m256 d = _mm256_sub_ps(columns, vx0);
-        const __m256 z = At(zBase, zStep, d);
+        const __m256 d = _mm256_sub_ps(columns, cs->x0);
+        const __m256 z = At(cb->z, cs->z, d);
         if (depthRow) {
             const __m256 old = whole ? _mm256_loadu_ps(depthRow + x) : _mm256_maskload_ps(depthRow + x, liveVec);
             live &= _mm256_movemask_ps(_mm256_cmp_ps(z, old, _CMP_LE_OQ));
@@ -266,7 +337,7 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         const __m256i passVec = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(live), laneBit), laneBit);
         __m256 w = one;
         if (f.perspective) {
-            const __m256 rhw = At(rhwBase, rhwStep, d);
+            const __m256 rhw = At(cb->rhw, cs->rhw, d);
             w = _mm256_and_ps(_mm256_div_ps(one, rhw), _mm256_cmp_ps(rhw, _mm256_setzero_ps(), _CMP_NEQ_UQ));
         }
 #define value(b, s) Value(b, s, d, w, f.perspective)
@@ -275,17 +346,17 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         if (f.flatDiffuseOn) {
             diffuse = flatDiffuse;
         } else if (f.sharedDiffuse) {
-            diffuse = _mm256_shuffle_epi8(ToByte(value(dBase[0], dStep[0])), replicate);
+            diffuse = _mm256_shuffle_epi8(ToByte(value(cb->d[0], cs->d[0])), replicate);
         } else {
-            const __m256i r = ToByte(value(dBase[0], dStep[0])), g = ToByte(value(dBase[1], dStep[1]));
-            const __m256i b = ToByte(value(dBase[2], dStep[2])), a = ToByte(value(dBase[3], dStep[3]));
+            const __m256i r = ToByte(value(cb->d[0], cs->d[0])), g = ToByte(value(cb->d[1], cs->d[1]));
+            const __m256i b = ToByte(value(cb->d[2], cs->d[2])), a = ToByte(value(cb->d[3], cs->d[3]));
             diffuse = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
                                       _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
         }
         if (rowRoad && x >= rowTo) {
             rowFrom = x;
             rowTo = std::min(x + kAffineRowChunk, x1);
-            rowOk = AffineRowTexels(f, _mm256_cvtss_f32(uBase), fvRow, x, rowTo - x, rowTex);
+            rowOk = AffineRowTexels(f, first, _mm256_cvtss_f32(cb->u), fvRow, x, rowTo - x, rowTex);
         }
         __m256i tex;
         if (rowOk) {
@@ -293,8 +364,8 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         } else {
         // Fixed coordinates; without wrapping the saturation of ToFixedTexel only matters for
         // coordinates far outside the texture, which the sampler takes below anyway.
-        const __m256 fuF = _mm256_mul_ps(value(uBase, uStep), width);
-        const __m256 fvF = _mm256_mul_ps(value(vBase, vStep), height);
+        const __m256 fuF = _mm256_mul_ps(value(cb->u, cs->u), width);
+        const __m256 fvF = _mm256_mul_ps(value(cb->v, cs->v), height);
         __m256i fu, fv;
         if (wrapped) {
             fu = _mm256_and_si256(ToFixedClamped(fuF), wrapU);

@@ -123,6 +123,57 @@ QX_AVX512 __m512i Product(uint8_t a, uint8_t b, __m512i tex, __m512i diffuse, __
     return MulChannels(Operand(a, tex, diffuse, tfactor), Operand(b, tex, diffuse, tfactor));
 }
 
+// A primitive's x0 and its planes' steps along a row.
+struct Steps {
+    __m512 x0, z, rhw, u, v, d[4];
+};
+
+// The planes' values at x0 on one row.
+struct Bases {
+    __m512 z, rhw, u, v, d[4];
+};
+
+QX_AVX512 void StepsOf(const FusedPlanes& p, Steps* s) {
+    s->x0 = _mm512_set1_ps(p.x0);
+    s->z = _mm512_set1_ps(p.z.dx), s->rhw = _mm512_set1_ps(p.rhw.dx);
+    s->u = _mm512_set1_ps(p.u.dx), s->v = _mm512_set1_ps(p.v.dx);
+    for (int i = 0; i < 4; ++i) s->d[i] = _mm512_set1_ps(p.diffuse[i].dx);
+}
+
+QX_AVX512 void BasesOnRow(const FusedPlanes& p, int32_t y, int diffusePlanes, Bases* b) {
+    const float dy = float(y) - p.y0;
+#define base(q) _mm512_set1_ps((q).c + (q).dy * dy)
+    b->z = base(p.z), b->rhw = base(p.rhw), b->u = base(p.u), b->v = base(p.v);
+    for (int i = 0; i < diffusePlanes; ++i) b->d[i] = base(p.diffuse[i]);
+#undef base
+}
+
+// The slot of `steps` that holds p's steps, worked out into a slot other than `keep` when
+// neither does.
+QX_AVX512 int StepsFor(const FusedPlanes* p, int keep, Steps* steps, const FusedPlanes** of) {
+    for (int i = 0; i < 2; ++i)
+        if (of[i] == p) return i;
+    const int i = keep == 0 ? 1 : 0;
+    StepsOf(*p, &steps[i]);
+    of[i] = p;
+    return i;
+}
+
+// The lanes set in `second` from `b`, the others from `a`.
+QX_AVX512 void Mix(__mmask16 second, const Steps& a, const Steps& b, Steps* s) {
+#define mix(m) s->m = _mm512_mask_blend_ps(second, a.m, b.m)
+    mix(x0), mix(z), mix(rhw), mix(u), mix(v);
+    for (int i = 0; i < 4; ++i) mix(d[i]);
+#undef mix
+}
+
+QX_AVX512 void Mix(__mmask16 second, const Bases& a, const Bases& b, int diffusePlanes, Bases* s) {
+#define mix(m) s->m = _mm512_mask_blend_ps(second, a.m, b.m)
+    mix(z), mix(rhw), mix(u), mix(v);
+    for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
+#undef mix
+}
+
 #undef QX_AVX512
 
 }  // namespace
@@ -137,12 +188,6 @@ bool HasFused3dAvx512() {
 
 __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const Span3dFused& f,
                                                                        const FusedSpan* spans, uint32_t count) {
-#define step(p) _mm512_set1_ps((p).dx)
-    const __m512 zStep = step(f.z), rhwStep = step(f.rhw), uStep = step(f.u), vStep = step(f.v);
-    __m512 dStep[4];
-    for (int i = 0; i < 4; ++i) dStep[i] = step(f.diffuse[i]);
-#undef step
-    const __m512 vx0 = _mm512_set1_ps(f.x0);
     // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
     const __m512 width = _mm512_set1_ps(float(f.view.width) * 256.0f);
     const __m512 height = _mm512_set1_ps(float(f.view.height) * 256.0f);
@@ -167,6 +212,11 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
     alignas(64) uint32_t rowTex[kAffineRowChunk];
 
+    // The steps of the (at most two) primitives of the spans, worked out once; the third those
+    // of the group where two meet.
+    Steps steps[3];
+    const FusedPlanes* stepsOf[2] = {nullptr, nullptr};
+
     for (const FusedSpan* span = spans; span != spans + count; ++span) {
     const int32_t y = span->y, x0 = span->x0, x1 = span->x1;
     uint32_t* const row = span->row;
@@ -175,34 +225,53 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (span->rowAhead) _mm_prefetch(reinterpret_cast<const char*>(span->rowAhead + x), _MM_HINT_T0);
         if (span->depthAhead) _mm_prefetch(reinterpret_cast<const char*>(span->depthAhead + x), _MM_HINT_T0);
     }
-    const float dy = float(y) - f.y0;
-#define base(p) _mm512_set1_ps((p).c + (p).dy * dy)
-    const __m512 zBase = base(f.z), rhwBase = base(f.rhw), uBase = base(f.u), vBase = base(f.v);
-    __m512 dBase[4] = {};
-    for (int i = 0; i < diffusePlanes; ++i) dBase[i] = base(f.diffuse[i]);
-#undef base
+    const FusedPlanes& first = *span->first;
+    // The planes of the pixels at hand; from `split` on, those of the second primitive (the
+    // first's, the second's and those of the group where they meet).
+    const int32_t split = span->split;
+    bool pending = split < x1;
+    const int s0 = StepsFor(span->first, -1, steps, stepsOf);
+    const int s1 = pending ? StepsFor(span->second, s0, steps, stepsOf) : s0;
+    Bases bases[3];
+    BasesOnRow(first, y, diffusePlanes, &bases[0]);
+    if (pending) BasesOnRow(*span->second, y, diffusePlanes, &bases[1]);
+    const Steps* cs = &steps[s0];
+    const Bases* cb = &bases[0];
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
     bool rowOk = false;
-    const bool rowRoad = !f.perspective && f.flatDiffuseOn && f.v.dx == 0.0f && !wrapped &&
-                         AffineRowV(f, _mm512_cvtss_f32(vBase), &fvRow);
+    const bool rowRoad = !pending && !f.perspective && f.flatDiffuseOn && first.v.dx == 0.0f && !wrapped &&
+                         AffineRowV(f, _mm512_cvtss_f32(cb->v), &fvRow);
 
     {  // The texel rows two rows down from the span's first pixel, fetched ahead (a guess is enough).
-        const float d0 = float(x0) - f.x0;
-        const float r0 = f.rhw.c + f.rhw.dy * dy + f.rhw.dx * d0;
+        const float dy = float(y) - first.y0, d0 = float(x0) - first.x0;
+        const float r0 = first.rhw.c + first.rhw.dy * dy + first.rhw.dx * d0;
         const float w0 = f.perspective && r0 != 0.0f ? 1.0f / r0 : 1.0f;
-        const float u0 = (f.u.c + f.u.dy * dy + f.u.dx * d0) * w0 * float(f.view.width);
-        const float v0 = (f.v.c + f.v.dy * dy + f.v.dx * d0) * w0 * float(f.view.height);
+        const float u0 = (first.u.c + first.u.dy * dy + first.u.dx * d0) * w0 * float(f.view.width);
+        const float v0 = (first.v.c + first.v.dy * dy + first.v.dx * d0) * w0 * float(f.view.height);
         const int32_t bx = _mm_cvtss_si32(_mm_set_ss(u0 - 0.5f)), by = _mm_cvtss_si32(_mm_set_ss(v0 - 0.5f));
         if (!rowRoad) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
     }
     // The pixels' columns as floats, stepped by 16 (exact: columns stay far below 2^24).
     __m512 columns = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), iota));
     for (int32_t x = x0; x < x1; x += 16, columns = _mm512_add_ps(columns, sixteen)) {
+        if (pending && x + 16 > split) {
+            if (x < split) {  // the lanes from `split` on take the second planes
+                const __mmask16 second = __mmask16(0xFFFFu << (split - x));
+                Mix(second, steps[s0], steps[s1], &steps[2]);
+                Mix(second, bases[0], bases[1], diffusePlanes, &bases[2]);
+                cs = &steps[2];
+                cb = &bases[2];
+            } else {
+                cs = &steps[s1];
+                cb = &bases[1];
+                pending = false;
+            }
+        }
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
         __mmask16 live = lanes;
-        const __m512 d = _mm512_sub_ps(columns, vx0);
-        const __m512 z = At(zBase, zStep, d);
+        const __m512 d = _mm512_sub_ps(columns, cs->x0);
+        const __m512 z = At(cb->z, cs->z, d);
         if (depthRow) {
             const __m512 old = _mm512_maskz_loadu_ps(lanes, depthRow + x);
             live = _mm512_mask_cmp_ps_mask(lanes, z, old, _CMP_LE_OQ);
@@ -210,7 +279,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         }
         __m512 w = one;
         if (f.perspective) {
-            const __m512 rhw = At(rhwBase, rhwStep, d);
+            const __m512 rhw = At(cb->rhw, cs->rhw, d);
             w = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(rhw, _mm512_setzero_ps(), _CMP_NEQ_UQ), one, rhw);
         }
 #define value(b, s) Value(b, s, d, w, f.perspective)
@@ -218,24 +287,24 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (f.flatDiffuseOn) {
             diffuse = flatDiffuse;
         } else if (f.sharedDiffuse) {
-            diffuse = _mm512_shuffle_epi8(ToByte(value(dBase[0], dStep[0])), replicate);
+            diffuse = _mm512_shuffle_epi8(ToByte(value(cb->d[0], cs->d[0])), replicate);
         } else {
-            const __m512i r = ToByte(value(dBase[0], dStep[0])), g = ToByte(value(dBase[1], dStep[1]));
-            const __m512i b = ToByte(value(dBase[2], dStep[2])), a = ToByte(value(dBase[3], dStep[3]));
+            const __m512i r = ToByte(value(cb->d[0], cs->d[0])), g = ToByte(value(cb->d[1], cs->d[1]));
+            const __m512i b = ToByte(value(cb->d[2], cs->d[2])), a = ToByte(value(cb->d[3], cs->d[3]));
             diffuse = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(r, 16)),
                                       _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
         }
         if (rowRoad && x >= rowTo) {
             rowFrom = x;
             rowTo = std::min(x + kAffineRowChunk, x1);
-            rowOk = AffineRowTexels(f, _mm512_cvtss_f32(uBase), fvRow, x, rowTo - x, rowTex);
+            rowOk = AffineRowTexels(f, first, _mm512_cvtss_f32(cb->u), fvRow, x, rowTo - x, rowTex);
         }
         __m512i tex;
         if (rowOk) {
             tex = _mm512_load_si512(rowTex + (x - rowFrom));
         } else {
-        const __m512 fuF = _mm512_mul_ps(value(uBase, uStep), width);
-        const __m512 fvF = _mm512_mul_ps(value(vBase, vStep), height);
+        const __m512 fuF = _mm512_mul_ps(value(cb->u, cs->u), width);
+        const __m512 fvF = _mm512_mul_ps(value(cb->v, cs->v), height);
 #undef value
         __m512i fu, fv;
         if (wrapped) {

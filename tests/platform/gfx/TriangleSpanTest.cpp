@@ -110,7 +110,9 @@ struct Config {
     uint32_t destBlend = Blend::InvSrcAlpha;
 };
 
-std::vector<uint32_t> Render(const Config& c, bool fast, std::span<const Tri> triangles) {
+// Each triangle in a draw of its own, or (`oneDraw`) all in one list, where the halves of a
+// quad are drawn as a pair.
+std::vector<uint32_t> Render(const Config& c, bool fast, std::span<const Tri> triangles, bool oneDraw = false) {
     auto dev = MakeDevice(kW, kH, true);
     SetFastPaths(dev.get(), fast);
     uint32_t seed = 5;
@@ -152,7 +154,16 @@ std::vector<uint32_t> Render(const Config& c, bool fast, std::span<const Tri> tr
     }
     dev->SetVertexShader(Vertex2::kFvf);
     dev->BeginScene();
-    for (const Tri& t : triangles) EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t.v, sizeof(Vertex2)), kOk);
+    if (oneDraw) {
+        std::vector<Vertex2> list;
+        for (const Tri& t : triangles) list.insert(list.end(), t.v, t.v + 3);
+        EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, uint32_t(triangles.size()), list.data(),
+                                       sizeof(Vertex2)),
+                  kOk);
+    } else {
+        for (const Tri& t : triangles)
+            EXPECT_EQ(dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, t.v, sizeof(Vertex2)), kOk);
+    }
     dev->EndScene();
     dev->SetTexture(0, nullptr);
     dev->SetTexture(1, nullptr);
@@ -181,12 +192,13 @@ const Config kConfigs[] = {
 
 // Every state set, with the fused road sixteen pixels at a time (where the processor has
 // AVX-512), eight at a time, and not at all: the fast paths give the general path's pixels.
-void ExpectSamePixels(std::span<const Tri> triangles, std::span<const Config> configs = kConfigs) {
+void ExpectSamePixels(std::span<const Tri> triangles, std::span<const Config> configs = kConfigs,
+                      bool oneDraw = false) {
     for (uint32_t limit : {512u, 256u, 128u}) {
         SetSpanVectorLimit(limit);
         for (const Config& c : configs) {
-            const auto fast = Render(c, true, triangles);
-            const auto general = Render(c, false, triangles);
+            const auto fast = Render(c, true, triangles, oneDraw);
+            const auto general = Render(c, false, triangles, oneDraw);
             size_t diffs = 0, first = 0;
             for (size_t i = 0; i < fast.size(); ++i)
                 if (fast[i] != general[i] && diffs++ == 0) first = i;
@@ -200,7 +212,7 @@ void ExpectSamePixels(std::span<const Tri> triangles, std::span<const Config> co
     }
     SetSpanVectorLimit(512);
     // The table covers something: the first configuration leaves most pixels changed.
-    const auto img = Render(configs[0], true, triangles);
+    const auto img = Render(configs[0], true, triangles, oneDraw);
     size_t background = 0;
     for (uint32_t p : img) background += (p & 0xFFFFFF) == 0x102030u;
     EXPECT_LT(background, img.size() / 10);
@@ -209,6 +221,66 @@ void ExpectSamePixels(std::span<const Tri> triangles, std::span<const Config> co
 TEST(TriangleSpanTest, PerspectiveDepthTestedTrianglesMatchTheGeneralPath) { ExpectSamePixels(kTriangles); }
 
 TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixels(kConstantW); }
+
+// Quads of two triangles in one list. A perspective grid of Gouraud quads split on one
+// diagonal (the first half on the left of each row) and the other (the second half on the
+// left), one partly off the target; halves of other diffuse forms (grey beside coloured), a
+// pair folded onto one side of its shared edge (overlapping, so drawn one after the other), and
+// two small quads at fractional corners.
+constexpr Vertex2 G(float x, float y, float rhw, Color c, float u, float v) { return {x, y, 0.3f, rhw, c, u, v, 0, 0}; }
+const Tri kPairs[] = {
+    {"lower half, behind the rest (1 of 2)",
+     {G(-0.5f, 23.5f, 0.95f, 0xFF20A040u, 0.0f, 0.45f), G(63.5f, 23.5f, 0.45f, 0xFFFFFFFFu, 0.85f, 0.5f),
+      G(-0.5f, 47.5f, 0.7f, 0xFF4060FFu, 0.05f, 0.95f)}},
+    {"lower half, behind the rest (2 of 2)",
+     {G(63.5f, 23.5f, 0.45f, 0xFFFFFFFFu, 0.85f, 0.5f), G(63.5f, 47.5f, 0.4f, 0xFFFF2020u, 0.9f, 1.0f),
+      G(-0.5f, 47.5f, 0.7f, 0xFF4060FFu, 0.05f, 0.95f)}},
+    {"grid, diagonal down-left (1 of 2)",
+     {G(-0.5f, -0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f), G(31.5f, -0.5f, 0.9f, 0xFFFF8040u, 0.4f, 0.0f),
+      G(-0.5f, 23.5f, 0.95f, 0xC02060C0u, 0.0f, 0.45f)}},
+    {"grid, diagonal down-left (2 of 2)",
+     {G(31.5f, -0.5f, 0.9f, 0xFFFF8040u, 0.4f, 0.0f), G(31.5f, 23.5f, 0.8f, 0x80FFFFFFu, 0.38f, 0.42f),
+      G(-0.5f, 23.5f, 0.95f, 0xC02060C0u, 0.0f, 0.45f)}},
+    {"grid, diagonal down-right (1 of 2)",
+     {G(31.5f, -0.5f, 0.9f, 0xFFFF8040u, 0.4f, 0.0f), G(63.5f, -0.5f, 0.5f, 0xFF00FF00u, 0.9f, 0.05f),
+      G(63.5f, 23.5f, 0.45f, 0xFF0000FFu, 0.85f, 0.5f)}},
+    {"grid, diagonal down-right (2 of 2)",
+     {G(31.5f, -0.5f, 0.9f, 0xFFFF8040u, 0.4f, 0.0f), G(63.5f, 23.5f, 0.45f, 0xFF0000FFu, 0.85f, 0.5f),
+      G(31.5f, 23.5f, 0.8f, 0x80FFFFFFu, 0.38f, 0.42f)}},
+    {"partly off the target (1 of 2)",
+     {G(40.2f, 23.5f, 0.7f, 0xFFFFFFFFu, 0.2f, 0.5f), G(80.3f, 30.1f, 0.3f, 0xFFFFFFFFu, 1.6f, 0.6f),
+      G(45.1f, 55.7f, 0.6f, 0xFFFFFFFFu, 0.3f, 1.4f)}},
+    {"partly off the target (2 of 2)",
+     {G(80.3f, 30.1f, 0.3f, 0xFFFFFFFFu, 1.6f, 0.6f), G(70.9f, 60.2f, 0.35f, 0xFFFFFFFFu, 1.5f, 1.5f),
+      G(45.1f, 55.7f, 0.6f, 0xFFFFFFFFu, 0.3f, 1.4f)}},
+    {"grey half",
+     {G(2, 26, 1.0f, 0xFF808080u, 0.1f, 0.6f), G(20, 26, 0.8f, 0x40404040u, 0.5f, 0.6f),
+      G(2, 46, 0.9f, 0xFFC0C0C0u, 0.1f, 1.1f)}},
+    {"coloured half beside it",
+     {G(20, 26, 0.8f, 0x40404040u, 0.5f, 0.6f), G(24, 46, 0.7f, 0xFFFF0000u, 0.6f, 1.1f),
+      G(2, 46, 0.9f, 0xFFC0C0C0u, 0.1f, 1.1f)}},
+    {"folded pair (1 of 2)",
+     {G(26, 28, 0.6f, 0xA0FFFF00u, 0.0f, 0.0f), G(40, 28, 0.5f, 0xA0FFFF00u, 1.0f, 0.0f),
+      G(26, 44, 0.6f, 0xA0FFFF00u, 0.0f, 1.0f)}},
+    {"folded pair (2 of 2), on the same side of the shared edge",
+     {G(26, 28, 0.6f, 0x6000FFFFu, 0.0f, 0.0f), G(40, 28, 0.5f, 0x6000FFFFu, 1.0f, 0.0f),
+      G(36, 40, 0.55f, 0x6000FFFFu, 0.7f, 0.8f)}},
+    {"small quad at fractional corners (1 of 2)",
+     {G(41.3f, 2.7f, 0.9f, 0xFFFFFFFFu, 0.0f, 0.0f), G(58.6f, 4.1f, 0.6f, 0xFF80FF80u, 0.9f, 0.1f),
+      G(43.2f, 19.9f, 0.8f, 0xFFFF8080u, 0.1f, 0.9f)}},
+    {"small quad at fractional corners (2 of 2)",
+     {G(58.6f, 4.1f, 0.6f, 0xFF80FF80u, 0.9f, 0.1f), G(55.4f, 21.3f, 0.5f, 0xFF8080FFu, 1.0f, 1.0f),
+      G(43.2f, 19.9f, 0.8f, 0xFFFF8080u, 0.1f, 0.9f)}},
+};
+
+// The halves of a quad meeting on a row are shaded as one run, each pixel with its own
+// triangle's planes: the general path's pixels, with every state set; and the pixels of the
+// same triangles drawn one per draw.
+TEST(TriangleSpanTest, QuadHalvesDrawnAsPairsMatchTheGeneralPath) {
+    ExpectSamePixels(kPairs, kConfigs, true);
+    for (const Config& c : {kConfigs[0], kConfigs[7], kConfigs[8]})
+        EXPECT_EQ(Render(c, true, kPairs, true), Render(c, true, kPairs, false)) << c.address;
+}
 
 // A cooldown wipe: eight sectors of a square (larger than the target, so clipped on every side)
 // around its centre, each a triangle of one translucent colour, drawn one after the other, the
