@@ -199,17 +199,22 @@ QX_AVX2 int StepsFor(const FusedPlanes* p, int keep, Steps* steps, const FusedPl
     return i;
 }
 
-// The lanes set in `second` from `b`, the others from `a`.
-QX_AVX2 void Mix(__m256 second, const Steps& a, const Steps& b, Steps* s) {
+// The lanes set in `second` from `b`, the others from `a`: the planes the pixels read (z with
+// a depth row, rhw with perspective, the diffuse planes of the passes).
+QX_AVX2 void Mix(__m256 second, const Steps& a, const Steps& b, bool z, bool rhw, int diffusePlanes, Steps* s) {
 #define mix(m) s->m = _mm256_blendv_ps(a.m, b.m, second)
-    mix(x0), mix(z), mix(rhw), mix(u), mix(v);
-    for (int i = 0; i < 4; ++i) mix(d[i]);
+    mix(x0), mix(u), mix(v);
+    if (z) mix(z);
+    if (rhw) mix(rhw);
+    for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
 #undef mix
 }
 
-QX_AVX2 void Mix(__m256 second, const Bases& a, const Bases& b, int diffusePlanes, Bases* s) {
+QX_AVX2 void Mix(__m256 second, const Bases& a, const Bases& b, bool z, bool rhw, int diffusePlanes, Bases* s) {
 #define mix(m) s->m = _mm256_blendv_ps(a.m, b.m, second)
-    mix(z), mix(rhw), mix(u), mix(v);
+    mix(u), mix(v);
+    if (z) mix(z);
+    if (rhw) mix(rhw);
     for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
 #undef mix
 }
@@ -314,8 +319,9 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
             if (x < split) {  // the lanes from `split` on take the second planes
                 const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), iota);
                 const __m256 second = _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(split - 1)));
-                Mix(second, steps[s0], steps[s1], &steps[2]);
-                Mix(second, bases[0], bases[1], diffusePlanes, &bases[2]);
+                const bool z = depthRow != nullptr;
+                Mix(second, steps[s0], steps[s1], z, f.perspective, diffusePlanes, &steps[2]);
+                Mix(second, bases[0], bases[1], z, f.perspective, diffusePlanes, &bases[2]);
                 cs = &steps[2];
                 cb = &bases[2];
             } else {
@@ -328,7 +334,7 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         int live = whole ? 0xFF : (1 << (x1 - x)) - 1;
         const __m256i liveVec = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(live), laneBit), laneBit);
         const __m256 d = _mm256_sub_ps(columns, cs->x0);
-        const __m256 z = At(cb->z, cs->z, d);
+        const __m256 z = depthRow ? At(cb->z, cs->z, d) : _mm256_setzero_ps();  // read with a depth row only
         if (depthRow) {
             const __m256 old = whole ? _mm256_loadu_ps(depthRow + x) : _mm256_maskload_ps(depthRow + x, liveVec);
             live &= _mm256_movemask_ps(_mm256_cmp_ps(z, old, _CMP_LE_OQ));

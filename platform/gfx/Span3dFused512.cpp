@@ -159,17 +159,22 @@ QX_AVX512 int StepsFor(const FusedPlanes* p, int keep, Steps* steps, const Fused
     return i;
 }
 
-// The lanes set in `second` from `b`, the others from `a`.
-QX_AVX512 void Mix(__mmask16 second, const Steps& a, const Steps& b, Steps* s) {
+// The lanes set in `second` from `b`, the others from `a`: the planes the pixels read (z with
+// a depth row, rhw with perspective, the diffuse planes of the passes).
+QX_AVX512 void Mix(__mmask16 second, const Steps& a, const Steps& b, bool z, bool rhw, int diffusePlanes, Steps* s) {
 #define mix(m) s->m = _mm512_mask_blend_ps(second, a.m, b.m)
-    mix(x0), mix(z), mix(rhw), mix(u), mix(v);
-    for (int i = 0; i < 4; ++i) mix(d[i]);
+    mix(x0), mix(u), mix(v);
+    if (z) mix(z);
+    if (rhw) mix(rhw);
+    for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
 #undef mix
 }
 
-QX_AVX512 void Mix(__mmask16 second, const Bases& a, const Bases& b, int diffusePlanes, Bases* s) {
+QX_AVX512 void Mix(__mmask16 second, const Bases& a, const Bases& b, bool z, bool rhw, int diffusePlanes, Bases* s) {
 #define mix(m) s->m = _mm512_mask_blend_ps(second, a.m, b.m)
-    mix(z), mix(rhw), mix(u), mix(v);
+    mix(u), mix(v);
+    if (z) mix(z);
+    if (rhw) mix(rhw);
     for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
 #undef mix
 }
@@ -258,8 +263,9 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (pending && x + 16 > split) {
             if (x < split) {  // the lanes from `split` on take the second planes
                 const __mmask16 second = __mmask16(0xFFFFu << (split - x));
-                Mix(second, steps[s0], steps[s1], &steps[2]);
-                Mix(second, bases[0], bases[1], diffusePlanes, &bases[2]);
+                const bool z = depthRow != nullptr;
+                Mix(second, steps[s0], steps[s1], z, f.perspective, diffusePlanes, &steps[2]);
+                Mix(second, bases[0], bases[1], z, f.perspective, diffusePlanes, &bases[2]);
                 cs = &steps[2];
                 cb = &bases[2];
             } else {
@@ -271,7 +277,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
         __mmask16 live = lanes;
         const __m512 d = _mm512_sub_ps(columns, cs->x0);
-        const __m512 z = At(cb->z, cs->z, d);
+        const __m512 z = depthRow ? At(cb->z, cs->z, d) : _mm512_setzero_ps();  // read with a depth row only
         if (depthRow) {
             const __m512 old = _mm512_maskz_loadu_ps(lanes, depthRow + x);
             live = _mm512_mask_cmp_ps_mask(lanes, z, old, _CMP_LE_OQ);
