@@ -99,15 +99,22 @@ public:
     void Row(int64_t* lo, int64_t* hi) const {
         *lo = bx0_;
         *hi = bx1_;
-        Bound(w_[0], lo, hi);
-        Bound(w_[1], lo, hi);
-        Bound(w_[2], lo, hi);
+        for (int i = 0; i < n_; ++i) {
+            const Walk& v = w_[i];
+            if (v.s > 0) *hi = std::min(*hi, v.q);  // floor(K / s)
+            else *lo = std::max(*lo, -v.q);         // ceil(-K / -s)
+        }
     }
     // On to the next row.
     void Advance() {
-        Step(&w_[0]);
-        Step(&w_[1]);
-        Step(&w_[2]);
+        for (int i = 0; i < n_; ++i) {
+            Walk& v = w_[i];
+            v.q += v.qs;
+            v.r += v.rs;
+            const int64_t carry = v.r >= v.d ? 1 : 0;  // without a branch: it goes either way
+            v.q += carry;
+            v.r -= carry * v.d;
+        }
     }
     int32_t y0 = 0, y1 = -1;
 
@@ -116,27 +123,12 @@ private:
     // px <= K / s for s = dy * one > 0 and px >= K / s for s < 0, with
     // K = dx * (Py - ay) + dy * ax - bias. K grows by dx * one a row; the quotient
     // floor(K / |s|) is stepped row by row with its remainder (no division per row).
+    // Horizontal edges (s == 0) only bound the rows: they are not walked.
     struct Walk {
-        int64_t s, k, step;  // s, K and its growth (for s == 0)
-        int64_t q, r, qs, rs, d;
+        int64_t s, q, r, qs, rs, d;
     };
-    static void Bound(const Walk& v, int64_t* lo, int64_t* hi) {
-        if (v.s > 0) *hi = std::min(*hi, v.q);       // floor(K / s)
-        else if (v.s < 0) *lo = std::max(*lo, -v.q);  // ceil(-K / -s)
-        else if (v.k < 0) *hi = *lo - 1;
-    }
-    static void Step(Walk* v) {
-        if (v->s == 0) {
-            v->k += v->step;
-            return;
-        }
-        v->q += v->qs;
-        v->r += v->rs;
-        const int64_t carry = v->r >= v->d ? 1 : 0;  // without a branch: it goes either way
-        v->q += carry;
-        v->r -= carry * v->d;
-    }
     Walk w_[3];
+    int n_ = 0;
     int64_t bx0_ = 0, bx1_ = -1;
 };
 
@@ -146,27 +138,40 @@ bool RowWalk::Start(const PreparedTriangle& t, const Rect& scissor) {
     const int64_t one = 1 << kSubPixelBits;
     const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
     const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    y0 = int32_t(std::max<int64_t>(CeilDiv(minY, one), scissor.top));
-    y1 = int32_t(std::min<int64_t>(FloorDiv(maxY, one), scissor.bottom - 1));
+    int64_t top = std::max<int64_t>(CeilDiv(minY, one), scissor.top);
+    int64_t bottom = std::min<int64_t>(FloorDiv(maxY, one), scissor.bottom - 1);
     bx0_ = std::max<int64_t>(CeilDiv(minX, one), scissor.left);
     bx1_ = std::min<int64_t>(FloorDiv(maxX, one), scissor.right - 1);
-    if (bx0_ > bx1_ || y0 > y1) return false;
+    struct EdgeOf {
+        int64_t ax, ay, dx, dy, bias;  // bias 0 on top/left edges, 1 elsewhere
+    } e[3];
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
-        const int64_t ax = X[i], ay = Y[i], dx = X[j] - X[i], dy = Y[j] - Y[i];
-        const bool top = dy == 0 && dx > 0;
-        const bool left = dy < 0;
-        const int64_t bias = (top || left) ? 0 : 1;
-        Walk& v = w_[i];
-        v.s = dy * one;
-        v.k = dx * (int64_t(y0) * one - ay) + dy * ax - bias;
-        v.step = dx * one;
-        if (v.s == 0) continue;
+        e[i] = {X[i], Y[i], X[j] - X[i], Y[j] - Y[i], 0};
+        const bool topEdge = e[i].dy == 0 && e[i].dx > 0;
+        const bool left = e[i].dy < 0;
+        e[i].bias = (topEdge || left) ? 0 : 1;
+        // A horizontal edge: K = dx * (Py * one - ay) - bias >= 0 on the rows from (dx > 0) or
+        // up to (dx < 0) the one on or next to it.
+        if (e[i].dy != 0) continue;
+        if (e[i].dx > 0) top = std::max(top, CeilDiv(e[i].ay * e[i].dx + e[i].bias, e[i].dx * one));
+        else bottom = std::min(bottom, FloorDiv(e[i].ay * -e[i].dx - e[i].bias, -e[i].dx * one));
+    }
+    if (bx0_ > bx1_ || top > bottom) return false;
+    y0 = int32_t(top);
+    y1 = int32_t(bottom);
+    n_ = 0;
+    for (const EdgeOf& g : e) {
+        if (g.dy == 0) continue;
+        Walk& v = w_[n_++];
+        v.s = g.dy * one;
+        const int64_t k = g.dx * (top * one - g.ay) + g.dy * g.ax - g.bias;
+        const int64_t step = g.dx * one;
         v.d = v.s > 0 ? v.s : -v.s;
-        v.q = FloorDiv(v.k, v.d);
-        v.r = v.k - v.q * v.d;
-        v.qs = FloorDiv(v.step, v.d);
-        v.rs = v.step - v.qs * v.d;
+        v.q = FloorDiv(k, v.d);
+        v.r = k - v.q * v.d;
+        v.qs = FloorDiv(step, v.d);
+        v.rs = step - v.qs * v.d;
     }
     return true;
 }

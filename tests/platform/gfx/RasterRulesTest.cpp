@@ -52,6 +52,26 @@ TEST_F(CoverageTest, PixelCentresAreAtIntegerCoordinates) {
     }
 }
 
+TEST_F(CoverageTest, RowsOnHorizontalEdgesFollowTheFillRule) {
+    // A quad of two triangles, one with a horizontal top edge, one with a horizontal bottom
+    // edge: a top edge on a row of centres keeps that row, a bottom edge drops it.
+    struct Case {
+        float y0, y1;
+        int first, last;  // covered rows [first, last)
+    } cases[] = {
+        {0.0f, 2.0f, 0, 2}, {0.5f, 2.5f, 1, 3}, {-0.5f, 1.5f, 0, 2}, {1.25f, 1.75f, 0, 0}, {3.0f, 3.5f, 3, 4},
+        {2.0f, 9.0f, 2, 9},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Tri(0, c.y0, 4, c.y0, 0, c.y1);
+        Tri(4, c.y0, 4, c.y1, 0, c.y1);
+        for (int y = 0; y < 10; ++y)
+            for (int x : {0, 2, 3})
+                EXPECT_EQ(Count(x, y), (y >= c.first && y < c.last) ? 1u : 0u) << "y0=" << c.y0 << " row " << y;
+    }
+}
+
 TEST_F(CoverageTest, SharedEdgesAreDrawnExactlyOnce) {
     // A fan of eight triangles around an off-grid centre, and a square split on both diagonals:
     // every pixel inside is covered once, none twice, none missed.
