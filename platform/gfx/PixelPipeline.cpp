@@ -261,6 +261,38 @@ void PixelPipeline::ShadeSpan(int32_t y, int32_t x0, int32_t x1, const Primitive
     else ShadeSpanGeneric(y, x0, x1, setup);
 }
 
+namespace {
+
+// True when z along the row from `first` to `last` lies at or below the depth floor at both
+// ends (z is worked out the fused road's way, and that is monotonic along the row).
+inline bool UnderFloor(const FusedPlanes& p, float floor, int32_t y, int32_t first, int32_t last) {
+    const float base = p.z.c + p.z.dy * (float(y) - p.y0);
+    return base + p.z.dx * (float(first) - p.x0) <= floor && base + p.z.dx * (float(last) - p.x0) <= floor;
+}
+
+// True when z lies at or below the depth floor over rows [top, bottom] and columns [left,
+// right]: z is monotonic along the rows and down the columns, so the corners decide.
+inline bool BoxUnderFloor(const FusedPlanes& p, float floor, int32_t top, int32_t bottom, int32_t left,
+                          int32_t right) {
+    return UnderFloor(p, floor, top, left, right) && UnderFloor(p, floor, bottom, left, right);
+}
+
+// The rows and columns a batch of spans covers.
+template <typename S>
+inline void SpansBox(const S* spans, uint32_t count, int32_t* top, int32_t* bottom, int32_t* left, int32_t* right) {
+    *top = *left = INT32_MAX;
+    *bottom = *right = INT32_MIN;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (spans[i].x0 >= spans[i].x1) continue;
+        *top = std::min(*top, spans[i].y);
+        *bottom = std::max(*bottom, spans[i].y);
+        *left = std::min(*left, spans[i].x0);
+        *right = std::max(*right, spans[i].x1 - 1);
+    }
+}
+
+}  // namespace
+
 void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const PrimitiveSetup& setup) {
     if (!fusedActive_) {
         for (uint32_t i = 0; i < count; ++i) ShadeSpan(spans[i].y, spans[i].x0, spans[i].x1, setup);
@@ -268,7 +300,12 @@ void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const Primitiv
     }
     constexpr uint32_t kBatch = 64;
     FusedSpan batch[kBatch];
-    const FusedRows rows = FusedRowsNow();
+    FusedRows rows = FusedRowsNow();
+    if (rows.floorKnown) {  // the whole batch under the floor: no span's depths are read
+        int32_t top, bottom, left, right;
+        SpansBox(spans, count, &top, &bottom, &left, &right);
+        rows.allPass = top <= bottom && BoxUnderFloor(fused_, rows.floor, top, bottom, left, right);
+    }
     for (uint32_t i = 0; i < count;) {
         uint32_t n = 0;
         for (; i < count && n < kBatch; ++i)
@@ -299,7 +336,13 @@ bool PixelPipeline::BeginPair(const PrimitiveSetup& a, const PrimitiveSetup& b) 
 void PixelPipeline::ShadePairSpans(const PairSpan* spans, uint32_t count) {
     constexpr uint32_t kBatch = 64;
     FusedSpan batch[kBatch];
-    const FusedRows rows = FusedRowsNow();
+    FusedRows rows = FusedRowsNow();
+    if (rows.floorKnown) {  // both triangles under the floor over the batch: no span's depths are read
+        int32_t top, bottom, left, right;
+        SpansBox(spans, count, &top, &bottom, &left, &right);
+        rows.allPass = top <= bottom && BoxUnderFloor(fused_, rows.floor, top, bottom, left, right) &&
+                       BoxUnderFloor(pairPlanes_, rows.floor, top, bottom, left, right);
+    }
     for (uint32_t i = 0; i < count;) {
         uint32_t n = 0;
         for (; i < count && n < kBatch; ++i)
@@ -334,16 +377,6 @@ PixelPipeline::FusedRows PixelPipeline::FusedRowsNow() const {
     return r;
 }
 
-namespace {
-
-// True when z along the row from `first` to `last` lies at or below the depth floor at both
-// ends (z is worked out the fused road's way, and that is monotonic along the row).
-inline bool UnderFloor(const FusedPlanes& p, float floor, int32_t y, int32_t first, int32_t last) {
-    const float base = p.z.c + p.z.dy * (float(y) - p.y0);
-    return base + p.z.dx * (float(first) - p.x0) <= floor && base + p.z.dx * (float(last) - p.x0) <= floor;
-}
-
-}  // namespace
 
 // A span of the fused road, with the rows a little further down (the next rows of the triangle,
 // most likely) to fetch ahead into the cache: a triangle's rows lie a whole target row apart,
@@ -365,8 +398,8 @@ inline void PixelPipeline::FillFusedSpan(const FusedRows& r, const PairSpan& s, 
     const bool ahead = uint32_t(y) + kRowsAhead < r.targetHeight;
     // A span whose z lie at or below the depth floor passes "less or equal" at every pixel: its
     // depths are not read.
-    bool passes = false;
-    if (r.floorKnown) {
+    bool passes = r.allPass;
+    if (r.floorKnown && !passes) {
         passes = (s.split == s.x0 || UnderFloor(*first, r.floor, y, s.x0, s.split - 1)) &&
                  (s.split == s.x1 || UnderFloor(*second, r.floor, y, s.split, s.x1 - 1));
     }

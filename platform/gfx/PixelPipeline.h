@@ -135,6 +135,7 @@ private:
         uint32_t depthHeight = 0;
         float floor = 0;
         bool floorKnown = false;  // the depths are at or above `floor` and the draw does not write them
+        bool allPass = false;     // ... and the batch's spans lie at or below it
     };
     FusedRows FusedRowsNow() const;
     void FillFusedSpan(const FusedRows& rows, int32_t y, int32_t x0, int32_t x1, FusedSpan* out) const;
