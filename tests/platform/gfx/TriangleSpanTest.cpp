@@ -225,8 +225,8 @@ TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixe
 // Quads of two triangles in one list. A perspective grid of Gouraud quads split on one
 // diagonal (the first half on the left of each row) and the other (the second half on the
 // left), one partly off the target; halves of other diffuse forms (grey beside coloured), a
-// pair folded onto one side of its shared edge (overlapping, so drawn one after the other), and
-// two small quads at fractional corners.
+// pair folded onto one side of its shared edge (overlapping, so drawn one after the other), a
+// quad whose depth rises past the cleared depth, and a small quad at fractional corners.
 constexpr Vertex2 G(float x, float y, float rhw, Color c, float u, float v) { return {x, y, 0.3f, rhw, c, u, v, 0, 0}; }
 const Tri kPairs[] = {
     {"lower half, behind the rest (1 of 2)",
@@ -265,6 +265,12 @@ const Tri kPairs[] = {
     {"folded pair (2 of 2), on the same side of the shared edge",
      {G(26, 28, 0.6f, 0x6000FFFFu, 0.0f, 0.0f), G(40, 28, 0.5f, 0x6000FFFFu, 1.0f, 0.0f),
       G(36, 40, 0.55f, 0x6000FFFFu, 0.7f, 0.8f)}},
+    {"depth rising past the cleared depth (1 of 2)",
+     {{8.5f, 30.5f, 0.6f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 0, 0}, {30.5f, 30.5f, 1.4f, 0.8f, 0xFFFFFFFFu, 1.0f, 0.0f, 0, 0},
+      {8.5f, 47.5f, 0.6f, 0.9f, 0xFFFFFFFFu, 0.0f, 1.0f, 0, 0}}},
+    {"depth rising past the cleared depth (2 of 2)",
+     {{30.5f, 30.5f, 1.4f, 0.8f, 0xFFFFFFFFu, 1.0f, 0.0f, 0, 0}, {30.5f, 47.5f, 1.4f, 0.7f, 0xFFFFFFFFu, 1.0f, 1.0f, 0, 0},
+      {8.5f, 47.5f, 0.6f, 0.9f, 0xFFFFFFFFu, 0.0f, 1.0f, 0, 0}}},
     {"small quad at fractional corners (1 of 2)",
      {G(41.3f, 2.7f, 0.9f, 0xFFFFFFFFu, 0.0f, 0.0f), G(58.6f, 4.1f, 0.6f, 0xFF80FF80u, 0.9f, 0.1f),
       G(43.2f, 19.9f, 0.8f, 0xFFFF8080u, 0.1f, 0.9f)}},
