@@ -377,7 +377,6 @@ PixelPipeline::FusedRows PixelPipeline::FusedRowsNow() const {
     return r;
 }
 
-
 // A span of the fused road, with the rows a little further down (the next rows of the triangle,
 // most likely) to fetch ahead into the cache: a triangle's rows lie a whole target row apart,
 // which the processor does not foresee. Filled in place (a returned copy of the struct stalls
