@@ -224,9 +224,10 @@ TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixe
 
 // Quads of two triangles in one list. A perspective grid of Gouraud quads split on one
 // diagonal (the first half on the left of each row) and the other (the second half on the
-// left), one partly off the target; halves of other diffuse forms (grey beside coloured), a
-// pair folded onto one side of its shared edge (overlapping, so drawn one after the other), a
-// quad whose depth rises past the cleared depth, and a small quad at fractional corners.
+// left), one partly off the target; halves of other diffuse forms (grey on every channel beside
+// coloured: each drawn on its own), a pair folded onto one side of its shared edge (overlapping,
+// so drawn one after the other), a quad whose depth rises past the cleared depth, and a small
+// quad at fractional corners.
 constexpr Vertex2 G(float x, float y, float rhw, Color c, float u, float v) { return {x, y, 0.3f, rhw, c, u, v, 0, 0}; }
 const Tri kPairs[] = {
     {"lower half, behind the rest (1 of 2)",
@@ -253,9 +254,9 @@ const Tri kPairs[] = {
     {"partly off the target (2 of 2)",
      {G(80.3f, 30.1f, 0.3f, 0xFFFFFFFFu, 1.6f, 0.6f), G(70.9f, 60.2f, 0.35f, 0xFFFFFFFFu, 1.5f, 1.5f),
       G(45.1f, 55.7f, 0.6f, 0xFFFFFFFFu, 0.3f, 1.4f)}},
-    {"grey half",
-     {G(2, 26, 1.0f, 0xFF808080u, 0.1f, 0.6f), G(20, 26, 0.8f, 0x40404040u, 0.5f, 0.6f),
-      G(2, 46, 0.9f, 0xFFC0C0C0u, 0.1f, 1.1f)}},
+    {"grey half, the same value on every channel",
+     {G(2, 26, 1.0f, 0x80808080u, 0.1f, 0.6f), G(20, 26, 0.8f, 0x40404040u, 0.5f, 0.6f),
+      G(2, 46, 0.9f, 0xC0C0C0C0u, 0.1f, 1.1f)}},
     {"coloured half beside it",
      {G(20, 26, 0.8f, 0x40404040u, 0.5f, 0.6f), G(24, 46, 0.7f, 0xFFFF0000u, 0.6f, 1.1f),
       G(2, 46, 0.9f, 0xFFC0C0C0u, 0.1f, 1.1f)}},
