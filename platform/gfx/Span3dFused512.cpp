@@ -159,26 +159,6 @@ QX_AVX512 int StepsFor(const FusedPlanes* p, int keep, Steps* steps, const Fused
     return i;
 }
 
-// The lanes set in `second` from `b`, the others from `a`: the planes the pixels read (z with
-// a depth row, rhw with perspective, the diffuse planes of the passes).
-QX_AVX512 void Mix(__mmask16 second, const Steps& a, const Steps& b, bool z, bool rhw, int diffusePlanes, Steps* s) {
-#define mix(m) s->m = _mm512_mask_blend_ps(second, a.m, b.m)
-    mix(x0), mix(u), mix(v);
-    if (z) mix(z);
-    if (rhw) mix(rhw);
-    for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
-#undef mix
-}
-
-QX_AVX512 void Mix(__mmask16 second, const Bases& a, const Bases& b, bool z, bool rhw, int diffusePlanes, Bases* s) {
-#define mix(m) s->m = _mm512_mask_blend_ps(second, a.m, b.m)
-    mix(u), mix(v);
-    if (z) mix(z);
-    if (rhw) mix(rhw);
-    for (int i = 0; i < diffusePlanes; ++i) mix(d[i]);
-#undef mix
-}
-
 #undef QX_AVX512
 
 }  // namespace
@@ -217,9 +197,8 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
     alignas(64) uint32_t rowTex[kAffineRowChunk];
 
-    // The steps of the (at most two) primitives of the spans, worked out once; the third those
-    // of the group where two meet.
-    Steps steps[3];
+    // The steps of the (at most two) primitives of the spans, worked out once.
+    Steps steps[2];
     const FusedPlanes* stepsOf[2] = {nullptr, nullptr};
 
     for (const FusedSpan* span = spans; span != spans + count; ++span) {
@@ -231,13 +210,12 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (span->depthAhead) _mm_prefetch(reinterpret_cast<const char*>(span->depthAhead + x), _MM_HINT_T0);
     }
     const FusedPlanes& first = *span->first;
-    // The planes of the pixels at hand; from `split` on, those of the second primitive (the
-    // first's, the second's and those of the group where they meet).
+    // The planes of the pixels at hand; from `split` on, those of the second primitive.
     const int32_t split = span->split;
     bool pending = split < x1;
     const int s0 = StepsFor(span->first, -1, steps, stepsOf);
     const int s1 = pending ? StepsFor(span->second, s0, steps, stepsOf) : s0;
-    Bases bases[3];
+    Bases bases[2];
     BasesOnRow(first, y, diffusePlanes, &bases[0]);
     if (pending) BasesOnRow(*span->second, y, diffusePlanes, &bases[1]);
     const Steps* cs = &steps[s0];
@@ -260,24 +238,24 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     // The pixels' columns as floats, stepped by 16 (exact: columns stay far below 2^24).
     __m512 columns = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), iota));
     for (int32_t x = x0; x < x1; x += 16, columns = _mm512_add_ps(columns, sixteen)) {
+        // In the group where the two meet, the lanes from `split` on take the second planes,
+        // blended where they are read (one masked move a plane) rather than stored first.
+        __mmask16 second = 0;
         if (pending && x + 16 > split) {
-            if (x < split) {  // the lanes from `split` on take the second planes
-                const __mmask16 second = __mmask16(0xFFFFu << (split - x));
-                const bool z = depthRow != nullptr;
-                Mix(second, steps[s0], steps[s1], z, f.perspective, diffusePlanes, &steps[2]);
-                Mix(second, bases[0], bases[1], z, f.perspective, diffusePlanes, &bases[2]);
-                cs = &steps[2];
-                cb = &bases[2];
+            if (x < split) {
+                second = __mmask16(0xFFFFu << (split - x));
             } else {
                 cs = &steps[s1];
                 cb = &bases[1];
                 pending = false;
             }
         }
+#define step(m) (second ? _mm512_mask_blend_ps(second, cs->m, steps[s1].m) : cs->m)
+#define base(m) (second ? _mm512_mask_blend_ps(second, cb->m, bases[1].m) : cb->m)
         const __mmask16 lanes = x1 - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (x1 - x)) - 1);
         __mmask16 live = lanes;
-        const __m512 d = _mm512_sub_ps(columns, cs->x0);
-        const __m512 z = depthRow ? At(cb->z, cs->z, d) : _mm512_setzero_ps();  // read with a depth row only
+        const __m512 d = _mm512_sub_ps(columns, step(x0));
+        const __m512 z = depthRow ? At(base(z), step(z), d) : _mm512_setzero_ps();  // read with a depth row only
         if (depthRow) {
             const __m512 old = _mm512_maskz_loadu_ps(lanes, depthRow + x);
             live = _mm512_mask_cmp_ps_mask(lanes, z, old, _CMP_LE_OQ);
@@ -285,7 +263,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         }
         __m512 w = one;
         if (f.perspective) {
-            const __m512 rhw = At(cb->rhw, cs->rhw, d);
+            const __m512 rhw = At(base(rhw), step(rhw), d);
             w = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(rhw, _mm512_setzero_ps(), _CMP_NEQ_UQ), one, rhw);
         }
 #define value(b, s) Value(b, s, d, w, f.perspective)
@@ -293,10 +271,10 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (f.flatDiffuseOn) {
             diffuse = flatDiffuse;
         } else if (f.sharedDiffuse) {
-            diffuse = _mm512_shuffle_epi8(ToByte(value(cb->d[0], cs->d[0])), replicate);
+            diffuse = _mm512_shuffle_epi8(ToByte(value(base(d[0]), step(d[0]))), replicate);
         } else {
-            const __m512i r = ToByte(value(cb->d[0], cs->d[0])), g = ToByte(value(cb->d[1], cs->d[1]));
-            const __m512i b = ToByte(value(cb->d[2], cs->d[2])), a = ToByte(value(cb->d[3], cs->d[3]));
+            const __m512i r = ToByte(value(base(d[0]), step(d[0]))), g = ToByte(value(base(d[1]), step(d[1])));
+            const __m512i b = ToByte(value(base(d[2]), step(d[2]))), a = ToByte(value(base(d[3]), step(d[3])));
             diffuse = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(r, 16)),
                                       _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
         }
@@ -309,9 +287,11 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (rowOk) {
             tex = _mm512_load_si512(rowTex + (x - rowFrom));
         } else {
-        const __m512 fuF = _mm512_mul_ps(value(cb->u, cs->u), width);
-        const __m512 fvF = _mm512_mul_ps(value(cb->v, cs->v), height);
+        const __m512 fuF = _mm512_mul_ps(value(base(u), step(u)), width);
+        const __m512 fvF = _mm512_mul_ps(value(base(v), step(v)), height);
 #undef value
+#undef base
+#undef step
         __m512i fu, fv;
         if (wrapped) {
             fu = _mm512_and_si512(ToFixedClamped(fuF), wrapU);
