@@ -298,18 +298,25 @@ void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const Primitiv
         for (uint32_t i = 0; i < count; ++i) ShadeSpan(spans[i].y, spans[i].x0, spans[i].x1, setup);
         return;
     }
+    ShadeFusedBatches(spans, count, false);
+}
+
+// Spans of the fused road a batch at a time; `pair`: of the pair's two triangles.
+template <typename S>
+void PixelPipeline::ShadeFusedBatches(const S* spans, uint32_t count, bool pair) {
     constexpr uint32_t kBatch = 64;
     FusedSpan batch[kBatch];
     FusedRows rows = FusedRowsNow();
-    if (rows.floorKnown) {  // the whole batch under the floor: no span's depths are read
+    if (rows.floorKnown) {  // every triangle under the floor over the spans: no span's depths are read
         int32_t top, bottom, left, right;
         SpansBox(spans, count, &top, &bottom, &left, &right);
-        rows.allPass = top <= bottom && BoxUnderFloor(fused_, rows.floor, top, bottom, left, right);
+        rows.allPass = top <= bottom && BoxUnderFloor(fused_, rows.floor, top, bottom, left, right) &&
+                       (!pair || BoxUnderFloor(pairPlanes_, rows.floor, top, bottom, left, right));
     }
     for (uint32_t i = 0; i < count;) {
         uint32_t n = 0;
         for (; i < count && n < kBatch; ++i)
-            if (spans[i].x0 < spans[i].x1) FillFusedSpan(rows, spans[i].y, spans[i].x0, spans[i].x1, &batch[n++]);
+            if (spans[i].x0 < spans[i].x1) FillFusedSpan(rows, spans[i], &batch[n++]);
         ShadeFusedSpans(batch, n);
     }
 }
@@ -333,27 +340,11 @@ bool PixelPipeline::BeginPair(const PrimitiveSetup& a, const PrimitiveSetup& b) 
     return same;
 }
 
-void PixelPipeline::ShadePairSpans(const PairSpan* spans, uint32_t count) {
-    constexpr uint32_t kBatch = 64;
-    FusedSpan batch[kBatch];
-    FusedRows rows = FusedRowsNow();
-    if (rows.floorKnown) {  // both triangles under the floor over the batch: no span's depths are read
-        int32_t top, bottom, left, right;
-        SpansBox(spans, count, &top, &bottom, &left, &right);
-        rows.allPass = top <= bottom && BoxUnderFloor(fused_, rows.floor, top, bottom, left, right) &&
-                       BoxUnderFloor(pairPlanes_, rows.floor, top, bottom, left, right);
-    }
-    for (uint32_t i = 0; i < count;) {
-        uint32_t n = 0;
-        for (; i < count && n < kBatch; ++i)
-            if (spans[i].x0 < spans[i].x1) FillFusedSpan(rows, spans[i], &batch[n++]);
-        ShadeFusedSpans(batch, n);
-    }
-}
+void PixelPipeline::ShadePairSpans(const PairSpan* spans, uint32_t count) { ShadeFusedBatches(spans, count, true); }
 
 void PixelPipeline::ShadeFused3d(int32_t y, int32_t x0, int32_t x1) {
     FusedSpan span;
-    FillFusedSpan(FusedRowsNow(), y, x0, x1, &span);
+    FillFusedSpan(FusedRowsNow(), Span{y, x0, x1}, &span);
     ShadeFusedSpans(&span, 1);
 }
 
@@ -381,10 +372,8 @@ PixelPipeline::FusedRows PixelPipeline::FusedRowsNow() const {
 // most likely) to fetch ahead into the cache: a triangle's rows lie a whole target row apart,
 // which the processor does not foresee. Filled in place (a returned copy of the struct stalls
 // on its own stores).
-inline void PixelPipeline::FillFusedSpan(const FusedRows& r, int32_t y, int32_t x0, int32_t x1,
-                                         FusedSpan* out) const {
-    const PairSpan one{y, x0, x1, x1, 0, 0};
-    FillFusedSpan(r, one, out);
+inline void PixelPipeline::FillFusedSpan(const FusedRows& r, const Span& s, FusedSpan* out) const {
+    FillFusedSpan(r, PairSpan{s.y, s.x0, s.x1, s.x1, 0, 0}, out);
 }
 
 inline void PixelPipeline::FillFusedSpan(const FusedRows& r, const PairSpan& s, FusedSpan* out) const {

@@ -138,8 +138,10 @@ private:
         bool allPass = false;     // ... and the batch's spans lie at or below it
     };
     FusedRows FusedRowsNow() const;
-    void FillFusedSpan(const FusedRows& rows, int32_t y, int32_t x0, int32_t x1, FusedSpan* out) const;
+    void FillFusedSpan(const FusedRows& rows, const Span& span, FusedSpan* out) const;
     void FillFusedSpan(const FusedRows& rows, const PairSpan& span, FusedSpan* out) const;
+    template <typename S>
+    void ShadeFusedBatches(const S* spans, uint32_t count, bool pair);
     // The fused routine of the processor's widest instructions.
     void ShadeFusedSpans(const FusedSpan* spans, uint32_t count);
     bool BeginFlat(const PrimitiveSetup& setup);
