@@ -1,6 +1,7 @@
 #include "cardgame/frmMain.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cardgame/EntryBoxes.h"
 #include "cardgame/Mod_EngineOper.h"
@@ -32,6 +33,9 @@ namespace {
 
 win::HWND g_main = 0;
 constexpr char kWindowModule[] = "frmMain";
+// Set by the second press of a double click: its release raises MouseUp but no Click, the
+// double click stands for it. The next press clears it, should that release never come.
+bool g_doubleClickHeld = false;
 
 // A whole number of the command line; a field out of the type's range counts as 0.
 double FieldValue(const std::u16string& field) {
@@ -98,19 +102,21 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
         return 0;
     case win::WM_LBUTTONDOWN:
     case win::WM_RBUTTONDOWN:
+        if (m == win::WM_LBUTTONDOWN) g_doubleClickHeld = false;
         win::SetCapture(g_main);
         MouseDown(m == win::WM_LBUTTONDOWN ? 1 : 2, MouseShiftState(w), PointX(l), PointY(l));
         return 0;
     case win::WM_LBUTTONUP:
         win::ReleaseCapture();
         MouseUp(1, MouseShiftState(w), PointX(l), PointY(l));
-        Click();
+        if (!std::exchange(g_doubleClickHeld, false)) Click();
         return 0;
     case win::WM_RBUTTONUP:
         win::ReleaseCapture();
         MouseUp(2, MouseShiftState(w), PointX(l), PointY(l));
         return 0;
     case win::WM_LBUTTONDBLCLK:
+        g_doubleClickHeld = true;
         DblClick();
         return 0;
     default:
@@ -143,6 +149,7 @@ void Show() {
 void Unload() {
     if (g_main) win::DestroyWindow(g_main);
     g_main = 0;
+    g_doubleClickHeld = false;
 }
 
 void BindNetwork() {

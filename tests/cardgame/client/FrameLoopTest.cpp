@@ -1,7 +1,10 @@
 // The frame on the test clock: the 25 ms budget, a lost and a reset device on the loaded engine
 // library (work slots keep running, no UI is drawn, the click waits for the next drawn frame),
-// and the per-frame choice of the active window and of the focused text box.
+// the per-frame choice of the active window and of the focused text box, and the clicks that
+// the window's mouse messages raise.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
@@ -211,6 +214,38 @@ TEST_F(ActiveForm, OneTextBoxKeepsTheFocus) {
     EXPECT_EQ(eo::FocusTextIndex, 1);
     EXPECT_TRUE(upperBox.GetFocus());
     EXPECT_FALSE(lowerBox.GetFocus());
+}
+
+// The window's mouse messages, one delivered at a time: the clicks and double clicks they raise.
+// A double click is press, release, press, release: the first release raises the click, the
+// second press the double click, and the release that ends it nothing more; the next press
+// starts afresh.
+TEST(WindowClicks, TheReleaseEndingADoubleClickRaisesNoClick) {
+    qxclient::EngineClient client;
+    ASSERT_TRUE(client.Started());
+    namespace hl = platform::window::headless;
+    const auto hwnd = frmMain::Handle();
+    struct Press {
+        hl::Button button;
+        uint32_t at;  // ms; the second left press within the double-click time is a double click
+    };
+    const Press presses[] = {{hl::Button::Left, 10000}, {hl::Button::Left, 10100}, {hl::Button::Left, 12000},
+                             {hl::Button::Right, 14000}, {hl::Button::Left, 16000}};
+    for (const Press& p : presses) {
+        hl::InjectMouseButton(hwnd, p.button, true, 600, 300, {}, p.at);
+        hl::InjectMouseButton(hwnd, p.button, false, 600, 300, {}, p.at + 40);
+    }
+    std::string raised;
+    platform::window::MSG m;
+    eo::UIClick = eo::UIDblClick = false;
+    while (platform::window::PeekMessage(&m)) {
+        platform::window::DispatchMessage(m);
+        if (eo::UIClick) raised += 'c';
+        if (eo::UIDblClick) raised += 'd';
+        eo::UIClick = eo::UIDblClick = false;
+    }
+    // The click, the double click, a single click, nothing for the right button, a single click.
+    EXPECT_EQ(raised, "cdcc");
 }
 
 }  // namespace

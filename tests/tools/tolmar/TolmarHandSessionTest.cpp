@@ -509,4 +509,34 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     EXPECT_EQ(narrow->y, r.wy);
 }
 
+// A double click counts once: on "1分" of the call panel it sends the call (8,3) 1 once, and the
+// pass clicked after it is the second request (the server answers neither, so the panel stays).
+TEST(TolmarHand, ADoubleClickOnTheCallPanelSendsOneCall) {
+    Round r;
+    ASSERT_NO_FATAL_FAILURE(r.Start());
+    // (8,2): the own seat calls first, nothing called yet: "1分", "2分", "3分" and "不叫".
+    r.server.Push({PeerAction::Send(8, 2, Bytes({0, 0, 0, 15}))});
+    constexpr int kCallX = 302, kCallY = 420;
+    const Box one{kCallX + 28, kCallY + 8, 72, 28};
+    Shot shown(r.s.WaitShot(r.wx + one.x, r.wy + one.y, one.w, one.h, [](FIBITMAP* now) { return AnyLit(now); }));
+    ASSERT_TRUE(shown) << "no call panel";
+    shown.Reset(r.Still(kCallX, kCallY, 420, 40, 500));
+    ASSERT_TRUE(shown);
+    // Below the shop's lower edge (y 449), still on the picture.
+    ASSERT_EQ(r.s.Xdotool({"mousemove", std::to_string(r.wx + one.x + 36), std::to_string(r.wy + one.y + 25), "sleep", "0.3",
+                           "click", "--repeat", "2", "--delay", "120", "1", "sleep", "0.3"}),
+              0);
+    ASSERT_EQ(r.ClickAt(kCallX + 386, kCallY + 22), 0);
+    // Once the pass arrived, every input before it has been handled.
+    auto passed = [&] {
+        const auto calls = r.Requests(8, 3);
+        return std::find(calls.begin(), calls.end(), Bytes({0})) != calls.end();
+    };
+    for (size_t n = 1; n <= 3 && !passed() && r.WaitRequests(8, 3, n); ++n) {
+    }
+    ASSERT_TRUE(passed()) << "the pass was not sent";
+    const std::vector<std::string> expected = {Bytes({1}), Bytes({0})};
+    EXPECT_EQ(r.Requests(8, 3), expected);
+}
+
 }  // namespace tolmarhand
