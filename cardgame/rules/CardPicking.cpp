@@ -37,7 +37,9 @@ Combination PickCombination(std::span<const CardInfo> cards, int count, std::vec
 int DragPromptStart(std::span<const CardInfo> cards, int count) {
     count = std::clamp(count, 0, static_cast<int>(cards.size()));
     CardType bomb{static_cast<int16_t>(count), 4, TypeBomb, AttachNone, 0};
-    bool oneBomb = count == 4 && Mod_GameSDK::CheckGroupSplit(bomb, cards, count);
+    // The group check passes any selection that holds exactly one four of a kind, whatever else
+    // it holds: dragging a bomb with a stray card still starts at the bombs.
+    const bool oneBomb = Mod_GameSDK::CheckGroupSplit(bomb, cards, count);
     int jokers = 0;
     for (int i = 0; i < count; ++i)
         if (cards[i].Value & 16) ++jokers;

@@ -22,7 +22,8 @@ Combination ChooseCombination(int straightLength, int pairStraightLength, int pl
 Combination PickCombination(std::span<const CardInfo> cards, int count, std::vector<int>& chosen);
 
 // The hint that a must-beat drag raises first: -1 (the last hint, where the bombs and the rocket
-// stand) when the selection is exactly one four of a kind or holds both jokers, else 0.
+// stand) when the selection holds exactly one four of a kind (other cards beside it or not) or
+// both jokers, else 0.
 int DragPromptStart(std::span<const CardInfo> cards, int count);
 
 }  // namespace CardPicking

@@ -110,10 +110,14 @@ TEST(PickCombination, RaisesTheChosenCombinationOfADrag) {
     }
 }
 
-TEST(DragPromptStart, ExactBombOrBothJokersShowTheLastHint) {
+TEST(DragPromptStart, OneFourOfAKindOrBothJokersShowTheLastHint) {
     struct Case { const char* selection; int start; };
     const Case cases[] = {
-        {"3333", -1}, {"xX", -1}, {"x X 5", -1}, {"3333 5", 0}, {"5 6 7", 0}, {"x 5", 0}, {"", 0},
+        {"3333", -1}, {"xX", -1}, {"x X 5", -1}, {"5 6 7", 0}, {"x 5", 0}, {"", 0},
+        // a bomb dragged with other cards beside it
+        {"5555 3", -1}, {"3333 5", -1}, {"3 4 5555 66", -1}, {"777 5555", -1},
+        // two fours of a kind are no one bomb
+        {"3333 5555", 0},
     };
     for (const Case& c : cases) {
         auto cards = Cards(c.selection);
