@@ -17,7 +17,7 @@
 
 namespace Mod_Function {
 
-int16_t HistoryPage = 1, HistoryPageCount = 0;
+int16_t HistoryPage = 1, HistoryPageCount = 1;
 
 namespace {
 

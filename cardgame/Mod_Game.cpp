@@ -8,6 +8,8 @@
 #include "cardgame/Mod_Room.h"
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/Mod_MsgFunc.h"
+#include "cardgame/Mod_RecMsg.h"
+#include "cardgame/RoundRecord.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/frmSplash.h"
 #include "cardgame/rules/TableRecords.h"
@@ -277,19 +279,33 @@ bool InitGameUI() {
 }
 
 void InitGlobals() {
+    Mod_RecMsg::Tasks.assign(1, {});
     TableRecords::HoverCardIndex = -1;
+    Mod_Function::PropList.assign(1, {});
+    Mod_RecMsg::ShopGoods.assign(1, {});
+    Mod_Function::PropCount = 0;
+    Mod_RecMsg::SortPage = Mod_RecMsg::SortPageCount = 1;
+    HoldTurnTip = false;
+    IsRocket = false;
+    RocketTime = 0;
+    HeldTurnTipMsg.clear();
+    Mod_Function::HistoryPage = Mod_Function::HistoryPageCount = 1;
     Mod_Room::ClearRooms();
+    Mod_RecMsg::TaskText.clear();
     ReadyDelayTime = 0;
     LoginHallTime = 0;
     KeepAliveCurrTime = 0;
     IsJumpLogin = false;
     IsInGame = false;
-    IsRocket = false;
-    RocketTime = 0;
-    HoldTurnTip = false;
-    HeldTurnTipMsg.clear();
+    Mod_EngineOper::FinalCardTime = 0;
     ColorTags = {u"<c:255,255,255,255>", u"<c:255,225,227,34>", u"<c:255,212,126,45>",
                  u"<c:255,48,229,30>",   u"<c:255,163,28,207>", u"<c:255,239,34,58>"};
+    // The round record: its flags, its files left from an earlier run, then the written flag
+    // and the count of rounds recorded.
+    RoundRecord::ReportMade = RoundRecord::RoundEnded = RoundRecord::SeatsRefreshed = 0;
+    Mod_Function::CleanUpFuPan();
+    RoundRecord::RecordUploaded = 0;
+    RoundRecord::RecordCount = 0;
 }
 
 void ResetSessionState() {

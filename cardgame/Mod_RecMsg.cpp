@@ -6,6 +6,11 @@ namespace Mod_RecMsg {
 
 std::function<void(std::string_view handler, const Fields& msg)> Probe;
 
+std::vector<TaskRecord> Tasks(1);
+std::u16string TaskText;
+std::vector<ShopGoodsRecord> ShopGoods(1);
+int16_t SortPage = 1, SortPageCount = 1;
+
 namespace {
 
 void Called(std::string_view handler, const Fields& msg) {

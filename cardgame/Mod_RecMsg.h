@@ -79,6 +79,21 @@ void resumeGame_Double(const Fields& msg);
 void resumeGame_Dapai(const Fields& msg);
 
 // ---- the extras ----------------------------------------------------------------------------------
+// What the extras' messages keep for their windows; the start-up empties them (lists to the
+// unused entry 0 alone, the ranking on its first of one page).
+struct TaskRecord {
+    int32_t TaskId = 0;
+    uint8_t Progress = 0;
+    int16_t SeenProgress = 0;  // the progress the player has seen; the reminder shows while it lags
+};
+extern std::vector<TaskRecord> Tasks;  // the task list (2,1): entries from 1
+extern std::u16string TaskText;        // the current task's text
+struct ShopGoodsRecord {
+    int32_t GoodsId = 0;
+    double Price = 0;
+};
+extern std::vector<ShopGoodsRecord> ShopGoods;  // the shop list (3,4): entries from 1
+extern int16_t SortPage, SortPageCount;         // the ranking list (1,14): the page shown, the pages
 void SortPrize(const Fields& msg);
 void ChatMsg(const Fields& msg);
 void PlayerLeaveState(const Fields& msg);

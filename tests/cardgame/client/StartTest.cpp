@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_Room.h"
+#include "cardgame/RoundRecord.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/frmSplash.h"
 #include "platform/text/StringOps.h"
@@ -241,6 +247,50 @@ TEST_F(StartOnEngine, AWholeRunEndsByTheDelayedExit) {
     EXPECT_NE(Mod_CreateForm::FormNames.BianKuangTop, 0);
     EXPECT_NE(Mod_CreateForm::FormNames.EnterFillMoney, 0);
     EXPECT_TRUE(install_.ErrorLogLines().empty()) << install_.ErrorLogLines().front();
+}
+
+// The start values: every list of the extras back to its unused entry 0, the pages on the first of
+// one, the timers at 0, the round record's flags cleared before its files are removed (and its
+// written flag and count after). A run before leaves each of them set.
+TEST(StartValues, InitGlobalsEmptiesListsPagesTimersAndTheRoundRecord) {
+    namespace fn = Mod_Function;
+    namespace rm = Mod_RecMsg;
+    rm::Tasks.assign(3, {7, 2, 1});
+    rm::TaskText = u"task";
+    fn::PropList.assign(3, {1, 20});
+    fn::PropCount = 2;
+    rm::ShopGoods.assign(4, {1, 2.5});
+    rm::SortPage = rm::SortPageCount = 5;
+    fn::HistoryPage = fn::HistoryPageCount = 0;
+    Mod_EngineOper::FinalCardTime = 1234;
+    Mod_Game::HoldTurnTip = true;
+    Mod_Game::RocketTime = 99;
+    RoundRecord::ReportMade = RoundRecord::RoundEnded = RoundRecord::SeatsRefreshed = RoundRecord::RecordUploaded = 1;
+    RoundRecord::RecordCount = 3;
+    std::string flagsAtCleanUp;
+    fn::CallProbe = [&](std::string_view name, const std::vector<std::u16string>&) {
+        if (name == "CleanUpFuPan")
+            flagsAtCleanUp = std::to_string(RoundRecord::ReportMade) + std::to_string(RoundRecord::RoundEnded) +
+                             std::to_string(RoundRecord::SeatsRefreshed);
+    };
+    Mod_Game::InitGlobals();
+    fn::CallProbe = nullptr;
+    EXPECT_EQ(rm::Tasks.size(), 1u);
+    EXPECT_EQ(rm::TaskText, u"");
+    EXPECT_EQ(fn::PropList.size(), 1u);
+    EXPECT_EQ(fn::PropCount, 0);
+    EXPECT_EQ(rm::ShopGoods.size(), 1u);
+    EXPECT_EQ(rm::SortPage, 1);
+    EXPECT_EQ(rm::SortPageCount, 1);
+    EXPECT_EQ(fn::HistoryPage, 1);
+    EXPECT_EQ(fn::HistoryPageCount, 1);
+    EXPECT_EQ(Mod_EngineOper::FinalCardTime, 0u);
+    EXPECT_FALSE(Mod_Game::HoldTurnTip);
+    EXPECT_EQ(Mod_Game::RocketTime, 0u);
+    EXPECT_EQ(TableRecords::HoverCardIndex, -1);
+    EXPECT_EQ(flagsAtCleanUp, "000") << "the round-record files were not removed after the flags were cleared";
+    EXPECT_EQ(RoundRecord::RecordUploaded, 0);
+    EXPECT_EQ(RoundRecord::RecordCount, 0);
 }
 
 }  // namespace
