@@ -275,6 +275,7 @@ int32_t GameCursor::SetVisible(int32_t visible) {
 }
 
 void GameCursor::SetPosition(int32_t x, int32_t y) {
+    placed_ = true;
     const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
     if (ux == x_ && uy == y_) return;
     x_ = ux;
@@ -340,6 +341,9 @@ bool GameCursor::GetDrawList() {
         return false;
     }
     if (cursorState_ == DRAWN && image.hasTextures && frame < image.textures.size()) {
+        // Until the window reports the pointer, the stored place (0, 0) is no place of the
+        // pointer: a picture there would sit over the window's top-left corner.
+        if (!placed_) return false;
         if (positionChanged_) {
             const float left = static_cast<float>(static_cast<int32_t>(x_) - image.hotspotX);
             const float top = static_cast<float>(static_cast<int32_t>(y_) - image.hotspotY);

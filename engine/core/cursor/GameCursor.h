@@ -69,6 +69,8 @@ public:
     void RestoreAfterReset();
     std::unique_ptr<CursorImage> LoadCursorImage(const std::string& name, int32_t number);
 
+    // Stores the pointer's place in device pixels. The drawn cursor shows only once a place
+    // was stored: before the pointer first moves over the window nothing is drawn.
     void SetPosition(int32_t x, int32_t y);
     uint32_t GetX() const { return x_; }
     uint32_t GetY() const { return y_; }
@@ -127,6 +129,7 @@ private:
     CursorImage* current_ = nullptr;
     CursorImage* default_ = nullptr;
     uint32_t x_ = 0, y_ = 0;
+    bool placed_ = false;
     std::map<std::string, Tag> pendingCursors_;
     platform::gfx::VertexRhwDiffuseTex1 quad_[4]{};
     bool visible_ = true;

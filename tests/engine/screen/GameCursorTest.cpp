@@ -108,6 +108,22 @@ TEST_F(GameCursorTest, DrawnCursorIsA32PixelQuadWithItsHotspotAtTheMouse) {
     EXPECT_EQ(Pixel(200, 100), 0u);
 }
 
+// Before the window first reports the pointer the cursor has no place: nothing is drawn (not at
+// the top-left corner, over the window's title). The first reported place shows it, (0, 0) too.
+TEST_F(GameCursorTest, NothingIsDrawnUntilThePointerIsPlaced) {
+    LoadOne({0xFF00FF00u});
+    cursor->SetCursorType(1);
+    ASSERT_EQ(cursor->GetCursorState(), GameCursor::DRAWN);
+    Frame();
+    EXPECT_EQ(Pixel(0, 0), 0u);
+    EXPECT_EQ(Pixel(31, 31), 0u);
+    EXPECT_FALSE(cursor->GetDrawList());
+    cursor->SetPosition(0, 0);
+    Frame();
+    EXPECT_EQ(Pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(Pixel(31, 31), 0x00FF00u);
+}
+
 TEST_F(GameCursorTest, AnimationRunsOnTheEngineClockAndReselectingDoesNotRestartIt) {
     LoadOne({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}, 100);
     cursor->SetCursorType(2);
