@@ -2,6 +2,7 @@
 // of the game's command line joined by "-".
 #include <string>
 
+#include "cardgame/CmdLineToken.h"
 #include "cardgame/Mod_Game.h"
 #include "platform/text/TextCodec.h"
 
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
         if (i > 1) argument += ' ';
         argument += argv[i];
     }
+    // The token is kept in `argument` only: the process list shows stars in its place.
+    CmdLineToken::HideInArguments(argc, argv);
     return Mod_Game::Main(platform::text::FromUtf8(argument));
 }

@@ -7,6 +7,7 @@
 #include "platform/window/RemoteWindows.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -94,11 +95,24 @@ bool WindowAnswers(window::HWND hwnd) {
     return Send(m) != SendResult::Gone;
 }
 
+std::string WindowDisplay() {
+    if (const char* x = std::getenv("DISPLAY"); x && *x) {
+        std::string name = x;
+        const size_t colon = name.rfind(':');
+        const size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+        if (colon != std::string::npos && dot != std::string::npos) name.resize(dot);
+        return name;
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland ? wayland : "";
+}
+
 window::HWND FindOtherProcessWindow(std::u16string_view title) {
     (void)kHooksInstalled;
     const std::string folder = WindowSocketFolder();
     if (folder.empty()) return 0;
     const std::string wanted = text::ToUtf8(title);
+    const std::string display = WindowDisplay() + "\n";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     window::HWND found = 0;
@@ -112,7 +126,7 @@ window::HWND FindOtherProcessWindow(std::u16string_view title) {
         const auto hwnd = static_cast<window::HWND>(value);
         if (window::IsLocalHandle(hwnd)) continue;
         std::string caption;
-        if (!ReadFile(folder + "/" + name, &caption) || caption != wanted) continue;
+        if (!ReadFile(folder + "/" + name, &caption) || caption != display + wanted) continue;
         if (WindowAnswers(hwnd) && (found == 0 || hwnd < found)) found = hwnd;
     }
     ::closedir(dir);

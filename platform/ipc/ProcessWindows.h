@@ -20,8 +20,14 @@ bool PostToWindow(window::HWND hwnd, window::UINT msg, window::WPARAM wParam,
 // Whether the window's socket answers (its owner lives and has not destroyed it).
 bool WindowAnswers(window::HWND hwnd);
 
-// A live window of another process with exactly this caption, 0 when none.
+// A live window of another process of this user on this process's display with exactly this
+// caption, 0 when none. A window on another display (another session of the same account) is
+// not found.
 window::HWND FindOtherProcessWindow(std::u16string_view title);
+
+// The display this process's windows show on, as its caption files record it: $DISPLAY without
+// its screen number (":0.0" is ":0"), else $WAYLAND_DISPLAY, else "".
+std::string WindowDisplay();
 
 // Where the window's socket lives.
 std::string WindowSocketPath(window::HWND hwnd);

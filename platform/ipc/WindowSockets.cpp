@@ -83,12 +83,13 @@ void WriteWindowTitle(window::HWND hwnd, std::u16string_view title) {
         auto it = S().owned_.find(hwnd);
         if (it == S().owned_.end() || it->second.pid != getpid()) return;
     }
-    // Written beside and then renamed, so that a reader never sees half a caption.
+    // Written beside and then renamed, so that a reader never sees half a caption. The first line
+    // names the display the window shows on.
     const std::string socket = WindowSocketPath(hwnd);
     if (socket.empty()) return;
     const std::string path = socket + ".title";
     const std::string temp = path + ".new";
-    const std::string utf8 = text::ToUtf8(title);
+    const std::string utf8 = WindowDisplay() + "\n" + text::ToUtf8(title);
     if (FILE* f = std::fopen(temp.c_str(), "wb")) {
         const bool ok = std::fwrite(utf8.data(), 1, utf8.size(), f) == utf8.size();
         if (std::fclose(f) == 0 && ok) std::rename(temp.c_str(), path.c_str());

@@ -6,19 +6,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <ctime>
-#include <mutex>
-#include <set>
 
 #include "platform/system/AsciiCase.h"
+#include "platform/system/ChildReaper.h"
 
 extern char** environ;
 
@@ -29,52 +26,8 @@ namespace {
 constexpr unsigned long kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
 constexpr size_t kCommLength = 15;                      // the kernel's short name length
 
-// Children that this process started and has not yet collected.
-std::mutex g_childMutex;
-std::set<int> g_children;
-// Children already collected, newest last: a wait for one of them answers "ended" however
-// early it ended and whoever collected it. Bounded; the oldest are forgotten first.
-std::deque<int> g_collected;
-constexpr size_t kCollectedKept = 256;
-
-void NoteCollected(int pid) {
-    g_collected.push_back(pid);
-    if (g_collected.size() > kCollectedKept) g_collected.pop_front();
-}
-
-bool WasCollected(int pid) {
-    std::lock_guard<std::mutex> lock(g_childMutex);
-    return std::find(g_collected.begin(), g_collected.end(), pid) != g_collected.end();
-}
-
-void ReapChildren() {
-    std::lock_guard<std::mutex> lock(g_childMutex);
-    for (auto it = g_children.begin(); it != g_children.end();) {
-        int status = 0;
-        const pid_t r = ::waitpid(*it, &status, WNOHANG);
-        if (r == *it || (r < 0 && errno == ECHILD)) {
-            NoteCollected(*it);
-            it = g_children.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-// Collects the child `pid` once it has ended (no-op for a process that is not our child).
-void CollectChild(int pid) {
-    std::lock_guard<std::mutex> lock(g_childMutex);
-    if (g_children.erase(pid) == 0) return;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    NoteCollected(pid);
-}
-
-bool IsChild(int pid) {
-    std::lock_guard<std::mutex> lock(g_childMutex);
-    return g_children.count(pid) != 0;
-}
+// Where the process list is read: /proc, or a folder of its shape that a test gives.
+std::string g_procFolder = "/proc";
 
 std::string ReadSmallFile(const std::string& path) {
     std::string out;
@@ -115,7 +68,7 @@ struct StatLine {
 
 StatLine ReadStat(int pid) {
     StatLine s;
-    const std::string text = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text = ReadSmallFile(g_procFolder + "/" + std::to_string(pid) + "/stat");
     const size_t open = text.find('(');
     const size_t close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open ||
@@ -135,6 +88,18 @@ StatLine ReadStat(int pid) {
     return s;
 }
 
+// The real user id from the process's status ("Uid:" real, effective, saved, file system); -1
+// when unreadable. The owner of the process's folder is not it: a process that may not be
+// inspected (a set-user-id program) shows a folder owned by root.
+int RealUserId(const std::string& dir) {
+    const std::string status = ReadSmallFile(dir + "/status");
+    const size_t at = status.find("\nUid:");
+    if (at == std::string::npos) return -1;
+    char* end = nullptr;
+    const long uid = std::strtol(status.c_str() + at + 5, &end, 10);
+    return end == status.c_str() + at + 5 ? -1 : static_cast<int>(uid);
+}
+
 bool Ended(const StatLine& s) { return s.state == 'Z' || s.state == 'X' || s.state == 'x'; }
 
 // Name, executable and, for a script, the script's path of one process. False when the
@@ -142,8 +107,9 @@ bool Ended(const StatLine& s) { return s.state == 'Z' || s.state == 'X' || s.sta
 bool Inspect(int pid, ProcessInfo& info, std::string* scriptPath) {
     const StatLine st = ReadStat(pid);
     if (!st.ok || Ended(st) || (st.flags & kKernelThreadFlag) != 0) return false;
-    const std::string dir = "/proc/" + std::to_string(pid);
+    const std::string dir = g_procFolder + "/" + std::to_string(pid);
     info.pid = pid;
+    info.uid = RealUserId(dir);
     info.exePath = ReadLink(dir + "/exe");
     const std::string_view exeBase = BaseName(info.exePath);
     if (!exeBase.empty() && exeBase.substr(0, kCommLength) == st.comm) {
@@ -208,9 +174,9 @@ std::string ProgramName(std::string_view fileName) {
 }
 
 std::vector<ProcessInfo> ListProcesses() {
-    ReapChildren();
+    children::CollectEnded();
     std::vector<ProcessInfo> list;
-    DIR* proc = ::opendir("/proc");
+    DIR* proc = ::opendir(g_procFolder.c_str());
     if (!proc) return list;
     while (dirent* entry = ::readdir(proc)) {
         char* end = nullptr;
@@ -228,14 +194,17 @@ std::vector<ProcessInfo> ListProcesses() {
 int CountProgramProcesses(std::string_view fileName) {
     if (fileName.empty() || HasFolderPart(fileName)) return 0;
     const std::string wanted = ProgramName(fileName);
+    const int user = static_cast<int>(::getuid());
     int count = 0;
     for (const ProcessInfo& p : ListProcesses()) {
-        if (ProgramName(p.name) == wanted) ++count;
+        if (p.uid == user && ProgramName(p.name) == wanted) ++count;
     }
     return count;
 }
 
 bool IsProgramRunning(std::string_view fileName) { return CountProgramProcesses(fileName) > 0; }
+
+void SetProcessFolderForTest(const std::string& folder) { g_procFolder = folder.empty() ? "/proc" : folder; }
 
 std::vector<std::string> ProcessModules(int pid) {
     std::vector<std::string> modules;
@@ -249,7 +218,7 @@ std::vector<std::string> ProcessModules(int pid) {
     };
     add(info.exePath);
     add(script);
-    const std::string maps = ReadSmallFile("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps = ReadSmallFile(g_procFolder + "/" + std::to_string(pid) + "/maps");
     size_t pos = 0;
     while (pos < maps.size()) {
         size_t end = maps.find('\n', pos);
@@ -269,7 +238,7 @@ std::vector<std::string> ProcessModules(int pid) {
 
 bool IsProcessAlive(int pid) {
     if (pid <= 0) return false;
-    ReapChildren();
+    children::CollectEnded();
     const StatLine st = ReadStat(pid);
     return st.ok && !Ended(st);
 }
@@ -299,7 +268,7 @@ void WaitUntilProgramShows(int pid, const std::string& program) {
 
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workingDir, ShowHint /*hint*/) {
-    ReapChildren();
+    children::CollectEnded();
     if (program.empty()) {
         errno = ENOENT;
         return -1;
@@ -323,43 +292,42 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    pid_t pid = -1;
-    int rc;
-    {
-        // Registered under the lock so that a concurrent reap cannot miss the new child.
-        std::lock_guard<std::mutex> lock(g_childMutex);
+    // Registered as it starts, so that its end is collected however soon it comes.
+    int rc = 0;
+    const int pid = children::StartRegistered([&] {
+        pid_t started = -1;
         rc = program.find('/') != std::string::npos
-                 ? ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
-                 : ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-        if (rc == 0) g_children.insert(pid);
-    }
+                 ? ::posix_spawn(&started, program.c_str(), &actions, &attr, argv.data(), environ)
+                 : ::posix_spawnp(&started, program.c_str(), &actions, &attr, argv.data(), environ);
+        return rc == 0 ? static_cast<int>(started) : -1;
+    });
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         errno = rc;
         return -1;
     }
-    WaitUntilProgramShows(static_cast<int>(pid), program);
-    return static_cast<int>(pid);
+    WaitUntilProgramShows(pid, program);
+    return pid;
 }
 
 WaitResult WaitForProcessEnd(int pid, uint32_t timeoutMs) {
     if (pid <= 0) return WaitResult::NotFound;
-    // A child of ours that has ended stays a zombie until collected, so its id cannot be
-    // reused and the descriptor below still finds it; one collected already has ended.
-    if (!IsChild(pid)) {
-        if (WasCollected(pid)) return WaitResult::Ended;
+    // A child of ours keeps its id until it is collected (by the watcher or below), so the
+    // descriptor below finds it; one collected already has ended.
+    if (!children::IsUncollected(pid)) {
+        if (children::WasCollected(pid)) return WaitResult::Ended;
         if (!IsProcessAlive(pid)) return WaitResult::NotFound;
     }
     const int pidfd = PidfdOpen(pid);
     if (pidfd < 0) {
-        if (WasCollected(pid)) return WaitResult::Ended;  // collected meanwhile
+        if (children::WasCollected(pid)) return WaitResult::Ended;  // collected meanwhile
         return errno == ESRCH ? WaitResult::NotFound : WaitResult::Failed;
     }
     const bool ended = PollEnded(pidfd, timeoutMs);
     ::close(pidfd);
     if (!ended) return WaitResult::Timeout;
-    CollectChild(pid);
+    children::Collect(pid);
     return WaitResult::Ended;
 }
 
@@ -372,9 +340,9 @@ bool TerminateProcess(int pid) {
         ::close(pidfd);
         return false;
     }
-    PollEnded(pidfd, 5000);
+    const bool ended = PollEnded(pidfd, 5000);
     ::close(pidfd);
-    if (IsChild(pid)) CollectChild(pid);
+    if (ended) children::Collect(pid);
     return true;
 }
 

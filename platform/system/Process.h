@@ -18,18 +18,24 @@ struct ProcessInfo {
     int pid = 0;
     std::string name;     // program file name (from its executable, or the script it runs)
     std::string exePath;  // full path of the executable; empty when not readable
+    int uid = -1;         // the user it runs for (its real user id); -1 when not readable
 };
 
-// Running processes in process-id order; ended processes (zombies) and kernel threads are
-// not listed.
+// Running processes of every user in process-id order; ended processes (zombies) and kernel
+// threads are not listed.
 std::vector<ProcessInfo> ListProcesses();
 
 // "Tolmar.exe" -> "tolmar": the name by which programs are compared (lower case, no ".exe").
 std::string ProgramName(std::string_view fileName);
 
-// Whether a process of the program `fileName` runs, and how many do. "" gives false / 0.
+// Whether a process of the program `fileName` runs for this user, and how many do: another
+// account's copies on the same machine are no copies of ours. "" gives false / 0.
 bool IsProgramRunning(std::string_view fileName);
 int CountProgramProcesses(std::string_view fileName);
+
+// Reads the process list from `folder`, a folder of /proc's shape, instead of /proc ("" gives
+// /proc back). For tests.
+void SetProcessFolderForTest(const std::string& folder);
 
 // Files mapped by the process: its executable, the libraries it loaded, and for a script the
 // script file. Empty when the process cannot be inspected.
@@ -45,7 +51,8 @@ enum class ShowHint { Normal, Hidden, Minimised };
 
 // Starts `program` with `args` (argument 1 on; the program path is argument 0). A program
 // without "/" is looked up on PATH. `workingDir` empty keeps the current folder. The new
-// process inherits no file descriptors beyond standard input, output and error.
+// process inherits no file descriptors beyond standard input, output and error. Its end is
+// collected as soon as it comes, so that it never stays behind as a zombie.
 // Returns its process id, or -1 when it could not be started (errno tells why).
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workingDir = {}, ShowHint hint = ShowHint::Normal);

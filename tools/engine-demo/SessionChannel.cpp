@@ -73,7 +73,12 @@ bool SessionChannel::SaveFramePng(const platform::window::Frame& frame, const st
             row[3 * x + FI_RGBA_BLUE] = c & 0xFF;
         }
     }
-    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
+    // Written under another name and renamed: whoever reads `path` finds the whole picture or
+    // none, never one still being written.
+    const std::string partial = path + ".partial";
+    bool saved = FreeImage_Save(FIF_PNG, bitmap, partial.c_str(), 0);
     FreeImage_Unload(bitmap);
+    saved = saved && std::rename(partial.c_str(), path.c_str()) == 0;
+    if (!saved) std::remove(partial.c_str());
     return saved;
 }

@@ -34,7 +34,8 @@ public:
     std::optional<std::string> Take(unsigned waitMs);
     // Writes one answer line and flushes it.
     static void Answer(std::string_view line);
-    // A frame read back from a window, saved as a 24-bit PNG file (the answer to "shot").
+    // A frame read back from a window, saved as a 24-bit PNG file (the answer to "shot"); the
+    // file appears under its name only once it is whole.
     static bool SaveFramePng(const platform::window::Frame& frame, const std::string& path);
 
 private:

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cardgame/CmdLineToken.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
@@ -291,6 +292,27 @@ TEST(StartValues, InitGlobalsEmptiesListsPagesTimersAndTheRoundRecord) {
     EXPECT_EQ(flagsAtCleanUp, "000") << "the round-record files were not removed after the flags were cleared";
     EXPECT_EQ(RoundRecord::RecordUploaded, 0);
     EXPECT_EQ(RoundRecord::RecordCount, 0);
+}
+
+TEST(CmdLineToken, OnlyTheTokenIsOverwrittenInTheArgumentMemory) {
+    const struct {
+        std::vector<std::string> args, want;
+    } cases[] = {
+        {{"127.0.0.1-23456-101-0123abcd-1234567-12345-wendrel-9000-a-b-player1-11"},
+         {"127.0.0.1-23456-101-********-1234567-12345-wendrel-9000-a-b-player1-11"}},
+        // A line given in several arguments: the token spans two of them.
+        {{"h-p", "r-x-to", "ken-u"}, {"h-p", "r-x-**", "***-u"}},
+        {{"h-p-r"}, {"h-p-r"}},
+        {{"h-p-r--u"}, {"h-p-r--u"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> memory = c.args;
+        std::vector<char*> argv{const_cast<char*>("tolmar")};
+        for (std::string& a : memory) argv.push_back(a.data());
+        CmdLineToken::HideInArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(memory, c.want) << (c.args.empty() ? "" : c.args[0]);
+    }
 }
 
 }  // namespace

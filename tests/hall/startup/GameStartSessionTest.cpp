@@ -7,6 +7,7 @@
 // program ignored; the game's room jump entering the new room and handing its game server to
 // the game without a second start; the game's end restoring the hall.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,11 @@ std::vector<std::string> GsSplit(const std::string& line, char at) {
         parts.push_back(line.substr(from, found - from));
     parts.push_back(line.substr(from));
     return parts;
+}
+
+std::string GsFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string GsHex(const std::string& bytes) {
@@ -242,14 +248,27 @@ TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnounces
     EXPECT_LE(gameLink, 9009);
     EXPECT_TRUE(loggedIn());
     EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
-    // The game client this session started (it carries the test's environment), ended.
+    // The game client this session started (it carries the test's environment): its command
+    // line, which every local user can read, no longer holds the token once it runs. Ended, it is
+    // collected by the hall at once: no "<defunct>" child of the hall's is left behind.
     const std::string mark = "XDG_DOCUMENTS_DIR=" + (dir_ / "docs").string();
+    int game = -1;
     for (const auto& p : platform::sys::ListProcesses()) {
         if (p.name != "tolmar") continue;
         std::ifstream environ("/proc/" + std::to_string(p.pid) + "/environ", std::ios::binary);
         std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
-        if (all.find(mark + '\0') != std::string::npos) platform::sys::TerminateProcess(p.pid);
+        if (all.find(mark + '\0') != std::string::npos) game = p.pid;
     }
+    ASSERT_GT(game, 0);
+    const std::string cmdline = GsFile("/proc/" + std::to_string(game) + "/cmdline");
+    EXPECT_EQ(cmdline.find(token), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find("-101-" + std::string(token.size(), '*') + "-1234567-"), std::string::npos) << cmdline;
+    ASSERT_TRUE(platform::sys::TerminateProcess(game));
+    // The kernel keeps an ended child's id until its parent collects it.
+    bool collected = false;
+    for (int i = 0; i < 10000 && !(collected = GsFile("/proc/" + std::to_string(game) + "/stat").empty()); ++i)
+        ::usleep(1000);
+    EXPECT_TRUE(collected) << GsFile("/proc/" + std::to_string(game) + "/stat");
 }
 
 }  // namespace

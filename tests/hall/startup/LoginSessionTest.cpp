@@ -299,7 +299,6 @@ TEST_F(LoginSession, RegistrationThroughTheLinkThenTheNewcomerLogsIn) {
 // ends (even while a child of its own holds its output open) is noticed by its end, one that
 // hangs is ended at the ready bound.
 TEST(LoginSessionHarness, ProgramThatNeverGetsReadyFailsTheStartAndIsEnded) {
-    const std::string pidFile = testing::TempDir() + "qx_session_hang_" + std::to_string(platform::sys::CurrentProcessId());
     struct Case {
         std::string script;
         int readyBoundMs;
@@ -308,7 +307,7 @@ TEST(LoginSessionHarness, ProgramThatNeverGetsReadyFailsTheStartAndIsEnded) {
     const Case cases[] = {
         {"exit 3", 30000, "ended with exit code 3"},
         {"sleep 1 & exit 0", 30000, "ended with exit code 0"},
-        {"echo $$ > '" + pidFile + "'; exec sleep 600", 200, "no answer"},
+        {"exec sleep 600", 200, "no answer"},
     };
     for (const Case& c : cases) {
         DemoSession session;
@@ -316,13 +315,12 @@ TEST(LoginSessionHarness, ProgramThatNeverGetsReadyFailsTheStartAndIsEnded) {
         EXPECT_FALSE(session.StartProgram({"/bin/sh", "-c", c.script})) << c.script;
         EXPECT_NE(session.Error().find(c.error), std::string::npos) << c.script << ": " << session.Error();
         EXPECT_EQ(session.Stop(), -1) << c.script;
+        // Gone (ended and reaped), not left behind: the id the start gave, however far the
+        // program got before the bound.
+        const int pid = session.StartedPid();
+        ASSERT_GT(pid, 0) << c.script;
+        EXPECT_NE(::kill(pid, 0), 0) << c.script;
     }
-    // The hung program is gone (killed and reaped), not left behind.
-    int pid = 0;
-    std::ifstream(pidFile) >> pid;
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0);
-    std::remove(pidFile.c_str());
 }
 
 // A notice address nobody answers: the page stays hidden.

@@ -8,6 +8,8 @@
 #include "platform/window/WindowProc.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,30 @@ TEST_F(ProcessWindowsTest, ForegroundRequestFromAnotherProcessRestoresTheWindow)
     EXPECT_FALSE(IsIconic(h));
     EXPECT_EQ(GetForegroundWindow(), h);
     DestroyWindow(h);
+}
+
+TEST_F(ProcessWindowsTest, OnlyWindowsOnTheSameDisplayAreFound) {
+    // The same account in a second session (another display): its running copy is no copy here.
+    const char* before = std::getenv("DISPLAY");
+    const std::string saved = before ? before : "";
+    ::setenv("DISPLAY", ":71", 1);
+    HWND h = Make(u"display copy");
+    const struct {
+        const char* display;
+        bool found;
+    } cases[] = {{":71", true}, {":71.0", true}, {":72", false}, {"", false}};
+    for (const auto& c : cases) {
+        const int rc = InChild([&c, h] {
+            if (*c.display) ::setenv("DISPLAY", c.display, 1);
+            else ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            return FindWindow(u"display copy") == (c.found ? h : 0) ? 0 : 1;
+        });
+        EXPECT_EQ(rc, 0) << c.display;
+    }
+    DestroyWindow(h);
+    if (before) ::setenv("DISPLAY", saved.c_str(), 1);
+    else ::unsetenv("DISPLAY");
 }
 
 TEST_F(ProcessWindowsTest, WindowsThatOptOutOrEndedAreNotReachable) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +196,85 @@ TEST_F(ProcessTest, AProgramThatEndedBeforeTheWaitIsEnded) {
         EXPECT_EQ(WaitForProcessEnd(pid, 1000), WaitResult::Ended) << l.name;
         EXPECT_FALSE(IsProcessAlive(pid)) << l.name;
     }
+}
+
+// The state letter of /proc/<pid>/stat, 0 when the process is gone.
+char ProcessState(int pid) {
+    const auto stat = qxtest::ReadFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+TEST_F(ProcessTest, AnEndedChildIsCollectedWithoutAnyoneLookingOrWaiting) {
+    // Nothing of this process looks at the process list or waits after the start: the ended
+    // program must not stay behind as a zombie ("<defunct>") for as long as its starter runs.
+    // The kernel keeps a child's id until it is collected, so the id names no other process
+    // until then.
+    const int pid = StartProcess("/bin/true", {});
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 10000 && ProcessState(pid) != 0; ++i) ::usleep(1000);
+    EXPECT_EQ(ProcessState(pid), 0) << "still listed by the kernel";
+    EXPECT_EQ(WaitForProcessEnd(pid, 0), WaitResult::Ended);
+
+    // A child started by other means keeps its exit status for the code that waits on it.
+    const pid_t own = ::fork();
+    if (own == 0) _exit(7);
+    ASSERT_GT(own, 0);
+    ASSERT_GT(StartProcess("/bin/true", {}), 0);  // its collection must not take `own`'s status
+    int status = 0;
+    ASSERT_EQ(::waitpid(own, &status, 0), own);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// A folder of /proc's shape: each process a folder with its stat, status (the user), cmdline
+// and executable link.
+class FakeProcessList {
+public:
+    FakeProcessList() { SetProcessFolderForTest(dir_.Path()); }
+    ~FakeProcessList() { SetProcessFolderForTest(""); }
+    void Add(int pid, const std::string& name, int uid, char state = 'S') {
+        const std::string folder = dir_ / std::to_string(pid);
+        fs::create_directory(folder);
+        qxtest::WriteFile(folder + "/stat", std::to_string(pid) + " (" + name + ") " + state +
+                                                " 1 1 1 0 -1 4194560 0 0 0 0 1 1 0 0 20 0 1 0 100\n");
+        const std::string id = std::to_string(uid);
+        qxtest::WriteFile(folder + "/status", "Name:\t" + name + "\nUmask:\t0022\nState:\tS (sleeping)\n"
+                                              "Uid:\t" + id + "\t" + id + "\t" + id + "\t" + id + "\n");
+        qxtest::WriteFile(folder + "/cmdline", "/opt/qx/" + name + std::string(1, '\0'));
+        fs::create_symlink("/opt/qx/" + name, folder + "/exe");
+    }
+
+private:
+    qxtest::TempDir dir_{"qx-fake-proc"};
+};
+
+TEST_F(ProcessTest, OnlyTheUsersOwnCopiesCount) {
+    // Another account on the machine runs the platform client and its session program: the
+    // single-copy checks of this user's programs must not see them.
+    const int me = static_cast<int>(::getuid());
+    const int other = me == 1001 ? 1002 : 1001;
+    FakeProcessList procs;
+    procs.Add(100, "wendrel", other);
+    procs.Add(101, "wendrel-session", other);
+    procs.Add(102, "wendrel", me);
+    procs.Add(103, "tolmar", other);
+    procs.Add(104, "tolmar", me, 'Z');
+    const struct {
+        const char* program;
+        int count;
+    } cases[] = {{"wendrel", 1}, {"Wendrel.exe", 1}, {"wendrel-session", 0}, {"tolmar.exe", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountProgramProcesses(c.program), c.count) << c.program;
+        EXPECT_EQ(IsProgramRunning(c.program), c.count > 0) << c.program;
+    }
+    // The list itself shows every user's processes, each with its user.
+    const auto list = ListProcesses();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].name, "wendrel");
+    EXPECT_EQ(list[0].uid, other);
+    EXPECT_EQ(list[2].uid, me);
+    EXPECT_EQ(list[3].name, "tolmar");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -188,7 +189,7 @@ bool DemoSession::Launch(const std::vector<std::string>& argv) {
         error_ = "no pipe";
         return false;
     }
-    demoPid_ = Spawn(argv, Environment(), in[0], out[1], 2);
+    demoPid_ = startedPid_ = Spawn(argv, Environment(), in[0], out[1], 2);
     close(in[0]);
     close(out[1]);
     toDemo_ = in[1];
@@ -434,10 +435,18 @@ bool DemoSession::SetClipboard(const std::string& utf8) {
 }
 
 bool DemoSession::SaveFrame(const std::string& path) {
+    // An earlier picture under the name is never taken for this one.
+    std::remove(path.c_str());
     std::string line;
     if (!Send("shot " + path)) return false;
-    while (ReadLine(line))
-        if (line.rfind("shot ", 0) == 0) return line == "shot saved";
+    while (ReadLine(line)) {
+        if (line.rfind("shot ", 0) != 0) continue;
+        if (line != "shot saved") return false;
+        // The program renames the whole picture to its name before it answers.
+        if (access(path.c_str(), R_OK) == 0) return true;
+        error_ = "the program answered \"shot saved\" but wrote no " + path;
+        return false;
+    }
     return false;
 }
 

@@ -46,6 +46,8 @@ public:
     // How long a start waits for the "ready" line (default 30 s; tests of the harness shorten it).
     void SetReadyBound(int ms) { readyBoundMs_ = ms; }
     const std::string& Error() const { return error_; }
+    // The process id of the program the last start started, kept after it ended (-1: none).
+    int StartedPid() const { return startedPid_; }
     // The display name (":N") of the session.
     const std::string& Display() const { return display_; }
 
@@ -107,6 +109,7 @@ private:
     std::string display_;
     int serverPid_ = -1;
     int demoPid_ = -1;
+    int startedPid_ = -1;
     int readyBoundMs_ = 30000;
     int toDemo_ = -1, fromDemo_ = -1;
     std::string pending_;  // read from the demo, not yet a whole line
