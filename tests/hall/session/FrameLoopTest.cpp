@@ -178,4 +178,45 @@ TEST_F(HallSession, LoginWindowPassKeepsTheRegistrationConnectionAlive) {
     EXPECT_EQ(peer_.Received()[0].header.cmdSType, 30);
 }
 
+// Every packet the hall sends over the connection carries the next sequence number: the login
+// 0, then the server's number plus one from its login reply on (also for the room request that
+// the reply's handler sends, as the hall's first category does when it names a server room),
+// counting up without a gap through two minutes of keep-alives against a server that sends
+// nothing more: the keep-alive that meets the silence alarm is not sent and takes no number.
+TEST_F(HallSession, EveryPacketSentCarriesTheNextSequenceNumberThroughTwoMinutes) {
+    StartPeer();
+    peer_.SetNextOrderNum(500);
+    peer_.On(10, 1, {PeerAction::SendFields(10, 1, "1;1;1;4;2;32;", {"0", "123456", "TOKEN0123456789TOKEN0123456789ab"})});
+    Services().Room_ButtonClick = [](int16_t) { Mod_Room::SendRoomEnter(7); };
+    LoginThroughPeer();
+    ASSERT_TRUE(PollUntil([&] { return Mod_Room::HallOnline; }));
+    const uint32_t login = Now();
+    for (uint32_t t = 101; t <= 120000; t += 101) {
+        clock_->Set(login + t);
+        eo::HundredMillisecondTimer();
+        if (t / 101 == 300) Mod_Room::SendRoomEnter(8);  // the user enters a room after half a minute
+        net_->Poll(0);
+    }
+    Mod_Room::SendRoomEnter(9);  // the last packet
+    auto last = [&] {
+        const std::vector<PeerPacket> got = peer_.Received();
+        return !got.empty() && got.back().header.cmdSType == 4 && got.back().body == "\x09\0\0\0"s;
+    };
+    for (int i = 0; i < 500 && !last(); ++i) peer_.WaitReceived(peer_.Received().size() + 1, 10);
+    ASSERT_TRUE(last());
+
+    const std::vector<PeerPacket> got = peer_.Received();
+    std::vector<int> order, expected;
+    int keepAlives = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        order.push_back(got[i].header.orderNum);
+        expected.push_back(i == 0 ? 0 : 500 + static_cast<int>(i));
+        keepAlives += got[i].header.cmdSType == 30;
+    }
+    EXPECT_EQ(order, expected);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[1].header.cmdSType, 4);
+    EXPECT_GE(keepAlives, 12) << "two minutes of keep-alives, one of them met by the silence alarm";
+}
+
 }  // namespace
