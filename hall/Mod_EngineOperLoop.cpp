@@ -127,9 +127,10 @@ void LimitFPS(int32_t frameStart) {
     int32_t elapsed = 0;
     Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
     // An engine clock that was set back (it resynchronises itself) ends the wait instead of
-    // holding the frame until it catches up.
+    // holding the frame until it catches up. The program sleeps to the frame's end at once
+    // rather than waking every millisecond to look at the clock.
     while (elapsed >= 0 && elapsed < 25) {
-        platform::sys::Sleep(1);
+        platform::sys::Sleep(static_cast<uint32_t>(25 - elapsed));
         Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
     }
 }

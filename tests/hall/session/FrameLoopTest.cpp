@@ -5,6 +5,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
+#include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -183,6 +184,30 @@ TEST_F(HallSession, LoginWindowPassKeepsTheRegistrationConnectionAlive) {
 // the reply's handler sends, as the hall's first category does when it names a server room),
 // counting up without a gap through two minutes of keep-alives against a server that sends
 // nothing more: the keep-alive that meets the silence alarm is not sent and takes no number.
+// The hall frame's budget sleeps to the frame's end in one wait: the engine clock is read before
+// and after it, not every millisecond in between.
+TEST_F(HallSession, FrameBudgetSleepsToTheFramesEndInOneWait) {
+    static int reads = 0;
+    mod_QuillonEx::QuillonExportTable table = mod_QuillonEx::Exports();
+    table.GetEngineTime = [] {
+        ++reads;
+        return static_cast<double>(platform::sys::timeGetTime());
+    };
+    mod_QuillonEx::SetExports(table);
+    const struct {
+        uint32_t work, end;
+        int reads;
+    } cases[] = {{3, 25, 2}, {24, 25, 2}, {25, 25, 1}, {40, 40, 1}};
+    for (const auto& c : cases) {
+        const uint32_t start = Now();
+        clock_->Advance(c.work);
+        reads = 0;
+        eo::LimitFPS(static_cast<int32_t>(start));
+        EXPECT_EQ(Now() - start, c.end) << c.work;
+        EXPECT_EQ(reads, c.reads) << c.work;
+    }
+}
+
 TEST_F(HallSession, EveryPacketSentCarriesTheNextSequenceNumberThroughTwoMinutes) {
     StartPeer();
     peer_.SetNextOrderNum(500);
