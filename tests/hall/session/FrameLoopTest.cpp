@@ -7,6 +7,8 @@
 #include "hall/MyInfo.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
 
 namespace {
 
@@ -177,6 +179,24 @@ TEST_F(HallSession, LoginWindowPassKeepsTheRegistrationConnectionAlive) {
     eo::LoginWindowPass();
     ASSERT_TRUE(peer_.WaitReceived(1));
     EXPECT_EQ(peer_.Received()[0].header.cmdSType, 30);
+}
+
+// A login-window pass with nothing pending sleeps on the window layer for a window message or
+// the hall connection's input, at most one frame, instead of coming round again at once; with a
+// message pending it does not wait.
+TEST_F(HallSession, LoginWindowPassSleepsUntilInputAtMostAFrame) {
+    StartPeer();
+    net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; }));
+    std::vector<std::pair<uint32_t, std::vector<int>>> waits;
+    eo::SetInputWait([&](uint32_t ms, const std::vector<int>& fds) { waits.emplace_back(ms, fds); });
+    eo::LoginWindowPass();
+    platform::window::PostMessage(0, platform::window::WM_APP, 0, 0);
+    eo::LoginWindowPass();
+    eo::SetInputWait(nullptr);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].first, 25u);
+    EXPECT_EQ(waits[0].second, std::vector<int>{net_->Winsock2().Descriptor()});
 }
 
 // Every packet the hall sends over the connection carries the next sequence number: the login
