@@ -188,7 +188,10 @@ void LimitFPS(int32_t frameStart) {
     auto elapsed = [frameStart] {
         return static_cast<int32_t>(static_cast<uint32_t>(EngineTimeMs()) - static_cast<uint32_t>(frameStart));
     };
-    while (elapsed() < 25) platform::sys::Sleep(1);
+    // One sleep to the frame's end (a clock that went back sleeps a frame at most), rather than
+    // a wake-up every millisecond to look at the clock.
+    for (int32_t e = elapsed(); e < 25; e = elapsed())
+        platform::sys::Sleep(static_cast<uint32_t>(e < 0 ? 25 : 25 - e));
 }
 
 void GameLoop() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Sprite.h"
@@ -56,6 +58,11 @@ void GameLoop();
 // One hall frame (25 ms at least) and one login-window pass.
 void HallFrame();
 void LoginWindowPass();
+// With no window message pending, a login-window pass sleeps until one comes or the hall
+// connection has input, at most one frame; the wait is the window layer's unless a test sets
+// its own (null: the window layer's again).
+constexpr uint32_t kLoginPassWaitMs = 25;
+void SetInputWait(std::function<void(uint32_t timeoutMs, const std::vector<int>& fds)> wait);
 // Handles at most one pending window message, then the hall connection's socket events.
 void PeekMsg();
 // Returns once 25 ms of engine time have passed since `frameStart`.

@@ -47,15 +47,25 @@ std::u16string Num(int64_t v) { return platform::text::FromUtf8(std::to_string(v
 
 void Step(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, kLoopModule, f); }
 
-// The message-processing step of a login-window pass: every pending window message, waiting
-// up to 5 ms for one (or for the hall connection's input) instead of spinning.
+std::function<void(uint32_t, const std::vector<int>&)>& InputWait() {
+    static std::function<void(uint32_t, const std::vector<int>&)> wait;
+    return wait;
+}
+
+// The message-processing step of a login-window pass: every pending window message, sleeping
+// up to a frame for one (or for the hall connection's input) instead of spinning.
 void ProcessWaitingMessages() {
     std::vector<int> fds;
     if (MsgRecvExBound()) {
         int fd = MsgRecvEx().Winsock2().Descriptor();
         if (fd >= 0) fds.push_back(fd);
     }
-    if (platform::window::PendingMessageCount() == 0) platform::window::WaitMessageOrInput(5, fds);
+    if (platform::window::PendingMessageCount() == 0) {
+        if (InputWait())
+            InputWait()(kLoginPassWaitMs, fds);
+        else
+            platform::window::WaitMessageOrInput(kLoginPassWaitMs, fds);
+    }
     platform::window::PumpMessages();
     if (MsgRecvExBound()) MsgRecvEx().Poll(0);
 }
@@ -83,6 +93,10 @@ void RevealPrizePool(uint32_t now) {
 }
 
 }  // namespace
+
+void SetInputWait(std::function<void(uint32_t timeoutMs, const std::vector<int>& fds)> wait) {
+    InputWait() = std::move(wait);
+}
 
 void ResetLoopState() {
     ResetHallWindows();
@@ -127,9 +141,10 @@ void LimitFPS(int32_t frameStart) {
     int32_t elapsed = 0;
     Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
     // An engine clock that was set back (it resynchronises itself) ends the wait instead of
-    // holding the frame until it catches up.
+    // holding the frame until it catches up. The program sleeps to the frame's end at once
+    // rather than waking every millisecond to look at the clock.
     while (elapsed >= 0 && elapsed < 25) {
-        platform::sys::Sleep(1);
+        platform::sys::Sleep(static_cast<uint32_t>(25 - elapsed));
         Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
     }
 }

@@ -9,6 +9,7 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/MessageQueue.h"
 
 namespace {
 
@@ -43,11 +44,21 @@ void BindMsgRecvEx(NW_clsNetWork* net) {
     if (g_net) {
         g_net->ReceiveMessage = nullptr;
         g_net->ReceiveMessageEx = nullptr;
+        g_net->SetMessagePump(nullptr);
     }
     g_net = net;
     if (!net) return;
     net->ReceiveMessage = MsgRecvEx_ReceiveMessage;
     net->ReceiveMessageEx = MsgRecvEx_ReceiveMessageEx;
+    // While a send waits for the connection and between the packets of a receive pass, the
+    // object hands one pending window message of the program to its window.
+    net->SetMessagePump([] {
+        platform::window::MSG m{};
+        if (platform::window::PeekMessage(&m, 0, 0, 0, platform::window::PM_REMOVE)) {
+            platform::window::TranslateMessage(m);
+            platform::window::DispatchMessage(m);
+        }
+    });
 }
 
 void MsgRecvEx_ReceiveMessage(int16_t cmdBType, int16_t cmdSType, int32_t orderNum,

@@ -10,8 +10,9 @@
 
 class NW_clsNetWork;
 
-// The bound network object; BindMsgRecvEx hooks the two dispatchers to its events (null
-// unbinds). The caller keeps the object alive while bound.
+// The bound network object; BindMsgRecvEx hooks the two dispatchers to its events and the
+// program's window messages to its message pump (null unbinds). The caller keeps the object
+// alive while bound.
 NW_clsNetWork& MsgRecvEx();
 bool MsgRecvExBound();
 void BindMsgRecvEx(NW_clsNetWork* net);

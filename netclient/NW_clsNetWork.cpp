@@ -124,10 +124,6 @@ int16_t NW_clsNetWork::SendMessage(int16_t cmdBigType, int16_t cmdSmallType, int
     if (h.totalLen == 0 || h.totalLen > NW_Packet::kMaxPacket)
         return 0;
 
-    sendBusy_ = true;
-    std::string packet = sendRing_.Frame(h, body, isReConnect_);
-    sendBusy_ = false;
-
     uint32_t waitStart = platform::sys::timeGetTime();
     while (StateCode() != sckConnected && linkOpened_) {
         Yield();
@@ -142,6 +138,12 @@ int16_t NW_clsNetWork::SendMessage(int16_t cmdBigType, int16_t cmdSmallType, int
     }
 
     if (StateCode() == sckConnected && isReConnect_ && !IsReplay_) {
+        // Framed only now, when it goes on the wire: a packet that is dropped takes no sequence
+        // number, and one sent by a handler that ran during the wait above cannot be overtaken
+        // by this one with a lower number.
+        sendBusy_ = true;
+        std::string packet = sendRing_.Frame(h, body, isReConnect_);
+        sendBusy_ = false;
         if (scrambler_.Enabled())
             scrambler_.ScrambleOut(packet, h.totalLen);
         WSock->SendData(packet);
@@ -191,8 +193,11 @@ NW_clsNetWork::Parsed NW_clsNetWork::ParsePacket(PacketHeader& h, std::vector<st
         parserIdle_ = true;
         return t == NW_ReceiveRing::Take::NeedMore ? Parsed::NeedMore : Parsed::Nothing;
     }
+    // The first message taken after a connect sets the count before any handler runs, so that a
+    // request its handler sends already continues from the server's number.
     if (!NW_CmdTables::RecvCmdTable(h.cmdBType, h.cmdSType).empty()) {
         parserIdle_ = true;
+        SeedOnce(h.orderNum);
         if (ReceiveMessageEx)
             ReceiveMessageEx(h.cmdBType, h.cmdSType, h.orderNum, body);
         return Parsed::Raw;
@@ -202,8 +207,14 @@ NW_clsNetWork::Parsed NW_clsNetWork::ParsePacket(PacketHeader& h, std::vector<st
     parserIdle_ = true;
     if (!ok)
         return Parsed::Nothing;
+    SeedOnce(h.orderNum);
     fields = ToTexts(gbk);
     return Parsed::Decoded;
+}
+
+void NW_clsNetWork::SeedOnce(int32_t orderNum) {
+    if (!sendRing_.Seeded())
+        sendRing_.Seed(orderNum);
 }
 
 void NW_clsNetWork::ReceiveMsg() {
@@ -217,8 +228,6 @@ void NW_clsNetWork::ReceiveMsg() {
             break;
         if (r == Parsed::Nothing)
             continue;
-        if (!sendRing_.Seeded())
-            sendRing_.Seed(h.orderNum);
         if (r == Parsed::Decoded && ReceiveMessage)
             ReceiveMessage(h.cmdBType, h.cmdSType, h.orderNum, fields);
         PumpMessage();

@@ -95,6 +95,7 @@ private:
     enum class Parsed { Nothing, Raw, Decoded, NeedMore };
     int16_t ConnectThrough(platform::net::TcpSocket& s, const std::u16string& addr, int32_t port, int16_t protocol);
     Parsed ParsePacket(PacketHeader& h, std::vector<std::u16string>& fields);
+    void SeedOnce(int32_t orderNum);
     void RaiseConnectionLost();
     void Yield();
     void PumpMessage();

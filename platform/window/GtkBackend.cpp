@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <glib-unix.h>
+#include <climits>
 #include <map>
 
 namespace platform::window::detail {
@@ -18,11 +18,6 @@ GtkWindowData* Data(const WindowState& w) {
 }
 
 gboolean SetFlag(gpointer flag) {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-}
-
-gboolean FdReady(gint, GIOCondition, gpointer flag) {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
 }
@@ -428,16 +423,32 @@ public:
         }
     }
 
+    // One iteration of the main context that blocks in a single poll over the context's own
+    // descriptors and the caller's. Adding and removing sources for the caller's descriptors
+    // would wake the context each time (GLib signals its wake-up descriptor whenever the set of
+    // polled descriptors changes), and the wait would never block.
     void Wait(uint32_t timeoutMs, const std::vector<int>& fds) override {
-        bool ready = false;
-        std::vector<guint> sources;
-        for (int fd : fds) sources.push_back(g_unix_fd_add(fd, G_IO_IN, FdReady, &ready));
-        bool timedOut = false;
-        const guint timer = g_timeout_add(timeoutMs, SetFlag, &timedOut);
-        g_main_context_iteration(nullptr, TRUE);
-        if (!timedOut) g_source_remove(timer);
-        for (guint s : sources)
-            if (GSource* src = g_main_context_find_source_by_id(nullptr, s)) g_source_destroy(src);
+        GMainContext* context = g_main_context_default();
+        if (!g_main_context_acquire(context)) return;
+        gint maxPriority = 0;
+        g_main_context_prepare(context, &maxPriority);
+        const size_t own = fds.size();
+        if (polls_.size() < own + 16) polls_.resize(own + 16);
+        gint contextTimeout = -1;
+        gint n = 0;
+        for (;;) {
+            const gint room = static_cast<gint>(polls_.size() - own);
+            n = g_main_context_query(context, maxPriority, &contextTimeout, polls_.data() + own, room);
+            if (n <= room) break;
+            polls_.resize(own + static_cast<size_t>(n));
+        }
+        for (size_t i = 0; i < own; ++i) polls_[i] = GPollFD{fds[i], G_IO_IN, 0};
+        gint wait = static_cast<gint>(std::min<uint32_t>(timeoutMs, INT32_MAX));
+        if (contextTimeout >= 0) wait = std::min(wait, contextTimeout);
+        g_poll(polls_.data(), static_cast<guint>(own + static_cast<size_t>(n)), wait);
+        g_main_context_check(context, maxPriority, polls_.data() + own, n);
+        g_main_context_dispatch(context);
+        g_main_context_release(context);
     }
 
 private:
@@ -485,6 +496,7 @@ private:
     }
 
     std::map<uint64_t, GdkCursor*> cursors_;  // kept for the life of the process
+    std::vector<GPollFD> polls_;               // Wait's descriptors, kept between waits
 };
 
 }  // namespace

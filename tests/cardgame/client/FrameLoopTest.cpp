@@ -23,30 +23,40 @@ namespace {
 namespace eo = Mod_EngineOper;
 namespace gfx = platform::gfx;
 
-double ClockTime() { return static_cast<double>(platform::sys::timeGetTime()); }
+int g_clockReads = 0;
+double ClockTime() {
+    ++g_clockReads;
+    return static_cast<double>(platform::sys::timeGetTime());
+}
 
 struct BudgetCase {
     uint32_t work;
     uint32_t end;
+    int reads;  // of the engine clock by the budget
 };
 
 class FrameBudget : public ::testing::TestWithParam<BudgetCase> {};
 
-TEST_P(FrameBudget, SleepsToTwentyFiveMilliseconds) {
+// The budget sleeps to the frame's end in one wait: it reads the clock before and after it, and
+// does not wake every millisecond to look again.
+TEST_P(FrameBudget, SleepsToTwentyFiveMillisecondsInOneWait) {
     GameExports::Table t;
     t.GetEngineTime = ClockTime;
     GameExports::SetExports(t);
     platform::sys::TestClock clock(5000);
     const int32_t start = eo::EngineTimeMs();
     clock.Advance(GetParam().work);
+    g_clockReads = 0;
     eo::LimitFPS(start);
     EXPECT_EQ(platform::sys::timeGetTime() - 5000, GetParam().end);
+    EXPECT_EQ(g_clockReads, GetParam().reads);
     GameExports::ResetExports();
 }
 
 // A 3 ms frame sleeps to 25; 24 and 25 end at 25; a 40 ms frame does not sleep.
 INSTANTIATE_TEST_SUITE_P(Cases, FrameBudget,
-                         ::testing::Values(BudgetCase{3, 25}, BudgetCase{24, 25}, BudgetCase{25, 25}, BudgetCase{40, 40}));
+                         ::testing::Values(BudgetCase{3, 25, 2}, BudgetCase{24, 25, 2}, BudgetCase{25, 25, 1},
+                                           BudgetCase{40, 40, 1}));
 
 TEST(FrameBudgetWrap, EngineTimeWrapsWithoutAStall) {
     GameExports::Table t;

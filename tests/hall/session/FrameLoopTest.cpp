@@ -5,7 +5,10 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
+#include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
 
 namespace {
 
@@ -176,6 +179,89 @@ TEST_F(HallSession, LoginWindowPassKeepsTheRegistrationConnectionAlive) {
     eo::LoginWindowPass();
     ASSERT_TRUE(peer_.WaitReceived(1));
     EXPECT_EQ(peer_.Received()[0].header.cmdSType, 30);
+}
+
+// A login-window pass with nothing pending sleeps on the window layer for a window message or
+// the hall connection's input, at most one frame, instead of coming round again at once; with a
+// message pending it does not wait.
+TEST_F(HallSession, LoginWindowPassSleepsUntilInputAtMostAFrame) {
+    StartPeer();
+    net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; }));
+    std::vector<std::pair<uint32_t, std::vector<int>>> waits;
+    eo::SetInputWait([&](uint32_t ms, const std::vector<int>& fds) { waits.emplace_back(ms, fds); });
+    eo::LoginWindowPass();
+    platform::window::PostMessage(0, platform::window::WM_APP, 0, 0);
+    eo::LoginWindowPass();
+    eo::SetInputWait(nullptr);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].first, 25u);
+    EXPECT_EQ(waits[0].second, std::vector<int>{net_->Winsock2().Descriptor()});
+}
+
+// Every packet the hall sends over the connection carries the next sequence number: the login
+// 0, then the server's number plus one from its login reply on (also for the room request that
+// the reply's handler sends, as the hall's first category does when it names a server room),
+// counting up without a gap through two minutes of keep-alives against a server that sends
+// nothing more: the keep-alive that meets the silence alarm is not sent and takes no number.
+// The hall frame's budget sleeps to the frame's end in one wait: the engine clock is read before
+// and after it, not every millisecond in between.
+TEST_F(HallSession, FrameBudgetSleepsToTheFramesEndInOneWait) {
+    static int reads = 0;
+    mod_QuillonEx::QuillonExportTable table = mod_QuillonEx::Exports();
+    table.GetEngineTime = [] {
+        ++reads;
+        return static_cast<double>(platform::sys::timeGetTime());
+    };
+    mod_QuillonEx::SetExports(table);
+    const struct {
+        uint32_t work, end;
+        int reads;
+    } cases[] = {{3, 25, 2}, {24, 25, 2}, {25, 25, 1}, {40, 40, 1}};
+    for (const auto& c : cases) {
+        const uint32_t start = Now();
+        clock_->Advance(c.work);
+        reads = 0;
+        eo::LimitFPS(static_cast<int32_t>(start));
+        EXPECT_EQ(Now() - start, c.end) << c.work;
+        EXPECT_EQ(reads, c.reads) << c.work;
+    }
+}
+
+TEST_F(HallSession, EveryPacketSentCarriesTheNextSequenceNumberThroughTwoMinutes) {
+    StartPeer();
+    peer_.SetNextOrderNum(500);
+    peer_.On(10, 1, {PeerAction::SendFields(10, 1, "1;1;1;4;2;32;", {"0", "123456", "TOKEN0123456789TOKEN0123456789ab"})});
+    Services().Room_ButtonClick = [](int16_t) { Mod_Room::SendRoomEnter(7); };
+    LoginThroughPeer();
+    ASSERT_TRUE(PollUntil([&] { return Mod_Room::HallOnline; }));
+    const uint32_t login = Now();
+    for (uint32_t t = 101; t <= 120000; t += 101) {
+        clock_->Set(login + t);
+        eo::HundredMillisecondTimer();
+        if (t / 101 == 300) Mod_Room::SendRoomEnter(8);  // the user enters a room after half a minute
+        net_->Poll(0);
+    }
+    Mod_Room::SendRoomEnter(9);  // the last packet
+    auto last = [&] {
+        const std::vector<PeerPacket> got = peer_.Received();
+        return !got.empty() && got.back().header.cmdSType == 4 && got.back().body == "\x09\0\0\0"s;
+    };
+    for (int i = 0; i < 500 && !last(); ++i) peer_.WaitReceived(peer_.Received().size() + 1, 10);
+    ASSERT_TRUE(last());
+
+    const std::vector<PeerPacket> got = peer_.Received();
+    std::vector<int> order, expected;
+    int keepAlives = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        order.push_back(got[i].header.orderNum);
+        expected.push_back(i == 0 ? 0 : 500 + static_cast<int>(i));
+        keepAlives += got[i].header.cmdSType == 30;
+    }
+    EXPECT_EQ(order, expected);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[1].header.cmdSType, 4);
+    EXPECT_GE(keepAlives, 12) << "two minutes of keep-alives, one of them met by the silence alarm";
 }
 
 }  // namespace

@@ -17,10 +17,12 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
+#include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_GameLog.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "netclient/MachineCode.h"
+#include "netclient/NW_clsNetWork.h"
 #include "platform/net/TcpListener.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Clock.h"
@@ -29,7 +31,10 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Headless.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
 #include "tests/hall/session/SessionFixture.h"
 #include "tests/TestPaths.h"
 
@@ -41,7 +46,7 @@ using platform::text::ToUtf8;
 
 // The login window's recorder; the login button's first picture ends the frame loop before
 // its first pass, so that a whole start returns.
-class StartLoginWindows final : public FakeLoginWindows {
+class StartLoginWindows : public FakeLoginWindows {
 public:
     void LoadLoginButtonPicture(int id) override {
         FakeLoginWindows::LoadLoginButtonPicture(id);
@@ -296,6 +301,44 @@ TEST_F(WendrelStart, WholeStartReachesTheLoginWindowAndEnds) {
     EXPECT_EQ(myinfo.machineCode.size(), 32u);
     // The local port is let go at the end.
     EXPECT_FALSE(Mod_Function::WinsockGoldS().IsBound());
+}
+
+// The network object the start binds hands the program's window messages on while a send waits
+// for a connection that is not up: a message posted to the main window is handled during the
+// send, not a second later.
+TEST_F(WendrelStart, ASendWaitingForTheConnectionHandlesPostedWindowMessages) {
+    class SendingLoginWindows final : public StartLoginWindows {
+    public:
+        void LoadLoginButtonPicture(int id) override {
+            StartLoginWindows::LoadLoginButtonPicture(id);
+            namespace win = platform::window;
+            previous = win::SetWindowProc(Mod_Game::MainWindow, [this](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+                if (m == win::WM_APP + 7) handledDuringSend = sending;
+                return win::CallWindowProc(previous, h, m, w, l);
+            });
+            platform::net::TcpListener gone;
+            if (!gone.Listen(0)) return;
+            const int port = gone.Port();
+            gone.Close();  // nothing listens there: the connection never comes up
+            NW_clsNetWork& net = MsgRecvEx();
+            net.ConnectEx(u"127.0.0.1", port, 0);
+            win::PostMessage(Mod_Game::MainWindow, win::WM_APP + 7, 0, 0);
+            sending = true;
+            net.SendMessage(10, 30, 0, u"0", 0);
+            sending = false;
+            win::RestoreWindowProc(previous);
+        }
+        platform::window::PreviousProc previous;
+        bool sending = false;
+        bool handledDuringSend = false;
+    };
+    SendingLoginWindows windows;
+    SetLoginWindows(&windows);
+    Installed();
+    WithFonts();
+    EXPECT_EQ(Mod_Game::MainAt(Place(), u"1.0.0.1"), 0);
+    EXPECT_TRUE(windows.engineUp);
+    EXPECT_TRUE(windows.handledDuringSend);
 }
 
 }  // namespace

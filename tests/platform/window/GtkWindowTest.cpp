@@ -10,7 +10,12 @@
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -40,6 +45,35 @@ std::vector<uint32_t> Quadrants(int w, int h) {
             px[static_cast<size_t>(y) * w + x] = x < w / 2 ? (y < h / 2 ? 0xFF0000u : 0x00FF00u)
                                                            : (y < h / 2 ? 0x0000FFu : 0xFFFF00u);
     return px;
+}
+
+// A wait for messages or input on the program's own descriptors blocks until one of them has
+// input: it does not come back again and again at once (the frame loops would spin a core).
+TEST(GtkWindow, WaitForInputBlocksUntilADescriptorIsReady) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    PumpMessages();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        written = true;
+        ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
+    });
+    int wakes = 0;
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (poll(&p, 1, 0) == 1) break;
+        WaitMessageOrInput(10000, {pipeFds[0]});
+        PumpMessages();
+        ++wakes;
+    }
+    EXPECT_TRUE(written);
+    writer.join();
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    EXPECT_LE(wakes, 5) << "the wait came back without input";
 }
 
 TEST(GtkWindow, PresentedFrameIsShownAndStretched) {

@@ -1,0 +1,163 @@
+// The installed platform client at rest, as a user leaves it: `wendrel` in a fixture installation
+// on a display server of its own (Xvfb), the hall server played by qx-hallpeer. First the login
+// window with nothing typed, then, logged in through real X input (xdotool), the hall with
+// nothing to do. For each: the CPU seconds the process takes per wall second, over three seconds
+// (the login window should be close to 0; the hall draws its 40 frames a second).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/system/Process.h"
+#include "tools/hallpeer/HallState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// User and system time of a process in seconds; below 0 when it has ended.
+double ProcessCpuSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return -1;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stod(f);
+        if (i == 15) stime = std::stod(f);
+    }
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds per wall second of `pid` over `seconds`.
+double CpuPerSecond(int pid, double seconds) {
+    const double cpu0 = ProcessCpuSeconds(pid);
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double cpu1 = ProcessCpuSeconds(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    return cpu0 < 0 || cpu1 < 0 ? -1 : (cpu1 - cpu0) / wall;
+}
+
+// Runs a tool to its end, at most `boundMs`.
+bool Run(const std::string& program, const std::vector<std::string>& args, uint32_t boundMs = 10000) {
+    const int pid = platform::sys::StartProcess(program, args);
+    if (pid <= 0) return false;
+    if (platform::sys::WaitForProcessEnd(pid, boundMs) == platform::sys::WaitResult::Ended) return true;
+    platform::sys::TerminateProcess(pid);
+    return false;
+}
+
+template <class Done>
+bool WaitFor(Done done, int boundMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+struct Rest {
+    fs::path dir;
+    std::vector<int> pids;  // ended in reverse order
+    ~Rest() {
+        for (auto it = pids.rbegin(); it != pids.rend(); ++it) platform::sys::TerminateProcess(*it);
+        fs::remove_all(dir);
+    }
+};
+
+void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
+    Rest rest;
+    rest.dir = fs::temp_directory_path() / ("qx_bench_rest_" + std::to_string(getpid()));
+    fs::remove_all(rest.dir);
+    const fs::path install = rest.dir / "install";
+    fs::create_directories(install);
+
+    // A display server of its own.
+    const std::string display = ":" + std::to_string(600 + getpid() % 300);
+    const int xvfb = platform::sys::StartProcess("Xvfb", {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (xvfb <= 0) return state.SkipWithError("Xvfb did not start");
+    rest.pids.push_back(xvfb);
+    if (!WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }, 10000))
+        return state.SkipWithError("no display");
+    setenv("DISPLAY", display.c_str(), 1);
+
+    // The hall server with the demo account.
+    const int port = 20000 + getpid() % 20000;
+    {
+        std::ofstream(rest.dir / "hall.state")
+            << HallState::AccountLine({"player1", "Player", 1234567, 50000, 1, false, "s1", ""}, "123456") << "\n";
+    }
+    const int peer = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
+                                                 {"--port", std::to_string(port), "--state", (rest.dir / "hall.state").string(),
+                                                  "--log", (rest.dir / "peer.log").string()});
+    if (peer <= 0) return state.SkipWithError("qx-hallpeer did not start");
+    rest.pids.push_back(peer);
+
+    // The installation: the program copied (its folder is the installation), the rest linked.
+    // Under a name of its own, so that a wendrel of another session on this machine does not
+    // count as a copy already running.
+    const fs::path sample = QX_INSTALL_DIR;
+    fs::copy_file(sample / "wendrel", install / "wendrel-rest");
+    for (const char* part : {"libplatform.so", "libQuillonEx.so", "data", "ini", "fonts", "UI"})
+        if (fs::exists(sample / part)) fs::create_symlink(sample / part, install / part);
+    std::ofstream(install / "launch") << "";
+    std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
+    std::ofstream(rest.dir / "notice.html") << "<html><body><p>Notice</p></body></html>\n";
+    std::ofstream(install / "setting.ini") << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port
+                                           << "\r\n[notice]\r\nurl=file://" << (rest.dir / "notice.html").string() << "\r\n";
+    setenv("XDG_DOCUMENTS_DIR", (rest.dir / "docs").c_str(), 1);
+    const int client = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
+    if (client <= 0) return state.SkipWithError("wendrel did not start");
+    rest.pids.push_back(client);
+
+    const std::string xdotool = "xdotool";
+    if (!Run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000))
+        return state.SkipWithError("no login window");
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the notice page loaded and drawn
+    double login = 0, hall = 0;
+    for (auto _ : state) login = CpuPerSecond(client, 3.0);
+
+    // Logged in as a user does: the account box, the password box, Enter.
+    const std::vector<std::string> window = {"search", "--onlyvisible", "--name", "^ Wendrel$"};
+    auto at = [&](int x, int y) {
+        std::vector<std::string> a = window;
+        a.insert(a.end(), {"mousemove", "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
+        return a;
+    };
+    Run(xdotool, at(170, 187));
+    Run(xdotool, {"type", "player1"});
+    Run(xdotool, at(170, 225));
+    Run(xdotool, {"type", "123456"});
+    Run(xdotool, {"key", "Return"});
+    auto loggedIn = [&] {
+        std::ifstream log(rest.dir / "peer.log");
+        std::string line;
+        while (std::getline(log, line))
+            if (line.rfind("10 1 ", 0) == 0) return true;
+        return false;
+    };
+    if (!WaitFor(loggedIn, 30000)) return state.SkipWithError("no login reached the hall server");
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the hall built and shown
+    hall = CpuPerSecond(client, 3.0);
+
+    state.counters["login_window_cpu_s_per_s"] = login;
+    state.counters["hall_cpu_s_per_s"] = hall;
+    std::printf("wendrel at rest: login window %.3f CPU s per s, hall %.3f CPU s per s\n", login, hall);
+}
+BENCHMARK(BM_WendrelAtRestCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
