@@ -12,8 +12,10 @@
 #include "hall/common/mod_QuillonEx.h"
 #include "hall/frmMainEdges.h"
 #include "platform/system/ErrorTrap.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Region.h"
+#include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
 #include "toolkit/controls/UI_KeyAdapter.h"
@@ -42,10 +44,11 @@ tk::UI_KeyAdapter& MainKeys() {
 // A double click's press: its release ends it without a second click.
 bool g_dblClickHeld = false;
 
+// The modifier state of a mouse message: Shift 1, Ctrl 2 and Alt 4, summed. A mouse message
+// carries Shift and Ctrl; Alt is read from the keys as their messages have left them.
 int16_t MouseShiftOf(win::WPARAM w) {
-    if (w & win::MK_SHIFT) return 1;
-    if (w & win::MK_CONTROL) return 2;
-    return 0;
+    return static_cast<int16_t>(((w & win::MK_SHIFT) ? 1 : 0) | ((w & win::MK_CONTROL) ? 2 : 0) |
+                                (win::GetKeyState(win::VK_MENU) < 0 ? 4 : 0));
 }
 
 int16_t HeldButtonOf(win::WPARAM w) {
