@@ -319,6 +319,11 @@ TEST_F(HallMainWindow, ModifiersDoubleClicksAndScaledPointsReachTheHandlers) {
         win::PumpMessages();
         FrameAt(40, 40);
     }
+    // Alt let go while another window had the focus is not held any more.
+    win::headless::InjectActivate(main_, true);
+    win::headless::InjectKey(main_, win::VK_MENU, true, {false, false, true});
+    win::headless::InjectActivate(main_, false);
+    win::headless::InjectActivate(main_, true);
     Button(true, 40, 40);
     EXPECT_EQ(eo::MouseShift, 0);
     Button(false, 40, 40);
