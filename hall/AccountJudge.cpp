@@ -35,7 +35,11 @@ uint8_t IsIdChecked(const std::u16string& text, const std::u16string& cache) {
             const size_t semi = piece.find(u';');
             if (semi == std::u16string::npos) continue;
             if (piece.substr(0, semi) == text) {
-                code = static_cast<uint8_t>(platform::text::ValWhole(piece.substr(semi + 1)) & 0xFF);
+                // Stored as a byte: halves round to even, and a code no byte holds is an
+                // overflow (trapped; the result stays 200).
+                const double value = platform::text::RoundHalfEven(platform::text::Val(piece.substr(semi + 1)));
+                if (value < 0 || value > 255) throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+                code = static_cast<uint8_t>(value);
                 return;
             }
         }

@@ -11,7 +11,8 @@ namespace Mod_Function {
 uint8_t UserIDJudge(const std::u16string& text);
 
 // The code of the first entry of `cache` ("text;code/" one after another) whose text equals
-// `text` exactly; 200 when none does (or the cache holds no "/").
+// `text` exactly, as a byte (its leading number rounded half to even); 200 when none does, when
+// the cache holds no "/", or when that code is no byte (below 0 or above 255, logged).
 uint8_t IsIdChecked(const std::u16string& text, const std::u16string& cache);
 
 }  // namespace Mod_Function

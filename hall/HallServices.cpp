@@ -20,6 +20,7 @@
 #include "hall/common/Mod_Form.h"
 #include "hall/common/logins/RememberedLogins.h"
 #include "platform/text/TextCodec.h"
+#include "toolkit/core/UI_clsInit.h"
 
 namespace {
 
@@ -34,7 +35,12 @@ HallServices LeastBodies() {
             platform::window::ShowWindow(Mod_Game::MainWindow, visible ? platform::window::SW_SHOW : platform::window::SW_HIDE);
     };
     s.CreateHallForms = [] { return Mod_Game::CreateHallForms(); };
-    s.ActivateMainWindow = [] {};
+    // The frame loop's first step. A hidden main window stays as it is: bringing it forward
+    // would show it over the login window.
+    s.ActivateMainWindow = [] {
+        const platform::window::HWND main = Mod_Game::MainWindow;
+        if (main && platform::window::IsWindowVisible(main)) platform::window::SetForegroundWindow(main);
+    };
     // The hall's room list, tiles and the user's figures.
     s.ShowRoom = Mod_Room::ShowRoom;
     s.Room_ButtonClick = Mod_Room::Room_ButtonClick;
@@ -60,8 +66,12 @@ HallServices LeastBodies() {
         Mod_Function::SharedTooltip().SetVisible(0);
     };
     s.loadDownQuery_ButtonClick = Mod_Function::loadDownQuery_ButtonClick;
-    s.OnLostDevice = [] {};
-    s.OnResetDevice = [] {};
+    s.OnLostDevice = [] {
+        if (toolkit::UI_clsInit* ui = Mod_EngineOper::UiToolkit()) ui->OnLostDevice();
+    };
+    s.OnResetDevice = [] {
+        if (toolkit::UI_clsInit* ui = Mod_EngineOper::UiToolkit()) ui->OnResetDevice();
+    };
     s.PlaySound = [](const std::u16string& name, int32_t, int32_t game, int16_t kind) {
         Mod_Function::PlaySound(name, static_cast<int16_t>(game != 0 ? -1 : 0), kind);
     };

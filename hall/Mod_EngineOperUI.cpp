@@ -86,6 +86,7 @@ void ScreenControls(int32_t x, int32_t y, bool clicked, bool down) {
 }  // namespace
 
 void SetUiToolkit(tk::UI_clsInit* ui) { g_uiToolkit = ui; }
+tk::UI_clsInit* UiToolkit() { return g_uiToolkit; }
 
 void UIRender() {
     const char* proc = "UIRender";

@@ -11,8 +11,10 @@ class UI_clsInit;
 
 namespace Mod_EngineOper {
 
-// The toolkit object whose scene the UI frame begins and ends (null: none is begun).
+// The toolkit object whose scene the UI frame begins and ends (null: none is begun), and whose
+// device objects follow a lost and a reset device.
 void SetUiToolkit(toolkit::UI_clsInit* ui);
+toolkit::UI_clsInit* UiToolkit();
 
 void UIRender();
 // Arguments by reference: MouseX, MouseY, MouseClicked, MouseIsDown.

@@ -154,7 +154,7 @@ void RoseContribute_ButtonClick(int16_t window, int16_t button) {
 
 std::u16string PromotionAddress(int32_t userId) {
     clsIniFile ini;
-    ini.SetINIFileName(tx::FromUtf8(Mod_Game::ProgramFolder + "setting.ini"));
+    ini.SetINIFileName(tx::FromUtf8(Mod_Game::ProgramFolder + "/setting.ini"));
     const std::u16string page = ini.GetIniKey(u"promotion", u"url");
     const std::u16string key = ini.GetIniKey(u"promotion", u"key");
     if (page.empty() || key.empty()) return u"";

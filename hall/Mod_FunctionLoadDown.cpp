@@ -12,6 +12,7 @@
 #include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
 #include "hall/common/Mod_GameLog.h"
+#include "hall/common/clsInterFace.h"
 #include "launcher/LauncherMessages.h"
 #include "netclient/Mod_MD5.h"
 #include "platform/system/Clock.h"
@@ -40,12 +41,21 @@ void LoadDownStep(const char* proc, const std::function<void()>& f) { platform::
 std::u16string LdNum(int64_t v) { return ldtx::FromUtf8(std::to_string(v)); }
 uint32_t LdNow() { return platform::sys::timeGetTime(); }
 
+bool FormBuilt(int16_t form) { return form > 0 && form <= Mod_Form::FormCount(); }
+
 LoadDownWindowHooks DefaultWindowHooks() {
     LoadDownWindowHooks h;
     h.Create_loadDownQuery = Mod_CreateForm::Create_loadDownQuery;
     h.Create_LoadDownShow = Mod_CreateForm::Create_LoadDownShow;
+    // The window goes back to the place its description gives, wherever the user dragged it,
+    // with its controls, and becomes the hall's selection.
     h.PlaceForm = [](int16_t form) {
-        if (form > 0) ldeo::SelectedControlKey = u"Form" + LdNum(form);
+        if (form <= 0) return;
+        if (FormBuilt(form)) {
+            const Mod_Form::FormRecord& f = Mod_Form::Forms(form);
+            LoadDownStep("PlaceForm", [&] { InterFace().ControlMove(form, f.DesignLeft, f.DesignTop); });
+        }
+        ldeo::SelectedControlKey = u"Form" + LdNum(form);
     };
     return h;
 }
@@ -65,8 +75,6 @@ LoadDownRecord* LdEntry(int32_t i) {
     if (i < 1 || static_cast<size_t>(i) >= list.size()) return nullptr;
     return &list[static_cast<size_t>(i)];
 }
-
-bool FormBuilt(int16_t form) { return form > 0 && form <= Mod_Form::FormCount(); }
 
 // The state copied into the windows once they are built.
 void MirrorQuery() {
@@ -99,6 +107,18 @@ void MirrorShow() {
         }
         f.DxForm().SetVisible(s.visible ? -1 : 0);
     });
+}
+
+// Button 2 of the list window in its pause / continue state: that skin element of button 1's
+// skin, and the state as its tooltip. It stays as it was built (hidden).
+void SkinPauseButton() {
+    const int16_t form = ldeo::LoadDownShowForm;
+    const std::u16string& state = LdState().show.button2Tag;
+    if (!FormBuilt(form) || state.empty()) return;
+    Mod_Form::FormRecord& f = Mod_Form::Forms(form);
+    if (f.Buttons.UBound() < 2) return;
+    LoadDownStep("LoadDownShow", [&] { f.Buttons(2).CreateFromSkin(f.Buttons(1).SkinName(), state); });
+    LoadDownStep("LoadDownShow", [&] { f.Buttons(2).Settooltiptext(state); });
 }
 
 void HideShowWindow() {
@@ -398,6 +418,7 @@ void LoadDownShow_ButtonClick(int16_t button) {
             s.button2Tag = kPause;
         }
         MirrorShow();
+        SkinPauseButton();
     }
 }
 
@@ -489,6 +510,7 @@ void OnPackageSize(int32_t gameId, int32_t size) {
         st.show.visible = true;
     }
     MirrorShow();
+    SkinPauseButton();
     if (launcher) LoadDownStep("OnPackageSize", [&] { st.hooks.PlaceForm(ldeo::LoadDownShowForm); });
 }
 

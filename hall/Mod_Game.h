@@ -20,7 +20,8 @@ struct ProgramPlace {
 };
 ProgramPlace RunningProgram();
 
-// Set at start-up (folders with their trailing "/").
+// Set at start-up: the program's folder as RunningProgram gives it (no trailing "/"); the
+// folders below it with their trailing "/".
 extern std::string ProgramFolder;
 extern std::u16string LauncherPath, GamesPath, DataPath, IniPath, UserPath;
 extern std::vector<std::u16string> ServerList;  // entry 0 first

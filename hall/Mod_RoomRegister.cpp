@@ -80,17 +80,19 @@ void RegisterResultOf(const Fields& msg) {
 
 void RegisterCheckResult(int operation, int result) {
     using namespace frmRegist;
-    const RegisterCheckAnswer* answer = nullptr;
-    for (const RegisterCheckAnswer& a : kRegisterCheckAnswers)
-        if (a.operation == operation && a.result == result) answer = &a;
-    if (!answer) return;
     const bool account = operation == 2;
     const int16_t box = account ? 1 : 2, mark = account ? 1 : 2, hint = account ? 10 : 11;
     auto& queue = Window().SentForCheck[account ? 0 : 1];
     // Nothing asked and not yet answered: there is no text to file the answer under.
     if (queue.empty()) return;
+    // Every answer answers the oldest text in flight, also one whose result no table lists:
+    // the next answer then belongs to the next text.
     const std::u16string answered = queue.front();
     queue.pop_front();
+    const RegisterCheckAnswer* answer = nullptr;
+    for (const RegisterCheckAnswer& a : kRegisterCheckAnswers)
+        if (a.operation == operation && a.result == result) answer = &a;
+    if (!answer) return;
     if (answer->cacheCode >= 0)
         Buttons(account ? 1 : 2).Tag += answered + u";" + platform::text::FromUtf8(std::to_string(answer->cacheCode)) + u"/";
     if (answered != platform::text::Trim(TextBoxs(box).Text)) return;

@@ -57,10 +57,9 @@ void RoomLogin(const Fields& msg) {
     HallServices& s = Services();
     auto step = [&](const std::function<void()>& f) { platform::sys::Trap(proc, kReplyModule, f); };
     if (result == 0) {
-        step([&] {
-            myinfo.userId = platform::text::CLng(platform::text::Val(Field(msg, 1)));
-            myinfo.token = Field(msg, 2);
-        });
+        // Each on its own: a user id past 32 bits fails alone and the token is still taken.
+        step([&] { myinfo.userId = platform::text::CLng(platform::text::Val(Field(msg, 1))); });
+        step([&] { myinfo.token = Field(msg, 2); });
         ClientState = 2;
         step([&] {
             w.SetLoginVisible(false);

@@ -42,10 +42,11 @@ tk::UI_KeyAdapter& MainKeys() {
 // A double click's press: its release ends it without a second click.
 bool g_dblClickHeld = false;
 
+// The modifier state of a mouse message: Shift 1, Ctrl 2 and Alt 4, summed. A mouse message
+// carries Shift and Ctrl; Alt is taken from the window's key messages as they stood before it.
 int16_t MouseShiftOf(win::WPARAM w) {
-    if (w & win::MK_SHIFT) return 1;
-    if (w & win::MK_CONTROL) return 2;
-    return 0;
+    return static_cast<int16_t>(((w & win::MK_SHIFT) ? 1 : 0) | ((w & win::MK_CONTROL) ? 2 : 0) |
+                                (MainKeys().Mask() & 4));
 }
 
 int16_t HeldButtonOf(win::WPARAM w) {
@@ -243,6 +244,11 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
     case win::WM_SYSKEYUP:
         MainKeys().Track(m, w);
         return m == win::WM_KEYUP ? 0 : win::DefWindowProc(h, m, w, l);
+    case win::WM_KILLFOCUS:
+    case win::WM_ACTIVATE:
+        // Keys let go in another window never reach this one: losing the focus lets them go.
+        MainKeys().Track(m, w);
+        return win::DefWindowProc(h, m, w, l);
     case win::WM_CHAR:
         Form_KeyPress(tk::KeyPressCode(static_cast<char16_t>(w)));
         return 0;

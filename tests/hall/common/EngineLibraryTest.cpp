@@ -56,6 +56,15 @@ protected:
         win::headless::Reset();
         std::filesystem::remove_all(logDir_);
     }
+    // The platform client's engine start on the sample installation, with the UI sprite and the
+    // frame loop's and the session's state fresh.
+    void StartHallEngine() {
+        ASSERT_TRUE(Mod_EngineOper::EngineInit(window_, platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/data/"),
+                                               platform::text::FromUtf8(logDir_.string())));
+        ASSERT_TRUE(Mod_EngineOper::InitD3D());
+        Mod_EngineOper::ResetLoopState();
+        Mod_Room::ResetSession();
+    }
     void EndRender() {
         static void* library = platform::sys::OpenLibrary("libQuillonEx.so", QX_BIN_DIR);
         auto end = reinterpret_cast<uint32_t (*)()>(platform::sys::LibraryFunction(library, "QL_EndRender"));
@@ -105,11 +114,7 @@ TEST_F(EngineLibrary, PlatformClientStartAndFrames) {
 // interface's objects, and the loop ends 2000 ms after the exit request on the engine's clock.
 TEST_F(EngineLibrary, HallFramesOnTheLoadedEngine) {
     platform::sys::TestClock clock(200000);
-    ASSERT_TRUE(Mod_EngineOper::EngineInit(window_, platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/data/"),
-                                           platform::text::FromUtf8(logDir_.string())));
-    ASSERT_TRUE(Mod_EngineOper::InitD3D());
-    Mod_EngineOper::ResetLoopState();
-    Mod_Room::ResetSession();
+    ASSERT_NO_FATAL_FAILURE(StartHallEngine());
     int renders = 0, resets = 0, slots = 0;
     Services().UIRender = [&] { ++renders; };
     Services().OnResetDevice = [&] { ++resets; };
@@ -139,6 +144,44 @@ TEST_F(EngineLibrary, HallFramesOnTheLoadedEngine) {
     EXPECT_GE(took, 2000);
     EXPECT_LT(took, 3100);  // the next 1 s slot run at the latest
     EXPECT_FALSE(Mod_EngineOper::EngineRunning);
+    ResetServices();
+    Mod_EngineOper::ResetLoopState();
+    Mod_EngineOper::ReleaseD3D();
+}
+
+// The hall's own device hooks on the loaded engine: a lost frame lets the toolkit's sprite go
+// (it refuses to begin), and the first usable frame after it brings the sprite back.
+TEST_F(EngineLibrary, ALostDeviceReachesTheToolkitAndItsResetBringsItBack) {
+    platform::sys::TestClock clock(200000);
+    ASSERT_NO_FATAL_FAILURE(StartHallEngine());
+    ResetServices();
+    Services().UIRender = [] {};
+    toolkit::UI_clsInit init;
+    init.InitDX(mod_QuillonEx::EngineDevice(), window_, std::string(QX_INSTALL_DIR) + "/fonts/msyh.ttf", u"", "");
+    Mod_EngineOper::SetUiToolkit(&init);
+    gfx::ISprite* sprite = toolkit::UI().Sprite.get();
+    ASSERT_NE(sprite, nullptr);
+    gfx::IDevice* device = mod_QuillonEx::EngineDevice();
+    struct Step {
+        gfx::DeviceLostState state;
+        gfx::Result begin;  // what the toolkit's sprite answers after the frame
+    } steps[] = {{gfx::DeviceLostState::Ready, gfx::kOk},
+                 {gfx::DeviceLostState::Lost, gfx::kErrInvalidCall},
+                 {gfx::DeviceLostState::Lost, gfx::kErrInvalidCall},
+                 {gfx::DeviceLostState::Ready, gfx::kOk}};
+    int frame = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(frame++);
+        device->SetLostState(s.state);
+        Mod_EngineOper::HallFrame();
+        const gfx::Result begin = sprite->Begin();
+        EXPECT_EQ(begin, s.begin);
+        if (begin == gfx::kOk) sprite->End();
+    }
+    device->SetLostState(gfx::DeviceLostState::Ready);
+    Mod_EngineOper::SetUiToolkit(nullptr);
+    init.Unload();
+    toolkit::UI().Device = nullptr;
     ResetServices();
     Mod_EngineOper::ResetLoopState();
     Mod_EngineOper::ReleaseD3D();
@@ -189,11 +232,7 @@ TEST_F(EngineLibrary, EnginePictureAsTextureAndPaintedIntoAWindow) {
 TEST_F(EngineLibrary, TheSampleHallDrawnOverTheLobbyMap) {
     platform::sys::TestClock clock(300000);
     const std::string install = QX_INSTALL_DIR;
-    ASSERT_TRUE(Mod_EngineOper::EngineInit(window_, platform::text::FromUtf8(install + "/data/"),
-                                           platform::text::FromUtf8(logDir_.string())));
-    ASSERT_TRUE(Mod_EngineOper::InitD3D());
-    Mod_EngineOper::ResetLoopState();
-    Mod_Room::ResetSession();
+    ASSERT_NO_FATAL_FAILURE(StartHallEngine());
     ResetServices();
     {
         toolkit::UI_clsInit init;

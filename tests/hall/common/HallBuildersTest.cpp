@@ -17,13 +17,17 @@
 #include "hall/HallWindows.h"
 #include "hall/RoomInfo.h"
 #include "hall/Mod_CreateForm.h"
+#include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_Game.h"
+#include "hall/MyInfo.h"
 #include "hall/common/Mod_Form.h"
+#include "hall/common/clsInterFace.h"
 #include "hall/common/clsOperXML.h"
 #include "hall/common/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
@@ -247,6 +251,77 @@ TEST_F(HallBuilders, TheDownloadListAndTheRoseDonation) {
         auto& panel = Forms(rose).CmdFormats(1);
         EXPECT_GT(TextPixels(shot, panel.Left(), panel.Top(), panel.width(), 60), 200);
     });
+}
+
+// The two download windows as the launcher's messages open them: each at its designed place
+// however the user left it, and the list's button 2 with the skin element and the tooltip of
+// its pause / continue state.
+TEST_F(HallBuilders, TheDownloadWindowsOpenAtTheirPlaceAndButtonTwoFollowsPauseAndContinue) {
+    namespace fn = Mod_Function;
+    constexpr int32_t kGame = 16777218;
+    fn::ResetLoadDown();
+    myinfo = MyInfoRecord{};
+    myinfo.loadDownList.assign(1, LoadDownRecord{});
+    myinfo.gameId = kGame;
+    myinfo.roomName = u"\u724c\u684c";  // 牌桌
+    myinfo.roomRid = 57;
+    myinfo.gameFolder = u"qxgame50";
+    platform::window::CreateParams p;
+    p.title = u"launcher";
+    p.style.remote = false;
+    const platform::window::HWND launcher = platform::window::CreateWindow(p);
+    ASSERT_NE(launcher, 0);
+    auto expectAtItsPlace = [](int16_t w) {
+        FormRecord& f = Forms(w);
+        EXPECT_TRUE(f.DxForm().Visible());
+        EXPECT_EQ(f.DxForm().Left(), f.DesignLeft);
+        EXPECT_EQ(f.DxForm().Top(), f.DesignTop);
+        EXPECT_EQ(eo::SelectedControlKey, u"Form" + platform::text::FromUtf8(std::to_string(w)));
+    };
+
+    // The question, asked again after the user dragged it away.
+    fn::OnUpdateOffer(kGame, 1);
+    const int16_t question = eo::loadDownQueryForm;
+    ASSERT_GT(question, 0);
+    expectAtItsPlace(question);
+    const float buttonOffset = Forms(question).Buttons(1).Left() - Forms(question).DxForm().Left();
+    InterFace().ControlMove(question, 5, 7);
+    fn::loadDownQuery_ButtonClick(3);
+    fn::OnUpdateOffer(kGame, 1);
+    expectAtItsPlace(question);
+    EXPECT_EQ(Forms(question).Buttons(1).Left() - Forms(question).DxForm().Left(), buttonOffset);
+    fn::loadDownQuery_ButtonClick(1);  // queued
+
+    // The list, with button 2 following the pause and continue presses.
+    fn::RememberLauncherWindow(kGame, launcher);
+    fn::OnPackageSize(kGame, 1000);
+    const int16_t list = eo::LoadDownShowForm;
+    ASSERT_GT(list, 0);
+    expectAtItsPlace(list);
+    tk::UI_clsButton& pause = Forms(list).Buttons(2);
+    const std::u16string skin = Forms(list).Buttons(1).SkinName();
+    ASSERT_FALSE(skin.empty());
+    int press = 0;
+    for (const char16_t* text : {u"\u6682\u505c", u"\u5f00\u59cb", u"\u6682\u505c"}) {  // 暂停, 开始, 暂停
+        SCOPED_TRACE(press);
+        EXPECT_EQ(pause.Tag(), text);
+        EXPECT_EQ(pause.SkinName(), skin);
+        EXPECT_EQ(pause.ButtonSkinName(), text);
+        EXPECT_EQ(pause.tooltiptext(), text);
+        EXPECT_FALSE(pause.Visible());  // built hidden; nothing here shows it
+        fn::LoadDownShow_ButtonClick(2);
+        ++press;
+    }
+    // The user dragged the list away; the next package size shows it at its place again.
+    InterFace().ControlMove(list, 5, 7);
+    fn::OnPackageSize(kGame, 2000);
+    expectAtItsPlace(list);
+    EXPECT_TRUE(traps_.empty());
+
+    platform::window::PumpMessages();
+    platform::window::DestroyWindow(launcher);
+    fn::ResetLoadDown();
+    myinfo = MyInfoRecord{};
 }
 
 TEST_F(HallBuilders, FrameStripsAreBuiltHiddenAndFixedAndAMissingEntryIsLogged) {

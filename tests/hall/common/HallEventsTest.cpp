@@ -654,7 +654,9 @@ TEST_F(HallEvents, TheDonationWindowKeepsTheAmountWithinThePetalsAndTheDaysRemai
 
 TEST_F(HallEvents, ThePromotionLinkOpensTheSignedAddressFromTheSettings) {
     CaseFolder dir;
-    Mod_Game::ProgramFolder = dir.path.string() + "/";
+    // The folder as the start sets it: the running program's, without a trailing "/".
+    ASSERT_NE(Mod_Game::RunningProgram().folder.back(), '/');
+    Mod_Game::ProgramFolder = dir.path.string();
     eo::RoomForm = Window();
     myinfo.userId = 1234567;
     std::vector<std::string> opened;
@@ -665,7 +667,7 @@ TEST_F(HallEvents, ThePromotionLinkOpensTheSignedAddressFromTheSettings) {
     EXPECT_TRUE(opened.empty());
 
     clsIniFile ini;
-    ini.SetINIFileName(FromUtf8(Mod_Game::ProgramFolder + "setting.ini"));
+    ini.SetINIFileName(FromUtf8((dir.path / "setting.ini").string()));
     ini.WriteIniKey(u"promotion", u"url", u"https://promo.example/u");
     const std::u16string key = u"k3Y-0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJK.,;!";
     ini.WriteIniKey(u"promotion", u"key", key);

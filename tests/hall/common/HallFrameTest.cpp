@@ -184,6 +184,27 @@ protected:
     win::HWND main_ = 0;
 };
 
+// The frame loop's first step makes the main window the active one; a hidden main window (the
+// login window is on screen) is left hidden and inactive.
+TEST_F(HallFrame, TheLoopActivatesTheMainWindowWhileItShows) {
+    OpenMainWindow();
+    win::CreateParams p;
+    p.title = u"other";
+    const win::HWND other = win::CreateWindow(p);
+    ASSERT_NE(other, 0);
+    win::ShowWindow(other, win::SW_SHOW);
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        win::ShowWindow(main_, shown ? win::SW_SHOW : win::SW_HIDE);
+        win::SetForegroundWindow(other);
+        ASSERT_EQ(win::GetForegroundWindow(), other);
+        Services().ActivateMainWindow();
+        EXPECT_EQ(win::GetForegroundWindow(), shown ? main_ : other);
+        EXPECT_EQ(win::IsWindowVisible(main_), shown);
+    }
+    win::DestroyWindow(other);
+}
+
 TEST_F(HallFrame, ThePointerOverTheStripsShowsTheResizeArrows) {
     struct Case {
         int32_t x, y;

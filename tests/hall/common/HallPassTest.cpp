@@ -299,18 +299,35 @@ TEST_F(HallMainWindow, AClickOnTheWindowReachesThePictureUnderIt) {
 
 TEST_F(HallMainWindow, ModifiersDoubleClicksAndScaledPointsReachTheHandlers) {
     NewWindow(0, 0, 300, 220);
-    // A press with Shift or Ctrl held is no press of the passes.
+    // The modifier state sums Shift 1, Ctrl 2 and Alt 4 (Alt goes down as a key before the
+    // press, as the display sends it); only Shift alone or Ctrl alone is no press of the passes.
     struct ModCase {
         win::headless::Modifiers mods;
         int16_t shift;
     };
-    for (const ModCase& c : {ModCase{{true, false, false}, 1}, ModCase{{false, true, false}, 2}}) {
+    for (const ModCase& c : {ModCase{{true, false, false}, 1}, ModCase{{false, true, false}, 2},
+                             ModCase{{true, true, false}, 3}, ModCase{{false, false, true}, 4},
+                             ModCase{{true, false, true}, 5}, ModCase{{true, true, true}, 7}}) {
+        SCOPED_TRACE(c.shift);
+        if (c.mods.alt) win::headless::InjectKey(main_, win::VK_MENU, true, c.mods);
         Button(true, 40, 40, c.mods);
         EXPECT_EQ(eo::MouseShift, c.shift);
-        EXPECT_FALSE(eo::MouseIsDown);
+        EXPECT_EQ(eo::MouseIsDown, c.shift != 1 && c.shift != 2);
         Button(false, 40, 40, c.mods);
+        EXPECT_EQ(eo::MouseShift, c.shift);
+        if (c.mods.alt) win::headless::InjectKey(main_, win::VK_MENU, false);
+        win::PumpMessages();
         FrameAt(40, 40);
     }
+    // Alt let go while another window had the focus is not held any more.
+    win::headless::InjectActivate(main_, true);
+    win::headless::InjectKey(main_, win::VK_MENU, true, {false, false, true});
+    win::headless::InjectActivate(main_, false);
+    win::headless::InjectActivate(main_, true);
+    Button(true, 40, 40);
+    EXPECT_EQ(eo::MouseShift, 0);
+    Button(false, 40, 40);
+    FrameAt(40, 40);
     // Two clicks close together: the second press is a double click and its release no click.
     ClickAt(50, 50, 100000);
     EXPECT_TRUE(eo::MouseClicked);

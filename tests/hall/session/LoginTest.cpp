@@ -6,6 +6,7 @@
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
 #include "platform/net/TcpListener.h"
+#include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
 
 namespace {
@@ -92,6 +93,25 @@ TEST_F(HallSession, SuccessfulLoginFillsTheRecordAndShowsTheHall) {
                                                    u"PlaySound:\u80cc\u666f:1"}));
     const std::string ini = ReadFile(dir_ / "userinfo.ini");
     EXPECT_NE(ini.find("username1=abcdef"), std::string::npos) << ini;
+}
+
+// A user id past 32 bits fails on its own: the token beside it is kept and the hall opens.
+TEST_F(HallSession, AUserIdPastThirtyTwoBitsKeepsTheToken) {
+    std::vector<std::string> traps;
+    platform::sys::SetTrapSink([&](const std::string& proc, const std::string& module, int number, const std::string&) {
+        traps.push_back(proc + "/" + module + "/" + std::to_string(number));
+    });
+    StartPeer();
+    myinfo.userId = 77;
+    // Result 0, user id 2^31 (four bytes, low first), the token.
+    peer_.On(10, 1, {PeerAction::Send(10, 1, "\0\0\0\0\x80"s + "TOKEN0123456789TOKEN0123456789ab")});
+    LoginThroughPeer();
+    ASSERT_TRUE(PollUntil([&] { return Mod_Room::HallOnline; }));
+    platform::sys::SetTrapSink(nullptr);
+    EXPECT_EQ(myinfo.token, u"TOKEN0123456789TOKEN0123456789ab");
+    EXPECT_EQ(myinfo.userId, 77);
+    EXPECT_EQ(traps, (std::vector<std::string>{"RoomLogin/Mod_Room/6"}));
+    EXPECT_EQ(Mod_Room::ClientState, 2);
 }
 
 TEST_F(HallSession, FailedLoginResultsShowTheirTipAndReturnToTheLoginWindow) {

@@ -67,6 +67,17 @@ TEST(RegistCleaners, AccountJudgeAndCacheLookUp) {
     EXPECT_EQ(Mod_Function::IsIdChecked(u"abcdef", cache), 0);
     EXPECT_EQ(Mod_Function::IsIdChecked(u"ABCdef", cache), 200);
     EXPECT_EQ(Mod_Function::IsIdChecked(u"abcdef", u"abcdef;0"), 200);
+    // The cached code becomes a byte as a stored number does: rounded half to even, and a code
+    // no byte holds is no answer.
+    const struct {
+        std::u16string cache;
+        int code;
+    } codes[] = {
+        {u"a;1/a;0/", 1}, {u"a;x/", 0},     {u"a;255/", 255}, {u"a;256/", 200}, {u"a;-1/", 200},
+        {u"a;1.5/", 2},   {u"a;2.5/", 2},   {u"a;2x/", 2},    {u"", 200},
+    };
+    for (const auto& c : codes)
+        EXPECT_EQ(Mod_Function::IsIdChecked(u"a", c.cache), c.code) << platform::text::ToUtf8(c.cache);
 }
 
 TEST(RegistBannedWords, FilterAndList) {
@@ -168,6 +179,16 @@ protected:
         SetFocus(box);
         TextBoxs_Type(box, text);
     }
+    // Connected; abcdef and then ghijkl asked about, neither answered; ghijkl in the box.
+    void TwoAccountChecksInFlight() {
+        Connect();
+        Fill(1, u"abcdef");
+        SetFocus(2);
+        Fill(1, u"");
+        TextBoxs_SetText(1, u"ghijkl");
+        SetFocus(2);
+        ASSERT_EQ(Requests(2).size(), 2u);
+    }
     // Every box filled and accepted but the account, which is pending.
     void FillAllButAccountAnswer(const std::u16string& account) {
         Buttons(2).Tag = u"nick01;0/";
@@ -238,13 +259,7 @@ TEST_F(Regist, LeavingABoxChecksIt) {
 }
 
 TEST_F(Regist, CheckAnswersAreFiledUnderTheTextTheyAnswer) {
-    Connect();
-    Fill(1, u"abcdef");
-    SetFocus(2);
-    Fill(1, u"");
-    TextBoxs_SetText(1, u"ghijkl");
-    SetFocus(2);  // two checks in flight
-    ASSERT_EQ(Requests(2).size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(TwoAccountChecksInFlight());
     Answer(2, 1);  // abcdef taken: cached only, the box holds ghijkl
     EXPECT_EQ(Buttons(1).Tag, u"abcdef;1/");
     EXPECT_EQ(TextBoxs(1).Tag, u"");
@@ -280,6 +295,20 @@ TEST_F(Regist, CheckAnswersAreFiledUnderTheTextTheyAnswer) {
     EXPECT_EQ(Buttons(2).Tag, u"nick02;2/");
     EXPECT_TRUE(Buttons(4).Enabled);
     EXPECT_EQ(Buttons(4).Picture, 401);
+}
+
+// An answer with a result no table lists still answers its text: the next answer is filed
+// under the next text sent, not one behind.
+TEST_F(Regist, AnUnlistedCheckResultStillAnswersItsText) {
+    ASSERT_NO_FATAL_FAILURE(TwoAccountChecksInFlight());
+    Answer(2, 7);  // abcdef: a result the account check does not know
+    EXPECT_EQ(Buttons(1).Tag, u"");
+    EXPECT_EQ(TextBoxs(1).Tag, u"");
+    Answer(2, 0);  // ghijkl free
+    EXPECT_EQ(Buttons(1).Tag, u"ghijkl;0/");
+    EXPECT_EQ(TextBoxs(1).Tag, u"1");
+    EXPECT_EQ(Pictures(1).Picture, 408);
+    EXPECT_TRUE(Window().SentForCheck[0].empty());
 }
 
 TEST_F(Regist, SubmitSendsTheDoubleDigestAndTheSex) {
