@@ -39,12 +39,27 @@ bool CreateInfoAreas() {
     return FormNames.GameInfo != 0 && FormNames.SelfInfo != 0;
 }
 
+// The play notice: a window without a picture of its own (no empty frame over the table), whose
+// notice panel fades a short message in above the play buttons, holds it and fades it out.
+void PreparePlayTip() {
+    const int16_t tip = FormNames.PlayTip;
+    if (tip <= 0) return;
+    auto& f = Mod_Form::Forms(tip);
+    f.DxForm().SetVisible(toolkit::kFalse);
+    f.DxForm().SetTransparency(0, toolkit::kFalse);
+    if (f.Louvers.UBound() > 0) return;
+    Mod_Form::AddLouver(tip, 10, 1, 280, 18, toolkit::kFalse, 0xFFFF7000u, u"\u96c5\u9ed1", 18, toolkit::kFalse,  // 雅黑
+                        toolkit::kFalse, 0);
+    f.Louvers(1).Fade(200, 1000, 1500);
+}
+
 }  // namespace
 
 bool Create_GameForms() {
     if (!BuildInto(FormNames.Main, u"\u6e38\u620f\u529f\u80fd")) return false;  // 游戏功能
     BuildInto(FormNames.Call, u"\u53eb\u5206");                                   // 叫分
     BuildInto(FormNames.Operate, u"\u6e38\u620f\u64cd\u4f5c");                    // 游戏操作
+    BuildInto(FormNames.PlayTip, u"\u51fa\u724c\u63d0\u793a");                    // 出牌提示
     BuildInto(FormNames.Trusteeship, u"\u6e38\u620f\u64cd\u4f5c1");               // 游戏操作1
     BuildInto(FormNames.GameMsg, u"\u5ba2\u6237\u7aef\u63d0\u793a");              // 客户端提示
     BuildInto(FormNames.BottomCards, u"\u5e95\u724c");                            // 底牌
@@ -55,6 +70,7 @@ bool Create_GameForms() {
     for (int32_t anim : {11, 12})
         if (Mod_Form::Forms(FormNames.Main).Animations.Holds(anim))
             Mod_Form::Forms(FormNames.Main).Animations(anim).SetVisible(toolkit::kFalse);
+    PreparePlayTip();
     return true;
 }
 

@@ -157,17 +157,7 @@ void OwnHandCalled(std::string_view name) {
 
 void ShowPlayTip(const std::u16string& message) {
     PlayTipText = message;
-    auto& n = Mod_CreateForm::FormNames;
-    if (n.PlayTip <= 0) {
-        n.PlayTip = Mod_CreateForm::BuildGameForm(u"\u51fa\u724c\u63d0\u793a");  // 出牌提示
-        // Its notice panel spans the window.
-        if (auto* made = OwnHandForm(n.PlayTip))
-            OwnHandDesk("ShowPlayTip", [&] {
-                Mod_Form::AddLouver(n.PlayTip, 0, 6, made->DxForm().width(), 20, toolkit::kFalse, 0xFFFFE0A0u, u"\u96c5\u9ed1", 14,
-                                    toolkit::kTrue, toolkit::kTrue, 0xFF000000u);
-            });
-    }
-    auto* f = OwnHandForm(n.PlayTip);
+    auto* f = OwnHandForm(Mod_CreateForm::FormNames.PlayTip);
     if (!f) return;
     f->DxForm().SetVisible(toolkit::kTrue);
     if (f->Louvers.Holds(1)) OwnHandDesk("ShowPlayTip", [&] { f->Louvers(1).OpenLouver(message, 0); });

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
@@ -228,6 +229,9 @@ void GameStart(const Fields& msg) {
         p.AlarmOn = 0;
         Stmt([s] { Mod_Function::CloseStepTimer(s); });
     }
+    // The desk gives up what the last round left on it: every seat's plays, the cards laid face
+    // up at its end, the bottom cards; and it is idle again, so that the new deal is dealt out.
+    Stmt([] { GameExports::Need(GameExports::Exports().Card_ClearDesk, "QL_Card_ClearDesk")(); });
     t.TableState = TableStateStarted;
     t.StartTime = RoundNow();
     HideForm(Mod_CreateForm::FormNames.MidBreak);

@@ -70,6 +70,7 @@ struct GamePeer::Impl {
     std::map<std::pair<int, int>, std::vector<PeerAction>> rules;
     int order = 1;
     int refused = 0;
+    int64_t lastSent = 0;  // steady milliseconds of the last message sent
     std::ofstream logFile;
 };
 
@@ -213,6 +214,7 @@ void GamePeer::Impl::Send(GamePeer& peer, int big, int small, const std::string&
         }
         peer.changed_.notify_all();
         conn->SendData(NW_Packet::Build(h, body));
+        lastSent = SteadyMs();
     }
     for (const auto& c : cuts)
         if (c.sent && c.after && c.big == big && c.small == small && c.nth == n) {
@@ -340,6 +342,8 @@ void GamePeer::Run() {
             runActions(pushed);
         }
         if (!silent_) d.table.Tick(d.Now());
+        if (!silent_ && d.conn && d.loggedIn && probeMs_ > 0 && SteadyMs() - d.lastSent >= probeMs_)
+            d.Send(*this, 1, 30, std::string(1, '\0'));
         if (!d.conn) {
             lock.unlock();
             std::this_thread::yield();

@@ -9,7 +9,10 @@
 // received), one message sent twice, the token refused (code 3) until a new one is set, login
 // codes per attempt, the first N connections refused, silence.
 //
-// It runs on its own thread; times come from an injectable clock (milliseconds).
+// Like a game server it probes a logged-in client with the keep-alive (1,30) after a while of
+// sending nothing (the client answers it): a client takes a server silent for 50 s for gone and
+// drops its next request. The probe runs on the steady clock, the client's silence being real
+// time; everything the table does runs on an injectable clock (milliseconds).
 #pragma once
 
 #include "tools/gamepeer/GameTable.h"
@@ -43,6 +46,9 @@ struct GamePeerCut {
 
 class GamePeer {
 public:
+    // The default probe interval: well inside the client's silence limits (33 s in a round, 50 s).
+    static constexpr int kProbeMs = 15000;
+
     GamePeer();
     ~GamePeer();
     GamePeer(const GamePeer&) = delete;
@@ -79,6 +85,8 @@ public:
     void SetAcceptCode(int code) { acceptCode_ = code; }
     void RefuseConnects(int n) { refuseConnects_ = n; }
     void SetSilent(bool silent) { silent_ = silent; }
+    // Milliseconds of sending nothing to a logged-in client before the keep-alive probe; 0: never.
+    void SetProbeInterval(int ms) { probeMs_ = ms; }
 
     // The log, and a bounded wait for it to hold what `done` looks for.
     std::vector<GamePeerEntry> Log() const;
@@ -106,6 +114,7 @@ private:
     std::atomic<int> refuseConnects_{0};
     std::atomic<int> reconnectCode_{0};
     std::atomic<int> acceptCode_{0};
+    std::atomic<int> probeMs_{kProbeMs};
     uint16_t port_ = 0;
 
     mutable std::mutex mutex_;

@@ -4,10 +4,11 @@
 //               [--seed N] [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS]
 //               [--nickname TEXT] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
-//               [--resend B,S,N] [--script FILE] [--log FILE] [--silent] [--stdin]
+//               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
-// --log appends one line per message: "sent B,S HEX" or "recv B,S HEX".
+// --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
+// long it sends nothing to a logged-in client before the keep-alive probe (1,30) (0: never).
 // Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
 //   connect: <actions>        run when a client connects
 //   on B S: <actions>         run whenever a packet (B, S) arrives, in place of the table's answer
@@ -75,8 +76,8 @@ int Usage() {
     std::cerr << "usage: qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3] [--seed N]\n"
                  "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT]\n"
                  "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
-                 "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--script FILE] [--log FILE]\n"
-                 "       [--silent] [--stdin]\n";
+                 "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
+                 "       [--log FILE] [--silent] [--stdin]\n";
     return 2;
 }
 
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
             const auto p = SplitComma(argv[++i]);
             if (p.size() != 3) return Usage();
             peer.ResendOne(std::atoi(p[0].c_str()), std::atoi(p[1].c_str()), std::atoi(p[2].c_str()));
+        } else if (a == "--probe-seconds" && more) {
+            peer.SetProbeInterval(1000 * std::atoi(argv[++i]));
         } else if (a == "--script" && more) {
             if (!LoadGameScript(argv[++i], peer)) return 2;
         } else if (a == "--log" && more) peer.SetLogFile(argv[++i]);

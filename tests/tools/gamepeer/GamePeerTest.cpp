@@ -514,6 +514,28 @@ TEST(GamePeerFaults, RefusesTheFirstConnects) {
     EXPECT_EQ(f.peer.Connections(), 3);
 }
 
+// A logged-in client that heard nothing for the probe interval gets the keep-alive probe (1,30),
+// as from a game server, however long the table waits for it (here for the own call); its answer
+// gets no answer back. (A client drops its next request after 50 s without a message.)
+TEST(GamePeer, ProbesALoggedInClientThatHeardNothingForAWhile) {
+    PeerFixture f;
+    f.peer.SetProbeInterval(300);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 802);  // the own call, which the table now waits for
+    for (int probe = 0; probe < 2; ++probe) {
+        ASSERT_TRUE(c.Next(m)) << "no probe";
+        EXPECT_EQ(m.big * 100 + m.small, 130);
+        EXPECT_EQ(m.body, Bytes({0}));
+        c.Send(1, 30, Bytes({0}));
+    }
+    ASSERT_TRUE(f.peer.WaitFor(false, 1, 30, 2));
+    EXPECT_EQ(f.peer.Logins(), 1);
+}
+
 TEST(GamePeerFaults, FallsSilent) {
     PeerFixture f;
     f.peer.SetSilent(true);

@@ -82,6 +82,21 @@ int BrightPixels(FIBITMAP* shot) {
     return n;
 }
 
+// The play notice's orange text (the dark table, the cards and the panels' golden borders hold
+// none of it).
+int NoticePixels(FIBITMAP* shot) {
+    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
+    int n = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* p = FreeImage_GetScanLine(shot, y);
+        for (int x = 0; x < w; ++x) {
+            const int red = p[3 * x + FI_RGBA_RED], green = p[3 * x + FI_RGBA_GREEN], blue = p[3 * x + FI_RGBA_BLUE];
+            n += red > 150 && red - green > 90 && blue < 60;
+        }
+    }
+    return n;
+}
+
 bool AnyLit(FIBITMAP* shot) {
     const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
     for (int y = 0; y < h; ++y) {
@@ -363,10 +378,52 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
     ASSERT_TRUE(r.WaitRequests(8, 6, 3)) << "the hint without a beating play did not pass";
     EXPECT_EQ(r.Requests(8, 6)[2], std::string(6, '\0'));
     ASSERT_EQ(r.Rest(), 0);
-    // The notice "没有大过上家的牌" on the play notice panel (it moves in and out: its text is
+    // The notice "没有大过上家的牌" on the play notice panel (it fades in and out: its text is
     // looked for, not its picture).
-    Shot notice(r.s.WaitShot(r.wx + 362, r.wy + 384, 300, 32, [](FIBITMAP* now) { return BrightPixels(now) > 40; }));
+    Shot notice(r.s.WaitShot(r.wx + 362, r.wy + 384, 300, 32, [](FIBITMAP* now) { return NoticePixels(now) > 40; }));
     EXPECT_TRUE(notice) << "no notice";
+}
+
+// A refused play is told above the play buttons and nothing is sent: the play with nothing raised
+// ("请选择牌"), then with 3 and 4 raised, no valid hand ("出牌不符合规则"). Each notice fades in,
+// stays long enough to be read and fades out; the place holds nothing (no empty bar) before,
+// between and after them.
+TEST(TolmarHand, RefusedPlaysAreToldAboveThePlayButtons) {
+    Round r;
+    ASSERT_NO_FATAL_FAILURE(r.Start());
+    ASSERT_NO_FATAL_FAILURE(r.Landlord());
+    r.server.Push({PeerAction::Send(8, 5, Bytes({0, 1, 20, 15}))});
+    Shot bar(r.s.WaitShot(r.wx + kBar.x, r.wy + kBar.y, kBar.w, kBar.h, [](FIBITMAP* now) { return AnyLit(now); }));
+    ASSERT_TRUE(bar) << "no own turn";
+    constexpr Box kTip{362, 384, 300, 32};
+    auto bare = [&] {
+        Shot quiet(r.s.WaitShot(r.wx + kTip.x, r.wy + kTip.y, kTip.w, kTip.h, [](FIBITMAP* now) { return !AnyLit(now); }, 10000));
+        return static_cast<bool>(quiet);
+    };
+    EXPECT_TRUE(bare()) << "something stands above the play buttons before any notice";
+    struct Refusal {
+        std::vector<int> raise;  // hand indexes clicked first
+        const char* golden;
+    };
+    for (const Refusal& c : {Refusal{{}, "play_tip_choose.png"}, Refusal{{19, 18}, "play_tip_invalid.png"}}) {
+        SCOPED_TRACE(c.golden);
+        for (int card : c.raise) ASSERT_EQ(r.ClickAt(CardX(card), kCardY), 0);
+        ASSERT_EQ(r.ClickAt(kPlayX, kBarY), 0);
+        ASSERT_EQ(r.Rest(), 0);
+        // Shown and held: the text unchanged over 400 ms.
+        Shot shown(r.s.WaitShot(r.wx + kTip.x, r.wy + kTip.y, kTip.w, kTip.h, [](FIBITMAP* now) { return NoticePixels(now) > 40; }));
+        ASSERT_TRUE(shown) << "no notice";
+        Shot held(r.Still(kTip.x, kTip.y, kTip.w, kTip.h, 400, {}, 3000));
+        ASSERT_TRUE(held) << "the notice did not stay to be read";
+        EXPECT_GT(NoticePixels(held.get()), 40) << "the notice went before it could be read";
+        EXPECT_EQ(AgainstGolden(held.get(), c.golden, {}), 0);
+        EXPECT_TRUE(bare()) << "the notice's place kept something after it went";
+        EXPECT_TRUE(r.Requests(8, 6).empty()) << "a refused play was sent";
+    }
+    // The raised pair stays up for another try.
+    Shot hand(r.Still(kHand.x, kHand.y, kHand.w, kHand.h, 500));
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(HandTops(hand.get(), 20), "..................^^");
 }
 
 // The landlord's hand outside the own turn: the hover lift follows the pointer from card to card,

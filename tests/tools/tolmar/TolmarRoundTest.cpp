@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+using qxtest::ShownWindow;
 using qxtest::TolmarSession;
 
 // Where the pointer rests between clicks: bare table, clear of the panels and the cards laid at
@@ -209,30 +211,17 @@ private:
     int wx_, wy_;
 };
 
-TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
-    std::atomic<int64_t> gameClock{0};
-    GamePeer server;
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
-    TolmarSession s;
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    RoundPlay play(s, table->x, table->y);
-    ASSERT_EQ(play.Rest(), 0);
-    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
-    // QX_KEEP_SHOT names a folder that gets the table at every step (for a look when it fails).
-    const char* keep = std::getenv("QX_KEEP_SHOT");
-    int shotNo = 0;
-    auto dump = [&](const char* what) {
-        if (!keep) return;
-        FIBITMAP* f = play.Shot(0, 0, 1024, 728);
-        FreeImage_Save(FIF_PNG, f, (std::string(keep) + "/" + std::to_string(shotNo++) + "_" + what + ".png").c_str(), 0);
-        FreeImage_Unload(f);
-    };
-    // The deal's time passes on the peer's clock: the calls begin with the own seat.
-    gameClock = 5000;
-    size_t from = 0;
+// How many messages the peer sent of the pair so far.
+size_t SentByPeer(const GamePeer& peer, int big, int small) {
+    size_t n = 0;
+    for (const auto& e : peer.Log()) n += e.sent && e.big == big && e.small == small;
+    return n;
+}
+
+// One round played by hand from log entry `from` (the own call, the offers, every own turn) to the
+// peer's last (8,8); `dump` names each step.
+void PlayRoundByHand(GamePeer& server, TolmarSession& s, RoundPlay& play, const ShownWindow& table, size_t from,
+                     const std::function<void(const char*)>& dump) {
     int turns = 0;
     for (;;) {
         OwnAsk ask;
@@ -279,13 +268,14 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
             ASSERT_EQ(play.Click(kOperateX + 20 + 30, kOperateY + 22 + 12), 0);
             ASSERT_TRUE(ClientSent(server, from, 8, 6)) << "no play sent";
         } else {
-            ASSERT_TRUE(play.WaitPanel(kOperateX, kOperateY, 300, 60)) << "no play panel";
+            const bool shown = play.WaitPanel(kOperateX, kOperateY, 300, 60);
             dump("turn");
+            ASSERT_TRUE(shown) << "no play panel";
             // The hint raises the lowest hand that beats the last play, or passes when none does.
             FIBITMAP* before = play.Shot(200, 540, 760, 40);
             ASSERT_EQ(play.Click(kOperateX + 130 + 30, kOperateY + 22 + 12), 0);
             bool raised = false;
-            FIBITMAP* after = s.WaitShot(table->x + 200, table->y + 540, 760, 40, [&](FIBITMAP* shot) {
+            FIBITMAP* after = s.WaitShot(table.x + 200, table.y + 540, 760, 40, [&](FIBITMAP* shot) {
                 raised = RoundChanged(before, shot) > 20;
                 return raised || SentByClient(server.Log(), from, 8, 6) > 0;
             }, 10000);
@@ -300,12 +290,58 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
         }
         ASSERT_EQ(play.Rest(), 0);
     }
-    dump("over");
-    // The round's end: the result panel, the cards left at the seats, the lose effect played out.
-    // Left out: the pointer's cursor and the seat panels' markers, which blink on (the winner's
-    // turn marker and its alarm stay until the next round empties the panels).
+}
+
+// White card faces in the region of a shot (the table and the panels are dark).
+int RoundFacePixels(FIBITMAP* shot, int x, int y, int w, int h) {
+    const int rows = static_cast<int>(FreeImage_GetHeight(shot));
+    int n = 0;
+    for (int row = y; row < y + h; ++row) {
+        const BYTE* p = FreeImage_GetScanLine(shot, rows - 1 - row);
+        for (int col = x; col < x + w; ++col)
+            n += p[3 * col + FI_RGBA_RED] > 230 && p[3 * col + FI_RGBA_GREEN] > 230 && p[3 * col + FI_RGBA_BLUE] > 230;
+    }
+    return n;
+}
+
+// Two rounds played by hand in a row against the peer: after the first the user reads the result
+// for longer than the client's 50 s silence limit (the peer's probes keep the link alive), then
+// continues: the break request goes out and the next round is dealt out on a bare table, none of
+// the last round's plays, cards left or bottom cards on it. The second round is played the same
+// way and its continue deals a third.
+TEST(TolmarRound, TwoRoundsPlayedByClicksEachContinuedToANewDeal) {
+    std::atomic<int64_t> gameClock{0};
+    GamePeer server;
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    // Two rounds and the rest between them take about two minutes.
+    s.SetPlatformLimit(300000);
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    RoundPlay play(s, table->x, table->y);
+    ASSERT_EQ(play.Rest(), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // QX_KEEP_SHOT names a folder that gets the table at every step (for a look when it fails).
+    const char* keep = std::getenv("QX_KEEP_SHOT");
+    int shotNo = 0;
+    auto dump = [&](const char* what) {
+        if (!keep) return;
+        FIBITMAP* f = play.Shot(0, 0, 1024, 728);
+        FreeImage_Save(FIF_PNG, f, (std::string(keep) + "/" + std::to_string(shotNo++) + "_" + what + ".png").c_str(), 0);
+        FreeImage_Unload(f);
+    };
+    // Left out of the table's pictures: the pointer's cursor and the seat panels' markers, which
+    // blink on (the winner's turn marker and its alarm stay until the next round empties them).
     const std::vector<RoundBox> moving = {{kRoundRestX - 4, kRoundRestY - 4, 44, 44},
                                           {984, 204, 26, 92}, {188, 204, 26, 92}, {208, 602, 30, 96}};
+    // The deal's time passes on the peer's clock: the calls begin with the own seat.
+    gameClock = 5000;
+    ASSERT_NO_FATAL_FAILURE(PlayRoundByHand(server, s, play, *table, 0, dump));
+    const auto roundOver = std::chrono::steady_clock::now();
+    dump("over");
+    // The round's end: the result panel, the cards left at the seats, the lose effect played out.
     FIBITMAP* over = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
     ASSERT_NE(over, nullptr) << "the table did not settle after the round";
     dump("settled");
@@ -314,15 +350,21 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
     EXPECT_EQ(RoundAgainstGolden(over, "round_cards_left.png", moving), 0);
     FreeImage_Unload(over);
 
+    // The user reads the result for longer than the client waits for a silent server (50 s from
+    // the last message it got). The round ended on the own request or on the robots' answers to it
+    // at once, so the client's keep-alives (8 s after its last request, and every 8 s) last went
+    // out before the 50 s: the continue is the first request after them.
+    const auto readUntil = roundOver + std::chrono::milliseconds(50500);
+    server.WaitLog([&](const std::vector<GamePeerEntry>&) { return std::chrono::steady_clock::now() >= readUntil; },
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        readUntil - std::chrono::steady_clock::now()).count()));
+    ASSERT_GE(std::chrono::steady_clock::now(), readUntil);
     // Continue: the panel closes, the break request (1,11) goes out and the next round is dealt.
-    const size_t deals = [&] {
-        size_t n = 0;
-        for (const auto& e : server.Log()) n += e.sent && e.big == 8 && e.small == 1;
-        return n;
-    }();
+    const size_t deals = SentByPeer(server, 8, 1);
     ASSERT_EQ(play.Click(312 + 181 + 30, 190 + 252 + 12), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 11, 1, 10000)) << "continue sent no break request";
-    EXPECT_EQ(server.WaitFor(true, 8, 1, static_cast<int>(deals) + 3, 10000), true) << "no next deal";
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, static_cast<int>(deals) + 3, 10000)) << "no next deal";
+    const size_t secondRound = server.Log().size();
     ASSERT_EQ(play.Rest(), 0);
     // The panel closed.
     FIBITMAP* closed = s.WaitShot(table->x + 312, table->y + 190, 400, 290,
@@ -331,11 +373,31 @@ TEST(TolmarRound, WholeRoundPlayedByClicksThenTheResultAndTheNextDeal) {
     ASSERT_NE(closed, nullptr) << "the result panel stayed";
     FreeImage_Unload(closed);
     dump("next");
-    // The new hands replace the cards left face up: the left seat's pile, the own seventeen.
+    // The new hands dealt out on a bare table: the own seventeen face up, nothing between the seats
+    // (the last round's plays and its bottom cards went), no cards left face up beside the seats.
     FIBITMAP* dealt = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
     ASSERT_NE(dealt, nullptr) << "the next deal did not settle";
     dump("dealt");
+    EXPECT_EQ(RoundFacePixels(dealt, 230, 230, 560, 300), 0) << "cards of the last round lie between the seats";
     EXPECT_EQ(RoundAgainstGolden(dealt, "round_next_deal.png", moving), 0);
+    FreeImage_Unload(dealt);
+
+    // The second round: its calls begin once the deal's time has passed.
+    gameClock = 10000;
+    ASSERT_NO_FATAL_FAILURE(PlayRoundByHand(server, s, play, *table, secondRound, dump));
+    over = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
+    ASSERT_NE(over, nullptr) << "the table did not settle after the second round";
+    dump("settled2");
+    FreeImage_Unload(over);
+    const size_t deals2 = SentByPeer(server, 8, 1);
+    ASSERT_EQ(play.Click(312 + 181 + 30, 190 + 252 + 12), 0);
+    ASSERT_TRUE(server.WaitFor(false, 1, 11, 2, 10000)) << "the second continue sent no break request";
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, static_cast<int>(deals2) + 3, 10000)) << "no third deal";
+    ASSERT_EQ(play.Rest(), 0);
+    dealt = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
+    ASSERT_NE(dealt, nullptr) << "the third deal did not settle";
+    dump("dealt3");
+    EXPECT_EQ(RoundFacePixels(dealt, 230, 230, 560, 300), 0) << "cards of the second round lie between the seats";
     FreeImage_Unload(dealt);
 }
 

@@ -125,7 +125,8 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
     if (pipe(fds) != 0) return false;
     std::vector<std::string> command{std::string(QX_BIN_DIR) + "/qx-fakeplatform", "--name", "wendrel"};
     command.insert(command.end(), platformArgs.begin(), platformArgs.end());
-    for (const char* a : {"--record", record_.c_str(), "--limit", "120000", "--run"}) command.push_back(a);
+    const std::string limit = std::to_string(platformLimitMs_);
+    for (const char* a : {"--record", record_.c_str(), "--limit", limit.c_str(), "--run"}) command.push_back(a);
     command.push_back(std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar");
     command.push_back(argument);
     programPid_ = SpawnOn(command, display_, fds[1]);

@@ -32,6 +32,8 @@ public:
     // qx-fakeplatform as "wendrel" starting tolmar with `argument` ("%PORT%" becomes its port);
     // `platformArgs` go to qx-fakeplatform before its own (for example "--send", "3,1,01").
     bool StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs = {});
+    // How long qx-fakeplatform (and with it the game) runs at most; set before the start.
+    void SetPlatformLimit(int ms) { platformLimitMs_ = ms; }
     // tolmar alone with `argument` (no platform client runs).
     bool StartAlone(const std::string& argument);
     const std::string& Error() const { return error_; }
@@ -55,6 +57,7 @@ private:
     void* x_ = nullptr;  // the test's own connection to the display
     int serverPid_ = -1;
     int programPid_ = -1;
+    int platformLimitMs_ = 120000;
     std::string record_;
     // The folder qx-fakeplatform links itself into under the platform client's name; it removes it
     // when it ends by itself, not when the session kills it.
