@@ -492,6 +492,19 @@ TEST_F(TextBoxTest, WrapsAndRefusesNothing) {
     thin.AddText(u"\u9e70\u9e70", 0xFFFFFFFF, 1, 0, 0, 0, kTrue);
     ASSERT_EQ(thin.MessageRuns().size(), 3u);
     EXPECT_EQ(thin.MessageRuns()[2].Row, 1);
+    // A face wider than the line (past TextLeft + TextWidth - 4) starts a new visual line, also
+    // at the start of a message; after text it does the same.
+    for (const char16_t* text : {u"/w", u"a/w"}) {
+        UI_clsTextBox wide;
+        MakeList(wide);
+        AddFace(wide, u"/w", 190, 12);
+        wide.AddText(text, 0xFFFFFFFF, 1, 0, 0, 0, kTrue);
+        const auto& runs = wide.MessageRuns();
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs.back().FaceIndex, 1);
+        EXPECT_EQ(runs.back().Row, 1) << platform::text::ToUtf8(text);
+        EXPECT_EQ(runs.back().X, 10) << platform::text::ToUtf8(text);
+    }
 }
 
 TEST_F(TextBoxTest, FilterShowByChannel) {
