@@ -22,6 +22,9 @@ using tk::kHitHover;
 
 int16_t PassFlag(bool b) { return b ? tk::kTrue : tk::kFalse; }
 
+// A pointer position no control lies at.
+constexpr int32_t kNowhere = -100000;
+
 // The selection of this frame, read once from SelectedControlKey.
 struct Selection {
     int16_t keyWindow = 0;     // the key's window number
@@ -214,6 +217,16 @@ void VisitWindow(int16_t w, const Selection& sel, int32_t& x, int32_t& y) {
         if (!l.Visible()) continue;
         if (active()) l.MouseIn(x, y, down(), clicked());
         if (l.Visible()) l.Render();
+    }
+    // Grouped lists answer the mouse inside their drawing: while the window is not Active they
+    // are drawn with the pointer nowhere, so they neither hover, select nor take the wheel. What
+    // they answer (a line or link clicked) has no handler in the hall.
+    for (int32_t j = 1; j <= f.ListBoxExs.UBound(); ++j) {
+        tk::UI_clsListBoxEx& l = f.ListBoxExs(j);
+        Rebase(l, dx, dy);
+        if (!l.Visible()) continue;
+        if (active()) l.Render(x, y, clicked(), down(), PassFlag(eo::MouseDblClicked));
+        else l.Render(kNowhere, kNowhere, tk::kFalse, tk::kFalse, tk::kFalse);
     }
     for (int32_t j = 1; j <= f.Animations.UBound(); ++j) {
         tk::UI_clsAnimation& a = f.Animations(j);

@@ -117,6 +117,9 @@ int32_t ControlUnder(Mod_Form::FormRecord& f, float x, float y, const char16_t*&
     if ((i = SelectIn(f.ScrollBars, x, y, whole))) return kind = u"_ScrollBar", i;
     if ((i = SelectIn(f.TextBoxes, x, y, single))) return kind = u"_Text", i;
     if ((i = SelectIn(f.ListViews, x, y, whole))) return kind = u"_ListView", i;
+    // A press on a grouped list (its lines or its scroll bar) is no press on the window's
+    // background, which would drag the window.
+    if ((i = SelectIn(f.ListBoxExs, x, y, whole))) return kind = u"_ListBoxEx", i;
     if ((i = SelectIn(f.CmdFormats, x, y, narrow))) return kind = u"_Format", i;
     if ((i = SelectIn(f.TreeViews, x, y, narrow))) return kind = u"_TreeView", i;
     if ((i = SelectIn(f.Animations, x, y, HoldsAnimation))) return kind = u"_Animation", i;

@@ -7,6 +7,7 @@
 #include "engine/core/resources/SourceFileManager.h"
 #include "engine/scene3d/PictureCharSprite3D.h"
 #include "engine/scene3d/RenderSystem.h"
+#include "platform/gfx/LockedSpans.h"
 
 using quillon::exports::Guarded;
 
@@ -23,7 +24,14 @@ uint8_t QL_AddSource2FilePath(const char* path, int32_t category, int32_t n1, in
 int32_t QL_GenerateTexture(void* bitmap, int32_t pitch, void* destination) {
     return Guarded<int32_t>("QL_GenerateTexture", [&]() -> int32_t {
         if (!bitmap || !destination) return 0;
-        return quillon::ImageUtil::CopyBitmapToBuffer(destination, static_cast<FIBITMAP*>(bitmap), pitch) ? 1 : 0;
+        // The destination is the memory of a locked texture level: copy no more than it holds,
+        // whatever size the caller took the texture to have. Memory no locked surface holds has
+        // no size the engine can know, and is refused.
+        const size_t capacity = platform::gfx::LockedSpans::BytesFrom(destination);
+        if (capacity == 0) return 0;
+        return quillon::ImageUtil::CopyBitmapToBuffer(destination, static_cast<FIBITMAP*>(bitmap), pitch, capacity)
+                   ? 1
+                   : 0;
     });
 }
 

@@ -58,7 +58,8 @@ gfx::RefPtr<gfx::ITexture> TextureFromBitmap(gfx::IDevice* device, FIBITMAP* bit
         texture.reset();
         return texture;
     }
-    const bool copied = ImageUtil::CopyBitmapToBuffer(locked.bits, bitmap, locked.pitch);
+    const bool copied = ImageUtil::CopyBitmapToBuffer(locked.bits, bitmap, locked.pitch,
+                                                         static_cast<size_t>(locked.pitch) * static_cast<size_t>(height));
     texture->UnlockRect(0);
     if (!copied) texture.reset();
     return texture;

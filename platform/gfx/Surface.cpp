@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/gfx/LockedSpans.h"
 #include "platform/gfx/PixelFormats.h"
 #include "platform/gfx/TextureMemory.h"
 
@@ -39,7 +40,9 @@ void Surface::FreeBytes::operator()(uint8_t* p) const {
     else std::free(p);
 }
 
-Surface::~Surface() = default;
+Surface::~Surface() {
+    if (locked_) LockedSpans::Remove(data_.get());
+}
 
 uint32_t Surface::AddRef() { return owner_ ? owner_->AddRef() : refs_.Add(); }
 
@@ -78,12 +81,14 @@ Result Surface::LockRect(LockedRect* locked, const Rect* rect, uint32_t) {
     locked->pitch = pitch_;
     locked->bits = data_.get() + size_t(r.top) * pitch_ + size_t(r.left) * bpp;
     locked_ = true;
+    LockedSpans::Add(data_.get(), size_t(pitch_) * height_);
     return kOk;
 }
 
 Result Surface::UnlockRect() {
     if (!locked_) return kErrInvalidCall;
     locked_ = false;
+    LockedSpans::Remove(data_.get());
     MarkChanged();
     return kOk;
 }

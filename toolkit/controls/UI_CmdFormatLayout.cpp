@@ -125,11 +125,11 @@ std::u16string UI_clsCmdFormat::ComputeF_Rect() {
             lineHeight = LookAheadHeight(runs, i + 1, left_, right, LookAhead::kAfterBreak, lineHeight);
             continue;
         }
+        breaks = 0;  // any run but a line break ends a run of breaks, a title too
         if (r.Kind == kCmdTitle) {
             place(r, x, lineTop + lineHeight, x, lineTop + lineHeight);
             continue;
         }
-        breaks = 0;
         const int64_t lineBottom = lineTop + lineHeight;
         if (x + r.Width <= right) {
             place(r, x, lineBottom - r.Height, x + r.Width, lineBottom);

@@ -4,19 +4,15 @@
 // becomes a texture when first drawn).
 #include <algorithm>
 
-#include "platform/gfx/Device.h"
-#include "platform/gfx/TextureLoader.h"
 #include "platform/text/StringOps.h"
 #include "toolkit/controls/UI_ControlDraw.h"
 #include "toolkit/controls/UI_clsListBoxEx.h"
-#include "toolkit/core/UI_EngineLink.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_clsFont.h"
 
 namespace toolkit {
 
 namespace txt = platform::text;
-namespace gfx = platform::gfx;
 
 namespace {
 
@@ -348,23 +344,8 @@ void UI_clsListBoxEx::MakeBlockTexture(int16_t runIndex, uint32_t colour) {
 void UI_clsListBoxEx::LoadBlockTexture(int16_t runIndex) {
     UI_ListBoxExBlock& run = blocks_[static_cast<size_t>(runIndex)];
     if (!run.Bitmap) return;
-    auto& ui = UI();
-    const auto& engine = EngineFunctions();
-    const uint32_t w = FreeImage_GetWidth(run.Bitmap), h = FreeImage_GetHeight(run.Bitmap);
-    TextureRef texture;
-    if (ui.Device && engine.GenerateTexture && w > 0 && h > 0 &&
-        !gfx::Failed(gfx::CreateTexture(ui.Device, w, h, 0, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
-                                        texture.put()))) {
-        gfx::LockedRect locked;
-        if (!gfx::Failed(texture->LockRect(0, &locked, nullptr, 0))) {
-            const int32_t ok = engine.GenerateTexture(run.Bitmap, locked.pitch, locked.bits);
-            texture->UnlockRect(0);
-            if (ok == 1) {
-                run.Texture = texture;
-                CountTexture(texture.get());
-            }
-        }
-    }
+    int32_t w = 0, h = 0;  // BitmapToTexture counts the texture while the UI log is on
+    if (TextureRef texture = BitmapToTexture(run.Bitmap, &w, &h)) run.Texture = std::move(texture);
     FreeImage_Unload(run.Bitmap);
     run.Bitmap = nullptr;
 }

@@ -208,8 +208,12 @@ int16_t UI_clsTextBox::CountFittingRows(int32_t firstRow) {
     int32_t r = firstRow, s = 0, n = 0;
     for (size_t i = 1; i < Cells_.size(); ++i) {
         const UI_TextCell& c = Cells_[i];
-        if (c.Row != r) continue;
+        // Rows above the first shown one keep the heights of an older layout: not walked.
+        if (c.Row < firstRow) continue;
+        // Every cell walked is tested, not only a row's first: a later cell of a counted row thus
+        // asks whether one more row of its row's height would still fit.
         if (s + c.LineHeight > s_.TextHeight) break;
+        if (c.Row != r) continue;
         s += c.LineHeight;
         ++n;
         ++r;

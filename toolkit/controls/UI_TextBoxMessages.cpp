@@ -176,7 +176,7 @@ void UI_clsTextBox::AddText(std::u16string_view input, uint32_t lngColor, int16_
             if (f != 0) {
                 flush(i);
                 const UI_FaceRecord& face = FaceList_[static_cast<size_t>(f)];
-                if (layout.x + face.SpriteWidth > faceLimit && layout.x != lineStart) {
+                if (layout.x + face.SpriteWidth > faceLimit) {  // also at a line's start: a row of its own
                     layout.x = lineStart;
                     layout.row += layout.span;
                     layout.span = 1;

@@ -1,5 +1,6 @@
 #include "toolkit/core/UI_modFreeType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageBox.h"
 #include "toolkit/core/UI_EngineLink.h"
+#include "toolkit/core/UI_ErrorReport.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_modFuns.h"
 
@@ -94,16 +96,39 @@ TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height, ui
     auto& ui = UI();
     if (!bitmap || !ui.Device) return {};
     const auto& engine = EngineFunctions();
-    const uint32_t w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
+    uint32_t w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
     if (w == 0 || h == 0 || !engine.GenerateTexture) return {};
+    // A picture past the device's texture size (a long line of text laid out as one) keeps its
+    // top-left part that the device can hold: a texture of the full size would be fitted to the
+    // limit by the device, and the whole picture copied into the smaller one.
+    FIBITMAP* clipped = nullptr;
+    gfx::Caps caps;
+    if (!gfx::Failed(ui.Device->GetDeviceCaps(&caps))) {
+        const uint32_t fw = caps.maxTextureWidth > 0 ? std::min(w, caps.maxTextureWidth) : w;
+        const uint32_t fh = caps.maxTextureHeight > 0 ? std::min(h, caps.maxTextureHeight) : h;
+        if (fw != w || fh != h) {
+            ReportIgnored("BitmapToTexture", "UI_modFreeType", platform::sys::err::kOverflow,
+                          "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                              " pixels passes the device's texture limit; its top-left " + std::to_string(fw) +
+                              " x " + std::to_string(fh) + " are shown");
+            clipped = FreeImage_Copy(bitmap, 0, 0, static_cast<int>(fw), static_cast<int>(fh));
+            if (!clipped) return {};
+            bitmap = clipped;
+            w = fw;
+            h = fh;
+        }
+    }
     TextureRef texture;
-    if (gfx::Failed(gfx::CreateTexture(ui.Device, w, h, levels, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
-                                       texture.put())))
-        return {};
-    gfx::LockedRect locked;
-    if (gfx::Failed(texture->LockRect(0, &locked, nullptr, 0))) return {};
-    const int32_t copied = engine.GenerateTexture(bitmap, locked.pitch, locked.bits);
-    texture->UnlockRect(0);
+    int32_t copied = 0;
+    if (!gfx::Failed(gfx::CreateTexture(ui.Device, w, h, levels, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
+                                        texture.put()))) {
+        gfx::LockedRect locked;
+        if (!gfx::Failed(texture->LockRect(0, &locked, nullptr, 0))) {
+            copied = engine.GenerateTexture(bitmap, locked.pitch, locked.bits);
+            texture->UnlockRect(0);
+        }
+    }
+    if (clipped) FreeImage_Unload(clipped);
     if (copied != 1) return {};
     *width = static_cast<int32_t>(w);
     *height = static_cast<int32_t>(h);

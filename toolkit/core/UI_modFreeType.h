@@ -69,7 +69,9 @@ void MeasureChars(std::u16string& text, std::u16string_view fontName, int16_t si
 
 // A managed A8R8G8B8 texture holding a 32-bit bitmap (the bitmap stays the caller's); nothing
 // when any step fails. `levels`: its mip levels, 0 for the whole chain (only the first holds the
-// bitmap); 1 for an image that is only ever drawn at its size.
+// bitmap); 1 for an image that is only ever drawn at its size. A bitmap past the device's
+// texture size gives a texture of its top-left part that fits (reported through the error
+// trap); `width` and `height` are the texture's.
 TextureRef BitmapToTexture(FIBITMAP* bitmap, int32_t* width, int32_t* height, uint32_t levels = 0);
 // Blends `source` onto `target` at (x, y) from the top-left; false when refused.
 bool PasteBitmap(FIBITMAP* target, FIBITMAP* source, int32_t x, int32_t y);

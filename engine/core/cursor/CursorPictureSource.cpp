@@ -32,7 +32,8 @@ bool ReadCursorPictureFromPacks(const ResourceKey& key, CursorPicture& picture) 
                 out.width = FreeImage_GetWidth(bitmap);
                 out.height = FreeImage_GetHeight(bitmap);
                 out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0u);
-                if (!ImageUtil::CopyBitmapToBuffer(out.pixels.data(), bitmap, static_cast<int32_t>(out.width * 4))) {
+                if (!ImageUtil::CopyBitmapToBuffer(out.pixels.data(), bitmap, static_cast<int32_t>(out.width * 4),
+                                                   out.pixels.size() * 4)) {
                     out.pixels.clear();
                 }
                 FreeImage_Unload(bitmap);

@@ -402,7 +402,7 @@ platform::gfx::ITexture* FontManager::MakeTextTexture(const std::string& key, co
     bool ok = texture->GetLevelDesc(0, &desc) == kOk && desc.width != 0 && desc.height != 0 &&
               texture->LockRect(0, &locked, nullptr, 0) == kOk;
     if (ok) {
-        ImageUtil::CopyBitmapToBuffer(locked.bits, bitmap, locked.pitch);
+        ImageUtil::CopyBitmapToBuffer(locked.bits, bitmap, locked.pitch, static_cast<size_t>(locked.pitch) * desc.height);
         texture->UnlockRect(0);
     }
     FreeImage_Unload(bitmap);

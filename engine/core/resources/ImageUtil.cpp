@@ -2,23 +2,31 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillon {
 
-bool ImageUtil::CopyBitmapToBuffer(void* destination, FIBITMAP* bitmap, int32_t pitch) {
-    if (!destination || !bitmap || pitch <= 0) return false;
+bool ImageUtil::CopyBitmapToBuffer(void* destination, FIBITMAP* bitmap, int32_t pitch, size_t capacity) {
+    if (!destination || !bitmap || pitch <= 0 || capacity < 4) return false;
     unsigned bpp = FreeImage_GetBPP(bitmap);
     if (bpp != 24 && bpp != 32) return false;
-    unsigned w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
+    const size_t rowPitch = static_cast<size_t>(pitch);
+    const unsigned h = FreeImage_GetHeight(bitmap);
+    // Pixels of a row: those of the bitmap, at most what one pitch holds.
+    const size_t w = std::min<size_t>(FreeImage_GetWidth(bitmap), rowPitch / 4);
     uint8_t* dst = static_cast<uint8_t*>(destination);
     for (unsigned row = 0; row < h; ++row) {
+        const size_t start = static_cast<size_t>(row) * rowPitch;
+        if (start >= capacity) break;
+        const size_t n = std::min(w, (capacity - start) / 4);  // the last row may be cut short
+        if (n == 0) break;
         const uint8_t* src = FreeImage_GetScanLine(bitmap, static_cast<int>(h - 1 - row));
-        uint8_t* d = dst + static_cast<size_t>(row) * static_cast<size_t>(pitch);
+        uint8_t* d = dst + start;
         if (bpp == 32) {
-            std::memcpy(d, src, static_cast<size_t>(w) * 4);
+            std::memcpy(d, src, n * 4);
         } else {
-            for (unsigned x = 0; x < w; ++x) {
+            for (size_t x = 0; x < n; ++x) {
                 d[x * 4] = src[x * 3];
                 d[x * 4 + 1] = src[x * 3 + 1];
                 d[x * 4 + 2] = src[x * 3 + 2];

@@ -93,7 +93,7 @@ TEST(ImageUtilTest, CopyBitmapToBufferRowsTopFirst) {
     FIBITMAP* b32 = Solid(2, 2, 32, 0x11223344);
     FreeImage_GetScanLine(b32, 1)[FI_RGBA_BLUE] = 0x99;  // top-left pixel (rows are bottom-up)
     std::vector<uint32_t> buf(2 * 3, 0xEEEEEEEE);        // pitch of 3 pixels
-    ASSERT_TRUE(ImageUtil::CopyBitmapToBuffer(buf.data(), b32, 12));
+    ASSERT_TRUE(ImageUtil::CopyBitmapToBuffer(buf.data(), b32, 12, buf.size() * 4));
     EXPECT_EQ(buf[0], 0x11223399u);
     EXPECT_EQ(buf[1], 0x11223344u);
     EXPECT_EQ(buf[2], 0xEEEEEEEEu);  // beyond the row stays
@@ -101,13 +101,14 @@ TEST(ImageUtilTest, CopyBitmapToBufferRowsTopFirst) {
 
     FIBITMAP* b24 = Solid(1, 1, 24, 0x00ABCDEF);
     uint32_t px = 0x7F000000;
-    ASSERT_TRUE(ImageUtil::CopyBitmapToBuffer(&px, b24, 4));
+    ASSERT_TRUE(ImageUtil::CopyBitmapToBuffer(&px, b24, 4, 4));
     EXPECT_EQ(px, 0x7FABCDEFu);  // the fourth byte is left as it was
 
     FIBITMAP* b8 = Solid(1, 1, 8, 1);
-    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(&px, b8, 4));
-    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(&px, b24, 0));
-    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(nullptr, b24, 4));
-    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(&px, nullptr, 4));
+    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(&px, b8, 4, 4));
+    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(&px, b24, 0, 4));
+    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(nullptr, b24, 4, 4));
+    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(&px, nullptr, 4, 4));
+    EXPECT_FALSE(ImageUtil::CopyBitmapToBuffer(&px, b24, 4, 3));  // not room for one pixel
     for (FIBITMAP* b : {b32, b24, b8}) FreeImage_Unload(b);
 }

@@ -1,7 +1,7 @@
 // The hall's UI frame over scripted mouse frames (headless): which window is active, the
 // screen-level entry, a held press, a menu key, a click on a transparent pixel, the bring to
 // front, picture clicks, the edge release, a window dragged with its controls, two combo
-// boxes, and a screen progress bar of value 0.
+// boxes, a grouped list, and a screen progress bar of value 0.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -239,6 +239,40 @@ TEST_F(HallPass, AScreenProgressBarOfValueZeroIsNotDrawn) {
     bar.SetValue(100);
     FrameAt(10, 10);
     EXPECT_NE(Pixel(102, 204), 0x000000u);
+}
+
+// A grouped list made by the form table's adder (as the form builder makes one from a UI
+// description) is drawn and answers the mouse in its window: a press on it selects the list,
+// not the window's background, and the click on a group's mark closes the group.
+TEST_F(HallPass, AGroupedListIsDrawnAndPolledInItsWindow) {
+    const int16_t w = NewWindow(0, 0, 300, 220);
+    AddListBoxEx(w, 10, 10, 224, 180, u"ctl", u"Up", u"Down", u"Thumb", u"Slot");
+    tk::UI_clsListBoxEx& list = Forms(w).ListBoxExs(1);
+    list.SetStyle(3);
+    list.AddItem(u"Group", u"", u"g1");
+    list.AddItem(u"child", u"g1", u"c1");
+    list.SetVisible(tk::kFalse);
+    ClearBackBuffer(0xFF000000u);
+    FrameAt(290, 210);
+    const uint32_t without = Pixel(40, 16);
+    list.SetVisible(tk::kTrue);
+    FrameAt(290, 210);
+    EXPECT_NE(Pixel(40, 16), without);  // the group's line is drawn
+    EXPECT_EQ(list.MoveItem(), 0);
+    FrameAt(80, 31);
+    EXPECT_NE(list.MoveItem(), 0);  // the child line hovered
+
+    Press(16, 16);  // the group's mark
+    EXPECT_EQ(eo::SelectedControlKey, u"1_ListBoxEx1");
+    FrameAt(16, 16);
+    Release(16, 16);
+    FrameAt(16, 16);
+    EXPECT_EQ(list.ListItemTextEx(u"g1"), u"＋ Group");
+    EXPECT_EQ(Forms(w).DxForm().Left(), 0);  // the window was not dragged
+    // Moved with its window.
+    Forms(w).DxForm().SetLeft(50);
+    FrameAt(290, 210);
+    EXPECT_EQ(list.Left(), 60);
 }
 
 // The main window's own messages (the display's input as the headless backend translates it)

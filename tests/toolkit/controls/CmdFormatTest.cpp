@@ -192,6 +192,9 @@ TEST_F(CmdFormatTest, LaysOutLines) {
         {"two breaks make a 16-px line", "a<en><en>b",
          {"10,20,15,32", "10,20,110,32", "10,35,110,51", "10,54,15,66"}},
         {"a leading break is 16 high", "<en>b", {"10,20,110,36", "10,39,15,51"}},
+        // A title between two breaks ends the run of breaks: the second is no empty line of 16.
+        {"a title resets the breaks", "a<en></body><title>T</title><body font=宋体;size=10><en>b",
+         {"10,20,15,32", "10,20,110,32", "10,35,10,35", "10,35,110,35", "10,38,15,50"}},
         {"at the edge a text moves whole", a20 + "<color=(1,2,3)>bb</color>", {"10,20,110,32", "10,35,20,47"}},
         {"a taller picture raises the line", "ab<img=p;width=20;height=30></img>c",
          {"10,38,20,50", "20,20,40,50", "40,38,45,50"}},

@@ -277,6 +277,17 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
     few.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, 50, 0, kSong);
     few.Settext(u"ab");
     EXPECT_EQ(few.State().VisibleRows, 1 + 38 / 12);
+    // Every cell of a counted row is tested against the height left, not only the row's first:
+    // rows of 12, 20 (a face) and 12 sum to 44, but after the face row's second cell 20 more do
+    // not fit, so 2 rows are counted and the last one drawn ends inside the box.
+    UI_clsTextBox faced;
+    faced.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, 44, 0, kSong);
+    AddFace(faced, u"/f", 10, 20);
+    faced.Settext(u"aaaa/faaaa");  // rows: aaaa, face + aa, aa
+    ASSERT_EQ(faced.Cells().back().Row, 2);
+    EXPECT_EQ(faced.State().VisibleRows, 2);
+    for (const auto& c : faced.Cells())
+        if (c.Row < faced.State().VisibleRows) EXPECT_LE(c.Y + c.LineHeight, 44);
 }
 
 // ---- chat links ------------------------------------------------------------------------------------
@@ -481,6 +492,19 @@ TEST_F(TextBoxTest, WrapsAndRefusesNothing) {
     thin.AddText(u"\u9e70\u9e70", 0xFFFFFFFF, 1, 0, 0, 0, kTrue);
     ASSERT_EQ(thin.MessageRuns().size(), 3u);
     EXPECT_EQ(thin.MessageRuns()[2].Row, 1);
+    // A face wider than the line (past TextLeft + TextWidth - 4) starts a new visual line, also
+    // at the start of a message; after text it does the same.
+    for (const char16_t* text : {u"/w", u"a/w"}) {
+        UI_clsTextBox wide;
+        MakeList(wide);
+        AddFace(wide, u"/w", 190, 12);
+        wide.AddText(text, 0xFFFFFFFF, 1, 0, 0, 0, kTrue);
+        const auto& runs = wide.MessageRuns();
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs.back().FaceIndex, 1);
+        EXPECT_EQ(runs.back().Row, 1) << platform::text::ToUtf8(text);
+        EXPECT_EQ(runs.back().X, 10) << platform::text::ToUtf8(text);
+    }
 }
 
 TEST_F(TextBoxTest, FilterShowByChannel) {

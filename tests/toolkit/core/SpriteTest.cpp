@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/system/ErrorTrap.h"
 #include "tests/toolkit/support/ToolkitTestSupport.h"
+#include "toolkit/controls/UI_ControlDraw.h"
 #include "toolkit/core/UI_SharedState.h"
 #include "toolkit/core/UI_modFreeType.h"
 #include "toolkit/core/UI_modFuns.h"
@@ -60,6 +64,43 @@ TEST_F(SpriteTest, TheUiScaleWidensTheSpriteButNotItsPosition) {
     EXPECT_EQ(Pixel(57, 61), 0xFF0000u);
     EXPECT_EQ(Pixel(58, 60), 0u);
     EXPECT_EQ(Pixel(49, 60), 0u);
+}
+
+// A picture past the device's texture size (a tip or a list row of a few hundred characters laid
+// out as one line) becomes a texture of its top-left part that the device holds: the copy is
+// never asked for more than the locked level holds, and the clipping is reported.
+TEST_F(SpriteTest, APicturePastTheTextureLimitKeepsItsTopLeftPartAndIsReported) {
+    std::vector<std::string> reports;
+    platform::sys::SetTrapSink([&](const std::string& procedure, const std::string&, int, const std::string&) {
+        reports.push_back(procedure);
+    });
+    struct Case {
+        int w, h;      // the picture
+        int tw, th;    // the texture made
+        bool clipped;
+    };
+    const Case cases[] = {{24, 4288, 24, 4096, true}, {4100, 3, 4096, 3, true}, {24, 4096, 24, 4096, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        FIBITMAP* b = SolidBitmap(c.w, c.h, 0xFF000000u);
+        for (int y = 0; y < c.h; ++y) SetBitmapPixel(b, 0, y, 0xFF000000u | static_cast<uint32_t>(y));  // rows numbered
+        Glyphs().oversizedCopies = 0;
+        reports.clear();
+        int32_t tw = 0, th = 0;
+        TextureRef t = BitmapToTexture(b, &tw, &th);
+        FreeImage_Unload(b);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(Glyphs().oversizedCopies, 0);
+        EXPECT_EQ(tw, c.tw);
+        EXPECT_EQ(th, c.th);
+        EXPECT_EQ(reports, c.clipped ? std::vector<std::string>{"BitmapToTexture"} : std::vector<std::string>{});
+        TexturePixels pixels;
+        ASSERT_TRUE(ReadTexturePixels(t.get(), th, pixels));
+        uint32_t last = 0;
+        std::memcpy(&last, pixels.bytes.data() + static_cast<size_t>(th - 1) * pixels.pitch, 4);
+        EXPECT_EQ(last, 0xFF000000u | static_cast<uint32_t>(th - 1));  // the picture's row th - 1
+    }
+    platform::sys::SetTrapSink(nullptr);
 }
 
 // An element whose slot k holds a bitmap w x h in colour c, with its first column in `mark`.

@@ -1,7 +1,9 @@
 #include "tests/toolkit/support/ToolkitTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/gfx/LockedSpans.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
@@ -90,12 +92,14 @@ void* FakeCharImage(const char* key, const char* text, uint32_t colour, int32_t 
 
 int32_t FakeGenerateTexture(void* bitmap, int32_t pitch, void* destination) {
     auto* b = static_cast<FIBITMAP*>(bitmap);
-    if (!b || !destination || FreeImage_GetBPP(b) != 32) return 0;
-    const int h = static_cast<int>(FreeImage_GetHeight(b));
-    const int w = static_cast<int>(FreeImage_GetWidth(b));
-    for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<uint8_t*>(destination) + static_cast<size_t>(y) * pitch, FreeImage_GetScanLine(b, h - 1 - y),
-                    static_cast<size_t>(w) * 4);
+    if (!b || !destination || pitch <= 0 || FreeImage_GetBPP(b) != 32) return 0;
+    const size_t h = FreeImage_GetHeight(b), w = FreeImage_GetWidth(b), rowPitch = static_cast<size_t>(pitch);
+    const size_t holds = gfx::LockedSpans::BytesFrom(destination);
+    if (w * 4 > rowPitch || (h - 1) * rowPitch + w * 4 > holds) ++g_glyphs.oversizedCopies;
+    const size_t rowBytes = std::min(w * 4, rowPitch);
+    for (size_t y = 0; y < h && y * rowPitch + rowBytes <= holds; ++y)
+        std::memcpy(static_cast<uint8_t*>(destination) + y * rowPitch,
+                    FreeImage_GetScanLine(b, static_cast<int>(h - 1 - y)), rowBytes);
     return 1;
 }
 

@@ -35,6 +35,9 @@ struct FakeGlyphs {
     std::set<std::string> keys;  // registered font keys (GBK)
     std::vector<RenderCall> renders;
     int sizeCalls = 0;
+    // Copies asked for a bitmap larger than the locked texture level holds (the fake copies only
+    // what fits, as the engine does).
+    int oversizedCopies = 0;
 };
 FakeGlyphs& Glyphs();
 // Installs the fake engine functions and forgets earlier calls.
