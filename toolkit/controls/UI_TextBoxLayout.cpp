@@ -13,6 +13,8 @@ namespace toolkit {
 namespace txt = platform::text;
 
 namespace {
+// Rows of a multi-line box are laid out this many pixels apart.
+constexpr int32_t kTextRowGap = 2;
 float RightEdge(const UI_TextCell& c) { return static_cast<float>(c.X) + c.Scale * static_cast<float>(c.Width); }
 }  // namespace
 
@@ -184,7 +186,7 @@ void UI_clsTextBox::LayoutVisibleRows() {
             Cells_[k].LineHeight = ClampInt16(h);
         }
         x = left;
-        y += h + 2;
+        y += h + kTextRowGap;
     };
     for (size_t i = start; i < Cells_.size(); ++i) {
         const UI_TextCell& c = Cells_[i];
@@ -211,16 +213,27 @@ int16_t UI_clsTextBox::CountFittingRows(int32_t firstRow) {
         // Rows above the first shown one keep the heights of an older layout: not walked.
         if (c.Row < firstRow) continue;
         // Every cell walked is tested, not only a row's first: a later cell of a counted row thus
-        // asks whether one more row of its row's height would still fit.
-        if (s + c.LineHeight > s_.TextHeight) break;
+        // asks whether one more row of its row's height would still fit. Rows are laid out
+        // kTextRowGap apart, so the gap above a further row counts too: a row that fits only without
+        // it would be drawn past the bottom of the box.
+        const int32_t gap = n > 0 ? kTextRowGap : 0;
+        if (s + gap + c.LineHeight > s_.TextHeight) break;
         if (c.Row != r) continue;
-        s += c.LineHeight;
+        s += gap + c.LineHeight;
         ++n;
         ++r;
     }
     if (s >= s_.TextHeight) return ClampInt16(n);
     if (Cells_.size() > 1 && firstRow + n - 1 < Cells_.back().Row) return ClampInt16(n);
-    return ClampInt16(n + RoundEven(s_.TextHeight - static_cast<float>(s)) / std::max<int16_t>(s_.RowHeight, 1));
+    // The empty space below the text counts in whole rows, each but a first one with the gap above.
+    const int32_t rowHeight = std::max<int32_t>(s_.RowHeight, 1);
+    int32_t room = RoundEven(s_.TextHeight - static_cast<float>(s));
+    if (n == 0) {
+        if (room < rowHeight) return 0;
+        room -= rowHeight;
+        n = 1;
+    }
+    return ClampInt16(n + room / (rowHeight + kTextRowGap));
 }
 
 void UI_clsTextBox::UpdateCaretColumn() {

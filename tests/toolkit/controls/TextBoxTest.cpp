@@ -261,9 +261,9 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
     EXPECT_EQ(cells[4].Row, 0);
     EXPECT_EQ(cells[5].Row, 1);
     EXPECT_EQ(cells[24].Row, 5);
-    EXPECT_EQ(box.State().VisibleRows, 4);  // 4 x 12 within 50
+    EXPECT_EQ(box.State().VisibleRows, 3);  // 3 x 12 and two gaps within 50; a fourth ends at 54
     EXPECT_EQ(cells[5].Y, 14);              // rows 2 px apart
-    EXPECT_EQ(box.ScrollBar().Max(), 2);    // last row 5 - 4 + 1
+    EXPECT_EQ(box.ScrollBar().Max(), 3);    // last row 5 - 3 + 1
     EXPECT_EQ(box.State().CaretColumn, 4);
 
     // A cell wider than the text area takes a row of its own after an empty row.
@@ -272,11 +272,11 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
     narrow.Settext(u"\u9e70");
     EXPECT_EQ(narrow.Cells()[1].Row, 1);
     EXPECT_EQ(narrow.Cells()[1].Y, 2);
-    // A short text adds the empty space below in RowHeight steps.
+    // A short text adds the empty space below in whole rows, each with its gap: 12 + 2 x 14 of 50.
     UI_clsTextBox few;
     few.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, 50, 0, kSong);
     few.Settext(u"ab");
-    EXPECT_EQ(few.State().VisibleRows, 1 + 38 / 12);
+    EXPECT_EQ(few.State().VisibleRows, 1 + 38 / 14);
     // Every cell of a counted row is tested against the height left, not only the row's first:
     // rows of 12, 20 (a face) and 12 sum to 44, but after the face row's second cell 20 more do
     // not fit, so 2 rows are counted and the last one drawn ends inside the box.
@@ -288,6 +288,16 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
     EXPECT_EQ(faced.State().VisibleRows, 2);
     for (const auto& c : faced.Cells())
         if (c.Row < faced.State().VisibleRows) EXPECT_LE(c.Y + c.LineHeight, 44);
+    // The gaps between rows count: rows of 12, 12 and 20 (the face last) sum to 44 but are laid
+    // out at 0, 14 and 28, so the face row would end 4 px below the box.
+    UI_clsTextBox faceLast;
+    faceLast.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, 44, 0, kSong);
+    AddFace(faceLast, u"/f", 10, 20);
+    faceLast.Settext(u"aaaaaaaa/f");  // rows: aaaa, aaaa, face
+    ASSERT_EQ(faceLast.Cells().back().Row, 2);
+    EXPECT_EQ(faceLast.State().VisibleRows, 2);
+    for (const auto& c : faceLast.Cells())
+        if (c.Row < faceLast.State().VisibleRows) EXPECT_LE(c.Y + c.LineHeight, 44);
 }
 
 // ---- chat links ------------------------------------------------------------------------------------
@@ -649,8 +659,8 @@ TEST_F(TextBoxTest, SelectionAndBorders) {
 
 TEST_F(TextBoxTest, MultiLineSelectionClippedToVisibleRows) {
     UI_clsTextBox box;
-    box.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, 50, 0, kSong);
-    box.Settext(std::u16string(24, u'a'));  // rows 0-5, rows 0-3 visible
+    box.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, 54, 0, kSong);
+    box.Settext(std::u16string(24, u'a'));  // rows 0-5, rows 0-3 visible (4 x 12 and 3 gaps)
     box.SetSelStart(12);                     // the end of row 2
     box.SetSelLength(10);                    // to cell 22, mid row 5
     Draw(box);
