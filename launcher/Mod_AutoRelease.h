@@ -29,7 +29,9 @@ constexpr const char* kLibraryAside = "libDorv.old.so";
 constexpr const char* kTableFile = "tmpb.ini";
 // The launcher and the libraries it runs on, in the launcher folder: a "kill" entry never
 // deletes them.
-constexpr const char* kLauncherFiles[] = {kLauncherName, kLibraryName, "libplatform.so"};
+constexpr const char* kLauncherFiles[] = {kLauncherName,          kLibraryName,           "libplatform_base.so",
+                                          "libplatform_gfx.so",   "libplatform_window.so", "libplatform_sound.so",
+                                          "libplatform_browser.so"};
 
 constexpr int64_t kStubSize = 300 * 1024;
 constexpr int64_t kTableSize = 100 * 1024;

@@ -1,14 +1,13 @@
 #include "engine/effects/ParticleClock.h"
 
-#include "engine/exports/EngineCore.h"
-#include "engine/exports/EngineCoreAccess.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/scene/MathUtil.h"
 #include "platform/system/Clock.h"
 
 namespace quillon::ParticleClock {
 
 uint32_t Now() {
-    if (EngineCore* e = CurrentEngine()) return static_cast<uint32_t>(e->GetTimeMs());
+    if (EngineServices* e = EngineServices::Current()) return static_cast<uint32_t>(e->GetTimeMs());
     return platform::sys::timeGetTime();
 }
 

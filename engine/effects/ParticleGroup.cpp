@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/exports/EngineCore.h"
-#include "engine/exports/EngineCoreAccess.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/effects/AffectorKinds.h"
 #include "engine/effects/BillboardParticle.h"
@@ -102,7 +101,7 @@ void ParticleGroup::Update(uint32_t now, bool step) {
         startDelay = 0;
         SetActive(true);
     }
-    if (EngineCore* engine = CurrentEngine()) {
+    if (EngineServices* engine = EngineServices::Current()) {
         if (Camera* cam = engine->GetMainCamera()) {
             cameraPosition = cam->GetDerivedPosition();
             cameraOrientation = cam->GetDerivedOrientation();

@@ -1,7 +1,6 @@
 #include "engine/effects/ParticleSystem.h"
 
-#include "engine/exports/EngineCore.h"
-#include "engine/exports/EngineCoreAccess.h"
+#include "engine/core/EngineServices.h"
 #include "engine/effects/DataFileLoader.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/effects/MeshParticle.h"
@@ -43,7 +42,7 @@ void ParticleSystem::Update() {
     }
     if (kind != 2) {
         float sceneDepth = 0.0f;
-        if (EngineCore* e = CurrentEngine())
+        if (EngineServices* e = EngineServices::Current())
             if (SceneManager* s = e->GetSceneManager()) sceneDepth = s->GetCameraDistance();
         depth = -sceneDepth;
         origin.z = depth;

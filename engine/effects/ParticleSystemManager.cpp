@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "engine/exports/EngineCore.h"
-#include "engine/exports/EngineCoreAccess.h"
+#include "engine/core/EngineServices.h"
 #include "engine/effects/DataFileLoader.h"
 #include "engine/effects/BillboardParticle.h"
 #include "engine/effects/MeshParticle.h"
@@ -197,7 +196,7 @@ void ParticleSystemManager::Update() {
     for (auto& [id, e] : liveSystems_)
         if (e.kind != 2) e.system->Update();
     uint32_t fps = 0;
-    if (EngineCore* engine = CurrentEngine()) fps = static_cast<uint32_t>(engine->framesPerSecond);
+    if (EngineServices* engine = EngineServices::Current()) fps = static_cast<uint32_t>(engine->FramesPerSecond());
     UpdateQuality(ParticleClock::Now(), fps);
 }
 

@@ -1,8 +1,7 @@
 // Emission shapes of the point, box, disc, ring, cylinder, ellipse and screen-border kinds.
 #include <cmath>
 
-#include "engine/exports/EngineCore.h"
-#include "engine/exports/EngineCoreAccess.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/device/RenderDevice.h"
 #include "engine/effects/EmitterKinds.h"
 #include "engine/effects/EmitterTail.h"
@@ -164,7 +163,7 @@ void ScreenBorderEmitter::SetFractions(float fa, float fb, float w, float h) {
 bool ScreenBorderEmitter::ReadTail(const ByteReader& r) {
     if (!r.Has(0x60, 8)) return false;
     float w = 0, h = 0;
-    if (EngineCore* e = CurrentEngine())
+    if (EngineServices* e = EngineServices::Current())
         if (RenderDevice* d = e->GetRenderDevice()) d->GetDeviceSize(w, h);
     SetFractions(r.F32(0x60), r.F32(0x64), w, h);
     return true;

@@ -53,6 +53,7 @@ EngineCore* EngineCore::Instance() { return g_engine; }
 
 EngineCore::EngineCore() {
     g_engine = this;
+    Register(this);
     platform::sys::timeBeginPeriod(1);
     timer_ = std::make_unique<HighResTimer>();
     HighResTimer::SetEngineClock(timer_.get());
@@ -64,6 +65,7 @@ EngineCore::~EngineCore() {
     if (HighResTimer::EngineClock() == timer_.get()) HighResTimer::SetEngineClock(nullptr);
     timer_.reset();
     platform::sys::timeEndPeriod(1);
+    Unregister(this);
     if (g_engine == this) g_engine = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/EngineServices.h"
 #include "engine/exports/QuillonExports.h"
 #include "platform/gfx/Device.h"
 #include "platform/window/Types.h"
@@ -42,7 +43,7 @@ class CardDesk;
 class EffectManager;
 class ScreenParticleEffectManager;
 
-class EngineCore {
+class EngineCore final : public EngineServices {
 public:
     EngineCore();
     ~EngineCore();
@@ -51,7 +52,7 @@ public:
     static EngineCore* Instance();
 
     // The engine clock in milliseconds (0 at construction).
-    int32_t GetTimeMs();
+    int32_t GetTimeMs() override;
 
     // First stage: the texture settings, the render device on `window` (windowed from the low
     // byte of `windowed`), then the scene manager (its camera the main camera), the notification
@@ -89,9 +90,9 @@ public:
     bool Shutdown();
 
     // The managers, or null before the first stage and after the stop.
-    RenderDevice* GetRenderDevice() const { return device_.get(); }
-    SceneManager* GetSceneManager() const { return scene_.get(); }
-    Camera* GetMainCamera() const { return mainCamera_; }
+    RenderDevice* GetRenderDevice() const override { return device_.get(); }
+    SceneManager* GetSceneManager() const override { return scene_.get(); }
+    Camera* GetMainCamera() const override { return mainCamera_; }
     NotificationQueue* GetNotificationQueue() const { return notifications_.get(); }
     DataFileLoader* GetDataFileLoader() const { return loader_.get(); }
     RenderQueue2D* GetRenderQueue2D() const { return queue2D_.get(); }
@@ -148,9 +149,11 @@ public:
     bool captionPending = false;
     uint32_t hiddenPlayerTypes = 0;
     // Bit 0, 1 or 2 of the hidden-type mask for types 0, 1 and 2; no other type is hidden.
-    bool IsPlayerTypeHidden(int32_t type) const {
+    bool IsPlayerTypeHidden(int32_t type) const override {
         return type >= 0 && type <= 2 && ((hiddenPlayerTypes >> type) & 1u) != 0;
     }
+    int32_t FramesPerSecond() const override { return framesPerSecond; }
+    bool GameStarted() const override { return gameStarted != 0; }
     std::string mapName;
     std::string mapTitle;
 

@@ -1,6 +1,6 @@
 #include "engine/scene3d/AnimationPlayer.h"
 
-#include "engine/exports/EngineCore.h"
+#include "engine/core/EngineServices.h"
 #include "engine/scene3d/SkeletalAnimation.h"
 #include "engine/scene3d/Skeleton.h"
 #include "platform/system/Clock.h"
@@ -16,7 +16,7 @@ void AnimationPlayback::SetSpeedForDuration(uint32_t duration, uint32_t length) 
 AnimationClock::AnimationClock() : lastTime(Now()) {}
 
 uint32_t AnimationClock::Now() {
-    if (EngineCore* core = EngineCore::Instance()) return static_cast<uint32_t>(core->GetTimeMs());
+    if (EngineServices* core = EngineServices::Current()) return static_cast<uint32_t>(core->GetTimeMs());
     return platform::sys::timeGetTime();
 }
 

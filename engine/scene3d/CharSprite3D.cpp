@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/resources/ResourceGroup.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/core/scene/SpriteEntity.h"
-#include "engine/exports/EngineCore.h"
 #include "engine/scene3d/AttachmentManager.h"
 #include "engine/scene3d/ModelManager.h"
 #include "engine/scene3d/RenderSystem.h"
@@ -264,7 +264,7 @@ void CharSprite3D::Render() {
     const Vector3 ownerPosition = OwnerPosition(ownerEntity_, &found);
     if (found) position_ = ownerPosition;
     // A player of a type the engine hides shows only its shadow.
-    const EngineCore* core = EngineCore::Instance();
+    const EngineServices* core = EngineServices::Current();
     if (dataRef_ && core && core->IsPlayerTypeHidden(ownerClass_)) {
         if (shadowMode_ == 1 && system)
             if (ShadowSprite* shadow = system->GetShadowSprite(0)) shadow->Render(position_ + Vector3(0, 9, 0));

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/device/RenderDevice.h"
-#include "engine/exports/EngineCore.h"
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/Camera.h"
 #include "engine/core/scene/SceneManager.h"
@@ -79,8 +79,7 @@ void CardDesk::ScreenToUnits(float px, float py, float& ux, float& uy) const {
 Vector3 CardDesk::UnitsToWorld(float ux, float uy) { return Vector3(ux * 4 + 2, -(uy * 4 + 2), 0); }
 
 uint32_t CardDesk::Now() const {
-    EngineCore* engine = EngineCore::Instance();
-    return engine ? static_cast<uint32_t>(engine->GetTimeMs()) : 0u;
+    return EngineTimeMs();
 }
 
 int32_t CardDesk::NextCardId(int16_t seat) {

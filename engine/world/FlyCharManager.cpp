@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/exports/EngineCore.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/scene/SceneManager.h"
 #include "engine/core/scene/SceneNode.h"
 #include "engine/core/scene/SpriteEntity.h"
@@ -64,8 +64,7 @@ FlyCharManager::~FlyCharManager() {
 uint32_t FlyCharManager::Now() const {
     if (clock_) return static_cast<uint32_t>(clock_());
     if (PlayerManager* players = PlayerManager::Instance()) return players->Now();
-    EngineCore* engine = EngineCore::Instance();
-    return engine ? static_cast<uint32_t>(engine->GetTimeMs()) : 0u;
+    return EngineTimeMs();
 }
 
 void FlyCharManager::Free(FlyCharEntry& e) {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/device/RenderDevice.h"
-#include "engine/exports/EngineCore.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/resources/SourceFileManager.h"
@@ -42,8 +42,8 @@ void DeviceSize(float& w, float& h) {
 }
 
 bool GameStarted() {
-    EngineCore* engine = EngineCore::Instance();
-    return engine && engine->gameStarted != 0;
+    EngineServices* engine = EngineServices::Current();
+    return engine && engine->GameStarted();
 }
 
 std::string TrimName(const std::array<char, 16>& bytes) {
@@ -117,7 +117,7 @@ MapManager::~MapManager() {
 
 int32_t MapManager::Now() const {
     if (clock_) return clock_();
-    EngineCore* engine = EngineCore::Instance();
+    EngineServices* engine = EngineServices::Current();
     return engine ? engine->GetTimeMs() : 0;
 }
 

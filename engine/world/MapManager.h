@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/InterfaceRecords.h"
 #include "engine/core/resources/ResourceKey.h"
 #include "engine/core/scene/BoundingBox.h"
 #include "engine/core/scene/Vector3.h"
-#include "engine/exports/QuillonExports.h"
 #include "engine/world/BlockGrid.h"
 #include "engine/world/DynamicBlockLayer.h"
 #include "engine/world/MapFileHeader.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/InterfaceRecords.h"
 #include "engine/core/screen/ScreenElement.h"
-#include "engine/exports/QuillonExports.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/exports/EngineCore.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/scene/Animation.h"
 #include "engine/core/scene/AnimationState.h"
 #include "engine/core/scene/AnimationTrack.h"
@@ -75,8 +75,7 @@ void Player::CarryOnEntity(SpriteBase* look) {
 
 uint32_t Player::Now() const {
     if (PlayerManager* m = PlayerManager::Instance()) return m->Now();
-    EngineCore* engine = EngineCore::Instance();
-    return engine ? static_cast<uint32_t>(engine->GetTimeMs()) : 0u;
+    return EngineTimeMs();
 }
 
 float Player::Depth() const {
@@ -142,8 +141,8 @@ void Player::Apply(const PlayerCreateRecord& record) {
     ApplyLookOf(record);
     Player::ExecuteOperation(record.operation, 1);
     SetVisible(visible != 0);
-    EngineCore* engine = EngineCore::Instance();
-    if (engine && engine->gameStarted) {
+    EngineServices* engine = EngineServices::Current();
+    if (engine && engine->GameStarted()) {
         fadeIn = 1;
         fadeStart = Now();
         SetLookAlpha(3, 0);

@@ -3,7 +3,7 @@
 // for the current action and direction.
 #include <cmath>
 
-#include "engine/exports/EngineCore.h"
+#include "engine/core/EngineServices.h"
 #include "engine/effects/DataFileLoader.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceKey.h"
@@ -154,8 +154,8 @@ void Player::UpdateWeaponClass() {
         return;
     }
     weaponClass = 0;
-    EngineCore* engine = EngineCore::Instance();
-    const bool started = engine && engine->gameStarted;
+    EngineServices* engine = EngineServices::Current();
+    const bool started = engine && engine->GameStarted();
     const int32_t stand = started ? 3 : (has(6) || has(7) || has(19)) ? 0 : 3;
     const int32_t table[6] = {9, 11, stand, 5, 10, 12};
     std::copy(table, table + 6, actionTable);
@@ -234,8 +234,8 @@ void Player::ChooseFigureMode() {
 }
 
 void Player::SetFigureUsage() {
-    EngineCore* engine = EngineCore::Instance();
-    if (figure_) figure_->SetModelUsage(engine && engine->gameStarted ? 5 : 6);
+    EngineServices* engine = EngineServices::Current();
+    if (figure_) figure_->SetModelUsage(engine && engine->GameStarted() ? 5 : 6);
 }
 
 bool Player::RotateFigure(float degrees, const Vector3& axis) {

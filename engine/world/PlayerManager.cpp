@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/cursor/GameCursor.h"
 #include "engine/core/device/RenderDevice.h"
-#include "engine/exports/EngineCore.h"
 #include "engine/core/resources/ResourceGroupManager.h"
 #include "engine/core/scene/Animation.h"
 #include "engine/core/scene/AnimationState.h"
@@ -81,8 +81,7 @@ void PlayerManager::RefreshObjects() {
 
 uint32_t PlayerManager::Now() const {
     if (clock_) return static_cast<uint32_t>(clock_());
-    EngineCore* engine = EngineCore::Instance();
-    return engine ? static_cast<uint32_t>(engine->GetTimeMs()) : 0u;
+    return EngineTimeMs();
 }
 
 SelfPlayer* PlayerManager::GetSelf() const { return ownId_ != -1 ? own_.get() : nullptr; }

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/exports/QuillonExports.h"
+#include "engine/core/InterfaceRecords.h"
 #include "engine/core/scene/Quaternion.h"
 #include "engine/core/scene/ScenePickTargets.h"
 #include "engine/core/scene/Vector3.h"

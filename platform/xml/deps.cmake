@@ -1,3 +1,3 @@
 # The XML service parses and writes documents with libxml2.
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
-target_link_libraries(platform PUBLIC PkgConfig::LIBXML2)
+target_link_libraries(${lib} PUBLIC PkgConfig::LIBXML2)

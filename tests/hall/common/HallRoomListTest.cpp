@@ -26,6 +26,7 @@
 #include "platform/system/Process.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "tests/PlatformLibraries.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"
 #include "tools/hallpeer/HallPeer.h"
@@ -460,7 +461,8 @@ TEST_F(HallRoomList, ACardGameTileRunsTheLauncherThroughTheDownloadToTheRoomEntr
         ~Folder() { std::filesystem::remove_all(path); }
     } dir;
     std::filesystem::copy_file(std::string(QX_BIN_DIR) + "/qx-fakelauncher", dir.path / "launch");
-    std::filesystem::create_symlink(std::string(QX_BIN_DIR) + "/libplatform.so", dir.path / "libplatform.so");
+    for (const char* lib : qxtest::kPlatformLibraries)
+        std::filesystem::create_symlink(std::string(QX_BIN_DIR) + "/" + lib, dir.path / lib);
     std::ofstream(dir.path / "fakelauncher.txt") << "hwnd\npost 506 0\nwait 507\npost 501 1000\npost 502 400\n"
                                                     "post 504 50\npost 505 0\nend\n";
     win::CreateParams p;

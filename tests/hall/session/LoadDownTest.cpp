@@ -24,6 +24,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "tests/PlatformLibraries.h"
 #include "tests/TestPaths.h"
 
 namespace {
@@ -407,9 +408,10 @@ TEST_F(LoadDown, FailedLauncherStartIsShownAndTheEntryWaits) {
 }
 
 TEST_F(LoadDown, FakeLauncherRunsAGameDownloadThroughTheClient) {
-    // The fake launcher installed as `launch`, beside the platform library it loads.
+    // The fake launcher installed as `launch`, beside the platform libraries it loads.
     std::filesystem::copy_file(std::string(QX_BIN_DIR) + "/qx-fakelauncher", dir_ / "launch");
-    std::filesystem::create_symlink(std::string(QX_BIN_DIR) + "/libplatform.so", dir_ / "libplatform.so");
+    for (const char* lib : qxtest::kPlatformLibraries)
+        std::filesystem::create_symlink(std::string(QX_BIN_DIR) + "/" + lib, dir_ / lib);
     std::ofstream(dir_ / "fakelauncher.txt") << "post 509 self\nhwnd\npost 506 0\nwait 507\npost 501 1000\n"
                                                 "post 502 400\npost 504 50\npost 509 self\nwait 509\npost 600 4\nend\n";
     // The client's main window is reachable from the launcher's process.

@@ -21,6 +21,7 @@
 #include "platform/net/TcpListener.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Process.h"
+#include "tests/PlatformLibraries.h"
 #include "tests/TestPaths.h"
 #include "tests/hall/startup/SessionInstall.h"
 #include "tests/tools/engine-demo/DemoSession.h"
@@ -83,7 +84,8 @@ protected:
         game_ = install_ / "games" / "tolmar";
         fs::create_directories(game_);
         fs::copy_file(fs::path(QX_BIN_DIR) / "qx-fakegame", game_ / "tolmar");
-        fs::create_symlink(fs::path(QX_INSTALL_DIR) / "libplatform.so", game_ / "libplatform.so");
+        for (const char* lib : qxtest::kPlatformLibraries)
+            fs::create_symlink(fs::path(QX_INSTALL_DIR) / lib, game_ / lib);
         std::ofstream(game_ / "fakegame.txt") << "announce\nwait 9 9\ngate g1\nsend 4 1 000000C900000015\n"
                                                  "wait 4 1\ngate g2\nsend 3 1 01\nend\n";
         HallAccount demo{"player1", "快乐的牌友", 1234567, 12345, 1, false, "s1", ""};

@@ -4,6 +4,7 @@
 
 #include "platform/net/TcpListener.h"
 #include "platform/system/Process.h"
+#include "tests/PlatformLibraries.h"
 #include "tests/TestPaths.h"
 
 namespace qxtest {
@@ -21,7 +22,8 @@ fs::path MakeSessionInstall(const fs::path& folder, uint16_t port, const std::st
     fs::create_directories(install);
     const fs::path sample = QX_INSTALL_DIR;
     fs::copy_file(fs::path(QX_BIN_DIR) / "wendrel-session", install / "wendrel-session");
-    for (const char* lib : {"libplatform.so", "libQuillonEx.so"}) fs::create_symlink(sample / lib, install / lib);
+    for (const char* lib : qxtest::kPlatformLibraries) fs::create_symlink(sample / lib, install / lib);
+    fs::create_symlink(sample / "libQuillonEx.so", install / "libQuillonEx.so");
     for (const char* sub : {"data", "ini"}) fs::create_symlink(sample / sub, install / sub);
     std::ofstream(install / "launch") << "";
     std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";

@@ -9,6 +9,7 @@
 
 #include "launcher/installer/InstallerFixture.h"
 #include "platform/system/Process.h"
+#include "tests/PlatformLibraries.h"
 
 using qxtest::InstallerTest;
 
@@ -82,7 +83,7 @@ TEST_F(InstallerTest, TheLauncherProgramRecoversAtItsStart) {
     const std::string bin = QX_BIN_DIR;
     std::filesystem::remove(root + "/launch");
     std::filesystem::copy_file(bin + "/launch", root + "/launch");
-    std::filesystem::copy_file(bin + "/libplatform.so", root + "/libplatform.so");
+    for (const char* lib : qxtest::kPlatformLibraries) std::filesystem::copy_file(bin + "/" + lib, root + "/" + lib);
     qxtest::WriteFile(root + "/Hall.ini", "[Hall]\r\nID=881003\r\n");
     // Update servers where nothing listens: after its recovery the launcher's run ends after its
     // retries, on the headless display (its failure box answers itself).

@@ -17,6 +17,7 @@
 #include "launcher/common/LauncherTestFiles.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Process.h"
+#include "tests/PlatformLibraries.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Installation {
     explicit Installation(int hallId) {
         const std::string bin = QX_BIN_DIR;
         std::filesystem::copy_file(bin + "/launch-test", dir / "launch");  // with the test hooks
-        std::filesystem::copy_file(bin + "/libplatform.so", dir / "libplatform.so");
+        for (const char* lib : qxtest::kPlatformLibraries) std::filesystem::copy_file(bin + "/" + lib, dir / lib);
         qxtest::WriteFile(dir / "Hall.ini", "[Hall]\r\nID=" + std::to_string(hallId) + "\r\nName=wendrel\r\n");
         // Update servers where nothing listens: a launcher that goes on ends after its retries,
         // on the headless display (its failure box answers itself).

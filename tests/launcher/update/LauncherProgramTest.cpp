@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/system/Process.h"
+#include "tests/PlatformLibraries.h"
 #include "tests/launcher/common/NginxServer.h"
 #include "tests/launcher/update/UpdateTrees.h"
 
@@ -27,7 +28,8 @@ protected:
     void SetUp() override {
         root = inst.Path();
         const std::string bin = QX_BIN_DIR;
-        for (const char* f : {"libplatform.so", "libDorv.so"}) std::filesystem::copy_file(bin + "/" + f, root + "/" + f);
+        for (const char* f : qxtest::kPlatformLibraries) std::filesystem::copy_file(bin + "/" + f, root + "/" + f);
+        std::filesystem::copy_file(bin + "/libDorv.so", root + "/libDorv.so");
         std::filesystem::copy_file(bin + "/launch-test", root + "/launch");  // with the test hooks
         WriteFile(root + "/Hall.ini", "[Hall]\r\nID=" + std::to_string(kHall) + "\r\nName=wendrel\r\n");
         std::vector<std::string> hosts;

@@ -121,7 +121,7 @@ TEST_F(ProcessTest, OwnProcessIsListedWithItsModules) {
     ASSERT_FALSE(modules.empty());
     EXPECT_EQ(modules.front(), self);
     EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), [](const std::string& m) {
-        return fs::path(m).filename() == "libplatform.so";
+        return fs::path(m).filename() == "libplatform_base.so";
     }));
     EXPECT_TRUE(ProcessModules(-1).empty());
 }
