@@ -1,8 +1,8 @@
 #include "hall/SystemLoginWindows.h"
 
 #include "hall/RegistForm.h"
-#include "hall/common/clsIniFile.h"
-#include "hall/common/logins/RememberedLogins.h"
+#include "client/clsIniFile.h"
+#include "client/logins/RememberedLogins.h"
 #include "platform/system/Files.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"

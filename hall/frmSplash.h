@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "hall/common/logins/LoginUserList.h"
+#include "client/logins/LoginUserList.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/window/Types.h"
 
