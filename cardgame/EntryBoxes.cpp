@@ -6,7 +6,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 #include "platform/window/Clipboard.h"

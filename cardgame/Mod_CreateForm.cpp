@@ -2,7 +2,7 @@
 
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 
 namespace Mod_CreateForm {
 

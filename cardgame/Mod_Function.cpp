@@ -5,7 +5,7 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/cls_sendMsg.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/Clock.h"
 #include "platform/text/StringOps.h"
 

@@ -5,7 +5,7 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_Room.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/LocalCmd.h"
+#include "client/LocalCmd.h"
 #include "netclient/Mod_MD5.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"

@@ -19,8 +19,8 @@
 #include "cardgame/rules/Mod_GameSDK.h"
 #include "cardgame/rules/Mod_Prompt.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/Mod_Form.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 

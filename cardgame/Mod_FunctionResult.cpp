@@ -11,7 +11,7 @@
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/rules/TableRecords.h"
 #include "engine/exports/QuillonExports.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hall/common/Mod_GameLog.h"
-#include "hall/common/clsOperXML.h"
+#include "client/Mod_GameLog.h"
+#include "client/clsOperXML.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/xml/XmlElement.h"

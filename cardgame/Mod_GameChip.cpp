@@ -5,7 +5,7 @@
 // lock, so the key always lands with its account.
 #include "cardgame/Mod_Game.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/logins/UserinfoFile.h"
+#include "client/logins/UserinfoFile.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"

@@ -5,7 +5,7 @@
 #include "cardgame/Mod_Function.h"
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/text/StringOps.h"
 
 namespace Mod_GameForm {

@@ -4,8 +4,8 @@
 
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
-#include "hall/common/ItemsIni.h"
-#include "hall/common/clsIniFile.h"
+#include "client/ItemsIni.h"
+#include "client/clsIniFile.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Files.h"
 #include "platform/text/StringOps.h"

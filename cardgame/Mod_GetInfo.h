@@ -1,5 +1,5 @@
 // The game client's goods and prize texts: goods names and tooltips from the platform's
-// items.ini (hall/common/ItemsIni.h), the exchange window's page of offers, and from the game's
+// items.ini (client/ItemsIni.h), the exchange window's page of offers, and from the game's
 // own ini/award.ini the card-type task texts ([牌型任务]: code|text|id:count;...) and the ranking
 // prize table ([排名奖励1]: "0" the column line, "1".."num" the rows). Nothing is kept between
 // calls: each reads its file again.

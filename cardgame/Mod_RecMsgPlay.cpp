@@ -26,7 +26,7 @@
 #include "cardgame/rules/Mod_GameSDK.h"
 #include "cardgame/rules/Mod_Prompt.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"

@@ -15,7 +15,7 @@
 #include "cardgame/RoundRecord.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"

@@ -11,7 +11,7 @@
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/RoundRecord.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 

@@ -7,7 +7,7 @@
 
 #include "cardgame/Mod_Game.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/clsOperXML.h"
+#include "client/clsOperXML.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Files.h"
 #include "platform/text/StringOps.h"

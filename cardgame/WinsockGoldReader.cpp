@@ -8,7 +8,7 @@
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/LocalCmd.h"
+#include "client/LocalCmd.h"
 #include "platform/net/UdpPortOwner.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"

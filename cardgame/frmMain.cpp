@@ -9,7 +9,7 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"

@@ -1,7 +1,7 @@
 #include "hall/AccountJudge.h"
 
 #include "hall/Mod_Game.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 

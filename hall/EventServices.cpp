@@ -7,7 +7,7 @@
 #include "hall/Mod_Game.h"
 #include "hall/Mod_RoomEnter.h"
 #include "hall/Mod_RoomList.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"

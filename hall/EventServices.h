@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-#include "hall/common/mod_QuillonEx.h"
+#include "client/mod_QuillonEx.h"
 
 struct EventServices {
     std::function<void(int16_t button)> RoomShop_ButtonClick, RoomReclaim_ButtonClick, RoomCheck_ButtonClick,

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "hall/MyInfo.h"
-#include "hall/common/LocalCmd.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/LocalCmd.h"
+#include "client/Mod_GameLog.h"
 #include "netclient/Mod_MD5.h"
 #include "platform/text/TextCodec.h"
 

@@ -10,7 +10,7 @@
 
 #include "hall/GameLink.h"
 #include "hall/GoodsRecord.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"

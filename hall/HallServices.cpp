@@ -17,8 +17,8 @@
 #include "hall/Mod_RoomMsg.h"
 #include "hall/Mod_RoomPrizePool.h"
 #include "hall/MyInfo.h"
-#include "hall/common/Mod_Form.h"
-#include "hall/common/logins/RememberedLogins.h"
+#include "client/Mod_Form.h"
+#include "client/logins/RememberedLogins.h"
 #include "platform/text/TextCodec.h"
 #include "toolkit/core/UI_clsInit.h"
 

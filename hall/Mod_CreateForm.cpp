@@ -2,7 +2,7 @@
 
 #include "hall/HallWindows.h"
 #include "hall/Mod_Game.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 
 namespace Mod_CreateForm {

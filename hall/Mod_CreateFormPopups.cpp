@@ -5,8 +5,8 @@
 
 #include "hall/HallWindows.h"
 #include "hall/Mod_Game.h"
-#include "hall/common/Mod_Form.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_Form.h"
+#include "client/Mod_GameLog.h"
 #include "platform/system/ErrorTrap.h"
 
 namespace Mod_CreateForm {

@@ -1,7 +1,7 @@
 #include "hall/Mod_EngineOper.h"
 
-#include "hall/common/EngineStart.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/EngineStart.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/window/Window.h"
 

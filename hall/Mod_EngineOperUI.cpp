@@ -5,7 +5,7 @@
 #include "hall/HallWindows.h"
 #include "hall/Mod_FormPass.h"
 #include "hall/Mod_FunctionLobby.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "toolkit/core/UI_clsInit.h"
 

@@ -8,9 +8,9 @@
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/RoomInfo.h"
-#include "hall/common/Mod_Form.h"
-#include "hall/common/Mod_GameLog.h"
-#include "hall/common/clsIniFile.h"
+#include "client/Mod_Form.h"
+#include "client/Mod_GameLog.h"
+#include "client/clsIniFile.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
 

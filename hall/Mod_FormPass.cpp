@@ -7,7 +7,7 @@
 #include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_Events.h"
 #include "hall/Mod_FunctionLobby.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 
 namespace Mod_Form {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "hall/HallWindows.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 
 namespace Mod_Function {

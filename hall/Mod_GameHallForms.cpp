@@ -10,9 +10,9 @@
 #include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_RoomMsg.h"
-#include "hall/common/Mod_Form.h"
-#include "hall/common/clsOperXML.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/Mod_Form.h"
+#include "client/clsOperXML.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageBox.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "hall/Mod_Game.h"
-#include "hall/common/Mod_GameLog.h"
-#include "hall/common/clsOperXML.h"
+#include "client/Mod_GameLog.h"
+#include "client/clsOperXML.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Files.h"
 #include "platform/text/StringOps.h"

@@ -8,7 +8,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"

@@ -4,7 +4,7 @@
 #include "hall/Mod_Room.h"
 
 #include "hall/MsgRecvEx.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "netclient/Mod_MD5.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Clock.h"

@@ -3,7 +3,7 @@
 #include "hall/HallServices.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "netclient/Mod_MD5.h"
 #include "netclient/Mod_MsgFunc.h"
 #include "netclient/NW_clsNetWork.h"

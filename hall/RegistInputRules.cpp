@@ -10,7 +10,7 @@
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/RegistForm.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/FileOps.h"

@@ -1,8 +1,8 @@
 #include "hall/SystemLoginWindows.h"
 
 #include "hall/RegistForm.h"
-#include "hall/common/clsIniFile.h"
-#include "hall/common/logins/RememberedLogins.h"
+#include "client/clsIniFile.h"
+#include "client/logins/RememberedLogins.h"
 #include "platform/system/Files.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
@@ -11,18 +11,7 @@
 
 namespace win = platform::window;
 
-SystemLoginWindows::SystemLoginWindows() {
-    frmSplash::Neighbours n;
-    n.RegistVisible = [this] { return RegistVisible(); };
-    n.CloseRegist = [this] {
-        frmRegist::InitData();
-        frmRegist::Window().Focused = 0;
-        SetRegistVisible(false);
-    };
-    n.ToggleRegist = [] { frmRegist::OpenFromLoginLink(); };
-    n.ShowTip = [this](const std::u16string& text) { ShowTipMsg(text, 1); };
-    splash_.SetNeighbours(std::move(n));
-}
+SystemLoginWindows::SystemLoginWindows() { splash_.SetNeighbours(&regist_, &tip_); }
 
 SystemLoginWindows::~SystemLoginWindows() {
     Mod_Function::SetLoginUserList(nullptr);

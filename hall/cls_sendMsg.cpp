@@ -2,7 +2,7 @@
 
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"

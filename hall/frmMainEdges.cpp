@@ -8,7 +8,7 @@
 #include "hall/Mod_Events.h"
 #include "hall/Mod_FunctionFrame.h"
 #include "hall/Mod_Game.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Window.h"

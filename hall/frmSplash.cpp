@@ -1,15 +1,19 @@
 #include "hall/frmSplash.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "hall/FrmShowTip.h"
 #include "hall/HallServices.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
 #include "hall/ProgramResources.h"
+#include "hall/RegistForm.h"
 #include "hall/RegistInputRules.h"
-#include "hall/common/Mod_GameLog.h"
-#include "hall/common/logins/RememberedLogins.h"
+#include "hall/frmRegistWindow.h"
+#include "client/Mod_GameLog.h"
+#include "client/logins/RememberedLogins.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 #include "platform/window/Controls.h"
@@ -175,21 +179,27 @@ void frmSplash::SetGou(bool ticked) {
 bool frmSplash::LoginEnabled() const { return win::IsWindowEnabled(btnLogin_); }
 bool frmSplash::CloseEnabled() const { return win::IsWindowEnabled(btnClose_); }
 
+void frmSplash::ShowTip(const std::u16string& text) {
+    if (tip_) tip_->showTipMsg(hwnd_, 1, text);
+}
+
 void frmSplash::btn_login_Click() {
     if (!LoginEnabled()) return;
-    if (RegisterTag == u"1" && neighbours_.RegistVisible && neighbours_.RegistVisible()) {
-        if (neighbours_.CloseRegist) neighbours_.CloseRegist();
+    if (RegisterTag == u"1" && regist_ && regist_->Visible()) {
+        frmRegist::InitData();
+        frmRegist::Window().Focused = 0;
+        regist_->Show(hwnd_, false);
     }
     const std::u16string account = win::GetWindowText(txtUser_);
     if (!Mod_Room::check_id(account)) {
-        if (neighbours_.ShowTip) neighbours_.ShowTip(u"请检查用户名！");
+        ShowTip(u"请检查用户名！");
         win::SetFocus(txtUser_);
         const int end = static_cast<int>(win::GetWindowText(txtUser_).size());
         win::SetEditSelection(txtUser_, end, end);
         return;
     }
     if (platform::text::Trim(win::GetWindowText(txtPwd_)).empty()) {
-        if (neighbours_.ShowTip) neighbours_.ShowTip(u"请检查密码！");
+        ShowTip(u"请检查密码！");
         win::SetFocus(txtPwd_);
         const int end = static_cast<int>(win::GetWindowText(txtPwd_).size());
         win::SetEditSelection(txtPwd_, end, end);
@@ -216,7 +226,7 @@ void frmSplash::Img_Gou_Click() {
 void frmSplash::Lbl_Register_Click() {
     if (!LoginEnabled()) return;
     RegisterTag = u"1";
-    if (neighbours_.ToggleRegist) neighbours_.ToggleRegist();
+    frmRegist::OpenFromLoginLink();
 }
 
 void frmSplash::userList_Click() {

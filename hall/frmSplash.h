@@ -7,13 +7,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "hall/common/logins/LoginUserList.h"
+#include "client/logins/LoginUserList.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/window/Types.h"
+
+class FrmShowTip;
+class frmRegistWindow;
 
 class frmSplash final : public LoginUserList {
 public:
@@ -22,17 +24,12 @@ public:
     frmSplash(const frmSplash&) = delete;
     frmSplash& operator=(const frmSplash&) = delete;
 
-    // What the window asks of its neighbours: the registration window and the hall window set.
-    struct Neighbours {
-        std::function<bool()> RegistVisible;
-        // Hides the registration window after resetting it (the login button's step).
-        std::function<void()> CloseRegist;
-        // The registration link: toggles the registration window beside this one.
-        std::function<void()> ToggleRegist;
-        // The tip box over this window (type 1).
-        std::function<void(const std::u16string&)> ShowTip;
-    };
-    void SetNeighbours(Neighbours n) { neighbours_ = std::move(n); }
+    // The windows beside this one, owned by the login stage: the registration window that the
+    // registration link opens and the login button hides, and the tip box over this window.
+    void SetNeighbours(frmRegistWindow* regist, FrmShowTip* tip) {
+        regist_ = regist;
+        tip_ = tip;
+    }
 
     // Makes the window and its controls, hidden, in the loading state, and starts the notice
     // page on `noticeUrl`.
@@ -85,6 +82,7 @@ private:
     void CleanBox(platform::window::HWND box, std::u16string (*clean)(const std::u16string&));
     bool LoginEnabled() const;
     bool CloseEnabled() const;
+    void ShowTip(const std::u16string& text);
 
     platform::window::HWND hwnd_ = 0;
     platform::window::HWND imgHide_ = 0, txtUser_ = 0, txtPwd_ = 0, list_ = 0, imgGou_ = 0, lblRegister_ = 0,
@@ -92,5 +90,6 @@ private:
     std::unique_ptr<platform::browser::WebBrowser> browser_;
     bool navigateError_ = false;
     bool cleaning_ = false;
-    Neighbours neighbours_;
+    frmRegistWindow* regist_ = nullptr;
+    FrmShowTip* tip_ = nullptr;
 };

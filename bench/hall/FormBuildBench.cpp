@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "hall/common/Mod_Form.h"
-#include "hall/common/clsOperXML.h"
+#include "client/Mod_Form.h"
+#include "client/clsOperXML.h"
 #include "platform/text/TextCodec.h"
 #include "tests/toolkit/support/EngineHost.h"
 #include "tools/uiwriter/Base64.h"

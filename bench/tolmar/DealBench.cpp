@@ -7,7 +7,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/Clock.h"
 
 namespace {

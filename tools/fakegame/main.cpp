@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "hall/common/LocalCmd.h"
+#include "client/LocalCmd.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Files.h"

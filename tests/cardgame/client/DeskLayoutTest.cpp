@@ -10,7 +10,7 @@
 
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_EngineOper.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Library.h"
 #include "tests/cardgame/client/ClientTestSupport.h"

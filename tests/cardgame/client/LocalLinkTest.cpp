@@ -18,7 +18,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/LocalCmd.h"
+#include "client/LocalCmd.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/net/UdpPortOwner.h"
 #include "platform/net/UdpSocket.h"

@@ -8,7 +8,7 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_Room.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/clsOperXML.h"
+#include "client/clsOperXML.h"
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 

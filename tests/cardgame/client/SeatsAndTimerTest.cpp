@@ -16,7 +16,7 @@
 #include "cardgame/RoundRecord.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"

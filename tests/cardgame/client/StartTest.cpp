@@ -26,8 +26,8 @@
 #include "tests/TestPaths.h"
 
 #include <FreeImage.h>
-#include "hall/common/Mod_Form.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/Mod_Form.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Clock.h"
 #include "platform/system/LocalDateTime.h"

@@ -7,7 +7,7 @@
 
 #include "cardgame/Mod_Room.h"
 #include "cardgame/rules/TableRecords.h"
-#include "hall/common/clsOperXML.h"
+#include "client/clsOperXML.h"
 #include "platform/text/TextCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

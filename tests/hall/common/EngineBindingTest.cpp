@@ -15,7 +15,7 @@
 #include "tests/hall/common/TempFolder.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "hall/Mod_EngineOper.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/gfx/Device.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Headless.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "tests/hall/common/TempFolder.h"
-#include "hall/common/Mod_Form.h"
-#include "hall/common/clsOperXML.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/Mod_Form.h"
+#include "client/clsOperXML.h"
+#include "client/mod_QuillonEx.h"
 #include "tests/TestPaths.h"
 #include "tests/toolkit/controls/ControlsFixture.h"
 

@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "hall/common/FormValues.h"
-#include "hall/common/Mod_Form.h"
+#include "client/FormValues.h"
+#include "client/Mod_Form.h"
 #include "tests/hall/common/TempFolder.h"
 
 namespace {

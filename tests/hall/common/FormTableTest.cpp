@@ -1,7 +1,7 @@
 // The forms table: numbering, drawing order, recreation, and where each adder puts its control.
 #include <gtest/gtest.h>
 
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "tests/TestPaths.h"
 #include "tests/toolkit/controls/ControlsFixture.h"
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "tests/hall/common/TempFolder.h"
-#include "hall/common/Mod_Form.h"
-#include "hall/common/clsOperXML.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/Mod_Form.h"
+#include "client/clsOperXML.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Window.h"

@@ -15,7 +15,7 @@
 #include "hall/Mod_FunctionLobby.h"
 #include "hall/MyInfo.h"
 #include "hall/RoomInfo.h"
-#include "hall/common/clsIniFile.h"
+#include "client/clsIniFile.h"
 #include "netclient/Mod_MD5.h"
 #include "platform/window/Window.h"
 #include "tests/hall/common/HallSetFixture.h"

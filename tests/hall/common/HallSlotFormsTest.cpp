@@ -6,7 +6,7 @@
 #include "hall/HallServices.h"
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
 #include "tests/toolkit/controls/ControlsFixture.h"

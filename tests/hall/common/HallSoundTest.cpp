@@ -10,7 +10,7 @@
 #include "hall/Mod_Events.h"
 #include "hall/Mod_FunctionLobby.h"
 #include "hall/Mod_FunctionSound.h"
-#include "hall/common/clsIniFile.h"
+#include "client/clsIniFile.h"
 #include "platform/text/TextCodec.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"

@@ -3,7 +3,7 @@
 // overflow of a 16-bit control reaching the caller.
 #include <gtest/gtest.h>
 
-#include "hall/common/clsInterFace.h"
+#include "client/clsInterFace.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "toolkit/core/UI_SharedState.h"
 

@@ -1,4 +1,4 @@
-#include "hall/common/clsIniFile.h"
+#include "client/clsIniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hall/common/clsOperXML.h"
+#include "client/clsOperXML.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "hall/GameLink.h"
 #include "hall/MyInfo.h"
 #include "hall/RoomInfo.h"
-#include "hall/common/LocalCmd.h"
+#include "client/LocalCmd.h"
 #include "hall/frmMainWinsockGoldS.h"
 #include "platform/system/ErrorTrap.h"
 

@@ -13,7 +13,7 @@
 #include "hall/Mod_RecMsg.h"
 #include "hall/MyInfo.h"
 #include "hall/RoomInfo.h"
-#include "hall/common/LocalCmd.h"
+#include "client/LocalCmd.h"
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 

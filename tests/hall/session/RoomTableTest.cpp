@@ -9,7 +9,7 @@
 
 #include "hall/Mod_Game.h"
 #include "hall/Mod_RoomInfo.h"
-#include "hall/common/clsOperXML.h"
+#include "client/clsOperXML.h"
 #include "platform/text/TextCodec.h"
 #include "tests/TestPaths.h"
 

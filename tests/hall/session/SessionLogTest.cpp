@@ -8,7 +8,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
-#include "hall/common/Mod_GameLog.h"
+#include "client/Mod_GameLog.h"
 #include "netclient/Mod_MD5.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"

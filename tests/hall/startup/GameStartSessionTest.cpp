@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "hall/common/LocalCmd.h"
+#include "client/LocalCmd.h"
 #include "platform/net/TcpListener.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Process.h"

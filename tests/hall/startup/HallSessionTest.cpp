@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "hall/common/clsIniFile.h"
+#include "client/clsIniFile.h"
 #include "netclient/Mod_MD5.h"
 #include "netclient/NW_clsNetWork.h"
 #include "platform/net/TcpListener.h"

@@ -33,7 +33,7 @@
 #include "hall/Mod_Events.h"
 #include "hall/Mod_Room.h"
 #include "hall/RegistForm.h"
-#include "hall/common/Mod_Form.h"
+#include "client/Mod_Form.h"
 #include "hall/SystemLoginWindows.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Controls.h"
