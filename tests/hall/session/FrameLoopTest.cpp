@@ -5,7 +5,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
-#include "hall/common/mod_QuillonEx.h"
+#include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
