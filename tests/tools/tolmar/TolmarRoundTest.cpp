@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/TestPaths.h"
@@ -152,8 +153,18 @@ public:
 
     int Rest() { return Move(kRoundRestX, kRoundRestY); }
     int Move(int x, int y) { return s_.Xdotool({"mousemove", std::to_string(wx_ + x), std::to_string(wy_ + y)}); }
+    // A second press on the same place within the double-click time would be a double click,
+    // whose release the game takes as no click of its own: the same button pressed again (the
+    // hint on the next turn after it passed) waits until that time is over, as a user's would.
     int Click(int x, int y) {
-        return s_.Xdotool({"mousemove", std::to_string(wx_ + x), std::to_string(wy_ + y), "click", "1"});
+        const auto now = std::chrono::steady_clock::now();
+        if (x == lastX_ && y == lastY_ && now - lastClick_ < kApart)
+            std::this_thread::sleep_for(kApart - (now - lastClick_));
+        const int rc = s_.Xdotool({"mousemove", std::to_string(wx_ + x), std::to_string(wy_ + y), "click", "1"});
+        lastX_ = x;
+        lastY_ = y;
+        lastClick_ = std::chrono::steady_clock::now();
+        return rc;
     }
     // The pointer rests on hand card `index` (of `cards`): that card alone lifts (its left border,
     // which is its own, reaches above the hand's top edge), and none once the pointer is back on
@@ -207,8 +218,12 @@ public:
     }
 
 private:
+    // More than the window layer's double-click time of 500 ms.
+    static constexpr std::chrono::milliseconds kApart{600};
     TolmarSession& s_;
     int wx_, wy_;
+    int lastX_ = -1, lastY_ = -1;
+    std::chrono::steady_clock::time_point lastClick_{};
 };
 
 // How many messages the peer sent of the pair so far.
