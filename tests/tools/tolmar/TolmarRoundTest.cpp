@@ -369,11 +369,8 @@ TEST(TolmarRound, TwoRoundsPlayedByClicksEachContinuedToANewDeal) {
     // the last message it got). The round ended on the own request or on the robots' answers to it
     // at once, so the client's keep-alives (8 s after its last request, and every 8 s) last went
     // out before the 50 s: the continue is the first request after them.
-    const auto readUntil = roundOver + std::chrono::milliseconds(50500);
-    server.WaitLog([&](const std::vector<GamePeerEntry>&) { return std::chrono::steady_clock::now() >= readUntil; },
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        readUntil - std::chrono::steady_clock::now()).count()));
-    ASSERT_GE(std::chrono::steady_clock::now(), readUntil);
+    // The reading is the user's own pause, not a wait for the programs: it lasts its time.
+    std::this_thread::sleep_until(roundOver + std::chrono::milliseconds(50500));
     // Continue: the panel closes, the break request (1,11) goes out and the next round is dealt.
     const size_t deals = SentByPeer(server, 8, 1);
     ASSERT_EQ(play.Click(312 + 181 + 30, 190 + 252 + 12), 0);
