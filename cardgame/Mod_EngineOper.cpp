@@ -16,6 +16,7 @@
 #include "client/EngineStart.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
+#include "client/FrameBudget.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -183,16 +184,7 @@ int32_t EngineTimeMs() {
     return std::isfinite(t) ? static_cast<int32_t>(static_cast<int64_t>(t)) : 0;
 }
 
-void LimitFPS(int32_t frameStart) {
-    // The difference wraps like the engine's 32-bit time.
-    auto elapsed = [frameStart] {
-        return static_cast<int32_t>(static_cast<uint32_t>(EngineTimeMs()) - static_cast<uint32_t>(frameStart));
-    };
-    // One sleep to the frame's end (a clock that went back sleeps a frame at most), rather than
-    // a wake-up every millisecond to look at the clock.
-    for (int32_t e = elapsed(); e < 25; e = elapsed())
-        platform::sys::Sleep(static_cast<uint32_t>(e < 0 ? 25 : 25 - e));
-}
+void LimitFPS(int32_t frameStart) { qxclient::SleepToFrameEnd(frameStart, EngineTimeMs); }
 
 void GameLoop() {
     Trap("GameLoop", kFrameModule, [] { win::SetForegroundWindow(frmMain::Handle()); });

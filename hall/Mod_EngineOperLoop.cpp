@@ -17,6 +17,7 @@
 #include "client/Mod_GameLog.h"
 #include "client/mod_QuillonEx.h"
 #include "netclient/NW_clsNetWork.h"
+#include "client/FrameBudget.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -138,15 +139,11 @@ void PeekMsg() {
 }
 
 void LimitFPS(int32_t frameStart) {
-    int32_t elapsed = 0;
-    Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
-    // An engine clock that was set back (it resynchronises itself) ends the wait instead of
-    // holding the frame until it catches up. The program sleeps to the frame's end at once
-    // rather than waking every millisecond to look at the clock.
-    while (elapsed >= 0 && elapsed < 25) {
-        platform::sys::Sleep(static_cast<uint32_t>(25 - elapsed));
-        Step("LimitFPS", [&] { elapsed = EngineTimeMs() - frameStart; });
-    }
+    qxclient::SleepToFrameEnd(frameStart, [] {
+        int32_t now = 0;
+        Step("LimitFPS", [&] { now = EngineTimeMs(); });
+        return now;
+    });
 }
 
 void OneSecondsTimer() {
