@@ -88,15 +88,19 @@ void OfferCheckDraw(const char* proc) {
     });
 }
 
-void PlaceCheckHighlight(const char* proc) {
-    CheckStep(proc, [] {
+// Picture `picture` shown `left` and `up` pixels left of and above the current slot.
+void ShowBesideCurrentSlot(const char* proc, int16_t picture, float left, float up) {
+    CheckStep(proc, [=] {
         tk::UI_clsPicture& s = DrawSlot(g_check.currentSlot);
-        tk::UI_clsPicture& frame = DrawSlot(11);
-        frame.SetLeft(s.Left() - 3);
-        frame.SetTop(s.Top() - 3);
-        frame.SetVisible(tk::kTrue);
+        tk::UI_clsPicture& p = DrawSlot(picture);
+        p.SetLeft(s.Left() - left);
+        p.SetTop(s.Top() - up);
+        p.SetVisible(tk::kTrue);
     });
 }
+
+// The highlight frame 3 pixels left of and above the current slot.
+void PlaceCheckHighlight(const char* proc) { ShowBesideCurrentSlot(proc, 11, 3, 3); }
 
 void MoveCheckHighlight(const char* proc) {
     g_check.currentSlot = static_cast<int16_t>((g_check.currentSlot + 1) % 8);
@@ -110,13 +114,8 @@ void EndCheckDraw(const char* proc) {
     g_check.slowStepsLeft = -1;
     CheckStep(proc, [] { DrawSlot(10).SetVisible(tk::kFalse); });
     CheckStep(proc, [] { DrawSlot(11).SetVisible(tk::kFalse); });
-    CheckStep(proc, [] {
-        tk::UI_clsPicture& s = DrawSlot(g_check.currentSlot);
-        tk::UI_clsPicture& marker = DrawSlot(12);
-        marker.SetLeft(s.Left() - 35);
-        marker.SetTop(s.Top() - 38);
-        marker.SetVisible(tk::kTrue);
-    });
+    // The win marker.
+    ShowBesideCurrentSlot(proc, 12, 35, 38);
     CheckStep(proc, [] {
         tk::UI_clsPicture& display = DrawSlot(9);
         display.SetGoods_Index(DrawSlot(g_check.currentSlot).Goods_Index());
