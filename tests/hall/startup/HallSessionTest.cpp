@@ -804,9 +804,10 @@ namespace {
 // before the reply sends nothing), the highlight runs and stops on the prize, the prize is taken
 // and the notice congratulates; Esc closes the notice and the draw window, Esc again asks
 // "是否退出大厅？", and the prompt's button 3 returns to the login window after the exit request
-// named the login's token. The running draw, the won draw and the prompt are saved as pictures;
-// the won draw and the prompt are compared with committed ones.
-TEST_F(HallSession, TheDrawRunsAndIsWonThenEscClosesThenAsksAndButtonThreeReturnsToTheLogin) {
+// named the login's token. Between them the rose tile opens the rose window once the day's limits
+// came. The running draw, the won draw, the rose window and the prompt are saved as pictures; all
+// but the running draw are compared with committed ones.
+TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsksAndButtonThreeLogsOut) {
     platform::sys::TerminateProcess(peer_);
     const std::string token = "0123456789abcdef0123456789abcdef";
     peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state", dir_ / "peer.log", {"--draws", "1:5", "--token", token});
@@ -841,6 +842,24 @@ TEST_F(HallSession, TheDrawRunsAndIsWonThenEscClosesThenAsksAndButtonThreeReturn
     session_.Keys({"Escape"});
     s = Until([](const DemoState& st) { return st["draw"] == "0" && st["notice"] == "0"; });
     EXPECT_EQ(s["exitprompt"], "0");
+
+    // The task area's rose tile asks for the day's limits; their answer shows the rose window.
+    const std::vector<int> task = s.Numbers("cat12at");
+    ASSERT_EQ(task.size(), 2u);
+    s = ClickMain(s, task[0], task[1]);
+    s = Until([](const DemoState& st) { return st["tiles"] == "11"; });
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u) << AllFields(s);
+    s = ClickMain(s, tile[0], tile[1]);
+    s = Until([](const DemoState& st) { return st["rose"] == "1"; });
+    ASSERT_EQ(s["rose"], "1") << AllFields(s);
+    EXPECT_EQ(s["rosegiven"], "0/200");
+    EXPECT_EQ(requests("10 18 "), 1);
+    ExpectRegionPicture(s, "rose_window.png", {312, 184, 400, 360});
+    const std::vector<int> roseClose = s.Numbers("rosecloseat");
+    ASSERT_EQ(roseClose.size(), 2u);
+    s = ClickMain(s, roseClose[0], roseClose[1]);
+    s = Until([](const DemoState& st) { return st["rose"] == "0"; });
     session_.Keys({"shift+Escape"});
     session_.Keys({"Escape"});
     s = Until([](const DemoState& st) { return st["exitprompt"] == "1"; });

@@ -284,7 +284,7 @@ void PrizePoolFields(Add& add) {
 
 // The lucky draw: the draw window shown, its button 1 (centre in client pixels, enabled), the
 // draws left, the animation running, the highlighted and the target slot, the prize shown; the
-// exit prompt's button 3 and the rose window shown.
+// exit prompt's button 3; the rose window shown, its close button and its label 7.
 template <class Add>
 void DrawFields(Add& add) {
     if (Built(eo::RoomCheckForm) && Mod_Form::Forms(eo::RoomCheckForm).Buttons.UBound() >= 2 &&
@@ -307,6 +307,12 @@ void DrawFields(Add& add) {
         add("exitbutton3at", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
     }
     add("rose", Built(eo::RoseContributeForm) && Mod_Form::Forms(eo::RoseContributeForm).DxForm().Visible() ? "1" : "0");
+    if (Built(eo::RoseContributeForm) && Mod_Form::Forms(eo::RoseContributeForm).Buttons.UBound() >= 1) {
+        auto& f = Mod_Form::Forms(eo::RoseContributeForm);
+        auto& b = f.Buttons(1);
+        add("rosecloseat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+        add("rosegiven", f.Labels.UBound() >= 7 ? LabelText(eo::RoseContributeForm, 7) : "");
+    }
 }
 
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
