@@ -116,7 +116,8 @@ void HideForm() {
     ExitStep(proc, [] {
         if (ExitBuilt(eo::RoomShopForm)) Mod_Form::Forms(eo::RoomShopForm).Buttons(1).SetState(8);
     });
-    for (int16_t w : {eo::ExitQueryForm, eo::RoomShopForm, eo::RoomPropForm}) ExitHide(proc, w);
+    // The hall window goes too ("every hall window"): the next login's hall shows it again.
+    for (int16_t w : {eo::RoomForm, eo::ExitQueryForm, eo::RoomShopForm, eo::RoomPropForm}) ExitHide(proc, w);
     for (int32_t i = 1; i <= 12; ++i)
         ExitStep(proc, [i] {
             if (!ExitBuilt(eo::RoomPropForm)) return;

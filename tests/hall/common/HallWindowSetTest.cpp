@@ -196,6 +196,7 @@ TEST_F(HallNotice, ButtonOneHidesTheLotteryWithTheSignInAndLeavesOnAFailedReconn
     EXPECT_EQ(Window(eo::ExitQueryForm).DxForm().Visible(), 0);
     EXPECT_TRUE(Mod_Room::RoomExiting);
     EXPECT_EQ(eo::ExitChoice, 1);
+    EXPECT_EQ(Window(eo::RoomForm).DxForm().Visible(), 0);
 }
 
 TEST_F(HallNotice, MailboxPagesSixMessagesAPage) {
