@@ -5,6 +5,7 @@
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
+#include "hall/Mod_RoomCheck.h"
 #include "hall/Mod_RoomEnter.h"
 #include "hall/Mod_RoomList.h"
 #include "client/Mod_Form.h"
@@ -18,6 +19,10 @@ namespace {
 int16_t& PointerCode() {
     static int16_t code = 0;
     return code;
+}
+
+void HideWhen(bool close, int16_t form) {
+    if (close && form > 0 && form <= Mod_Form::FormCount()) Mod_Form::Forms(form).DxForm().SetVisible(0);
 }
 
 EventServices LeastEventBodies() {
@@ -50,6 +55,11 @@ EventServices LeastEventBodies() {
     s.OpenPage = [](std::string_view url) { platform::sys::OpenWebPage(url); };
     s.Room_PictureMouseMove = Mod_Room::Room_PictureMouseMove;
     s.Room_PictureMouseClick = Mod_Room::Room_PictureMouseClick;
+    s.RoomCheck_ButtonClick = Mod_Room::RoomCheck_ButtonClick;
+    // Until the goods and shop windows have their handlers, their close buttons (the goods
+    // window's 1, the shop's 39) hide them, as the Esc key expects.
+    s.RoomProp_ButtonClick = [](int16_t button) { HideWhen(button == 1, Mod_EngineOper::RoomPropForm); };
+    s.RoomShop_ButtonClick = [](int16_t button) { HideWhen(button == 39, Mod_EngineOper::RoomShopForm); };
     return s;
 }
 

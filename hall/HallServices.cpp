@@ -12,10 +12,12 @@
 #include "hall/Mod_RecMsg.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomInfo.h"
+#include "hall/Mod_RoomCheck.h"
 #include "hall/Mod_RoomEnter.h"
 #include "hall/Mod_RoomList.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/Mod_RoomPrizePool.h"
+#include "hall/Mod_RoomRose.h"
 #include "hall/MyInfo.h"
 #include "client/Mod_Form.h"
 #include "client/logins/RememberedLogins.h"
@@ -60,7 +62,7 @@ HallServices LeastBodies() {
     };
     s.UIRender = Mod_EngineOper::UIRender;
     s.UpdateRoomPrizePool = Mod_Room::UpdateRoomPrizePool;
-    s.UpdateCheckPrize = [] {};
+    s.UpdateCheckPrize = Mod_Room::UpdateCheckPrize;
     s.ClearSharedTooltip = [] {
         Mod_Function::SharedTooltip().Settext(u"");
         Mod_Function::SharedTooltip().SetVisible(0);
@@ -89,6 +91,12 @@ HallServices LeastBodies() {
     s.LastGameTip = Mod_RecMsg::LastGameTip;
     s.GetRoomPrizePool = Mod_Room::GetRoomPrizePool;
     s.GoldTopTen = Mod_Room::GoldTopTen;
+    s.CheckMsg = Mod_Room::CheckMsg;
+    s.StartCheckPrize = Mod_Room::StartCheckPrize;
+    s.GetCheckPrize = Mod_Room::GetCheckPrize;
+    s.RevRoseContribute = Mod_Room::RevRoseContribute;
+    s.ChangeRoseNum = Mod_Room::ChangeRoseNum;
+    s.GetLimitRoseNum = Mod_Room::GetLimitRoseNum;
     s.TellGameAboutPropChang = Mod_Function::TellGameAboutPropChang;
     s.TellGameAboutFish_start = Mod_Function::TellGameAboutFish_start;
     s.TellGameAboutFish_result = Mod_Function::TellGameAboutFish_result;

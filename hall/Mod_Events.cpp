@@ -29,6 +29,10 @@ int32_t BgmHandle = 0;
 int16_t HoverTile = 0;
 int32_t RosePetals = 0;
 int16_t RoseLeftToday = 0;
+int16_t RoseGivenToday = 0;
+int16_t RoseTaskProgress = 0;
+int16_t RoseDayLimit = 200;
+int32_t RoseTotalNum = 0;
 
 void ResetEventState() {
     ResizeLeft = ResizeTop = ResizeRight = ResizeBottom = false;
@@ -36,6 +40,10 @@ void ResetEventState() {
     HoverTile = 0;
     RosePetals = 0;
     RoseLeftToday = 0;
+    RoseGivenToday = 0;
+    RoseTaskProgress = 0;
+    RoseDayLimit = 200;
+    RoseTotalNum = 0;
 }
 
 namespace {

@@ -41,11 +41,16 @@ void Room_LableMouseMove(int16_t label);
 extern bool ResizeLeft, ResizeTop, ResizeRight, ResizeBottom;
 // The background music now playing (0 or less: none).
 extern int32_t BgmHandle;
-// The hall tile last highlighted (0 none), the user's rose petals and what may still be donated
-// today.
+// The hall tile last highlighted (0 none), the user's rose petals and the rose task's figures:
+// what may still be donated today, what was donated today, the current task's progress (each
+// task and each day is `RoseDayLimit` petals) and the hall server's rose number.
 extern int16_t HoverTile;
 extern int32_t RosePetals;
 extern int16_t RoseLeftToday;
+extern int16_t RoseGivenToday;
+extern int16_t RoseTaskProgress;
+extern int16_t RoseDayLimit;
+extern int32_t RoseTotalNum;
 // Every variable above back to its start value.
 void ResetEventState();
 

@@ -1,6 +1,6 @@
 // The lobby helpers the hall's window set and passes need, in the form they have until the
-// lobby module is complete: the shared tooltip, the sound switch, the notice label's place,
-// the mailbox page, the exit prompt and the selection keys.
+// lobby module is complete: the shared tooltip, the sound switch, the notice label's place
+// and the mailbox page (the exit prompt and leaving the hall: Mod_FunctionExit.cpp).
 #include "hall/Mod_FunctionLobby.h"
 
 #include <array>
@@ -144,49 +144,6 @@ void UpdateMessageList(int32_t page) {
         tk::UI_clsLabel& pageLabel = Mod_Form::Forms(eo::MessageListForm).Labels(4);
         pageLabel.SetZorder(static_cast<int16_t>(page));
         pageLabel.Setcaption(LobbyNumber(page) + u"/" + LobbyNumber(pages));
-    });
-}
-
-void ExitQuery_ButtonClick(int16_t window, int16_t button) {
-    Mod_Game::LogTrace(u"ExitQuery_ButtonClick", u" bindex =" + LobbyNumber(button));
-    if (window != eo::ExitQueryForm || window <= 0) return;
-    std::u16string tag;
-    LobbyStep("ExitQuery_ButtonClick", [&] { tag = Mod_Form::Forms(window).DxForm().Tag(); });
-    if (tag != u"ExitRoom") {
-        LobbyStep("ExitQuery_ButtonClick", [&] {
-            Mod_Form::Forms(window).DxForm().SetVisible(tk::kFalse);
-            Mod_Form::Forms(window).DxForm().SetTag(u"");
-        });
-        return;
-    }
-    if (button != 1 && button != 3) return;
-    Mod_Room::KeepAliveCurrTime = 0;
-    Mod_Room::HallOnline = false;
-    Mod_Room::HallReconnecting = false;
-    LobbyStep("ExitQuery_ButtonClick", [] {
-        if (!myinfo.gameExe.empty()) TellGameExit(myinfo.gameExe, 1, u"");
-    });
-    eo::ExitChoice = button == 1 ? 1 : 2;
-    for (int16_t w : {eo::RoomForm, eo::ExitQueryForm, eo::RoomShopForm, eo::RoomPropForm, eo::RoomCheckForm,
-                      eo::RoomMsgForm, eo::MessageListForm, eo::MessageDetailForm})
-        if (w > 0) LobbyStep("ExitQuery_ButtonClick", [w] { Mod_Form::Forms(w).DxForm().SetVisible(tk::kFalse); });
-    Mod_Room::ExitRoom();
-    Mod_Room::ResetMailbox();
-}
-
-void ShowExitQuery(const std::u16string& flag) {
-    Mod_Game::LogTrace(u"ShowExitQuery", u"  ExitFlag=  " + flag);
-    if (flag != u"ExitRoom" || Mod_Room::RoomExiting) return;
-    const int16_t w = eo::ExitQueryForm;
-    if (w <= 0 || w > Mod_Form::FormCount()) return;
-    LobbyStep("ShowExitQuery", [w, &flag] {
-        Mod_Form::FormRecord& prompt = Mod_Form::Forms(w);
-        if (prompt.DxForm().Visible()) return;
-        prompt.DxForm().SetVisible(tk::kTrue);
-        prompt.DxForm().SetTag(flag);
-        eo::SelectedControlKey = u"Form" + LobbyNumber(w);
-        if (prompt.Labels.UBound() >= 2) prompt.Labels(2).Setcaption(u"\u662f\u5426\u9000\u51fa\u5927\u5385\uff1f");  // 是否退出大厅？
-        prompt.DxForm().Setcanmove(tk::kFalse);
     });
 }
 

@@ -1,12 +1,13 @@
 // The lobby helper procedures the hall's window set, its passes and its notice window call:
 // the shared tooltip, the sound switch, the notice label's layout, the mailbox page, the exit
-// prompt (the selection keys of a press: Mod_FunctionSelect.h).
+// prompt (Mod_FunctionExit.h; the selection keys of a press: Mod_FunctionSelect.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "hall/Mod_FunctionExit.h"
 #include "hall/Mod_FunctionSelect.h"
 #include "toolkit/controls/UI_clsToolTip.h"
 
@@ -32,11 +33,4 @@ void GetSetting();
 void LabelsFormat(int16_t window, int16_t label);
 // Fills the mailbox list window with page `page` of the messages.
 void UpdateMessageList(int32_t page);
-// The exit prompt's buttons: with the prompt's tag "ExitRoom" buttons 1 (end the program) and 3
-// (back to the login window) leave the hall; otherwise the prompt hides.
-void ExitQuery_ButtonClick(int16_t window, int16_t button);
-// Opens the hall's exit prompt for the exit kind `flag` (only "ExitRoom", and not while the
-// hall is being left); a prompt already shown stays as it is.
-void ShowExitQuery(const std::u16string& flag);
-
 }  // namespace Mod_Function

@@ -79,7 +79,10 @@ void UnLockLoginForm();
 // ---- login reply, forced logout, leaving
 void RoomLogin(const Fields& msg);
 void RoomOut(const Fields& msg);
+// Begins leaving the hall (unless under way): the exit flag, its time and (10,2) with the token
+// of `myinfo`, or with `token` taken before the record was emptied.
 void ExitRoom();
+void ExitRoom(const std::u16string& token);
 void ExitLogin();
 
 // ---- user record updates

@@ -8,7 +8,9 @@
 #include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomCheck.h"
 #include "hall/Mod_RoomList.h"
+#include "hall/Mod_RoomRose.h"
 #include "hall/MyInfo.h"
 #include "hall/RoomInfo.h"
 #include "client/Mod_Form.h"
@@ -112,7 +114,7 @@ void GameRoomClick(int16_t p) {
 HallPictureHooks LeastHallPictureBodies() {
     HallPictureHooks h;
     h.FunctionPictureClick = [](int16_t) {};
-    h.RoseTaskClick = [](int16_t) {};
+    h.RoseTaskClick = RoseTaskClick;
     return h;
 }
 
@@ -161,7 +163,9 @@ void Room_ButtonClick(int16_t b) {
 
 void Room_PictureMouseClick(int16_t p) {
     const char* proc = "Room_PictureMouseClick";
-    if (p >= 1 && p <= 7) {
+    if (p == 7) {
+        CheckPictureClick();
+    } else if (p >= 1 && p <= 6) {
         RoomEnterStep(proc, [p] { HallPictures().FunctionPictureClick(p); });
     } else if (p >= 11 && p <= 25) {
         std::u16string name;

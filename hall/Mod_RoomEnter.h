@@ -12,12 +12,12 @@ namespace Mod_Room {
 
 // Buttons 1 to 11 (categories) and 12 (task area) of the hall window; any other does nothing.
 void Room_ButtonClick(int16_t b);
-// A click on hall picture `p`: the function pictures 1 to 7 and the rose task tile go to their
-// own handlers, a game room's tile (11 to 25) asks for its game.
+// A click on hall picture `p`: the function pictures 1 to 6, the draw picture 7 and the rose
+// task tile go to their own handlers, a game room's tile (11 to 25) asks for its game.
 void Room_PictureMouseClick(int16_t p);
 
-// The handlers of the function pictures (1 to 7) and of the rose task tile (11 to 25 holding
-// it), owned by the hall's function pictures; least bodies do nothing.
+// The handlers of the function pictures (1 to 6; least body: nothing) and of the rose task tile
+// (11 to 25 holding it; the rose task's own handler).
 struct HallPictureHooks {
     std::function<void(int16_t picture)> FunctionPictureClick, RoseTaskClick;
 };

@@ -123,12 +123,14 @@ void RoomOut(const Fields& msg) {
     }
 }
 
-void ExitRoom() {
+void ExitRoom() { ExitRoom(myinfo.token); }
+
+void ExitRoom(const std::u16string& token) {
     Mod_Game::LogTrace(u"ExitRoom", u"\u65e0");
     if (RoomExiting) return;
     RoomExiting = true;
     RoomExitTime = platform::sys::timeGetTime();
-    platform::sys::Trap("ExitRoom", kReplyModule, [] { SendRoomExit(myinfo.token); });
+    platform::sys::Trap("ExitRoom", kReplyModule, [&] { SendRoomExit(token); });
 }
 
 void ExitLogin() {

@@ -33,9 +33,11 @@ struct MyInfoRecord {
     double prizePool = 0;
     std::u16string machineCode;
     int32_t remarkSeq = 0;
+    int16_t drawCode = 0;   // kept from the draw state; not used further
     int16_t drawNum = 0;
     int16_t drawsLeft = 0;
     int16_t drawGoodsCount = 0;
+    int32_t drawValue = 0;  // kept from the draw state; not used further
     std::vector<int32_t> drawGoods{0};  // from 1
     std::u16string gameFolder;
     std::u16string gameExe;  // the game's program file name; empty until a game room was chosen

@@ -58,11 +58,6 @@ int16_t HeldButtonOf(win::WPARAM w) {
 float PointX(win::LPARAM l) { return static_cast<float>(win::GET_X_LPARAM(l)); }
 float PointY(win::LPARAM l) { return static_cast<float>(win::GET_Y_LPARAM(l)); }
 
-bool HasFocusedBox() {
-    const int16_t w = eo::FocusFormIndex, j = eo::FocusTextBoxIndex;
-    return w > 0 && j > 0 && w <= Mod_Form::FormCount() && j <= Mod_Form::Forms(w).TextBoxes.UBound();
-}
-
 void ButtonDown(int16_t button, win::HWND h, win::WPARAM w, win::LPARAM l) {
     win::SetCapture(h);
     Form_MouseDown(button, MouseShiftOf(w), PointX(l), PointY(l));
@@ -167,20 +162,6 @@ void Form_DblClick() {
     eo::PressForm = -1;
 }
 
-void Form_KeyDown(int16_t keyCode, int16_t shift) {
-    if (!HasFocusedBox()) return;
-    MainStep("Form_KeyDown", [&] {
-        Mod_Form::Forms(eo::FocusFormIndex).TextBoxes(eo::FocusTextBoxIndex).KeyDownChange(keyCode, shift);
-    });
-}
-
-void Form_KeyPress(int16_t keyAscii) {
-    if (!HasFocusedBox() || keyAscii == 0) return;
-    MainStep("Form_KeyPress", [&] {
-        Mod_Form::Forms(eo::FocusFormIndex).TextBoxes(eo::FocusTextBoxIndex).KeyPressChange(keyAscii);
-    });
-}
-
 void Form_Resize() {
     const win::HWND h = Mod_Game::MainWindow;
     if (!h || win::IsIconic(h) || !eo::EngineRunning) return;
@@ -241,9 +222,13 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
         Form_KeyDown(static_cast<int16_t>(w), MainKeys().Mask());
         return m == win::WM_KEYDOWN ? 0 : win::DefWindowProc(h, m, w, l);
     case win::WM_KEYUP:
-    case win::WM_SYSKEYUP:
+    case win::WM_SYSKEYUP: {
+        // The modifiers as they stood while the key was down.
+        const int16_t mask = MainKeys().Mask();
         MainKeys().Track(m, w);
+        Form_KeyUp(static_cast<int16_t>(w), mask);
         return m == win::WM_KEYUP ? 0 : win::DefWindowProc(h, m, w, l);
+    }
     case win::WM_KILLFOCUS:
     case win::WM_ACTIVATE:
         // Keys let go in another window never reach this one: losing the focus lets them go.

@@ -16,9 +16,11 @@ void Form_MouseMove(int16_t button, int16_t shift, float x, float y);
 void Form_MouseUp(int16_t button, int16_t shift, float x, float y);
 void Form_Click();
 void Form_DblClick();
-// Keys for the focused text box of an active window; `shift` is the mask 1 Shift, 2 Ctrl, 4 Alt.
+// Keys for the focused text box with the quantity boxes' rules, Alt+F4 and Esc (frmMainKeys.cpp);
+// `shift` is the mask 1 Shift, 2 Ctrl, 4 Alt.
 void Form_KeyDown(int16_t keyCode, int16_t shift);
 void Form_KeyPress(int16_t keyAscii);
+void Form_KeyUp(int16_t keyCode, int16_t shift);
 // The inner size into the pointer scale and the window's rounded shape.
 void Form_Resize();
 // True when the window may close (only while the program shuts down); otherwise the hall's

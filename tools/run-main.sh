@@ -57,7 +57,7 @@ start_peers() {
   [ -f "$state" ] || cp "$ROOT/data/hallpeer/hall.state" "$state"
   # The game server first: the hall peer's room-entry answers name it, and both hand the demo
   # account (10001, nickname "Player") one token made for this run. The hall peer also sends a
-  # prize pool and the gold ranking after the login.
+  # prize pool and the gold ranking after the login, and three lucky draws a login.
   token=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
@@ -67,9 +67,9 @@ start_peers() {
     GAME_PORT=$(peer_port "$run/gamepeer.out" "$game_pid") || { echo "the game peer did not start: $(cat "$run/gamepeer.out")"; return 1; }
   fi
   if [ -n "$GAME_PORT" ]; then
-    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --game-server "127.0.0.1:$GAME_PORT" --token "$token" --pool 1888888 >"$run/hallpeer.out" 2>&1 &
+    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --game-server "127.0.0.1:$GAME_PORT" --token "$token" --pool 1888888 --draws 3 >"$run/hallpeer.out" 2>&1 &
   else
-    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" >"$run/hallpeer.out" 2>&1 &
+    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --draws 3 >"$run/hallpeer.out" 2>&1 &
   fi
   hall_pid=$!
   PIDS="$PIDS $hall_pid"

@@ -1,7 +1,7 @@
 // The hall on the loaded engine with the sample installation: one hall frame (the engine's
 // frame with the lobby map, the UI frame over the hall's window set, the end of the frame) at
-// 1024 x 728, goal under 5 ms (also with 15 room tiles and the hover moving every frame, and with
-// the prize pool's twelve digits rolling), with the process's peak resident memory in the hall (goal under
+// 1024 x 728, goal under 5 ms (also with 15 room tiles and the hover moving every frame, with
+// the prize pool's twelve digits rolling, and with the lucky draw running over them), with the process's peak resident memory in the hall (goal under
 // 150 MB); the hall's window set built from the sample UI description, goal under 100 ms; what a
 // press hits over the whole set, goal under 20 us; and one move of a frame edge drag, under 1 ms.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_FunctionSelect.h"
 #include "hall/Mod_Game.h"
+#include "hall/Mod_RoomCheck.h"
 #include "hall/frmMain.h"
 #include "hall/frmMainEdges.h"
 #include "hall/MyInfo.h"
@@ -291,5 +292,53 @@ void BM_HallFrameTwelveDigitsRolling(benchmark::State& state) {
     eo::ResetLoopState();
 }
 BENCHMARK(BM_HallFrameTwelveDigitsRolling)->Unit(benchmark::kMillisecond);
+
+// The hall frame with the lucky draw running over the rolling prize pool: the draw window open
+// with its eight prizes, the highlight moving (the 100 ms slot's step every frame) and the twelve
+// digits rolling behind it (goal under 5 ms at 1024 x 728). The clock steps 25 ms a frame, so the
+// draw goes through its run, slow-down and flight; it starts again when it ends.
+void BM_HallFrameDrawRunningOverThePool(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    platform::sys::TestClock clock(600000);
+    Services().ShowRoom();
+    Services().GetRoomPrizePool({u"8"});
+    Services().GetRoomPrizePool({u"987654321098"});
+    eo::PrizeRevealTime = platform::sys::timeGetTime() - 3001;
+    eo::SecondSlotTime = platform::sys::timeGetTime() - 1001;
+    eo::OneSecondsTimer();
+    Mod_Game::IniPath = platform::text::FromUtf8(std::string(QX_INSTALL_DIR) + "/ini/");
+    Mod_Room::SetCheckRandom([] { return 0.5; });
+    const HallFields drawState{u"1", u"3", u"100", u"0", u"8", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8"};
+    Mod_Room::CheckMsg(drawState);
+    Mod_Room::StartCheckPrize({u"0", u"3"});
+    if (Mod_Room::CheckState().running == 0) {
+        state.SkipWithError("the draw does not run (no draw.ini prizes?)");
+        return;
+    }
+    eo::MouseX = 600;
+    eo::MouseY = 500;
+    const auto endRender = mod_QuillonEx::Exports().EndRender;
+    int64_t restarts = 0;
+    for (auto _ : state) {
+        clock.Advance(25);
+        Mod_Room::UpdateCheckPrize();
+        if (Mod_Room::CheckState().running == 0) {
+            myinfo.drawsLeft = 100;
+            Mod_Room::StartCheckPrize({u"0", u"3"});
+            ++restarts;
+        }
+        mod_QuillonEx::BeginFrame();
+        eo::UIRender();
+        if (endRender) endRender();
+    }
+    state.counters["draws"] = static_cast<double>(restarts);
+    Mod_Room::ResetCheckState();
+    eo::ResetLoopState();
+}
+BENCHMARK(BM_HallFrameDrawRunningOverThePool)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,8 @@ the room tiles (78 x 68), the rose task tile, the function pictures (32 x 32) an
 heads (60 x 60), each in three looks: normal, under the mouse (a golden frame, brighter) and
 pressed (darker, the motif one pixel down); and the prize pool's pictures: the digits 0 to 9
 (20 x 28, gold on a dark plate), the rolling digit strip (twenty frames of the plate with its
-digits passing upwards) and the flash over a new figure (274 x 40, six frames of a pulsing glow).
+digits passing upwards) and the flash over a new figure (274 x 40, six frames of a pulsing glow);
+and the lucky draw's eight prizes (60 x 60), its highlight frame and its win marker.
 Run it again after changing a motif:
     python3 tools/hallart/hallart.py data/pack/hall
 Only the standard library: shapes are tested at 4 x 4 points a pixel for smooth edges."""
@@ -451,6 +452,94 @@ ICONS = {
 }
 
 
+# The lucky draw (draw.ini): the eight prizes 280 to 287 (60 x 60, a motif on a dark plate),
+# the highlight frame 276 (66 x 66) that runs around the slots and the win marker 277 (40 x 40).
+PRIZE = 60
+
+
+def prize_plate(c):
+    c.paint(rrect(1, 1, PRIZE - 1, PRIZE - 1, 8), vgrad((70, 40, 90), (30, 16, 44), 0, PRIZE))
+    c.paint(ring(rrect(3, 3, PRIZE - 3, PRIZE - 3, 6), rrect(1, 1, PRIZE - 1, PRIZE - 1, 8)), (200, 160, 90, 1.0))
+
+
+def prize_coins(c, n):
+    for i in range(n):
+        coin(c, 30 - (n - 1) * 4 + i * 8, 36 - i * 6, 12)
+
+
+def prize_cigarettes(c):
+    c.paint(rrect(17, 14, 43, 48, 2), vgrad((230, 50, 50), (150, 20, 20), 14, 48))
+    c.paint(rrect(17, 14, 43, 24, 2), WHITE)
+    for x in (22, 28, 34):
+        c.paint(rrect(x, 8, x + 5, 16, 1.5), (250, 240, 220, 1.0))
+        c.paint(rrect(x, 8, x + 5, 11, 1), (220, 150, 60, 1.0))
+    c.paint(star(30, 36, 6, 2.6), GOLD)
+
+
+def prize_beer(c):
+    body = lambda x, y: rrect(21, 26, 39, 52, 4)(x, y) or poly([(24, 27), (36, 27), (33, 18), (27, 18)])(x, y) or \
+        rrect(27, 8, 33, 20, 1.5)(x, y)
+    c.paint(body, vgrad((90, 190, 90), (30, 110, 40), 8, 52))
+    c.paint(rrect(22, 32, 38, 44, 1.5), (245, 230, 160, 1.0))
+    c.paint(rrect(27, 6, 33, 10, 1), GOLD)
+    c.paint(rrect(24, 28, 26, 50, 1), (255, 255, 255, .35))
+
+
+def prize_card(c):
+    c.paint(rrect(10, 17, 50, 43, 4), vgrad((80, 150, 240), (30, 70, 170), 17, 43))
+    c.paint(rrect(15, 24, 25, 32, 1.5), GOLD)
+    c.paint(ring(rrect(17, 26, 23, 30, .5), rrect(15, 24, 25, 32, 1.5)), GOLD_DARK)
+    for y in (36, 39):
+        c.paint(rrect(15, y, 45, y + 1.6, .5), (255, 255, 255, .8))
+    c.paint(circle(42, 26, 4), (255, 255, 255, .9))
+
+
+def prize_ticket(c):
+    notch = lambda x, y: circle(10, 30, 4)(x, y) or circle(50, 30, 4)(x, y)
+    c.paint(lambda x, y: rrect(10, 18, 50, 42, 3)(x, y) and not notch(x, y), vgrad((255, 190, 70), (230, 120, 20), 18, 42))
+    c.paint(lambda x, y: abs(x - 37) < .6 and 19 < y < 41 and int(y) % 3 != 0, (120, 60, 10, 1.0))
+    c.paint(star(24, 30, 8, 3.4), (200, 30, 30, 1.0))
+
+
+def prize_picture(n):
+    c = Canvas(PRIZE, PRIZE)
+    prize_plate(c)
+    if n == 280:
+        prize_coins(c, 1)
+    elif n == 281:
+        prize_coins(c, 3)
+    elif n == 282:
+        prize_cigarettes(c)
+    elif n == 283:
+        prize_beer(c)
+    elif n == 284:
+        prize_card(c)
+    elif n == 285:
+        prize_ticket(c)
+    elif n == 286:
+        trophy(c, 30, 30)
+        coin(c, 14, 46, 6)
+        coin(c, 46, 46, 6)
+    else:
+        rose(c, 31, 20, 1.2)
+    return c
+
+
+def highlight_frame():
+    c = Canvas(66, 66)
+    c.paint(ring(rrect(5, 5, 61, 61, 7), rrect(0, 0, 66, 66, 10)), vgrad((255, 240, 140), (230, 150, 20), 0, 66))
+    c.paint(ring(rrect(6, 6, 60, 60, 6), rrect(5, 5, 61, 61, 7)), (255, 255, 255, .8))
+    return c
+
+
+def win_marker():
+    c = Canvas(40, 40)
+    c.paint(star(20, 21, 19, 8), (120, 60, 0, .5))
+    c.paint(star(20, 20, 18, 7.6), vgrad((255, 245, 150), (240, 150, 20), 2, 38))
+    c.paint(star(20, 20, 7, 3), (255, 60, 60, 1.0))
+    return c
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "data/pack/hall"
     os.makedirs(out, exist_ok=True)
@@ -473,6 +562,11 @@ def main():
     for f in range(6):
         c = flash_frame(f)
         png(os.path.join(out, "flash_%d.png" % f), c.w, c.h, c.px)
+    for n in range(280, 288):
+        c = prize_picture(n)
+        png(os.path.join(out, "prize_%d.png" % n), c.w, c.h, c.px)
+    for name, c in (("draw_frame", highlight_frame()), ("draw_marker", win_marker())):
+        png(os.path.join(out, name + ".png"), c.w, c.h, c.px)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "tools/hallpeer/HallPeer.h"
 
+#include <random>
+
 #include "platform/net/TcpListener.h"
 #include "tools/hallpeer/HallState.h"
 #include "platform/system/Md5.h"
@@ -21,6 +23,11 @@ struct HallPeer::Impl {
         std::chrono::steady_clock::time_point heard;
         bool registeredBefore = false;
         std::chrono::steady_clock::time_point lastRegister;
+        std::string token;     // of the login through the state file
+        int drawsLeft = 0;     // the lucky draw of this login
+        int32_t prize = 0;     // the last prize drawn, taken by (10,12)
+        int16_t roseLeft = 0;  // petals the user may still donate today
+        int16_t roseProgress = 0;
     };
     platform::net::TcpListener listener;
     std::vector<std::unique_ptr<Conn>> conns;
@@ -28,6 +35,8 @@ struct HallPeer::Impl {
     bool hasState = false;
     std::chrono::steady_clock::time_point lastBeat, lastReload;
     uint32_t tokens = 0;
+    std::mt19937 prizes{1};
+    int32_t roseTotal = 0;
 };
 
 HallPeer::HallPeer() : impl_(new Impl) {}
@@ -60,6 +69,11 @@ bool HallPeer::LoadState(const std::string& path, std::string* error) {
         return false;
     impl_->hasState = true;
     return true;
+}
+
+void HallPeer::SetDraws(int left, uint32_t seed) {
+    draws_ = left;
+    impl_->prizes.seed(seed);
 }
 
 void HallPeer::SetGameServer(const std::string& address, uint16_t port) {
@@ -139,6 +153,15 @@ std::string Int32Le(int32_t v) {
 }
 
 std::string Int16Le(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+// The draw state (10,9): code, draws so far (4 bytes), draws left, a value (4 bytes), eight
+// prize ids 1 to 8.
+std::string DrawState(int left) {
+    std::string body = std::string(1, '\1') + Int32Le(3) + std::string(1, static_cast<char>(left)) + Int32Le(0) +
+                       std::string(1, '\x08');
+    for (int32_t id = 1; id <= 8; ++id) body += Int32Le(id);
+    return body;
+}
 
 std::string Int64Le(int64_t v) {
     std::string b(8, '\0');
@@ -270,12 +293,17 @@ void HallPeer::Run() {
         if (c.account.empty())
             ++online_;
         c.account = name;
+        c.token = token;
         send(c, 10, 1, std::string(1, '\0') + Int32Le(a->id) + token);
         send(c, 10, 3,
              FixedText(a->nickname, 16) + Int32Le(0) + Int64Le(0) + Int64Le(static_cast<int64_t>(a->gold)) +
                  std::string(1, static_cast<char>(a->head)));
         const std::string server = gameServerTo(unfinishedRoom_);
         if (unfinishedRoom_ > 0 && !gameServer_.empty()) send(c, 10, 19, server);
+        c.drawsLeft = draws_;
+        c.roseLeft = 200;
+        c.roseProgress = 0;
+        if (draws_ > 0) send(c, 10, 9, DrawState(draws_));
         if (prizePool_ >= 0) {
             send(c, 10, 8, Int64Le(prizePool_));
             const std::vector<HallAccount> top = impl_->state.Richest(10);
@@ -283,6 +311,43 @@ void HallPeer::Run() {
             for (const HallAccount& r : top) ranking += FixedText(r.nickname, 16) + Int64Le(static_cast<int64_t>(r.gold));
             send(c, 10, 10, ranking);
         }
+    };
+    // The user leaves the hall: the exit request names the login's token.
+    auto leave = [&](Conn& c, const std::string& body) {
+        ++(FieldText(body, 0, 32) == c.token ? exitsWithToken_ : exitsWithoutToken_);
+        changed_.notify_all();
+        close(c);
+    };
+    // The lucky draw: (10,11) draws one of the prizes 1 to 8 (seeded) while draws are left,
+    // (10,12) hands the last one out.
+    auto draw = [&](Conn& c, int small) {
+        if (small == 11) {
+            if (c.drawsLeft <= 0) return send(c, 10, 11, std::string(1, '\1') + Int32Le(0));
+            --c.drawsLeft;
+            c.prize = static_cast<int32_t>(impl_->prizes() % 8) + 1;
+            return send(c, 10, 11, std::string(1, '\0') + Int32Le(c.prize));
+        }
+        send(c, 10, 12, std::string(1, c.prize > 0 ? '\0' : '\1') + Int32Le(c.prize));
+        c.prize = 0;
+    };
+    // The rose task: (10,18) the day's limits (200 a day), (10,16) a donation of rose petals
+    // (goods 4): accepted up to what is left today, sub-code 3 when it completes a task of 200;
+    // the rose number (10,17) follows every accepted donation.
+    auto rose = [&](Conn& c, int small, const std::string& body) {
+        if (small == 18) return send(c, 10, 18, Int32Le(0) + Int16Le(static_cast<uint16_t>(c.roseLeft)) +
+                                                    Int16Le(static_cast<uint16_t>(c.roseProgress)));
+        int32_t goods = 0;
+        for (int i = 3; i >= 0; --i) goods = goods * 256 + (static_cast<size_t>(i) < body.size() ? static_cast<uint8_t>(body[i]) : 0);
+        const int n = body.size() >= 6 ? static_cast<uint8_t>(body[4]) + 256 * static_cast<uint8_t>(body[5]) : 0;
+        if (goods != 4) return send(c, 10, 16, std::string{'\1', '\0'});
+        if (n <= 0 || n > c.roseLeft) return send(c, 10, 16, std::string{'\4', '\0'});
+        c.roseLeft = static_cast<int16_t>(c.roseLeft - n);
+        c.roseProgress = static_cast<int16_t>(c.roseProgress + n);
+        const bool completed = c.roseProgress >= 200;
+        if (c.roseProgress > 200) c.roseProgress = static_cast<int16_t>(c.roseProgress % 200);
+        send(c, 10, 16, std::string{'\0', static_cast<char>(completed ? 3 : 0)});
+        impl_->roseTotal += n;
+        send(c, 10, 17, Int32Le(impl_->roseTotal));
     };
     // The room entry answer: the game server for the room asked for, flag 1 and the unfinished
     // game's room when that is another one.
@@ -476,7 +541,11 @@ void HallPeer::Run() {
                     if (h.cmdSType == 1 || h.cmdSType == 21)
                         login(c, p.body);
                     else if (h.cmdSType == 2)
-                        close(c);  // the user left the hall
+                        leave(c, p.body);
+                    else if (h.cmdSType == 11 || h.cmdSType == 12)
+                        draw(c, h.cmdSType);
+                    else if (h.cmdSType == 16 || h.cmdSType == 18)
+                        rose(c, h.cmdSType, p.body);
                     else if (h.cmdSType == 14)
                         registration(c, p.body);
                 }

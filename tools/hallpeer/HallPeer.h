@@ -19,6 +19,11 @@
 // through the state file it sends the unfinished-game notice (10,19) when one is set, the prize
 // pool (10,8) when one is set, and the gold ranking (10,10) of the file's accounts with it.
 //
+// After such a login it sends the lucky draw's state (10,9) when draws are set (SetDraws) and
+// answers the draw (10,11) with a seeded prize 1 to 8 and its taking (10,12); it answers the rose
+// task's limits (10,18) and donations (10,16) with the rose number (10,17); the exit request
+// (10,2) is counted as naming the login's token or not, and ends the session.
+//
 // Several clients may be connected at once; scripted actions run on the connection whose
 // packet triggered them, pushed ones on the newest connection.
 #pragma once
@@ -90,6 +95,13 @@ public:
     // server stand-in can be told it (before Start).
     void SetLoginToken(const std::string& token) { loginToken_ = token; }
 
+    // The draws each login gets (0: no draw state sent) and the seed of the prizes drawn (before
+    // Start).
+    void SetDraws(int left, uint32_t seed = 1);
+    // Exit requests (10,2) that named the session's login token, and those that did not.
+    int ExitsWithToken() const { return exitsWithToken_; }
+    int ExitsWithoutToken() const { return exitsWithoutToken_; }
+
     // Runs actions on the newest connection from the peer's thread, as soon as it can.
     void Push(std::vector<PeerAction> actions);
 
@@ -121,6 +133,8 @@ private:
     std::atomic<int> registered_{0};
     std::atomic<int32_t> unfinishedRoom_{0};
     std::atomic<int64_t> prizePool_{-1};
+    std::atomic<int> draws_{0};
+    std::atomic<int> exitsWithToken_{0}, exitsWithoutToken_{0};
     std::string gameServer_;  // set before Start
     std::string loginToken_;  // set before Start
     uint16_t gameServerPort_ = 0;

@@ -435,13 +435,14 @@ TEST_F(HallRoomList, AGameTileChecksTheRunningGameAndTheQueueThenStartsTheLaunch
         EXPECT_EQ(line, "4242-game1-3");
     }
 
-    // The function pictures and the rose tile go to their own handlers.
+    // The function pictures and the rose tile go to their own handlers (picture 7, the draw, opens
+    // the draw window itself).
     std::vector<int16_t> functions, roses;
     Mod_Room::HallPictures().FunctionPictureClick = [&](int16_t p) { functions.push_back(p); };
     Mod_Room::HallPictures().RoseTaskClick = [&](int16_t p) { roses.push_back(p); };
     Mod_Room::ShowTaskRoomList();
     for (int16_t p : {1, 7, 8, 11, 26}) Mod_Room::Room_PictureMouseClick(p);
-    EXPECT_EQ(functions, (std::vector<int16_t>{1, 7}));
+    EXPECT_EQ(functions, (std::vector<int16_t>{1}));
     EXPECT_EQ(roses, std::vector<int16_t>{11});
 }
 

@@ -191,7 +191,9 @@ TEST_F(HallNotice, ButtonOneHidesTheLotteryWithTheSignInAndLeavesOnAFailedReconn
     EXPECT_NE(Notice().Visible(), 0);
     Mod_Room::RoomMsg_ButtonClick(1);
     EXPECT_EQ(Notice().Visible(), 0);
-    EXPECT_EQ(Window(eo::ExitQueryForm).DxForm().Tag(), u"ExitRoom");
+    // The prompt answered as its button 1: leaving, the prompt hidden with its tag emptied.
+    EXPECT_EQ(Window(eo::ExitQueryForm).DxForm().Tag(), u"");
+    EXPECT_EQ(Window(eo::ExitQueryForm).DxForm().Visible(), 0);
     EXPECT_TRUE(Mod_Room::RoomExiting);
     EXPECT_EQ(eo::ExitChoice, 1);
     EXPECT_EQ(Window(eo::RoomForm).DxForm().Visible(), 0);

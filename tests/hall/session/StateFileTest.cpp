@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "hall/Mod_Events.h"
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
@@ -114,6 +115,30 @@ TEST_F(StateFile, HeartbeatIsAnsweredAndSilentSessionsAreDropped) {
     // The client stays silent (no keep-alive on the frozen clock): the peer drops it.
     ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; }));
     EXPECT_EQ(peer_.OnlineCount(), 0);
+}
+
+TEST_F(StateFile, TheDrawStateFollowsTheLoginTheDrawAndTheRoseTaskAreAnsweredAndTheExitNamesTheToken) {
+    peer_.SetDraws(1, 7);
+    StartStatePeer();
+    LoginThroughPeer();
+    ASSERT_TRUE(PollUntil([&] { return myinfo.drawGoodsCount == 8; }));
+    EXPECT_EQ(myinfo.drawsLeft, 1);
+    EXPECT_EQ(myinfo.drawGoods[8], 8);
+    // A draw, its prize taken, then a draw past the last: refused, nothing changes.
+    Mod_Room::SendRoomStartCheck(myinfo.userId);
+    ASSERT_TRUE(PollUntil([&] { return myinfo.drawsLeft == 0; }));
+    Mod_Room::SendRoomGetCheckPrize(myinfo.userId);
+    ASSERT_TRUE(PollUntil([&] { return !calls_.empty() && calls_.back() == u"Tag:\u62bd\u5956"; }));  // 抽奖
+    Mod_Room::SendRoomStartCheck(myinfo.userId);
+    Mod_Room::SendRoomRoseContribute(4, 10);
+    ASSERT_TRUE(PollUntil([&] { return Mod_Events::RoseTotalNum == 10; }));
+    EXPECT_EQ(myinfo.drawsLeft, 0);
+    EXPECT_NE(std::find(calls_.begin(), calls_.end(), u"ShowRoomMsg:\u6350\u732e\u6210\u529f!"), calls_.end());  // 捐献成功!
+    Mod_Room::ExitRoom(myinfo.token);
+    for (int i = 0; i < 500 && peer_.ExitsWithToken() == 0; ++i) net_->Poll(5);
+    EXPECT_EQ(peer_.ExitsWithToken(), 1);
+    EXPECT_EQ(peer_.ExitsWithoutToken(), 0);
+    Mod_Events::ResetEventState();
 }
 
 }  // namespace

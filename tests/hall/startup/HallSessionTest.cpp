@@ -796,3 +796,90 @@ TEST_F(HallSession, ThePrizePoolAndTheRankingFromTheHallServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lucky draw, the Esc key and leaving the hall under real input, the peer handing one draw
+// with a seeded prize: the draw state opens the draw window; button 1 asks once (a second press
+// before the reply sends nothing), the highlight runs and stops on the prize, the prize is taken
+// and the notice congratulates; Esc closes the notice and the draw window, Esc again asks
+// "是否退出大厅？", and the prompt's button 3 returns to the login window after the exit request
+// named the login's token. Between them the rose tile opens the rose window once the day's limits
+// came. The running draw, the won draw, the rose window and the prompt are saved as pictures; all
+// but the running draw are compared with committed ones.
+TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsksAndButtonThreeLogsOut) {
+    platform::sys::TerminateProcess(peer_);
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    peer_ = qxtest::StartHallPeer(port_, dir_ / "hall.state", dir_ / "peer.log", {"--draws", "1:5", "--token", token});
+    ASSERT_GT(peer_, 0);
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    s = Until([](const DemoState& st) { return st["draw"] == "1" && st["drawbutton"] == "1"; });
+    ASSERT_EQ(s["drawsleft"], "1") << AllFields(s);
+    const std::vector<int> button = s.Numbers("drawbuttonat");
+    ASSERT_EQ(button.size(), 2u);
+    s = ClickMain(s, button[0], button[1]);
+    s = ClickMain(s, button[0], button[1]);
+    // The run lasts about three seconds: its picture is saved when a frame catches it.
+    s = Until([](const DemoState& st) { return st["drawrunning"] == "1" || st["drawmarker"] == "1"; });
+    if (s["drawrunning"] == "1") EXPECT_TRUE(session_.SaveFrame((dir_ / "draw_running.png").string()));
+    s = Until([](const DemoState& st) {
+        return st["drawmarker"] == "1" && st["notice"] == "1" && st["noticetext"].find("恭喜您获得") != std::string::npos;
+    });
+    ASSERT_EQ(s["drawmarker"], "1") << AllFields(s);
+    EXPECT_EQ(s["drawslot"], s["drawtarget"]);
+    EXPECT_EQ(s["drawbutton"], "0");
+    const auto requests = [&](const std::string& pair) {
+        const std::vector<std::string> lines = PeerLog();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(pair, 0) == 0; });
+    };
+    EXPECT_EQ(requests("10 11 "), 1);
+    EXPECT_EQ(requests("10 12 "), 1);
+    ExpectRegionPicture(s, "draw_won.png", {262, 134, 500, 460});
+
+    session_.Keys({"Escape"});
+    s = Until([](const DemoState& st) { return st["draw"] == "0" && st["notice"] == "0"; });
+    EXPECT_EQ(s["exitprompt"], "0");
+
+    // The task area's rose tile asks for the day's limits; their answer shows the rose window.
+    const std::vector<int> task = s.Numbers("cat12at");
+    ASSERT_EQ(task.size(), 2u);
+    s = ClickMain(s, task[0], task[1]);
+    s = Until([](const DemoState& st) { return st["tiles"] == "11"; });
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u) << AllFields(s);
+    s = ClickMain(s, tile[0], tile[1]);
+    s = Until([](const DemoState& st) { return st["rose"] == "1"; });
+    ASSERT_EQ(s["rose"], "1") << AllFields(s);
+    EXPECT_EQ(s["rosegiven"], "0/200");
+    EXPECT_EQ(requests("10 18 "), 1);
+    ExpectRegionPicture(s, "rose_window.png", {312, 184, 400, 360});
+    const std::vector<int> roseClose = s.Numbers("rosecloseat");
+    ASSERT_EQ(roseClose.size(), 2u);
+    s = ClickMain(s, roseClose[0], roseClose[1]);
+    s = Until([](const DemoState& st) { return st["rose"] == "0"; });
+    session_.Keys({"shift+Escape"});
+    session_.Keys({"Escape"});
+    s = Until([](const DemoState& st) { return st["exitprompt"] == "1"; });
+    ASSERT_EQ(s["exitprompt"], "1");
+    ExpectRegionPicture(s, "exit_prompt.png", {352, 274, 320, 180});
+    const std::vector<int> back = s.Numbers("exitbutton3at");
+    ASSERT_EQ(back.size(), 2u);
+    s = ClickMain(s, back[0], back[1]);
+    s = Until([](const DemoState& st) { return st["login"] == "1"; });
+    EXPECT_EQ(s["login"], "1");
+    std::string hexToken;
+    for (unsigned char c : token) {
+        char h[3];
+        std::snprintf(h, sizeof h, "%02x", c);
+        hexToken += h;
+    }
+    const std::vector<std::string> log = PeerLog();
+    const auto exit = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("10 2 ", 0) == 0; });
+    ASSERT_NE(exit, log.end());
+    EXPECT_NE(exit->find(hexToken), std::string::npos) << *exit;
+}
+
+}  // namespace

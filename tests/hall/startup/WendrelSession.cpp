@@ -23,6 +23,7 @@
 #include "hall/EventServices.h"
 #include "hall/GameLink.h"
 #include "hall/Mod_DEs.h"
+#include "hall/Mod_RoomCheck.h"
 #include "hall/MyInfo.h"
 #include "hall/HallServices.h"
 #include "hall/HallWindows.h"
@@ -281,6 +282,39 @@ void PrizePoolFields(Add& add) {
     add("rank", rank);
 }
 
+// The lucky draw: the draw window shown, its button 1 (centre in client pixels, enabled), the
+// draws left, the animation running, the highlighted and the target slot, the prize shown; the
+// exit prompt's button 3; the rose window shown, its close button and its label 7.
+template <class Add>
+void DrawFields(Add& add) {
+    if (Built(eo::RoomCheckForm) && Mod_Form::Forms(eo::RoomCheckForm).Buttons.UBound() >= 2 &&
+        Mod_Form::Forms(eo::RoomCheckForm).Pictures.UBound() >= 12) {
+        auto& draw = Mod_Form::Forms(eo::RoomCheckForm);
+        add("draw", draw.DxForm().Visible() ? "1" : "0");
+        auto& b = draw.Buttons(1);
+        add("drawbuttonat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+        add("drawbutton", b.Enabled() ? "1" : "0");
+        add("drawsleft", std::to_string(myinfo.drawsLeft));
+        const Mod_Room::CheckAnimation& a = Mod_Room::CheckState();
+        add("drawrunning", a.running != 0 ? "1" : "0");
+        add("drawslot", std::to_string(a.currentSlot));
+        add("drawtarget", std::to_string(a.targetSlot));
+        add("drawmarker", draw.Pictures(12).Visible() ? "1" : "0");
+        add("drawprize", std::to_string(draw.Pictures(9).Goods_Index()));
+    }
+    if (Built(eo::ExitQueryForm) && Mod_Form::Forms(eo::ExitQueryForm).Buttons.UBound() >= 3) {
+        auto& b = Mod_Form::Forms(eo::ExitQueryForm).Buttons(3);
+        add("exitbutton3at", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+    }
+    add("rose", Built(eo::RoseContributeForm) && Mod_Form::Forms(eo::RoseContributeForm).DxForm().Visible() ? "1" : "0");
+    if (Built(eo::RoseContributeForm) && Mod_Form::Forms(eo::RoseContributeForm).Buttons.UBound() >= 1) {
+        auto& f = Mod_Form::Forms(eo::RoseContributeForm);
+        auto& b = f.Buttons(1);
+        add("rosecloseat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
+        add("rosegiven", f.Labels.UBound() >= 7 ? LabelText(eo::RoseContributeForm, 7) : "");
+    }
+}
+
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
 // key and the pointer in UI pixels, the notice's button 1 in the main window's client pixels, and
 // the main window's client area on the screen.
@@ -317,6 +351,7 @@ void HallFields(Add& add) {
     RoomListFields(add);
     LoadDownFields(add);
     PrizePoolFields(add);
+    DrawFields(add);
 }
 
 // Above the hall's procedure of the main window: each launcher message passed on, then noted
