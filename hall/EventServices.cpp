@@ -6,6 +6,7 @@
 #include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_RoomEnter.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomList.h"
 #include "client/Mod_Form.h"
 #include "platform/window/Messages.h"
@@ -27,7 +28,10 @@ EventServices LeastEventBodies() {
                     &s.RoomProp_ButtonClick, &s.LoadDownShow_ButtonClick, &s.BianKuangTop_ButtonClick,
                     &s.Room_PictureMouseMove, &s.Room_PictureMouseClick})
         *h = none;
-    s.getMyNum = [](int32_t) { return 0; };
+    s.getMyNum = Mod_Function::getMyNum;
+    s.RoomShop_ButtonClick = Mod_Room::RoomShop_ButtonClick;
+    s.RoomReclaim_ButtonClick = Mod_Room::RoomReclaim_ButtonClick;
+    s.RoomProp_ButtonClick = Mod_Room::RoomProp_ButtonClick;
     s.ShowSoundSetting = Mod_Function::ShowSoundSetting;
     s.ToggleFormSize = Mod_Function::ToggleFormSize;
     s.BianKuangTop_ButtonClick = Mod_Function::BianKuangTop_ButtonClick;

@@ -8,6 +8,7 @@
 #include "hall/Mod_FunctionSound.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomList.h"
 #include "hall/MyInfo.h"
 #include "hall/RoomInfo.h"
@@ -111,7 +112,7 @@ void GameRoomClick(int16_t p) {
 
 HallPictureHooks LeastHallPictureBodies() {
     HallPictureHooks h;
-    h.FunctionPictureClick = [](int16_t) {};
+    h.FunctionPictureClick = FunctionPictureClick;
     h.RoseTaskClick = [](int16_t) {};
     return h;
 }
