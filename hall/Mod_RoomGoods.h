@@ -37,8 +37,11 @@ namespace Mod_Room {
 // ---- the shop (9 goods a page) and the reclaim window (6 a page; its page is its window tag)
 extern std::vector<GoodsRecord> ShopGoods, ReclaimGoods;
 extern int16_t ShopGoodsNum, ShopPage, ShopPageNum, ReclaimGoodsNum, ReclaimPageNum;
-// Every goods list and counter empty (start-up; leaving the hall keeps the shop's).
+// Every goods list and counter empty (start-up).
 void ResetGoodsLists();
+// What leaving the hall empties: the user's goods, their stacks, the reclaim list and the rose
+// petals; the shop's list and pages stay.
+void ClearUserGoods();
 
 // ---- replies
 void RoomGoodsList(const std::vector<std::u16string>& fields);      // (10,7)

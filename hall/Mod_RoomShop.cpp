@@ -9,6 +9,7 @@
 #include "hall/GoodsSlots.h"
 #include "hall/HallWindows.h"
 #include "hall/Mod_CreateForm.h"
+#include "hall/Mod_Events.h"
 #include "hall/Mod_RoomGoods.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -26,6 +27,15 @@ void ResetGoodsLists() {
     Mod_Function::MyGoods.assign(1, GoodsRecord{});
     Mod_Function::MyGoodsNum = 0;
     Mod_Function::GoodsStacks.assign(1, GoodsRecord{});
+}
+
+void ClearUserGoods() {
+    ReclaimGoods.assign(1, GoodsRecord{});
+    ReclaimGoodsNum = 0;
+    Mod_Function::MyGoods.assign(1, GoodsRecord{});
+    Mod_Function::MyGoodsNum = 0;
+    Mod_Function::GoodsStacks.assign(1, GoodsRecord{});
+    Mod_Events::RosePetals = 0;
 }
 
 namespace {

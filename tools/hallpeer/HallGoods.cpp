@@ -46,14 +46,26 @@ std::vector<std::string> Words(const std::string& line) {
     return w;
 }
 
+// "<id>:<number>" words from `from` on; a word that is not one is left out.
 GoodsList Pairs(const std::vector<std::string>& words, size_t from) {
     GoodsList list;
     for (size_t i = from; i < words.size(); ++i) {
         const size_t colon = words[i].find(':');
         if (colon == std::string::npos) continue;
-        list.emplace_back(std::stoi(words[i].substr(0, colon)), std::stoll(words[i].substr(colon + 1)));
+        try {
+            list.emplace_back(std::stoi(words[i].substr(0, colon)), std::stoll(words[i].substr(colon + 1)));
+        } catch (const std::exception&) {
+        }
     }
     return list;
+}
+
+int64_t Number(const std::string& word) {
+    try {
+        return std::stoll(word);
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 // The first line of `kind` (and, when given, of that account): its words.
@@ -75,7 +87,7 @@ GoodsList Bag(const std::vector<std::string>& lines, const std::string& account)
 
 int64_t Gold(const std::vector<std::string>& lines, const std::string& account) {
     const std::vector<std::string> w = FindLine(lines, "account", account);
-    return w.size() > 4 ? std::stoll(w[4]) : 0;
+    return w.size() > 4 ? Number(w[4]) : 0;
 }
 
 int64_t& Count(GoodsList& bag, int32_t id) {
@@ -125,6 +137,28 @@ std::string ListOf(const GoodsList& list, int countBytes) {
     return body;
 }
 
+// An account's part of the file for one request: its lines, bag and gold.
+struct Book {
+    std::vector<std::string> lines;
+    GoodsList bag;
+    Answer answer;
+};
+
+Book Open(const std::string& stateFile, const std::string& account) {
+    Book b;
+    b.lines = Lines(stateFile);
+    b.bag = Bag(b.lines, account);
+    b.answer.gold = Gold(b.lines, account);
+    return b;
+}
+
+// Writes the bag and gold back when the request was done (result 0).
+Answer Close(Book& b, const std::string& stateFile, const std::string& account, int result, std::string reply) {
+    if (result == 0) b.answer.changed = WriteBack(stateFile, account, b.answer.gold, b.bag);
+    b.answer.reply = std::move(reply);
+    return b.answer;
+}
+
 }  // namespace
 
 std::string ListBody(const std::string& stateFile, int kind) {
@@ -141,15 +175,13 @@ Answer Trade(const std::string& stateFile, const std::string& account, const std
     const int op = body.empty() ? 0 : static_cast<uint8_t>(body[0]);
     const int32_t id = static_cast<int32_t>(ReadLe(body, 1, 4));
     const int64_t count = ReadLe(body, 5, 4);
-    const std::vector<std::string> lines = Lines(stateFile);
-    Answer a;
-    a.gold = Gold(lines, account);
-    GoodsList bag = Bag(lines, account);
+    Book b = Open(stateFile, account);
+    Answer& a = b.answer;
     int result = 2;
-    const std::vector<std::string> list = FindLine(lines, op == 1 ? "shop" : "reclaim");
+    const std::vector<std::string> list = FindLine(b.lines, op == 1 ? "shop" : "reclaim");
     for (const auto& [g, price] : list.empty() ? GoodsList{} : Pairs(list, 1)) {
         if (g != id || count <= 0) continue;
-        int64_t& own = Count(bag, id);
+        int64_t& own = Count(b.bag, id);
         if (op == 1 && price * count <= a.gold) {
             a.gold -= price * count;
             own += count;
@@ -163,37 +195,33 @@ Answer Trade(const std::string& stateFile, const std::string& account, const std
         }
         break;
     }
-    if (result == 0) a.changed = WriteBack(stateFile, account, a.gold, bag);
-    a.reply = std::string(1, static_cast<char>(op)) + Int32Le(id) + Int32Le(count) + std::string(1, static_cast<char>(result));
-    return a;
+    return Close(b, stateFile, account, result,
+                 std::string(1, static_cast<char>(op)) + Int32Le(id) + Int32Le(count) +
+                     std::string(1, static_cast<char>(result)));
 }
 
 Answer Synthesize(const std::string& stateFile, const std::string& account, const std::string& body) {
     const int32_t recipe = static_cast<int32_t>(ReadLe(body, 0, 4));
     const int64_t times = ReadLe(body, 4, 4);
-    const std::vector<std::string> lines = Lines(stateFile);
-    Answer a;
-    a.gold = Gold(lines, account);
-    GoodsList bag = Bag(lines, account);
+    Book b = Open(stateFile, account);
     int result = 2;
-    for (const std::string& l : lines) {
+    for (const std::string& l : b.lines) {
         const std::vector<std::string> w = Words(l);
-        if (w.size() < 4 || w[0] != "recipe" || std::stoi(w[1]) != recipe) continue;
+        if (w.size() < 4 || w[0] != "recipe" || Number(w[1]) != recipe) continue;
         const GoodsList parts = Pairs(w, 2);
         if (parts.size() < 2 || times <= 0) break;
-        int64_t& material = Count(bag, parts[0].first);
+        int64_t& material = Count(b.bag, parts[0].first);
         if (material < parts[0].second * times) {
             result = 3;
             break;
         }
         material -= parts[0].second * times;
-        Count(bag, parts[1].first) += parts[1].second * times;
+        Count(b.bag, parts[1].first) += parts[1].second * times;
         result = 0;
         break;
     }
-    if (result == 0) a.changed = WriteBack(stateFile, account, a.gold, bag);
-    a.reply = std::string(1, static_cast<char>(result)) + Int32Le(recipe) + Int32Le(times);
-    return a;
+    return Close(b, stateFile, account, result,
+                 std::string(1, static_cast<char>(result)) + Int32Le(recipe) + Int32Le(times));
 }
 
 }  // namespace HallGoods

@@ -34,13 +34,7 @@ class HallGoods : public hall_test::HallSetFixture {
 protected:
     void SetUp() override {
         HallSetFixture::SetUp();
-        ResetEventHooks();
-        Mod_Events::ResetEventState();
-        eo::ResetHallWindows();
-        Mod_Room::ResetGoodsRequests();
-        Mod_Room::ResetGoodsLists();
-        Mod_Function::SynthesizeRecipes.assign(1, SynthesizeRecipe{});
-        myinfo = MyInfoRecord{};
+        ResetGoodsState();
         myinfo.userId = 10001;
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "ini");
@@ -65,6 +59,13 @@ protected:
         eo::RoomPropForm = Window(312, 164, 400, 400, 3, 2, 12, 0);
     }
     void TearDown() override {
+        ResetGoodsState();
+        Mod_Game::IniPath.clear();
+        Mod_Game::ProgramFolder.clear();
+        fs::remove_all(dir_);
+        HallSetFixture::TearDown();
+    }
+    static void ResetGoodsState() {
         ResetEventHooks();
         Mod_Events::ResetEventState();
         eo::ResetHallWindows();
@@ -72,10 +73,6 @@ protected:
         Mod_Room::ResetGoodsLists();
         Mod_Function::SynthesizeRecipes.assign(1, SynthesizeRecipe{});
         myinfo = MyInfoRecord{};
-        Mod_Game::IniPath.clear();
-        Mod_Game::ProgramFolder.clear();
-        fs::remove_all(dir_);
-        HallSetFixture::TearDown();
     }
     // A window at (x, y), w x h with that many buttons, labels, pictures and text boxes and one
     // notice panel; hidden.
@@ -257,6 +254,15 @@ TEST_F(HallGoods, OwnGoodsAreCutIntoStacksAndPagedByTwelve) {
     EXPECT_EQ(Mod_Function::MyGoodsNum, 1);
     EXPECT_EQ(Mod_Function::getMyNum(1), 3);
     EXPECT_EQ(Mod_Events::RosePetals, 0);
+
+    // Leaving the hall empties the user's goods and the reclaim list; the shop's list stays.
+    Mod_Room::RoomShopGoodsList(List(1, 3));
+    Mod_Room::RoomShopGoodsList(List(2, 3));
+    Mod_Room::ClearUserGoods();
+    EXPECT_EQ(Mod_Function::getMyNum(1), 0);
+    EXPECT_EQ(Mod_Function::GoodsStacks.size(), 1u);
+    EXPECT_EQ(Mod_Room::ReclaimGoodsNum, 0);
+    EXPECT_EQ(Mod_Room::ShopGoodsNum, 3);
 }
 
 TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
@@ -391,7 +397,9 @@ TEST_F(HallGoods, ShopQuantitiesStayWithin999AndTheGold) {
         EXPECT_EQ(box.text(), c.after);
         EXPECT_EQ(Forms(shop).Labels(3).caption(), c.total);
         EXPECT_EQ(LastNotice(shop) != u"-", c.poorNotice);
-        if (c.poorNotice) EXPECT_EQ(LastNotice(shop), u"您的金币不足以购买1个该道具！");
+        if (c.poorNotice) {
+            EXPECT_EQ(LastNotice(shop), u"您的金币不足以购买1个该道具！");
+        }
     }
     // A price below half a gold divides unrounded.
     EXPECT_EQ(Mod_Room::AffordableCount(10, 0.4), 25);
