@@ -38,40 +38,15 @@ constexpr char kInfoModule[] = "Mod_GetInfo";
 constexpr char16_t kTaskSection[] = u"\u724c\u578b\u4efb\u52a1";  // 牌型任务
 constexpr char16_t kPieceWord[] = u"\u4e2a";                      // 个
 
-clsIniFile ItemsFile() {
-    clsIniFile ini;
-    ini.SetINIFileName(infotext::FromUtf8(Mod_Game::HallIniPath + "items.ini"));
-    return ini;
-}
-
 }  // namespace
 
 std::u16string GetGoodsInfo(int32_t goodsId, std::vector<std::u16string>& fields) {
-    for (auto& f : fields) f.clear();
-    if (fields.size() < 5) return {};
-    clsIniFile ini = ItemsFile();
-    std::vector<std::u16string> record;
-    const ItemsIni::GoodsLookup found = ItemsIni::FindGoods(ini, goodsId, record, "GetGoodsInfo", kInfoModule);
-    if (found == ItemsIni::GoodsLookup::Short) return {};
-    std::u16string name, description, qualityKey;
-    if (found == ItemsIni::GoodsLookup::Found) {
-        for (size_t i = 0; i < 4; ++i) fields[i] = record[i];
-        name = record[1];
-        qualityKey = record[3];
-        description = ItemsIni::GoodsDescription(record);
-    }
-    fields[4] = ItemsIni::QualityColourTag(ini, qualityKey) + u"<s:10>" + name + u"</s></c>" + description;
+    ItemsIni::GoodsInfo(Mod_Game::HallIniPath + "items.ini", goodsId, fields, kInfoModule);
     return {};
 }
 
 std::u16string GetGoodsName(int32_t goodsId, int16_t wantUnit, std::u16string& unit) {
-    if (wantUnit != 0) unit.clear();
-    clsIniFile ini = ItemsFile();
-    std::vector<std::u16string> record;
-    if (ItemsIni::FindGoods(ini, goodsId, record, "GetGoodsName", kInfoModule) != ItemsIni::GoodsLookup::Found)
-        return kUnknownGoods;
-    if (wantUnit != 0) unit = record[4];
-    return record[1];
+    return ItemsIni::GoodsName(Mod_Game::HallIniPath + "items.ini", goodsId, kInfoModule, wantUnit != 0 ? &unit : nullptr);
 }
 
 std::u16string GetJadeInfo(uint8_t code, std::vector<std::u16string>& fields) {

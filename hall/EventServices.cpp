@@ -7,6 +7,7 @@
 #include "hall/Mod_Game.h"
 #include "hall/Mod_RoomCheck.h"
 #include "hall/Mod_RoomEnter.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomList.h"
 #include "client/Mod_Form.h"
 #include "platform/window/Messages.h"
@@ -21,10 +22,6 @@ int16_t& PointerCode() {
     return code;
 }
 
-void HideWhen(bool close, int16_t form) {
-    if (close && form > 0 && form <= Mod_Form::FormCount()) Mod_Form::Forms(form).DxForm().SetVisible(0);
-}
-
 EventServices LeastEventBodies() {
     EventServices s;
     auto none = [](int16_t) {};
@@ -32,7 +29,10 @@ EventServices LeastEventBodies() {
                     &s.RoomProp_ButtonClick, &s.LoadDownShow_ButtonClick, &s.BianKuangTop_ButtonClick,
                     &s.Room_PictureMouseMove, &s.Room_PictureMouseClick})
         *h = none;
-    s.getMyNum = [](int32_t) { return 0; };
+    s.getMyNum = Mod_Function::getMyNum;
+    s.RoomShop_ButtonClick = Mod_Room::RoomShop_ButtonClick;
+    s.RoomReclaim_ButtonClick = Mod_Room::RoomReclaim_ButtonClick;
+    s.RoomProp_ButtonClick = Mod_Room::RoomProp_ButtonClick;
     s.ShowSoundSetting = Mod_Function::ShowSoundSetting;
     s.ToggleFormSize = Mod_Function::ToggleFormSize;
     s.BianKuangTop_ButtonClick = Mod_Function::BianKuangTop_ButtonClick;
@@ -56,10 +56,6 @@ EventServices LeastEventBodies() {
     s.Room_PictureMouseMove = Mod_Room::Room_PictureMouseMove;
     s.Room_PictureMouseClick = Mod_Room::Room_PictureMouseClick;
     s.RoomCheck_ButtonClick = Mod_Room::RoomCheck_ButtonClick;
-    // Until the goods and shop windows have their handlers, their close buttons (the goods
-    // window's 1, the shop's 39) hide them, as the Esc key expects.
-    s.RoomProp_ButtonClick = [](int16_t button) { HideWhen(button == 1, Mod_EngineOper::RoomPropForm); };
-    s.RoomShop_ButtonClick = [](int16_t button) { HideWhen(button == 39, Mod_EngineOper::RoomShopForm); };
     return s;
 }
 

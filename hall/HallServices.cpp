@@ -14,6 +14,7 @@
 #include "hall/Mod_RoomInfo.h"
 #include "hall/Mod_RoomCheck.h"
 #include "hall/Mod_RoomEnter.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomList.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/Mod_RoomPrizePool.h"
@@ -86,6 +87,10 @@ HallServices LeastBodies() {
                     &s.RevRoseContribute, &s.ChangeRoseNum, &s.GetLimitRoseNum, &s.chooseEnterGame, &s.LastGameTip})
         *h = none;
     s.RevRegister = Mod_Room::RevRegister;
+    s.RoomGoodsList = Mod_Room::RoomGoodsList;
+    s.RoomShopGoodsList = Mod_Room::RoomShopGoodsList;
+    s.BugRoomShopGoods = Mod_Room::BugRoomShopGoods;
+    s.SynthesizeGoods = Mod_Room::SynthesizeGoods;
     s.GetGameIp = Mod_RecMsg::GetGameIp;
     s.chooseEnterGame = Mod_RecMsg::chooseEnterGame;
     s.LastGameTip = Mod_RecMsg::LastGameTip;

@@ -3,7 +3,6 @@
 
 #include "hall/EventServices.h"
 #include "hall/GameLink.h"
-#include "hall/GoodsRecord.h"
 #include "hall/HallServices.h"
 #include "hall/HallWindows.h"
 #include "hall/LoginStageWindows.h"
@@ -12,6 +11,7 @@
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomCheck.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/MyInfo.h"
 #include "client/Mod_Form.h"
@@ -139,8 +139,7 @@ void ClearMyInfo() {
     ExitStep(proc, [] { LoginWindows().SetRegistTag(u""); });
     Mod_Events::HoverTile = 0;
     Mod_Room::RegistConnected = false;
-    MyGoods.assign(1, GoodsRecord{});
-    MyGoodsNum = 0;
+    Mod_Room::ClearUserGoods();
     Mod_Room::ResetMailbox();
     if (ExitBuilt(eo::RoseContributeForm))
         ExitStep(proc, [] {

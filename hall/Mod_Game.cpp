@@ -13,6 +13,9 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_EngineOperUI.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_Events.h"
+#include "hall/Mod_RoomGoods.h"
+#include "hall/RoomInfo.h"
 #include "hall/Mod_RoomMsg.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
@@ -258,6 +261,10 @@ void InitGlobals() {
     Mod_Room::RegistConnected = false;
     Mod_Room::registinfo = {};
     Mod_Room::ResetMailbox();
+    Mod_Function::SynthesizeRecipes.assign(1, SynthesizeRecipe{});
+    Mod_Function::GetSynthesizeInfo();
+    Mod_Room::ResetGoodsLists();
+    Mod_Events::RoseLeftToday = 200;
 }
 
 void LoadServerList() {

@@ -9,6 +9,7 @@
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/Mod_RoomCheck.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomList.h"
 #include "hall/Mod_RoomRose.h"
 #include "hall/MyInfo.h"
@@ -113,7 +114,7 @@ void GameRoomClick(int16_t p) {
 
 HallPictureHooks LeastHallPictureBodies() {
     HallPictureHooks h;
-    h.FunctionPictureClick = [](int16_t) {};
+    h.FunctionPictureClick = FunctionPictureClick;
     h.RoseTaskClick = RoseTaskClick;
     return h;
 }

@@ -6,6 +6,7 @@
 
 #include "hall/HallWindows.h"
 #include "hall/Mod_Events.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/MyInfo.h"
 #include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
@@ -21,10 +22,27 @@ namespace txt = platform::text;
 constexpr char16_t kGold[] = u"\u91d1";  // 金
 constexpr double kMostPerBox = 999;
 
-QuantityListHooks LeastQuantityListBodies() {
+// The goods record at a box's position on the page shown: `first` is the list index of the page's
+// first box; the own count is the user's count of that goods.
+std::optional<QuantityGoods> GoodsAtPosition(const std::vector<GoodsRecord>& list, int16_t count, int64_t index) {
+    if (index < 1 || index > count || index >= static_cast<int64_t>(list.size())) return std::nullopt;
+    const GoodsRecord& g = list[static_cast<size_t>(index)];
+    return QuantityGoods{g.price, getMyNum(g.id)};
+}
+
+// The shop's and the reclaim window's lists of the goods module.
+QuantityListHooks HallQuantityLists() {
     QuantityListHooks h;
-    h.AnyShopGoods = h.AnyReclaimGoods = [] { return false; };
-    h.ShopGoodsAt = h.ReclaimGoodsAt = [](int16_t) { return std::optional<QuantityGoods>(); };
+    h.AnyShopGoods = [] { return Mod_Room::ShopGoodsNum > 0; };
+    h.AnyReclaimGoods = [] { return Mod_Room::ReclaimGoodsNum > 0; };
+    h.ShopGoodsAt = [](int16_t position) {
+        return GoodsAtPosition(Mod_Room::ShopGoods, Mod_Room::ShopGoodsNum,
+                               int64_t{Mod_Room::ShopPage - 1} * 9 + position);
+    };
+    h.ReclaimGoodsAt = [](int16_t position) {
+        return GoodsAtPosition(Mod_Room::ReclaimGoods, Mod_Room::ReclaimGoodsNum,
+                               int64_t{Mod_Room::ReclaimPage() - 1} * 6 + position);
+    };
     return h;
 }
 
@@ -100,10 +118,10 @@ std::u16string RoseQuantityRule(const std::u16string& text, int32_t petals, int3
 }
 
 QuantityListHooks& QuantityLists() {
-    static QuantityListHooks h = LeastQuantityListBodies();
+    static QuantityListHooks h = HallQuantityLists();
     return h;
 }
-void ResetQuantityLists() { QuantityLists() = LeastQuantityListBodies(); }
+void ResetQuantityLists() { QuantityLists() = HallQuantityLists(); }
 
 namespace {
 

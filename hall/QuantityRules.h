@@ -51,7 +51,7 @@ std::u16string RoseQuantityRule(const std::u16string& text, int32_t petals, int3
 
 // The goods lists the shop and reclaim boxes look up, bound by the goods module: whether a list
 // holds goods, and the record shown at a box's position on the window's current page (none when
-// the page has fewer goods than boxes). Least bodies: no goods.
+// the page has fewer goods than boxes). By default the goods module's lists; tests bind their own.
 struct QuantityListHooks {
     std::function<bool()> AnyShopGoods, AnyReclaimGoods;
     std::function<std::optional<QuantityGoods>(int16_t position)> ShopGoodsAt, ReclaimGoodsAt;

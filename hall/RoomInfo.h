@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/SynthesizeFile.h"
+
 struct RoomRecord {
     int32_t id = 0;       // relation id
     int32_t Roomid = 0;   // the server's room id (0 or less: a category that cannot be entered)
@@ -25,10 +27,6 @@ struct RoomRecord {
     std::u16string parentName;
 };
 
-struct SynthesizeRecipe {
-    int16_t id = 0;
-    std::vector<std::pair<int32_t, int32_t>> materials;  // goods id, count
-};
 
 namespace Mod_Room {
 extern std::vector<RoomRecord> roominfo;

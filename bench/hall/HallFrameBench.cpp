@@ -3,7 +3,9 @@
 // 1024 x 728, goal under 5 ms (also with 15 room tiles and the hover moving every frame, with
 // the prize pool's twelve digits rolling, and with the lucky draw running over them), with the process's peak resident memory in the hall (goal under
 // 150 MB); the hall's window set built from the sample UI description, goal under 100 ms; what a
-// press hits over the whole set, goal under 20 us; and one move of a frame edge drag, under 1 ms.
+// press hits over the whole set, goal under 20 us; and one move of a frame edge drag, under 1 ms;
+// the own goods reply of 255 goods against a 1000-record items.ini, goal under 25 ms; and one
+// hall frame with the bag and the shop shown, goal under 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <FreeImage.h>
@@ -24,6 +26,7 @@
 #include "hall/frmMain.h"
 #include "hall/frmMainEdges.h"
 #include "hall/MyInfo.h"
+#include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomInfo.h"
 #include "hall/RoomInfo.h"
 #include "client/Mod_Form.h"
@@ -340,5 +343,83 @@ void BM_HallFrameDrawRunningOverThePool(benchmark::State& state) {
     eo::ResetLoopState();
 }
 BENCHMARK(BM_HallFrameDrawRunningOverThePool)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A goods table of 1000 records in a folder of its own, dated an hour back so that its parse
+// is kept; the hall's ini folder pointed at it.
+std::filesystem::path ThousandGoodsIni() {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx_bench_hall_goods";
+    std::filesystem::create_directories(dir);
+    std::string text = "[道具]\r\nnum=1000\r\n";
+    for (int k = 1; k <= 1000; ++k)
+        text += std::to_string(k) + "=" + std::to_string(k) + "|物品" + std::to_string(k) + "|" +
+                std::to_string(301 + k % 24) + "|" + std::to_string(1 + k % 3) + "|个|第" + std::to_string(k) +
+                "件物品的说明|可以交易\r\n";
+    text += "[品质]\r\n1=普通|<c:255,255,255,255>\r\n2=精良|<c:255,48,229,30>\r\n3=稀有|<c:255,163,28,207>\r\n";
+    std::ofstream(dir / "items.ini", std::ios::binary) << platform::text::Utf8ToGbk(text);
+    std::filesystem::last_write_time(dir / "items.ini",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    Mod_Game::IniPath = platform::text::FromUtf8(dir.string() + "/");
+    return dir;
+}
+
+// The own goods reply (10,7) of 255 goods (the last records of a 1000-record items.ini) with
+// the bag built: goal under 25 ms, one frame.
+void BM_OwnGoodsReplyOf255(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    const std::filesystem::path dir = ThousandGoodsIni();
+    std::vector<std::u16string> reply{u"255"};
+    for (int k = 0; k < 255; ++k) {
+        reply.push_back(platform::text::FromUtf8(std::to_string(746 + k)));
+        reply.push_back(platform::text::FromUtf8(std::to_string(1 + k * 4000)));
+    }
+    for (auto _ : state) Mod_Room::RoomGoodsList(reply);
+    state.counters["stacks"] = static_cast<double>(Mod_Function::GoodsStacks.size() - 1);
+    Mod_Game::IniPath.clear();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OwnGoodsReplyOf255)->Unit(benchmark::kMillisecond);
+
+// One hall frame with the bag (twelve goods) and the shop (nine goods) shown: goal under 5 ms.
+void BM_HallFrameWithBagAndShop(benchmark::State& state) {
+    HallOnEngine hall;
+    if (!hall.Ready() || !HallOnEngine::Build()) {
+        state.SkipWithError("engine, skin or hall windows not available");
+        return;
+    }
+    const std::filesystem::path dir = ThousandGoodsIni();
+    Services().ShowRoom();
+    std::vector<std::u16string> own{u"12"}, shop{u"1", u"18"};
+    for (int k = 1; k <= 18; ++k) {
+        if (k <= 12) {
+            own.push_back(platform::text::FromUtf8(std::to_string(k)));
+            own.push_back(u"5");
+        }
+        shop.push_back(platform::text::FromUtf8(std::to_string(k)));
+        shop.push_back(u"150");
+    }
+    Mod_Room::RoomGoodsList(own);
+    Mod_Room::RoomShopGoodsList(shop);
+    Mod_Form::Forms(eo::RoomPropForm).DxForm().SetVisible(1);
+    Mod_Form::Forms(eo::RoomShopForm).DxForm().SetVisible(1);
+    eo::MouseX = 600;
+    eo::MouseY = 500;
+    const auto endRender = mod_QuillonEx::Exports().EndRender;
+    for (auto _ : state) {
+        mod_QuillonEx::BeginFrame();
+        eo::UIRender();
+        if (endRender) endRender();
+    }
+    Mod_Game::IniPath.clear();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HallFrameWithBagAndShop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/hallpeer/HallPeer.h"
 
 #include <random>
+#include "tools/hallpeer/HallGoods.h"
 
 #include "platform/net/TcpListener.h"
 #include "tools/hallpeer/HallState.h"
@@ -304,6 +305,11 @@ void HallPeer::Run() {
         c.roseLeft = 200;
         c.roseProgress = 0;
         if (draws_ > 0) send(c, 10, 9, DrawState(draws_));
+        // The shop's and the reclaim window's lists, as a hall server sends them unasked.
+        for (int kind : {1, 2}) {
+            const std::string list = HallGoods::ListBody(impl_->state.Path(), kind);
+            if (!list.empty()) send(c, 10, 6, list);
+        }
         if (prizePool_ >= 0) {
             send(c, 10, 8, Int64Le(prizePool_));
             const std::vector<HallAccount> top = impl_->state.Richest(10);
@@ -417,6 +423,22 @@ void HallPeer::Run() {
         if (!impl_->state.AddAccount(a)) return reply(5, 0);
         ++registered_;
         reply(0, static_cast<int32_t>(impl_->state.AccountCount()));
+    };
+    // The goods book of the state file: the bag (10,7), trades (10,5) and syntheses (10,15); a
+    // change is written back and the new gold (10,13) follows, after a synthesis the new bag.
+    auto goods = [&](Conn& c, int small, const std::string& body) {
+        const std::string& file = impl_->state.Path();
+        if (small == 7) {
+            send(c, 10, 7, HallGoods::BagBody(file, c.account));
+            return;
+        }
+        const HallGoods::Answer a = small == 5 ? HallGoods::Trade(file, c.account, body)
+                                               : HallGoods::Synthesize(file, c.account, body);
+        send(c, 10, small, a.reply);
+        if (!a.changed) return;
+        impl_->state.Load(file);  // the new gold is told here, not again by the reload
+        if (small == 5) send(c, 10, 13, std::string(1, '\1') + Int64Le(a.gold));
+        if (small == 15) send(c, 10, 7, HallGoods::BagBody(file, c.account));
     };
     auto stateTick = [&] {
         const auto now = Clock::now();
@@ -548,6 +570,8 @@ void HallPeer::Run() {
                         rose(c, h.cmdSType, p.body);
                     else if (h.cmdSType == 14)
                         registration(c, p.body);
+                    else if (!c.account.empty() && (h.cmdSType == 5 || h.cmdSType == 7 || h.cmdSType == 15))
+                        goods(c, h.cmdSType, p.body);
                 }
                 if (!c.sock)
                     break;

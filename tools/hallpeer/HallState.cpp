@@ -45,6 +45,10 @@ bool HallState::Parse(const std::string& text, std::map<std::string, HallAccount
         size_t s = line.find_first_not_of(' ');
         if (s == std::string::npos || line[s] == '#') continue;
         line = line.substr(s);
+        // The goods lines are the goods book's (HallGoods.h).
+        if (line.rfind("goods ", 0) == 0 || line.rfind("shop ", 0) == 0 || line.rfind("reclaim ", 0) == 0 ||
+            line.rfind("recipe ", 0) == 0)
+            continue;
         if (line.rfind("notice ", 0) == 0) {
             notices.push_back(line.substr(7));
             continue;

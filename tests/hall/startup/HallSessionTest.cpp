@@ -8,6 +8,8 @@
 // forced-logout notice ending the program. Last, a card-game tile with the real launcher `launch`
 // against nginx: the game not installed asks, "下 载" fetches and installs it and enters the room;
 // once current the tile enters at once.
+// The goods: the bag, the shop's pages, buying, the reclaim window, selling and a synthesis,
+// with pictures of each under build/shots/.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -880,6 +882,135 @@ TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsk
     const auto exit = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("10 2 ", 0) == 0; });
     ASSERT_NE(exit, log.end());
     EXPECT_NE(exit->find(hexToken), std::string::npos) << *exit;
+}
+
+}  // namespace
+
+namespace {
+
+// The hall's goods under real input: the bag from function picture 2 with (10,7) (a million
+// pieces in two stacks), the shop's two pages from picture 3, a buy pressed twice within a
+// second sending one (10,5) whose reply and gold follow, the reclaim window at the shop's place
+// and a sale, a right click asking for a synthesis, and picture 4 opening the exchange page.
+class HallGoodsSession : public HallSession {
+protected:
+    void SetUp() override {
+        HallSession::SetUp();
+        {
+            std::ofstream state(dir_ / "hall.state", std::ios::app);
+            state << "goods player1 19:1000000 4:15 1:20 18:3\n"
+                  << "shop 1:100 302:200 303:5000 4:50 6:3000 7:900 8:500 9:2000 10:1500 11:800 12:300 13:1200 "
+                     "14:2500 15:10000 16:400 17:600 18:2200 20:1800\n"
+                  << "reclaim 1:80 302:150 4:30\n"
+                  << "recipe 3 19:1000 7:1\n";
+        }
+        std::ofstream(dir_ / "install" / "setting.ini", std::ios::app) << "[site]\r\nurl=http://site.example/\r\n";
+        const fs::path opener = dir_ / "opener.sh";
+        std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (dir_ / "opened.txt").string() << "'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        ::setenv("QX_WEB_OPENER", opener.c_str(), 1);
+        shots_ = fs::path(QX_BIN_DIR).parent_path() / "shots";
+        fs::create_directories(shots_);
+    }
+    void TearDown() override {
+        ::unsetenv("QX_WEB_OPENER");
+        HallSession::TearDown();
+    }
+    size_t Sent(const std::string& pair) {
+        size_t n = 0;
+        for (const std::string& line : PeerLog()) n += line.rfind(pair + " ", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    DemoState ClickAt(const DemoState& s, const std::string& field) {
+        const std::vector<int> at = s.Numbers(field);
+        if (at.size() != 2) return {};
+        return ClickMain(s, at[0], at[1]);
+    }
+    void Shot(const std::string& name) { EXPECT_TRUE(session_.SaveFrame((shots_ / ("hall_goods_" + name)).string())); }
+    fs::path shots_;
+};
+
+TEST_F(HallGoodsSession, BagShopPagesBuyingReclaimAndSynthesisUnderRealInput) {
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    s = Until([](const DemoState& st) { return st["shoppage"] == "1/2" && !st["pic2at"].empty(); });
+    ASSERT_EQ(s["shoppage"], "1/2") << AllFields(s);
+
+    // Picture 2: (10,7), then the bag; again: hidden, nothing sent.
+    ClickAt(s, "pic2at");
+    s = Until([](const DemoState& st) { return st["bagshown"] == "1" && !st["bagslots"].empty(); });
+    EXPECT_EQ(s["bagslots"], "999999|1|15|20|3") << AllFields(s);
+    EXPECT_EQ(s["bagpage"], "1/1");
+    Shot("bag.png");
+    ClickAt(s, "pic2at");
+    s = Until([](const DemoState& st) { return st["bagshown"] == "0"; });
+    EXPECT_EQ(s["bagshown"], "0");
+    EXPECT_EQ(Sent("10 7"), 1u);
+
+    // Picture 3: the shop, 18 goods on two pages.
+    ClickAt(s, "pic3at");
+    s = Until([](const DemoState& st) { return st["shopshown"] == "1"; });
+    EXPECT_EQ(s["shopids"], "1|302|303|4|6|7|8|9|10") << AllFields(s);
+    Shot("shop_page1.png");
+    ClickAt(s, "shopbtn38at");
+    s = Until([](const DemoState& st) { return st["shoppage"] == "2/2"; });
+    EXPECT_EQ(s["shopids"], "11|12|13|14|15|16|17|18|20");
+    Shot("shop_page2.png");
+    ClickAt(s, "shopbtn37at");
+    s = Until([](const DemoState& st) { return st["shoppage"] == "1/2"; });
+
+    // Buy one cigarette pack twice within a second (past the double-click time, in one run of
+    // the input tool): one request; the busy notice; the reply and the gold follow.
+    const std::vector<int> buy = s.Numbers("shopbtn12at");
+    ASSERT_EQ(buy.size(), 2u);
+    MoveMain(s, buy[0], buy[1]);
+    session_.Xdotool({"click", "--repeat", "2", "--delay", "600", "1"});
+    s = Until([](const DemoState& st) { return st["gold"] == "49900" && !st["shopnotice"].empty(); });
+    EXPECT_EQ(s["gold"], "49900") << AllFields(s);
+    EXPECT_EQ(Sent("10 5"), 1u);
+    EXPECT_TRUE(s["shopnotice"] == "购买香烟成功" || s["shopnotice"] == "操作太频繁！！") << s["shopnotice"];
+    EXPECT_EQ(s["bagslots"], "999999|1|15|21|3");
+    Shot("shop_notice.png");
+
+    // Shop button 2: the reclaim window at the shop's place; sell the first goods.
+    const std::string shopPlace = s["shopplace"];
+    ClickAt(s, "shopbtn2at");
+    s = Until([](const DemoState& st) { return st["reclaimshown"] == "1"; });
+    EXPECT_EQ(s["shopshown"], "0");
+    EXPECT_EQ(s["reclaimplace"], shopPlace);
+    EXPECT_EQ(s["reclaimids"], "1|302|4") << AllFields(s);
+    EXPECT_EQ(s["reclaimslots"], "21|0|15");
+    Shot("reclaim.png");
+    ClickAt(s, "reclaimbtn23at");
+    s = Until([](const DemoState& st) { return st["reclaimnotice"] == "卖出香烟成功" && st["gold"] == "49980"; });
+    EXPECT_EQ(s["reclaimnotice"], "卖出香烟成功") << AllFields(s);
+    EXPECT_EQ(s["reclaimslots"], "20|0|15");
+    ClickAt(s, "reclaimbtn1at");
+
+    // A right click on the million pieces: the synthesis of 1000 of them.
+    ClickAt(s, "pic2at");
+    s = Until([](const DemoState& st) { return st["bagshown"] == "1"; });
+    const std::vector<int> slot = s.Numbers("bagslot1at");
+    ASSERT_EQ(slot.size(), 2u);
+    MoveMain(s, slot[0], slot[1]);
+    session_.Xdotool({"mousedown", "3"});
+    session_.Xdotool({"mouseup", "3"});
+    s = Until([](const DemoState& st) { return st["bagnotice"] == "合成成功！！" && st["bagslots"] == "999000|15|20|3|1"; });
+    EXPECT_EQ(s["bagnotice"], "合成成功！！") << AllFields(s);
+    EXPECT_EQ(Sent("10 15"), 1u);
+
+    // Picture 4: the site's exchange page.
+    ClickAt(s, "pic4at");
+    std::string opened;
+    for (int i = 0; i < 300 && opened.empty(); ++i) {
+        s = session_.Sync();
+        std::ifstream in(dir_ / "opened.txt");
+        std::getline(in, opened);
+    }
+    EXPECT_EQ(opened, "http://site.example/duihuan/");
+    EXPECT_EQ(session_.Stop(), 0);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 // test sees a whole download even when it passes between two syncs.
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "hall/EventServices.h"
 #include "hall/GameLink.h"
@@ -315,6 +317,58 @@ void DrawFields(Add& add) {
     }
 }
 
+// The goods windows: for the bag ("bag"), the shop ("shop") and the reclaim window ("reclaim")
+// whether shown, the window's place in UI pixels, the visible goods slots' captions and goods ids
+// ("|"-joined), the last notice, the page label; the shop's and reclaim window's first quantity
+// box and total; and the centres of the named buttons and of the first slot in client pixels.
+template <class Add>
+void GoodsFields(Add& add) {
+    const struct {
+        const char* name;
+        int16_t form;
+        int16_t pageLabel, slots;
+        std::vector<int> buttons;
+    } windows[] = {{"bag", eo::RoomPropForm, 2, 12, {1, 2, 3}},
+                   {"shop", eo::RoomShopForm, 20, 9, {2, 12, 37, 38, 39}},
+                   {"reclaim", eo::RoomReclaimForm, 0, 6, {1, 2, 23, 29, 30}}};
+    for (const auto& w : windows) {
+        const std::string n = w.name;
+        if (!Built(w.form)) {
+            add((n + "shown").c_str(), "0");
+            continue;
+        }
+        auto& f = Mod_Form::Forms(w.form);
+        add((n + "shown").c_str(), f.DxForm().Visible() ? "1" : "0");
+        add((n + "place").c_str(), std::to_string(f.DxForm().Left()) + "," + std::to_string(f.DxForm().Top()));
+        std::string captions, ids;
+        for (int16_t p = 1; p <= std::min<int16_t>(f.Pictures.UBound(), w.slots); ++p) {
+            auto& slot = f.Pictures(p);
+            if (!slot.Visible() || slot.Goods_ID() < 0) continue;
+            captions += (captions.empty() ? "" : "|") + ToUtf8(slot.text());
+            ids += (ids.empty() ? "" : "|") + std::to_string(slot.Goods_ID());
+        }
+        add((n + "slots").c_str(), captions);
+        add((n + "ids").c_str(), ids);
+        if (f.Pictures.UBound() >= 1) {
+            auto& first = f.Pictures(1);
+            add((n + "slot1at").c_str(), ClientPoint(first.Left() + first.width() / 2, first.Top() + first.height() / 2));
+        }
+        const auto texts = f.Louvers.UBound() >= 1 ? f.Louvers(1).PieceTexts() : std::vector<std::u16string>{};
+        add((n + "notice").c_str(), texts.empty() ? "" : ToUtf8(texts.front()));
+        if (w.pageLabel > 0) add((n + "page").c_str(), LabelText(w.form, w.pageLabel));
+        if (f.TextBoxes.UBound() >= 1) {
+            add((n + "box1").c_str(), ToUtf8(f.TextBoxes(1).text()));
+            add((n + "total1").c_str(), LabelText(w.form, 3));
+        }
+        for (int b : w.buttons) {
+            if (f.Buttons.UBound() < b) continue;
+            auto& button = f.Buttons(static_cast<int16_t>(b));
+            add((n + "btn" + std::to_string(b) + "at").c_str(),
+                ClientPoint(button.Left() + button.width() / 2, button.Top() + button.height() / 2));
+        }
+    }
+}
+
 // The hall's fields: its window and labels, the notice window, the connection, the last press's
 // key and the pointer in UI pixels, the notice's button 1 in the main window's client pixels, and
 // the main window's client area on the screen.
@@ -352,6 +406,7 @@ void HallFields(Add& add) {
     LoadDownFields(add);
     PrizePoolFields(add);
     DrawFields(add);
+    GoodsFields(add);
 }
 
 // Above the hall's procedure of the main window: each launcher message passed on, then noted
