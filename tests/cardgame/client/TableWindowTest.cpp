@@ -42,8 +42,8 @@ protected:
     void TearDown() override {
         Mod_CreateForm::FormNames = {};
         Mod_Game::ChipCount = 0;
-        Mod_Function::PropList.assign(1, {});
-        Mod_Function::PropCount = 0;
+        Mod_Function::MyGoods.assign(1, {});
+        Mod_Function::MyGoodsCount = 0;
         TableRecords::ClearMyTableInfo();
     }
     static Mod_Form::FormRecord& Form(int16_t n) { return Mod_Form::Forms(n); }
@@ -209,7 +209,7 @@ TEST_F(TableWindow, GoodsListShowsTheOwnCigarettes) {
         SCOPED_TRACE(c.label);
         main.Animations(11).SetVisible(toolkit::kTrue);
         Mod_RecMsg::GoodsList(c.fields);
-        EXPECT_EQ(Mod_Function::PropCount, c.props);
+        EXPECT_EQ(Mod_Function::MyGoodsCount, c.props);
         EXPECT_EQ(ToUtf8(main.Labels(9).caption()), c.label);
         EXPECT_EQ(main.Animations(11).Visible() != 0, c.hint);
     }
