@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/Mod_GetInfo.h"
@@ -120,6 +121,51 @@ void Prop_ButtonClick(int16_t button) {
     }
 }
 
+void ShowBag() {
+    if (Mod_CreateForm::FormNames.Prop == 0)
+        Mod_CreateForm::FormNames.Prop = Mod_CreateForm::BuildGameForm(u"\u9053\u5177\u5305");  // 道具包
+    Mod_Form::FormRecord* bag = Bag();
+    if (!bag) return;
+    if (bag->DxForm().Visible()) {
+        bag->DxForm().SetVisible(toolkit::kFalse);
+        return;
+    }
+    const double shown = platform::text::Val(bag->DxForm().Tag());
+    int16_t page = static_cast<int16_t>(std::clamp(shown, 1.0, 32767.0));
+    ShowGoodsList(page);
+    bag->DxForm().SetVisible(toolkit::kTrue);
+    Mod_EngineOper::ActiveFormIndex = Mod_CreateForm::FormNames.Prop;
+}
+
+bool GoodsButtonClick(int16_t form, int16_t button) {
+    const auto& n = Mod_CreateForm::FormNames;
+    if (form <= 0) return false;
+    if (form == n.Prop) {
+        Prop_ButtonClick(button);
+    } else if (form == n.SmokeShop) {
+        SmokeShop_ButtonClick(button);
+    } else if (form == n.AffirmChip) {
+        AffirmChip_ButtonClick(button);
+    } else if (form == n.Main && button == 5) {
+        ShowBag();
+    } else if (form == n.Main && button == 6) {
+        MySmoke_PictureClick(0);
+    } else if (form == n.Main && button == 9) {
+        auto& main = Mod_Form::Forms(form);
+        if (!main.Buttons.Holds(9) || main.Buttons(9).Enabled() == 0 || !main.TextBoxes.Holds(1)) return true;
+        double stake = 0;
+        platform::sys::Trap("GoodsButtonClick", kGoodsModule, [&] { stake = platform::text::Val(main.TextBoxes(1).text()); });
+        if (!(stake > 0)) return true;
+        if (n.AffirmChip == 0) Mod_CreateForm::Create_BetAffirm();
+        if (n.AffirmChip <= 0) return true;
+        Mod_Form::Forms(n.AffirmChip).DxForm().SetVisible(toolkit::kTrue);
+        Mod_EngineOper::ActiveFormIndex = n.AffirmChip;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void ResetGoodsState() {
     MyGoods.assign(1, {});
     MyGoodsCount = 0;
@@ -129,6 +175,7 @@ void ResetGoodsState() {
     SmokePrizeSlot = -1;
     SmokePrizeFirst = SmokePrizeSteps = 0;
     SmokePrizeTime = 0;
+    SmokeIntroOn = false;
     PrizePoolShown = false;
 }
 

@@ -41,9 +41,12 @@ void ShowGoodsList(int16_t& page);
 void ShowShopGoodsList();
 // The bag's buttons: 1 close, 2 previous page, 3 next page.
 void Prop_ButtonClick(int16_t button);
-// A right click on bag slot `slot`: the first one-material recipe of its goods is asked for
-// (3,5), or "材料不足！！" logged when too little of it is owned.
-void Prop_PictureRightClick(int16_t slot);
+// Button 5 of "游戏功能": the bag (built on first use) opens on its page, or closes.
+void ShowBag();
+// The buttons of the goods windows: "游戏功能" 5 (bag), 6 (cigarette shop) and 9 (the stake
+// confirmation, while the bet button is on and the stake box holds a number above 0), the bag's,
+// the shop's and the confirmation's. False for a button of another window.
+bool GoodsButtonClick(int16_t form, int16_t button);
 
 // ---- cigarettes and the bet panel ---------------------------------------------------------------
 // Label 9 (own cigarettes), the low-stock hint, and at the first refresh the bet box and the
@@ -75,6 +78,8 @@ void SmokePrizeIntroOver();
 void FinishSmokePrize();
 extern int16_t SmokePrizeSlot, SmokePrizeFirst, SmokePrizeSteps;
 extern int32_t SmokePrizeTime;
+// The intro of an animated amount runs: the 100 ms slot starts the reveal once it has played.
+extern bool SmokeIntroOn;
 
 // ---- the prize pool ------------------------------------------------------------------------------
 // Lays MyTableInfo.PrizePool into the twelve digit slots of "游戏信息": the first amount at once,

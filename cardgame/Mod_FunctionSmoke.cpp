@@ -24,6 +24,7 @@ namespace Mod_Function {
 
 int16_t SmokePrizeSlot = -1, SmokePrizeFirst = 0, SmokePrizeSteps = 0;
 int32_t SmokePrizeTime = 0;
+bool SmokeIntroOn = false;
 
 namespace {
 
@@ -246,10 +247,12 @@ void ShowSmokePrize(double amount, int16_t animated) {
             intro.SetVisible(toolkit::kTrue);
         });
         SmokePrizeTime = static_cast<int32_t>(platform::sys::timeGetTime());
+        SmokeIntroOn = true;
     }
 }
 
 void SmokePrizeIntroOver() {
+    SmokeIntroOn = false;
     if (Mod_Form::FormRecord* main = SmokeForm(Mod_CreateForm::FormNames.Main))
         platform::sys::Trap("SmokePrizeIntroOver", kSmokeModule, [&] { main->Animations(12).SetVisible(toolkit::kFalse); });
     SmokePrizeSlot = kPanelSlots;
@@ -257,6 +260,7 @@ void SmokePrizeIntroOver() {
 
 void FinishSmokePrize() {
     SmokePrizeSlot = -1;
+    SmokeIntroOn = false;
     Mod_Form::FormRecord* main = SmokeForm(Mod_CreateForm::FormNames.Main);
     if (!main) return;
     std::vector<int32_t> digits;
@@ -277,9 +281,12 @@ void FinishSmokePrize() {
 
 void UpdateSmokePrize() {
     SmokeCall("UpdateSmokePrize", {});
-    if (SmokePrizeSlot < 0) return;
     Mod_Form::FormRecord* main = SmokeForm(Mod_CreateForm::FormNames.Main);
     if (!main) return;
+    // The intro's end (its last frame played) starts the reveal.
+    if (SmokePrizeSlot < 0 && SmokeIntroOn && main->Animations.Holds(12) && main->Animations(12).isOver() != 0)
+        SmokePrizeIntroOver();
+    if (SmokePrizeSlot < 0) return;
     const int32_t now = static_cast<int32_t>(platform::sys::timeGetTime());
     if (SmokePrizeSlot == SmokePrizeFirst - 1) {
         if (SmokeElapsed(SmokePrizeTime) > 1000) FinishSmokePrize();
