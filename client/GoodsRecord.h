@@ -12,10 +12,10 @@
 struct GoodsRecord {
     int32_t id = 0;       // goods number of the servers and of items.ini
     int32_t count = 0;    // pieces the user owns
-    std::u16string name;  // from items.ini
+    std::u16string name{};  // from items.ini
     double price = 0;     // gold for one piece (shop and reclaim lists)
     int32_t picture = 0;  // engine picture of kind 7 (the goods' icon)
-    std::u16string tip;   // tooltip text
+    std::u16string tip{};   // tooltip text
 };
 
 // The count of the first of entries 1 .. `entries` of `list` with goods number `id`; 0 when none

@@ -119,7 +119,7 @@ protected:
         g_dealNextId = 1000;
         GameExports::SetExports(DealDesk());
         Mod_Function::MyGoods.assign(2, {});
-        Mod_Function::MyGoods[1] = {1, 10};
+        Mod_Function::MyGoods[1] = {.id = 1, .count = 10};
         Mod_Function::MyGoodsCount = 1;
         calls_.clear();
         auto& n = Mod_CreateForm::FormNames;
@@ -230,7 +230,7 @@ TEST_F(DealAndCall, ThirdDealStartsTheDealOnceAndTheFourthOnlyReLays) {
 
 TEST_F(DealAndCall, CigaretteReminderAndTheCountToUse) {
     struct Case {
-        std::vector<GoodsRecord> props;  // entries 1..
+        std::vector<std::pair<int32_t, int32_t>> props;  // entries 1..: goods id, count
         int32_t chipSetting;
         const char16_t* owned;  // label 9 of the function bar
         bool reminder;
@@ -248,7 +248,7 @@ TEST_F(DealAndCall, CigaretteReminderAndTheCountToUse) {
         SCOPED_TRACE(std::to_string(c.props.size()) + " " + ToUtf8(c.owned));
         SetUp();
         Mod_Function::MyGoods.assign(1, {});
-        for (const auto& p : c.props) Mod_Function::MyGoods.push_back(p);
+        for (const auto& [id, count] : c.props) Mod_Function::MyGoods.push_back({.id = id, .count = count});
         Mod_Function::MyGoodsCount = static_cast<int16_t>(c.props.size());
         Mod_Game::UserChipSetting = c.chipSetting;
         auto& bar = Form(Mod_CreateForm::FormNames.Main);

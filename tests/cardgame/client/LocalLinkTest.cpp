@@ -203,7 +203,7 @@ TEST_F(LocalLink_, TokenIsStoredAndStartsAReconnectOnlyWhenCut) {
 
 TEST_F(LocalLink_, GoodsRefreshAsksOnceForAMismatch) {
     ConnectToPeer();
-    Mod_Function::MyGoods = {{}, {7, 3}, {9, 1}};
+    Mod_Function::MyGoods = {{}, {.id = 7, .count = 3}, {.id = 9, .count = 1}};
     Mod_Function::MyGoodsCount = 2;
     auto goods = [](std::vector<std::pair<int32_t, int32_t>> items) {
         std::string p(1, static_cast<char>(items.size()));

@@ -258,11 +258,11 @@ TEST(StartValues, InitGlobalsEmptiesListsPagesTimersAndTheRoundRecord) {
     namespace rm = Mod_RecMsg;
     rm::Tasks.assign(3, {7, 2, 1});
     rm::TaskText = u"task";
-    fn::MyGoods.assign(3, {1, 20});
+    fn::MyGoods.assign(3, {.id = 1, .count = 20});
     fn::MyGoodsCount = 2;
     fn::ShopGoods.assign(4, GoodsRecord{1, 0, u"", 2.5, 0, u""});
     fn::ShopGoodsCount = 3;
-    fn::MyGoodsStacks.assign(3, {1, 20});
+    fn::MyGoodsStacks.assign(3, {.id = 1, .count = 20});
     fn::PrizePoolShown = true;
     fn::SmokePrizeSlot = 4;
     rm::SortPage = rm::SortPageCount = 5;

@@ -28,8 +28,8 @@ bool SetUpLinkOnce() {
     frmMain::SetLocalLinkSenderCheck([](uint16_t) { return true; });
     platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
     Mod_Function::MyGoods.assign(3, {});
-    Mod_Function::MyGoods[1] = {7, 3};
-    Mod_Function::MyGoods[2] = {9, 1};
+    Mod_Function::MyGoods[1] = {.id = 7, .count = 3};
+    Mod_Function::MyGoods[2] = {.id = 9, .count = 1};
     Mod_Function::MyGoodsCount = 2;
     return true;
 }
