@@ -30,7 +30,8 @@ void GameGoods::LoggedIn(bool reconnect) {
     sink_(3, 4, GameMessages::Numbers("1;1;1;4;1;8;", {1, kCigarette, options_.price}));
     if (reconnect && ownBet_ > 0)
         sink_(3, 6, GameMessages::Numbers("1;1;1;4;1;4;1;2;", {0, options_.userId, kCigarette, ownBet_}));
-    SendPool();
+    // The client keeps the pool over a cut: only a first login hears it.
+    if (!reconnect) SendPool();
 }
 
 void GameGoods::Use(const std::string& body) {

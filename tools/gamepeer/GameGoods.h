@@ -26,7 +26,7 @@ public:
     void SetOptions(const Options& o);
 
     // After an accepted login: the goods (3,1), the shop list (3,4) with the cigarettes first and
-    // the pool (4,1). After a reconnect within a round also the own bet (3,6).
+    // the pool (4,1). After a reconnect within a round the own bet (3,6) in place of the pool.
     void LoggedIn(bool reconnect);
     // (3,2) user id (4), goods id (4), count (2): a cigarette bet the user owns is taken, every
     // seat hears of it (the robots bet one each), the pool grows; anything else fails (result 1).

@@ -316,11 +316,9 @@ TEST_P(GamePeerRestore, ACutInThePhaseRestoresItOnTheLoginWithFlagOne) {
     EXPECT_EQ(m.big * 100 + m.small, 101);
     EXPECT_EQ(m.body, Bytes({0}));
     ASSERT_TRUE(c->Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods, the shop and the pool again
+    EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods and the shop again (the pool stays)
     ASSERT_TRUE(c->Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 304);
-    ASSERT_TRUE(c->Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 401);
     for (int seat = 0; seat < 3; ++seat) {  // the seats again, for the table the login emptied
         ASSERT_TRUE(c->Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 106);
