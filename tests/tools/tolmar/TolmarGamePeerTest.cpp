@@ -47,15 +47,22 @@ bool DrawnShot(FIBITMAP* shot) {
     return false;
 }
 
-TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
-    GamePeer server;
+// The peer dealing from seed 7 and tolmar started against it; the table window's place.
+void StartOnPeer(GamePeer& server, TolmarSession& s, int& wx, int& wy) {
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
-    TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
+    wx = table->x;
+    wy = table->y;
+}
+
+TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartOnPeer(server, s, wx, wy));
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
@@ -131,13 +138,9 @@ void ExpectGolden(FIBITMAP* shot, const std::string& name) {
 // bet panel.
 TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     GamePeer server;
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
     TolmarSession s;
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartOnPeer(server, s, wx, wy));
     ASSERT_TRUE(server.WaitFor(true, 4, 1, 1, 30000)) << "no pool";
     auto click = [&](int x, int y) {
         return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "click", "1", "mousemove",
