@@ -31,10 +31,6 @@ void SetGameMsgTag(const std::u16string& tag) {
     if (form > 0) Mod_Form::Forms(form).DxForm().SetTag(tag);
 }
 
-void TellAboutPrizePool() {
-    if (Mod_RecMsg::Probe) Mod_RecMsg::Probe("TellAboutPrizePool", {});
-}
-
 void ClearHistory() {}
 
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,

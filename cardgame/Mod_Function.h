@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/rules/CardInfo.h"
 
 namespace Mod_Function {
@@ -51,8 +52,9 @@ extern int32_t GameMsgCount;
 // program does not run.
 void SendLoginHall();
 void SendJump();
-// Tells the platform client the prize pool (comes with the extras).
-void TellAboutPrizePool();
+// The own gold shown on the table (first version: reports to the dispatch probe,
+// Mod_RecMsg::Probe, with the value as text).
+void RefreshGameInfo(double gold);
 // Empties the round history (comes with the history window).
 void ClearHistory();
 // Every sound of the game: seat `id`, kind (1 phrase, 2 seat voice, 3 effect, 4 click), the
@@ -62,18 +64,6 @@ void ClearHistory();
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
                      int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target);
 
-// The own goods as last received from the game server: entries 1..PropCount (entry 0 unused).
-// The goods list reply of the extras fills it.
-struct PropRecord {
-    int32_t GoodsId = 0;
-    int32_t Count = 0;
-};
-extern std::vector<PropRecord> PropList;
-extern int16_t PropCount;
-// The own gold and the prize pool shown on the table (first versions: they report to the
-// dispatch probe, Mod_RecMsg::Probe, with the value as text).
-void RefreshGameInfo(double gold);
-void ShowPrizePool();
 
 // The jade multiple of the last card-type task message (0: none) and a prize count scaled by
 // it: count × multiple when the multiple is above 0, else the count; a product beyond 16 bits
@@ -90,7 +80,6 @@ extern std::function<void(std::string_view procedure, const std::vector<std::u16
 // AlarmOn 1 and AlarmTime now, for the 100 ms slot). Nothing happens before the panels are built.
 void SetTrusteeship(int32_t seat, int16_t state);
 void SetPlayerState(int32_t seat, int16_t state);
-void SetPlayerSmoke(int32_t seat, int16_t state);
 void SetPlayerAlarm(int32_t seat, int16_t state);
 // The turn timer on seat `id`'s panel: `state` 1 another seat calls a score (the call timer of
 // MyTableInfo), 2 step time, 3 round-time reserve, 4 loot, 5 double (the seat's PlayerInfo
@@ -110,9 +99,7 @@ void ShowPlayerInfo(int32_t seat);
 void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count);
 void ClearLittleCard();
 void ClearPlayerinfo();
-// The bet result panel; the ranking count-down; the break panel; the round record written and
-// handed to the uploader.
-void ShowSmokePrize(int32_t kind, int32_t value);
+// The ranking count-down; the break panel; the round record written and handed to the uploader.
 void ShowSortTime();
 void ShowMidBreak();
 void WriteFuPan();
@@ -141,15 +128,14 @@ void ShowHistoryList();
 void CloseGameForm();
 void EndGame();
 void GameCleanUp();
-// The 100 ms slot's per-tick updaters, in the order the slot runs them.
+// The 100 ms slot's per-tick updaters, in the order the slot runs them (with UpdatePrizePoll
+// after UpdateMainSort and UpdateSmokePrize last, Mod_FunctionGoods.h).
 void UpdateCallProgressBars();
 void UpdataSortTime();
 void SortPrizeFormControl();
 void UpdateStepTimer();
 void UpdateMainSort();
-void UpdatePrizePoll();
 void UpdateSortition();
-void UpdateSmokePrize();
 
 // ---- the deal and the bidding ----------------------------------------------------------------
 // The call-score window "叫分" for the own call: pictures 1-3 offer the scores above the highest
@@ -188,12 +174,6 @@ extern std::u16string PlayTipText;
 // A button of the second operation bar "游戏操作1": 1 trusteeship, 2 the last round (open or
 // close), 3 the hand's sort order, 4 the report cost.
 void Trusteeship_ButtonClick(int16_t bindex);
-// The own cigarettes (goods 1) among PropList, 0 when it holds none; label 9 of the main bar
-// shows them and the low-stock hint (animation 11) goes once there are more than three. (The
-// first refresh's bet comes with the cigarette shop.)
-constexpr int32_t kCigaretteGoodsId = 1;
-int32_t OwnCigarettes();
-void ShowTabelSmoke();
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -1,5 +1,5 @@
 // What the platform client's datagrams change on the table, in their first versions: the own
-// gold, the prize pool and the relayed notices are reported to the dispatch probe until the
+// gold and the relayed notices are reported to the dispatch probe until the
 // table's panels and the notice window show them.
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_RecMsg.h"
@@ -8,15 +8,8 @@
 
 namespace Mod_Function {
 
-std::vector<PropRecord> PropList(1);
-int16_t PropCount = 0;
-
 void RefreshGameInfo(double gold) {
     if (Mod_RecMsg::Probe) Mod_RecMsg::Probe("RefreshGameInfo", {platform::text::CStr(gold)});
-}
-
-void ShowPrizePool() {
-    if (Mod_RecMsg::Probe) Mod_RecMsg::Probe("ShowPrizePool", {platform::text::CStr(TableRecords::MyTableInfo.PrizePool)});
 }
 
 }  // namespace Mod_Function

@@ -26,8 +26,6 @@ namespace Mod_Function {
 
 std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
 
-void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
-void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
 void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }
 void ShowMidBreak() { TableProcCalled("ShowMidBreak", {}); }
 void WriteFuPan() { TableProcCalled("WriteFuPan", {}); }
@@ -53,8 +51,6 @@ double countMultiple(bool flag) {
 void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
 void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
 void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }
-void UpdatePrizePoll() { TableProcCalled("UpdatePrizePoll", {}); }
 void UpdateSortition() { TableProcCalled("UpdateSortition", {}); }
-void UpdateSmokePrize() { TableProcCalled("UpdateSmokePrize", {}); }
 
 }  // namespace Mod_Function

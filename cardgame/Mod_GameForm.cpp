@@ -126,6 +126,7 @@ void ButtonClick(int16_t form, int16_t index) {
     if (form == n.Operate && n.Operate > 0) Mod_Function::Operate_ButtonClick(index);
     if (form == n.Trusteeship && n.Trusteeship > 0) Mod_Function::Trusteeship_ButtonClick(index);
     if (form == n.Result && n.Result > 0) Mod_Function::Result_ButtonClick(index);
+    Mod_Function::GoodsButtonClick(form, index);
 }
 
 void AnimationClick(int16_t form, int16_t index) {

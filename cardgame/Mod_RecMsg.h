@@ -88,11 +88,6 @@ struct TaskRecord {
 };
 extern std::vector<TaskRecord> Tasks;  // the task list (2,1): entries from 1
 extern std::u16string TaskText;        // the current task's text
-struct ShopGoodsRecord {
-    int32_t GoodsId = 0;
-    double Price = 0;
-};
-extern std::vector<ShopGoodsRecord> ShopGoods;  // the shop list (3,4): entries from 1
 extern int16_t SortPage, SortPageCount;         // the ranking list (1,14): the page shown, the pages
 void SortPrize(const Fields& msg);
 void ChatMsg(const Fields& msg);

@@ -98,6 +98,7 @@ void ResetClient() {
     Mod_CreateForm::FormNames = {};
     Mod_Form::InitFormTable();  // windows a case built and left
     Mod_Function::ExitQueryCount = Mod_Function::EscEventCount = 0;
+    Mod_Function::ResetGoodsState();
     Mod_Game::ResetSessionState();
     Mod_Game::IsUnloading = false;
     Mod_Game::UIRoot = {};

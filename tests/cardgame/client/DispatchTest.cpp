@@ -107,7 +107,7 @@ TEST_F(Dispatch, DecodedPairsReachTheirHandlers) {
         {3, 3, {u"1", u"5", u"0"}, {"BugShopGoods"}},
         {3, 4, {u"1", u"3", u"500"}, {"ShopGoodsList"}},
         {3, 5, {u"0", u"1", u"1"}, {"SynthesizeGoods"}},
-        {4, 1, {u"123456"}, {"GetRoomPrizePool", "TellAboutPrizePool"}},
+        {4, 1, {u"123456"}, {"GetRoomPrizePool", "ShowPrizePool", "TellAboutPrizePool"}},
         {4, 2, {u"0", u"1", u"500"}, {"GetPrizeResult"}},
         {8, 1, {u"0", u"2", u"1", u"3", u"2", u"4"}, {"SendCard"}},
         {8, 2, {u"1", u"0", u"0", u"15"}, {"CallTip"}},

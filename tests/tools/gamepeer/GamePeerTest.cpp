@@ -79,7 +79,8 @@ struct PeerFixture {
     }
 };
 
-// Logs in and reads up to the own deal: (1,1) 0, the goods (3,1), (1,6) x3, (1,7), (8,1) x3.
+// Logs in and reads up to the own deal: (1,1) 0, the goods (3,1), the shop (3,4), the pool (4,1),
+// (1,6) x3, (1,7), (8,1) x3.
 // The own hand.
 std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
     EXPECT_TRUE(c.Connect(port));
@@ -92,6 +93,13 @@ std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 301);
     EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 20, 0, 0, 0}));
+    // The shop: cigarettes at 100 gold; the room's pool of 50000.
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 304);
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 401);
+    EXPECT_EQ(m.body, Bytes({0x50, 0xC3, 0, 0, 0, 0, 0, 0}));
     for (int s = 0; s < 3; ++s) {
         EXPECT_TRUE(c.Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 106);
@@ -223,6 +231,12 @@ TEST(GamePeer, PlaysAWholeSeededRoundWithTheOwnSeatAndTwoRobots) {
         EXPECT_EQ(m.At(0), s);
         EXPECT_EQ(m.At(1), held[static_cast<size_t>(s)]);
     }
+    // The pool's result per seat: nobody bet, nobody won.
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 402);
+        EXPECT_EQ(m.body, Bytes({s, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    }
     // The break request: the seats refreshed and a new round dealt (another shuffle).
     c.Send(1, 11, Bytes({0}));
     ASSERT_TRUE(c.Next(m));
@@ -302,7 +316,9 @@ TEST_P(GamePeerRestore, ACutInThePhaseRestoresItOnTheLoginWithFlagOne) {
     EXPECT_EQ(m.big * 100 + m.small, 101);
     EXPECT_EQ(m.body, Bytes({0}));
     ASSERT_TRUE(c->Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods again
+    EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods and the shop again (the pool stays)
+    ASSERT_TRUE(c->Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 304);
     for (int seat = 0; seat < 3; ++seat) {  // the seats again, for the table the login emptied
         ASSERT_TRUE(c->Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 106);
@@ -410,7 +426,7 @@ TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     std::vector<RawMessage> got;
     RawMessage m;
     while (c.Next(m)) got.push_back(m);
-    ASSERT_EQ(got.size(), 5u);  // (1,1), the goods and the seats, then the cut
+    ASSERT_EQ(got.size(), 7u);  // (1,1), the goods, shop and pool, the seats, then the cut
     EXPECT_EQ(got.back().big * 100 + got.back().small, 106);
     EXPECT_FALSE(f.peer.WaitFor(true, 1, 7, 1, 0));
     RawGameClient again;
@@ -453,6 +469,45 @@ TEST(GamePeerFaults, ResendsOneMessage) {
     EXPECT_EQ(second.big * 100 + second.small, 801);
     EXPECT_EQ(first.body, second.body);
     EXPECT_EQ(first.At(0), 0);
+}
+
+// The goods: a cigarette bet is taken and heard by every seat (the robots bet one each), the
+// goods and the pool follow; a bet beyond the owned count fails; a purchase the gold pays and a
+// synthesis are answered, each followed by the goods.
+TEST(GamePeer, GoodsBetsPurchaseAndSynthesis) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    std::vector<RawMessage> skipped;
+    c.Send(3, 2, Bytes({kUser & 0xFF, (kUser >> 8) & 0xFF, (kUser >> 16) & 0xFF, kUser >> 24, 1, 0, 0, 0, 5, 0}));
+    ASSERT_TRUE(c.NextOf(3, 2, m, &skipped));
+    EXPECT_EQ(m.At(0), 0);
+    EXPECT_EQ(m.body.substr(5), Bytes({1, 0, 0, 0, 5, 0}));
+    for (int seat = 1; seat <= 2; ++seat) {
+        ASSERT_TRUE(c.NextOf(3, 2, m, &skipped));
+        EXPECT_EQ(m.body, Bytes({0, static_cast<uint8_t>(0xA0 + seat), 0xBB, 0x0D, 0, 1, 0, 0, 0, 1, 0}));  // 900000 + seat
+    }
+    ASSERT_TRUE(c.NextOf(3, 1, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 15, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(4, 1, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({0xC8, 0xC8, 0, 0, 0, 0, 0, 0}));  // 51400: 50000 + 5 x 200 + 2 x 200
+    c.Send(3, 2, Bytes({kUser & 0xFF, (kUser >> 8) & 0xFF, (kUser >> 16) & 0xFF, kUser >> 24, 1, 0, 0, 0, 16, 0}));
+    ASSERT_TRUE(c.NextOf(3, 2, m, &skipped));
+    EXPECT_EQ(m.At(0), 1);
+    c.Send(3, 3, Bytes({1, 0, 0, 0, 2, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(3, 3, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(3, 1, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 17, 0, 0, 0}));
+    c.Send(3, 3, Bytes({1, 0, 0, 0, 0x10, 0x27, 0, 0}));  // 10000 x 100 gold: refused
+    ASSERT_TRUE(c.NextOf(3, 3, m, &skipped));
+    EXPECT_EQ(m.At(8), 1);
+    c.Send(3, 5, Bytes({7, 0, 1, 0}));
+    ASSERT_TRUE(c.NextOf(3, 5, m, &skipped));
+    EXPECT_EQ(m.At(0), 0);
+    ASSERT_TRUE(c.NextOf(3, 1, m, &skipped));
 }
 
 TEST(GamePeerFaults, RefusesTheTokenUntilANewOneIsSet) {

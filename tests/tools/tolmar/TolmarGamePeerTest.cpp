@@ -1,6 +1,7 @@
 // tolmar against the game-server peer (qx-gamepeer's class) instead of a scripted server: the
 // program logs in with its command line's account, the peer seats it beside two robots and
-// deals; the own seventeen cards and the robots' two piles are drawn.
+// deals; the own seventeen cards and the robots' two piles are drawn. The goods by clicks: the
+// bag, a purchase in the cigarette shop and a confirmed bet, answered by the peer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,15 +47,22 @@ bool DrawnShot(FIBITMAP* shot) {
     return false;
 }
 
-TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
-    GamePeer server;
+// The peer dealing from seed 7 and tolmar started against it; the table window's place.
+void StartOnPeer(GamePeer& server, TolmarSession& s, int& wx, int& wy) {
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
-    TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
+    wx = table->x;
+    wy = table->y;
+}
+
+TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartOnPeer(server, s, wx, wy));
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
@@ -91,6 +99,94 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         EXPECT_EQ(toolkit::test::CompareWithGolden(dealt, path, t), 0);
     }
     FreeImage_Unload(dealt);
+}
+
+// A region shot once it has stopped changing for 600 ms after differing from `before` (null:
+// any drawn shot), or null after the bound.
+FIBITMAP* SettledShot(TolmarSession& s, int x, int y, int w, int h, FIBITMAP* before) {
+    FIBITMAP* last = nullptr;
+    auto since = std::chrono::steady_clock::now();
+    FIBITMAP* got = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
+        const auto at = std::chrono::steady_clock::now();
+        const bool changed = before ? ChangedOutsideCursor(before, now) > 0 : DrawnShot(now);
+        if (!changed || !last || ChangedOutsideCursor(last, now) != 0) {
+            if (last) FreeImage_Unload(last);
+            last = FreeImage_Clone(now);
+            since = at;
+            return false;
+        }
+        return at - since >= std::chrono::milliseconds(600);
+    }, 15000);
+    if (last) FreeImage_Unload(last);
+    return got;
+}
+
+void ExpectGolden(FIBITMAP* shot, const std::string& name) {
+    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
+    if (toolkit::test::UpdatingGolden()) {
+        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0));
+        return;
+    }
+    toolkit::test::GoldenTolerance t;
+    t.levels = 2;
+    EXPECT_EQ(toolkit::test::CompareWithGolden(shot, path, t), 0) << name;
+}
+
+// Main-bar 5 opens the bag (twenty cigarettes in one slot); 6 the shop, whose plus makes two and
+// whose buy sends (3,3) for two; 9 the bet confirmation, whose confirm sends (3,2) for the one
+// cigarette in the stake box; the peer's answer lights the own cigarette and shows 200 in the
+// bet panel.
+TEST(TolmarGamePeer, BagShopAndBetByClicks) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartOnPeer(server, s, wx, wy));
+    ASSERT_TRUE(server.WaitFor(true, 4, 1, 1, 30000)) << "no pool";
+    auto click = [&](int x, int y) {
+        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "click", "1", "mousemove",
+                          std::to_string(wx + kRestX), std::to_string(wy + kRestY)});
+    };
+    // The bag.
+    FIBITMAP* before = s.Shot(wx + 362, wy + 218, 300, 292);
+    ASSERT_EQ(click(987, 673), 0);
+    FIBITMAP* bag = SettledShot(s, wx + 362, wy + 218, 300, 292, before);
+    FreeImage_Unload(before);
+    ASSERT_NE(bag, nullptr) << "no bag";
+    ExpectGolden(bag, "goods_bag.png");
+    FreeImage_Unload(bag);
+    ASSERT_EQ(click(362 + 230 + 19, 218 + 254 + 7), 0);  // its close button
+    // The shop: plus, then buy.
+    before = s.Shot(wx + 352, wy + 279, 320, 170);
+    ASSERT_EQ(click(945, 673), 0);
+    FIBITMAP* shop = SettledShot(s, wx + 352, wy + 279, 320, 170, before);
+    FreeImage_Unload(before);
+    ASSERT_NE(shop, nullptr) << "no shop";
+    FreeImage_Unload(shop);
+    ASSERT_EQ(click(352 + 232 + 19, 279 + 46 + 7), 0);
+    ASSERT_EQ(click(352 + 70 + 19, 279 + 134 + 7), 0);
+    ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "no purchase";
+    // The bet of the stake box's one cigarette.
+    before = s.Shot(wx + 352, wy + 284, 320, 160);
+    ASSERT_EQ(click(903, 673), 0);
+    FIBITMAP* affirm = SettledShot(s, wx + 352, wy + 284, 320, 160, before);
+    FreeImage_Unload(before);
+    ASSERT_NE(affirm, nullptr) << "no bet confirmation";
+    FreeImage_Unload(affirm);
+    before = s.Shot(wx + 790, wy + 638, 220, 70);
+    ASSERT_EQ(click(352 + 70 + 19, 284 + 118 + 7), 0);
+    ASSERT_TRUE(server.WaitFor(false, 3, 2, 1, 10000)) << "no bet";
+    bool bet = false, bought = false;
+    for (const auto& e : server.Log()) {
+        if (!e.sent && e.big == 3 && e.small == 2) bet = e.Line() == "recv 3,2 2A000000010000000100";
+        if (!e.sent && e.big == 3 && e.small == 3) bought = e.Line() == "recv 3,3 0100000002000000";
+    }
+    EXPECT_TRUE(bet);
+    EXPECT_TRUE(bought);
+    FIBITMAP* panel = SettledShot(s, wx + 790, wy + 638, 220, 70, before);
+    FreeImage_Unload(before);
+    ASSERT_NE(panel, nullptr) << "the bet panel did not change";
+    ExpectGolden(panel, "goods_bet_panel.png");
+    FreeImage_Unload(panel);
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ protected:
         server_.SetAccount(42, "tok3n", 101);
         server_.SetClock([] { return g_reconNow.load(); });
         server_.ResendOne(8, 1, 3);  // the last seat's cards sent twice
+        // The stake the login bets stays unanswered: a lit cigarette's animation would keep the
+        // table from ever resting.
+        server_.On(3, 2, {});
         ASSERT_TRUE(server_.Start());
         ASSERT_TRUE(s_.StartDisplay(1280, 1024)) << s_.Error();
         ASSERT_TRUE(s_.StartWithPlatform(qxtest::LineForGameServer(server_.Port()), {"--inbox", inbox_})) << s_.Error();
