@@ -35,8 +35,6 @@ void TellAboutPrizePool() {
     if (Mod_RecMsg::Probe) Mod_RecMsg::Probe("TellAboutPrizePool", {});
 }
 
-void ClearHistory() {}
-
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
                      int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target) {
     static int32_t running = 0;
@@ -62,10 +60,6 @@ void CreateArmsCompareTips() {}
 void GetSetting() {}
 void GetSynthesizeInfo() {}
 void JadeTeXiao() {}
-
-void UpdateFlapLouver(int16_t slot) {
-    if (slot >= 1 && slot <= 15) Mod_EngineOper::FlapLouverOn[static_cast<size_t>(slot - 1)] = 0;
-}
 
 void ShowExitQuery(const std::u16string& tag) {
     ++ExitQueryCount;
