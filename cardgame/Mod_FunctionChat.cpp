@@ -147,6 +147,7 @@ void ShowfaceChat(int32_t seat, int16_t faceId, int16_t picture) {
 }
 
 void ShowServerMsg(const std::u16string& chatstr) {
+    if (CallProbe) CallProbe("ShowServerMsg", {chatstr});
     auto& strip = Mod_Form::Forms(0);
     if (strip.Louvers.UBound() < 1) return;
     strip.Louvers(1).OpenLouver(chatstr, 0, 0);
