@@ -212,10 +212,12 @@ TEST_F(MessageArea, PhrasesAndFacesAreSentAtMostOnceInTheirPause) {
         Mod_Game::KeepAliveCurrTime = 0;
         return stamped;
     };
+    // (A send on no connection may take test-clock time: the pauses count from the click.)
     Mod_Game::KeepAliveCurrTime = 0;
+    const uint32_t t0 = platform::sys::timeGetTime();
     Mod_Function::LittleChat_PhraseClick(3);
     EXPECT_TRUE(sent());
-    clock_.Advance(3000);
+    clock_.Set(t0 + 3000);
     Mod_Function::LittleChat_PhraseClick(4);  // 3000 ms later: too fast still
     EXPECT_FALSE(sent());
     EXPECT_EQ(Calls("AddMsg"), std::vector<std::string>{"AddMsgToShowMessage 0|1|0|您发言太快，请休息一下再发言吧。"});
@@ -223,9 +225,10 @@ TEST_F(MessageArea, PhrasesAndFacesAreSentAtMostOnceInTheirPause) {
     Mod_Function::LittleChat_PhraseClick(4);
     EXPECT_TRUE(sent());
     calls_.clear();
+    const uint32_t t1 = platform::sys::timeGetTime();
     Mod_Function::LittleChat_FaceClick(2);
     EXPECT_TRUE(sent());
-    clock_.Advance(3600);
+    clock_.Set(t1 + 3600);
     Mod_Function::LittleChat_FaceClick(2);
     EXPECT_FALSE(sent());
     EXPECT_EQ(Calls("AddMsg"), std::vector<std::string>{"AddMsgToShowMessage 0|1|0|您发送表情频率过高，请等待[6]秒再发"});
