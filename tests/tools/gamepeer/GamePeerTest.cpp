@@ -223,10 +223,16 @@ TEST(GamePeer, PlaysAWholeSeededRoundWithTheOwnSeatAndTwoRobots) {
         EXPECT_EQ(m.At(0), s);
         EXPECT_EQ(m.At(1), held[static_cast<size_t>(s)]);
     }
-    // The break request: the seats refreshed and a new round dealt (another shuffle).
+    // The round's extras (chat, figures, top list, notices, a leave state), then on the break
+    // request the seats refreshed and a new round dealt (another shuffle).
+    std::vector<RawMessage> extras;
     c.Send(1, 11, Bytes({0}));
-    ASSERT_TRUE(c.Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 111);
+    ASSERT_TRUE(c.NextOf(1, 11, m, &extras));
+    std::vector<int> pairs;
+    for (const RawMessage& e : extras) pairs.push_back(e.big * 100 + e.small);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 113), 15);
+    EXPECT_EQ(pairs.front(), 115);
+    EXPECT_EQ(pairs.back(), 117);
     EXPECT_EQ(m.body, Bytes({15, 0, 0, 0}));
     std::vector<RawMessage> skipped;
     ASSERT_TRUE(c.NextOf(1, 7, m, &skipped));
@@ -565,3 +571,23 @@ TEST(GamePeerFaults, AScriptedPairAnswersInPlaceOfTheTable) {
 }
 
 }  // namespace
+
+TEST(GamePeer, EchoesTheOwnChatAndSendsTheRankingInBlocksOfFifteen) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    c.Send(1, 15, Bytes({0, 1, 3}));
+    ASSERT_TRUE(c.NextOf(1, 15, m));
+    EXPECT_EQ(m.body, Bytes({0, 1, 3}));  // the own seat, phrase 3
+    c.Send(1, 14, Bytes({0}));
+    for (int start = 1; start <= GameTable::kRankedPlayers; start += 15) {
+        ASSERT_TRUE(c.NextOf(1, 14, m)) << start;
+        EXPECT_EQ(Le(m.body, 0, 4), GameTable::kRankedPlayers);
+        EXPECT_EQ(Le(m.body, 4, 4), start);
+        const int64_t count = std::min(15, GameTable::kRankedPlayers - start + 1);
+        EXPECT_EQ(Le(m.body, 8, 4), count);
+        EXPECT_EQ(m.body.size(), 12u + 29u * static_cast<size_t>(count));
+    }
+}
