@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/Mod_Form.h"
 #include "netclient/NW_Mod_RecMsg.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
@@ -32,12 +34,35 @@ constexpr FuzzPair kFuzzPairs[] = {
     {8, 7, true},   {8, 9, true},   {8, 10, true},  {8, 11, true},  {8, 12, true},  {8, 13, true},
 };
 
+// A shown window with the given numbers of controls and no pictures of its own, so that the
+// chat, ranking and notice handlers reach their lists, labels, pictures and animations.
+int16_t Bare(int labels, int pictures, int animations, int lists) {
+    Mod_Form::CreateForm({}, 0);
+    const int16_t n = Mod_Form::FormCount();
+    auto& f = Mod_Form::Forms(n);
+    for (int i = 0; i < labels; ++i) f.Labels.Grow();
+    for (int i = 0; i < pictures; ++i) f.Pictures.Grow();
+    for (int i = 0; i < animations; ++i) f.Animations.Grow();
+    for (int i = 0; i < lists; ++i) f.ListBoxes.Grow();
+    f.DxForm().SetVisible(toolkit::kTrue);
+    return n;
+}
+
 bool SetUpOnce() {
     Mod_Game::initMSG();
     Mod_Game::LogFolder.clear();  // the drop lines go nowhere
     Mod_Game::HallExeName.clear();  // no platform client: nothing is sent to it
     platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
-    Mod_CreateForm::FormNames.SessionList = 1;
+    Mod_Form::InitFormTable();
+    auto& n = Mod_CreateForm::FormNames;
+    n.SessionList = Bare(0, 0, 0, 0);
+    n.ChatSort = Bare(2, 4, 4, 2);
+    n.Sort = Bare(4, 0, 0, 1);
+    n.SelfInfo = Bare(5, 6, 0, 0);
+    n.RightPlayerInfo = Bare(5, 6, 0, 0);
+    n.LeftPlayerInfo = Bare(5, 6, 0, 0);
+    n.FlapLouvers = Bare(0, 0, 0, 0);
+    for (int i = 0; i < 15; ++i) Mod_Form::Forms(n.FlapLouvers).Louvers.Grow();
     return true;
 }
 
@@ -67,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever came in, the table keeps three seats and at most twenty cards a seat.
     for (const PlayerInfo& p : TableRecords::MyTableInfo.Players)
         if (p.CardCount < 0 || p.CardCount > 20) __builtin_trap();
+    // The ranking's page lies within its pages, which the 100 kept places fill at most.
+    if (Mod_RecMsg::SortPage < 1 || Mod_RecMsg::SortPage > Mod_RecMsg::SortPageCount || Mod_RecMsg::SortPageCount > 7)
+        __builtin_trap();
+    if (Mod_RecMsg::MainSortCount < 0 || Mod_RecMsg::MainSortCount > 10) __builtin_trap();
     Mod_Game::HeldTurnTipMsg.clear();
     return 0;
 }
