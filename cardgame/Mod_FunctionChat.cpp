@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
@@ -12,7 +13,9 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/cls_sendMsg.h"
 #include "client/Mod_Form.h"
+#include "cardgame/rules/TableRecords.h"
 #include "client/clsIniFile.h"
+#include "client/clsInterFace.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
@@ -251,6 +254,48 @@ void LittleChat_FaceClick(int16_t slot) {
 }
 
 void ResetChatSends() { g_phraseSent = g_faceSent = false; }
+
+namespace {
+
+// The user id of the row of `list` under (x, y); 0 when no row with a key lies there.
+int32_t RowUserAt(toolkit::UI_clsListBox& list, int32_t x, int32_t y) {
+    if (!list.Visible() || list.ItemHeight() <= 0 || x < list.Left() || x > list.Left() + list.width() || y < list.Top() ||
+        y > list.Top() + list.height())
+        return 0;
+    const int32_t row = (y - list.Top()) / list.ItemHeight() + list.FirstCurCount() + 1;
+    if (row < 1 || row > list.Count()) return 0;
+    const double key = text::Val(list.GetItemKey(static_cast<int16_t>(row)));
+    return key >= 1 && key <= 2147483647.0 ? static_cast<int32_t>(key) : 0;
+}
+
+bool Inside(const toolkit::UI_clsPicture& p, int32_t x, int32_t y) {
+    return p.Visible() && x >= p.Left() && x <= p.Left() + p.width() && y >= p.Top() && y <= p.Top() + p.height();
+}
+
+}  // namespace
+
+bool PlayerMenuAt(int32_t x, int32_t y) {
+    const auto& n = Mod_CreateForm::FormNames;
+    int32_t user = 0;
+    for (auto [form, lists] : {std::pair{n.ChatSort, 2}, std::pair{n.Sort, 1}}) {
+        auto* f = ChatForm(form);
+        if (!f || !f->DxForm().Visible()) continue;
+        for (int32_t i = 1; i <= lists && i <= f->ListBoxes.UBound() && user == 0; ++i) user = RowUserAt(f->ListBoxes(i), x, y);
+    }
+    for (auto [form, seat] : {std::pair{n.RightPlayerInfo, 1}, std::pair{n.LeftPlayerInfo, 2}}) {
+        auto* f = ChatForm(form);
+        if (user != 0 || !f || !f->DxForm().Visible()) continue;
+        for (int32_t i = 1; i <= f->Pictures.UBound(); ++i)
+            if (f->Pictures.Holds(i) && Inside(f->Pictures(i), x, y)) user = TableRecords::MyTableInfo.Players[static_cast<size_t>(seat)].UserId;
+    }
+    auto* menu = ChatForm(n.PlayerMenu);
+    if (!menu || user < 1 || user == TableRecords::MyTableInfo.MyUserId) return false;
+    InterFace().ControlMove(n.PlayerMenu, x, y);
+    menu->DxForm().SetVisible(toolkit::kTrue);
+    menu->Pictures(0).SetGoods_ID(user);
+    ChatActivate(n.PlayerMenu);
+    return true;
+}
 
 void PlayerMenu_ButtonClick(int16_t bindex) {
     auto* menu = ChatForm(Mod_CreateForm::FormNames.PlayerMenu);

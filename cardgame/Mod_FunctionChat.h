@@ -32,6 +32,10 @@ void LittleChat_PhraseClick(int16_t row);
 void LittleChat_FaceClick(int16_t slot);
 // Forgets the last phrase and face sent (a new table).
 void ResetChatSends();
+// A right click at (x, y) on a player's row of the chat and ranking area's or the ranking
+// window's lists, or on a picture of the right or left seat's panel: "玩家操作" opened there for
+// that player (its picture 0 keeps the user id). False when no other player lies there.
+bool PlayerMenuAt(int32_t x, int32_t y);
 // Buttons of "玩家操作": every one closes it; 3 gives the player its picture 0 names a rose.
 void PlayerMenu_ButtonClick(int16_t bindex);
 

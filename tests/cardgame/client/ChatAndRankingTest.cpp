@@ -295,6 +295,39 @@ TEST_F(MessageArea, LeaveStateAndRose) {
     EXPECT_EQ(Mod_Game::KeepAliveCurrTime, platform::sys::timeGetTime());
 }
 
+TEST_F(MessageArea, SeatMenuOnAPlayersRowOrPanel) {
+    auto& n = n_::FormNames;
+    n.PlayerMenu = client_.Build(u"玩家操作");
+    ASSERT_GT(n.PlayerMenu, 0);
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.MyUserId = 42;
+    t.Players[1].UserId = 77;
+    auto& area = W(n.ChatSort);
+    area.DxForm().SetVisible(toolkit::kTrue);
+    Fields top = Block(3, 1, 3);
+    top[3] = u"42";  // the first place is the own user
+    Mod_RecMsg::MainSortList(top);
+    auto& list = area.ListBoxes(2);
+    ASSERT_EQ(list.Count(), 3);
+    const int32_t x = list.Left() + 20;
+    auto rowY = [&](int row) { return list.Top() + list.ItemHeight() * (row - 1) + list.ItemHeight() / 2; };
+    auto& menu = W(n.PlayerMenu);
+    EXPECT_FALSE(Mod_Function::PlayerMenuAt(x, rowY(1)));  // the own row
+    EXPECT_EQ(menu.DxForm().Visible(), 0);
+    ASSERT_TRUE(Mod_Function::PlayerMenuAt(x, rowY(2)));
+    EXPECT_NE(menu.DxForm().Visible(), 0);
+    EXPECT_EQ(menu.Pictures(0).Goods_ID(), 1002);
+    EXPECT_EQ(menu.DxForm().Left(), x);
+    // The right seat's head picture names the player sitting there.
+    auto& right = W(n.RightPlayerInfo);
+    right.DxForm().SetVisible(toolkit::kTrue);
+    right.Pictures(5).SetVisible(toolkit::kTrue);
+    ASSERT_TRUE(Mod_Function::PlayerMenuAt(static_cast<int32_t>(right.Pictures(5).Left()) + 5,
+                                           static_cast<int32_t>(right.Pictures(5).Top()) + 5));
+    EXPECT_EQ(menu.Pictures(0).Goods_ID(), 77);
+    EXPECT_FALSE(Mod_Function::PlayerMenuAt(2, 2));  // nobody there
+}
+
 // ---- rankings --------------------------------------------------------------------------------
 
 TEST_F(MessageArea, RankingPages) {
