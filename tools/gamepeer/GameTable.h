@@ -30,6 +30,9 @@ struct GameTableOptions {
     std::string nickname = "player";
     uint32_t userId = 1;
     int64_t coins = 10000;
+    // After each round the table's extras (RoundExtras): chat, figures, top list, notices. Off,
+    // the round ends with its settlement alone, as tests of the round expect.
+    bool extras = false;
 };
 
 class GameTable {

@@ -223,16 +223,10 @@ TEST(GamePeer, PlaysAWholeSeededRoundWithTheOwnSeatAndTwoRobots) {
         EXPECT_EQ(m.At(0), s);
         EXPECT_EQ(m.At(1), held[static_cast<size_t>(s)]);
     }
-    // The round's extras (chat, figures, top list, notices, a leave state), then on the break
-    // request the seats refreshed and a new round dealt (another shuffle).
-    std::vector<RawMessage> extras;
+    // The break request: the seats refreshed and a new round dealt (another shuffle).
     c.Send(1, 11, Bytes({0}));
-    ASSERT_TRUE(c.NextOf(1, 11, m, &extras));
-    std::vector<int> pairs;
-    for (const RawMessage& e : extras) pairs.push_back(e.big * 100 + e.small);
-    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 113), 15);
-    EXPECT_EQ(pairs.front(), 115);
-    EXPECT_EQ(pairs.back(), 117);
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 111);
     EXPECT_EQ(m.body, Bytes({15, 0, 0, 0}));
     std::vector<RawMessage> skipped;
     ASSERT_TRUE(c.NextOf(1, 7, m, &skipped));
@@ -590,4 +584,22 @@ TEST(GamePeer, EchoesTheOwnChatAndSendsTheRankingInBlocksOfFifteen) {
         EXPECT_EQ(Le(m.body, 8, 4), count);
         EXPECT_EQ(m.body.size(), 12u + 29u * static_cast<size_t>(count));
     }
+}
+
+TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
+    std::vector<std::pair<int, std::string>> sent;
+    GameTable table([&](int big, int small, const std::string& body) { sent.push_back({big * 100 + small, body}); });
+    table.RoundExtras();
+    std::vector<int> pairs;
+    for (const auto& [pair, body] : sent) pairs.push_back(pair);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 115), 2);  // a robot's phrase and a face
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 113), 15);  // five figures of three seats
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 118), 1);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 117), 1);
+    EXPECT_EQ(sent[0].second, Bytes({1, 1, 1}));
+    EXPECT_EQ(sent[1].second, Bytes({2, 2, 1}));
+    std::vector<int> kinds;
+    for (const auto& [pair, body] : sent)
+        if (pair == 116) kinds.push_back(static_cast<uint8_t>(body[0]));
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
 }
