@@ -47,16 +47,24 @@ bool DrawnShot(FIBITMAP* shot) {
     return false;
 }
 
-TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
-    GamePeer server;
+// tolmar started against the peer (seed 7) on a display of its own; the table window's place in
+// *wx, *wy, the pointer resting over the table.
+void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy) {
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
-    TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    *wx = table->x;
+    *wy = table->y;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(*wx + kRestX), std::to_string(*wy + kRestY)}), 0);
+}
+
+TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 5000)) << "no deal";
@@ -115,14 +123,9 @@ void Keep(FIBITMAP* shot, const std::string& name) {
 // seat; tab 4 asks for the ranking (1,14) and shows its first page.
 TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     GamePeer server;
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
     TolmarSession s;
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
     auto click = [&](int x, int y) {
         return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y)}) == 0 &&
