@@ -35,6 +35,15 @@ void Create_ExitAffirm();
 void Create_SmokeShop();
 void Create_BetAffirm();
 void Create_FillMoney();
+// The message area's windows, built hidden on first use: "短语表情" (filled for page 1), the three
+// face spots, "历史" and "排行" (list rows of 25 and 23 pixels, centred), and the notice louvers,
+// a 1 x 1 window at (500, 400) without a description holding kLouverSlots fading panels.
+void Create_LittleChat();
+void Create_FaceShow();
+void Create_History();
+void Create_Sort();
+void Create_FlapLouvers();
+constexpr int kLouverSlots = 15;
 
 // Builds the window `name` of the description into a new entry, hidden; its index or 0.
 int16_t BuildGameForm(std::u16string_view name);

@@ -31,7 +31,6 @@ void SetGameMsgTag(const std::u16string& tag) {
     if (form > 0) Mod_Form::Forms(form).DxForm().SetTag(tag);
 }
 
-void ClearHistory() {}
 
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
                      int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target) {
@@ -58,10 +57,6 @@ void CreateArmsCompareTips() {}
 void GetSetting() {}
 void GetSynthesizeInfo() {}
 void JadeTeXiao() {}
-
-void UpdateFlapLouver(int16_t slot) {
-    if (slot >= 1 && slot <= 15) Mod_EngineOper::FlapLouverOn[static_cast<size_t>(slot - 1)] = 0;
-}
 
 void ShowExitQuery(const std::u16string& tag) {
     ++ExitQueryCount;

@@ -1,6 +1,5 @@
 // What the platform client's datagrams change on the table, in their first versions: the own
-// gold and the relayed notices are reported to the dispatch probe until the
-// table's panels and the notice window show them.
+// gold is reported to the dispatch probe until the table's panels show it.
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/rules/TableRecords.h"
@@ -13,11 +12,3 @@ void RefreshGameInfo(double gold) {
 }
 
 }  // namespace Mod_Function
-
-namespace Mod_RecMsg {
-
-void HallTalkServerMsg(const Fields& msg) {
-    if (Probe) Probe("HallTalkServerMsg", msg);
-}
-
-}  // namespace Mod_RecMsg

@@ -151,8 +151,4 @@ void Result_ButtonClick(int16_t index) {
     SendMsg().SendBreak(0);
 }
 
-void ShowHistoryList() {
-    if (CallProbe) CallProbe("ShowHistoryList", {text::CStr(int64_t{HistoryPage})});
-}
-
 }  // namespace Mod_Function

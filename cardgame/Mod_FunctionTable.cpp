@@ -37,8 +37,6 @@ void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind,
 void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
 
-void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state) { TableProcCalled("ShowBubble", {seat, state}, &text); }
-
 double countMultiple(bool flag) {
     TableProcCalled("countMultiple", {flag ? -1 : 0});
     const TableInfo& t = TableRecords::MyTableInfo;
@@ -50,7 +48,6 @@ double countMultiple(bool flag) {
 
 void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
 void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
-void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }
 void UpdateSortition() { TableProcCalled("UpdateSortition", {}); }
 
 }  // namespace Mod_Function

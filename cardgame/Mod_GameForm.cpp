@@ -3,6 +3,9 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionChat.h"
+#include "cardgame/Mod_FunctionMessageArea.h"
+#include "cardgame/Mod_FunctionRanking.h"
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
@@ -35,8 +38,12 @@ void RenderFormControls(Mod_Form::FormRecord& r, int16_t form, int32_t x, int32_
     }
     for (int32_t i = 1; i <= r.ProgressBars.UBound(); ++i)
         if (r.ProgressBars.Holds(i) && r.ProgressBars(i).Visible()) r.ProgressBars(i).Render();
-    for (int32_t i = 1; i <= r.ListBoxes.UBound(); ++i)
-        if (r.ListBoxes.Holds(i) && r.ListBoxes(i).Visible()) r.ListBoxes(i).Render();
+    for (int32_t i = 1; i <= r.ListBoxes.UBound(); ++i) {
+        if (!r.ListBoxes.Holds(i) || !r.ListBoxes(i).Visible()) continue;
+        const bool hit = active && r.ListBoxes(i).MouseIn(x, y, click, down, PassFlag(Mod_EngineOper::UIDblClick)) == toolkit::kHitClick;
+        r.ListBoxes(i).Render();
+        if (hit) ListBoxClick(form, static_cast<int16_t>(i));
+    }
     for (int32_t i = 1; i <= r.TextBoxes.UBound(); ++i)
         if (r.TextBoxes.Holds(i) && r.TextBoxes(i).Visible()) {
             int16_t c = click, d = down;
@@ -127,6 +134,18 @@ void ButtonClick(int16_t form, int16_t index) {
     if (form == n.Trusteeship && n.Trusteeship > 0) Mod_Function::Trusteeship_ButtonClick(index);
     if (form == n.Result && n.Result > 0) Mod_Function::Result_ButtonClick(index);
     Mod_Function::GoodsButtonClick(form, index);
+    if (form == n.Sort && n.Sort > 0) Mod_Function::Sort_ButtonClick(index);
+    if (form == n.ShowMessageCtrl && n.ShowMessageCtrl > 0) Mod_Function::ShowMessageCtrl_ButtonClick(index);
+    if (form == n.History && n.History > 0) Mod_Function::History_ButtonClick(index);
+    if (form == n.LittleChat && n.LittleChat > 0) Mod_Function::LittleChat_ButtonClick(index);
+    if (form == n.PlayerMenu && n.PlayerMenu > 0) Mod_Function::PlayerMenu_ButtonClick(index);
+}
+
+void ListBoxClick(int16_t form, int16_t index) {
+    LastClickKey = platform::text::CStr(form) + u"_ListBox" + platform::text::CStr(index);
+    const auto& n = Mod_CreateForm::FormNames;
+    if (form == n.LittleChat && n.LittleChat > 0 && index == 1)
+        Mod_Function::LittleChat_PhraseClick(Mod_Form::Forms(form).ListBoxes(1).selectitem());
 }
 
 void AnimationClick(int16_t form, int16_t index) {
@@ -137,6 +156,7 @@ void AnimationClick(int16_t form, int16_t index) {
     if (form == n.TrusteeshipShow && n.TrusteeshipShow > 0 && index == 1 &&
         TableRecords::MyTableInfo.Players[0].IsTrusteeship == -1)
         SendMsg().SendTrusteeship(0);
+    if (form == n.LittleChat && n.LittleChat > 0) Mod_Function::LittleChat_FaceClick(index);
 }
 
 void PictureClick(int16_t form, int16_t index) {

@@ -51,6 +51,13 @@ struct MainSortEntry {
 };
 extern std::array<MainSortEntry, 10> MainSortEntries;
 extern int16_t MainSortCount;
+// The ranking list (1,14): places 1..100 at entries 0..99 (an empty name: not filled) and the
+// number of ranked players; the top list's total (1,18), of which MainSortCount (at most 10) are
+// kept.
+constexpr size_t kSortListSize = 100;
+extern std::array<MainSortEntry, kSortListSize> SortListItems;
+extern int32_t SortListTotal;
+extern int32_t MainSortTotal;
 void GameStart(const Fields& msg);
 void GameStartReset(const Fields& msg);
 void GameStartTime(const Fields& msg);

@@ -14,6 +14,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionChat.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/rules/CardPicking.h"
@@ -432,6 +433,7 @@ void MouseDown(int16_t button, int16_t shift, float x, float y) {
             d.SetVisible(toolkit::kFalse);
     }
     eo::PressedControlName = ControlAt(eo::UIMouseX, eo::UIMouseY);
+    if (button == 2) MouseStep(proc, [] { Mod_Function::PlayerMenuAt(eo::UIMouseX, eo::UIMouseY); });
     if (button == 1 && !eo::bCardDrag && eo::PressedControlName.empty() && Mod_Game::IsInGame &&
         OwnSeat().IsTrusteeship == 0) {
         eo::bCardDrag = true;

@@ -19,6 +19,7 @@
 #include "platform/system/Clock.h"
 #include "platform/text/StringOps.h"
 #include "platform/window/Backend.h"
+#include "bench/tolmar/BenchTable.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ std::string ResultSettlementBody() {
     return b;
 }
 
-// The table of a gold room dealt and played out: the seats filled, the own seat the landlord.
+}  // namespace
+
 bool ResultBenchTable(platform::sys::TestClock& clock) {
     platform::window::SelectBackend(platform::window::BackendKind::Headless);
     Mod_Game::ResetSessionState();
@@ -98,6 +100,8 @@ void ResultBenchEnd() {
     frmMain::Unload();
     mod_QuillonEx::EndEngine();
 }
+
+namespace {
 
 bool ResultPanelShown() {
     const int16_t form = Mod_CreateForm::FormNames.Result;

@@ -336,6 +336,10 @@ void GamePeer::Run() {
             d.goods.Synthesize(body);
         } else if (big == 1 && small == 10) {
             d.table.OwnTrusteeship(now);
+        } else if (big == 1 && small == 15) {
+            d.table.OwnChat(body);
+        } else if (big == 1 && small == 14) {
+            d.table.RankingList();
         } else if (big == 1 && (small == 11 || small == 3)) {
             d.table.NextRound(now);
         }

@@ -2,7 +2,7 @@
 // user at seat 0 beside two robots and plays rounds with it.
 //   qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3]
 //               [--seed N] [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS]
-//               [--nickname TEXT] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
+//               [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
@@ -74,7 +74,7 @@ std::vector<std::string> SplitComma(const std::string& text) {
 
 int Usage() {
     std::cerr << "usage: qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3] [--seed N]\n"
-                 "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT]\n"
+                 "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT] [--no-extras]\n"
                  "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
                  "       [--log FILE] [--silent] [--stdin]\n";
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     GameTableOptions options;
     options.robotDelayMs = 600;
     options.dealMs = 3000;
+    options.extras = true;
     int port = 0;
     uint32_t user = 1, room = 0;
     std::string token = "tok";
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
         else if (a == "--token" && more) token = argv[++i];
         else if (a == "--room" && more) room = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--room-type" && more) options.roomType = std::atoi(argv[++i]);
+        else if (a == "--no-extras") options.extras = false;
         else if (a == "--seed" && more) options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--base" && more) options.base = std::atoll(argv[++i]);
         else if (a == "--first-caller" && more) options.firstCaller = std::atoi(argv[++i]);

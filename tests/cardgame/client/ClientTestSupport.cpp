@@ -89,6 +89,7 @@ void ResetClient() {
     eo::bExitLoop = false;
     eo::bEngineReady = false;
     eo::UIClick = eo::UIDblClick = eo::UIMouseDown = false;
+    eo::UIMouseX = eo::UIMouseY = 0;  // a pointer left over a list would light one of its rows
     eo::CaptureFormIndex = -1;
     eo::ActiveFormIndex = 0;
     eo::FocusFormIndex = eo::FocusTextIndex = 0;

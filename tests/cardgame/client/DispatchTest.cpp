@@ -94,7 +94,7 @@ TEST_F(Dispatch, DecodedPairsReachTheirHandlers) {
         {1, 10, {u"2", u"1"}, {"Trusteeship"}},
         {1, 11, {u"15"}, {"TableSeats"}},
         {1, 12, {u"1", u"2", u"3", u"4", u"5"}, {"SortPrize"}},
-        {1, 15, {u"1", u"1", u"5"}, {"ChatMsg"}},
+        {1, 15, {u"1", u"1", u"5"}, {"ChatMsg", "PlaySoundNew"}},  // the phrase and its voice
         {1, 17, {u"1", u"0"}, {"PlayerLeaveState"}},
         {2, 1, {u"2", u"7", u"8"}, {"TaskList"}},
         {2, 2, {u"1", u"2", u"0"}, {"ChangeTaskState"}},

@@ -10,6 +10,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
@@ -36,9 +37,10 @@ constexpr FuzzPair kFuzzPairs[] = {
     {8, 7, true},   {8, 9, true},   {8, 10, true},  {8, 11, true},  {8, 12, true},  {8, 13, true},
 };
 
-// A window of the forms table with numbered controls alone (no engine: pictures fail to load
-// and are trapped), so that the goods, bet-panel and prize-pool handlers reach their controls.
-int16_t BareWindow(int labels, int pictures, int animations, int buttons, int textBoxes) {
+// A shown window of the forms table with numbered controls alone (no engine: pictures fail to
+// load and are trapped), so that the goods, bet-panel, prize-pool, chat, ranking and notice
+// handlers reach their labels, pictures, animations, buttons, text boxes and lists.
+int16_t BareWindow(int labels, int pictures, int animations, int buttons, int textBoxes, int lists) {
     Mod_Form::CreateForm({}, 0);
     const int16_t n = Mod_Form::FormCount();
     auto& f = Mod_Form::Forms(n);
@@ -47,22 +49,29 @@ int16_t BareWindow(int labels, int pictures, int animations, int buttons, int te
     for (int i = 0; i < animations; ++i) f.Animations.Grow();
     for (int i = 0; i < buttons; ++i) f.Buttons.Grow();
     for (int i = 0; i < textBoxes; ++i) f.TextBoxes.Grow().SetStyle(1);
+    for (int i = 0; i < lists; ++i) f.ListBoxes.Grow();
+    f.DxForm().SetVisible(toolkit::kTrue);
     return n;
 }
 
 bool SetUpOnce() {
     Mod_Game::initMSG();
-    auto& n = Mod_CreateForm::FormNames;
-    n.Main = BareWindow(12, 10, 12, 9, 1);
-    n.SelfInfo = BareWindow(0, 0, 4, 0, 0);
-    n.RightPlayerInfo = BareWindow(0, 0, 4, 0, 0);
-    n.LeftPlayerInfo = BareWindow(0, 0, 4, 0, 0);
-    n.Prop = BareWindow(2, 12, 0, 3, 0);
-    n.GameInfo = BareWindow(9, 12, 14, 0, 0);
     Mod_Game::LogFolder.clear();  // the drop lines go nowhere
     Mod_Game::HallExeName.clear();  // no platform client: nothing is sent to it
     platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
-    Mod_CreateForm::FormNames.SessionList = 1;
+    Mod_Form::InitFormTable();
+    auto& n = Mod_CreateForm::FormNames;
+    n.Main = BareWindow(12, 10, 12, 9, 1, 0);
+    n.SelfInfo = BareWindow(5, 6, 4, 0, 0, 0);
+    n.RightPlayerInfo = BareWindow(5, 6, 4, 0, 0, 0);
+    n.LeftPlayerInfo = BareWindow(5, 6, 4, 0, 0, 0);
+    n.Prop = BareWindow(2, 12, 0, 3, 0, 0);
+    n.GameInfo = BareWindow(9, 12, 14, 0, 0, 0);
+    n.SessionList = BareWindow(0, 0, 0, 0, 0, 0);
+    n.ChatSort = BareWindow(2, 4, 4, 0, 0, 2);
+    n.Sort = BareWindow(4, 0, 0, 0, 0, 1);
+    n.FlapLouvers = BareWindow(0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 15; ++i) Mod_Form::Forms(n.FlapLouvers).Louvers.Grow();
     return true;
 }
 
@@ -98,6 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     if (Mod_Function::MyGoods.size() != static_cast<size_t>(Mod_Function::MyGoodsCount) + 1) __builtin_trap();
     if (Mod_EngineOper::PrizeRollFirstDigit < 0 || Mod_EngineOper::PrizeRollFirstDigit > 13) __builtin_trap();
+    // The ranking's page lies within its pages, which the 100 kept places fill at most.
+    if (Mod_RecMsg::SortPage < 1 || Mod_RecMsg::SortPage > Mod_RecMsg::SortPageCount || Mod_RecMsg::SortPageCount > 7)
+        __builtin_trap();
+    if (Mod_RecMsg::MainSortCount < 0 || Mod_RecMsg::MainSortCount > 10) __builtin_trap();
     Mod_Game::HeldTurnTipMsg.clear();
     return 0;
 }

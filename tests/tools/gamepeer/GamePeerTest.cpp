@@ -620,3 +620,41 @@ TEST(GamePeerFaults, AScriptedPairAnswersInPlaceOfTheTable) {
 }
 
 }  // namespace
+
+TEST(GamePeer, EchoesTheOwnChatAndSendsTheRankingInBlocksOfFifteen) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    c.Send(1, 15, Bytes({0, 1, 3}));
+    ASSERT_TRUE(c.NextOf(1, 15, m));
+    EXPECT_EQ(m.body, Bytes({0, 1, 3}));  // the own seat, phrase 3
+    c.Send(1, 14, Bytes({0}));
+    for (int start = 1; start <= GameTable::kRankedPlayers; start += 15) {
+        ASSERT_TRUE(c.NextOf(1, 14, m)) << start;
+        EXPECT_EQ(Le(m.body, 0, 4), GameTable::kRankedPlayers);
+        EXPECT_EQ(Le(m.body, 4, 4), start);
+        const int64_t count = std::min(15, GameTable::kRankedPlayers - start + 1);
+        EXPECT_EQ(Le(m.body, 8, 4), count);
+        EXPECT_EQ(m.body.size(), 12u + 29u * static_cast<size_t>(count));
+    }
+}
+
+TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
+    std::vector<std::pair<int, std::string>> sent;
+    GameTable table([&](int big, int small, const std::string& body) { sent.push_back({big * 100 + small, body}); });
+    table.RoundExtras();
+    std::vector<int> pairs;
+    for (const auto& [pair, body] : sent) pairs.push_back(pair);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 115), 2);  // a robot's phrase and a face
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 113), 15);  // five figures of three seats
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 118), 1);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 117), 1);
+    EXPECT_EQ(sent[0].second, Bytes({1, 1, 1}));
+    EXPECT_EQ(sent[1].second, Bytes({2, 2, 1}));
+    std::vector<int> kinds;
+    for (const auto& [pair, body] : sent)
+        if (pair == 116) kinds.push_back(static_cast<uint8_t>(body[0]));
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
+}

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/TestPaths.h"
@@ -47,23 +48,24 @@ bool DrawnShot(FIBITMAP* shot) {
     return false;
 }
 
-// The peer dealing from seed 7 and tolmar started against it; the table window's place.
-void StartOnPeer(GamePeer& server, TolmarSession& s, int& wx, int& wy) {
+// tolmar started against the peer (seed 7) on a display of its own; the table window's place in
+// *wx, *wy, the pointer resting over the table.
+void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy) {
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    wx = table->x;
-    wy = table->y;
+    *wx = table->x;
+    *wy = table->y;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(*wx + kRestX), std::to_string(*wy + kRestY)}), 0);
 }
 
 TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
     GamePeer server;
     TolmarSession s;
     int wx = 0, wy = 0;
-    ASSERT_NO_FATAL_FAILURE(StartOnPeer(server, s, wx, wy));
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 5000)) << "no deal";
@@ -140,7 +142,7 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     GamePeer server;
     TolmarSession s;
     int wx = 0, wy = 0;
-    ASSERT_NO_FATAL_FAILURE(StartOnPeer(server, s, wx, wy));
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     ASSERT_TRUE(server.WaitFor(true, 4, 1, 1, 30000)) << "no pool";
     auto click = [&](int x, int y) {
         return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "click", "1", "mousemove",
@@ -187,6 +189,81 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     ASSERT_NE(panel, nullptr) << "the bet panel did not change";
     ExpectGolden(panel, "goods_bet_panel.png");
     FreeImage_Unload(panel);
+}
+
+// The region's pixels that differ from `before` (same size).
+bool Changed(FIBITMAP* before, FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 50; }
+
+// Whether the pixel at (x, y) of the shot (from its top) is lit: a window's frame covers it.
+bool LitAt(FIBITMAP* shot, int x, int y) {
+    const BYTE* p = FreeImage_GetScanLine(shot, static_cast<int>(FreeImage_GetHeight(shot)) - 1 - y) + 3 * x;
+    return p[0] > 24 || p[1] > 24 || p[2] > 24;
+}
+
+// The pictures of a session kept beside the build's programs, for a person to look at.
+void Keep(FIBITMAP* shot, const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(QX_BIN_DIR).parent_path() / "shots";
+    std::filesystem::create_directories(dir);
+    FreeImage_Save(FIF_PNG, shot, (dir / name).string().c_str(), 0);
+}
+
+// The message area's tabs by real clicks: tab 3 opens the phrases and faces, a phrase row sends
+// (1,15), which the peer echoes for the own seat and the client shows in a bubble over the own
+// seat; tab 4 asks for the ranking (1,14) and shows its first page.
+TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    auto click = [&](int x, int y) {
+        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y)}) == 0 &&
+               s.Xdotool({"click", "1"}) == 0;
+    };
+    auto waitChange = [&](int x, int y, int w, int h, FIBITMAP* before) {
+        return s.WaitShot(wx + x, wy + y, w, h, [&](FIBITMAP* now) { return Changed(before, now); }, 15000);
+    };
+    // A window shown over a dark part of the table, once it stays the same for half a second
+    // (a list draws its rows over its first frames).
+    auto waitWindow = [&](int x, int y, int w, int h) {
+        FIBITMAP* last = nullptr;
+        auto since = std::chrono::steady_clock::now();
+        FIBITMAP* shown = s.WaitShot(wx + x, wy + y, w, h, [&](FIBITMAP* now) {
+            if (!LitAt(now, 4, h / 2)) return false;
+            const auto at = std::chrono::steady_clock::now();
+            if (!last || qxtest::DifferingPixels(last, now) != 0) {
+                if (last) FreeImage_Unload(last);
+                last = FreeImage_Clone(now);
+                since = at;
+                return false;
+            }
+            return at - since >= std::chrono::milliseconds(500);
+        }, 15000);
+        if (last) FreeImage_Unload(last);
+        return shown;
+    };
+    // Tab 3: the phrases and faces window over the right side of the table.
+    ASSERT_TRUE(click(790 + 110 + 20, 566 + 8 + 8));
+    FIBITMAP* phrases = waitWindow(620, 270, 390, 290);
+    ASSERT_NE(phrases, nullptr) << "tab 3 showed no phrases window";
+    Keep(phrases, "tab3_phrases.png");
+    // Its first phrase row: the request, the peer's echo for the own seat, the bubble.
+    FIBITMAP* seat = s.Shot(wx + 70, wy + 604, 136, 60);
+    ASSERT_TRUE(click(640, 270 + 32 + 8));
+    ASSERT_TRUE(server.WaitFor(false, 1, 15, 1, 10000)) << "no chat request";
+    ASSERT_TRUE(server.WaitFor(true, 1, 15, 1, 10000)) << "no echo";
+    FIBITMAP* bubble = waitChange(70, 604, 136, 60, seat);
+    ASSERT_NE(bubble, nullptr) << "no bubble over the own seat";
+    FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
+    Keep(whole, "phrase_bubble.png");
+    // Tab 4: the ranking asked for and its first page shown.
+    ASSERT_TRUE(click(790 + 162 + 20, 566 + 8 + 8));
+    ASSERT_TRUE(server.WaitFor(false, 1, 14, 1, 10000)) << "no ranking request";
+    ASSERT_TRUE(server.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
+    FIBITMAP* ranking = waitWindow(312, 140, 400, 440);
+    ASSERT_NE(ranking, nullptr) << "tab 4 showed no ranking";
+    Keep(ranking, "tab4_ranking.png");
+    for (FIBITMAP* b : {phrases, seat, bubble, whole, ranking}) FreeImage_Unload(b);
 }
 
 }  // namespace

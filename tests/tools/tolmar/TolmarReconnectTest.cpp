@@ -259,7 +259,8 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
         SCOPED_TRACE(step.golden);
         ASSERT_TRUE(AdvanceUntil(step.offer, 0)) << "no " << step.offer;
         ASSERT_EQ(ReconCount(server_.Log(), "sent 8,1 "), 4u) << "dealt anew";
-        FIBITMAP* before = ReconStill(s_, wx_, wy_);
+        // Still for longer than a seat's speech bubble lasts (at most 4 s), which no restore shows again.
+        FIBITMAP* before = ReconStill(s_, wx_, wy_, 4100);
         ASSERT_NE(before, nullptr);
         if (step.refusal == nullptr && step.whole == false) {
             EXPECT_EQ(ReconAgainstGolden(before, "gamepeer_first_deal.png", true), 0);
