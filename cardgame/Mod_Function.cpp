@@ -61,7 +61,6 @@ void CreateqrTooltip() {}
 void CreateArmsCompareTips() {}
 void GetSetting() {}
 void GetSynthesizeInfo() {}
-void JadeTeXiao() {}
 
 void UpdateFlapLouver(int16_t slot) {
     if (slot >= 1 && slot <= 15) Mod_EngineOper::FlapLouverOn[static_cast<size_t>(slot - 1)] = 0;

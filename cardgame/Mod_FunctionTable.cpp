@@ -51,10 +51,8 @@ double countMultiple(bool flag) {
 }
 
 void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
-void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
 void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }
 void UpdatePrizePoll() { TableProcCalled("UpdatePrizePoll", {}); }
-void UpdateSortition() { TableProcCalled("UpdateSortition", {}); }
 void UpdateSmokePrize() { TableProcCalled("UpdateSmokePrize", {}); }
 
 }  // namespace Mod_Function

@@ -535,4 +535,46 @@ std::vector<Template> SampleEffects() {
     return out;
 }
 
+std::vector<Template> JadeEffects() {
+    struct Spark {
+        uint32_t id;
+        float dx, dy, spread;
+        uint32_t from, to;
+    };
+    constexpr Spark kSparks[] = {{12, -0.6f, 1.0f, 30, 0xFF80FFA0, 0xFF10A040},
+                                 {13, 0.6f, 1.0f, 30, 0xFF80FFA0, 0xFF10A040},
+                                 {14, 0.0f, 1.0f, 180, 0xFFFFF0A0, 0xFFFFB020}};
+    std::vector<Template> out;
+    for (const Spark& s : kSparks) {
+        Template t = Base(s.id);
+        Group g;
+        g.head.quota = 80;
+        g.head.width = g.head.height = 10;
+        g.head.textureId = 1;
+        g.head.blendCode = 2;
+        g.head.layer = 1;
+        EmitterHeader h;
+        h.direction[0] = s.dx;
+        h.direction[1] = s.dy;
+        h.spreadDegrees = s.spread;
+        h.speedMin = 60;
+        h.speedMax = 140;
+        h.lifeMin = 500;
+        h.lifeMax = 900;
+        h.durationMin = h.durationMax = 300;
+        h.repeatDelayMin = h.repeatDelayMax = 500;
+        h.rate = 120;
+        h.colourA = s.from;
+        h.colourB = s.to;
+        h.sizeMin = 0.6f;
+        h.sizeMax = 1.2f;
+        g.subs.push_back(Emitter(2, h, Floats({0, 0, 0}), 1));
+        g.subs.push_back(Affector(1, FadeBlock(1.0f, 0.3f, 0xFFFFFFFF, s.to, 0, 400), 2));
+        t.groups.push_back(g);
+        t.chunks.push_back(ChunkSpec{}.Write());
+        out.push_back(t);
+    }
+    return out;
+}
+
 }  // namespace qx::ptewriter
