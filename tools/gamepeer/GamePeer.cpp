@@ -40,6 +40,13 @@ struct GamePeer::Impl {
     // The table speaks to a client that has logged in only.
     explicit Impl(GamePeer* peer)
         : table([peer](int b, int s, const std::string& body) {
+              if (!peer->impl_->loggedIn) return;
+              peer->impl_->Send(*peer, b, s, body);
+              // The rewards follow the round: the jade task with the landlord, the rest at its end.
+              if (b == 8 && s == 4) peer->impl_->rewards.AfterLandlord();
+              if (b == 8 && s == 7) peer->impl_->rewards.RoundEnded();
+          }),
+          rewards([peer](int b, int s, const std::string& body) {
               if (peer->impl_->loggedIn) peer->impl_->Send(*peer, b, s, body);
           }) {}
 
@@ -58,6 +65,7 @@ struct GamePeer::Impl {
     std::string in;
     bool loggedIn = false;
     GameTable table;
+    GameRewards rewards;
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
     std::string token = "tok";
@@ -84,6 +92,11 @@ GamePeer::~GamePeer() {
 void GamePeer::SetOptions(const GameTableOptions& options) {
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->table.SetOptions(options);
+}
+
+void GamePeer::SetRewards(const GameRewardsOptions& options) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->rewards.SetOptions(options);
 }
 
 void GamePeer::SetAccount(uint32_t userId, const std::string& token, uint32_t roomId) {
@@ -278,6 +291,7 @@ void GamePeer::Run() {
         }
         d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
         d.Send(*this, 3, 1, GameMessages::GoodsList(kCigarettes));
+        d.rewards.AfterLogin();
         if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
     };
     auto handle = [&](int big, int small, const std::string& body) {
@@ -315,6 +329,10 @@ void GamePeer::Run() {
             d.table.OwnTrusteeship(now);
         } else if (big == 1 && (small == 11 || small == 3)) {
             d.table.NextRound(now);
+        } else if (big == 2 && small == 5) {
+            d.rewards.Draw();
+        } else if (big == 2 && small == 6) {
+            d.rewards.Claim();
         }
         for (const auto& c : d.cuts)
             if (!c.sent && c.after && c.big == big && c.small == small && c.nth == n) d.Close();
