@@ -36,12 +36,15 @@ std::u16string GetJadeRank(int16_t rank) {
 }
 
 void LoadRewardPicture(toolkit::UI_clsPicture& pic, int32_t id) {
-    const mod_QuillonEx::EnginePictureSet set = mod_QuillonEx::GetPictureTextures(7, id);
-    const auto side = [](const std::vector<float>& v) {
-        return !v.empty() && v[0] >= 1.0f && v[0] <= 4096.0f ? static_cast<int32_t>(v[0]) : 1;
-    };
-    if (set.Textures.empty()) pic.LoadFromTexture(nullptr, 1, 1, 0, 0);
-    else pic.LoadFromTexture(set.Textures[0], side(set.Width), side(set.Height), 0, 0);
+    // A picture the engine cannot give is logged; the control keeps what it showed.
+    platform::sys::Trap("LoadRewardPicture", "Mod_Function", [&] {
+        const mod_QuillonEx::EnginePictureSet set = mod_QuillonEx::GetPictureTextures(7, id);
+        const auto side = [](const std::vector<float>& v) {
+            return !v.empty() && v[0] >= 1.0f && v[0] <= 4096.0f ? static_cast<int32_t>(v[0]) : 1;
+        };
+        if (set.Textures.empty()) pic.LoadFromTexture(nullptr, 1, 1, 0, 0);
+        else pic.LoadFromTexture(set.Textures[0], side(set.Width), side(set.Height), 0, 0);
+    });
     pic.Setcanmove(toolkit::kFalse);
 }
 

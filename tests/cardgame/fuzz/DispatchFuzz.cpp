@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionRewards.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/Mod_Form.h"
 #include "netclient/NW_Mod_RecMsg.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
@@ -32,12 +35,35 @@ constexpr FuzzPair kFuzzPairs[] = {
     {8, 7, true},   {8, 9, true},   {8, 10, true},  {8, 11, true},  {8, 12, true},  {8, 13, true},
 };
 
+int16_t BareForm(int labels, int pictures, int animations, int buttons, int lists) {
+    Mod_Form::CreateForm({}, 0);
+    const int16_t window = Mod_Form::FormCount();
+    auto& f = Mod_Form::Forms(window);
+    for (int i = 0; i < labels; ++i) f.Labels.Grow();
+    for (int i = 0; i < pictures; ++i) f.Pictures.Grow();
+    for (int i = 0; i < animations; ++i) f.Animations.Grow();
+    for (int i = 0; i < buttons; ++i) f.Buttons.Grow();
+    for (int i = 0; i < lists; ++i) f.ListBoxes.Grow().SetColumn(1, 80, 0);
+    return window;
+}
+
 bool SetUpOnce() {
     Mod_Game::initMSG();
     Mod_Game::LogFolder.clear();  // the drop lines go nowhere
     Mod_Game::HallExeName.clear();  // no platform client: nothing is sent to it
     platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
-    Mod_CreateForm::FormNames.SessionList = 1;
+    // The windows of the extras as bare forms of their numbered controls, so that the handlers
+    // fill them (built here without a UI description).
+    auto& n = Mod_CreateForm::FormNames;
+    n.GameInfo = BareForm(15, 0, 0, 0, 0);
+    n.SelfInfo = BareForm(13, 0, 6, 0, 0);
+    n.SortPrize = BareForm(7, 7, 0, 1, 0);
+    n.SortPrizeCtrl = BareForm(0, 0, 0, 1, 0);
+    n.Sortition = BareForm(7, 12, 1, 2, 0);
+    n.JadeTask = BareForm(2, 1, 0, 0, 0);
+    n.jadePrize = BareForm(2, 5, 0, 0, 0);
+    n.SessionList = BareForm(0, 0, 0, 0, 1);
+    n.Result = BareForm(35, 0, 0, 0, 0);
     return true;
 }
 
@@ -64,6 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& f : fields) texts.push_back(platform::text::FromGbk(f));
         frmMain::MsgRecv_ReceiveMessage(pair.big, pair.small, 0, texts);
     }
+    // The rewards' steps of the 100 ms slot and the frame over whatever the message left.
+    for (int i = 0; i < 3; ++i) {
+        Mod_Function::SortPrizeFormControl();
+        Mod_Function::UpdateSortition();
+        Mod_Function::JadeTeXiao();
+    }
+    if (Mod_Function::SortPrizeState > 3 || Mod_Function::SortitionPos < 0 || Mod_Function::SortitionPos > 8) __builtin_trap();
     // Whatever came in, the table keeps three seats and at most twenty cards a seat.
     for (const PlayerInfo& p : TableRecords::MyTableInfo.Players)
         if (p.CardCount < 0 || p.CardCount > 20) __builtin_trap();
