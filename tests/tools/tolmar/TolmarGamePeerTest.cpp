@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/gamepeer/GameMessages.h"
 
 namespace {
 
@@ -91,6 +94,128 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         EXPECT_EQ(toolkit::test::CompareWithGolden(dealt, path, t), 0);
     }
     FreeImage_Unload(dealt);
+}
+
+// The pixel at (x, y) of a shot (from its top left) as 0xRRGGBB.
+uint32_t PixelAt(FIBITMAP* shot, int x, int y) {
+    const int h = static_cast<int>(FreeImage_GetHeight(shot));
+    const BYTE* p = FreeImage_GetScanLine(shot, h - 1 - y) + 3 * x;
+    return (uint32_t{p[FI_RGBA_RED]} << 16) | (uint32_t{p[FI_RGBA_GREEN]} << 8) | p[FI_RGBA_BLUE];
+}
+
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24) return false;
+    return true;
+}
+
+// A shot kept for the reader when QX_SHOT_DIR names a folder.
+void KeepShot(FIBITMAP* shot, const std::string& name) {
+    if (const char* dir = std::getenv("QX_SHOT_DIR")) FreeImage_Save(FIF_PNG, shot, (std::string(dir) + "/" + name).c_str(), 0);
+}
+
+// Where pixels of a colour lie in a shot: their count and their mean position.
+struct Spot {
+    int count = 0, x = 0, y = 0;
+};
+Spot FindColour(FIBITMAP* shot, const std::vector<uint32_t>& colours) {
+    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
+    Spot s;
+    int64_t sx = 0, sy = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = PixelAt(shot, x, y);
+            for (uint32_t c : colours)
+                if (Near(p, c)) {
+                    ++s.count;
+                    sx += x;
+                    sy += y;
+                    break;
+                }
+        }
+    if (s.count > 0) {
+        s.x = static_cast<int>(sx / s.count);
+        s.y = static_cast<int>(sy / s.count);
+    }
+    return s;
+}
+
+// A picture of that colour at rest where `there` says: found in three shots one after the other
+// at one place (a slow frame holds a slide still for a shot or two).
+std::function<bool(FIBITMAP*)> RestingSpot(std::vector<uint32_t> colours, int least, Spot* at,
+                                           std::function<bool(const Spot&)> there) {
+    auto run = std::make_shared<int>(0);
+    auto last = std::make_shared<Spot>();
+    return [colours = std::move(colours), least, at, run, last, there = std::move(there)](FIBITMAP* shot) {
+        const Spot s = FindColour(shot, colours);
+        *run = s.count >= least && there(s) && s.x == last->x && s.y == last->y ? *run + 1 : 0;
+        *last = s;
+        if (at) *at = s;
+        return *run >= 2;
+    };
+}
+
+// None of the colour in three shots one after the other.
+std::function<bool(FIBITMAP*)> NoSpot(std::vector<uint32_t> colours, int most) {
+    auto run = std::make_shared<int>(0);
+    return [colours = std::move(colours), most, run](FIBITMAP* shot) {
+        *run = FindColour(shot, colours).count <= most ? *run + 1 : 0;
+        return *run >= 3;
+    };
+}
+
+// The ranking certificate slides in at a period's end (place 1 with its emblem), leaves by
+// itself, comes back by its button window's button and goes at a click on its emblem; the jade
+// reward falls onto the table, bursts and leaves after four seconds. Found by their pictures'
+// colours on the table (the medal's gold, the jade's greens), which nothing else there has.
+TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
+    GamePeer server;
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    const int wx = table->x, wy = table->y;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+
+    // The certificate's band of the table; the medal's gold face.
+    constexpr int kBandY = 140, kBandH = 280;
+    const std::vector<uint32_t> gold = {0xF0C030};
+    const auto onTable = [](const Spot& m) { return m.x > 300; };  // slid in onto the middle
+    Spot medal;
+    server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
+    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 5000);
+    ASSERT_NE(shown, nullptr) << "no certificate";
+    KeepShot(shown, "certificate_place1.png");
+    FreeImage_Unload(shown);
+    // More than 3 s later it slides out; its button window stays.
+    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 8000);
+    ASSERT_NE(gone, nullptr) << "the certificate stayed";
+    FreeImage_Unload(gone);
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + 14 + 34), std::to_string(wy + 556 + 18), "click", "1"}), 0);
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 5000);
+    ASSERT_NE(back, nullptr) << "the button did not bring it back";
+    FreeImage_Unload(back);
+    // Brought back it stays, until its emblem is clicked.
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + medal.x), std::to_string(wy + kBandY + medal.y), "click", "1"}), 0);
+    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 5000);
+    ASSERT_NE(gone, nullptr) << "a click on the emblem did not close it";
+    FreeImage_Unload(gone);
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+
+    // The jade reward falls onto the middle of the table and shows the count.
+    const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0};
+    Spot stone;
+    server.Push({PeerAction::Send(2, 9, GameMessages::Numbers("1;2;1;4;", {0, 7}))});
+    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 5000);
+    ASSERT_NE(landed, nullptr) << "no jade reward";
+    KeepShot(landed, "jade_reward.png");
+    FreeImage_Unload(landed);
+    FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 8000);
+    ASSERT_NE(left, nullptr) << "the jade reward stayed";
+    FreeImage_Unload(left);
 }
 
 }  // namespace
