@@ -6,45 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/tolmar/BenchTable.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionRewards.h"
-#include "cardgame/Mod_Game.h"
-#include "cardgame/frmMain.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
-#include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
-#include "platform/window/Backend.h"
 
 namespace {
 
-const std::string kRewardsGame = std::string(QX_INSTALL_DIR) + "/games/tolmar";
-
-bool RewardsTable() {
-    platform::window::SelectBackend(platform::window::BackendKind::Headless);
-    Mod_Game::ResetSessionState();
-    Mod_EngineOper::bExitLoop = false;
-    Mod_Game::IsUnloading = false;
-    Mod_Game::IsExiting = false;
-    mod_QuillonEx::ResetExports();
-    Mod_CreateForm::FormNames = {};
-    Mod_Game::SetProgramFolder(kRewardsGame);
-    Mod_Game::SetFolders();
-    Mod_Game::LogPath = kRewardsGame;
-    Mod_Game::CmdLine.clear();
-    TableRecords::MyTableInfo.Roomid = 101;
-    TableRecords::MyTableInfo.RoomType = 1;
-    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) return false;
-    Mod_EngineOper::InitD3D();
-    return Mod_Game::InitGame();
-}
-
 void BM_JadeRewardOverTheSpinningLottery(benchmark::State& state) {
     platform::sys::TestClock clock(100000);
-    if (!RewardsTable()) {
+    if (!qxbench::StartGoldTable()) {
         state.SkipWithError("the table was not built");
         return;
     }
@@ -64,9 +40,7 @@ void BM_JadeRewardOverTheSpinningLottery(benchmark::State& state) {
     const int16_t jade = Mod_CreateForm::FormNames.jadePrize;
     state.counters["jadeArrived"] = jade > 0 && Mod_Form::Forms(jade).Labels(0).Zorder() == 0 ? 1 : 0;
     state.counters["spinning"] = Mod_Function::SortitionRunning ? 1 : 0;
-    Mod_Game::ReleaseObjects();
-    frmMain::Unload();
-    mod_QuillonEx::EndEngine();
+    qxbench::EndTable();
 }
 BENCHMARK(BM_JadeRewardOverTheSpinningLottery)->Unit(benchmark::kMillisecond);
 
