@@ -12,6 +12,7 @@
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionRewards.h"
 #include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_GameForm.h"
 #include "cardgame/Mod_GetInfo.h"
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/rules/TableRecords.h"
@@ -181,6 +182,12 @@ TEST_F(Rewards, CertificateSlidesInStandsAndSlidesOutOrStaysWhenBroughtBack) {
     EXPECT_EQ(fn::SortPrizeState, 2);
     EXPECT_EQ(f.DxForm().Left(), designed);
     fn::SortPrize_ButtonClick(1);
+    EXPECT_EQ(fn::SortPrizeState, 3);
+
+    // A click on any of its pictures closes it as button 1 does.
+    fn::SortPrizeCtrl_ButtonClick(1);
+    SlideTick();
+    Mod_GameForm::PictureClick(Mod_CreateForm::FormNames.SortPrize, 7);
     EXPECT_EQ(fn::SortPrizeState, 3);
 
     // Button 1 during the slide in turns it round at once.

@@ -49,16 +49,24 @@ bool DrawnShot(FIBITMAP* shot) {
     return false;
 }
 
-TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
-    GamePeer server;
+// The peer dealt from seed 7 and tolmar started against it; the table window's place, the
+// pointer resting on the bare table.
+void StartTable(GamePeer& server, TolmarSession& s, int& wx, int& wy) {
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
-    TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
+    wx = table->x;
+    wy = table->y;
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+}
+
+TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, wx, wy));
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 5000)) << "no deal";
@@ -164,26 +172,32 @@ std::function<bool(FIBITMAP*)> NoSpot(std::vector<uint32_t> colours, int most) {
     };
 }
 
+// The pointer moved onto (x, y) and left there for two frames of the table's drawing, then
+// pressed: the game has seen it arrive before the button goes down.
+void ClickAt(TolmarSession& s, int x, int y) {
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0);
+    auto shots = std::make_shared<int>(0);
+    FIBITMAP* settled = s.WaitShot(x - 8, y - 8, 16, 16, [shots](FIBITMAP*) { return ++*shots >= 3; }, 2000);
+    if (settled) FreeImage_Unload(settled);
+    ASSERT_EQ(s.Xdotool({"click", "1"}), 0);
+}
+
 // The ranking certificate slides in at a period's end (place 1 with its emblem), leaves by
-// itself, comes back by its button window's button and goes at a click on its emblem; the jade
+// itself, comes back by its button window's button and goes by its own close button; the jade
 // reward falls onto the table, bursts and leaves after four seconds. Found by their pictures'
 // colours on the table (the medal's gold, the jade's greens), which nothing else there has.
 TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     GamePeer server;
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
     TolmarSession s;
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, wx, wy));
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
 
     // The certificate's band of the table; the medal's gold face.
     constexpr int kBandY = 140, kBandH = 280;
     const std::vector<uint32_t> gold = {0xF0C030};
-    const auto onTable = [](const Spot& m) { return m.x > 300; };  // slid in onto the middle
+    // At rest on its place: the window's left 362, the medal's face 180 and 74 into it.
+    const auto onTable = [](const Spot& m) { return std::abs(m.x - 542) <= 6 && std::abs(m.y - (160 + 74 - kBandY)) <= 6; };
     Spot medal;
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
     FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 5000);
@@ -194,14 +208,16 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 8000);
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + 14 + 34), std::to_string(wy + 556 + 18), "click", "1"}), 0);
+    ClickAt(s, wx + 14 + 34, wy + 556 + 18);
     FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 5000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
-    // Brought back it stays, until its emblem is clicked.
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + medal.x), std::to_string(wy + kBandY + medal.y), "click", "1"}), 0);
+    ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
+    // Brought back it stays, until its button 1 ("关闭", 86 right of and 134 below the medal's
+    // middle) is clicked.
+    ClickAt(s, wx + medal.x + 86, wy + kBandY + medal.y + 134);
     gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 5000);
-    ASSERT_NE(gone, nullptr) << "a click on the emblem did not close it";
+    ASSERT_NE(gone, nullptr) << "its button did not close it";
     FreeImage_Unload(gone);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
 
@@ -216,6 +232,47 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 8000);
     ASSERT_NE(left, nullptr) << "the jade reward stayed";
     FreeImage_Unload(left);
+}
+
+// The rounds lottery: a draw due brings the gift icon, whose click opens the lottery window; its
+// draw button asks the server, whose prize (slot 6) the wheel spins to, slows onto and marks; the
+// prize is claimed and the message box names it.
+TEST(TolmarGamePeer, LotteryDrawnFromTheGiftIconLandsOnTheServersPrize) {
+    GamePeer server;
+    server.On(2, 5, {PeerAction::Send(2, 5, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
+    server.On(2, 6, {PeerAction::Send(2, 6, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, wx, wy));
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    std::string prizes = GameMessages::Numbers("1;1;1;1;", {1, 8});
+    for (int i = 1; i <= 8; ++i) prizes += GameMessages::Numbers("1;4;", {i});
+    server.Push({PeerAction::Send(2, 4, prizes)});
+    // The gift icon on the own panel (its red box), clicked.
+    Spot gift;
+    FIBITMAP* icon = s.WaitShot(wx, wy + 580, 260, 148, RestingSpot({0xD02828}, 60, &gift, [](const Spot&) { return true; }), 5000);
+    ASSERT_NE(icon, nullptr) << "no gift icon";
+    FreeImage_Unload(icon);
+    ClickAt(s, wx + gift.x, wy + 580 + gift.y);
+    // The window: slot 1's red tile at (60, 80) of it, the draw button at (320, 262).
+    Spot slot1;
+    FIBITMAP* open = s.WaitShot(wx, wy, 1024, 580, RestingSpot({0xD04040}, 800, &slot1, [](const Spot&) { return true; }), 5000);
+    ASSERT_NE(open, nullptr) << "no lottery window";
+    KeepShot(open, "lottery_window.png");
+    FreeImage_Unload(open);
+    const int left = slot1.x - 60, top = slot1.y - 80;
+    ClickAt(s, wx + left + 320, wy + top + 262);
+    ASSERT_TRUE(server.WaitFor(false, 2, 5, 1, 5000)) << "the draw was not asked for";
+    // The win marker (a red star) lands 35 left of and 38 above slot 6, at (145, 162) of the window.
+    Spot star;
+    FIBITMAP* landed = s.WaitShot(wx + left, wy + top, 420, 300,
+                                  RestingSpot({0xFF3030}, 150, &star, [](const Spot&) { return true; }), 15000);
+    ASSERT_NE(landed, nullptr) << "the wheel did not land";
+    KeepShot(landed, "lottery_landed.png");
+    FreeImage_Unload(landed);
+    EXPECT_NEAR(star.x, 110 - 35 + 12, 4);
+    EXPECT_NEAR(star.y, 200 - 38 + 12, 4);
+    ASSERT_TRUE(server.WaitFor(false, 2, 6, 1, 5000)) << "the prize was not claimed";
 }
 
 }  // namespace
