@@ -44,6 +44,14 @@ void Create_History();
 void Create_Sort();
 void Create_FlapLouvers();
 constexpr int kLouverSlots = 15;
+// The rewards' windows: the certificate "奖状" with its button window "奖状操作" (both hidden), the
+// rounds lottery "局数抽奖" (hidden), the jade task "翡翠任务" and the jade reward effect
+// "获得翡翠效果" (hidden, fixed, emptied), the gold room's schedule "场次" (hidden).
+void Create_SortPrize();
+void Create_Sortition();
+void Create_JadeTask();
+void Create_JadeEffect();
+void Create_SessionList();
 
 // Builds the window `name` of the description into a new entry, hidden; its index or 0.
 int16_t BuildGameForm(std::u16string_view name);

@@ -56,7 +56,6 @@ void CreateqrTooltip() {}
 void CreateArmsCompareTips() {}
 void GetSetting() {}
 void GetSynthesizeInfo() {}
-void JadeTeXiao() {}
 
 void ShowExitQuery(const std::u16string& tag) {
     ++ExitQueryCount;

@@ -47,7 +47,5 @@ double countMultiple(bool flag) {
 }
 
 void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
-void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
-void UpdateSortition() { TableProcCalled("UpdateSortition", {}); }
 
 }  // namespace Mod_Function

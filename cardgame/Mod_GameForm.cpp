@@ -6,6 +6,7 @@
 #include "cardgame/Mod_FunctionChat.h"
 #include "cardgame/Mod_FunctionMessageArea.h"
 #include "cardgame/Mod_FunctionRanking.h"
+#include "cardgame/Mod_FunctionRewards.h"
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
@@ -139,6 +140,10 @@ void ButtonClick(int16_t form, int16_t index) {
     if (form == n.History && n.History > 0) Mod_Function::History_ButtonClick(index);
     if (form == n.LittleChat && n.LittleChat > 0) Mod_Function::LittleChat_ButtonClick(index);
     if (form == n.PlayerMenu && n.PlayerMenu > 0) Mod_Function::PlayerMenu_ButtonClick(index);
+    // The rewards' windows: the certificate, its button window and the lottery.
+    if (form == n.SortPrize && n.SortPrize > 0) Mod_Function::SortPrize_ButtonClick(index);
+    if (form == n.SortPrizeCtrl && n.SortPrizeCtrl > 0) Mod_Function::SortPrizeCtrl_ButtonClick(index);
+    if (form == n.Sortition && n.Sortition > 0) Mod_Function::Sortition_ButtonClick(index);
 }
 
 void ListBoxClick(int16_t form, int16_t index) {
@@ -157,12 +162,17 @@ void AnimationClick(int16_t form, int16_t index) {
         TableRecords::MyTableInfo.Players[0].IsTrusteeship == -1)
         SendMsg().SendTrusteeship(0);
     if (form == n.LittleChat && n.LittleChat > 0) Mod_Function::LittleChat_FaceClick(index);
+    // The own panel's task indicator and lottery gift icon.
+    if (form == n.SelfInfo && n.SelfInfo > 0 && index == 5) Mod_Function::ShowDoneTasks();
+    if (form == n.SelfInfo && n.SelfInfo > 0 && index == 6) Mod_Function::OpenSortition();
 }
 
 void PictureClick(int16_t form, int16_t index) {
     LastClickKey = platform::text::CStr(form) + u"_Picture" + platform::text::CStr(index);
     const auto& n = Mod_CreateForm::FormNames;
     if (form == n.Call && n.Call > 0) Mod_Function::Call_PictureClick(index);
+    // Any picture of the certificate closes it as its button 1 does.
+    if (form == n.SortPrize && n.SortPrize > 0) Mod_Function::SortPrize_ButtonClick(1);
 }
 
 }  // namespace Mod_GameForm

@@ -92,9 +92,12 @@ struct TaskRecord {
     int32_t TaskId = 0;
     uint8_t Progress = 0;
     int16_t SeenProgress = 0;  // the progress the player has seen; the reminder shows while it lags
+    int32_t AwardNo = 0;       // the step the last progress completed (0 none), its text and gold
+    std::u16string AwardText;
+    int32_t AwardGold = 0;
 };
 extern std::vector<TaskRecord> Tasks;  // the task list (2,1): entries from 1
-extern std::u16string TaskText;        // the current task's text
+extern std::u16string TaskText;        // completed steps not yet shown, each followed by ";"
 extern int16_t SortPage, SortPageCount;         // the ranking list (1,14): the page shown, the pages
 void SortPrize(const Fields& msg);
 void ChatMsg(const Fields& msg);

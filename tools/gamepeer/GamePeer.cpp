@@ -42,8 +42,14 @@ struct GamePeer::Impl {
         : table([peer](int b, int s, const std::string& body) {
               if (!peer->impl_->loggedIn) return;
               peer->impl_->Send(*peer, b, s, body);
+              // The rewards follow the round: the jade task with the landlord, the rest at its end.
+              if (b == 8 && s == 4) peer->impl_->rewards.AfterLandlord();
+              if (b == 8 && s == 7) peer->impl_->rewards.RoundEnded();
           }),
           goods([peer](int b, int s, const std::string& body) {
+              if (peer->impl_->loggedIn) peer->impl_->Send(*peer, b, s, body);
+          }),
+          rewards([peer](int b, int s, const std::string& body) {
               if (peer->impl_->loggedIn) peer->impl_->Send(*peer, b, s, body);
           }) {}
 
@@ -70,6 +76,7 @@ struct GamePeer::Impl {
     GameTable table;
     GameGoods goods;
     bool roundOver = false;
+    GameRewards rewards;
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
     std::string token = "tok";
@@ -96,6 +103,11 @@ GamePeer::~GamePeer() {
 void GamePeer::SetOptions(const GameTableOptions& options) {
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->table.SetOptions(options);
+}
+
+void GamePeer::SetRewards(const GameRewardsOptions& options) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->rewards.SetOptions(options);
 }
 
 void GamePeer::SetAccount(uint32_t userId, const std::string& token, uint32_t roomId) {
@@ -293,6 +305,7 @@ void GamePeer::Run() {
         }
         d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
         d.goods.LoggedIn(false);
+        d.rewards.AfterLogin();
         if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
     };
     auto handle = [&](int big, int small, const std::string& body) {
@@ -342,6 +355,10 @@ void GamePeer::Run() {
             d.table.RankingList();
         } else if (big == 1 && (small == 11 || small == 3)) {
             d.table.NextRound(now);
+        } else if (big == 2 && small == 5) {
+            d.rewards.Draw();
+        } else if (big == 2 && small == 6) {
+            d.rewards.Claim();
         }
         d.AfterTable();
         for (const auto& c : d.cuts)

@@ -167,7 +167,7 @@ TEST_F(Dispatch, RawPairsAreCutByTheirLayouts) {
         {1, 14, B({1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}) + std::string(2 * 29, '\0'), {"SortList"}, 11},
         {1, 16, std::string(12, '\0') + "hi", {"ServerMsg"}, 7},
         {1, 18, std::string(12, '\0'), {"MainSortList"}, 3},
-        {1, 21, B({0}), {}, 0},  // no schedule window: dropped by the dispatch
+        {1, 21, B({0}), {"ShowPracticality"}, 1},  // the handler builds the schedule window when missing
         {1, 23, B({1}) + "ok", {"RevImpeachMsg"}, 2},
         {1, 24, B({1}) + std::string(8, '\0') + "x", {"RevImpeachMoney"}, 3},
         {1, 25, B({1, 1, 0, 0, 0}), {"RevImpeachKaiGuan"}, 2},

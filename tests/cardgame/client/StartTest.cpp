@@ -256,7 +256,7 @@ TEST_F(StartOnEngine, AWholeRunEndsByTheDelayedExit) {
 TEST(StartValues, InitGlobalsEmptiesListsPagesTimersAndTheRoundRecord) {
     namespace fn = Mod_Function;
     namespace rm = Mod_RecMsg;
-    rm::Tasks.assign(3, {7, 2, 1});
+    rm::Tasks.assign(3, {7, 2, 1, 0, {}, 0});
     rm::TaskText = u"task";
     fn::MyGoods.assign(3, {.id = 1, .count = 20});
     fn::MyGoodsCount = 2;

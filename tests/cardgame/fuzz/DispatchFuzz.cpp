@@ -10,6 +10,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionRewards.h"
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMainMsgRecv.h"
@@ -49,7 +50,7 @@ int16_t BareWindow(int labels, int pictures, int animations, int buttons, int te
     for (int i = 0; i < animations; ++i) f.Animations.Grow();
     for (int i = 0; i < buttons; ++i) f.Buttons.Grow();
     for (int i = 0; i < textBoxes; ++i) f.TextBoxes.Grow().SetStyle(1);
-    for (int i = 0; i < lists; ++i) f.ListBoxes.Grow();
+    for (int i = 0; i < lists; ++i) f.ListBoxes.Grow().SetColumn(1, 80, 0);
     f.DxForm().SetVisible(toolkit::kTrue);
     return n;
 }
@@ -62,16 +63,22 @@ bool SetUpOnce() {
     Mod_Form::InitFormTable();
     auto& n = Mod_CreateForm::FormNames;
     n.Main = BareWindow(12, 10, 12, 9, 1, 0);
-    n.SelfInfo = BareWindow(5, 6, 4, 0, 0, 0);
+    n.SelfInfo = BareWindow(13, 6, 6, 0, 0, 0);
     n.RightPlayerInfo = BareWindow(5, 6, 4, 0, 0, 0);
     n.LeftPlayerInfo = BareWindow(5, 6, 4, 0, 0, 0);
     n.Prop = BareWindow(2, 12, 0, 3, 0, 0);
-    n.GameInfo = BareWindow(9, 12, 14, 0, 0, 0);
-    n.SessionList = BareWindow(0, 0, 0, 0, 0, 0);
+    n.GameInfo = BareWindow(15, 12, 14, 0, 0, 0);
+    n.SessionList = BareWindow(0, 0, 0, 0, 0, 1);
     n.ChatSort = BareWindow(2, 4, 4, 0, 0, 2);
     n.Sort = BareWindow(4, 0, 0, 0, 0, 1);
     n.FlapLouvers = BareWindow(0, 0, 0, 0, 0, 0);
     for (int i = 0; i < 15; ++i) Mod_Form::Forms(n.FlapLouvers).Louvers.Grow();
+    n.SortPrize = BareWindow(7, 7, 0, 1, 0, 0);
+    n.SortPrizeCtrl = BareWindow(0, 0, 0, 1, 0, 0);
+    n.Sortition = BareWindow(7, 12, 1, 2, 0, 0);
+    n.JadeTask = BareWindow(2, 1, 0, 0, 0, 0);
+    n.jadePrize = BareWindow(2, 5, 0, 0, 0, 0);
+    n.Result = BareWindow(35, 0, 0, 0, 0, 0);
     return true;
 }
 
@@ -98,6 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& f : fields) texts.push_back(platform::text::FromGbk(f));
         frmMain::MsgRecv_ReceiveMessage(pair.big, pair.small, 0, texts);
     }
+    // The rewards' steps of the 100 ms slot and the frame over whatever the message left.
+    for (int i = 0; i < 3; ++i) {
+        Mod_Function::SortPrizeFormControl();
+        Mod_Function::UpdateSortition();
+        Mod_Function::JadeTeXiao();
+    }
+    if (Mod_Function::SortPrizeState > 3 || Mod_Function::SortitionPos < 0 || Mod_Function::SortitionPos > 8) __builtin_trap();
     // Whatever came in, the table keeps three seats and at most twenty cards a seat.
     for (const PlayerInfo& p : TableRecords::MyTableInfo.Players)
         if (p.CardCount < 0 || p.CardCount > 20) __builtin_trap();

@@ -658,3 +658,62 @@ TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
         if (pair == 116) kinds.push_back(static_cast<uint8_t>(body[0]));
     EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
 }
+
+// The rewards: at the login the rounds per draw, the tasks and the gold room's schedule; the jade
+// task with the landlord; at the round's end the tasks' progress, the draw and its prizes, the
+// ranking certificate and jade earned; a draw request answered with a prize of the wheel and
+// its claim with the same prize.
+TEST(GamePeer, RewardsFollowTheLoginTheLandlordAndTheRoundsEnd) {
+    PeerFixture f;
+    GameRewardsOptions r;
+    r.on = true;
+    r.seed = 7;
+    r.drawRounds = 1;
+    r.periodRounds = 1;
+    r.jadeRounds = 1;
+    f.peer.SetRewards(r);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(2, 10, m));
+    EXPECT_EQ(m.body, Bytes({1, 0}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 201);
+    EXPECT_EQ(m.body, Bytes({3, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 121);
+    EXPECT_EQ(m.At(0), 3);
+    // Every seat out of time: the table plays the round to its end.
+    std::vector<RawMessage> seen;
+    bool landlord = false;
+    for (int i = 0; i < 400 && !c.NextOf(8, 7, m, &seen, 20); ++i) {
+        f.now->fetch_add(31000);
+        for (const auto& s : seen) landlord = landlord || (s.big == 2 && s.small == 8);
+    }
+    for (const auto& s : seen) landlord = landlord || (s.big == 2 && s.small == 8);
+    EXPECT_TRUE(landlord);
+    ASSERT_TRUE(c.NextOf(2, 2, m));
+    EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 1, 0, 0, 0, 0}));  // task 1 at 1, no step completed
+    ASSERT_TRUE(c.NextOf(2, 3, m));
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0}));  // task 257: the rounds reached
+    ASSERT_TRUE(c.NextOf(2, 4, m));
+    EXPECT_EQ(m.body.substr(0, 2), Bytes({1, 8}));
+    ASSERT_TRUE(c.NextOf(1, 12, m));
+    EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 250, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 9, m));
+    c.Send(2, 5, Bytes({1, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 5, m));
+    ASSERT_EQ(m.body.size(), 5u);
+    EXPECT_EQ(m.At(0), 0);
+    const int64_t prize = Le(m.body, 1, 4);
+    EXPECT_TRUE(prize >= 1 && prize <= 8);
+    c.Send(2, 6, Bytes({1, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 6, m));
+    EXPECT_EQ(m.body, Bytes({0}) + m.body.substr(1, 4));
+    EXPECT_EQ(Le(m.body, 1, 4), prize);
+    c.Send(2, 5, Bytes({1, 0, 0, 0}));  // no draw left
+    ASSERT_TRUE(c.NextOf(2, 5, m));
+    EXPECT_EQ(m.At(0), 1);
+}
