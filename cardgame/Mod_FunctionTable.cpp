@@ -28,13 +28,7 @@ std::function<void(std::string_view, const std::vector<std::u16string>&)> CallPr
 
 void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
 void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
-void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }
-void ShowMidBreak() { TableProcCalled("ShowMidBreak", {}); }
 void WriteFuPan() { TableProcCalled("WriteFuPan", {}); }
-
-void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color) {
-    TableProcCalled("AddMsgToShowMessage", {seat, kind, color}, &text);
-}
 
 void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
@@ -50,7 +44,6 @@ double countMultiple(bool flag) {
     return m;
 }
 
-void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
 void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
 void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }
 void UpdatePrizePoll() { TableProcCalled("UpdatePrizePoll", {}); }
