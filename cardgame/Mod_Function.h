@@ -139,8 +139,12 @@ void ShowJumpOffer();
 void EnterFillMoney_ButtonClick(int16_t bindex);
 void OpenFillMoney(uint8_t mode);
 void GameFillMoney_ButtonClick(int16_t bindex);
-// The round record's files.
+// The round record emptied (hands, plays, bottom, results, the round's flags and the report
+// flag; the seats, coins, naming numbers and files stay).
 void CleanUpFuPan();
+// The uploader "Reporter" of the platform folder (found whatever the letter case) started,
+// minimised and not waited for, on the record folder and the upload name.
+void UpLoadFtpFile(const std::string& folder, const std::string& uploadName);
 // A button of the report question window.
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button);
 // The small bottom-card strip.

@@ -28,10 +28,7 @@ std::function<void(std::string_view, const std::vector<std::u16string>&)> CallPr
 
 void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
 void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
-void WriteFuPan() { TableProcCalled("WriteFuPan", {}); }
 
-void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
-void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
 
 void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state) { TableProcCalled("ShowBubble", {seat, state}, &text); }
 

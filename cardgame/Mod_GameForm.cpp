@@ -126,6 +126,7 @@ void ButtonClick(int16_t form, int16_t index) {
     if (form == n.Operate && n.Operate > 0) Mod_Function::Operate_ButtonClick(index);
     if (form == n.Trusteeship && n.Trusteeship > 0) Mod_Function::Trusteeship_ButtonClick(index);
     if (form == n.Result && n.Result > 0) Mod_Function::Result_ButtonClick(index);
+    if (form == n.ImpeachQuery && n.ImpeachQuery > 0) Mod_Function::ImpeachQuery_ButtonClick(form, index);
     if (form == n.GameMsg && n.GameMsg > 0) Mod_Function::GameMsg_ButtonClick(index);
     if (form == n.MidBreak && n.MidBreak > 0) Mod_Function::MidBreak_ButtonClick(index);
     if (form == n.EnterFillMoney && n.EnterFillMoney > 0) Mod_Function::EnterFillMoney_ButtonClick(index);

@@ -38,9 +38,6 @@ void SortList(const Fields& msg) { Called("SortList", msg); }
 void ServerMsg(const Fields& msg) { Called("ServerMsg", msg); }
 void MainSortList(const Fields& msg) { Called("MainSortList", msg); }
 void ShowPracticality(const Fields& msg) { Called("ShowPracticality", msg); }
-void RevImpeachMsg(const Fields& msg) { Called("RevImpeachMsg", msg); }
-void RevImpeachMoney(const Fields& msg) { Called("RevImpeachMoney", msg); }
-void RevImpeachKaiGuan(const Fields& msg) { Called("RevImpeachKaiGuan", msg); }
 void RevJadeMsg(const Fields& msg) { Called("RevJadeMsg", msg); }
 void JadePrizeRev(const Fields& msg) { Called("JadePrizeRev", msg); }
 void ReconnectUseGoods(const Fields& msg) { Called("ReconnectUseGoods", msg); }

@@ -5,7 +5,12 @@
 // buttons by room kind, continue) and the count-down formatter.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -14,13 +19,17 @@
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_GameForm.h"
+#include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_Room.h"
+#include "cardgame/RoundRecord.h"
+#include "cardgame/RoundRecordFile.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Process.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
@@ -377,6 +386,112 @@ TEST_F(BetweenRounds, CountDownTexts) {
     Mod_Function::UpdataSortTime();
     EXPECT_EQ(Label(area, 4), "00:00");
     EXPECT_EQ(t.SortTimeLeft, 0);
+}
+
+// The record file's lines: seats, bottom, hands, plays, results and the closing line; counts
+// past the record's room are cut to it (and logged), never read past the arrays.
+TEST_F(BetweenRounds, RecordFileLinesAndBounds) {
+    RoundRecord::Clear();
+    RoundRecord::RecordSeats = {};
+    RoundRecord::RecordSeats[1] = {u"seatB", 2, 1};
+    RoundRecord::RecordCoins = {1000, 8000, 500};
+    RoundRecord::RecordRoles = {1, 2, 2};
+    RoundRecord::RecordBottom.Count = 3;
+    RoundRecord::RecordBottom.Cards = {4624, 3586, 776};
+    RoundRecord::RecordPlay play;
+    play.Seat = 2;
+    play.Count = 2;
+    play.TypeCode = 34;
+    play.Cards[0] = 1281;
+    play.Cards[1] = 1282;
+    RoundRecord::RecordPlays = {play};
+    RoundRecord::RecordPlayCount = 1;
+    RoundRecord::RecordResults[1] = {1, -300};
+    const std::string text = ToUtf8(RoundRecord::RecordFileText(u"7_1001_3_20.qmr"));
+    for (const char* line : {"20$1$seatB$0$8000$1$0\r\n", "2$3$4624$3586$776\r\n", "1$1$0$\r\n", "6$2$2$34$0$1281$1282\r\n",
+                             "9$1$-300\r\n", "9$0$0\r\n", "10$7_1001_3_20.qmr.tmplog\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.rfind("20$0$$0$1000$0$1\r\n", 0), 0u);
+    // Past the room: a hand of 25, a bottom of 5, a play of 30.
+    RoundRecord::RecordHands[2].Count = 25;
+    RoundRecord::RecordBottom.Count = 5;
+    RoundRecord::RecordPlays[0].Count = 30;
+    const std::string cut = ToUtf8(RoundRecord::RecordFileText(u"x.qmr"));
+    EXPECT_NE(cut.find("1$2$20$0$0$0"), std::string::npos);
+    EXPECT_NE(cut.find("2$3$4624$3586$776\r\n"), std::string::npos);
+    EXPECT_NE(cut.find("6$2$20$34$0$1281$1282$0"), std::string::npos);
+    EXPECT_EQ(ToUtf8(RoundRecord::RecordFileName(500, 42, 3, 20)), "500_42_3_20.qmr");
+    RoundRecord::Clear();
+}
+
+// The uploader's argument: every value escaped, so that a nickname holding "&" or "=" adds no
+// field and cannot redirect the upload.
+TEST_F(BetweenRounds, UploaderArgumentEscapesEachValue) {
+    EXPECT_EQ(RoundRecord::UploaderArgument(u"x&sip=evil", "/g/fupantmp/", "http://h:1/", "u", "p w", "5_1.qmr.zip"),
+              "uid=x%26sip%3Devil&drt=/g/fupantmp/&typ=qmr&sip=http%3A//h%3A1/&usr=u&pwd=p%20w&nam=5_1.qmr.zip");
+}
+
+// The report: the switch, the cost question, yes sending (1,23), success after the result
+// writing the record into the record folder (emptied first) and starting the uploader found
+// whatever its letter case; refusals by code.
+TEST_F(BetweenRounds, ReportAskedConfirmedAndTheRecordWritten) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qx_c53_report_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(root);
+    fs::create_directories(root / "fupantmp");
+    std::ofstream(root / "fupantmp" / "old.qmr") << "old";
+    const std::string savedRoot = Mod_Game::HallRootPath, savedRecords = Mod_Game::FuPanPath;
+    Mod_Game::HallRootPath = root.string() + "/";
+    Mod_Game::FuPanPath = (root / "fupantmp").string();
+    // An uploader that writes its arguments where the test can read them.
+    {
+        std::ofstream up(root / "reporter");
+        up << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (root / "args.tmp").string() << "\"\nmv \"" << (root / "args.tmp").string()
+           << "\" \"" << (root / "args.txt").string() << "\"\n";
+    }
+    fs::permissions(root / "reporter", fs::perms::owner_all);
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.MyUserId = 42;
+    t.GameId = 3;
+    t.Roomid = 20;
+    t.Players[0].NickName = u"me&nam=x";
+    const auto& n = Mod_CreateForm::FormNames;
+    Mod_RecMsg::RevImpeachKaiGuan({u"1", u"500"});
+    Mod_RecMsg::RevImpeachMoney({u"0", u"1500", u""});
+    ASSERT_GT(n.ImpeachQuery, 0);
+    EXPECT_TRUE(Shown(n.ImpeachQuery));
+    EXPECT_EQ(Label(n.ImpeachQuery, 2),
+              "<c:255,255,255,0>\xe4\xb8\xbe\xe6\x8a\xa5\xe5\xb0\x86\xe6\xb6\x88\xe8\x80\x97" "1500"
+              "\xe9\x87\x91\xe5\xb8\x81\xef\xbc\x8c\xe6\x98\xaf\xe5\x90\xa6\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x9f</c>");
+    Click(n.ImpeachQuery, 1);
+    EXPECT_FALSE(Shown(n.ImpeachQuery));
+    EXPECT_EQ(Sent(1, 23, 1).size(), 1u);
+    RoundRecord::RoundEnded = 1;
+    RoundRecord::RecordUploaded = 0;
+    Mod_RecMsg::RevImpeachMsg({u"0", u""});
+    EXPECT_EQ(Label(n.GameMsg, 2), "\xe4\xb8\xbe\xe6\x8a\xa5\xe6\x88\x90\xe5\x8a\x9f\xef\xbc\x81");  // 举报成功！
+    EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+    EXPECT_FALSE(fs::exists(root / "fupantmp" / "old.qmr"));
+    EXPECT_TRUE(fs::exists(root / "fupantmp" / "500_42_3_20.qmr"));
+    for (int i = 0; i < 500 && !fs::exists(root / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::stringstream args;
+    args << std::ifstream(root / "args.txt").rdbuf();
+    EXPECT_EQ(args.str(), "uid=me%26nam%3Dx&drt=" + Mod_Game::FuPanPath + "/&typ=qmr&sip=http%3A//127.0.0.1%3A8765/"
+                          "&usr=pelmocom&pwd=kq472wbn58639174&nam=500_42_3_20.qmr.zip\n");
+    const std::vector<std::pair<std::u16string, std::string>> refusals = {
+        {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
+        {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
+        {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
+        {u"99", "own"}};
+    for (const auto& [code, shown] : refusals) {
+        Form(n.GameMsg).DxForm().SetVisible(toolkit::kFalse);
+        Mod_RecMsg::RevImpeachMsg({code, u"own"});
+        EXPECT_EQ(Label(n.GameMsg, 2), shown);
+    }
+    Mod_Game::HallRootPath = savedRoot;
+    Mod_Game::FuPanPath = savedRecords;
+    RoundRecord::Clear();
+    fs::remove_all(root);
 }
 
 }  // namespace
