@@ -12,24 +12,6 @@
 namespace Mod_Function {
 
 int32_t ExitQueryCount = 0, EscEventCount = 0;
-std::u16string GameMsgText, GameMsgTag;
-int32_t GameMsgCount = 0;
-
-void ShowGameMsg(const std::u16string& text) {
-    GameMsgText = text;
-    ++GameMsgCount;
-    const int16_t form = Mod_CreateForm::FormNames.GameMsg;
-    if (form <= 0) return;
-    auto& record = Mod_Form::Forms(form);
-    if (record.Labels.Holds(1)) record.Labels(1).Setcaption(text);
-    record.DxForm().SetVisible(toolkit::kTrue);
-}
-
-void SetGameMsgTag(const std::u16string& tag) {
-    GameMsgTag = tag;
-    const int16_t form = Mod_CreateForm::FormNames.GameMsg;
-    if (form > 0) Mod_Form::Forms(form).DxForm().SetTag(tag);
-}
 
 
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,

@@ -42,10 +42,15 @@ void EscEvent();
 // The game message window "ClientTip": shows `text`; the caller then names the kind of
 // message with the window's tag (its button acts by it). The last text and tag are kept also
 // while the window is not built.
+// A box whose tag names a kind that ends the game ("1", "跳转失败", "被挤下线", "连接失败",
+// "登陆失败", "重连失败", "重连登陆失败") stays while it shows: a later message is dropped.
 void ShowGameMsg(const std::u16string& text);
 void SetGameMsgTag(const std::u16string& tag);
 extern std::u16string GameMsgText, GameMsgTag;
 extern int32_t GameMsgCount;
+// The box's OK (button 1): a game-ending kind leaves the table ("跳转失败" also hides the break
+// window), "抽奖" hides the lottery window; then the box is hidden.
+void GameMsg_ButtonClick(int16_t bindex);
 
 // The local link to the platform client: the port announcement (9,9) after a login (stamps
 // LoginHallTime) and the room jump request (4,1). Nothing is sent while the platform client's
@@ -92,6 +97,8 @@ constexpr uint32_t kStepTimerOrange = 0xFFFF460Cu;
 constexpr uint32_t kStepTimerRed = 0xFFFF0000u;
 // A count-down in ms as shown: whole seconds (halves to even), from one minute "m:s" ("1:5").
 std::u16string SecondToBreakTime(int32_t ms);
+// Seconds as "m:s" from one minute ("1:5", "45"), or padded to two digits each ("01:05").
+std::u16string SecondToBreakTime(int32_t seconds, bool padded);
 // Fills seat `seat`'s panel from its PlayerInfo: name, figures, head picture, landlord mark.
 void ShowPlayerInfo(int32_t seat);
 // The bottom-cards window filled (hidden) with `count` of `cards` and the bottom-card task
@@ -103,10 +110,28 @@ void ClearPlayerinfo();
 void ShowSortTime();
 void ShowMidBreak();
 void WriteFuPan();
-// One line of the message area: seat, text, kind (3 system) and colour.
+// One line of the message log (text box 1 of "聊天排行区"): kind 0 a seat's phrase, 1 system
+// (red by default), 2 hint (yellow), 3 plain (green), 4 a seat's face; colour 0 the kind's
+// default (kinds 0 and 4 always white); other kinds append nothing.
 void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color);
-// The round record's files.
+// The break window's buttons: 1 continue (ready with the carried coins), 2 leave, 3 jump to the
+// linked gold room, 4 top-up, 5 cash-out; and its jump offer (points room, linked room, gold
+// above the linked room's threshold).
+void MidBreak_ButtonClick(int16_t bindex);
+void ShowJumpOffer();
+// The carried-coins question's buttons (1 OK, 2 plus 10000, 3 minus 10000, 4 cancel: the
+// amount it opened with); the top-up and
+// cash-out window opened in mode 1 (top-up) or 2 (cash-out), or closed when it shows, and its
+// buttons (1 close, 2 minus, 3 plus, 4 OK).
+void EnterFillMoney_ButtonClick(int16_t bindex);
+void OpenFillMoney(uint8_t mode);
+void GameFillMoney_ButtonClick(int16_t bindex);
+// The round record emptied (hands, plays, bottom, results, the round's flags and the report
+// flag; the seats, coins, naming numbers and files stay).
 void CleanUpFuPan();
+// The uploader "Reporter" of the platform folder (found whatever the letter case) started,
+// minimised and not waited for, on the record folder and the upload name.
+void UpLoadFtpFile(const std::string& folder, const std::string& uploadName);
 // A button of the report question window.
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button);
 // The small bottom-card strip.

@@ -26,16 +26,7 @@ namespace Mod_Function {
 
 std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
 
-void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }
-void ShowMidBreak() { TableProcCalled("ShowMidBreak", {}); }
-void WriteFuPan() { TableProcCalled("WriteFuPan", {}); }
 
-void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color) {
-    TableProcCalled("AddMsgToShowMessage", {seat, kind, color}, &text);
-}
-
-void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
-void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
 
 double countMultiple(bool flag) {
     TableProcCalled("countMultiple", {flag ? -1 : 0});
@@ -46,6 +37,5 @@ double countMultiple(bool flag) {
     return m;
 }
 
-void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
 
 }  // namespace Mod_Function

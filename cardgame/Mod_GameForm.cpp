@@ -144,6 +144,11 @@ void ButtonClick(int16_t form, int16_t index) {
     if (form == n.SortPrize && n.SortPrize > 0) Mod_Function::SortPrize_ButtonClick(index);
     if (form == n.SortPrizeCtrl && n.SortPrizeCtrl > 0) Mod_Function::SortPrizeCtrl_ButtonClick(index);
     if (form == n.Sortition && n.Sortition > 0) Mod_Function::Sortition_ButtonClick(index);
+    if (form == n.ImpeachQuery && n.ImpeachQuery > 0) Mod_Function::ImpeachQuery_ButtonClick(form, index);
+    if (form == n.GameMsg && n.GameMsg > 0) Mod_Function::GameMsg_ButtonClick(index);
+    if (form == n.MidBreak && n.MidBreak > 0) Mod_Function::MidBreak_ButtonClick(index);
+    if (form == n.EnterFillMoney && n.EnterFillMoney > 0) Mod_Function::EnterFillMoney_ButtonClick(index);
+    if (form == n.GameFillMoney && n.GameFillMoney > 0) Mod_Function::GameFillMoney_ButtonClick(index);
 }
 
 void ListBoxClick(int16_t form, int16_t index) {

@@ -18,9 +18,6 @@ void Called(std::string_view handler, const Fields& msg) {
 
 }  // namespace
 
-void RevImpeachMsg(const Fields& msg) { Called("RevImpeachMsg", msg); }
-void RevImpeachMoney(const Fields& msg) { Called("RevImpeachMoney", msg); }
-void RevImpeachKaiGuan(const Fields& msg) { Called("RevImpeachKaiGuan", msg); }
 
 
 }  // namespace Mod_RecMsg

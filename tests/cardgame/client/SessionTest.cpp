@@ -603,7 +603,9 @@ TEST_F(GameSession, LoginAfterAReconnectKeepsTheTableAndClearsTheSeats) {
         SCOPED_TRACE(reLogins);
         TableCalls calls;
         Mod_Game::ReLoginCount = static_cast<int16_t>(reLogins);
+        Mod_Form::Forms(report).DxForm().SetVisible(toolkit::kTrue);
         Login(u"0");
+        EXPECT_EQ(Mod_Form::Forms(report).DxForm().Visible(), 0);  // the question closed
         EXPECT_EQ(calls.Count("ResetTable"), static_cast<size_t>(reLogins));
         EXPECT_EQ(calls.Count("AddMsgToShowMessage 0,3,0,\xe9\x87\x8d\xe8\xbf\x9e\xe6\x88\x90\xe5\x8a\x9f\xef\xbc\x81"),
                   static_cast<size_t>(reLogins));  // 重连成功！

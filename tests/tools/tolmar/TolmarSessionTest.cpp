@@ -496,3 +496,54 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     EXPECT_EQ(AgainstGoldenOmitting(played, "play_echoed.png", 2, moving), 0);
     FreeImage_Unload(played);
 }
+
+// The carried-coins question of a gold room's login (gold 50000, the room's threshold 20000)
+// answered by clicks: plus once, then OK, sends the ready request with 30000; 取消 sends it with
+// the amount the question opened with. QX_KEEP_SHOT names a folder that gets the question.
+void AnswerCarryQuestion(const std::vector<std::pair<int, int>>& clicks, const std::string& readyBody, const char* shotName) {
+    HallPeer server;
+    server.On(1, 1, {PeerAction::Send(1, 1, std::string(1, '\0'))});
+    ASSERT_TRUE(server.Start());
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    const int qx = table->x + 352, qy = table->y + 249;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + 160), std::to_string(qy + 140)}), 0);
+    FIBITMAP* question = Settled(s, qx, qy, 320, 230);
+    ASSERT_NE(question, nullptr) << "no carried-coins question";
+    if (const char* keep = std::getenv("QX_KEEP_SHOT"))
+        FreeImage_Save(FIF_PNG, question, (std::string(keep) + "/" + shotName).c_str(), 0);
+    for (const auto& [x, y] : clicks) {
+        FIBITMAP* before = s.Shot(qx, qy, 320, 230);
+        ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + x), std::to_string(qy + y), "click", "1"}), 0);
+        // The click answered: the window changed (the amount or the window gone).
+        FIBITMAP* after = s.WaitShot(qx, qy, 320, 230, [&](FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 20; });
+        EXPECT_NE(after, nullptr) << "the click at " << x << "," << y << " changed nothing";
+        if (after) FreeImage_Unload(after);
+        FreeImage_Unload(before);
+    }
+    bool ready = false;
+    for (int i = 0; i < 200 && !ready; ++i) {
+        for (const PeerPacket& p : server.Received())
+            if (p.header.cmdBType == 1 && p.header.cmdSType == 3) {
+                EXPECT_EQ(p.body, readyBody);
+                ready = true;
+            }
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ready) << "no ready request";
+    FreeImage_Unload(question);
+}
+
+TEST(TolmarSession, CarryQuestionAnsweredWithPlusAndOk) {
+    using namespace std::string_literals;
+    AnswerCarryQuestion({{260, 52}, {70, 200}}, "\0\x30\x75\0\0\0\0\0\0"s, "carry_question.png");
+}
+
+TEST(TolmarSession, CarryQuestionAnsweredWithCancel) {
+    using namespace std::string_literals;
+    AnswerCarryQuestion({{230, 200}}, "\0\x20\x4e\0\0\0\0\0\0"s, "carry_question_cancel.png");
+}
