@@ -5,7 +5,8 @@
 // through real X input: the room entry (10,4), the peer's game server, the game started with
 // its twelve fields and the hall minimised; the game's announcement answered, one from another
 // program ignored; the game's room jump entering the new room and handing its game server to
-// the game without a second start; the game's end restoring the hall.
+// the game without a second start; the game's end restoring the hall; with the game still
+// running, the bag's goods passed on to it, and leaving the hall telling it so.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -80,16 +81,18 @@ protected:
         fs::copy_file(fs::path(QX_BIN_DIR) / "qx-fakelauncher", install_ / "launch");
         std::ofstream(install_ / "fakelauncher.txt") << "hwnd\npost 505 0\nend\n";
         // The game: announces itself, jumps to room 201 (relation id 21) once gate g1 is there,
-        // ends (3,1) once gate g2 is there.
+        // tells the hall it ends (3,1) once gate g2 is there, and runs on until the hall has
+        // told it of the user's goods (2,1) and of leaving (3,1).
         game_ = install_ / "games" / "tolmar";
         fs::create_directories(game_);
         fs::copy_file(fs::path(QX_BIN_DIR) / "qx-fakegame", game_ / "tolmar");
         for (const char* lib : qxtest::kPlatformLibraries)
             fs::create_symlink(fs::path(QX_INSTALL_DIR) / lib, game_ / lib);
         std::ofstream(game_ / "fakegame.txt") << "announce\nwait 9 9\ngate g1\nsend 4 1 000000C900000015\n"
-                                                 "wait 4 1\ngate g2\nsend 3 1 01\nend\n";
+                                                 "wait 4 1\ngate g2\nsend 3 1 01\nwait 2 1\nwait 3 1\nend\n";
         HallAccount demo{"player1", "快乐的牌友", 1234567, 12345, 1, false, "s1", ""};
-        std::ofstream(dir_ / "hall.state") << HallState::AccountLine(demo, "123456") << "\n";
+        std::ofstream(dir_ / "hall.state") << HallState::AccountLine(demo, "123456") << "\n"
+                                           << "goods player1 4:15 19:3\n";
         ::setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
     }
     void TearDown() override {
@@ -204,6 +207,27 @@ TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHa
     EXPECT_EQ(s["minimised"], "0");
     EXPECT_EQ(s["hall"], "1");
     EXPECT_EQ(GsLines(game_ / "fakegame.args").size(), 2u);
+
+    // The game still runs: the bag's goods (10,7) reach it as (2,1), two goods of eight bytes.
+    const std::vector<int> bag = s.Numbers("pic2at");
+    ASSERT_EQ(bag.size(), 2u);
+    ClickMain(s, bag[0], bag[1]);
+    s = Until([&](const DemoState&) { return !GameGot(2, 1).empty(); });
+    EXPECT_EQ(GameGot(2, 1), std::vector<std::string>{"27 00020001" "0FFF001B0000" "02" "000000040000000F"
+                                                      "0000001300000003"});
+    // Leaving the hall (Esc closing the bag, Esc again, the prompt's button 3) tells the game:
+    // (3,1) flag 1, eleven bytes.
+    s = Until([](const DemoState& st) { return st["bagshown"] == "1"; });
+    session_.Xdotool({"key", "Escape"});
+    s = Until([](const DemoState& st) { return st["bagshown"] == "0"; });
+    session_.Xdotool({"key", "Escape"});
+    s = Until([](const DemoState& st) { return st["exitprompt"] == "1"; });
+    const std::vector<int> back = s.Numbers("exitbutton3at");
+    ASSERT_EQ(back.size(), 2u) << s["exitprompt"];
+    ClickMain(s, back[0], back[1]);
+    s = Until([&](const DemoState& st) { return st["login"] == "1" && !GameGot(3, 1).empty(); });
+    EXPECT_EQ(s["login"], "1");
+    EXPECT_EQ(GameGot(3, 1), std::vector<std::string>{"11 00030001" "0FFF000B0000" "01"});
 }
 
 // Once more with the real game client: tolmar of the sample installation, against qx-gamepeer

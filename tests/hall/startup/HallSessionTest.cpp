@@ -37,6 +37,7 @@
 #include "tools/httppeer/HttpPeer.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
 
 namespace {
@@ -103,26 +104,31 @@ protected:
     // A click at the main window's client (x, y): the session's own pointer moves are relative to
     // the login window.
     DemoState ClickMain(const DemoState& s, int x, int y) {
-        const std::vector<int> origin = s.Numbers("mainorigin");
-        if (origin.size() != 2) return {};
-        session_.Xdotool({"mousemove", "--sync", std::to_string(origin[0] + x), std::to_string(origin[1] + y)});
+        if (!MoveMain(s, x, y).ok) return {};
         session_.Xdotool({"mousedown", "1"});
         return session_.Xdotool({"mouseup", "1"});
     }
-    // The pointer to the main window's client (x, y) and the button pressed there and released.
+    // The pointer to the main window's client (x, y). xdotool's --sync waits for the pointer to
+    // move, which it never does when it is there already (a second click on one spot): the
+    // wait would run into its bound.
     DemoState MoveMain(const DemoState& s, int x, int y) {
         const std::vector<int> origin = s.Numbers("mainorigin");
         if (origin.size() != 2) return {};
-        return session_.Xdotool({"mousemove", "--sync", std::to_string(origin[0] + x), std::to_string(origin[1] + y)});
+        const std::string sx = std::to_string(origin[0] + x), sy = std::to_string(origin[1] + y);
+        std::string at;
+        session_.Run({"xdotool", "getmouselocation"}, &at);
+        if (at.rfind("x:" + sx + " y:" + sy + " ", 0) == 0) return session_.Sync();
+        return session_.Xdotool({"mousemove", "--sync", sx, sy});
     }
-    // The demo account logged in through the login window; the hall's state once it shows.
-    DemoState LogIn() {
+    // The demo account logged in through the login window; the hall's state once it shows with
+    // the account's gold.
+    DemoState LogIn(const std::string& gold = "50000") {
         Click(kHallUserX, kHallUserY);
         session_.Type("player1");
         Click(kHallPwdX, kHallPwdY);
         session_.Type("123456");
         session_.Keys({"Return"});
-        return Until([](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
+        return Until([&](const DemoState& st) { return st["hall"] == "1" && st["gold"] == gold; });
     }
     // Another client logs the demo account in: this one is pushed out.
     DemoState LoginElsewhere() {
@@ -823,7 +829,9 @@ TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsk
     const std::vector<int> button = s.Numbers("drawbuttonat");
     ASSERT_EQ(button.size(), 2u);
     s = ClickMain(s, button[0], button[1]);
-    s = ClickMain(s, button[0], button[1]);
+    // Pressed again 10 pixels aside, so that the press is no double click's second.
+    s = ClickMain(s, button[0] + 10, button[1]);
+    s = MoveMain(s, button[0], button[1]);
     // The run lasts about three seconds: its picture is saved when a frame catches it.
     s = Until([](const DemoState& st) { return st["drawrunning"] == "1" || st["drawmarker"] == "1"; });
     if (s["drawrunning"] == "1") EXPECT_TRUE(session_.SaveFrame((dir_ / "draw_running.png").string()));
@@ -837,6 +845,8 @@ TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsk
         const std::vector<std::string> lines = PeerLog();
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(pair, 0) == 0; });
     };
+    // The peer writes its log on a thread of its own, after it has answered.
+    s = Until([&](const DemoState&) { return requests("10 12 ") > 0; });
     EXPECT_EQ(requests("10 11 "), 1);
     EXPECT_EQ(requests("10 12 "), 1);
     ExpectRegionPicture(s, "draw_won.png", {262, 134, 500, 460});
@@ -896,14 +906,7 @@ class HallGoodsSession : public HallSession {
 protected:
     void SetUp() override {
         HallSession::SetUp();
-        {
-            std::ofstream state(dir_ / "hall.state", std::ios::app);
-            state << "goods player1 19:1000000 4:15 1:20 18:3\n"
-                  << "shop 1:100 302:200 303:5000 4:50 6:3000 7:900 8:500 9:2000 10:1500 11:800 12:300 13:1200 "
-                     "14:2500 15:10000 16:400 17:600 18:2200 20:1800\n"
-                  << "reclaim 1:80 302:150 4:30\n"
-                  << "recipe 3 19:1000 7:1\n";
-        }
+        AddGoods();
         std::ofstream(dir_ / "install" / "setting.ini", std::ios::app) << "[site]\r\nurl=http://site.example/\r\n";
         const fs::path opener = dir_ / "opener.sh";
         std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (dir_ / "opened.txt").string() << "'\n";
@@ -915,6 +918,16 @@ protected:
     void TearDown() override {
         ::unsetenv("QX_WEB_OPENER");
         HallSession::TearDown();
+    }
+    // The goods book appended to the state file: the bag, the shop's and the reclaim window's
+    // lists and a synthesis recipe.
+    void AddGoods() {
+        std::ofstream state(dir_ / "hall.state", std::ios::app);
+        state << "goods player1 19:1000000 4:15 1:20 18:3\n"
+              << "shop 1:100 302:200 303:5000 4:50 6:3000 7:900 8:500 9:2000 10:1500 11:800 12:300 13:1200 "
+                 "14:2500 15:10000 16:400 17:600 18:2200 20:1800\n"
+              << "reclaim 1:80 302:150 4:30\n"
+              << "recipe 3 19:1000 7:1\n";
     }
     size_t Sent(const std::string& pair) {
         size_t n = 0;
@@ -944,7 +957,10 @@ TEST_F(HallGoodsSession, BagShopPagesBuyingReclaimAndSynthesisUnderRealInput) {
     EXPECT_EQ(s["bagslots"], "999999|1|15|20|3") << AllFields(s);
     EXPECT_EQ(s["bagpage"], "1/1");
     Shot("bag.png");
-    ClickAt(s, "pic2at");
+    // Again, a few pixels aside: no double click's second press.
+    const std::vector<int> bag = s.Numbers("pic2at");
+    ASSERT_EQ(bag.size(), 2u);
+    ClickMain(s, bag[0] + 6, bag[1]);
     s = Until([](const DemoState& st) { return st["bagshown"] == "0"; });
     EXPECT_EQ(s["bagshown"], "0");
     EXPECT_EQ(Sent("10 7"), 1u);
@@ -1010,6 +1026,113 @@ TEST_F(HallGoodsSession, BagShopPagesBuyingReclaimAndSynthesisUnderRealInput) {
         std::getline(in, opened);
     }
     EXPECT_EQ(opened, "http://site.example/duihuan/");
+    EXPECT_EQ(session_.Stop(), 0);
+}
+
+// The shop's quantity box, Esc over two windows and the rose donation under real input, the hall
+// server in this process so that it can hold the donation's reply back until the test has seen
+// the window wait for it. With 250 gold and a price of 100, "3" typed into the shop's first box
+// leaves "2" and "200金"; emptied, the box refuses "12a" pasted and takes "1". Esc with the draw
+// window and the shop shown closes both; Esc again asks "是否退出大厅？". The user's rose petals
+// come from the bag's (10,7) (15 of goods 4): the rose tile's window shows them, 10 donated
+// send (10,16), and button 4 stays disabled (a press sends nothing) until the reply's "捐献成功!".
+TEST_F(HallGoodsSession, ShopBoxTypingEscOverTwoWindowsAndTheRoseDonationUnderRealInput) {
+    platform::sys::TerminateProcess(peer_);
+    peer_ = -1;
+    WriteState(250, {});
+    AddGoods();
+    HallPeer peer;
+    ASSERT_TRUE(peer.LoadState((dir_ / "hall.state").string()));
+    peer.SetDraws(1, 5);
+    peer.On(10, 16, {});  // answered below, by the test
+    ASSERT_TRUE(peer.Start(port_));
+    const auto received = [&](int big, int small) {
+        std::vector<std::string> bodies;
+        for (const PeerPacket& p : peer.Received())
+            if (p.header.cmdBType == big && p.header.cmdSType == small) bodies.push_back(p.body);
+        return bodies;
+    };
+    ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
+        << session_.Error();
+    DemoState s = LogIn("250");
+    ASSERT_TRUE(s.ok) << session_.Error();
+    s = Until([](const DemoState& st) { return st["draw"] == "1" && st["shoppage"] == "1/2" && !st["pic2at"].empty(); });
+    ASSERT_EQ(s["draw"], "1") << AllFields(s);
+
+    // The bag's (10,7) brings the petals; its button 1 closes it.
+    ClickAt(s, "pic2at");
+    s = Until([](const DemoState& st) { return st["bagshown"] == "1" && !st["bagslots"].empty(); });
+    ClickAt(s, "bagbtn1at");
+    s = Until([](const DemoState& st) { return st["bagshown"] == "0"; });
+    ASSERT_EQ(s["bagshown"], "0");
+
+    // The shop's first box: "3" typed after the "1" is more than 250 gold buy: 2 for 200.
+    ClickAt(s, "pic3at");
+    s = Until([](const DemoState& st) { return st["shopshown"] == "1" && st["shopbox1"] == "1"; });
+    ASSERT_EQ(s["shopids"].substr(0, 2), "1|") << AllFields(s);
+    ClickAt(s, "shopbox1at");
+    session_.Type("3");
+    s = Until([](const DemoState& st) { return st["shopbox1"] == "2" && st["shoptotal1"] == "200金"; });
+    EXPECT_EQ(s["shopbox1"], "2") << AllFields(s);
+    EXPECT_EQ(s["shoptotal1"], "200金");
+    // Emptied (the caret before or after the digit), "12a" pasted is refused, "1" is taken.
+    session_.Keys({"Delete", "BackSpace"});
+    s = Until([](const DemoState& st) { return st["shopbox1"].empty(); });
+    ASSERT_TRUE(session_.SetClipboard("12a")) << session_.Error();
+    session_.Keys({"ctrl+v"});
+    s = session_.Sync();  // the paste read the clipboard before it changes
+    EXPECT_EQ(s["shopbox1"], "");
+    ASSERT_TRUE(session_.SetClipboard("1")) << session_.Error();
+    session_.Keys({"ctrl+v"});
+    s = Until([](const DemoState& st) { return !st["shopbox1"].empty(); });
+    EXPECT_EQ(s["shopbox1"], "1") << "\"12a\" taken would have left 2";
+    EXPECT_EQ(s["shoptotal1"], "100金");
+
+    // Esc: the draw window and the shop close together; Esc again asks, and once more closes the
+    // prompt.
+    ASSERT_EQ(s["draw"], "1");
+    session_.Keys({"Escape"});
+    s = Until([](const DemoState& st) { return st["draw"] == "0" && st["shopshown"] == "0"; });
+    EXPECT_EQ(s["draw"], "0") << AllFields(s);
+    EXPECT_EQ(s["shopshown"], "0");
+    EXPECT_EQ(s["exitprompt"], "0");
+    session_.Keys({"Escape"});
+    s = Until([](const DemoState& st) { return st["exitprompt"] == "1"; });
+    EXPECT_EQ(s["exitprompttext"], "是否退出大厅？");
+    session_.Keys({"Escape"});
+    s = Until([](const DemoState& st) { return st["exitprompt"] == "0"; });
+
+    // The rose tile: the window with the bag's 15 petals; 10 typed and donated.
+    ClickAt(s, "cat12at");
+    s = Until([](const DemoState& st) { return st["tiles"] == "11"; });
+    ClickAt(s, "tile11at");
+    s = Until([](const DemoState& st) { return st["rose"] == "1"; });
+    ASSERT_EQ(s["rose"], "1") << AllFields(s);
+    EXPECT_EQ(s["rosepetals"], "15");
+    EXPECT_EQ(s["rosegiven"], "0/200");
+    ClickAt(s, "roseboxat");
+    session_.Keys({"Delete", "BackSpace"});
+    session_.Type("10");
+    s = Until([](const DemoState& st) { return st["rosebox"] == "10"; });
+    ASSERT_EQ(s["rosebox"], "10") << AllFields(s);
+    ClickAt(s, "rosedonateat");
+    s = Until([&](const DemoState&) { return !received(10, 16).empty(); });
+    s = session_.Sync();
+    EXPECT_EQ(received(10, 16), std::vector<std::string>{"\x04\0\0\0\x0a\0"s});
+    EXPECT_EQ(s["rosedonate"], "0") << AllFields(s);
+    // Pressed again 10 pixels aside, so that the press is no double click's second.
+    const std::vector<int> donate = s.Numbers("rosedonateat");
+    ASSERT_EQ(donate.size(), 2u);
+    ClickMain(s, donate[0] + 10, donate[1]);
+    for (int i = 0; i < 5; ++i) s = session_.Sync();
+    EXPECT_EQ(received(10, 16).size(), 1u);
+    EXPECT_EQ(s["rosedonate"], "0");
+    // The reply: success, and the server's rose number.
+    peer.Push({PeerAction::Send(10, 16, "\0\0"s), PeerAction::Send(10, 17, "\x0a\0\0\0"s)});
+    s = Until([](const DemoState& st) { return st["notice"] == "1" && st["rosedonate"] == "1"; });
+    EXPECT_NE(s["noticetext"].find(">捐献成功!<"), std::string::npos) << s["noticetext"];
+    EXPECT_EQ(s["rosedonate"], "1");
+    EXPECT_EQ(s["rosegiven"], "10/200");
     EXPECT_EQ(session_.Stop(), 0);
 }
 

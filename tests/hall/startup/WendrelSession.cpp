@@ -151,7 +151,7 @@ void HallInputFields(Add& add) {
         add("exitbuttonat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
     }
     // The frame: the bottom and right strips in client pixels, the main window's place and size
-    // on the screen, minimised or not, and the exit prompt.
+    // on the screen, minimised or not, and the exit prompt (shown, its question).
     const float fsx = eo::MouseScaleX > 0 ? eo::MouseScaleX : 1, fsy = eo::MouseScaleY > 0 ? eo::MouseScaleY : 1;
     for (auto [name, w] : {std::pair{"bottomstrip", eo::BianKuangBottomForm}, std::pair{"rightstrip", eo::BianKuangRightForm}})
         if (Built(w)) {
@@ -163,6 +163,7 @@ void HallInputFields(Add& add) {
     add("mainrect", BoxText(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top));
     add("minimised", Mod_Game::MainWindow && win::IsIconic(Mod_Game::MainWindow) ? "1" : "0");
     add("exitprompt", Built(eo::ExitQueryForm) && Mod_Form::Forms(eo::ExitQueryForm).DxForm().Visible() ? "1" : "0");
+    add("exitprompttext", LabelText(eo::ExitQueryForm, 2));
     add("sound", std::to_string(Mod_Function::SoundOn));
     add("music", Mod_Events::BgmHandle > 0 ? "1" : "0");
     win::RECT client{};
@@ -286,7 +287,8 @@ void PrizePoolFields(Add& add) {
 
 // The lucky draw: the draw window shown, its button 1 (centre in client pixels, enabled), the
 // draws left, the animation running, the highlighted and the target slot, the prize shown; the
-// exit prompt's button 3; the rose window shown, its close button and its label 7.
+// exit prompt's button 3; the rose window shown, its close button, its label 7, the user's petals
+// it shows, its quantity box (text and centre) and its button 4 (centre, enabled).
 template <class Add>
 void DrawFields(Add& add) {
     if (Built(eo::RoomCheckForm) && Mod_Form::Forms(eo::RoomCheckForm).Buttons.UBound() >= 2 &&
@@ -314,13 +316,25 @@ void DrawFields(Add& add) {
         auto& b = f.Buttons(1);
         add("rosecloseat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
         add("rosegiven", f.Labels.UBound() >= 7 ? LabelText(eo::RoseContributeForm, 7) : "");
+        if (f.Pictures.UBound() >= 1) add("rosepetals", ToUtf8(f.Pictures(1).text()));
+        if (f.TextBoxes.UBound() >= 1) {
+            auto& box = f.TextBoxes(1);
+            add("rosebox", ToUtf8(box.text()));
+            add("roseboxat", ClientPoint(box.Left() + box.width() / 2, box.Top() + box.height() / 2));
+        }
+        if (f.Buttons.UBound() >= 4) {
+            auto& donate = f.Buttons(4);
+            add("rosedonateat", ClientPoint(donate.Left() + donate.width() / 2, donate.Top() + donate.height() / 2));
+            add("rosedonate", donate.Enabled() ? "1" : "0");
+        }
     }
 }
 
 // The goods windows: for the bag ("bag"), the shop ("shop") and the reclaim window ("reclaim")
 // whether shown, the window's place in UI pixels, the visible goods slots' captions and goods ids
 // ("|"-joined), the last notice, the page label; the shop's and reclaim window's first quantity
-// box and total; and the centres of the named buttons and of the first slot in client pixels.
+// box (text and centre) and total; and the centres of the named buttons and of the first slot in
+// client pixels.
 template <class Add>
 void GoodsFields(Add& add) {
     const struct {
@@ -357,7 +371,9 @@ void GoodsFields(Add& add) {
         add((n + "notice").c_str(), texts.empty() ? "" : ToUtf8(texts.front()));
         if (w.pageLabel > 0) add((n + "page").c_str(), LabelText(w.form, w.pageLabel));
         if (f.TextBoxes.UBound() >= 1) {
-            add((n + "box1").c_str(), ToUtf8(f.TextBoxes(1).text()));
+            auto& box = f.TextBoxes(1);
+            add((n + "box1").c_str(), ToUtf8(box.text()));
+            add((n + "box1at").c_str(), ClientPoint(box.Left() + box.width() / 2, box.Top() + box.height() / 2));
             add((n + "total1").c_str(), LabelText(w.form, 3));
         }
         for (int b : w.buttons) {
