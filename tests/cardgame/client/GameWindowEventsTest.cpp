@@ -266,9 +266,10 @@ TEST_F(GameWindowEvents, ExitQuestionAnswerAndLeavingOnce) {
         RoundRecord::ReportMade = static_cast<uint8_t>(made);
         RoundRecord::RecordUploaded = static_cast<uint8_t>(uploaded);
         mf::ShowExitQuery(u"ExitGame");
+        const uint32_t answered = platform::sys::timeGetTime();
         mf::ExitQuery_ButtonClick(n.ExitQuery, 1);
         EXPECT_TRUE(Mod_Game::IsExiting);
-        EXPECT_EQ(Mod_Game::ExitTime, platform::sys::timeGetTime());
+        EXPECT_EQ(Mod_Game::ExitTime, answered);
         EXPECT_EQ(calls_, std::vector<std::string>{expected});
     }
     calls_.clear();
