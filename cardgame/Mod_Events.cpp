@@ -16,6 +16,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
+#include "client/TipPlace.h"
 #include "client/clsIniFile.h"
 #include "client/clsInterFace.h"
 #include "platform/system/Clock.h"
@@ -72,18 +73,9 @@ void OpenPlayerMenu(int32_t userId) {
     Mod_Form::Forms(menu).Pictures(0).SetGoods_ID(userId);
 }
 
-// The tip over control c (its left, top and tip text) with the preset width and left.
 void PlaceTip(float width, float left, float controlLeft, float controlTop, const std::u16string& tip) {
-    auto& t = eo::SharedTip();
-    t.Settext(u"");
-    t.Setwidth(width);
-    t.Settext(tip);
-    t.SetLeft(left);
-    t.SetTop(controlTop - t.height());
-    if (t.Top() < 0) t.SetTop(0);
-    if (t.Top() + t.height() > kDesignHeight) t.SetTop(controlTop - t.height());
-    if (t.Left() + t.width() > kDesignWidth) t.SetLeft(controlLeft - t.width());
-    t.SetVisible(toolkit::kTrue);
+    TipPlace::PlaceTip(eo::SharedTip(), tip, width, controlLeft, controlTop, left, kDesignWidth, kDesignHeight);
+    eo::SharedTip().SetVisible(toolkit::kTrue);
 }
 
 // The designed place of a window of the description, read from its entry.

@@ -31,29 +31,17 @@ double BetNumber(Mod_Form::FormRecord& bar) { return text::Val(bar.TextBoxes(1).
 
 void SetBet(Mod_Form::FormRecord& bar, double value) { bar.TextBoxes(1).Settext(text::CStr(value)); }
 
-void ToggleSettings() {
-    const int16_t form = SettingForm();
-    if (form <= 0) return;
+// Hides window `form` when it is open, else opens it in front; true when it was opened.
+bool Toggle(int16_t form) {
+    if (form <= 0) return false;
     auto& window = Mod_Form::Forms(form).DxForm();
     if (window.Visible()) {
         window.SetVisible(toolkit::kFalse);
-        return;
+        return false;
     }
     window.SetVisible(toolkit::kTrue);
     BarFront(form);
-    ShowSetting();
-}
-
-void ToggleBag() {
-    const int16_t form = FormNames.Prop;
-    if (form <= 0) return;
-    auto& window = Mod_Form::Forms(form).DxForm();
-    if (window.Visible()) {
-        window.SetVisible(toolkit::kFalse);
-        return;
-    }
-    window.SetVisible(toolkit::kTrue);
-    BarFront(form);
+    return true;
 }
 
 void Bet(Mod_Form::FormRecord& bar) {
@@ -74,8 +62,10 @@ void Main_ButtonClick(int16_t bindex) {
     platform::sys::Trap("Main_ButtonClick", "Mod_Function", [&] {
         switch (bindex) {
         case 1: platform::sys::OpenWebPage(Mod_Events::WebRoot() + "download/game/qmr.html"); break;
-        case 4: ToggleSettings(); break;
-        case 5: ToggleBag(); break;
+        case 4:
+            if (Toggle(SettingForm())) ShowSetting();
+            break;
+        case 5: Toggle(FormNames.Prop); break;
         case 6: MySmoke_PictureClick(1); break;
         case 7: {
             if (main <= 0) return;

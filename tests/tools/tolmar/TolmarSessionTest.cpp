@@ -1,6 +1,7 @@
 // tolmar under a display server of its own, started by qx-fakeplatform as the platform client
 // starts it: the splash, then the 1024 x 728 table window centred on a 1280 x 1024 screen; Alt+F4
-// asks to leave, Esc closes the question, confirming it sends the leave request and ends the
+// asks to leave (button 4 of the main bar opens the settings first, Esc closes them and asks
+// nothing), Esc closes the question, confirming it sends the leave request and ends the
 // program two seconds later, freeing its port; a
 // start the platform client did not make shows its refusal box and ends. A scripted game server
 // fills the seats, deals and bids: the own call clicked on the call panel reaches it, and the
@@ -94,6 +95,22 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     FIBITMAP* plain = Settled(s, table->x, table->y, 1024, 728);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(AgainstGolden(plain, "table.png", 2, 600, 400), 0);
+
+    // Button 4 of the main bar opens the settings window; Esc closes it and asks nothing.
+    const int sx = table->x + 362, sy = table->y + 279;
+    FIBITMAP* noSettings = s.Shot(sx, sy, 300, 170);
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 790 + 136 + 12), std::to_string(table->y + 638 + 48 + 8), "click", "1"}), 0);
+    FIBITMAP* settings = s.WaitShot(sx, sy, 300, 170, [&](FIBITMAP* now) { return qxtest::DifferingPixels(noSettings, now) > 1000; });
+    ASSERT_NE(settings, nullptr) << "no settings window";
+    FreeImage_Unload(settings);
+    settings = Settled(s, sx, sy, 300, 170);
+    EXPECT_EQ(AgainstGolden(settings, "settings_window.png", 2), 0);
+    FreeImage_Unload(settings);
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 600), std::to_string(table->y + 400), "key", "Escape"}), 0);
+    FIBITMAP* closed = s.WaitShot(sx, sy, 300, 170, [&](FIBITMAP* now) { return qxtest::DifferingPixels(noSettings, now) == 0; });
+    EXPECT_NE(closed, nullptr) << "Esc left the settings open";
+    if (closed) FreeImage_Unload(closed);
+    FreeImage_Unload(noSettings);
 
     const int qx = table->x + 352, qy = table->y + 284;
     FIBITMAP* before = s.Shot(qx, qy, 320, 160);
