@@ -34,9 +34,12 @@ void UpdateFlapLouver(int16_t slot);
 
 // The exit question "您确定退出游戏返回大厅吗？" with its tag; its first button leaves the game.
 void ShowExitQuery(const std::u16string& tag);
+// A button of the exit question window `form`: 1 leaves while its Tag is "ExitGame"; every
+// button hides it and clears the Tag.
+void ExitQuery_ButtonClick(int16_t form, int16_t bindex);
 // Leaves the table once: IsExiting and ExitTime; the one-second slot ends the program later.
 void ExitGame();
-// A cancel press for the open panel, else the exit question.
+// Presses the cancel button of every open panel; asks the exit question when none was open.
 void EscEvent();
 
 // The game message window "ClientTip": shows `text`; the caller then names the kind of
@@ -64,8 +67,7 @@ void RefreshGameInfo(double gold);
 void ClearHistory();
 // Every sound of the game: seat `id`, kind (1 phrase, 2 seat voice, 3 effect, 4 click), the
 // sound list's section, and the call's numbers; target 1 music, 2 interface, else a game sound
-// at the seat. The running number of a game sound that was started, else 0. (The sounds come
-// with the sound list; until then nothing plays and game sounds get running numbers.)
+// at the seat. The engine's number of a game sound that was started, else 0 (Mod_FunctionSound.h).
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
                      int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target);
 

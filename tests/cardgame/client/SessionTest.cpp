@@ -20,6 +20,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/mod_QuillonEx.h"
 #include "client/LocalCmd.h"
 #include "client/Mod_Form.h"
 #include "netclient/NW_CmdTables.h"
@@ -373,6 +374,13 @@ TEST_F(GameSession, ShuffleAndDealSoundsFollowTheDesk) {
     t.Card_GetGameStatus = [] { return g_deskStatus; };
     t.Card_DeleteGameSound = [](int32_t n) { g_deletedSounds.push_back(n); };
     GameExports::SetExports(t);
+    // The engine numbers the game sounds it starts.
+    mod_QuillonEx::QuillonExportTable sound;
+    sound.Card_PlayGameSound = [](int32_t, const char*, int32_t) {
+        static int32_t started = 0;
+        return ++started;
+    };
+    mod_QuillonEx::SetExports(sound);
     g_deletedSounds.clear();
     std::vector<std::u16string> sounds;
     Mod_RecMsg::Probe = [&](std::string_view name, const std::vector<std::u16string>& f) {
@@ -384,6 +392,7 @@ TEST_F(GameSession, ShuffleAndDealSoundsFollowTheDesk) {
     }
     Mod_RecMsg::Probe = nullptr;
     GameExports::ResetExports();
+    mod_QuillonEx::ResetExports();
     EXPECT_EQ(sounds, (std::vector<std::u16string>{u"\u6d17\u724c loop 0", u"\u53d1\u724c loop -1"}));
     ASSERT_EQ(g_deletedSounds.size(), 2u);  // the shuffle when the deal began, the deal when it ended
     EXPECT_NE(g_deletedSounds[0], g_deletedSounds[1]);
