@@ -148,8 +148,9 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     ASSERT_TRUE(server.WaitFor(true, 4, 1, 1, 30000)) << "no pool";
     auto click = [&](int x, int y) {
-        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "click", "1", "mousemove",
-                          std::to_string(wx + kRestX), std::to_string(wy + kRestY)});
+        // The pointer rests on the spot for some frames before the press, as a user's would.
+        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "sleep", "0.3", "click", "1",
+                          "sleep", "0.2", "mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)});
     };
     // The bag.
     FIBITMAP* before = s.Shot(wx + 362, wy + 218, 300, 292);
@@ -220,7 +221,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
     auto click = [&](int x, int y) {
-        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y)}) == 0 &&
+        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "sleep", "0.3"}) == 0 &&
                s.Xdotool({"click", "1"}) == 0;
     };
     auto waitChange = [&](int x, int y, int w, int h, FIBITMAP* before) {
