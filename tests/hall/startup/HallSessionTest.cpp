@@ -17,11 +17,13 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/clsIniFile.h"
@@ -866,6 +868,7 @@ TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsk
     s = Until([](const DemoState& st) { return st["rose"] == "1"; });
     ASSERT_EQ(s["rose"], "1") << AllFields(s);
     EXPECT_EQ(s["rosegiven"], "0/200");
+    s = Until([&](const DemoState&) { return requests("10 18 ") > 0; });
     EXPECT_EQ(requests("10 18 "), 1);
     ExpectRegionPicture(s, "rose_window.png", {312, 184, 400, 360});
     const std::vector<int> roseClose = s.Numbers("rosecloseat");
@@ -929,9 +932,19 @@ protected:
               << "reclaim 1:80 302:150 4:30\n"
               << "recipe 3 19:1000 7:1\n";
     }
+    // The requests of `pair` the peer logged. The peer writes its log on a thread of its own after
+    // it has answered: a request the window's state shows answered is waited for (5 s at most).
     size_t Sent(const std::string& pair) {
-        size_t n = 0;
-        for (const std::string& line : PeerLog()) n += line.rfind(pair + " ", 0) == 0 ? 1 : 0;
+        auto count = [&] {
+            size_t n = 0;
+            for (const std::string& line : PeerLog()) n += line.rfind(pair + " ", 0) == 0 ? 1 : 0;
+            return n;
+        };
+        size_t n = count();
+        for (int i = 0; i < 100 && n == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            n = count();
+        }
         return n;
     }
     DemoState ClickAt(const DemoState& s, const std::string& field) {
