@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/tolmar/BenchTable.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
@@ -24,37 +25,18 @@
 
 namespace {
 
-const std::string kGoodsGame = std::string(QX_INSTALL_DIR) + "/games/tolmar";
-
+// The gold table with no platform client (the pool goes nowhere), its layout and the round's
+// break seconds.
 bool GoodsBenchTable() {
-    platform::window::SelectBackend(platform::window::BackendKind::Headless);
-    Mod_Game::ResetSessionState();
-    Mod_EngineOper::bExitLoop = false;
-    Mod_Game::IsUnloading = false;
-    Mod_Game::IsExiting = false;
-    mod_QuillonEx::ResetExports();
-    Mod_CreateForm::FormNames = {};
     Mod_Function::ResetGoodsState();
-    Mod_Game::SetProgramFolder(kGoodsGame);
-    Mod_Game::SetFolders();
-    Mod_Game::LogPath = kGoodsGame;
-    Mod_Game::CmdLine.clear();
-    Mod_Game::HallExeName.clear();  // no platform client: the pool goes nowhere
-    TableRecords::MyTableInfo.Roomid = 101;
-    TableRecords::MyTableInfo.RoomType = 1;
-    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) return false;
-    Mod_EngineOper::InitD3D();
-    if (!Mod_Game::InitGame()) return false;
+    if (!qxbench::StartGoldTable()) return false;
+    Mod_Game::HallExeName.clear();
     Mod_EngineOper::SetDeskLayout();
     frmMain::MsgRecv_ReceiveMessage(1, 11, 1, {u"15"});
     return Mod_CreateForm::FormNames.GameInfo > 0 && Mod_CreateForm::FormNames.Main > 0;
 }
 
-void GoodsBenchEnd() {
-    Mod_Game::ReleaseObjects();
-    frmMain::Unload();
-    mod_QuillonEx::EndEngine();
-}
+void GoodsBenchEnd() { qxbench::EndTable(); }
 
 // Both rolling: the pool's twelve places and the bet panel's ten, started again whenever a
 // reveal has run out, so that every measured frame draws them rolling.
