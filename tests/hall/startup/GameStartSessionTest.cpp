@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -54,9 +55,16 @@ std::vector<std::string> GsSplit(const std::string& line, char at) {
     return parts;
 }
 
+// The file's bytes; "" when it cannot be read. A file under /proc of a process that ends while
+// it is read fails the read (ESRCH): what was read so far is returned, nothing is thrown.
 std::string GsFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    return bytes;
 }
 
 std::string GsHex(const std::string& bytes) {
@@ -281,8 +289,7 @@ TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnounces
     int game = -1;
     for (const auto& p : platform::sys::ListProcesses()) {
         if (p.name != "tolmar") continue;
-        std::ifstream environ("/proc/" + std::to_string(p.pid) + "/environ", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        const std::string all = GsFile("/proc/" + std::to_string(p.pid) + "/environ");
         if (all.find(mark + '\0') != std::string::npos) game = p.pid;
     }
     ASSERT_GT(game, 0);

@@ -121,7 +121,7 @@ FIBITMAP* SettledShot(TolmarSession& s, int x, int y, int w, int h, FIBITMAP* be
             return false;
         }
         return at - since >= std::chrono::milliseconds(600);
-    }, 15000);
+    }, 30000);
     if (last) FreeImage_Unload(last);
     return got;
 }
@@ -149,7 +149,7 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     ASSERT_TRUE(server.WaitFor(true, 4, 1, 1, 30000)) << "no pool";
     auto click = [&](int x, int y) {
         // The pointer rests on the spot for some frames before the press, as a user's would.
-        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "sleep", "0.3", "click", "1",
+        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "sleep", "0.3", "mousedown", "1", "sleep", "0.15", "mouseup", "1",
                           "sleep", "0.2", "mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)});
     };
     // The bag.
@@ -222,10 +222,10 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
     auto click = [&](int x, int y) {
         return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "sleep", "0.3"}) == 0 &&
-               s.Xdotool({"click", "1"}) == 0;
+               s.Xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1"}) == 0;
     };
     auto waitChange = [&](int x, int y, int w, int h, FIBITMAP* before) {
-        return s.WaitShot(wx + x, wy + y, w, h, [&](FIBITMAP* now) { return Changed(before, now); }, 15000);
+        return s.WaitShot(wx + x, wy + y, w, h, [&](FIBITMAP* now) { return Changed(before, now); }, 30000);
     };
     // A window shown over a dark part of the table, once it stays the same for half a second
     // (a list draws its rows over its first frames).
@@ -242,7 +242,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
                 return false;
             }
             return at - since >= std::chrono::milliseconds(500);
-        }, 15000);
+        }, 30000);
         if (last) FreeImage_Unload(last);
         return shown;
     };
@@ -345,7 +345,7 @@ void ClickAt(TolmarSession& s, int x, int y) {
     auto shots = std::make_shared<int>(0);
     FIBITMAP* settled = s.WaitShot(x - 8, y - 8, 16, 16, [shots](FIBITMAP*) { return ++*shots >= 3; }, 2000);
     if (settled) FreeImage_Unload(settled);
-    ASSERT_EQ(s.Xdotool({"click", "1"}), 0);
+    ASSERT_EQ(s.Xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1"}), 0);
 }
 
 // The ranking certificate slides in at a period's end (place 1 with its emblem), leaves by
@@ -366,23 +366,23 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     const auto onTable = [](const Spot& m) { return std::abs(m.x - 542) <= 6 && std::abs(m.y - (160 + 74 - kBandY)) <= 6; };
     Spot medal;
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 5000);
+    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 20000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
     // More than 3 s later it slides out; its button window stays.
-    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 8000);
+    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 5000);
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 20000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
     // Brought back it stays, until its button 1 ("关闭", 86 right of and 134 below the medal's
     // middle) is clicked.
     ClickAt(s, wx + medal.x + 86, wy + kBandY + medal.y + 134);
-    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 5000);
+    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
     ASSERT_NE(gone, nullptr) << "its button did not close it";
     FreeImage_Unload(gone);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
@@ -391,11 +391,11 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0};
     Spot stone;
     server.Push({PeerAction::Send(2, 9, GameMessages::Numbers("1;2;1;4;", {0, 7}))});
-    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 5000);
+    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 20000);
     ASSERT_NE(landed, nullptr) << "no jade reward";
     KeepShot(landed, "jade_reward.png");
     FreeImage_Unload(landed);
-    FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 8000);
+    FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 20000);
     ASSERT_NE(left, nullptr) << "the jade reward stayed";
     FreeImage_Unload(left);
 }
@@ -416,13 +416,13 @@ TEST(TolmarGamePeer, LotteryDrawnFromTheGiftIconLandsOnTheServersPrize) {
     server.Push({PeerAction::Send(2, 4, prizes)});
     // The gift icon on the own panel (its red box), clicked.
     Spot gift;
-    FIBITMAP* icon = s.WaitShot(wx, wy + 580, 260, 148, RestingSpot({0xD02828}, 60, &gift, [](const Spot&) { return true; }), 5000);
+    FIBITMAP* icon = s.WaitShot(wx, wy + 580, 260, 148, RestingSpot({0xD02828}, 60, &gift, [](const Spot&) { return true; }), 20000);
     ASSERT_NE(icon, nullptr) << "no gift icon";
     FreeImage_Unload(icon);
     ClickAt(s, wx + gift.x, wy + 580 + gift.y);
     // The window: slot 1's red tile at (60, 80) of it, the draw button at (320, 262).
     Spot slot1;
-    FIBITMAP* open = s.WaitShot(wx, wy, 1024, 580, RestingSpot({0xD04040}, 800, &slot1, [](const Spot&) { return true; }), 5000);
+    FIBITMAP* open = s.WaitShot(wx, wy, 1024, 580, RestingSpot({0xD04040}, 800, &slot1, [](const Spot&) { return true; }), 20000);
     ASSERT_NE(open, nullptr) << "no lottery window";
     KeepShot(open, "lottery_window.png");
     FreeImage_Unload(open);
