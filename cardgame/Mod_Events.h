@@ -6,7 +6,6 @@
 // and the own panel's task notices and lottery.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
