@@ -106,24 +106,31 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
     FreeImage_Unload(dealt);
 }
 
-// A region shot once it has stopped changing for 600 ms after differing from `before` (null:
-// any drawn shot), or null after the bound.
-FIBITMAP* SettledShot(TolmarSession& s, int x, int y, int w, int h, FIBITMAP* before) {
+// A region shot once `ready` holds and the region has not changed for `quietMs`, or null after
+// the bound.
+FIBITMAP* SettledShotWhen(TolmarSession& s, int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& ready,
+                          int quietMs) {
     FIBITMAP* last = nullptr;
     auto since = std::chrono::steady_clock::now();
     FIBITMAP* got = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
         const auto at = std::chrono::steady_clock::now();
-        const bool changed = before ? ChangedOutsideCursor(before, now) > 0 : DrawnShot(now);
-        if (!changed || !last || ChangedOutsideCursor(last, now) != 0) {
+        if (!ready(now) || !last || ChangedOutsideCursor(last, now) != 0) {
             if (last) FreeImage_Unload(last);
             last = FreeImage_Clone(now);
             since = at;
             return false;
         }
-        return at - since >= std::chrono::milliseconds(600);
+        return at - since >= std::chrono::milliseconds(quietMs);
     }, 30000);
     if (last) FreeImage_Unload(last);
     return got;
+}
+
+// Settled after differing from `before` (null: any drawn shot).
+FIBITMAP* SettledShot(TolmarSession& s, int x, int y, int w, int h, FIBITMAP* before) {
+    return SettledShotWhen(
+        s, x, y, w, h, [before](FIBITMAP* now) { return before ? ChangedOutsideCursor(before, now) > 0 : DrawnShot(now); },
+        600);
 }
 
 void ExpectGolden(FIBITMAP* shot, const std::string& name) {
@@ -230,21 +237,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     // A window shown over a dark part of the table, once it stays the same for half a second
     // (a list draws its rows over its first frames).
     auto waitWindow = [&](int x, int y, int w, int h) {
-        FIBITMAP* last = nullptr;
-        auto since = std::chrono::steady_clock::now();
-        FIBITMAP* shown = s.WaitShot(wx + x, wy + y, w, h, [&](FIBITMAP* now) {
-            if (!LitAt(now, 4, h / 2)) return false;
-            const auto at = std::chrono::steady_clock::now();
-            if (!last || qxtest::DifferingPixels(last, now) != 0) {
-                if (last) FreeImage_Unload(last);
-                last = FreeImage_Clone(now);
-                since = at;
-                return false;
-            }
-            return at - since >= std::chrono::milliseconds(500);
-        }, 30000);
-        if (last) FreeImage_Unload(last);
-        return shown;
+        return SettledShotWhen(s, wx + x, wy + y, w, h, [h](FIBITMAP* now) { return LitAt(now, 4, h / 2); }, 500);
     };
     // Tab 3: the phrases and faces window over the right side of the table.
     ASSERT_TRUE(click(790 + 110 + 20, 566 + 8 + 8));
