@@ -11,7 +11,6 @@
 #include "cardgame/Mod_FunctionChat.h"
 #include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/Mod_FunctionMessageArea.h"
-#include "cardgame/Mod_FunctionPanels.h"
 #include "cardgame/Mod_FunctionRanking.h"
 #include "cardgame/Mod_FunctionRewards.h"
 #include "cardgame/Mod_FunctionSound.h"

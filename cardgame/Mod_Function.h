@@ -144,6 +144,9 @@ void ShowLittlePai();
 void ShowResultByindex(int32_t index);
 void PlayResultAnimation(int32_t index);
 void Result_ButtonClick(int16_t index);
+// A click on one of the result panel's pictures: reported through CallProbe (the pictures do
+// nothing yet).
+void Result_PictureMouseClick(int16_t index);
 // The history list's page shown and the pages of ten rounds; the list refreshed (it comes with
 // the history window: until then the call is reported through CallProbe).
 extern int16_t HistoryPage, HistoryPageCount;

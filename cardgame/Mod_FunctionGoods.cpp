@@ -7,11 +7,13 @@
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionGoods.h"
+#include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_GetInfo.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
+#include "platform/text/TextCodec.h"
 
 namespace Mod_Function {
 
@@ -178,5 +180,15 @@ void ResetGoodsState() {
     SmokeIntroOn = false;
     PrizePoolShown = false;
 }
+
+std::vector<SynthesizeRecipe> SynthesizeList;
+
+void GetSynthesizeInfo() {
+    platform::sys::Trap("GetSynthesizeInfo", "Mod_Function", [] {
+        SynthesizeList = SynthesizeFile::Load(platform::text::FromUtf8(Mod_Game::HallIniPath + "synthesize.xml"));
+    });
+}
+
+int32_t getMyNum(int32_t goodsId) { return GoodsCountOf(MyGoods, MyGoodsCount, goodsId); }
 
 }  // namespace Mod_Function

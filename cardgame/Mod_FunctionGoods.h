@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/GoodsRecord.h"
+#include "client/SynthesizeFile.h"
 
 namespace Mod_Function {
 
@@ -99,5 +100,11 @@ extern bool PrizePoolShown;
 
 // Back to a fresh program's: lists emptied, reveal and roll idle, the pool not yet shown.
 void ResetGoodsState();
+
+// The recipes of the installation's synthesize.xml (entry 0 empty), read at start-up by
+// `GetSynthesizeInfo`; a right click on the bag asks for a one-material recipe.
+extern std::vector<SynthesizeRecipe> SynthesizeList;
+// The own count of goods `goodsId` among `MyGoods`.
+int32_t getMyNum(int32_t goodsId);
 
 }  // namespace Mod_Function

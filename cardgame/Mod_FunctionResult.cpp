@@ -144,6 +144,10 @@ void PlayResultAnimation(int32_t index) {
     PlaySoundNew(0, 3, won ? u"\u80dc\u5229" : u"\u5931\u8d25", 0, -1, 0, 0, 0, 0, 0);  // 胜利, 失败
 }
 
+void Result_PictureMouseClick(int16_t index) {
+    if (CallProbe) CallProbe("Result_PictureMouseClick", {platform::text::CStr(index)});
+}
+
 void Result_ButtonClick(int16_t index) {
     const int16_t form = Mod_CreateForm::FormNames.Result;
     if (form <= 0 || form > Mod_Form::FormCount() || index != 1) return;

@@ -17,7 +17,7 @@
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionChat.h"
 #include "cardgame/Mod_FunctionFrame.h"
-#include "cardgame/Mod_FunctionPanels.h"
+#include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/Mod_FunctionRewards.h"
 #include "cardgame/Mod_RecMsg.h"
 #include "cardgame/Mod_FunctionSound.h"
