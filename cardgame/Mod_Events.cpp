@@ -20,8 +20,8 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
+#include "client/SiteRoot.h"
 #include "client/TipPlace.h"
-#include "client/clsIniFile.h"
 #include "client/clsInterFace.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
@@ -116,12 +116,8 @@ void Trapped(const char* proc, const std::function<void()>& f) { platform::sys::
 }  // namespace
 
 std::string WebRoot() {
-    clsIniFile ini;
-    ini.SetINIFileName(text::FromUtf8(Mod_Game::HallRootPath + "setting.ini"));
-    std::u16string root = ini.GetIniKey(u"web", u"root");
-    if (root.empty()) root = u"http://127.0.0.1/";
-    if (root.back() != u'/') root += u'/';
-    return text::ToUtf8(root);
+    const std::u16string root = qxclient::SiteRoot(Mod_Game::HallRootPath);
+    return root.empty() ? "http://127.0.0.1/" : text::ToUtf8(root);
 }
 
 void ButtonClick(int16_t f, int16_t b) {

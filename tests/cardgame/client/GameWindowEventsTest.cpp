@@ -552,7 +552,7 @@ TEST_F(GameWindowEvents, MainBarBetBoxSettingsAndPages) {
     fs::permissions(opener, fs::perms::owner_all);
     clsIniFile ini;
     ini.SetINIFileName(FromUtf8(Mod_Game::HallRootPath + "setting.ini"));
-    ini.WriteIniKey(u"web", u"root", u"http://site.example/qx");
+    ini.WriteIniKey(u"site", u"url", u"http://site.example/qx");
     setenv("QX_WEB_OPENER", opener.c_str(), 1);
     mf::Main_ButtonClick(1);
     unsetenv("QX_WEB_OPENER");
