@@ -10,7 +10,6 @@
 #include "client/Mod_Form.h"
 #include "client/Mod_GameLog.h"
 #include "client/clsIniFile.h"
-#include "client/SoundPlayer.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -25,6 +24,19 @@ namespace tk = toolkit;
 namespace sys = platform::sys;
 
 void SoundStep(const char* proc, const std::function<void()>& f) { sys::Trap(proc, "Mod_Function", f); }
+
+template <class F>
+F NeedSound(F f, const char* name) {
+    if (!f) throw sys::VbError(453, std::string("Can't find DLL entry point ") + name);
+    return f;
+}
+
+// The engine takes ANSI paths; the entries of ogg.ini start with a backslash.
+std::string EnginePath(std::u16string path) {
+    for (char16_t& c : path)
+        if (c == u'\\') c = u'/';
+    return platform::text::ToGbk(path);
+}
 
 std::u16string WithoutExe(std::u16string name) {
     const std::u16string lower = platform::text::LCase(name);
@@ -46,16 +58,20 @@ void PlaySound(const std::u16string& name, int16_t loop, int16_t kind) {
     Mod_Game::LogTrace(u"PlaySound", u"soundsrc =" + name);
     if (SoundOn == 0) return;
     std::string path;
-    SoundStep("PlaySound", [&] { path = SoundPlayer::EnginePath(SoundPath(name)); });
-    const SoundPlayer::Caller caller{"PlaySound", "Mod_Function"};
+    SoundStep("PlaySound", [&] { path = EnginePath(SoundPath(name)); });
+    const auto& ql = mod_QuillonEx::Exports();
     int32_t& bgm = Mod_Events::BgmHandle;
     if (kind == 1) {
-        SoundPlayer::CloseMusic(caller, bgm);
-        SoundPlayer::PlayMusic(caller, path, bgm);
+        if (bgm > 0) {
+            SoundStep("PlaySound", [&] { NeedSound(ql.CloseUserSound, "QL_CloseUserSound")(bgm); });
+            bgm = 0;
+        }
+        SoundStep("PlaySound", [&] { NeedSound(ql.SetVolume, "QL_SetVolume")(1, 0.3f); });
+        SoundStep("PlaySound", [&] { bgm = NeedSound(ql.PlayBGMSound, "QL_PlayBGMSound")(path.c_str()); });
     } else if (kind == 2) {
-        SoundPlayer::PlayInterface(caller, path);
+        SoundStep("PlaySound", [&] { NeedSound(ql.PlayUISound, "QL_PlayUISound")(path.c_str()); });
     } else {
-        SoundPlayer::PlayGame(caller, 0, path, loop);
+        SoundStep("PlaySound", [&] { NeedSound(ql.Card_PlayGameSound, "QL_Card_PlayGameSound")(0, path.c_str(), loop); });
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/GoodsRecord.h"
+#include "GoodsRecord.h"
 
 namespace Mod_Function {
 
