@@ -5,6 +5,7 @@
 
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
@@ -15,12 +16,11 @@ namespace EntryBoxes {
 
 namespace text = platform::text;
 
-std::vector<double> CigarettePrices;
 
 namespace {
 
 constexpr int16_t kBackspace = 8;
-constexpr int32_t kShopMost = 999;
+constexpr int32_t kShopMost = Mod_Function::kShopMost;
 constexpr double kShopTypingLimit = 100;
 
 class FormsTableHost : public Host {
@@ -98,18 +98,13 @@ void ApplySmokeShopRule(Host& host) {
         t.clear();
         host.SetBoxText(shop, t);
     }
-    if (CigarettePrices.empty()) return;
-    const double price = CigarettePrices.front();
+    if (Mod_Function::ShopGoodsCount <= 0 || Mod_Function::ShopGoods.size() < 2) return;
+    const double price = Mod_Function::ShopGoods[1].price;
     double count = Number(t);
-    // A price of nothing or less limits the count by 999 alone.
-    if (price > 0) {
-        const double gold = text::RoundHalfEven(TableRecords::MyTableInfo.Gold);
-        const double unit = text::RoundHalfEven(price);
-        const double affordable = unit >= 1 ? std::floor(gold / unit) : kShopMost;
-        if (count > affordable) {
-            count = affordable;
-            host.SetBoxText(shop, WholeText(count));
-        }
+    const double capped = Mod_Function::ShopGoldCap(count, TableRecords::MyTableInfo.Gold, price);
+    if (capped != count) {
+        count = capped;
+        host.SetBoxText(shop, WholeText(count));
     }
     if (count > kShopMost) {
         count = kShopMost;

@@ -29,9 +29,6 @@ public:
 // The windows of the forms table and the system clipboard.
 Host& FormsHost();
 
-// The cigarette shop's goods prices (the shop list); the first entry's price is the one sold.
-extern std::vector<double> CigarettePrices;
-
 // A key going down with the focus on a text box (the box gets it unless a rule drops it).
 void KeyDown(Host& host, int16_t keyCode, int16_t shift);
 // A typed character with the focus on a text box.

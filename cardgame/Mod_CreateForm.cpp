@@ -64,6 +64,8 @@ bool Create_GameForms() {
     BuildInto(FormNames.GameMsg, u"\u5ba2\u6237\u7aef\u63d0\u793a");              // 客户端提示
     BuildInto(FormNames.BottomCards, u"\u5e95\u724c");                            // 底牌
     BuildInto(FormNames.MidBreak, u"\u4e2d\u573a\u4f11\u606f");                  // 中场休息
+    BuildInto(FormNames.ShowMessageCtrl, u"\u6e38\u620f\u64cd\u4f5c2");           // 游戏操作2
+    BuildInto(FormNames.PlayerMenu, u"\u73a9\u5bb6\u64cd\u4f5c");                 // 玩家操作
     // Hidden until used: the break's count-down, the low-stock hint and the bet result's intro.
     if (FormNames.MidBreak > 0 && Mod_Form::Forms(FormNames.MidBreak).Labels.Holds(1))
         Mod_Form::Forms(FormNames.MidBreak).Labels(1).SetVisible(toolkit::kFalse);

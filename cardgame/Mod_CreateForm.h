@@ -35,6 +35,23 @@ void Create_ExitAffirm();
 void Create_SmokeShop();
 void Create_BetAffirm();
 void Create_FillMoney();
+// The message area's windows, built hidden on first use: "短语表情" (filled for page 1), the three
+// face spots, "历史" and "排行" (list rows of 25 and 23 pixels, centred), and the notice louvers,
+// a 1 x 1 window at (500, 400) without a description holding kLouverSlots fading panels.
+void Create_LittleChat();
+void Create_FaceShow();
+void Create_History();
+void Create_Sort();
+void Create_FlapLouvers();
+constexpr int kLouverSlots = 15;
+// The rewards' windows: the certificate "奖状" with its button window "奖状操作" (both hidden), the
+// rounds lottery "局数抽奖" (hidden), the jade task "翡翠任务" and the jade reward effect
+// "获得翡翠效果" (hidden, fixed, emptied), the gold room's schedule "场次" (hidden).
+void Create_SortPrize();
+void Create_Sortition();
+void Create_JadeTask();
+void Create_JadeEffect();
+void Create_SessionList();
 
 // Builds the window `name` of the description into a new entry, hidden; its index or 0.
 int16_t BuildGameForm(std::u16string_view name);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/rules/CardInfo.h"
 
 namespace Mod_Function {
@@ -33,47 +34,43 @@ void UpdateFlapLouver(int16_t slot);
 
 // The exit question "您确定退出游戏返回大厅吗？" with its tag; its first button leaves the game.
 void ShowExitQuery(const std::u16string& tag);
+// A button of the exit question window `form`: 1 leaves while its Tag is "ExitGame"; every
+// button hides it and clears the Tag.
+void ExitQuery_ButtonClick(int16_t form, int16_t bindex);
 // Leaves the table once: IsExiting and ExitTime; the one-second slot ends the program later.
 void ExitGame();
-// A cancel press for the open panel, else the exit question.
+// Presses the cancel button of every open panel; asks the exit question when none was open.
 void EscEvent();
 
 // The game message window "ClientTip": shows `text`; the caller then names the kind of
 // message with the window's tag (its button acts by it). The last text and tag are kept also
 // while the window is not built.
+// A box whose tag names a kind that ends the game ("1", "跳转失败", "被挤下线", "连接失败",
+// "登陆失败", "重连失败", "重连登陆失败") stays while it shows: a later message is dropped.
 void ShowGameMsg(const std::u16string& text);
 void SetGameMsgTag(const std::u16string& tag);
 extern std::u16string GameMsgText, GameMsgTag;
 extern int32_t GameMsgCount;
+// The box's OK (button 1): a game-ending kind leaves the table ("跳转失败" also hides the break
+// window), "抽奖" hides the lottery window; then the box is hidden.
+void GameMsg_ButtonClick(int16_t bindex);
 
 // The local link to the platform client: the port announcement (9,9) after a login (stamps
 // LoginHallTime) and the room jump request (4,1). Nothing is sent while the platform client's
 // program does not run.
 void SendLoginHall();
 void SendJump();
-// Tells the platform client the prize pool (comes with the extras).
-void TellAboutPrizePool();
+// The own gold shown on the table (first version: reports to the dispatch probe,
+// Mod_RecMsg::Probe, with the value as text).
+void RefreshGameInfo(double gold);
 // Empties the round history (comes with the history window).
 void ClearHistory();
 // Every sound of the game: seat `id`, kind (1 phrase, 2 seat voice, 3 effect, 4 click), the
 // sound list's section, and the call's numbers; target 1 music, 2 interface, else a game sound
-// at the seat. The running number of a game sound that was started, else 0. (The sounds come
-// with the sound list; until then nothing plays and game sounds get running numbers.)
+// at the seat. The engine's number of a game sound that was started, else 0 (Mod_FunctionSound.h).
 int32_t PlaySoundNew(int32_t id, uint8_t kind, const std::u16string& soundsrc, int16_t number, int16_t score,
                      int16_t cardType, int16_t attachCode, int16_t keyValue, int16_t loopFlag, uint8_t target);
 
-// The own goods as last received from the game server: entries 1..PropCount (entry 0 unused).
-// The goods list reply of the extras fills it.
-struct PropRecord {
-    int32_t GoodsId = 0;
-    int32_t Count = 0;
-};
-extern std::vector<PropRecord> PropList;
-extern int16_t PropCount;
-// The own gold and the prize pool shown on the table (first versions: they report to the
-// dispatch probe, Mod_RecMsg::Probe, with the value as text).
-void RefreshGameInfo(double gold);
-void ShowPrizePool();
 
 // The jade multiple of the last card-type task message (0: none) and a prize count scaled by
 // it: count × multiple when the multiple is above 0, else the count; a product beyond 16 bits
@@ -90,7 +87,6 @@ extern std::function<void(std::string_view procedure, const std::vector<std::u16
 // AlarmOn 1 and AlarmTime now, for the 100 ms slot). Nothing happens before the panels are built.
 void SetTrusteeship(int32_t seat, int16_t state);
 void SetPlayerState(int32_t seat, int16_t state);
-void SetPlayerSmoke(int32_t seat, int16_t state);
 void SetPlayerAlarm(int32_t seat, int16_t state);
 // The turn timer on seat `id`'s panel: `state` 1 another seat calls a score (the call timer of
 // MyTableInfo), 2 step time, 3 round-time reserve, 4 loot, 5 double (the seat's PlayerInfo
@@ -103,6 +99,8 @@ constexpr uint32_t kStepTimerOrange = 0xFFFF460Cu;
 constexpr uint32_t kStepTimerRed = 0xFFFF0000u;
 // A count-down in ms as shown: whole seconds (halves to even), from one minute "m:s" ("1:5").
 std::u16string SecondToBreakTime(int32_t ms);
+// Seconds as "m:s" from one minute ("1:5", "45"), or padded to two digits each ("01:05").
+std::u16string SecondToBreakTime(int32_t seconds, bool padded);
 // Fills seat `seat`'s panel from its PlayerInfo: name, figures, head picture, landlord mark.
 void ShowPlayerInfo(int32_t seat);
 // The bottom-cards window filled (hidden) with `count` of `cards` and the bottom-card task
@@ -110,16 +108,32 @@ void ShowPlayerInfo(int32_t seat);
 void ShowLittleCard(int32_t seat, const std::vector<CardInfo>& cards, uint8_t count);
 void ClearLittleCard();
 void ClearPlayerinfo();
-// The bet result panel; the ranking count-down; the break panel; the round record written and
-// handed to the uploader.
-void ShowSmokePrize(int32_t kind, int32_t value);
+// The ranking count-down; the break panel; the round record written and handed to the uploader.
 void ShowSortTime();
 void ShowMidBreak();
 void WriteFuPan();
-// One line of the message area: seat, text, kind (3 system) and colour.
+// One line of the message log (text box 1 of "聊天排行区"): kind 0 a seat's phrase, 1 system
+// (red by default), 2 hint (yellow), 3 plain (green), 4 a seat's face; colour 0 the kind's
+// default (kinds 0 and 4 always white); other kinds append nothing.
 void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color);
-// The round record's files.
+// The break window's buttons: 1 continue (ready with the carried coins), 2 leave, 3 jump to the
+// linked gold room, 4 top-up, 5 cash-out; and its jump offer (points room, linked room, gold
+// above the linked room's threshold).
+void MidBreak_ButtonClick(int16_t bindex);
+void ShowJumpOffer();
+// The carried-coins question's buttons (1 OK, 2 plus 10000, 3 minus 10000, 4 cancel: the
+// amount it opened with); the top-up and
+// cash-out window opened in mode 1 (top-up) or 2 (cash-out), or closed when it shows, and its
+// buttons (1 close, 2 minus, 3 plus, 4 OK).
+void EnterFillMoney_ButtonClick(int16_t bindex);
+void OpenFillMoney(uint8_t mode);
+void GameFillMoney_ButtonClick(int16_t bindex);
+// The round record emptied (hands, plays, bottom, results, the round's flags and the report
+// flag; the seats, coins, naming numbers and files stay).
 void CleanUpFuPan();
+// The uploader "Reporter" of the platform folder (found whatever the letter case) started,
+// minimised and not waited for, on the record folder and the upload name.
+void UpLoadFtpFile(const std::string& folder, const std::string& uploadName);
 // A button of the report question window.
 void ImpeachQuery_ButtonClick(int16_t form, int16_t button);
 // The small bottom-card strip.
@@ -130,6 +144,9 @@ void ShowLittlePai();
 void ShowResultByindex(int32_t index);
 void PlayResultAnimation(int32_t index);
 void Result_ButtonClick(int16_t index);
+// A click on one of the result panel's pictures: reported through CallProbe (the pictures do
+// nothing yet).
+void Result_PictureMouseClick(int16_t index);
 // The history list's page shown and the pages of ten rounds; the list refreshed (it comes with
 // the history window: until then the call is reported through CallProbe).
 extern int16_t HistoryPage, HistoryPageCount;
@@ -141,15 +158,14 @@ void ShowHistoryList();
 void CloseGameForm();
 void EndGame();
 void GameCleanUp();
-// The 100 ms slot's per-tick updaters, in the order the slot runs them.
+// The 100 ms slot's per-tick updaters, in the order the slot runs them (with UpdatePrizePoll
+// after UpdateMainSort and UpdateSmokePrize last, Mod_FunctionGoods.h).
 void UpdateCallProgressBars();
 void UpdataSortTime();
 void SortPrizeFormControl();
 void UpdateStepTimer();
 void UpdateMainSort();
-void UpdatePrizePoll();
 void UpdateSortition();
-void UpdateSmokePrize();
 
 // ---- the deal and the bidding ----------------------------------------------------------------
 // The call-score window "叫分" for the own call: pictures 1-3 offer the scores above the highest
@@ -188,12 +204,6 @@ extern std::u16string PlayTipText;
 // A button of the second operation bar "游戏操作1": 1 trusteeship, 2 the last round (open or
 // close), 3 the hand's sort order, 4 the report cost.
 void Trusteeship_ButtonClick(int16_t bindex);
-// The own cigarettes (goods 1) among PropList, 0 when it holds none; label 9 of the main bar
-// shows them and the low-stock hint (animation 11) goes once there are more than three. (The
-// first refresh's bet comes with the cigarette shop.)
-constexpr int32_t kCigaretteGoodsId = 1;
-int32_t OwnCigarettes();
-void ShowTabelSmoke();
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;

@@ -144,15 +144,15 @@ void PlayResultAnimation(int32_t index) {
     PlaySoundNew(0, 3, won ? u"\u80dc\u5229" : u"\u5931\u8d25", 0, -1, 0, 0, 0, 0, 0);  // 胜利, 失败
 }
 
+void Result_PictureMouseClick(int16_t index) {
+    if (CallProbe) CallProbe("Result_PictureMouseClick", {platform::text::CStr(index)});
+}
+
 void Result_ButtonClick(int16_t index) {
     const int16_t form = Mod_CreateForm::FormNames.Result;
     if (form <= 0 || form > Mod_Form::FormCount() || index != 1) return;
     Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kFalse);
     SendMsg().SendBreak(0);
-}
-
-void ShowHistoryList() {
-    if (CallProbe) CallProbe("ShowHistoryList", {text::CStr(int64_t{HistoryPage})});
 }
 
 }  // namespace Mod_Function

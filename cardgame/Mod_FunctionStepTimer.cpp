@@ -153,9 +153,7 @@ void AdvancePanel(int32_t panelSeat) {
 
 std::u16string SecondToBreakTime(int32_t ms) {
     const double seconds = text::RoundHalfEven(static_cast<double>(ms) / 1000.0);
-    const int64_t s = static_cast<int64_t>(seconds < 0 ? 0 : seconds);
-    if (s < 60) return text::CStr(s);
-    return text::CStr(s / 60) + u":" + text::CStr(s % 60);
+    return SecondToBreakTime(static_cast<int32_t>(seconds < 0 ? 0 : seconds), false);
 }
 
 void ShowStepTimer(int32_t id, uint8_t state) {

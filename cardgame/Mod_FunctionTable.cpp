@@ -26,20 +26,7 @@ namespace Mod_Function {
 
 std::function<void(std::string_view, const std::vector<std::u16string>&)> CallProbe;
 
-void SetPlayerSmoke(int32_t seat, int16_t state) { TableProcCalled("SetPlayerSmoke", {seat, state}); }
-void ShowSmokePrize(int32_t kind, int32_t value) { TableProcCalled("ShowSmokePrize", {kind, value}); }
-void ShowSortTime() { TableProcCalled("ShowSortTime", {}); }
-void ShowMidBreak() { TableProcCalled("ShowMidBreak", {}); }
-void WriteFuPan() { TableProcCalled("WriteFuPan", {}); }
 
-void AddMsgToShowMessage(int32_t seat, const std::u16string& text, int16_t kind, int32_t color) {
-    TableProcCalled("AddMsgToShowMessage", {seat, kind, color}, &text);
-}
-
-void CleanUpFuPan() { TableProcCalled("CleanUpFuPan", {}); }
-void ImpeachQuery_ButtonClick(int16_t form, int16_t button) { TableProcCalled("ImpeachQuery_ButtonClick", {form, button}); }
-
-void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state) { TableProcCalled("ShowBubble", {seat, state}, &text); }
 
 double countMultiple(bool flag) {
     TableProcCalled("countMultiple", {flag ? -1 : 0});
@@ -50,11 +37,5 @@ double countMultiple(bool flag) {
     return m;
 }
 
-void UpdataSortTime() { TableProcCalled("UpdataSortTime", {}); }
-void SortPrizeFormControl() { TableProcCalled("SortPrizeFormControl", {}); }
-void UpdateMainSort() { TableProcCalled("UpdateMainSort", {}); }
-void UpdatePrizePoll() { TableProcCalled("UpdatePrizePoll", {}); }
-void UpdateSortition() { TableProcCalled("UpdateSortition", {}); }
-void UpdateSmokePrize() { TableProcCalled("UpdateSmokePrize", {}); }
 
 }  // namespace Mod_Function

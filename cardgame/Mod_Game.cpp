@@ -281,9 +281,8 @@ bool InitGameUI() {
 void InitGlobals() {
     Mod_RecMsg::Tasks.assign(1, {});
     TableRecords::HoverCardIndex = -1;
-    Mod_Function::PropList.assign(1, {});
-    Mod_RecMsg::ShopGoods.assign(1, {});
-    Mod_Function::PropCount = 0;
+    Mod_Function::MyGoods.assign(1, {});
+    Mod_Function::ResetGoodsState();
     Mod_RecMsg::SortPage = Mod_RecMsg::SortPageCount = 1;
     HoldTurnTip = false;
     IsRocket = false;

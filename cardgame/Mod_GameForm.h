@@ -12,6 +12,8 @@ void FormsRender(int32_t& x, int32_t& y);
 void ButtonClick(int16_t form, int16_t index);
 // The handler of a clicked picture of window `form` (index from 1).
 void PictureClick(int16_t form, int16_t index);
+// The handler of a clicked row of list `index` of window `form` (the list's selected row).
+void ListBoxClick(int16_t form, int16_t index);
 // The handler of a clicked animation of window `form` (index from 1).
 void AnimationClick(int16_t form, int16_t index);
 // A press held on window `form` at (x, y): on a border strip it starts that border's resize.

@@ -51,6 +51,13 @@ struct MainSortEntry {
 };
 extern std::array<MainSortEntry, 10> MainSortEntries;
 extern int16_t MainSortCount;
+// The ranking list (1,14): places 1..100 at entries 0..99 (an empty name: not filled) and the
+// number of ranked players; the top list's total (1,18), of which MainSortCount (at most 10) are
+// kept.
+constexpr size_t kSortListSize = 100;
+extern std::array<MainSortEntry, kSortListSize> SortListItems;
+extern int32_t SortListTotal;
+extern int32_t MainSortTotal;
 void GameStart(const Fields& msg);
 void GameStartReset(const Fields& msg);
 void GameStartTime(const Fields& msg);
@@ -85,14 +92,12 @@ struct TaskRecord {
     int32_t TaskId = 0;
     uint8_t Progress = 0;
     int16_t SeenProgress = 0;  // the progress the player has seen; the reminder shows while it lags
+    int32_t AwardNo = 0;       // the step the last progress completed (0 none), its text and gold
+    std::u16string AwardText;
+    int32_t AwardGold = 0;
 };
 extern std::vector<TaskRecord> Tasks;  // the task list (2,1): entries from 1
-extern std::u16string TaskText;        // the current task's text
-struct ShopGoodsRecord {
-    int32_t GoodsId = 0;
-    double Price = 0;
-};
-extern std::vector<ShopGoodsRecord> ShopGoods;  // the shop list (3,4): entries from 1
+extern std::u16string TaskText;        // completed steps not yet shown, each followed by ";"
 extern int16_t SortPage, SortPageCount;         // the ranking list (1,14): the page shown, the pages
 void SortPrize(const Fields& msg);
 void ChatMsg(const Fields& msg);

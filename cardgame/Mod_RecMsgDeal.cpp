@@ -103,12 +103,12 @@ void DealHideCallPanel() {
 // The reminder to buy cigarettes: when the own goods list is empty, or its first cigarette entry
 // holds 3 or fewer; a list without cigarettes raises none.
 void DealSmokeReminder() {
-    const auto& props = Mod_Function::PropList;
-    const int32_t count = Mod_Function::PropCount;
+    const auto& props = Mod_Function::MyGoods;
+    const int32_t count = Mod_Function::MyGoodsCount;
     bool due = count <= 0;
     for (int32_t i = 1; !due && i <= count && static_cast<size_t>(i) < props.size(); ++i) {
-        if (props[static_cast<size_t>(i)].GoodsId != kCigaretteGoods) continue;
-        due = props[static_cast<size_t>(i)].Count <= 3;
+        if (props[static_cast<size_t>(i)].id != kCigaretteGoods) continue;
+        due = props[static_cast<size_t>(i)].count <= 3;
         break;
     }
     if (!due) return;

@@ -177,6 +177,7 @@ void Result(const Fields& msg) {
     platform::sys::Trap(proc, kResultModule, [newest] { Mod_Function::PlayResultAnimation(newest); });
     if (auto* panel = ResultForm(n.Result)) panel->Buttons(0).SetTag(u"1");
     Mod_Function::HistoryPageCount = static_cast<int16_t>(newest / 10 + 1);
+    if (n.History == 0) platform::sys::Trap(proc, kResultModule, Mod_CreateForm::Create_History);
     if (auto* list = ResultForm(n.History); list && list->DxForm().Visible() && Mod_Function::HistoryPage == newest / 10 + 1)
         platform::sys::Trap(proc, kResultModule, [] { Mod_Function::ShowHistoryList(); });
     if (auto* op = ResultForm(n.Operate)) op->DxForm().SetVisible(toolkit::kFalse);

@@ -177,8 +177,4 @@ int32_t GetRoomIndexByRelationId(int32_t relationId) {
     return last + 1;
 }
 
-void GetRoomPrizePool(const std::vector<std::u16string>& msg) {
-    if (Mod_RecMsg::Probe) Mod_RecMsg::Probe("GetRoomPrizePool", msg);
-}
-
 }  // namespace Mod_Room

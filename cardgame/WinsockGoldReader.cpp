@@ -72,8 +72,8 @@ void NewTokenArrived(std::string_view d) {
 void GoodsRefresh(std::string_view d) {
     const int n = Byte(d, 10);
     std::u16string line = u"2-1\u9053\u5177\u5237\u65b0  Data(10)=" + linktext::CStr(int32_t{n});  // 2-1道具刷新
-    const auto& props = Mod_Function::PropList;
-    const int32_t count = Mod_Function::PropCount;
+    const auto& props = Mod_Function::MyGoods;
+    const int32_t count = Mod_Function::MyGoodsCount;
     bool missing = false;
     for (int i = 0; i < n && !missing; ++i) {
         int32_t id = 0, num = 0;
@@ -81,7 +81,7 @@ void GoodsRefresh(std::string_view d) {
         LocalLink::ReadInt32BE(d, 15 + 8 * static_cast<size_t>(i), num);
         bool found = false;
         for (int32_t k = 1; k <= count && static_cast<size_t>(k) < props.size() && !found; ++k)
-            found = props[static_cast<size_t>(k)].GoodsId == id && props[static_cast<size_t>(k)].Count == num;
+            found = props[static_cast<size_t>(k)].id == id && props[static_cast<size_t>(k)].count == num;
         line += u"\r\n i=" + linktext::CStr(int32_t{i}) + u" id=" + linktext::CStr(id) + u" num=" + linktext::CStr(num) +
                 (found ? u" found" : u" not found");
         missing = !found;

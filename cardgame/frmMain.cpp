@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "cardgame/EntryBoxes.h"
+#include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
@@ -219,6 +221,10 @@ bool QueryUnload() {
 
 void KeyDown(int16_t keyCode, int16_t shift) {
     EntryBoxes::KeyDown(EntryBoxes::FormsHost(), keyCode, shift);
+    // Enter answers the carried-coins question as its OK button does.
+    const int16_t carry = Mod_CreateForm::FormNames.EnterFillMoney;
+    if (keyCode == 13 && shift == 0 && carry > 0 && Mod_Form::Forms(carry).DxForm().Visible())
+        Mod_Function::EnterFillMoney_ButtonClick(1);
     if (keyCode == 115 && shift == 4 && !Mod_Game::IsUnloading && !Mod_Game::IsExiting)
         Mod_Function::ShowExitQuery(u"ExitGame");
 }

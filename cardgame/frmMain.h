@@ -41,7 +41,15 @@ void MouseMove(int16_t button, int16_t shift, float x, float y);
 // of the dragged cards wins over the engine's hover highlight); the frame loop calls it after the
 // engine's frame start.
 void MovePassAfterPick();
-// Lays the forms out again for a new window size: 1 by the width, 2 by the height.
+// Fits the window to the 1024 : 728 shape in the work area after a resize: 1 the width leads,
+// 2 the height; then keeps the size as the last one laid out. A minimised or maximised window
+// is left alone.
 void ResizeFormat(int16_t mode);
+// The window moved and sized in twips (15 a pixel).
+void MoveTwips(int32_t x, int32_t y, int32_t width, int32_t height);
+// The window's present size kept as the last one laid out; no resize pending.
+void SaveLayoutSize();
+// The system drags the window with the pointer (the top border's press).
+void DragWindow();
 
 }  // namespace frmMain

@@ -14,17 +14,22 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionChat.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/rules/CardPicking.h"
 #include "cardgame/rules/Mod_GameSDK.h"
 #include "cardgame/rules/Mod_Prompt.h"
 #include "cardgame/rules/TableRecords.h"
+#include "cardgame/Mod_FunctionFrame.h"
 #include "client/Mod_Form.h"
+#include "client/WindowFit.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
 #include "platform/window/Cursor.h"
+#include "platform/window/Messages.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
 
 namespace Mod_EngineOper {
 
@@ -382,9 +387,39 @@ void HoverSpots(float x, float y) {
 
 }  // namespace
 
-// The forms' lay-out for the new window size (comes with the window sizes): reports its call.
+void MoveTwips(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!Exists()) return;
+    using WindowFit::PixelsOf;
+    win::MoveWindow(Handle(), PixelsOf(x), PixelsOf(y), PixelsOf(width), PixelsOf(height));
+}
+
+void SaveLayoutSize() {
+    bResizePending = false;
+    if (!Exists()) return;
+    win::RECT r{};
+    win::GetWindowRect(Handle(), &r);
+    g_layoutWidth = r.right - r.left;
+    g_layoutHeight = r.bottom - r.top;
+}
+
 void ResizeFormat(int16_t mode) {
     if (Mod_Function::CallProbe) Mod_Function::CallProbe("ResizeFormat", {platform::text::CStr(int64_t{mode})});
+    if (!Exists() || win::IsIconic(Handle()) || win::IsZoomed(Handle())) return;
+    win::RECT r{};
+    win::GetWindowRect(Handle(), &r);
+    constexpr int32_t tw = WindowFit::kTwipsPerPixel;
+    int32_t w = (r.right - r.left) * tw, h = (r.bottom - r.top) * tw;
+    Mod_Function::ChangeFormSize(w, h, static_cast<uint8_t>(mode));
+    MoveTwips(r.left * tw, r.top * tw, w, h);
+    SaveLayoutSize();
+}
+
+void DragWindow() {
+    if (!Exists()) return;
+    // The system moves the window with the pointer until the button is released; the frame
+    // loop goes on meanwhile.
+    win::ReleaseCapture();
+    win::SendMessage(Handle(), win::WM_NCLBUTTONDOWN, win::HTCAPTION, 0);
 }
 
 void Click() {
@@ -432,6 +467,7 @@ void MouseDown(int16_t button, int16_t shift, float x, float y) {
             d.SetVisible(toolkit::kFalse);
     }
     eo::PressedControlName = ControlAt(eo::UIMouseX, eo::UIMouseY);
+    if (button == 2) MouseStep(proc, [] { Mod_Function::PlayerMenuAt(eo::UIMouseX, eo::UIMouseY); });
     if (button == 1 && !eo::bCardDrag && eo::PressedControlName.empty() && Mod_Game::IsInGame &&
         OwnSeat().IsTrusteeship == 0) {
         eo::bCardDrag = true;

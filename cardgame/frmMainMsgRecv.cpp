@@ -224,9 +224,7 @@ void HandleRaw(int16_t b, int16_t s, const Fields& msg, std::string_view body) {
     case 116: r::ServerMsg(msg); break;
     case 118: r::MainSortList(msg); break;
     case 120: TableMultipleMessage(msg); break;
-    case 121:
-        if (Mod_CreateForm::FormNames.SessionList > 0) r::ShowPracticality(msg);
-        break;
+    case 121: r::ShowPracticality(msg); break;  // it builds the gold room's schedule window when missing
     case 123: r::RevImpeachMsg(msg); break;
     case 124: r::RevImpeachMoney(msg); break;
     case 125: r::RevImpeachKaiGuan(msg); break;

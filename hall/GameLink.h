@@ -59,9 +59,6 @@ void TellGame_ServerMsg(const std::u16string& gameExe, const std::vector<std::u1
 // converter's name) and leaves the bytes as they were.
 // 0 to 2147483647 as four big-endian bytes at bytes[position].
 void LongTo4Byte(double value, std::string& bytes, size_t position);
-// A whole number as eight big-endian bytes at bytes[position], written from the last byte until
-// the rest is 0 (a negative one gives its two's complement).
-void DoubleTo8Byte(double value, std::string& bytes, size_t position);
 // The text's GBK bytes from bytes[start] on (the array grows as needed); `count` the index
 // after the last byte written.
 void strToByteArr(const std::u16string& text, std::string& bytes, size_t start, size_t& count);

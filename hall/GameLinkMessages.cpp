@@ -9,7 +9,8 @@
 #include <functional>
 
 #include "hall/GameLink.h"
-#include "hall/GoodsRecord.h"
+#include "client/DoubleTo8Byte.h"
+#include "client/GoodsRecord.h"
 #include "client/Mod_GameLog.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -93,20 +94,6 @@ void LongTo4Byte(double value, std::string& bytes, size_t position) {
         bytes[position + 1] = static_cast<char>(v / 65536 % 256);
         bytes[position + 2] = static_cast<char>(v / 256 % 256);
         bytes[position + 3] = static_cast<char>(v % 256);
-    });
-}
-
-void DoubleTo8Byte(double value, std::string& bytes, size_t position) {
-    LinkStep("DoubleTo8Byte", [&] {
-        if (!std::isfinite(value)) LinkOverflow();
-        if (position + 8 > bytes.size()) throw platform::sys::VbError(platform::sys::err::kSubscript, "Subscript out of range");
-        double v = std::nearbyint(value);
-        for (size_t i = position + 8; i-- > position;) {
-            const double high = std::floor(v / 256);
-            bytes[i] = static_cast<char>(static_cast<int>(v - high * 256) & 0xFF);
-            v = high;
-            if (v == 0) break;
-        }
     });
 }
 

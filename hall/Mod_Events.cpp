@@ -9,6 +9,7 @@
 #include "hall/Mod_RoomMsg.h"
 #include "hall/RoomInfo.h"
 #include "client/Mod_Form.h"
+#include "client/TipPlace.h"
 #include "client/Mod_GameLog.h"
 #include "client/clsIniFile.h"
 #include "platform/system/ErrorTrap.h"
@@ -78,16 +79,8 @@ bool Built(int16_t window) { return window > 0 && window <= Mod_Form::FormCount(
 // left edge on the control's right.
 void PlaceTooltip(const std::u16string& text, float width, float left, float top, float tipLeft) {
     if (text.empty()) return;
-    toolkit::UI_clsToolTip& tip = Mod_Function::SharedTooltip();
-    tip.Settext(u"");
-    tip.Setwidth(width);
-    tip.Settext(text);
-    tip.SetLeft(tipLeft);
-    tip.SetTop(top - tip.height());
-    if (tip.Top() < 0) tip.SetTop(0);
-    if (tip.Top() + tip.height() > eo::ScreenHeight) tip.SetTop(top - tip.height());
-    if (tip.Left() + tip.width() > eo::ScreenWidth) tip.SetLeft(left - tip.width());
-    tip.SetVisible(1);
+    TipPlace::PlaceTip(Mod_Function::SharedTooltip(), text, width, left, top, tipLeft, eo::ScreenWidth, eo::ScreenHeight);
+    Mod_Function::SharedTooltip().SetVisible(1);
 }
 
 struct StripBox {

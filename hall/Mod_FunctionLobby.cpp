@@ -13,6 +13,7 @@
 #include "hall/Mod_RoomMsg.h"
 #include "hall/MyInfo.h"
 #include "client/Mod_Form.h"
+#include "client/LabelPlacement.h"
 #include "client/Mod_GameLog.h"
 #include "client/clsIniFile.h"
 #include "platform/system/ErrorTrap.h"
@@ -81,10 +82,7 @@ bool JudgeInput(const std::u16string& text, int16_t mode) {
     return true;
 }
 
-int32_t LabelLinesOffset(int32_t lines) {
-    static constexpr int32_t kOffsets[] = {55, 45, 35, 43, 34, 32, 28};
-    return kOffsets[lines < 0 ? 0 : lines > 6 ? 6 : lines];
-}
+int32_t LabelLinesOffset(int32_t lines) { return Mod_Form::LabelLinesOffset(lines); }
 
 void GetSetting() {
     SoundOn = 1;
@@ -106,9 +104,7 @@ void LabelsFormat(int16_t window, int16_t label) {
     LobbyStep("LabelsFormat", [&] {
         Mod_Form::FormRecord& f = Mod_Form::Forms(window);
         if (f.Labels.UBound() < label) return;
-        tk::UI_clsLabel& l = f.Labels(label);
-        l.SetLeft(static_cast<float>(f.DxForm().Left() + 26));
-        l.SetTop(static_cast<float>(f.DxForm().Top() + LabelLinesOffset(l.iLineNum())));
+        Mod_Form::PlaceMessageLabel(f, label);
     });
 }
 

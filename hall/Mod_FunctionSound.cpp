@@ -10,6 +10,7 @@
 #include "client/Mod_Form.h"
 #include "client/Mod_GameLog.h"
 #include "client/clsIniFile.h"
+#include "client/SoundPlayer.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -24,19 +25,6 @@ namespace tk = toolkit;
 namespace sys = platform::sys;
 
 void SoundStep(const char* proc, const std::function<void()>& f) { sys::Trap(proc, "Mod_Function", f); }
-
-template <class F>
-F NeedSound(F f, const char* name) {
-    if (!f) throw sys::VbError(453, std::string("Can't find DLL entry point ") + name);
-    return f;
-}
-
-// The engine takes ANSI paths; the entries of ogg.ini start with a backslash.
-std::string EnginePath(std::u16string path) {
-    for (char16_t& c : path)
-        if (c == u'\\') c = u'/';
-    return platform::text::ToGbk(path);
-}
 
 std::u16string WithoutExe(std::u16string name) {
     const std::u16string lower = platform::text::LCase(name);
@@ -58,20 +46,16 @@ void PlaySound(const std::u16string& name, int16_t loop, int16_t kind) {
     Mod_Game::LogTrace(u"PlaySound", u"soundsrc =" + name);
     if (SoundOn == 0) return;
     std::string path;
-    SoundStep("PlaySound", [&] { path = EnginePath(SoundPath(name)); });
-    const auto& ql = mod_QuillonEx::Exports();
+    SoundStep("PlaySound", [&] { path = SoundPlayer::EnginePath(SoundPath(name)); });
+    const SoundPlayer::Caller caller{"PlaySound", "Mod_Function"};
     int32_t& bgm = Mod_Events::BgmHandle;
     if (kind == 1) {
-        if (bgm > 0) {
-            SoundStep("PlaySound", [&] { NeedSound(ql.CloseUserSound, "QL_CloseUserSound")(bgm); });
-            bgm = 0;
-        }
-        SoundStep("PlaySound", [&] { NeedSound(ql.SetVolume, "QL_SetVolume")(1, 0.3f); });
-        SoundStep("PlaySound", [&] { bgm = NeedSound(ql.PlayBGMSound, "QL_PlayBGMSound")(path.c_str()); });
+        SoundPlayer::CloseMusic(caller, bgm);
+        SoundPlayer::PlayMusic(caller, path, bgm);
     } else if (kind == 2) {
-        SoundStep("PlaySound", [&] { NeedSound(ql.PlayUISound, "QL_PlayUISound")(path.c_str()); });
+        SoundPlayer::PlayInterface(caller, path);
     } else {
-        SoundStep("PlaySound", [&] { NeedSound(ql.Card_PlayGameSound, "QL_Card_PlayGameSound")(0, path.c_str(), loop); });
+        SoundPlayer::PlayGame(caller, 0, path, loop);
     }
 }
 

@@ -5,7 +5,7 @@
 // back. The site's root is setting.ini [site] "url": an address with a scheme as it stands,
 // else a page below the program folder.
 #include "client/Mod_Form.h"
-#include "client/clsIniFile.h"
+#include "client/SiteRoot.h"
 #include "hall/EventServices.h"
 #include "hall/GoodsSlots.h"
 #include "hall/HallWindows.h"
@@ -66,16 +66,7 @@ bool ToggleWindow(int16_t form) {
 
 }  // namespace
 
-std::u16string SiteRoot() {
-    clsIniFile ini;
-    ini.SetINIFileName(ftx::FromUtf8(Mod_Game::ProgramFolder + "/setting.ini"));
-    std::u16string url = ini.GetIniKey(u"site", u"url");
-    if (url.empty()) return url;
-    if (url.find(u"://") == std::u16string::npos)
-        url = u"file://" + ftx::FromUtf8(Mod_Game::ProgramFolder) + u"/" + url;
-    if (url.back() != u'/') url += u'/';
-    return url;
-}
+std::u16string SiteRoot() { return qxclient::SiteRoot(Mod_Game::ProgramFolder); }
 
 void FunctionPictureClick(int16_t p) {
     if (p < 1 || p > 6 || !FormBuilt(eo::RoomForm)) return;

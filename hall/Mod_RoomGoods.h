@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GoodsRecord.h"
+#include "client/GoodsRecord.h"
 
 namespace Mod_Function {
 

@@ -61,7 +61,7 @@ start_peers() {
   token=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
-    "$BUILD/bin/qx-gamepeer" --port "$game_port" --user 10001 --nickname Player --token "$token" >"$run/gamepeer.out" 2>&1 &
+    "$BUILD/bin/qx-gamepeer" --port "$game_port" --user 10001 --nickname Player --token "$token" --rewards >"$run/gamepeer.out" 2>&1 &
     game_pid=$!
     PIDS="$PIDS $game_pid"
     GAME_PORT=$(peer_port "$run/gamepeer.out" "$game_pid") || { echo "the game peer did not start: $(cat "$run/gamepeer.out")"; return 1; }

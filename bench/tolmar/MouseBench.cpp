@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "bench/tolmar/BenchTable.h"
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
@@ -88,26 +89,8 @@ void PlayMessage(int16_t b, int16_t s, std::vector<int> fields) {
 void BM_FrameInPlay(benchmark::State& state) {
     platform::window::SelectBackend(platform::window::BackendKind::Headless);
     platform::sys::TestClock clock(100000);  // the frame budget's wait moves the test clock
-    Mod_Game::ResetSessionState();
-    Mod_EngineOper::bExitLoop = false;
-    Mod_Game::IsUnloading = false;
-    Mod_Game::IsExiting = false;
-    mod_QuillonEx::ResetExports();
     GameExports::ResetExports();
-    const std::string game = std::string(QX_INSTALL_DIR) + "/games/tolmar";
-    Mod_Game::SetProgramFolder(game);
-    Mod_Game::SetFolders();
-    Mod_Game::LogPath = game;
-    Mod_Game::CmdLine.clear();
-    TableRecords::MyTableInfo.Roomid = 101;
-    TableRecords::MyTableInfo.RoomType = 1;
-    TableRecords::DealtSeatCount = 0;
-    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) {
-        state.SkipWithError("no engine");
-        return;
-    }
-    Mod_EngineOper::InitD3D();
-    if (!Mod_Game::InitGame()) {
+    if (!qxbench::StartGoldTable()) {
         state.SkipWithError("the table was not built");
         return;
     }

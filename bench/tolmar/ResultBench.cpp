@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/tolmar/BenchTable.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Game.h"
@@ -21,8 +22,6 @@
 #include "platform/window/Backend.h"
 
 namespace {
-
-const std::string kResultGame = std::string(QX_INSTALL_DIR) + "/games/tolmar";
 
 void ResultTableMessage(int16_t b, int16_t s, const std::vector<std::u16string>& fields) {
     frmMain::MsgRecv_ReceiveMessage(b, s, 1, fields);
@@ -57,26 +56,10 @@ std::string ResultSettlementBody() {
     return b;
 }
 
-// The table of a gold room dealt and played out: the seats filled, the own seat the landlord.
+}  // namespace
+
 bool ResultBenchTable(platform::sys::TestClock& clock) {
-    platform::window::SelectBackend(platform::window::BackendKind::Headless);
-    Mod_Game::ResetSessionState();
-    Mod_EngineOper::bExitLoop = false;
-    Mod_Game::IsUnloading = false;
-    Mod_Game::IsExiting = false;
-    mod_QuillonEx::ResetExports();
-    // The benchmark runs this more than once: no window number of an earlier table is kept.
-    Mod_CreateForm::FormNames = {};
-    Mod_Game::SetProgramFolder(kResultGame);
-    Mod_Game::SetFolders();
-    Mod_Game::LogPath = kResultGame;
-    Mod_Game::CmdLine.clear();
-    TableRecords::MyTableInfo.Roomid = 101;
-    TableRecords::MyTableInfo.RoomType = 1;
-    TableRecords::DealtSeatCount = 0;
-    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) return false;
-    Mod_EngineOper::InitD3D();
-    if (!Mod_Game::InitGame()) return false;
+    if (!qxbench::StartGoldTable()) return false;
     Mod_EngineOper::SetDeskLayout();
     ResultTableMessage(1, 11, {u"15"});
     const char16_t* names[] = {u"player1", u"east", u"west"};
@@ -93,11 +76,9 @@ bool ResultBenchTable(platform::sys::TestClock& clock) {
     return true;
 }
 
-void ResultBenchEnd() {
-    Mod_Game::ReleaseObjects();
-    frmMain::Unload();
-    mod_QuillonEx::EndEngine();
-}
+void ResultBenchEnd() { qxbench::EndTable(); }
+
+namespace {
 
 bool ResultPanelShown() {
     const int16_t form = Mod_CreateForm::FormNames.Result;

@@ -1,4 +1,5 @@
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GameGoods.h"
 
 #include "netclient/PacketHeader.h"
 #include "tools/gamepeer/GameMessages.h"
@@ -11,7 +12,6 @@
 namespace {
 
 // The own goods after every login: enough cigarettes that a round's start offers no shop.
-constexpr int32_t kCigarettes = 20;
 
 uint32_t ReadLe32(const std::string& b, size_t at) {
     uint32_t v = 0;
@@ -40,6 +40,16 @@ struct GamePeer::Impl {
     // The table speaks to a client that has logged in only.
     explicit Impl(GamePeer* peer)
         : table([peer](int b, int s, const std::string& body) {
+              if (!peer->impl_->loggedIn) return;
+              peer->impl_->Send(*peer, b, s, body);
+              // The rewards follow the round: the jade task with the landlord, the rest at its end.
+              if (b == 8 && s == 4) peer->impl_->rewards.AfterLandlord();
+              if (b == 8 && s == 7) peer->impl_->rewards.RoundEnded();
+          }),
+          goods([peer](int b, int s, const std::string& body) {
+              if (peer->impl_->loggedIn) peer->impl_->Send(*peer, b, s, body);
+          }),
+          rewards([peer](int b, int s, const std::string& body) {
               if (peer->impl_->loggedIn) peer->impl_->Send(*peer, b, s, body);
           }) {}
 
@@ -51,6 +61,12 @@ struct GamePeer::Impl {
         loggedIn = false;
     }
     int64_t Now() const { return clock ? clock() : SteadyMs(); }
+    // After the table acted: a round that has just ended is followed by the pool's results.
+    void AfterTable() {
+        const bool over = table.CurrentPhase() == GameTable::Phase::Over;
+        if (over && !roundOver && loggedIn) goods.RoundOver();
+        roundOver = over;
+    }
 
     std::mutex m;  // everything below; the peer's thread holds it while it works
     platform::net::TcpListener listener;
@@ -58,6 +74,9 @@ struct GamePeer::Impl {
     std::string in;
     bool loggedIn = false;
     GameTable table;
+    GameGoods goods;
+    bool roundOver = false;
+    GameRewards rewards;
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
     std::string token = "tok";
@@ -86,6 +105,11 @@ void GamePeer::SetOptions(const GameTableOptions& options) {
     impl_->table.SetOptions(options);
 }
 
+void GamePeer::SetRewards(const GameRewardsOptions& options) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->rewards.SetOptions(options);
+}
+
 void GamePeer::SetAccount(uint32_t userId, const std::string& token, uint32_t roomId) {
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->userId = userId;
@@ -94,6 +118,9 @@ void GamePeer::SetAccount(uint32_t userId, const std::string& token, uint32_t ro
     auto o = impl_->table.Options();
     o.userId = userId;
     impl_->table.SetOptions(o);
+    GameGoods::Options g;
+    g.userId = userId;
+    impl_->goods.SetOptions(g);
 }
 
 void GamePeer::SetClock(std::function<int64_t()> nowMs) {
@@ -272,12 +299,13 @@ void GamePeer::Run() {
         d.loggedIn = true;
         if (again && running) {
             d.Send(*this, 1, 1, GameMessages::LoginReply(forced ? code : reconnectCode_.load()));
-            d.Send(*this, 3, 1, GameMessages::GoodsList(kCigarettes));
+            d.goods.LoggedIn(true);
             d.table.Restore(now);
             return;
         }
         d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
-        d.Send(*this, 3, 1, GameMessages::GoodsList(kCigarettes));
+        d.goods.LoggedIn(false);
+        d.rewards.AfterLogin();
         if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
     };
     auto handle = [&](int big, int small, const std::string& body) {
@@ -311,11 +339,28 @@ void GamePeer::Run() {
             d.table.OwnDouble(first, now);
         } else if (big == 8 && small == 6) {
             d.table.OwnPlay(body, now);
+        } else if (big == 3 && small == 1) {
+            d.goods.List();
+        } else if (big == 3 && small == 2) {
+            d.goods.Use(body);
+        } else if (big == 3 && small == 3) {
+            d.goods.Buy(body);
+        } else if (big == 3 && small == 5) {
+            d.goods.Synthesize(body);
         } else if (big == 1 && small == 10) {
             d.table.OwnTrusteeship(now);
+        } else if (big == 1 && small == 15) {
+            d.table.OwnChat(body);
+        } else if (big == 1 && small == 14) {
+            d.table.RankingList();
         } else if (big == 1 && (small == 11 || small == 3)) {
             d.table.NextRound(now);
+        } else if (big == 2 && small == 5) {
+            d.rewards.Draw();
+        } else if (big == 2 && small == 6) {
+            d.rewards.Claim();
         }
+        d.AfterTable();
         for (const auto& c : d.cuts)
             if (!c.sent && c.after && c.big == big && c.small == small && c.nth == n) d.Close();
     };
@@ -341,7 +386,10 @@ void GamePeer::Run() {
             pushed.swap(d.pushed);
             runActions(pushed);
         }
-        if (!silent_) d.table.Tick(d.Now());
+        if (!silent_) {
+            d.table.Tick(d.Now());
+            d.AfterTable();
+        }
         if (!silent_ && d.conn && d.loggedIn && probeMs_ > 0 && SteadyMs() - d.lastSent >= probeMs_)
             d.Send(*this, 1, 30, std::string(1, '\0'));
         if (!d.conn) {

@@ -15,6 +15,7 @@
 // time; everything the table does runs on an injectable clock (milliseconds).
 #pragma once
 
+#include "tools/gamepeer/GameRewards.h"
 #include "tools/gamepeer/GameTable.h"
 #include "tools/hallpeer/PeerAction.h"
 
@@ -56,6 +57,8 @@ public:
 
     // Set before Start.
     void SetOptions(const GameTableOptions& options);
+    // The table's rewards (off by default): see GameRewards.
+    void SetRewards(const GameRewardsOptions& options);
     // The account the login must name; roomId 0 takes any room.
     void SetAccount(uint32_t userId, const std::string& token, uint32_t roomId);
     // The clock of the table's time limits (default: the steady clock).

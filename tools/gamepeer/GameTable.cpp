@@ -312,6 +312,7 @@ void GameTable::EndRound(int64_t) {
     }
     Send(8, 7, GameMessages::Result(st));
     for (int s = 0; s < 3; ++s) Send(8, 8, GameMessages::LeftCards(s, seats_[static_cast<size_t>(s)].hand));
+    if (options_.extras) RoundExtras();
 }
 
 bool GameTable::Restore(int64_t now) {

@@ -30,6 +30,9 @@ struct GameTableOptions {
     std::string nickname = "player";
     uint32_t userId = 1;
     int64_t coins = 10000;
+    // After each round the table's extras (RoundExtras): chat, figures, top list, notices. Off,
+    // the round ends with its settlement alone, as tests of the round expect.
+    bool extras = false;
 };
 
 class GameTable {
@@ -58,6 +61,17 @@ public:
     void OwnDouble(int answer, int64_t now);
     void OwnPlay(const std::string& body, int64_t now);
     void OwnTrusteeship(int64_t now);
+
+    // The table's extras: the own chat (1,15) echoed to the own seat as seat 0; the ranking list
+    // (1,14) in blocks of 15; after each round the robots' phrase and face, every seat's figures
+    // (1,13), the top list (1,18), notices (1,16) of kinds 1, 2, 3 and 6 and a leave state (1,17).
+    void OwnChat(const std::string& body);
+    void RankingList();
+    void RoundExtras();
+    static constexpr int kRankedPlayers = 100;
+    static constexpr int kRankTotal = 350;
+    // The own place after `rounds` rounds.
+    static int32_t OwnPlace(int rounds) { return rounds < 1 ? 0 : 130 - 7 * ((rounds - 1) % 18); }
 
     // Robots, trustees and time-outs: at most one action per call.
     void Tick(int64_t now);

@@ -2,13 +2,16 @@
 // user at seat 0 beside two robots and plays rounds with it.
 //   qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3]
 //               [--seed N] [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS]
-//               [--nickname TEXT] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
+//               [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
+//               [--rewards]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
 // --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
 // long it sends nothing to a logged-in client before the keep-alive probe (1,30) (0: never).
+// --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 3 rounds, a
+// ranking certificate and jade every 2, the gold room's schedule.
 // Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
 //   connect: <actions>        run when a client connects
 //   on B S: <actions>         run whenever a packet (B, S) arrives, in place of the table's answer
@@ -74,10 +77,10 @@ std::vector<std::string> SplitComma(const std::string& text) {
 
 int Usage() {
     std::cerr << "usage: qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3] [--seed N]\n"
-                 "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT]\n"
+                 "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT] [--no-extras]\n"
                  "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
-                 "       [--log FILE] [--silent] [--stdin]\n";
+                 "       [--log FILE] [--silent] [--stdin] [--rewards]\n";
     return 2;
 }
 
@@ -88,10 +91,11 @@ int main(int argc, char** argv) {
     GameTableOptions options;
     options.robotDelayMs = 600;
     options.dealMs = 3000;
+    options.extras = true;
     int port = 0;
     uint32_t user = 1, room = 0;
     std::string token = "tok";
-    bool untilStdinEnds = false, refuseToken = false;
+    bool untilStdinEnds = false, refuseToken = false, rewards = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
         else if (a == "--token" && more) token = argv[++i];
         else if (a == "--room" && more) room = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--room-type" && more) options.roomType = std::atoi(argv[++i]);
+        else if (a == "--no-extras") options.extras = false;
         else if (a == "--seed" && more) options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--base" && more) options.base = std::atoll(argv[++i]);
         else if (a == "--first-caller" && more) options.firstCaller = std::atoi(argv[++i]);
@@ -135,10 +140,16 @@ int main(int argc, char** argv) {
         } else if (a == "--log" && more) peer.SetLogFile(argv[++i]);
         else if (a == "--silent") peer.SetSilent(true);
         else if (a == "--stdin") untilStdinEnds = true;
+        else if (a == "--rewards") rewards = true;
         else return Usage();
     }
     options.userId = user;
     peer.SetOptions(options);
+    GameRewardsOptions r;
+    r.on = rewards;
+    r.seed = options.seed;
+    r.roomType = options.roomType;
+    peer.SetRewards(r);
     peer.SetAccount(user, token, room);
     if (refuseToken) peer.RefuseToken();
     if (!peer.Start(static_cast<uint16_t>(port))) {

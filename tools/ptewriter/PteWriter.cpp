@@ -373,36 +373,53 @@ Template Base(uint32_t id) {
     return t;
 }
 
+// Sparks from a point in a set spread, fading from white to `fadeTo`; repeated after `repeat` ms
+// when that is above 0.
+struct BurstSpec {
+    uint32_t id;
+    uint16_t side;
+    float dx;
+    float spread, speedMin, speedMax;
+    uint32_t lifeMin, lifeMax, duration, repeat;
+    uint16_t rate;
+    uint32_t from, to, fadeTo;
+};
+
+Template Burst(const BurstSpec& b) {
+    Template t = Base(b.id);
+    Group g;
+    g.head.quota = 80;
+    g.head.width = g.head.height = b.side;
+    g.head.textureId = 1;
+    g.head.blendCode = 2;
+    g.head.layer = 1;
+    EmitterHeader h;
+    if (b.dx != 0) h.direction[0] = b.dx;
+    h.spreadDegrees = b.spread;
+    h.speedMin = b.speedMin;
+    h.speedMax = b.speedMax;
+    h.lifeMin = b.lifeMin;
+    h.lifeMax = b.lifeMax;
+    h.durationMin = h.durationMax = b.duration;
+    h.repeatDelayMin = h.repeatDelayMax = b.repeat;
+    h.rate = b.rate;
+    h.colourA = b.from;
+    h.colourB = b.to;
+    h.sizeMin = 0.6f;
+    h.sizeMax = 1.2f;
+    g.subs.push_back(Emitter(2, h, Floats({0, 0, 0}), 1));
+    g.subs.push_back(Affector(1, FadeBlock(1.0f, 0.3f, 0xFFFFFFFF, b.fadeTo, 0, 400), 2));
+    t.groups.push_back(g);
+    t.chunks.push_back(ChunkSpec{}.Write());
+    return t;
+}
+
 }  // namespace
 
 std::vector<Template> SampleEffects() {
     std::vector<Template> out;
-    {  // A burst: 60 sparks in 300 ms from a point, fading out (the period ends at 350 ms).
-        Template t = Base(1001);
-        Group g;
-        g.head.quota = 80;
-        g.head.width = g.head.height = 12;
-        g.head.textureId = 1;
-        g.head.blendCode = 2;
-        g.head.layer = 1;
-        EmitterHeader h;
-        h.spreadDegrees = 180;
-        h.speedMin = 80;
-        h.speedMax = 160;
-        h.lifeMin = 600;
-        h.lifeMax = 1000;
-        h.durationMin = h.durationMax = 350;
-        h.rate = 200;
-        h.colourA = 0xFFFFE080;
-        h.colourB = 0xFFFF8020;
-        h.sizeMin = 0.6f;
-        h.sizeMax = 1.2f;
-        g.subs.push_back(Emitter(2, h, Floats({0, 0, 0}), 1));
-        g.subs.push_back(Affector(1, FadeBlock(1.0f, 0.3f, 0xFFFFFFFF, 0xFFFF6000, 0, 400), 2));
-        t.groups.push_back(g);
-        t.chunks.push_back(ChunkSpec{}.Write());
-        out.push_back(t);
-    }
+    // A burst: 60 sparks in 300 ms from a point, fading out (the period ends at 350 ms).
+    out.push_back(Burst({1001, 12, 0.0f, 180, 80, 160, 600, 1000, 350, 0, 200, 0xFFFFE080, 0xFFFF8020, 0xFFFF6000}));
     {  // A fountain: a steady upward jet pulled down by gravity, coloured by a gradient.
         Template t = Base(1002);
         t.curves.push_back(GradientCurve(1, {{0.0f, 0xFF80C0FF}, {0.7f, 0xC04080FF}, {1.0f, 0x002040FF}}));
@@ -532,6 +549,15 @@ std::vector<Template> SampleEffects() {
         t.chunks.push_back(distortion.Write());
         out.push_back(t);
     }
+    return out;
+}
+
+std::vector<Template> JadeEffects() {
+    std::vector<Template> out;
+    for (const BurstSpec& b : {BurstSpec{12, 10, -0.6f, 30, 60, 140, 500, 900, 300, 500, 120, 0xFF80FFA0, 0xFF10A040, 0xFF10A040},
+                               BurstSpec{13, 10, 0.6f, 30, 60, 140, 500, 900, 300, 500, 120, 0xFF80FFA0, 0xFF10A040, 0xFF10A040},
+                               BurstSpec{14, 10, 0.0f, 180, 60, 140, 500, 900, 300, 500, 120, 0xFFFFF0A0, 0xFFFFB020, 0xFFFFB020}})
+        out.push_back(Burst(b));
     return out;
 }
 

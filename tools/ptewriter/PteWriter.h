@@ -149,5 +149,8 @@ bool SaveFile(const std::string& path, const Bytes& bytes);
 // The sample effects of the installation: a burst (id 1001), a fountain with gravity (1002),
 // a trail (1003) and a showcase of sparks, a ribbon and a distortion lens (1004).
 std::vector<Template> SampleEffects();
+// The game table's jade reward: 12 and 13 green sparks rising to each side, 14 a gold burst
+// under the count, each bursting again every 800 ms while it is shown.
+std::vector<Template> JadeEffects();
 
 }  // namespace qx::ptewriter

@@ -89,6 +89,7 @@ void ResetClient() {
     eo::bExitLoop = false;
     eo::bEngineReady = false;
     eo::UIClick = eo::UIDblClick = eo::UIMouseDown = false;
+    eo::UIMouseX = eo::UIMouseY = 0;  // a pointer left over a list would light one of its rows
     eo::CaptureFormIndex = -1;
     eo::ActiveFormIndex = 0;
     eo::FocusFormIndex = eo::FocusTextIndex = 0;
@@ -98,6 +99,7 @@ void ResetClient() {
     Mod_CreateForm::FormNames = {};
     Mod_Form::InitFormTable();  // windows a case built and left
     Mod_Function::ExitQueryCount = Mod_Function::EscEventCount = 0;
+    Mod_Function::ResetGoodsState();
     Mod_Game::ResetSessionState();
     Mod_Game::IsUnloading = false;
     Mod_Game::UIRoot = {};

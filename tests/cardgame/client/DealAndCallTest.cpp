@@ -118,9 +118,9 @@ protected:
         g_dealDesk.clear();
         g_dealNextId = 1000;
         GameExports::SetExports(DealDesk());
-        Mod_Function::PropList.assign(2, {});
-        Mod_Function::PropList[1] = {1, 10};
-        Mod_Function::PropCount = 1;
+        Mod_Function::MyGoods.assign(2, {});
+        Mod_Function::MyGoods[1] = {.id = 1, .count = 10};
+        Mod_Function::MyGoodsCount = 1;
         calls_.clear();
         auto& n = Mod_CreateForm::FormNames;
         n.SelfInfo = DealWindow(0, 8, 9, 3);
@@ -146,8 +146,8 @@ protected:
         GameExports::ResetExports();
         NW_CmdTables::Clear();
         qxclient::ResetClient();
-        Mod_Function::PropList.clear();
-        Mod_Function::PropCount = 0;
+        Mod_Function::MyGoods.clear();
+        Mod_Function::MyGoodsCount = 0;
         fs::remove_all(dir_);
     }
     static std::string Joined(const std::vector<std::u16string>& f, size_t n) {
@@ -230,7 +230,7 @@ TEST_F(DealAndCall, ThirdDealStartsTheDealOnceAndTheFourthOnlyReLays) {
 
 TEST_F(DealAndCall, CigaretteReminderAndTheCountToUse) {
     struct Case {
-        std::vector<Mod_Function::PropRecord> props;  // entries 1..
+        std::vector<std::pair<int32_t, int32_t>> props;  // entries 1..: goods id, count
         int32_t chipSetting;
         const char16_t* owned;  // label 9 of the function bar
         bool reminder;
@@ -247,9 +247,9 @@ TEST_F(DealAndCall, CigaretteReminderAndTheCountToUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.props.size()) + " " + ToUtf8(c.owned));
         SetUp();
-        Mod_Function::PropList.assign(1, {});
-        for (const auto& p : c.props) Mod_Function::PropList.push_back(p);
-        Mod_Function::PropCount = static_cast<int16_t>(c.props.size());
+        Mod_Function::MyGoods.assign(1, {});
+        for (const auto& [id, count] : c.props) Mod_Function::MyGoods.push_back({.id = id, .count = count});
+        Mod_Function::MyGoodsCount = static_cast<int16_t>(c.props.size());
         Mod_Game::UserChipSetting = c.chipSetting;
         auto& bar = Form(Mod_CreateForm::FormNames.Main);
         bar.Labels(9).Setcaption(c.owned);

@@ -94,7 +94,7 @@ TEST_F(Dispatch, DecodedPairsReachTheirHandlers) {
         {1, 10, {u"2", u"1"}, {"Trusteeship"}},
         {1, 11, {u"15"}, {"TableSeats"}},
         {1, 12, {u"1", u"2", u"3", u"4", u"5"}, {"SortPrize"}},
-        {1, 15, {u"1", u"1", u"5"}, {"ChatMsg"}},
+        {1, 15, {u"1", u"1", u"5"}, {"ChatMsg", "PlaySoundNew"}},  // the phrase and its voice
         {1, 17, {u"1", u"0"}, {"PlayerLeaveState"}},
         {2, 1, {u"2", u"7", u"8"}, {"TaskList"}},
         {2, 2, {u"1", u"2", u"0"}, {"ChangeTaskState"}},
@@ -107,7 +107,7 @@ TEST_F(Dispatch, DecodedPairsReachTheirHandlers) {
         {3, 3, {u"1", u"5", u"0"}, {"BugShopGoods"}},
         {3, 4, {u"1", u"3", u"500"}, {"ShopGoodsList"}},
         {3, 5, {u"0", u"1", u"1"}, {"SynthesizeGoods"}},
-        {4, 1, {u"123456"}, {"GetRoomPrizePool", "TellAboutPrizePool"}},
+        {4, 1, {u"123456"}, {"GetRoomPrizePool", "ShowPrizePool", "TellAboutPrizePool"}},
         {4, 2, {u"0", u"1", u"500"}, {"GetPrizeResult"}},
         {8, 1, {u"0", u"2", u"1", u"3", u"2", u"4"}, {"SendCard"}},
         {8, 2, {u"1", u"0", u"0", u"15"}, {"CallTip"}},
@@ -167,7 +167,7 @@ TEST_F(Dispatch, RawPairsAreCutByTheirLayouts) {
         {1, 14, B({1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}) + std::string(2 * 29, '\0'), {"SortList"}, 11},
         {1, 16, std::string(12, '\0') + "hi", {"ServerMsg"}, 7},
         {1, 18, std::string(12, '\0'), {"MainSortList"}, 3},
-        {1, 21, B({0}), {}, 0},  // no schedule window: dropped by the dispatch
+        {1, 21, B({0}), {"ShowPracticality"}, 1},  // the handler builds the schedule window when missing
         {1, 23, B({1}) + "ok", {"RevImpeachMsg"}, 2},
         {1, 24, B({1}) + std::string(8, '\0') + "x", {"RevImpeachMoney"}, 3},
         {1, 25, B({1, 1, 0, 0, 0}), {"RevImpeachKaiGuan"}, 2},

@@ -80,6 +80,9 @@ const KeyCase kKeyCases[] = {
     {"ShopPasteCappedAt999", kShop, u"", false, u"", 1e9, 0, 0, {10}, u"^V", u"1500", u"999", u"9990\u91d1"},
     {"ShopPasteCappedByGold", kShop, u"", false, u"", 5000, 0, 0, {10}, u"^V", u"1500", u"500", u"5000\u91d1"},
     {"ShopZeroEmpties", kShop, u"", false, u"", 5000, 0, 0, {10}, u"0", u"", u"", u"0\u91d1"},
+    // A price that rounds to 0 still caps by the gold, divided by the price as it is.
+    {"ShopPriceRoundingToNothingCappedByGold", kShop, u"", false, u"", 100, 0, 0, {0.4}, u"^V", u"300", u"250",
+     u"100\u91d1"},
     {"ShopFreeGoodsOnlyCappedAt999", kShop, u"", false, u"", 10, 0, 0, {0}, u"^V", u"1500", u"999", u"0\u91d1"},
     {"ShopLetterRefused", kShop, u"1", false, u"", 5000, 0, 0, {10}, u"x", u"", u"1", u""},
     {"PasteNotANumberRefused", kBet, u"", false, u"5", 0, 0, 10, {}, u"^V", u"12a", u"", u""},
@@ -115,7 +118,7 @@ protected:
         n.SmokeShop = kShop;
     }
     void TearDown() override {
-        EntryBoxes::CigarettePrices.clear();
+        Mod_Function::ResetGoodsState();
         qxclient::ResetClient();
     }
 };
@@ -135,7 +138,9 @@ TEST_P(EntryKeys, BoxEndsAsExpected) {
     t.Gold = c.gold;
     t.RoomDbc = c.dbc;
     t.RoomLnum = c.lnum;
-    EntryBoxes::CigarettePrices = c.prices;
+    Mod_Function::ShopGoods.assign(1, {});
+    for (double price : c.prices) Mod_Function::ShopGoods.push_back(GoodsRecord{1, 0, u"", price, 0, u""});
+    Mod_Function::ShopGoodsCount = static_cast<int16_t>(c.prices.size());
     Mod_EngineOper::FocusFormIndex = c.focus;
     Mod_EngineOper::FocusTextIndex = 1;
     if (c.typed == u"^V") {

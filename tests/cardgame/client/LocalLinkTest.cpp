@@ -55,8 +55,8 @@ protected:
     void SetUp() override {
         StartSession("qx_tolmar_link_");
         frmMain::SetLocalLinkSenderCheck(nullptr);
-        Mod_Function::PropList.assign(1, {});
-        Mod_Function::PropCount = 0;
+        Mod_Function::MyGoods.assign(1, {});
+        Mod_Function::MyGoodsCount = 0;
         probes_.clear();
         Mod_RecMsg::Probe = [this](std::string_view name, const Mod_RecMsg::Fields& f) {
             if (name == "RefreshGameInfo" || name == "ShowPrizePool" || name == "HallTalkServerMsg")
@@ -203,8 +203,8 @@ TEST_F(LocalLink_, TokenIsStoredAndStartsAReconnectOnlyWhenCut) {
 
 TEST_F(LocalLink_, GoodsRefreshAsksOnceForAMismatch) {
     ConnectToPeer();
-    Mod_Function::PropList = {{}, {7, 3}, {9, 1}};
-    Mod_Function::PropCount = 2;
+    Mod_Function::MyGoods = {{}, {.id = 7, .count = 3}, {.id = 9, .count = 1}};
+    Mod_Function::MyGoodsCount = 2;
     auto goods = [](std::vector<std::pair<int32_t, int32_t>> items) {
         std::string p(1, static_cast<char>(items.size()));
         for (auto [id, n] : items) p += LocalLink::Int32BE(id) + LocalLink::Int32BE(n);

@@ -519,6 +519,11 @@ protected:
         n.LeftPlayerInfo = client_.Build(u"左玩家信息");
         ASSERT_GT(n.SelfInfo, 0);
         ASSERT_GT(n.LeftPlayerInfo, 0);
+        // As the table's creator leaves them: every marker hidden until the round needs it.
+        for (int16_t form : {n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo}) {
+            auto& animations = Mod_Form::Forms(form).Animations;
+            for (int32_t i = 1; i <= animations.UBound(); ++i) animations(i).SetVisible(toolkit::kFalse);
+        }
         TableRecords::ClearMyTableInfo();
     }
     void TearDown() override {
@@ -561,7 +566,8 @@ TEST_F(SeatPanels, SampleWindowsHoldThePanelControls) {
         auto& f = Panel(seat);
         EXPECT_EQ(f.Labels.UBound(), seat == 0 ? 14 : 8) << seat;
         EXPECT_EQ(f.Pictures.UBound(), 11) << seat;
-        EXPECT_EQ(f.Animations.UBound(), 4) << seat;
+        // The own panel's two more: the task indicator and the lottery's gift icon.
+        EXPECT_EQ(f.Animations.UBound(), seat == 0 ? 6 : 4) << seat;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/mod_QuillonEx.h"
 #include "client/LocalCmd.h"
 #include "client/Mod_Form.h"
 #include "netclient/NW_CmdTables.h"
@@ -373,6 +374,13 @@ TEST_F(GameSession, ShuffleAndDealSoundsFollowTheDesk) {
     t.Card_GetGameStatus = [] { return g_deskStatus; };
     t.Card_DeleteGameSound = [](int32_t n) { g_deletedSounds.push_back(n); };
     GameExports::SetExports(t);
+    // The engine numbers the game sounds it starts.
+    mod_QuillonEx::QuillonExportTable sound;
+    sound.Card_PlayGameSound = [](int32_t, const char*, int32_t) {
+        static int32_t started = 0;
+        return ++started;
+    };
+    mod_QuillonEx::SetExports(sound);
     g_deletedSounds.clear();
     std::vector<std::u16string> sounds;
     Mod_RecMsg::Probe = [&](std::string_view name, const std::vector<std::u16string>& f) {
@@ -384,6 +392,7 @@ TEST_F(GameSession, ShuffleAndDealSoundsFollowTheDesk) {
     }
     Mod_RecMsg::Probe = nullptr;
     GameExports::ResetExports();
+    mod_QuillonEx::ResetExports();
     EXPECT_EQ(sounds, (std::vector<std::u16string>{u"\u6d17\u724c loop 0", u"\u53d1\u724c loop -1"}));
     ASSERT_EQ(g_deletedSounds.size(), 2u);  // the shuffle when the deal began, the deal when it ended
     EXPECT_NE(g_deletedSounds[0], g_deletedSounds[1]);
@@ -603,7 +612,9 @@ TEST_F(GameSession, LoginAfterAReconnectKeepsTheTableAndClearsTheSeats) {
         SCOPED_TRACE(reLogins);
         TableCalls calls;
         Mod_Game::ReLoginCount = static_cast<int16_t>(reLogins);
+        Mod_Form::Forms(report).DxForm().SetVisible(toolkit::kTrue);
         Login(u"0");
+        EXPECT_EQ(Mod_Form::Forms(report).DxForm().Visible(), 0);  // the question closed
         EXPECT_EQ(calls.Count("ResetTable"), static_cast<size_t>(reLogins));
         EXPECT_EQ(calls.Count("AddMsgToShowMessage 0,3,0,\xe9\x87\x8d\xe8\xbf\x9e\xe6\x88\x90\xe5\x8a\x9f\xef\xbc\x81"),
                   static_cast<size_t>(reLogins));  // 重连成功！

@@ -256,11 +256,15 @@ TEST_F(StartOnEngine, AWholeRunEndsByTheDelayedExit) {
 TEST(StartValues, InitGlobalsEmptiesListsPagesTimersAndTheRoundRecord) {
     namespace fn = Mod_Function;
     namespace rm = Mod_RecMsg;
-    rm::Tasks.assign(3, {7, 2, 1});
+    rm::Tasks.assign(3, {7, 2, 1, 0, {}, 0});
     rm::TaskText = u"task";
-    fn::PropList.assign(3, {1, 20});
-    fn::PropCount = 2;
-    rm::ShopGoods.assign(4, {1, 2.5});
+    fn::MyGoods.assign(3, {.id = 1, .count = 20});
+    fn::MyGoodsCount = 2;
+    fn::ShopGoods.assign(4, GoodsRecord{1, 0, u"", 2.5, 0, u""});
+    fn::ShopGoodsCount = 3;
+    fn::MyGoodsStacks.assign(3, {.id = 1, .count = 20});
+    fn::PrizePoolShown = true;
+    fn::SmokePrizeSlot = 4;
     rm::SortPage = rm::SortPageCount = 5;
     fn::HistoryPage = fn::HistoryPageCount = 0;
     Mod_EngineOper::FinalCardTime = 1234;
@@ -278,9 +282,13 @@ TEST(StartValues, InitGlobalsEmptiesListsPagesTimersAndTheRoundRecord) {
     fn::CallProbe = nullptr;
     EXPECT_EQ(rm::Tasks.size(), 1u);
     EXPECT_EQ(rm::TaskText, u"");
-    EXPECT_EQ(fn::PropList.size(), 1u);
-    EXPECT_EQ(fn::PropCount, 0);
-    EXPECT_EQ(rm::ShopGoods.size(), 1u);
+    EXPECT_EQ(fn::MyGoods.size(), 1u);
+    EXPECT_EQ(fn::MyGoodsCount, 0);
+    EXPECT_EQ(fn::ShopGoods.size(), 1u);
+    EXPECT_EQ(fn::ShopGoodsCount, 0);
+    EXPECT_EQ(fn::MyGoodsStacks.size(), 1u);
+    EXPECT_FALSE(fn::PrizePoolShown);
+    EXPECT_EQ(fn::SmokePrizeSlot, -1);
     EXPECT_EQ(rm::SortPage, 1);
     EXPECT_EQ(rm::SortPageCount, 1);
     EXPECT_EQ(fn::HistoryPage, 1);

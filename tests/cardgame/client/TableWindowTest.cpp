@@ -42,8 +42,8 @@ protected:
     void TearDown() override {
         Mod_CreateForm::FormNames = {};
         Mod_Game::ChipCount = 0;
-        Mod_Function::PropList.assign(1, {});
-        Mod_Function::PropCount = 0;
+        Mod_Function::MyGoods.assign(1, {});
+        Mod_Function::MyGoodsCount = 0;
         TableRecords::ClearMyTableInfo();
     }
     static Mod_Form::FormRecord& Form(int16_t n) { return Mod_Form::Forms(n); }
@@ -73,6 +73,14 @@ TEST_F(TableWindow, SampleHoldsTheControlsTheHandlersIndex) {
         {u"游戏功能", 't', {1}},
         {u"游戏功能", 'p', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {u"游戏功能", 'a', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {u"游戏信息", 'p', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {u"游戏信息", 'a', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}},
+        {u"道具包", 'p', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {u"道具包", 'l', {2}},
+        {u"道具包", 'b', {1, 2, 3}},
+        {u"自己信息", 'a', {4}},
+        {u"右玩家信息", 'a', {4}},
+        {u"左玩家信息", 'a', {4}},
         {u"购烟", 'l', {1, 2, 5, 6}},
         {u"购烟", 'b', {1, 2, 3, 4}},
         {u"购烟", 't', {1}},
@@ -209,7 +217,7 @@ TEST_F(TableWindow, GoodsListShowsTheOwnCigarettes) {
         SCOPED_TRACE(c.label);
         main.Animations(11).SetVisible(toolkit::kTrue);
         Mod_RecMsg::GoodsList(c.fields);
-        EXPECT_EQ(Mod_Function::PropCount, c.props);
+        EXPECT_EQ(Mod_Function::MyGoodsCount, c.props);
         EXPECT_EQ(ToUtf8(main.Labels(9).caption()), c.label);
         EXPECT_EQ(main.Animations(11).Visible() != 0, c.hint);
     }

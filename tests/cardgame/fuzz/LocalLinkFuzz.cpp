@@ -27,10 +27,10 @@ bool SetUpLinkOnce() {
     Mod_Game::HallUdpPort = kFuzzHallPort;
     frmMain::SetLocalLinkSenderCheck([](uint16_t) { return true; });
     platform::sys::SetTrapSink([](const std::string&, const std::string&, int, const std::string&) {});
-    Mod_Function::PropList.assign(3, {});
-    Mod_Function::PropList[1] = {7, 3};
-    Mod_Function::PropList[2] = {9, 1};
-    Mod_Function::PropCount = 2;
+    Mod_Function::MyGoods.assign(3, {});
+    Mod_Function::MyGoods[1] = {.id = 7, .count = 3};
+    Mod_Function::MyGoods[2] = {.id = 9, .count = 1};
+    Mod_Function::MyGoodsCount = 2;
     return true;
 }
 

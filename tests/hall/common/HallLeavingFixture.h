@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hall/EventServices.h"
-#include "hall/GoodsRecord.h"
+#include "client/GoodsRecord.h"
 #include "hall/Mod_Events.h"
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_RoomCheck.h"

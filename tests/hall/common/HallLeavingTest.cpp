@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "hall/EventServices.h"
-#include "hall/GoodsRecord.h"
+#include "client/GoodsRecord.h"
 #include "hall/Mod_Events.h"
 #include "hall/Mod_FunctionLoadDown.h"
 #include "hall/Mod_FunctionLobby.h"

@@ -10,7 +10,8 @@
 
 #include "SessionFixture.h"
 #include "hall/GameLink.h"
-#include "hall/GoodsRecord.h"
+#include "client/GoodsRecord.h"
+#include "client/DoubleTo8Byte.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"

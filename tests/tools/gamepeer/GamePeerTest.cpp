@@ -79,7 +79,8 @@ struct PeerFixture {
     }
 };
 
-// Logs in and reads up to the own deal: (1,1) 0, the goods (3,1), (1,6) x3, (1,7), (8,1) x3.
+// Logs in and reads up to the own deal: (1,1) 0, the goods (3,1), the shop (3,4), the pool (4,1),
+// (1,6) x3, (1,7), (8,1) x3.
 // The own hand.
 std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
     EXPECT_TRUE(c.Connect(port));
@@ -92,6 +93,13 @@ std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 301);
     EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 20, 0, 0, 0}));
+    // The shop: cigarettes at 100 gold; the room's pool of 50000.
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 304);
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 401);
+    EXPECT_EQ(m.body, Bytes({0x50, 0xC3, 0, 0, 0, 0, 0, 0}));
     for (int s = 0; s < 3; ++s) {
         EXPECT_TRUE(c.Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 106);
@@ -223,6 +231,12 @@ TEST(GamePeer, PlaysAWholeSeededRoundWithTheOwnSeatAndTwoRobots) {
         EXPECT_EQ(m.At(0), s);
         EXPECT_EQ(m.At(1), held[static_cast<size_t>(s)]);
     }
+    // The pool's result per seat: nobody bet, nobody won.
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 402);
+        EXPECT_EQ(m.body, Bytes({s, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    }
     // The break request: the seats refreshed and a new round dealt (another shuffle).
     c.Send(1, 11, Bytes({0}));
     ASSERT_TRUE(c.Next(m));
@@ -302,7 +316,9 @@ TEST_P(GamePeerRestore, ACutInThePhaseRestoresItOnTheLoginWithFlagOne) {
     EXPECT_EQ(m.big * 100 + m.small, 101);
     EXPECT_EQ(m.body, Bytes({0}));
     ASSERT_TRUE(c->Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods again
+    EXPECT_EQ(m.big * 100 + m.small, 301);  // the goods and the shop again (the pool stays)
+    ASSERT_TRUE(c->Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 304);
     for (int seat = 0; seat < 3; ++seat) {  // the seats again, for the table the login emptied
         ASSERT_TRUE(c->Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 106);
@@ -410,7 +426,7 @@ TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     std::vector<RawMessage> got;
     RawMessage m;
     while (c.Next(m)) got.push_back(m);
-    ASSERT_EQ(got.size(), 5u);  // (1,1), the goods and the seats, then the cut
+    ASSERT_EQ(got.size(), 7u);  // (1,1), the goods, shop and pool, the seats, then the cut
     EXPECT_EQ(got.back().big * 100 + got.back().small, 106);
     EXPECT_FALSE(f.peer.WaitFor(true, 1, 7, 1, 0));
     RawGameClient again;
@@ -453,6 +469,45 @@ TEST(GamePeerFaults, ResendsOneMessage) {
     EXPECT_EQ(second.big * 100 + second.small, 801);
     EXPECT_EQ(first.body, second.body);
     EXPECT_EQ(first.At(0), 0);
+}
+
+// The goods: a cigarette bet is taken and heard by every seat (the robots bet one each), the
+// goods and the pool follow; a bet beyond the owned count fails; a purchase the gold pays and a
+// synthesis are answered, each followed by the goods.
+TEST(GamePeer, GoodsBetsPurchaseAndSynthesis) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    std::vector<RawMessage> skipped;
+    c.Send(3, 2, Bytes({kUser & 0xFF, (kUser >> 8) & 0xFF, (kUser >> 16) & 0xFF, kUser >> 24, 1, 0, 0, 0, 5, 0}));
+    ASSERT_TRUE(c.NextOf(3, 2, m, &skipped));
+    EXPECT_EQ(m.At(0), 0);
+    EXPECT_EQ(m.body.substr(5), Bytes({1, 0, 0, 0, 5, 0}));
+    for (int seat = 1; seat <= 2; ++seat) {
+        ASSERT_TRUE(c.NextOf(3, 2, m, &skipped));
+        EXPECT_EQ(m.body, Bytes({0, static_cast<uint8_t>(0xA0 + seat), 0xBB, 0x0D, 0, 1, 0, 0, 0, 1, 0}));  // 900000 + seat
+    }
+    ASSERT_TRUE(c.NextOf(3, 1, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 15, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(4, 1, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({0xC8, 0xC8, 0, 0, 0, 0, 0, 0}));  // 51400: 50000 + 5 x 200 + 2 x 200
+    c.Send(3, 2, Bytes({kUser & 0xFF, (kUser >> 8) & 0xFF, (kUser >> 16) & 0xFF, kUser >> 24, 1, 0, 0, 0, 16, 0}));
+    ASSERT_TRUE(c.NextOf(3, 2, m, &skipped));
+    EXPECT_EQ(m.At(0), 1);
+    c.Send(3, 3, Bytes({1, 0, 0, 0, 2, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(3, 3, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(3, 1, m, &skipped));
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0, 0, 17, 0, 0, 0}));
+    c.Send(3, 3, Bytes({1, 0, 0, 0, 0x10, 0x27, 0, 0}));  // 10000 x 100 gold: refused
+    ASSERT_TRUE(c.NextOf(3, 3, m, &skipped));
+    EXPECT_EQ(m.At(8), 1);
+    c.Send(3, 5, Bytes({7, 0, 1, 0}));
+    ASSERT_TRUE(c.NextOf(3, 5, m, &skipped));
+    EXPECT_EQ(m.At(0), 0);
+    ASSERT_TRUE(c.NextOf(3, 1, m, &skipped));
 }
 
 TEST(GamePeerFaults, RefusesTheTokenUntilANewOneIsSet) {
@@ -565,3 +620,100 @@ TEST(GamePeerFaults, AScriptedPairAnswersInPlaceOfTheTable) {
 }
 
 }  // namespace
+
+TEST(GamePeer, EchoesTheOwnChatAndSendsTheRankingInBlocksOfFifteen) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    c.Send(1, 15, Bytes({0, 1, 3}));
+    ASSERT_TRUE(c.NextOf(1, 15, m));
+    EXPECT_EQ(m.body, Bytes({0, 1, 3}));  // the own seat, phrase 3
+    c.Send(1, 14, Bytes({0}));
+    for (int start = 1; start <= GameTable::kRankedPlayers; start += 15) {
+        ASSERT_TRUE(c.NextOf(1, 14, m)) << start;
+        EXPECT_EQ(Le(m.body, 0, 4), GameTable::kRankedPlayers);
+        EXPECT_EQ(Le(m.body, 4, 4), start);
+        const int64_t count = std::min(15, GameTable::kRankedPlayers - start + 1);
+        EXPECT_EQ(Le(m.body, 8, 4), count);
+        EXPECT_EQ(m.body.size(), 12u + 29u * static_cast<size_t>(count));
+    }
+}
+
+TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
+    std::vector<std::pair<int, std::string>> sent;
+    GameTable table([&](int big, int small, const std::string& body) { sent.push_back({big * 100 + small, body}); });
+    table.RoundExtras();
+    std::vector<int> pairs;
+    for (const auto& [pair, body] : sent) pairs.push_back(pair);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 115), 2);  // a robot's phrase and a face
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 113), 15);  // five figures of three seats
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 118), 1);
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), 117), 1);
+    EXPECT_EQ(sent[0].second, Bytes({1, 1, 1}));
+    EXPECT_EQ(sent[1].second, Bytes({2, 2, 1}));
+    std::vector<int> kinds;
+    for (const auto& [pair, body] : sent)
+        if (pair == 116) kinds.push_back(static_cast<uint8_t>(body[0]));
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
+}
+
+// The rewards: at the login the rounds per draw, the tasks and the gold room's schedule; the jade
+// task with the landlord; at the round's end the tasks' progress, the draw and its prizes, the
+// ranking certificate and jade earned; a draw request answered with a prize of the wheel and
+// its claim with the same prize.
+TEST(GamePeer, RewardsFollowTheLoginTheLandlordAndTheRoundsEnd) {
+    PeerFixture f;
+    GameRewardsOptions r;
+    r.on = true;
+    r.seed = 7;
+    r.drawRounds = 1;
+    r.periodRounds = 1;
+    r.jadeRounds = 1;
+    f.peer.SetRewards(r);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(2, 10, m));
+    EXPECT_EQ(m.body, Bytes({1, 0}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 201);
+    EXPECT_EQ(m.body, Bytes({3, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 121);
+    EXPECT_EQ(m.At(0), 3);
+    // Every seat out of time: the table plays the round to its end.
+    std::vector<RawMessage> seen;
+    bool landlord = false;
+    for (int i = 0; i < 400 && !c.NextOf(8, 7, m, &seen, 20); ++i) {
+        f.now->fetch_add(31000);
+        for (const auto& s : seen) landlord = landlord || (s.big == 2 && s.small == 8);
+    }
+    for (const auto& s : seen) landlord = landlord || (s.big == 2 && s.small == 8);
+    EXPECT_TRUE(landlord);
+    ASSERT_TRUE(c.NextOf(2, 2, m));
+    EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 1, 0, 0, 0, 0}));  // task 1 at 1, no step completed
+    ASSERT_TRUE(c.NextOf(2, 3, m));
+    EXPECT_EQ(m.body, Bytes({1, 1, 0, 0}));  // task 257: the rounds reached
+    ASSERT_TRUE(c.NextOf(2, 4, m));
+    EXPECT_EQ(m.body.substr(0, 2), Bytes({1, 8}));
+    ASSERT_TRUE(c.NextOf(1, 12, m));
+    EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 250, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 9, m));
+    c.Send(2, 5, Bytes({1, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 5, m));
+    ASSERT_EQ(m.body.size(), 5u);
+    EXPECT_EQ(m.At(0), 0);
+    const int64_t prize = Le(m.body, 1, 4);
+    EXPECT_TRUE(prize >= 1 && prize <= 8);
+    c.Send(2, 6, Bytes({1, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 6, m));
+    EXPECT_EQ(m.body, Bytes({0}) + m.body.substr(1, 4));
+    EXPECT_EQ(Le(m.body, 1, 4), prize);
+    c.Send(2, 5, Bytes({1, 0, 0, 0}));  // no draw left
+    ASSERT_TRUE(c.NextOf(2, 5, m));
+    EXPECT_EQ(m.At(0), 1);
+}

@@ -155,6 +155,9 @@ protected:
         server_.SetAccount(42, "tok3n", 101);
         server_.SetClock([] { return g_reconNow.load(); });
         server_.ResendOne(8, 1, 3);  // the last seat's cards sent twice
+        // The stake the login bets stays unanswered: a lit cigarette's animation would keep the
+        // table from ever resting.
+        server_.On(3, 2, {});
         ASSERT_TRUE(server_.Start());
         ASSERT_TRUE(s_.StartDisplay(1280, 1024)) << s_.Error();
         ASSERT_TRUE(s_.StartWithPlatform(qxtest::LineForGameServer(server_.Port()), {"--inbox", inbox_})) << s_.Error();
@@ -256,7 +259,8 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
         SCOPED_TRACE(step.golden);
         ASSERT_TRUE(AdvanceUntil(step.offer, 0)) << "no " << step.offer;
         ASSERT_EQ(ReconCount(server_.Log(), "sent 8,1 "), 4u) << "dealt anew";
-        FIBITMAP* before = ReconStill(s_, wx_, wy_);
+        // Still for longer than a seat's speech bubble lasts (at most 4 s), which no restore shows again.
+        FIBITMAP* before = ReconStill(s_, wx_, wy_, 4100);
         ASSERT_NE(before, nullptr);
         if (step.refusal == nullptr && step.whole == false) {
             EXPECT_EQ(ReconAgainstGolden(before, "gamepeer_first_deal.png", true), 0);

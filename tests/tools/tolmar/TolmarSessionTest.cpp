@@ -1,6 +1,8 @@
 // tolmar under a display server of its own, started by qx-fakeplatform as the platform client
 // starts it: the splash, then the 1024 x 728 table window centred on a 1280 x 1024 screen; Alt+F4
-// asks to leave, Esc closes the question, confirming it ends the program and frees its port; a
+// asks to leave (button 4 of the main bar opens the settings first, Esc closes them and asks
+// nothing), Esc closes the question, confirming it sends the leave request and ends the
+// program two seconds later, freeing its port; a
 // start the platform client did not make shows its refusal box and ends. A scripted game server
 // fills the seats, deals and bids: the own call clicked on the call panel reaches it, and the
 // landlord's bottom cards and new hand are drawn.
@@ -94,6 +96,22 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(AgainstGolden(plain, "table.png", 2, 600, 400), 0);
 
+    // Button 4 of the main bar opens the settings window; Esc closes it and asks nothing.
+    const int sx = table->x + 362, sy = table->y + 279;
+    FIBITMAP* noSettings = s.Shot(sx, sy, 300, 170);
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 790 + 136 + 12), std::to_string(table->y + 638 + 48 + 8), "click", "1"}), 0);
+    FIBITMAP* settings = s.WaitShot(sx, sy, 300, 170, [&](FIBITMAP* now) { return qxtest::DifferingPixels(noSettings, now) > 1000; });
+    ASSERT_NE(settings, nullptr) << "no settings window";
+    FreeImage_Unload(settings);
+    settings = Settled(s, sx, sy, 300, 170);
+    EXPECT_EQ(AgainstGolden(settings, "settings_window.png", 2), 0);
+    FreeImage_Unload(settings);
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 600), std::to_string(table->y + 400), "key", "Escape"}), 0);
+    FIBITMAP* closed = s.WaitShot(sx, sy, 300, 170, [&](FIBITMAP* now) { return qxtest::DifferingPixels(noSettings, now) == 0; });
+    EXPECT_NE(closed, nullptr) << "Esc left the settings open";
+    if (closed) FreeImage_Unload(closed);
+    FreeImage_Unload(noSettings);
+
     const int qx = table->x + 352, qy = table->y + 284;
     FIBITMAP* before = s.Shot(qx, qy, 320, 160);
     ASSERT_EQ(s.Xdotool({"key", "alt+F4"}), 0);
@@ -114,8 +132,17 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     ASSERT_NE(question, nullptr);
     FreeImage_Unload(question);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + 90), std::to_string(qy + 126), "click", "1"}), 0);
+    const auto answered = std::chrono::steady_clock::now();
+    // The leave request reaches the game server; the program ends two seconds or more later.
+    bool left = false;
+    for (int i = 0; i < 200 && !left; ++i) {
+        for (const auto& p : server.Received()) left = left || (p.header.cmdBType == 1 && p.header.cmdSType == 2);
+        if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(left) << "no leave request (1,2)";
     int code = -1;
     ASSERT_TRUE(s.WaitEnd(30000, &code)) << "tolmar did not end after the leave was confirmed";
+    EXPECT_GE(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(2000));
     EXPECT_EQ(code, 0);
     EXPECT_NE(s.Record().find("exit"), std::string::npos) << s.Record();
     // Its local-link port is free again.
@@ -495,4 +522,55 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     ASSERT_NE(played, nullptr);
     EXPECT_EQ(AgainstGoldenOmitting(played, "play_echoed.png", 2, moving), 0);
     FreeImage_Unload(played);
+}
+
+// The carried-coins question of a gold room's login (gold 50000, the room's threshold 20000)
+// answered by clicks: plus once, then OK, sends the ready request with 30000; 取消 sends it with
+// the amount the question opened with. QX_KEEP_SHOT names a folder that gets the question.
+void AnswerCarryQuestion(const std::vector<std::pair<int, int>>& clicks, const std::string& readyBody, const char* shotName) {
+    HallPeer server;
+    server.On(1, 1, {PeerAction::Send(1, 1, std::string(1, '\0'))});
+    ASSERT_TRUE(server.Start());
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    const int qx = table->x + 352, qy = table->y + 249;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + 160), std::to_string(qy + 140)}), 0);
+    FIBITMAP* question = Settled(s, qx, qy, 320, 230);
+    ASSERT_NE(question, nullptr) << "no carried-coins question";
+    if (const char* keep = std::getenv("QX_KEEP_SHOT"))
+        FreeImage_Save(FIF_PNG, question, (std::string(keep) + "/" + shotName).c_str(), 0);
+    for (const auto& [x, y] : clicks) {
+        FIBITMAP* before = s.Shot(qx, qy, 320, 230);
+        ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + x), std::to_string(qy + y), "click", "1"}), 0);
+        // The click answered: the window changed (the amount or the window gone).
+        FIBITMAP* after = s.WaitShot(qx, qy, 320, 230, [&](FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 20; });
+        EXPECT_NE(after, nullptr) << "the click at " << x << "," << y << " changed nothing";
+        if (after) FreeImage_Unload(after);
+        FreeImage_Unload(before);
+    }
+    bool ready = false;
+    for (int i = 0; i < 200 && !ready; ++i) {
+        for (const PeerPacket& p : server.Received())
+            if (p.header.cmdBType == 1 && p.header.cmdSType == 3) {
+                EXPECT_EQ(p.body, readyBody);
+                ready = true;
+            }
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ready) << "no ready request";
+    FreeImage_Unload(question);
+}
+
+TEST(TolmarSession, CarryQuestionAnsweredWithPlusAndOk) {
+    using namespace std::string_literals;
+    AnswerCarryQuestion({{260, 52}, {70, 200}}, "\0\x30\x75\0\0\0\0\0\0"s, "carry_question.png");
+}
+
+TEST(TolmarSession, CarryQuestionAnsweredWithCancel) {
+    using namespace std::string_literals;
+    AnswerCarryQuestion({{230, 200}}, "\0\x20\x4e\0\0\0\0\0\0"s, "carry_question_cancel.png");
 }

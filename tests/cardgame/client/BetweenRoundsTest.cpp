@@ -1,0 +1,497 @@
+// Between rounds on the sample installation's windows, with the game server's side played by
+// the server test peer: the game message box (its text in label 2, the boxes that end the game
+// kept and leaving the table on OK), the message log's lines, the carried-coins question and the
+// top-up and cash-out window (their buttons and what they send), the break window (count-down,
+// buttons by room kind, continue) and the count-down formatter.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_GameForm.h"
+#include "cardgame/Mod_RecMsg.h"
+#include "cardgame/Mod_Room.h"
+#include "cardgame/RoundRecord.h"
+#include "cardgame/RoundRecordFile.h"
+#include "cardgame/frmMain.h"
+#include "cardgame/frmMainMsgRecv.h"
+#include "cardgame/rules/TableRecords.h"
+#include "client/Mod_Form.h"
+#include "netclient/NW_CmdTables.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Process.h"
+#include "platform/text/StringOps.h"
+#include "platform/text/TextCodec.h"
+#include "tests/cardgame/client/ClientTestSupport.h"
+#include "tools/hallpeer/HallPeer.h"
+
+namespace {
+
+using namespace std::string_literals;
+using platform::text::ToUtf8;
+using qxclient::HexOf;
+
+class BetweenRounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client_.Started());
+        ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+        ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+        TableRecords::ClearMyTableInfo();
+        NW_CmdTables::Clear();
+        Mod_Game::initMSG();
+        frmMain::BindNetwork();
+        ASSERT_TRUE(peer_.Start());
+        Mod_Game::Net().Connect(u"127.0.0.1", peer_.Port(), 0);
+        for (int i = 0; i < 1000 && Mod_Game::Net().GetConnectState() != 7; ++i) Mod_Game::Net().Poll(5);
+        ASSERT_EQ(Mod_Game::Net().GetConnectState(), 7);
+        ASSERT_TRUE(peer_.WaitConnections(1));
+        Mod_Game::IsExiting = false;
+    }
+    void TearDown() override {
+        Mod_Game::Net().Disconnect();
+        peer_.Stop();
+        NW_CmdTables::Clear();
+        Mod_CreateForm::FormNames = {};
+        Mod_Game::IsExiting = false;
+        Mod_Game::IsCarryCountdown = false;
+        Mod_Game::CarryCountdown = 0;
+        Mod_Game::CarryMoney = 0;
+        Mod_Room::ClearRooms();
+        TableRecords::ClearMyTableInfo();
+    }
+    static Mod_Form::FormRecord& Form(int16_t n) { return Mod_Form::Forms(n); }
+    static std::string Label(int16_t form, int32_t label) { return ToUtf8(Form(form).Labels(label).caption()); }
+    static std::string Box(int16_t form) { return ToUtf8(Form(form).TextBoxes(1).text()); }
+    static bool Shown(int16_t form) { return Form(form).DxForm().Visible() != 0; }
+    static void Click(int16_t form, int16_t button) { Mod_GameForm::ButtonClick(form, button); }
+    // The bodies of the requests (big, small) the peer got so far, waiting for `atLeast`.
+    std::vector<std::string> Sent(int big, int small, size_t atLeast = 0) {
+        std::vector<std::string> out;
+        for (int i = 0; i < 200; ++i) {
+            out.clear();
+            for (const auto& p : peer_.Received())
+                if (p.header.cmdBType == big && p.header.cmdSType == small) out.push_back(HexOf(p.body));
+            if (out.size() >= atLeast) break;
+            Mod_Game::Net().Poll(5);
+        }
+        return out;
+    }
+    // A ready or top-up body: one byte, then the amount as the 8-byte number of the codec.
+    static std::string Amount(uint8_t head, int64_t v) {
+        std::string b(1, static_cast<char>(head));
+        for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return HexOf(b);
+    }
+    void Login() { frmMain::MsgRecv_ReceiveMessage(1, 1, 1, {u"0"}); }
+
+    platform::sys::TestClock clock_{400000};
+    qxclient::EngineClient client_;
+    HallPeer peer_;
+};
+
+const std::string kLoginFailed = "\xe7\x99\xbb\xe9\x99\x86\xe5\xa4\xb1\xe8\xb4\xa5";  // 登陆失败
+
+// The box shows its text in label 2 under the title, clears the tag and becomes the window the
+// forms pass brings to the front; a box that ends the game stays and its OK leaves the table;
+// a lottery box is replaced and then only closes.
+TEST_F(BetweenRounds, GameMessageBoxKeepsGameEndingBoxesAndTheirOkLeaves) {
+    const int16_t box = Mod_CreateForm::FormNames.GameMsg;
+    ASSERT_GT(box, 0);
+    const std::string title = Label(box, 1);
+    struct Case {
+        std::u16string firstKind;
+        bool secondShown;   // the later plain notice replaced the first box
+        bool okLeaves;      // OK on the box then left the table
+    };
+    const std::vector<Case> cases = {
+        {u"\u767b\u9646\u5931\u8d25", false, true},  // 登陆失败
+        {u"\u91cd\u8fde\u5931\u8d25", false, true},  // 重连失败
+        {u" 1 ", true, false},                      // not the kind "1": the protection compares exactly
+        {u"1", false, true},
+        {u"\u62bd\u5956", true, false},              // 抽奖
+        {u"", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.firstKind));
+        Form(box).DxForm().SetVisible(toolkit::kFalse);
+        Mod_Game::IsExiting = false;
+        Mod_EngineOper::PressedControlName.clear();
+        Mod_Function::ShowGameMsg(u"first");
+        Mod_Function::SetGameMsgTag(c.firstKind);
+        EXPECT_EQ(Label(box, 2), "first");
+        EXPECT_EQ(Label(box, 1), title);
+        EXPECT_TRUE(Shown(box));
+        EXPECT_EQ(ToUtf8(Mod_EngineOper::PressedControlName), "Form" + std::to_string(box));
+        Mod_Function::ShowGameMsg(u"second");
+        EXPECT_EQ(Label(box, 2), c.secondShown ? "second" : "first");
+        EXPECT_EQ(Form(box).DxForm().Tag().empty(), c.secondShown);
+        Click(box, 2);  // the box has no second button: nothing happens
+        EXPECT_TRUE(Shown(box));
+        Click(box, 1);
+        EXPECT_FALSE(Shown(box));
+        EXPECT_EQ(Mod_Game::IsExiting, c.okLeaves);
+    }
+    EXPECT_EQ(Sent(1, 2, 3).size(), 3u);  // each leave sent (1,2) once
+}
+
+// A failed jump's OK also hides the break window.
+TEST_F(BetweenRounds, FailedJumpBoxHidesTheBreakAndLeaves) {
+    const auto& n = Mod_CreateForm::FormNames;
+    Form(n.MidBreak).DxForm().SetVisible(toolkit::kTrue);
+    Mod_Function::ShowGameMsg(u"x");
+    Mod_Function::SetGameMsgTag(u"\u8df3\u8f6c\u5931\u8d25");  // 跳转失败
+    Click(n.GameMsg, 1);
+    EXPECT_FALSE(Shown(n.MidBreak));
+    EXPECT_FALSE(Shown(n.GameMsg));
+    EXPECT_TRUE(Mod_Game::IsExiting);
+}
+
+// Each kind of log line: prefix, seat name and colour; an unknown kind adds nothing; a seat
+// outside the table is logged and shows no name.
+TEST_F(BetweenRounds, MessageLogLinesByKind) {
+    const int16_t area = Mod_CreateForm::FormNames.ChatSort;
+    ASSERT_GT(area, 0);
+    ASSERT_TRUE(Form(area).TextBoxes.Holds(1));
+    TableRecords::MyTableInfo.Players[1].NickName = u"X";
+    TableRecords::MyTableInfo.Players[2].NickName = u"Y";
+    struct Case {
+        int32_t seat;
+        int16_t kind;
+        uint32_t colour;
+        std::u16string text;
+        std::string line;  // empty with `added` false: no line
+        uint32_t shown;
+        bool added;
+    };
+    const std::vector<Case> cases = {
+        {0, 1, 0, u"T", "\xe3\x80\x90\xe7\xb3\xbb\xe7\xbb\x9f\xe3\x80\x91T", 0xFFFF0000u, true},           // 【系统】
+        {0, 1, 0xFF00FF00u, u"T", "\xe3\x80\x90\xe7\xb3\xbb\xe7\xbb\x9f\xe3\x80\x91T", 0xFF00FF00u, true},
+        {0, 2, 0, u"T", "\xe3\x80\x90\xe6\x8f\x90\xe7\xa4\xba\xe3\x80\x91T", 0xFFFFFF00u, true},           // 【提示】
+        {0, 3, 0, u"T", "T", 0xFF00FF00u, true},
+        {1, 0, 0xFF123456u, u"T", "\xe3\x80\x90\xe7\x9f\xad\xe8\xaf\xad\xe3\x80\x91X\xe8\xaf\xb4:T", 0xFFFFFFFFu, true},  // 【短语】X说:T
+        {2, 4, 0, u"F",
+         "\xe3\x80\x90\xe8\xa1\xa8\xe6\x83\x85\xe3\x80\x91[Y]\xe4\xbd\xbf\xe7\x94\xa8\xe4\xba\x86\xe5\x8a\xa8\xe6\x80\x81"
+         "\xe8\xa1\xa8\xe6\x83\x85[F]",
+         0xFFFFFFFFu, true},  // 【表情】[Y]使用了动态表情[F]
+        {3, 0, 0, u"T", "", 0xFFFFFFFFu, false},  // logged; the empty line it makes is not kept by the box
+        {0, 5, 0, u"T", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto before = Form(area).TextBoxes(1).MessageLines().size();
+        Mod_Function::AddMsgToShowMessage(c.seat, c.text, c.kind, static_cast<int32_t>(c.colour));
+        const auto& lines = Form(area).TextBoxes(1).MessageLines();
+        ASSERT_EQ(lines.size(), before + (c.added ? 1 : 0));
+        if (!c.added) continue;
+        EXPECT_EQ(ToUtf8(lines.back().Text), c.line);
+        EXPECT_EQ(lines.back().Color, c.shown);
+        EXPECT_EQ(lines.back().Type, 100);
+    }
+}
+
+// The carried-coins question at a gold room's login: plus and minus within the threshold and
+// the gold, the threshold's hint, OK and Enter sending the ready request with the amount, cancel
+// with the amount it opened with; a player below the threshold carries all his gold.
+TEST_F(BetweenRounds, CarriedCoinsQuestionIsAnswered) {
+    const int16_t entry = Mod_CreateForm::FormNames.EnterFillMoney;
+    ASSERT_GT(entry, 0);
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.RoomType = 1;
+    struct Step {
+        int16_t button;  // 0: type the text into the box first; 13: the Enter key
+        std::u16string typed;
+        std::string box;
+        std::string hint;
+    };
+    struct Case {
+        double gold;
+        std::vector<Step> steps;
+        int64_t sent;  // -1: nothing sent
+    };
+    const std::string kBelowThreshold =  // 携带金额不能少于携带门槛10000
+        "\xe6\x90\xba\xe5\xb8\xa6\xe9\x87\x91\xe9\xa2\x9d\xe4\xb8\x8d\xe8\x83\xbd\xe5\xb0\x91\xe4\xba\x8e\xe6\x90\xba\xe5\xb8\xa6"
+        "\xe9\x97\xa8\xe6\xa7\x9b"
+        "10000";
+    const std::string kTooLittle = "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe8\xb6\xb3";  // 您的金币不足
+    const std::vector<Case> cases = {
+        {30000, {{2, u"", "20000", ""}, {2, u"", "30000", ""}, {2, u"", "30000", ""}, {0, u"15000", "15000", ""},
+                 {3, u"", "10000", ""}, {0, u"5000", "5000", ""}, {1, u"", "5000", kBelowThreshold},
+                 {0, u"40000", "40000", ""}, {1, u"", "40000", kTooLittle}, {0, u"20000", "20000", ""}, {1, u"", "20000", ""}},
+         20000},
+        {30000, {{0, u"30000", "30000", ""}, {13, u"", "30000", ""}}, 30000},
+        {30000, {{2, u"", "20000", ""}, {4, u"", "20000", ""}}, 10000},
+        {8000, {{2, u"", "8000", ""}, {3, u"", "8000", ""}, {1, u"", "8000", ""}}, 8000},
+    };
+    int64_t readies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gold);
+        t.Gold = c.gold;
+        t.RoomDbc = 10000;
+        Login();
+        ASSERT_TRUE(Shown(entry));
+        EXPECT_EQ(Box(entry), c.gold > 10000 ? "10000" : "8000");
+        for (const Step& s : c.steps) {
+            Mod_Function::PlayTipText.clear();
+            if (s.button == 0)
+                Form(entry).TextBoxes(1).Settext(s.typed);
+            else if (s.button == 13)
+                frmMain::KeyDown(13, 0);
+            else
+                Click(entry, s.button);
+            EXPECT_EQ(Box(entry), s.box) << s.button;
+            EXPECT_EQ(ToUtf8(Mod_Function::PlayTipText), s.hint) << s.button;
+        }
+        EXPECT_FALSE(Shown(entry));
+        EXPECT_FALSE(Mod_Game::IsCarryCountdown);
+        const auto sent = Sent(1, 3, static_cast<size_t>(++readies));
+        ASSERT_EQ(sent.size(), static_cast<size_t>(readies));
+        EXPECT_EQ(sent.back(), Amount(0, c.sent));
+        EXPECT_EQ(Mod_Game::CarryMoney, static_cast<double>(c.sent));
+    }
+}
+
+// The break window's buttons 4 and 5 open the top-up and cash-out window (a second press
+// closes it); its plus and minus stay within 0 and the most shown, OK sends (1,19) with the
+// mode and the amount, an amount of 0 sends nothing; new gold refreshes a top-up's most only.
+TEST_F(BetweenRounds, TopUpAndCashOutWindow) {
+    const auto& n = Mod_CreateForm::FormNames;
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.RoomType = 1;
+    t.Gold = 25000;
+    t.RoomDbc = 10000;
+    t.Players[0].Coin = 10000;
+    Click(n.MidBreak, 5);
+    const int16_t w = n.GameFillMoney;
+    ASSERT_GT(w, 0);
+    EXPECT_TRUE(Shown(w));
+    EXPECT_EQ(Label(w, 2), "0");  // coins at the threshold: nothing to cash out
+    EXPECT_EQ(ToUtf8(Form(w).DxForm().Tag()), "2");
+    Click(n.MidBreak, 4);
+    EXPECT_FALSE(Shown(w));
+    Click(n.MidBreak, 4);
+    EXPECT_TRUE(Shown(w));
+    EXPECT_EQ(ToUtf8(Form(w).DxForm().Tag()), "1");
+    EXPECT_EQ(Label(w, 4), "\xe8\xa1\xa5\xe4\xbb\x93");  // 补仓
+    EXPECT_EQ(Label(w, 2), "25000");
+    EXPECT_EQ(Box(w), "0");
+    Click(w, 4);  // 0: nothing sent, the window stays
+    EXPECT_TRUE(Shown(w));
+    for (const char* expected : {"10000", "20000", "25000", "25000"}) {
+        Click(w, 3);
+        EXPECT_EQ(Box(w), expected);
+    }
+    Form(w).TextBoxes(1).Settext(u"5000");
+    Click(w, 2);
+    EXPECT_EQ(Box(w), "0");
+    Click(w, 3);
+    t.Gold = 30000;
+    Mod_Function::RefreshGameInfo(30000);
+    EXPECT_EQ(Label(w, 2), "30000");
+    Click(w, 4);
+    EXPECT_FALSE(Shown(w));
+    const auto sent = Sent(1, 19, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Amount(1, 10000));
+}
+
+// The break window: the padded count-down of each (1,11), the buttons by room kind and the
+// jump offer's rule, and continue sending the ready request with the carried coins.
+TEST_F(BetweenRounds, BreakWindowCountDownButtonsAndContinue) {
+    const auto& n = Mod_CreateForm::FormNames;
+    TableInfo& t = TableRecords::MyTableInfo;
+    const int16_t brk = n.MidBreak;
+    Mod_Room::RoomRecord points, gold;
+    points.id = 11;
+    points.Roomid = 101;
+    points.rt = 2;
+    points.grid = 201;
+    gold.id = 21;
+    gold.Roomid = 201;
+    gold.rt = 1;
+    gold.mins = 5000;
+    Mod_Room::roominfo = {Mod_Room::RoomRecord{}, points, gold};
+    struct Case {
+        int16_t roomType;
+        double gold;
+        int32_t grid;
+        bool jump, topUp;  // button 3 / buttons 4 and 5 shown
+    };
+    const std::vector<Case> cases = {
+        {1, 30000, 201, false, true},
+        {2, 5001, 201, true, false},
+        {2, 5000, 201, false, false},  // gold equal to the threshold offers no jump
+        {2, 90000, 0, false, false},   // no linked room
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gold);
+        Form(brk).DxForm().SetVisible(toolkit::kFalse);
+        t.RoomType = c.roomType;
+        t.Gold = c.gold;
+        t.JumpRoomMins = 5000;
+        t.RelationIndex = 1;
+        Mod_Room::roominfo[1].grid = c.grid;
+        t.BreakTimeTotal = 75000;
+        Mod_Function::ShowMidBreak();
+        ASSERT_TRUE(Shown(brk));
+        EXPECT_EQ(Label(brk, 1), "01:15");
+        EXPECT_TRUE(Form(brk).Labels(1).Visible());
+        EXPECT_EQ(Form(brk).Buttons(3).Visible() != 0, c.jump);
+        EXPECT_EQ(Form(brk).Labels(3).Visible() != 0, c.jump);
+        EXPECT_EQ(Form(brk).Buttons(4).Visible() != 0, c.topUp);
+        EXPECT_EQ(Form(brk).Buttons(5).Visible() != 0, c.topUp);
+        t.BreakTimeTotal = 5400;  // a later (1,11) refreshes only the count-down
+        Mod_Function::ShowMidBreak();
+        EXPECT_EQ(Label(brk, 1), "00:05");
+        EXPECT_EQ(Form(brk).Buttons(3).Visible() != 0, c.jump);
+    }
+    Mod_Game::CarryMoney = 12000;
+    Click(brk, 1);
+    EXPECT_FALSE(Shown(brk));
+    EXPECT_EQ(t.BreakTimeTotal, 0);
+    const auto sent = Sent(1, 3, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Amount(0, 12000));
+}
+
+// The count-down texts: padded for the break and the ranking period, plain for the turn timers.
+TEST_F(BetweenRounds, CountDownTexts) {
+    const std::vector<std::tuple<int32_t, bool, std::string>> cases = {
+        {75, true, "01:15"},  {5, true, "00:05"}, {6000, true, "100:00"}, {3599, true, "59:59"}, {3600, true, "60:00"},
+        {61, false, "1:1"},   {65, false, "1:5"}, {45, false, "45"},      {0, false, "0"},
+    };
+    for (const auto& [seconds, padded, text] : cases)
+        EXPECT_EQ(ToUtf8(Mod_Function::SecondToBreakTime(seconds, padded)), text) << seconds;
+    // The ranking period: 2.5 s shows 00:02 at once, then counts down on the clock to 00:00.
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.SortTimeLeft = 2500;
+    t.SortTimeStamp = static_cast<int32_t>(platform::sys::timeGetTime());
+    Mod_Function::ShowSortTime();
+    const int16_t area = Mod_CreateForm::FormNames.ChatSort;
+    EXPECT_EQ(Label(area, 4), "00:02");
+    clock_.Advance(1600);
+    Mod_Function::UpdataSortTime();
+    EXPECT_EQ(Label(area, 4), "00:01");
+    clock_.Advance(5000);
+    Mod_Function::UpdataSortTime();
+    EXPECT_EQ(Label(area, 4), "00:00");
+    EXPECT_EQ(t.SortTimeLeft, 0);
+}
+
+// The record file's lines: seats, bottom, hands, plays, results and the closing line; counts
+// past the record's room are cut to it (and logged), never read past the arrays.
+TEST_F(BetweenRounds, RecordFileLinesAndBounds) {
+    RoundRecord::Clear();
+    RoundRecord::RecordSeats = {};
+    RoundRecord::RecordSeats[1] = {u"seatB", 2, 1};
+    RoundRecord::RecordCoins = {1000, 8000, 500};
+    RoundRecord::RecordRoles = {1, 2, 2};
+    RoundRecord::RecordBottom.Count = 3;
+    RoundRecord::RecordBottom.Cards = {4624, 3586, 776};
+    RoundRecord::RecordPlay play;
+    play.Seat = 2;
+    play.Count = 2;
+    play.TypeCode = 34;
+    play.Cards[0] = 1281;
+    play.Cards[1] = 1282;
+    RoundRecord::RecordPlays = {play};
+    RoundRecord::RecordPlayCount = 1;
+    RoundRecord::RecordResults[1] = {1, -300};
+    const std::string text = ToUtf8(RoundRecord::RecordFileText(u"7_1001_3_20.qmr"));
+    for (const char* line : {"20$1$seatB$0$8000$1$0\r\n", "2$3$4624$3586$776\r\n", "1$1$0$\r\n", "6$2$2$34$0$1281$1282\r\n",
+                             "9$1$-300\r\n", "9$0$0\r\n", "10$7_1001_3_20.qmr.tmplog\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.rfind("20$0$$0$1000$0$1\r\n", 0), 0u);
+    // Past the room: a hand of 25, a bottom of 5, a play of 30.
+    RoundRecord::RecordHands[2].Count = 25;
+    RoundRecord::RecordBottom.Count = 5;
+    RoundRecord::RecordPlays[0].Count = 30;
+    const std::string cut = ToUtf8(RoundRecord::RecordFileText(u"x.qmr"));
+    EXPECT_NE(cut.find("1$2$20$0$0$0"), std::string::npos);
+    EXPECT_NE(cut.find("2$3$4624$3586$776\r\n"), std::string::npos);
+    EXPECT_NE(cut.find("6$2$20$34$0$1281$1282$0"), std::string::npos);
+    EXPECT_EQ(ToUtf8(RoundRecord::RecordFileName(500, 42, 3, 20)), "500_42_3_20.qmr");
+    RoundRecord::Clear();
+}
+
+// The uploader's argument: every value escaped, so that a nickname holding "&" or "=" adds no
+// field and cannot redirect the upload.
+TEST_F(BetweenRounds, UploaderArgumentEscapesEachValue) {
+    EXPECT_EQ(RoundRecord::UploaderArgument(u"x&sip=evil", "/g/fupantmp/", "http://h:1/", "u", "p w", "5_1.qmr.zip"),
+              "uid=x%26sip%3Devil&drt=/g/fupantmp/&typ=qmr&sip=http%3A//h%3A1/&usr=u&pwd=p%20w&nam=5_1.qmr.zip");
+}
+
+// The report: the switch, the cost question, yes sending (1,23), success after the result
+// writing the record into the record folder (emptied first) and starting the uploader found
+// whatever its letter case; refusals by code.
+TEST_F(BetweenRounds, ReportAskedConfirmedAndTheRecordWritten) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qx_c53_report_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(root);
+    fs::create_directories(root / "fupantmp");
+    std::ofstream(root / "fupantmp" / "old.qmr") << "old";
+    const std::string savedRoot = Mod_Game::HallRootPath, savedRecords = Mod_Game::FuPanPath;
+    Mod_Game::HallRootPath = root.string() + "/";
+    Mod_Game::FuPanPath = (root / "fupantmp").string();
+    // An uploader that writes its arguments where the test can read them.
+    {
+        std::ofstream up(root / "reporter");
+        up << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (root / "args.tmp").string() << "\"\nmv \"" << (root / "args.tmp").string()
+           << "\" \"" << (root / "args.txt").string() << "\"\n";
+    }
+    fs::permissions(root / "reporter", fs::perms::owner_all);
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.MyUserId = 42;
+    t.GameId = 3;
+    t.Roomid = 20;
+    t.Players[0].NickName = u"me&nam=x";
+    const auto& n = Mod_CreateForm::FormNames;
+    Mod_RecMsg::RevImpeachKaiGuan({u"1", u"500"});
+    Mod_RecMsg::RevImpeachMoney({u"0", u"1500", u""});
+    ASSERT_GT(n.ImpeachQuery, 0);
+    EXPECT_TRUE(Shown(n.ImpeachQuery));
+    EXPECT_EQ(Label(n.ImpeachQuery, 2),
+              "<c:255,255,255,0>\xe4\xb8\xbe\xe6\x8a\xa5\xe5\xb0\x86\xe6\xb6\x88\xe8\x80\x97" "1500"
+              "\xe9\x87\x91\xe5\xb8\x81\xef\xbc\x8c\xe6\x98\xaf\xe5\x90\xa6\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x9f</c>");
+    Click(n.ImpeachQuery, 1);
+    EXPECT_FALSE(Shown(n.ImpeachQuery));
+    EXPECT_EQ(Sent(1, 23, 1).size(), 1u);
+    RoundRecord::RoundEnded = 1;
+    RoundRecord::RecordUploaded = 0;
+    Mod_RecMsg::RevImpeachMsg({u"0", u""});
+    EXPECT_EQ(Label(n.GameMsg, 2), "\xe4\xb8\xbe\xe6\x8a\xa5\xe6\x88\x90\xe5\x8a\x9f\xef\xbc\x81");  // 举报成功！
+    EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+    EXPECT_FALSE(fs::exists(root / "fupantmp" / "old.qmr"));
+    EXPECT_TRUE(fs::exists(root / "fupantmp" / "500_42_3_20.qmr"));
+    for (int i = 0; i < 500 && !fs::exists(root / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::stringstream args;
+    args << std::ifstream(root / "args.txt").rdbuf();
+    EXPECT_EQ(args.str(), "uid=me%26nam%3Dx&drt=" + Mod_Game::FuPanPath + "/&typ=qmr&sip=http%3A//127.0.0.1%3A8765/"
+                          "&usr=pelmocom&pwd=kq472wbn58639174&nam=500_42_3_20.qmr.zip\n");
+    const std::vector<std::pair<std::u16string, std::string>> refusals = {
+        {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
+        {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
+        {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
+        {u"99", "own"}};
+    for (const auto& [code, shown] : refusals) {
+        Form(n.GameMsg).DxForm().SetVisible(toolkit::kFalse);
+        Mod_RecMsg::RevImpeachMsg({code, u"own"});
+        EXPECT_EQ(Label(n.GameMsg, 2), shown);
+    }
+    Mod_Game::HallRootPath = savedRoot;
+    Mod_Game::FuPanPath = savedRecords;
+    RoundRecord::Clear();
+    fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "tools/gamepeer/GameRewards.h"
+
+#include "tools/gamepeer/GameMessages.h"
+
+namespace {
+
+using GameMessages::Numbers;
+
+// One (1,21) entry: state, start, end, then two goods lists of (goods id, number).
+struct ScheduleEntry {
+    int state;
+    int64_t start, end;
+    std::vector<std::pair<int64_t, int64_t>> first, second;
+};
+
+std::string Schedule(const std::vector<ScheduleEntry>& entries) {
+    std::string pairs = "1;1;";
+    std::vector<int64_t> numbers = {static_cast<int64_t>(entries.size())};
+    for (const ScheduleEntry& e : entries) {
+        pairs += "1;1;1;4;1;4;1;1;";
+        numbers.insert(numbers.end(), {e.state, e.start, e.end, static_cast<int64_t>(e.first.size())});
+        for (const auto& [id, n] : e.first) {
+            pairs += "1;4;1;2;";
+            numbers.insert(numbers.end(), {id, n});
+        }
+        pairs += "1;1;";
+        numbers.push_back(static_cast<int64_t>(e.second.size()));
+        for (const auto& [id, n] : e.second) {
+            pairs += "1;4;1;2;";
+            numbers.insert(numbers.end(), {id, n});
+        }
+    }
+    return Numbers(pairs, numbers);
+}
+
+}  // namespace
+
+void GameRewards::SetOptions(const GameRewardsOptions& o) {
+    options_ = o;
+    rng_.seed(o.seed);
+}
+
+void GameRewards::AfterLogin() {
+    if (!options_.on) return;
+    played_ = 0;
+    Send(2, 10, Numbers("1;2;", {options_.drawRounds}));
+    Send(2, 1, Numbers("1;1;1;4;1;4;1;4;", {3, 1, 2, 3}));
+    if (options_.roomType == 1)
+        Send(1, 21, Schedule({{2, 36000, 39600, {{1, 3}}, {}},
+                              {0, 50400, 54000, {{5, 1}}, {{1, 2}}},
+                              {1, 43200, 46800, {{1, 10}, {5, 2}}, {{1, 20}}}}));
+}
+
+void GameRewards::AfterLandlord() {
+    if (!options_.on) return;
+    // The card-type tasks of award.ini by code (12 a bomb, 13 a rocket, 14 a plane).
+    const int task = 12 + rounds_ % 3;
+    Send(2, 8, Numbers("1;2;1;2;1;2;", {task, rounds_ % 6 + 1, 2}));
+}
+
+void GameRewards::RoundEnded() {
+    if (!options_.on) return;
+    ++rounds_;
+    // Task 1 a step every round (awards 1, 2 at each third), task 2 every other round (award 3
+    // at each third), task 3 every third round (award 4).
+    const bool second = rounds_ % 2 == 0, third = rounds_ % 3 == 0;
+    progress_[0] += 1;
+    if (second) progress_[1] += 1;
+    if (third) progress_[2] += 1;
+    const int awards[3] = {progress_[0] % 3 == 0 ? (progress_[0] == 3 ? 1 : 2) : 0,
+                           second && progress_[1] % 3 == 0 ? 3 : 0, third ? 4 : 0};
+    for (int t = 0; t < 3; ++t) Send(2, 2, Numbers("1;4;1;4;1;1;", {t + 1, progress_[static_cast<size_t>(t)] % 256, awards[t]}));
+    ++played_;
+    if (played_ >= options_.drawRounds) {
+        Send(2, 3, Numbers("1;4;", {257}));
+        played_ = 0;
+        ++due_;
+        std::vector<int64_t> numbers = {due_, 8};
+        std::string pairs = "1;1;1;1;";
+        for (int i = 0; i < 8; ++i) {
+            pairs += "1;4;";
+            numbers.push_back(kFirstPrize + i);
+        }
+        Send(2, 4, Numbers(pairs, numbers));
+    } else {
+        Send(2, 2, Numbers("1;4;1;4;1;1;", {257, played_, 0}));
+    }
+    if (options_.periodRounds > 0 && rounds_ % options_.periodRounds == 0) {
+        static constexpr int64_t kPlaces[] = {1, 15, 2, 1234};
+        const int64_t place = kPlaces[(rounds_ / options_.periodRounds - 1) % 4];
+        Send(1, 12, Numbers("1;4;1;4;1;4;1;4;1;4;", {place, 250, place <= 2 ? place : 3, 1, 3}));
+    }
+    if (options_.jadeRounds > 0 && rounds_ % options_.jadeRounds == 0) Send(2, 9, Numbers("1;2;1;4;", {0, 2 + rounds_ % 5}));
+}
+
+void GameRewards::Draw() {
+    if (due_ <= 0) {
+        Send(2, 5, Numbers("1;1;1;4;", {1, 0}));
+        return;
+    }
+    --due_;
+    drawn_ = kFirstPrize + static_cast<int>(rng_() % 8);
+    Send(2, 5, Numbers("1;1;1;4;", {0, drawn_}));
+}
+
+void GameRewards::Claim() { Send(2, 6, Numbers("1;1;1;4;", {drawn_ > 0 ? 0 : 1, drawn_})); }

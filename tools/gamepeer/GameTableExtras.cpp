@@ -1,0 +1,60 @@
+// The table's extras beside the round: chat, rankings, figures, notices and leave states.
+#include "tools/gamepeer/GameExtraMessages.h"
+#include "tools/gamepeer/GameTable.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRankBlock = 15;
+constexpr int kTopList = 10;
+constexpr int kPhrases = 10, kFaces = 13;
+
+GameMessages::RankEntry Ranked(int place) {
+    return {800000u + static_cast<uint32_t>(place), "高手" + std::to_string(place),
+            static_cast<int64_t>(10000 - 37 * place)};
+}
+
+}  // namespace
+
+void GameTable::OwnChat(const std::string& body) {
+    if (body.size() < 3) return;
+    Send(1, 15, GameMessages::Chat(0, static_cast<uint8_t>(body[1]), static_cast<uint8_t>(body[2])));
+}
+
+void GameTable::RankingList() {
+    for (int start = 1; start <= kRankedPlayers; start += kRankBlock) {
+        std::vector<GameMessages::RankEntry> block;
+        for (int place = start; place < start + kRankBlock && place <= kRankedPlayers; ++place) block.push_back(Ranked(place));
+        Send(1, 14, GameMessages::RankBlock(kRankedPlayers, start, block));
+    }
+}
+
+void GameTable::RoundExtras() {
+    const int r = rounds_;
+    // The robots talk: the right one in a phrase, the left one with a face.
+    Send(1, 15, GameMessages::Chat(1, 1, r % kPhrases + 1));
+    Send(1, 15, GameMessages::Chat(2, 2, r % kFaces + 1));
+    // Every seat's figures; the own place climbs round by round.
+    for (int s = 0; s < 3; ++s) {
+        const auto i = static_cast<size_t>(s);
+        Send(1, 13, GameMessages::SeatValue(s, 1, scores_[i]));
+        Send(1, 13, GameMessages::SeatValue(s, 2, s == 0 ? options_.coins : robotCoins_[i]));
+        Send(1, 13, GameMessages::SeatValue(s, 4, kRankTotal));
+        Send(1, 13, GameMessages::SeatValue(s, 3, s == 0 ? OwnPlace(r) : 2 + 3 * s));
+        Send(1, 13, GameMessages::SeatValue(s, 5, 1000 + 10 * r));
+    }
+    // The top list, with the right robot at place 2 (the client leaves the table's players out).
+    std::vector<GameMessages::RankEntry> top;
+    for (int place = 1; place <= kTopList; ++place) top.push_back(Ranked(place));
+    top[1] = {900001u, "机器人甲", 9926};
+    Send(1, 18, GameMessages::RankBlock(kTopList, 1, top));
+    // Notices: the strip (on a level), a red log line, the strip with the screen effect, louvers.
+    Send(1, 16, GameMessages::Notice(1, 0, r % 10, "第" + std::to_string(r) + "局结束"));
+    Send(1, 16, GameMessages::Notice(2, 0xFFFF0000u, 0, "系统提示"));
+    if (r % 3 == 0) Send(1, 16, GameMessages::Notice(3, 0, 0, "恭喜大奖"));
+    Send(1, 16, GameMessages::Notice(6, 0, 0,
+                                     "欢迎来到 tolmar 斗地主，祝您游戏愉快！"));
+    // The left robot steps away every other round.
+    Send(1, 17, GameMessages::LeaveState(2, r % 2));
+}
