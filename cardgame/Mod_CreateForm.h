@@ -20,9 +20,12 @@ struct FormNamesRecord {
 };
 extern FormNamesRecord FormNames;
 
-// The windows every table needs; false when the description lacks the main button bar.
+// The windows every table needs, each built anew in a new entry (a window built before is hidden
+// and left behind); false when one of them but the bottom cards is missing.
 bool Create_GameForms();
-// The information areas of the three room types (the gold room also its carried-coins window).
+// The information areas of the three room types: the seat panels and the game information area
+// keep their entries, the chat and ranking area gets a new one; the gold room also builds its
+// carried-coins, ranking rewards and ranking periods windows once.
 bool Create_GoldRoomInfo();
 bool Create_ScoreRoomInfo();
 bool Create_ArenaRoomInfo();
@@ -30,11 +33,28 @@ bool Create_BorderLeft();
 bool Create_BorderTop();
 bool Create_BorderRight();
 bool Create_BorderBottom();
-// Windows built by their first user.
-void Create_ExitAffirm();
-void Create_SmokeShop();
-void Create_BetAffirm();
+// Windows built by their first user (each only while its member is 0). A creator whose window
+// the description lacks leaves the member 0 and makes no setting.
 void Create_FillMoney();
+void Create_FaceShow();
+void Create_Sortition();
+void Create_ExitAffirm();
+void Create_ImpeachAffirm();
+void Create_LastRound();
+void Create_Exchange();
+void Create_LittleChat();
+void Create_History();
+void Create_Sort();
+void Create_Setting();
+void Create_BetAffirm();
+void Create_JadeTask();
+void Create_FlapLouvers();
+void Create_JadeEffect();
+void Create_SmokeShop();
+void Create_TrusteeshipShow();
+
+// The rounds lottery's rule, in the message panel's markup.
+extern const char16_t kLotteryRule[];
 
 // Builds the window `name` of the description into a new entry, hidden; its index or 0.
 int16_t BuildGameForm(std::u16string_view name);

@@ -57,8 +57,6 @@ uint16_t BindLocalPort() {
     return 0;
 }
 
-void CreateqrTooltip() {}
-void CreateArmsCompareTips() {}
 void GetSetting() {}
 void GetSynthesizeInfo() {}
 void JadeTeXiao() {}

@@ -1,5 +1,5 @@
-// The per-frame pass over the game windows: every visible window of the drawing order is polled
-// with the pointer and drawn with its controls, and a clicked button, picture or animation raises its handler.
+// The per-frame pass over the game windows (Mod_GameFormPass.cpp) and the handlers of the events
+// it raises, routed by window.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,17 @@ void PictureClick(int16_t form, int16_t index);
 void AnimationClick(int16_t form, int16_t index);
 // A press held on window `form` at (x, y): on a border strip it starts that border's resize.
 void FormMouseDown(int16_t form, int32_t x, int32_t y);
+// The other events of the pass: window hover, click and double click; picture hover and double
+// click; label and list box clicks; button hover; an animation played out.
+void FormMouseMove(int16_t form, int32_t x, int32_t y);
+void FormClick(int16_t form);
+void FormMouseDCLICK(int16_t form, int32_t x, int32_t y);
+void PictureMouseMove(int16_t form, int16_t index, int16_t button, int16_t shift, int32_t x, int32_t y);
+void PictureDblClick(int16_t form, int16_t index, int32_t x, int32_t y);
+void LabelsClick(int16_t form, int16_t index);
+void ListBoxClick(int16_t form, int16_t index);
+void ButtonMouseMove(int16_t form, int16_t index);
+void AnimationOver(int16_t form, int16_t index);
 // The key of the last control clicked ("<form>_Button<index>"), for tests.
 extern std::u16string LastClickKey;
 

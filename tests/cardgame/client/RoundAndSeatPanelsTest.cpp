@@ -519,6 +519,8 @@ protected:
         n.LeftPlayerInfo = client_.Build(u"左玩家信息");
         ASSERT_GT(n.SelfInfo, 0);
         ASSERT_GT(n.LeftPlayerInfo, 0);
+        // The own panel's two clickable markers stay hidden, as the room's info creator leaves them.
+        for (int32_t i : {5, 6}) Panel(0).Animations(i).SetVisible(toolkit::kFalse);
         TableRecords::ClearMyTableInfo();
     }
     void TearDown() override {
@@ -561,7 +563,7 @@ TEST_F(SeatPanels, SampleWindowsHoldThePanelControls) {
         auto& f = Panel(seat);
         EXPECT_EQ(f.Labels.UBound(), seat == 0 ? 14 : 8) << seat;
         EXPECT_EQ(f.Pictures.UBound(), 11) << seat;
-        EXPECT_EQ(f.Animations.UBound(), 4) << seat;
+        EXPECT_EQ(f.Animations.UBound(), seat == 0 ? 6 : 4) << seat;
     }
 }
 
