@@ -386,4 +386,52 @@ TEST_F(GameWindows, TooltipStyles) {
     }
 }
 
+// The opened table of each room type on the loaded engine library, as start-up builds and opens
+// it: the borders, the game information with its task counters, the seat panels, the chat and
+// ranking area with its tabs, the main bar with the bet box; the gold room's table also with the
+// shared tooltip placed over it.
+TEST_F(GameWindows, OpenedTableOfEachRoomType) {
+    auto& n = Mod_CreateForm::FormNames;
+    for (int16_t room : {1, 2, 3}) {
+        SCOPED_TRACE(room);
+        n = {};
+        Mod_Form::InitFormTable();
+        const std::string suffix = room > 1 ? std::to_string(room - 1) : "";
+        Mod_Game::UIRoot =
+            Mod_Game::UIXml().LoadXMLString(Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar" + suffix + ".xml"));
+        TableRecords::MyTableInfo.RoomType = room;
+        ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+        ASSERT_TRUE(room == 1   ? Mod_CreateForm::Create_GoldRoomInfo()
+                    : room == 2 ? Mod_CreateForm::Create_ScoreRoomInfo()
+                                : Mod_CreateForm::Create_ArenaRoomInfo());
+        for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
+                                 Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
+            ASSERT_TRUE(border());
+        for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
+            Window(f).SetVisible(toolkit::kTrue);
+        Mod_Function::ShowGameForm();
+        EXPECT_EQ(ToUtf8(Form(n.Main).TextBoxes(1).text()), "1");
+        if (room == 1) {
+            Mod_Function::CreateqrTooltip();
+            auto& tip = eo::SharedTip();
+            tip.Settext(u"\u6258\u7ba1\uff1a\u7531\u7cfb\u7edf\u4ee3\u4e3a\u51fa\u724c");  // 托管：由系统代为出牌
+            tip.SetLeft(600);
+            tip.SetTop(560);
+            tip.SetVisible(toolkit::kTrue);
+        }
+        eo::UIMouseX = eo::UIMouseY = 0;
+        FIBITMAP* shot = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            if (shot) FreeImage_Unload(shot);
+            clock_.Advance(25);
+            mod_QuillonEx::BeginFrame();
+            Mod_EngineOper::UIRender();
+            shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
+            GameExports::Exports().EndRender();
+        }
+        eo::SharedTip().SetVisible(toolkit::kFalse);
+        toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/opened_table_rt" + std::to_string(room) + ".png");
+    }
+}
+
 }  // namespace
