@@ -420,15 +420,7 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
             tip.SetVisible(toolkit::kTrue);
         }
         eo::UIMouseX = eo::UIMouseY = 0;
-        FIBITMAP* shot = nullptr;
-        for (int i = 0; i < 3; ++i) {
-            if (shot) FreeImage_Unload(shot);
-            clock_.Advance(25);
-            mod_QuillonEx::BeginFrame();
-            Mod_EngineOper::UIRender();
-            shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
-            GameExports::Exports().EndRender();
-        }
+        FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
         eo::SharedTip().SetVisible(toolkit::kFalse);
         toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/opened_table_rt" + std::to_string(room) + ".png");
     }
