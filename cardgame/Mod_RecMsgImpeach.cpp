@@ -12,7 +12,6 @@
 #include "cardgame/RoundRecord.h"
 #include "cardgame/RoundRecordFile.h"
 #include "cardgame/cls_sendMsg.h"
-#include "client/LabelPlacement.h"
 #include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -74,7 +73,7 @@ void RevImpeachMoney(const Fields& msg) {
         return;
     }
     auto& n = Mod_CreateForm::FormNames;
-    if (n.ImpeachQuery == 0) n.ImpeachQuery = Mod_CreateForm::BuildGameForm(u"\u5ba2\u6237\u7aef\u786e\u8ba4\u63d0\u793a");  // 客户端确认提示
+    if (n.ImpeachQuery == 0) Mod_CreateForm::Create_ImpeachAffirm();
     auto* query = FormAccess::Built(n.ImpeachQuery);
     if (!query) return;
     Mod_EngineOper::PressedControlName = u"Form" + text::CStr(int64_t{n.ImpeachQuery});
@@ -86,7 +85,8 @@ void RevImpeachMoney(const Fields& msg) {
         // <c:255,255,255,0>举报将消耗<cost>金币，是否举报？</c>
         query->Labels(label).Setcaption(u"<c:255,255,255,0>\u4e3e\u62a5\u5c06\u6d88\u8017" + text::CStr(ImpeachNumber(msg, 1)) +
                                         u"\u91d1\u5e01\uff0c\u662f\u5426\u4e3e\u62a5\uff1f</c>");
-        Mod_Form::PlaceMessageLabel(*query, label);
+        int16_t form = n.ImpeachQuery, index = label, unused = 0;
+        Mod_Function::ExitFormFormat(form, index, unused);
     }
     query->DxForm().Setcanmove(toolkit::kFalse);
 }

@@ -21,6 +21,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
 #include "tests/TestPaths.h"
+#include "tests/toolkit/support/GoldenImage.h"
 
 namespace qxclient {
 
@@ -130,6 +131,19 @@ EngineClient::EngineClient(int screenWidth, int screenHeight) {
     Mod_Form::InitFormTable();
     Mod_Game::UIRoot = Mod_Game::UIXml().LoadXMLString(Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar.xml"));
     started_ = true;
+}
+
+FIBITMAP* FramesShot(platform::sys::TestClock& clock, int frames) {
+    FIBITMAP* shot = nullptr;
+    for (int i = 0; i < frames; ++i) {
+        if (shot) FreeImage_Unload(shot);
+        clock.Advance(25);
+        mod_QuillonEx::BeginFrame();
+        Mod_EngineOper::UIRender();
+        shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
+        GameExports::Exports().EndRender();
+    }
+    return shot;
 }
 
 EngineClient::~EngineClient() {

@@ -66,6 +66,7 @@ protected:
     // its rows' pictures over the first frames).
     FIBITMAP* Shot(int16_t window) {
         Mod_Form::Forms(window).DxForm().SetVisible(toolkit::kTrue);
+        Mod_EngineOper::UIMouseX = Mod_EngineOper::UIMouseY = 0;  // the pointer over no list row
         FIBITMAP* shot = nullptr;
         for (int i = 0; i < 4; ++i) {
             if (shot) FreeImage_Unload(shot);

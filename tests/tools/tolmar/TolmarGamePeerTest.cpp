@@ -395,11 +395,11 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
 
 // The rounds lottery: a draw due brings the gift icon, whose click opens the lottery window; its
 // draw button asks the server, whose prize (slot 6) the wheel spins to, slows onto and marks; the
-// prize is claimed and the message box names it.
+// prize is claimed, and the message box naming it comes in front of the lottery window.
 TEST(TolmarGamePeer, LotteryDrawnFromTheGiftIconLandsOnTheServersPrize) {
     GamePeer server;
     server.On(2, 5, {PeerAction::Send(2, 5, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
-    server.On(2, 6, {PeerAction::Send(2, 6, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
+    server.On(2, 6, {});  // the claim is answered once the landed star has been seen
     TolmarSession s;
     int wx = 0, wy = 0;
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
@@ -432,6 +432,12 @@ TEST(TolmarGamePeer, LotteryDrawnFromTheGiftIconLandsOnTheServersPrize) {
     EXPECT_NEAR(star.x, 110 - 35 + 12, 4);
     EXPECT_NEAR(star.y, 200 - 38 + 12, 4);
     ASSERT_TRUE(server.WaitFor(false, 2, 6, 1, 5000)) << "the prize was not claimed";
+    // The server's answer: its message box in front of the lottery window, over the landed star.
+    server.Push({PeerAction::Send(2, 6, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
+    FIBITMAP* told = s.WaitShot(wx + left, wy + top, 420, 300, NoSpot({0xFF3030}, 20), 5000);
+    ASSERT_NE(told, nullptr) << "the prize's message box did not come in front of the lottery window";
+    KeepShot(told, "lottery_prize_told.png");
+    FreeImage_Unload(told);
 }
 
 }  // namespace
