@@ -324,10 +324,13 @@ void FormsRender(int32_t& x, int32_t& y) {
         eo::UIMouseDown = false;
         eo::UIClick = true;
     }
+    // A press taken in by a dispatch is this pass's press: its key is read again after each one.
     eo::PeekMsg();
+    cap = Captured();
     BringPressedToFront(cap.capForm);
     KeepGameMsgInFront();
     eo::PeekMsg();
+    cap = Captured();
     // 8. Every visible window with its controls, in drawing order.
     const size_t count = Mod_Form::FormOrder().size();
     for (size_t k = 0; k < count && k < Mod_Form::FormOrder().size(); ++k) {

@@ -15,12 +15,16 @@
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_GameForm.h"
+#include "cardgame/frmMain.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Headless.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tests/toolkit/support/GoldenImage.h"
 
@@ -288,6 +292,32 @@ TEST_F(GameWindows, EdgeReleasesAPictureNotAButton) {
         EXPECT_EQ(eo::UIClick, c.released);
         EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), c.released ? std::to_string(n.Call) + "_Picture3" : "");
     }
+}
+
+// A press and its release that the pass itself takes in (it dispatches window messages between
+// its steps) reach the pressed picture in that same pass: the pass reads the press's key after
+// each dispatch, so the click is not lost to a key read before the press.
+TEST_F(GameWindows, APressAndReleaseTakenInMidPassClickThePicture) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Window(n.Call).SetVisible(toolkit::kTrue);
+    Window(n.Call).SetActive(toolkit::kTrue);
+    auto& two = Form(n.Call).Pictures(2);
+    two.SetVisible(toolkit::kTrue);
+    const int x = static_cast<int>(two.Left() + two.width() / 2), y = static_cast<int>(two.Top() + two.height() / 2);
+    namespace hl = platform::window::headless;
+    namespace win = platform::window;
+    hl::InjectMouseMove(frmMain::Handle(), x, y);
+    win::PumpMessages();  // the pointer already there
+    hl::InjectMouseButton(frmMain::Handle(), hl::Button::Left, true, x, y);
+    hl::InjectMouseButton(frmMain::Handle(), hl::Button::Left, false, x, y);
+    // Everything queued before the press taken in before the pass: the pass's own two dispatches
+    // take the press, then the release.
+    for (win::MSG m{}; win::PeekMessage(&m, 0, 0, 0, win::PM_NOREMOVE) && m.message != win::WM_LBUTTONDOWN;) eo::PeekMsg();
+    Pass(x, y);
+    EXPECT_FALSE(eo::UIMouseDown);
+    EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture2");
+    eo::bCardDrag = false;
 }
 
 // Controls follow a window that moved since its last drawn frame; a window's first visible frame
