@@ -55,7 +55,14 @@ void ReportButton(int32_t state, int16_t enabled) {
 void RevImpeachKaiGuan(const Fields& msg) {
     if (Probe) Probe("RevImpeachKaiGuan", msg);
     if (ImpeachNumber(msg, 0) != 1) return;
-    RoundRecord::RecordNameBase = static_cast<int32_t>(ImpeachNumber(msg, 1));
+    // The wire's 4-byte number may pass the 32-bit signed range: an overflow, logged, and the
+    // record names keep their number.
+    platform::sys::Trap("RevImpeachKaiGuan", "Mod_RecMsg", [&] {
+        const double base = ImpeachNumber(msg, 1);
+        if (!(base > -2147483649.0 && base < 2147483648.0))
+            throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+        RoundRecord::RecordNameBase = static_cast<int32_t>(base);
+    });
     RoundRecord::RecordCount = 0;
     RoundRecord::ReportEnabled = -1;
     auto* bar = FormAccess::Built(Mod_CreateForm::FormNames.Trusteeship);
