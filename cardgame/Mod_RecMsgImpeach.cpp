@@ -3,6 +3,7 @@
 // "客户端确认提示" tagged "复盘"), its yes sending (1,23), and the report reply: on success the
 // report button is disabled and, once the round is over, the round's record is written.
 #include <cmath>
+#include <cstdint>
 
 #include "cardgame/FormAccess.h"
 #include "cardgame/Mod_CreateForm.h"
@@ -56,7 +57,10 @@ void ReportButton(int32_t state, int16_t enabled) {
 void RevImpeachKaiGuan(const Fields& msg) {
     if (Probe) Probe("RevImpeachKaiGuan", msg);
     if (ImpeachNumber(msg, 0) != 1) return;
-    RoundRecord::RecordNameBase = static_cast<int32_t>(ImpeachNumber(msg, 1));
+    // The records' first number; one outside 32 bits is no number a record can carry.
+    const double base = ImpeachNumber(msg, 1);
+    if (!(base >= INT32_MIN && base <= INT32_MAX)) return;
+    RoundRecord::RecordNameBase = static_cast<int32_t>(base);
     RoundRecord::RecordCount = 0;
     RoundRecord::ReportEnabled = -1;
     auto* bar = FormAccess::Built(Mod_CreateForm::FormNames.Trusteeship);
