@@ -12,6 +12,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/frmSplash.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/FramePump.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "toolkit/core/UI_SharedState.h"
@@ -81,6 +82,7 @@ void ResetClient() {
     namespace win = platform::window;
     win::SelectBackend(win::BackendKind::Headless);
     win::headless::Reset();
+    qxclient::ResetFramePump();
     if (mod_QuillonEx::EngineInitialised()) mod_QuillonEx::EndEngine();
     mod_QuillonEx::ResetExports();
     GameExports::ResetExports();
@@ -90,6 +92,7 @@ void ResetClient() {
     eo::bExitLoop = false;
     eo::bEngineReady = false;
     eo::UIClick = eo::UIDblClick = eo::UIMouseDown = false;
+    eo::MouseButton = eo::MouseShift = 0;
     eo::UIMouseX = eo::UIMouseY = 0;  // a pointer left over a list would light one of its rows
     eo::CaptureFormIndex = -1;
     eo::ActiveFormIndex = 0;

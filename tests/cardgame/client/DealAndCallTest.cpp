@@ -513,6 +513,7 @@ TEST_F(DealAndCall, ClicksRouteToTheCallAndWithoutAConnectionSendNothingHarmful)
     const auto& n = Mod_CreateForm::FormNames;
     Mod_GameForm::PictureClick(n.Call, 2);
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture2");
+    Mod_EngineOper::MouseButton = 1;  // a left click
     Mod_GameForm::ButtonClick(n.Call, 1);
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Button1");
 }
@@ -571,6 +572,7 @@ TEST_F(CallOnWire, SampleWindowSendsTheClickedScore) {
     Mod_EngineOper::UIClick = false;
     Mod_EngineOper::PressedControlName.clear();
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture3");
+    Mod_EngineOper::MouseButton = 1;  // a left click
     Mod_GameForm::ButtonClick(n.Call, 1);
     for (int i = 0; i < 1000 && peer_.Received().size() < 2; ++i) Mod_Game::Net().Poll(5);
     ASSERT_EQ(peer_.Received().size(), 2u);
