@@ -294,10 +294,10 @@ TEST_F(GameWindows, EdgeReleasesAPictureNotAButton) {
     }
 }
 
-// A press and its release that the pass itself takes in (it dispatches window messages between
-// its steps) reach the pressed picture in that same pass: the pass reads the press's key after
-// each dispatch, so the click is not lost to a key read before the press.
-TEST_F(GameWindows, APressAndReleaseTakenInMidPassClickThePicture) {
+// A press that the pass itself takes in (it dispatches window messages between its steps) is
+// drawn pressed; its release waits for a pass that began after the press, and the click then
+// reaches the pressed picture.
+TEST_F(GameWindows, APressTakenInMidPassClicksThePictureWithItsRelease) {
     auto& n = Mod_CreateForm::FormNames;
     ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
     Window(n.Call).SetVisible(toolkit::kTrue);
@@ -311,13 +311,21 @@ TEST_F(GameWindows, APressAndReleaseTakenInMidPassClickThePicture) {
     win::PumpMessages();  // the pointer already there
     hl::InjectMouseButton(frmMain::Handle(), hl::Button::Left, true, x, y);
     hl::InjectMouseButton(frmMain::Handle(), hl::Button::Left, false, x, y);
-    // Everything queued before the press taken in before the pass: the pass's own two dispatches
-    // take the press, then the release.
+    // Everything queued before the press taken in before the pass: the pass's own dispatches
+    // take the press.
     for (win::MSG m{}; win::PeekMessage(&m, 0, 0, 0, win::PM_NOREMOVE) && m.message != win::WM_LBUTTONDOWN;) eo::PeekMsg();
-    Pass(x, y);
+    eo::UIRender();
+    EXPECT_TRUE(eo::UIMouseDown);
+    EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), "");
+    for (int i = 0; i < 3 && ToUtf8(Mod_GameForm::LastClickKey).empty(); ++i) {
+        eo::UIRender();
+        eo::PeekMsg();
+    }
+    eo::UIRender();
     EXPECT_FALSE(eo::UIMouseDown);
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture2");
     eo::bCardDrag = false;
+    eo::SharedTip().Settext(u"");  // as the next frame begins: the hover's tip gone
 }
 
 // Controls follow a window that moved since its last drawn frame; a window's first visible frame
