@@ -20,9 +20,12 @@ struct FormNamesRecord {
 };
 extern FormNamesRecord FormNames;
 
-// The windows every table needs; false when the description lacks the main button bar.
+// The windows every table needs, each built anew in a new entry (a window built before is hidden
+// and left behind); false when one of them but the bottom cards is missing.
 bool Create_GameForms();
-// The information areas of the three room types (the gold room also its carried-coins window).
+// The information areas of the three room types: the seat panels and the game information area
+// keep their entries, the chat and ranking area gets a new one; the gold room also builds its
+// carried-coins, ranking rewards and ranking periods windows once.
 bool Create_GoldRoomInfo();
 bool Create_ScoreRoomInfo();
 bool Create_ArenaRoomInfo();
@@ -30,28 +33,34 @@ bool Create_BorderLeft();
 bool Create_BorderTop();
 bool Create_BorderRight();
 bool Create_BorderBottom();
-// Windows built by their first user.
-void Create_ExitAffirm();
-void Create_SmokeShop();
-void Create_BetAffirm();
+// Windows built by their first user (each only while its member is 0). A creator whose window
+// the description lacks leaves the member 0 and makes no setting.
 void Create_FillMoney();
-// The message area's windows, built hidden on first use: "短语表情" (filled for page 1), the three
-// face spots, "历史" and "排行" (list rows of 25 and 23 pixels, centred), and the notice louvers,
-// a 1 x 1 window at (500, 400) without a description holding kLouverSlots fading panels.
-void Create_LittleChat();
 void Create_FaceShow();
+void Create_Sortition();
+void Create_ExitAffirm();
+void Create_ImpeachAffirm();
+void Create_LastRound();
+void Create_Exchange();
+// The message area's windows: "短语表情" (filled for page 1), "历史" and "排行" (list rows of 25
+// and 23 pixels, centred).
+void Create_LittleChat();
 void Create_History();
 void Create_Sort();
+void Create_Setting();
+void Create_BetAffirm();
+void Create_JadeTask();
+// The notice louvers: a 1 x 1 window at (500, 400) without a description holding kLouverSlots
+// fading panels.
 void Create_FlapLouvers();
 constexpr int kLouverSlots = 15;
-// The rewards' windows: the certificate "奖状" with its button window "奖状操作" (both hidden), the
-// rounds lottery "局数抽奖" (hidden), the jade task "翡翠任务" and the jade reward effect
-// "获得翡翠效果" (hidden, fixed, emptied), the gold room's schedule "场次" (hidden).
-void Create_SortPrize();
-void Create_Sortition();
-void Create_JadeTask();
+// The jade reward effect "获得翡翠效果" with three more picture slots its particle effects play in.
 void Create_JadeEffect();
-void Create_SessionList();
+void Create_SmokeShop();
+void Create_TrusteeshipShow();
+
+// The rounds lottery's rule, in the message panel's markup.
+extern const char16_t kLotteryRule[];
 
 // Builds the window `name` of the description into a new entry, hidden; its index or 0.
 int16_t BuildGameForm(std::u16string_view name);

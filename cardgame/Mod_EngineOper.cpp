@@ -14,6 +14,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/WinsockGoldReader.h"
 #include "client/EngineStart.h"
+#include "client/FramePump.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "client/FrameBudget.h"
@@ -170,11 +171,7 @@ void PeekMsg() {
     // Network events and local-link datagrams reach the program as window messages do.
     Trap("PeekMsg", kFrameModule, [] { Mod_Game::Net().Poll(0); });
     Trap("PeekMsg", kFrameModule, frmMain::PollWinsockGold);
-    win::MSG msg{};
-    if (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) {
-        win::TranslateMessage(msg);
-        win::DispatchMessage(msg);
-    }
+    Trap("PeekMsg", kFrameModule, [] { qxclient::PumpWindowMessage(); });
 }
 
 int32_t EngineTimeMs() {
@@ -234,6 +231,7 @@ void GameFrame() {
 
 void UIRender() {
     ++Counts.uiFrames;
+    qxclient::InterfacePassBegins();
     Toolkit().BeginRender();
     ControlRender(UIMouseX, UIMouseY, UIClick, UIMouseDown);
     Mod_GameForm::FormsRender(UIMouseX, UIMouseY);
@@ -241,6 +239,7 @@ void UIRender() {
     Toolkit().EndRender();
     UIClick = false;
     UIDblClick = false;
+    qxclient::InterfacePassEnds();
 }
 
 void ControlRender(int32_t& x, int32_t& y, bool& click, bool& press) {

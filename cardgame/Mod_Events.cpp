@@ -337,7 +337,7 @@ void jadeButton_ButtonClick(int16_t aindex) {
     Trapped("jadeButton_ButtonClick", [] {
         const std::u16string name = u"\u5151\u6362";  // 兑换
         auto& member = Mod_CreateForm::FormNames.ExchangDisplay;
-        if (member == 0) member = Mod_CreateForm::BuildGameForm(name);
+        if (member == 0) Mod_CreateForm::Create_Exchange();
         if (member <= 0) return;
         if (Window(member).Visible()) {
             Hide(member);

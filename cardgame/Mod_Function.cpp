@@ -13,7 +13,6 @@ namespace Mod_Function {
 
 int32_t ExitQueryCount = 0, EscEventCount = 0;
 
-
 uint16_t BindLocalPort() {
     auto& socket = Mod_Game::WinsockGold();
     socket.Close();
@@ -21,8 +20,5 @@ uint16_t BindLocalPort() {
         if (socket.Bind(port) == platform::net::sckNoError) return port;
     return 0;
 }
-
-void CreateqrTooltip() {}
-void CreateArmsCompareTips() {}
 
 }  // namespace Mod_Function

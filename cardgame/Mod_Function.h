@@ -11,6 +11,7 @@
 
 #include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/rules/CardInfo.h"
+#include "toolkit/controls/UI_clsToolTip.h"
 
 namespace Mod_Function {
 
@@ -20,8 +21,11 @@ uint16_t BindLocalPort();
 constexpr uint16_t kFirstLocalPort = 9000;
 constexpr uint16_t kLocalPortCount = 10;
 
+// The shared tooltip the hover handlers place (black, frame ARGB(200,229,189,38), "雅黑" 9,
+// 255 wide, hidden) and the comparison tips 1 and 2 (frame ARGB(200,153,204,255), size 10).
 void CreateqrTooltip();
 void CreateArmsCompareTips();
+toolkit::UI_clsToolTip& CompareTips(int32_t index);  // 0 .. 2
 void GetSetting();
 void GetSynthesizeInfo();
 // The table in its opening state: the permanent windows shown, the round's panels and dialogs
@@ -207,5 +211,24 @@ void Trusteeship_ButtonClick(int16_t bindex);
 
 // How often each was asked for (the window's events are tested by them).
 extern int32_t ExitQueryCount, EscEventCount;
+
+// ---- hit tests by control name (Mod_FunctionSelect.cpp) -------------------------------------
+// The key of what a press at (x, y) hits: "<form>_<Kind><index>", "Form<form>" (which sets
+// Mod_EngineOper::CaptureFormIndex to the window) or "". A pixel-picked button is named when its
+// own test answers a click with the double-click flag off.
+std::u16string TheSelect(float x, float y);
+void GetFormIndex(const std::u16string& key, int16_t& form, int16_t& index, std::u16string& kind);
+// "Menu<n>" of a shown pop-up menu under the point; the game client opens none, so "".
+std::u16string SelectMenu(float x, float y);
+// Whether the message box window (FormNames.MsgBox, never built here) holds the point.
+bool IsSelectMsgBox(int32_t& x, int32_t& y);
+// The permanent table windows, which a press neither brings to the front nor hit-tests as windows.
+bool IsFormBottom(int16_t& form);
+
+// ---- label layouts (Mod_FunctionLabels.cpp) --------------------------------------------------
+// The jade task notice's label at 14 right of the window and 28 below its top for a one-line
+// caption, 23 for more lines; the report cost question's at 46 and 30 / 49.
+void LabelsFormat2(int16_t& form, int16_t& labelsIndex, int16_t& unused);
+void ExitFormFormat(int16_t& form, int16_t& labelsIndex, int16_t& unused);
 
 }  // namespace Mod_Function

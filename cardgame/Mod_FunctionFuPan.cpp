@@ -43,8 +43,10 @@ void UpLoadFtpFile(const std::string& folder, const std::string& uploadName) {
 void WriteFuPan() {
     if (CallProbe) CallProbe("WriteFuPan", {});
     const TableInfo& t = TableRecords::MyTableInfo;
-    const std::u16string name = RoundRecord::RecordFileName(RoundRecord::RecordNameBase + RoundRecord::RecordCount,
-                                                            t.MyUserId, t.GameId, t.Roomid);
+    // The numbers go on from the base, wrapping at 32 bits.
+    const auto number = static_cast<int32_t>(static_cast<uint32_t>(RoundRecord::RecordNameBase) +
+                                             static_cast<uint32_t>(RoundRecord::RecordCount));
+    const std::u16string name = RoundRecord::RecordFileName(number, t.MyUserId, t.GameId, t.Roomid);
     ++RoundRecord::RecordCount;
     const std::string folder = Mod_Game::FuPanPath;
     RecordStep("WriteFuPan", [&] {

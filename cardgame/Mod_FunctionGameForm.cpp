@@ -2,6 +2,7 @@
 // hidden, the bet box and the counters reset, the bottom-card notice panel added once, the table
 // map loaded and the camera fixed. Its closing at the end: every window hidden, the connection
 // closed and the table emptied.
+#include <functional>
 #include <initializer_list>
 
 #include "cardgame/GameExports.h"
@@ -34,18 +35,6 @@ void GameFormVisible(int16_t form, int16_t visible) {
     if (auto* f = GameFormRecord(form)) f->DxForm().SetVisible(visible);
 }
 
-void GameFormCaption(Mod_Form::FormRecord& f, int32_t label, std::u16string_view caption) {
-    if (f.Labels.Holds(label)) f.Labels(label).Setcaption(caption);
-}
-
-// Animation i, then picture i, hidden for i = 1 .. last.
-void GameFormHideSlots(Mod_Form::FormRecord& f, int32_t last) {
-    for (int32_t i = 1; i <= last; ++i) {
-        if (f.Animations.Holds(i)) f.Animations(i).SetVisible(toolkit::kFalse);
-        if (f.Pictures.Holds(i)) f.Pictures(i).SetVisible(toolkit::kFalse);
-    }
-}
-
 // The bet box: ChipCount when it is set and the own cigarette count (label 9) pays it, else 1.
 std::u16string GameFormBetText(Mod_Form::FormRecord& main) {
     const int32_t chip = Mod_Game::ChipCount;
@@ -62,50 +51,68 @@ std::u16string GameFormBetText(Mod_Form::FormRecord& main) {
 void ShowGameForm() {
     Mod_Game::LogTrace(u"ShowGameForm", u"\u65e0");  // 无
     const auto& n = Mod_CreateForm::FormNames;
-
-    if (auto* main = GameFormRecord(n.Main)) {
-        main->DxForm().SetVisible(toolkit::kTrue);
-        if (main->Buttons.Holds(9)) {
-            main->Buttons(9).SetEnabled(toolkit::kTrue);
-            main->Buttons(9).SetState(0);
-        }
-        GameFormCaption(*main, 11, u"\u6295\u6ce8\u91d1\u989d:");  // 投注金额:
-        GameFormCaption(*main, 12, u"");
-        if (main->TextBoxes.Holds(1)) main->TextBoxes(1).Settext(GameFormBetText(*main));
-        GameFormHideSlots(*main, 10);
+    // Every statement under the trap: one failing window or control never keeps the others from
+    // their opening state.
+    auto step = [](const std::function<void()>& statement) {
+        platform::sys::Trap(kGameFormProc, kGameFormModule, statement);
+    };
+    auto main = [&n]() -> Mod_Form::FormRecord& { return Mod_Form::Forms(n.Main); };
+    step([&] { main().DxForm().SetVisible(toolkit::kTrue); });
+    step([&] { main().Buttons(9).SetEnabled(toolkit::kTrue); });
+    step([&] { main().Buttons(9).SetState(0); });
+    step([&] { main().Labels(11).Setcaption(u"\u6295\u6ce8\u91d1\u989d:"); });  // 投注金额:
+    step([&] { main().Labels(12).Setcaption(u""); });
+    step([&] { main().TextBoxes(1).Settext(GameFormBetText(main())); });
+    for (int32_t i = 1; i <= 10; ++i) {
+        step([&] { main().Animations(i).SetVisible(toolkit::kFalse); });
+        step([&] { main().Pictures(i).SetVisible(toolkit::kFalse); });
     }
-
     for (int16_t form : {n.jadeButton, n.PlayTip, n.ChatSort, n.ShowMessageCtrl, n.GameInfo})
-        GameFormVisible(form, toolkit::kTrue);
+        step([form] { Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kTrue); });
 
-    if (auto* info = GameFormRecord(n.GameInfo)) {
-        // The panel announcing the round's bottom-card task; a second opening adds none.
-        if (info->Louvers.UBound() == 0) {
+    auto info = [&n]() -> Mod_Form::FormRecord& { return Mod_Form::Forms(n.GameInfo); };
+    // The panel announcing the round's bottom-card task; a second opening adds none.
+    bool noLouver = false;
+    step([&] { noLouver = info().Louvers.UBound() == 0; });
+    if (noLouver) {
+        step([&] {
             Mod_Form::AddLouver(n.GameInfo, 480, 310, 120, 30, toolkit::kFalse, 0xFFEE7A08u, u"\u96c5\u9ed1", 20,
                                 toolkit::kFalse, toolkit::kFalse, 0);  // 雅黑
-            auto& louver = info->Louvers(1);
-            louver.SetFontName(u"\u96c5\u9ed1");
-            louver.Fade(200, 1000, 1500);
-        }
-        GameFormCaption(*info, 11, u"0/3");
-        GameFormCaption(*info, 13, u"0/3");
-        GameFormCaption(*info, 15, u"0/1");
+        });
+        step([&] { info().Louvers(1).SetFontName(u"\u96c5\u9ed1"); });
+        step([&] { info().Louvers(1).Fade(200, 1000, 1500); });
     }
+    step([&] { info().Labels(11).Setcaption(u"0/3"); });
+    step([&] { info().Labels(13).Setcaption(u"0/3"); });
+    step([&] { info().Labels(15).Setcaption(u"0/1"); });
 
-    for (int16_t form : {n.BottomCards, n.LastRound, n.ExitQuery, n.Call, n.History, n.Sort, n.MidBreak, n.Operate,
-                         n.Trusteeship, n.Setting, n.SortPrize, n.Prop, n.LittleChat, n.SmokeShop, n.SortPrizeCtrl,
-                         n.JadeTask})
-        GameFormVisible(form, toolkit::kFalse);
-    if (auto* jade = GameFormRecord(n.JadeTask)) jade->DxForm().SetTag(u"");
+    // Windows built on first use are hidden only when they exist.
+    struct Closed {
+        int16_t form;
+        bool lazy;
+    };
+    for (const Closed& c : {Closed{n.BottomCards, true}, Closed{n.LastRound, true}, Closed{n.ExitQuery, true},
+                            Closed{n.Call, false}, Closed{n.History, true}, Closed{n.Sort, true}, Closed{n.MidBreak, false},
+                            Closed{n.Operate, false}, Closed{n.Trusteeship, false}, Closed{n.Setting, true},
+                            Closed{n.SortPrize, false}, Closed{n.Prop, false}, Closed{n.LittleChat, true},
+                            Closed{n.SmokeShop, true}, Closed{n.SortPrizeCtrl, false}, Closed{n.JadeTask, true}}) {
+        if (c.lazy && c.form <= 0) continue;
+        step([&c] { Mod_Form::Forms(c.form).DxForm().SetVisible(toolkit::kFalse); });
+    }
+    if (n.JadeTask > 0) step([&n] { Mod_Form::Forms(n.JadeTask).DxForm().SetTag(u""); });
 
-    if (auto* chat = GameFormRecord(n.ChatSort)) GameFormHideSlots(*chat, 4);
-    if (auto* info = GameFormRecord(n.GameInfo)) GameFormHideSlots(*info, 12);
+    auto hideSlots = [&step](int16_t form, int32_t last) {
+        for (int32_t i = 1; i <= last; ++i) {
+            step([form, i] { Mod_Form::Forms(form).Animations(i).SetVisible(toolkit::kFalse); });
+            step([form, i] { Mod_Form::Forms(form).Pictures(i).SetVisible(toolkit::kFalse); });
+        }
+    };
+    hideSlots(n.ChatSort, 4);
+    hideSlots(n.GameInfo, 12);
 
     // The table's map and the camera fixed on its middle (x 127, y 84 in 4-pixel units).
-    platform::sys::Trap(kGameFormProc, kGameFormModule, [] {
-        mod_QuillonEx::ChangeMap(text::FromUtf8(Mod_Game::GameDataPath) + u"UI/tolmar.map", 192, 112);
-    });
-    platform::sys::Trap(kGameFormProc, kGameFormModule, [] { mod_QuillonEx::SetCameraTrack(8323156, 3); });
+    step([] { mod_QuillonEx::ChangeMap(text::FromUtf8(Mod_Game::GameDataPath) + u"UI/tolmar.map", 192, 112); });
+    step([] { mod_QuillonEx::SetCameraTrack(8323156, 3); });
 }
 
 namespace {

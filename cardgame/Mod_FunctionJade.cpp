@@ -131,9 +131,8 @@ void RevJadeMsg(const Fields& msg) {
         label.Setcaption(kNoRankTag + taskText + u"</c>");
         f.Labels(2).Setcaption(kJadeTitle);
     }
-    // One line sits lower than several.
-    label.SetLeft(static_cast<float>(f.DxForm().Left() + 14));
-    label.SetTop(static_cast<float>(f.DxForm().Top() + (label.iLineNum() > 1 ? 23 : 28)));
+    int16_t form = n.JadeTask, index = 1, unused = 0;
+    Mod_Function::LabelsFormat2(form, index, unused);
     label.SetVisible(toolkit::kTrue);
     if (Mod_Game::bRestoredAfterLandlord) f.DxForm().SetVisible(toolkit::kTrue);
 }

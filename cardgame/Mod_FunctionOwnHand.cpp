@@ -251,7 +251,7 @@ void PrintMycard() {
 
 void ShowLastCard() {
     auto& n = Mod_CreateForm::FormNames;
-    if (n.LastRound <= 0) n.LastRound = Mod_CreateForm::BuildGameForm(u"\u4e0a\u4e00\u8f6e");  // 上一轮
+    if (n.LastRound <= 0) Mod_CreateForm::Create_LastRound();
     auto* f = OwnHandForm(n.LastRound);
     if (!f) return;
     f->Pictures.Reset();

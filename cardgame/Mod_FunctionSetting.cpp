@@ -23,7 +23,6 @@ namespace text = platform::text;
 constexpr char kSettingModule[] = "Mod_Function";
 const std::u16string kEffect = u"\u97f3\u6548";              // 音效
 const std::u16string kOperation = u"\u64cd\u4f5c\u97f3";     // 操作音
-const std::u16string kSettingForm = u"\u5ba2\u6237\u7aef\u8bbe\u7f6e";  // 客户端设置
 
 std::string SettingFile() { return Mod_Game::GameIniPath + "GameSetting.ini"; }
 
@@ -51,7 +50,7 @@ void SetChecked(Mod_Form::FormRecord& f, int32_t button, bool checked) {
 
 int16_t SettingForm() {
     auto& n = Mod_CreateForm::FormNames;
-    if (n.Setting == 0) n.Setting = Mod_CreateForm::BuildGameForm(kSettingForm);
+    if (n.Setting == 0) Mod_CreateForm::Create_Setting();
     return n.Setting;
 }
 

@@ -138,7 +138,6 @@ std::u16string SortPrizeText(int32_t grade) {
 
 void ShowSortPrize(int32_t place, int32_t total, const std::u16string& prizeText, int16_t autoClose, int16_t update) {
     auto& n = Mod_CreateForm::FormNames;
-    if (n.SortPrize <= 0) Mod_CreateForm::Create_SortPrize();
     if (n.SortPrize <= 0) return;
     SortPrizeAutoClose = autoClose;
     auto& f = Mod_Form::Forms(n.SortPrize);

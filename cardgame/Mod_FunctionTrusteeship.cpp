@@ -53,7 +53,7 @@ void SetTrusteeship(int32_t seat, int16_t state) {
     p.IsTrusteeship = state;
     if (seat == 0) {
         auto& n = Mod_CreateForm::FormNames;
-        if (n.TrusteeshipShow <= 0) n.TrusteeshipShow = Mod_CreateForm::BuildGameForm(u"\u6258\u7ba1\u663e\u793a");  // 托管显示
+        if (n.TrusteeshipShow <= 0) Mod_CreateForm::Create_TrusteeshipShow();
         auto* overlay = TrusteeForm(n.TrusteeshipShow);
         if (state == -1) {
             ShowBarButton1(toolkit::kFalse);
@@ -99,7 +99,7 @@ void Trusteeship_ButtonClick(int16_t bindex) {
         if (me.CardCount > 0) SendMsg().SendTrusteeship(0);
         break;
     case 2: {
-        if (n.LastRound <= 0) n.LastRound = Mod_CreateForm::BuildGameForm(u"\u4e0a\u4e00\u8f6e");  // 上一轮
+        if (n.LastRound <= 0) Mod_CreateForm::Create_LastRound();
         auto* f = TrusteeForm(n.LastRound);
         if (!f) break;
         if (f->DxForm().Visible()) {

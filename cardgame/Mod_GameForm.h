@@ -1,5 +1,7 @@
-// The per-frame pass over the game windows: every visible window of the drawing order is polled
-// with the pointer and drawn with its controls, and a clicked button, picture or animation raises its handler.
+// The per-frame pass over the game windows (Mod_GameFormPass.cpp) and the click events it raises,
+// each kept as the last clicked key and handed to the window's handler (Mod_Events); the pass
+// hands the other events (hover, window clicks, label clicks, an animation played out) to
+// Mod_Events directly.
 #pragma once
 
 #include <cstdint>

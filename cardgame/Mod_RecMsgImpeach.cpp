@@ -12,7 +12,6 @@
 #include "cardgame/RoundRecord.h"
 #include "cardgame/RoundRecordFile.h"
 #include "cardgame/cls_sendMsg.h"
-#include "client/LabelPlacement.h"
 #include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -56,7 +55,14 @@ void ReportButton(int32_t state, int16_t enabled) {
 void RevImpeachKaiGuan(const Fields& msg) {
     if (Probe) Probe("RevImpeachKaiGuan", msg);
     if (ImpeachNumber(msg, 0) != 1) return;
-    RoundRecord::RecordNameBase = static_cast<int32_t>(ImpeachNumber(msg, 1));
+    // The wire's 4-byte number may pass the 32-bit signed range: an overflow, logged, and the
+    // record names keep their number.
+    platform::sys::Trap("RevImpeachKaiGuan", "Mod_RecMsg", [&] {
+        const double base = ImpeachNumber(msg, 1);
+        if (!(base > -2147483649.0 && base < 2147483648.0))
+            throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+        RoundRecord::RecordNameBase = static_cast<int32_t>(base);
+    });
     RoundRecord::RecordCount = 0;
     RoundRecord::ReportEnabled = -1;
     auto* bar = FormAccess::Built(Mod_CreateForm::FormNames.Trusteeship);
@@ -74,7 +80,7 @@ void RevImpeachMoney(const Fields& msg) {
         return;
     }
     auto& n = Mod_CreateForm::FormNames;
-    if (n.ImpeachQuery == 0) n.ImpeachQuery = Mod_CreateForm::BuildGameForm(u"\u5ba2\u6237\u7aef\u786e\u8ba4\u63d0\u793a");  // 客户端确认提示
+    if (n.ImpeachQuery == 0) Mod_CreateForm::Create_ImpeachAffirm();
     auto* query = FormAccess::Built(n.ImpeachQuery);
     if (!query) return;
     Mod_EngineOper::PressedControlName = u"Form" + text::CStr(int64_t{n.ImpeachQuery});
@@ -86,7 +92,8 @@ void RevImpeachMoney(const Fields& msg) {
         // <c:255,255,255,0>举报将消耗<cost>金币，是否举报？</c>
         query->Labels(label).Setcaption(u"<c:255,255,255,0>\u4e3e\u62a5\u5c06\u6d88\u8017" + text::CStr(ImpeachNumber(msg, 1)) +
                                         u"\u91d1\u5e01\uff0c\u662f\u5426\u4e3e\u62a5\uff1f</c>");
-        Mod_Form::PlaceMessageLabel(*query, label);
+        int16_t form = n.ImpeachQuery, index = label, unused = 0;
+        Mod_Function::ExitFormFormat(form, index, unused);
     }
     query->DxForm().Setcanmove(toolkit::kFalse);
 }

@@ -73,8 +73,6 @@ void ShowPracticality(const Fields& msg) {
     FieldCursor c(msg);
     const int64_t n = c.Number();
     auto& names = Mod_CreateForm::FormNames;
-    // The gold room's window, built on the first list that comes for it.
-    if (names.SessionList <= 0 && TableRecords::MyTableInfo.RoomType == 1) Mod_CreateForm::Create_SessionList();
     if (names.SessionList <= 0) return;
     auto& f = Mod_Form::Forms(names.SessionList);
     if (f.ListBoxes.UBound() < 1) return;

@@ -10,6 +10,7 @@
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/FramePump.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
@@ -159,10 +160,7 @@ void BindNetwork() {
     // messages while it waits.
     Mod_Game::Net().ReceiveMessage = MsgRecv_ReceiveMessage;
     Mod_Game::Net().ReceiveMessageEx = MsgRecv_ReceiveMessageEx;
-    Mod_Game::Net().SetMessagePump([] {
-        win::MSG msg{};
-        if (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(msg);
-    });
+    Mod_Game::Net().SetMessagePump([] { qxclient::PumpWindowMessage(); });
 }
 
 void Load() {

@@ -122,17 +122,14 @@ void Tint(int32_t slot, bool grey) {
     });
 }
 
-// The name of the window control under a point (device pixels): the front window holding it,
-// empty over the bare table.
-std::u16string ControlAt(int32_t x, int32_t y) {
-    const auto& order = Mod_Form::FormOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto& f = Mod_Form::Forms(*it).DxForm();
-        if (!f.Visible()) continue;
-        if (f.Left() <= x && x <= f.Left() + f.width() && f.Top() <= y && y <= f.Top() + f.height())
-            return u"Form" + platform::text::CStr(int64_t{*it});
-    }
-    return u"";
+// The key of what a press at the point hits: a shown pop-up menu, else (every menu hidden) the
+// control or window under it.
+std::u16string PressKey(float x, float y) {
+    std::u16string key = Mod_Function::SelectMenu(x, y);
+    if (!key.empty()) return key;
+    auto& menus = Mod_Form::Menus();
+    for (int32_t i = 1; i <= menus.UBound(); ++i) menus(i).SetVisible(toolkit::kFalse);
+    return Mod_Function::TheSelect(x, y);
 }
 
 bool OperatePlaying() {
@@ -466,7 +463,7 @@ void MouseDown(int16_t button, int16_t shift, float x, float y) {
         if (x <= d.Left() || x >= d.Left() + d.width() || y <= d.Top() || y >= d.Top() + d.height())
             d.SetVisible(toolkit::kFalse);
     }
-    eo::PressedControlName = ControlAt(eo::UIMouseX, eo::UIMouseY);
+    eo::PressedControlName = PressKey(x, y);
     if (button == 2) MouseStep(proc, [] { Mod_Function::PlayerMenuAt(eo::UIMouseX, eo::UIMouseY); });
     if (button == 1 && !eo::bCardDrag && eo::PressedControlName.empty() && Mod_Game::IsInGame &&
         OwnSeat().IsTrusteeship == 0) {
@@ -502,7 +499,7 @@ void MouseUp(int16_t button, int16_t shift, float x, float y) {
             g_layoutHeight = h;
         }
     }
-    const std::u16string under = ControlAt(eo::UIMouseX, eo::UIMouseY);
+    const std::u16string under = Mod_Function::TheSelect(x, y);
     if (button == 2 && under.empty() && OperatePlaying()) MouseStep(proc, [] { Mod_Function::Operate_ButtonClick(1); });
     if (button != 1) return;
     if (!Mod_Game::IsInGame || OwnSeat().IsTrusteeship != 0) {

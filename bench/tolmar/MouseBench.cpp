@@ -3,7 +3,8 @@
 // (goal under 100 microseconds a move). The card desk is a table of empty exports, so the pass's
 // own work is what is measured. Then one frame of the table in play on the sample installation,
 // headless: the landlord's twenty cards with three raised, the operation bar of the own turn, the
-// right seat's play on the table and the mouse-move pass of each frame (goal under 5 ms).
+// right seat's play on the table and the mouse-move pass of each frame (goal under 5 ms). And what
+// a press names over every window of the table (goal under 20 microseconds).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMain.h"
 #include "cardgame/frmMainMsgRecv.h"
@@ -86,14 +88,19 @@ void PlayMessage(int16_t b, int16_t s, std::vector<int> fields) {
     frmMain::MsgRecv_ReceiveMessage(b, s, 1, f);
 }
 
-void BM_FrameInPlay(benchmark::State& state) {
-    platform::window::SelectBackend(platform::window::BackendKind::Headless);
-    platform::sys::TestClock clock(100000);  // the frame budget's wait moves the test clock
+// The game client started headless on the sample installation with its gold-room table built.
+bool StartGoldTable(benchmark::State& state) {
     GameExports::ResetExports();
     if (!qxbench::StartGoldTable()) {
         state.SkipWithError("the table was not built");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_FrameInPlay(benchmark::State& state) {
+    platform::sys::TestClock clock(100000);  // the frame budget's wait moves the test clock
+    if (!StartGoldTable(state)) return;
     Mod_EngineOper::SetDeskLayout();
     PlayMessage(1, 11, {15});
     const char16_t* names[] = {u"player1", u"east", u"west"};
@@ -147,5 +154,20 @@ void BM_FrameInPlay(benchmark::State& state) {
     mod_QuillonEx::EndEngine();
 }
 BENCHMARK(BM_FrameInPlay)->Unit(benchmark::kMillisecond);
+
+// What a press names, over every window of the gold-room table shown (the lazily built ones too):
+// a point over the bare table walks every window's controls front to back (goal under 20 us).
+void BM_TheSelectOverAllWindows(benchmark::State& state) {
+    platform::sys::TestClock clock(100000);
+    if (!StartGoldTable(state)) return;
+    for (void (*create)() : {Mod_CreateForm::Create_History, Mod_CreateForm::Create_Sort, Mod_CreateForm::Create_Setting,
+                             Mod_CreateForm::Create_LastRound, Mod_CreateForm::Create_SmokeShop, Mod_CreateForm::Create_Exchange})
+        create();
+    for (int16_t f : Mod_Form::FormOrder()) Mod_Form::Forms(f).DxForm().SetVisible(toolkit::kTrue);
+    for (auto _ : state) benchmark::DoNotOptimize(Mod_Function::TheSelect(700.0f, 600.0f));
+    state.counters["windows"] = static_cast<double>(Mod_Form::FormOrder().size());
+    qxbench::EndTable();
+}
+BENCHMARK(BM_TheSelectOverAllWindows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

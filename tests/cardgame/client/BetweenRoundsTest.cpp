@@ -74,7 +74,11 @@ protected:
     static std::string Label(int16_t form, int32_t label) { return ToUtf8(Form(form).Labels(label).caption()); }
     static std::string Box(int16_t form) { return ToUtf8(Form(form).TextBoxes(1).text()); }
     static bool Shown(int16_t form) { return Form(form).DxForm().Visible() != 0; }
-    static void Click(int16_t form, int16_t button) { Mod_GameForm::ButtonClick(form, button); }
+    // A left click on the button.
+    static void Click(int16_t form, int16_t button) {
+        Mod_EngineOper::MouseButton = 1;
+        Mod_GameForm::ButtonClick(form, button);
+    }
     // The bodies of the requests (big, small) the peer got so far, waiting for `atLeast`.
     std::vector<std::string> Sent(int big, int small, size_t atLeast = 0) {
         std::vector<std::string> out;
@@ -422,6 +426,21 @@ TEST_F(BetweenRounds, RecordFileLinesAndBounds) {
     EXPECT_NE(cut.find("6$2$20$34$0$1281$1282$0"), std::string::npos);
     EXPECT_EQ(ToUtf8(RoundRecord::RecordFileName(500, 42, 3, 20)), "500_42_3_20.qmr");
     RoundRecord::Clear();
+}
+
+// The report switch's first record number: a number outside 32 bits leaves the one before.
+TEST_F(BetweenRounds, ReportSwitchKeepsARecordNumberWithinThirtyTwoBits) {
+    struct Case {
+        const char16_t* base;
+        int32_t kept;
+    } cases[] = {{u"500", 500}, {u"2147483647", 2147483647}, {u"-2147483648", INT32_MIN}, {u"2627510000", 7},
+                 {u"-3000000000", 7}, {u"1e300", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.base));
+        RoundRecord::RecordNameBase = 7;
+        Mod_RecMsg::RevImpeachKaiGuan({u"1", c.base});
+        EXPECT_EQ(RoundRecord::RecordNameBase, c.kept);
+    }
 }
 
 // The uploader's argument: every value escaped, so that a nickname holding "&" or "=" adds no

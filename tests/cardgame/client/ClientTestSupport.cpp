@@ -12,6 +12,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/frmSplash.h"
 #include "cardgame/rules/TableRecords.h"
+#include "client/FramePump.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "toolkit/core/UI_SharedState.h"
@@ -21,6 +22,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Backend.h"
 #include "tests/TestPaths.h"
+#include "tests/toolkit/support/GoldenImage.h"
 
 namespace qxclient {
 
@@ -80,6 +82,7 @@ void ResetClient() {
     namespace win = platform::window;
     win::SelectBackend(win::BackendKind::Headless);
     win::headless::Reset();
+    qxclient::ResetFramePump();
     if (mod_QuillonEx::EngineInitialised()) mod_QuillonEx::EndEngine();
     mod_QuillonEx::ResetExports();
     GameExports::ResetExports();
@@ -89,6 +92,7 @@ void ResetClient() {
     eo::bExitLoop = false;
     eo::bEngineReady = false;
     eo::UIClick = eo::UIDblClick = eo::UIMouseDown = false;
+    eo::MouseButton = eo::MouseShift = 0;
     eo::UIMouseX = eo::UIMouseY = 0;  // a pointer left over a list would light one of its rows
     eo::CaptureFormIndex = -1;
     eo::ActiveFormIndex = 0;
@@ -130,6 +134,19 @@ EngineClient::EngineClient(int screenWidth, int screenHeight) {
     Mod_Form::InitFormTable();
     Mod_Game::UIRoot = Mod_Game::UIXml().LoadXMLString(Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar.xml"));
     started_ = true;
+}
+
+FIBITMAP* FramesShot(platform::sys::TestClock& clock, int frames) {
+    FIBITMAP* shot = nullptr;
+    for (int i = 0; i < frames; ++i) {
+        if (shot) FreeImage_Unload(shot);
+        clock.Advance(25);
+        mod_QuillonEx::BeginFrame();
+        Mod_EngineOper::UIRender();
+        shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
+        GameExports::Exports().EndRender();
+    }
+    return shot;
 }
 
 EngineClient::~EngineClient() {

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/Clock.h"
 #include "platform/window/Headless.h"
+
+struct FIBITMAP;
 
 namespace qxclient {
 
@@ -55,6 +58,10 @@ private:
     bool started_ = false;
     std::filesystem::path logDir_;
 };
+
+// The back buffer (1024 x 728) after `frames` UI frames, the test clock `clock` moved 25 ms
+// before each; the caller unloads it.
+FIBITMAP* FramesShot(platform::sys::TestClock& clock, int frames);
 
 // The message boxes shown since the last call.
 std::vector<platform::window::headless::MessageBoxRecord> Boxes();

@@ -513,6 +513,7 @@ TEST_F(DealAndCall, ClicksRouteToTheCallAndWithoutAConnectionSendNothingHarmful)
     const auto& n = Mod_CreateForm::FormNames;
     Mod_GameForm::PictureClick(n.Call, 2);
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture2");
+    Mod_EngineOper::MouseButton = 1;  // a left click
     Mod_GameForm::ButtonClick(n.Call, 1);
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Button1");
 }
@@ -563,10 +564,15 @@ TEST_F(CallOnWire, SampleWindowSendsTheClickedScore) {
     f.DxForm().SetActive(toolkit::kTrue);
     int32_t x = static_cast<int32_t>(f.Pictures(3).Left() + f.Pictures(3).width() / 2);
     int32_t y = static_cast<int32_t>(f.Pictures(3).Top() + f.Pictures(3).height() / 2);
+    // The press names the picture it hit; the click of its release reaches that picture.
+    Mod_EngineOper::PressedControlName = Mod_Function::TheSelect(static_cast<float>(x), static_cast<float>(y));
+    EXPECT_EQ(ToUtf8(Mod_EngineOper::PressedControlName), std::to_string(n.Call) + "_Picture3");
     Mod_EngineOper::UIClick = true;
     Mod_GameForm::FormsRender(x, y);
     Mod_EngineOper::UIClick = false;
+    Mod_EngineOper::PressedControlName.clear();
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture3");
+    Mod_EngineOper::MouseButton = 1;  // a left click
     Mod_GameForm::ButtonClick(n.Call, 1);
     for (int i = 0; i < 1000 && peer_.Received().size() < 2; ++i) Mod_Game::Net().Poll(5);
     ASSERT_EQ(peer_.Received().size(), 2u);

@@ -9,11 +9,17 @@
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_GameForm.h"
+#include "cardgame/rules/TableRecords.h"
+#include "client/FramePump.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "cardgame/frmMain.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/text/TextCodec.h"
 #include "platform/window/Region.h"
+#include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
 #include "platform/system/Clock.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
@@ -256,6 +262,80 @@ TEST(WindowClicks, TheReleaseEndingADoubleClickRaisesNoClick) {
     }
     // The click, the double click, a single click, nothing for the right button, a single click.
     EXPECT_EQ(raised, "cdcc");
+}
+
+// A quick click and a move away, all queued before the frames take them, whichever step of a
+// frame the press falls on: each is drawn in a frame of its own, so the click lands on the
+// picture it was made on. Without the hold, the release and the move can pass in one frame and
+// the click lands where the pointer went.
+TEST(WindowClicks, AQuickClickIsDrawnWhereItWasMadeBeforeTheMoveAway) {
+    platform::sys::TestClock clock(90000);
+    qxclient::EngineClient client;
+    ASSERT_TRUE(client.Started());
+    auto& n = Mod_CreateForm::FormNames;
+    n.Call = client.Build(u"\u53eb\u5206");
+    ASSERT_GT(n.Call, 0);
+    auto& f = Mod_Form::Forms(n.Call);
+    ASSERT_GE(f.Pictures.UBound(), 3);
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.CallScoreNow = 1;
+    t.CallTimeTotal = t.CallTimeLeft = 15000;
+    Mod_Function::ShowCall();
+    const int x = static_cast<int>(f.Pictures(3).Left() + f.Pictures(3).width() / 2);
+    const int y = static_cast<int>(f.Pictures(3).Top() + f.Pictures(3).height() / 2);
+    namespace hl = platform::window::headless;
+    const auto hwnd = frmMain::Handle();
+    for (int before = 0; before < 4; ++before) {
+        SCOPED_TRACE(before);
+        // Moves about the picture shift the press along the frame's steps.
+        for (int i = 0; i < before; ++i) hl::InjectMouseMove(hwnd, x + (i % 2), y);
+        hl::InjectMouseButton(hwnd, hl::Button::Left, true, x, y, {}, 10000 + 2000 * before);
+        hl::InjectMouseButton(hwnd, hl::Button::Left, false, x, y, {}, 10040 + 2000 * before);
+        hl::InjectMouseMove(hwnd, 5, 5);
+        Mod_GameForm::LastClickKey.clear();
+        for (int i = 0; i < 8; ++i) eo::GameFrame();
+        EXPECT_EQ(Mod_GameForm::LastClickKey, platform::text::FromUtf8(std::to_string(n.Call) + "_Picture3"));
+        EXPECT_EQ(eo::UIMouseX, 5);
+    }
+}
+
+// Frames that draw no interface (a lost device) hold the mouse input after a press for a few
+// steps only; what is not mouse input (the cursor shape, keys) is never held.
+TEST(WindowClicks, InputAfterAPressWaitsAFewStepsWhenNothingIsDrawn) {
+    qxclient::EngineClient client;
+    ASSERT_TRUE(client.Started());
+    namespace hl = platform::window::headless;
+    namespace win = platform::window;
+    const auto hwnd = frmMain::Handle();
+    // Steps refused until `done`, or -1 when it never came.
+    auto refusedUntil = [](bool (*done)()) {
+        for (int i = 0, refused = 0; i < 100; ++i) {
+            if (done()) return refused;
+            if (!qxclient::PumpWindowMessage()) ++refused;
+        }
+        return -1;
+    };
+    auto empty = [] {
+        win::MSG m;
+        return !win::PeekMessage(&m, 0, 0, 0, win::PM_NOREMOVE);
+    };
+    hl::InjectMouseMove(hwnd, 600, 300);
+    ASSERT_EQ(refusedUntil(empty), 0);
+    hl::InjectMouseButton(hwnd, hl::Button::Right, true, 600, 300);
+    hl::InjectMouseButton(hwnd, hl::Button::Right, false, 600, 300);
+    hl::InjectKey(hwnd, win::VK_SHIFT, true);
+    EXPECT_EQ(refusedUntil([] { return eo::UIMouseDown; }), 0);
+    EXPECT_EQ(refusedUntil([] { return !eo::UIMouseDown; }), qxclient::kMouseHoldSteps);
+    EXPECT_EQ(refusedUntil(empty), 0);
+    // Drawn passes let each next button message through at once.
+    qxclient::InterfacePassBegins();
+    qxclient::InterfacePassEnds();
+    hl::InjectMouseButton(hwnd, hl::Button::Right, true, 600, 300);
+    hl::InjectMouseButton(hwnd, hl::Button::Right, false, 600, 300);
+    EXPECT_EQ(refusedUntil([] { return eo::UIMouseDown; }), 0);
+    qxclient::InterfacePassBegins();
+    qxclient::InterfacePassEnds();
+    EXPECT_EQ(refusedUntil([] { return !eo::UIMouseDown; }), 0);
 }
 
 }  // namespace

@@ -66,16 +66,8 @@ protected:
     // its rows' pictures over the first frames).
     FIBITMAP* Shot(int16_t window) {
         Mod_Form::Forms(window).DxForm().SetVisible(toolkit::kTrue);
-        FIBITMAP* shot = nullptr;
-        for (int i = 0; i < 4; ++i) {
-            if (shot) FreeImage_Unload(shot);
-            clock_.Advance(25);
-            mod_QuillonEx::BeginFrame();
-            Mod_EngineOper::UIRender();
-            shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
-            GameExports::Exports().EndRender();
-        }
-        return shot;
+        Mod_EngineOper::UIMouseX = Mod_EngineOper::UIMouseY = 0;  // the pointer over no list row
+        return qxclient::FramesShot(clock_, 4);
     }
 
     platform::sys::TestClock clock_{90000};

@@ -68,6 +68,7 @@ protected:
 // ---- ranking certificate ----------------------------------------------------------------------
 
 TEST_F(Rewards, CertificateShowsEmblemsOrUpToFourDigitsAtTheirPlaces) {
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());  // the certificate is one of the table's windows
     struct Case {
         int32_t place, total;
         bool emblem;
@@ -105,6 +106,7 @@ TEST_F(Rewards, CertificateShowsEmblemsOrUpToFourDigitsAtTheirPlaces) {
 }
 
 TEST_F(Rewards, CertificateBestResultAndPrizeTexts) {
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());  // the certificate is one of the table's windows
     struct Best {
         int32_t place, times;
         std::u16string text;
@@ -146,6 +148,7 @@ TEST_F(Rewards, CertificateBestResultAndPrizeTexts) {
 }
 
 TEST_F(Rewards, CertificateSlidesInStandsAndSlidesOutOrStaysWhenBroughtBack) {
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());  // the certificate is one of the table's windows
     rm::SortPrize({u"15", u"250", u"1", u"0", u"0"});
     auto& f = Form(Mod_CreateForm::FormNames.SortPrize);
     const int32_t designed = f.DesignLeft, width = f.DxForm().width();
@@ -502,11 +505,13 @@ TEST_F(Rewards, ScheduleTimesSortingAndColours) {
     for (const Time& t : std::vector<Time>{{0, u"00:00"}, {59, u"00:00"}, {3599, u"00:59"}, {3600, u"01:00"},
                                            {45000, u"12:30"}, {360000, u"100:00"}})
         EXPECT_EQ(fn::ScheduleTimeText(t.seconds), t.text) << t.seconds;
-    // Outside the gold room no window is built.
+    // The points room's windows hold no schedule: the list changes nothing; the gold room's do.
     TableRecords::MyTableInfo.RoomType = 2;
+    ASSERT_TRUE(Mod_CreateForm::Create_ScoreRoomInfo());
     rm::ShowPracticality({u"0"});
     EXPECT_EQ(Mod_CreateForm::FormNames.SessionList, 0);
     TableRecords::MyTableInfo.RoomType = 1;
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
     rm::ShowPracticality({u"3",
                           u"2", u"36000", u"39600", u"0", u"0",
                           u"0", u"50400", u"54000", u"2", u"1", u"3", u"99999", u"1", u"0",

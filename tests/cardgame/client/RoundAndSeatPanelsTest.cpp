@@ -545,16 +545,7 @@ protected:
     // The panels shown; the back buffer after a few frames.
     FIBITMAP* Shot() {
         for (int seat = 0; seat < 3; ++seat) Panel(seat).DxForm().SetVisible(toolkit::kTrue);
-        FIBITMAP* shot = nullptr;
-        for (int i = 0; i < 3; ++i) {
-            if (shot) FreeImage_Unload(shot);
-            clock_.Advance(25);
-            mod_QuillonEx::BeginFrame();
-            Mod_EngineOper::UIRender();
-            shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
-            GameExports::Exports().EndRender();
-        }
-        return shot;
+        return qxclient::FramesShot(clock_, 3);
     }
 
     platform::sys::TestClock clock_{300000};

@@ -178,15 +178,7 @@ TEST_F(RoundResultEnd, WonPanelOfAGoldRoomOnTheSample) {
     Mod_RecMsg::Result(Settlement(1, 1, 1, 0,
                                   {{0, 0, u"3000", 2, 0, u"60"}, {1, 1, u"1500", 1, 1, u"30"}, {2, 1, u"1500", 0, 1, u"30"}}));
     ASSERT_GT(Mod_CreateForm::FormNames.Result, 0);
-    FIBITMAP* shot = nullptr;
-    for (int i = 0; i < 3; ++i) {
-        if (shot) FreeImage_Unload(shot);
-        clock_.Advance(25);
-        mod_QuillonEx::BeginFrame();
-        Mod_EngineOper::UIRender();
-        shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
-        GameExports::Exports().EndRender();
-    }
+    FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
     FIBITMAP* panel = FreeImage_Copy(shot, 312, 190, 712, 480);
     FreeImage_Unload(shot);
     toolkit::test::ExpectGolden(panel, std::string(QX_TEST_DATA_DIR) + "/result_panel_gold.png");

@@ -153,11 +153,25 @@ protected:
         ini.SetINIFileName(platform::text::FromUtf8((dir_ / "install" / "ini" / "GameSetting.ini").string()));
         return platform::text::ToUtf8(ini.GetIniKey(u"\u97f3\u6548", u"state"));  // 音效
     }
+    // The shown window's picture saved to `shot` once it covers the client area up to (right,
+    // bottom): a window whose size was just switched can be pictured before the display has
+    // given it its new size.
+    void SaveCovering(const std::string& shot, int right, int bottom) {
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(session_.SaveFrame(shot));
+            FIBITMAP* picture = FreeImage_Load(FIF_PNG, shot.c_str(), 0);
+            const bool covers = picture && static_cast<int>(FreeImage_GetWidth(picture)) >= right &&
+                                static_cast<int>(FreeImage_GetHeight(picture)) >= bottom;
+            if (picture) FreeImage_Unload(picture);
+            if (covers) return;
+            session_.Sync();
+        }
+    }
     // The main window's picture against data/<name>; the engine's pointer (drawn where the mouse
     // is) left out.
     void ExpectHallPicture(const DemoState& s, const std::string& name) {
         const std::string shot = (dir_ / ("shot_" + name)).string();
-        ASSERT_TRUE(session_.SaveFrame(shot));
+        ASSERT_NO_FATAL_FAILURE(SaveCovering(shot, 1024, 728));
         const std::vector<int> mouse = s.Numbers("mouse");
         ASSERT_EQ(mouse.size(), 2u);
         toolkit::test::GoldenTolerance tolerance;
@@ -176,7 +190,7 @@ protected:
     void ExpectRegionPicture(const DemoState& s, const std::string& name, const std::vector<int>& box) {
         ASSERT_EQ(box.size(), 4u);
         const std::string shot = (dir_ / ("shot_" + name)).string();
-        ASSERT_TRUE(session_.SaveFrame(shot));
+        ASSERT_NO_FATAL_FAILURE(SaveCovering(shot, box[0] + box[2], box[1] + box[3]));
         const std::vector<int> mouse = s.Numbers("mouseat");
         ASSERT_EQ(mouse.size(), 2u);
         toolkit::test::GoldenTolerance tolerance;

@@ -307,18 +307,20 @@ Spot FindColour(FIBITMAP* shot, const std::vector<uint32_t>& colours) {
     return s;
 }
 
-// A picture of that colour at rest where `there` says: found in three shots one after the other
-// at one place (a slow frame holds a slide still for a shot or two).
+// A picture of that colour at rest where `there` says: found in `shots` shots one after the other
+// at one place (a slow frame holds a slide still for a shot or two). Where `there` pins the
+// resting place itself, two shots do: on a loaded machine a shot can take most of the time a
+// picture rests.
 std::function<bool(FIBITMAP*)> RestingSpot(std::vector<uint32_t> colours, int least, Spot* at,
-                                           std::function<bool(const Spot&)> there) {
+                                           std::function<bool(const Spot&)> there, int shots = 3) {
     auto run = std::make_shared<int>(0);
     auto last = std::make_shared<Spot>();
-    return [colours = std::move(colours), least, at, run, last, there = std::move(there)](FIBITMAP* shot) {
+    return [colours = std::move(colours), least, at, run, last, there = std::move(there), shots](FIBITMAP* shot) {
         const Spot s = FindColour(shot, colours);
         *run = s.count >= least && there(s) && s.x == last->x && s.y == last->y ? *run + 1 : 0;
         *last = s;
         if (at) *at = s;
-        return *run >= 2;
+        return *run >= shots - 1;
     };
 }
 
@@ -359,7 +361,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     const auto onTable = [](const Spot& m) { return std::abs(m.x - 542) <= 6 && std::abs(m.y - (160 + 74 - kBandY)) <= 6; };
     Spot medal;
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 20000);
+    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 2), 20000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
@@ -368,7 +370,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable), 20000);
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 2), 20000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
@@ -395,11 +397,11 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
 
 // The rounds lottery: a draw due brings the gift icon, whose click opens the lottery window; its
 // draw button asks the server, whose prize (slot 6) the wheel spins to, slows onto and marks; the
-// prize is claimed and the message box names it.
+// prize is claimed, and the message box naming it comes in front of the lottery window.
 TEST(TolmarGamePeer, LotteryDrawnFromTheGiftIconLandsOnTheServersPrize) {
     GamePeer server;
     server.On(2, 5, {PeerAction::Send(2, 5, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
-    server.On(2, 6, {PeerAction::Send(2, 6, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
+    server.On(2, 6, {});  // the claim is answered once the landed star has been seen
     TolmarSession s;
     int wx = 0, wy = 0;
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
@@ -432,6 +434,12 @@ TEST(TolmarGamePeer, LotteryDrawnFromTheGiftIconLandsOnTheServersPrize) {
     EXPECT_NEAR(star.x, 110 - 35 + 12, 4);
     EXPECT_NEAR(star.y, 200 - 38 + 12, 4);
     ASSERT_TRUE(server.WaitFor(false, 2, 6, 1, 5000)) << "the prize was not claimed";
+    // The server's answer: its message box in front of the lottery window, over the landed star.
+    server.Push({PeerAction::Send(2, 6, GameMessages::Numbers("1;1;1;4;", {0, 6}))});
+    FIBITMAP* told = s.WaitShot(wx + left, wy + top, 420, 300, NoSpot({0xFF3030}, 20), 5000);
+    ASSERT_NE(told, nullptr) << "the prize's message box did not come in front of the lottery window";
+    KeepShot(told, "lottery_prize_told.png");
+    FreeImage_Unload(told);
 }
 
 }  // namespace

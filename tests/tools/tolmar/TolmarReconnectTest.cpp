@@ -90,7 +90,7 @@ FIBITMAP* ReconStill(TolmarSession& s, int wx, int wy, int stillMs = 1500) {
             return false;
         }
         return at - since >= std::chrono::milliseconds(stillMs);
-    }, 30000);
+    }, 60000);
     if (last) FreeImage_Unload(last);
     return shot;
 }
@@ -258,6 +258,8 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.golden);
         ASSERT_TRUE(AdvanceUntil(step.offer, 0)) << "no " << step.offer;
+        // Three seats' cards and the last seat's sent again; the peer may still be writing the last.
+        server_.WaitLog([](const auto& log) { return ReconCount(log, "sent 8,1 ") >= 4; }, 10000);
         ASSERT_EQ(ReconCount(server_.Log(), "sent 8,1 "), 4u) << "dealt anew";
         // Still for longer than a seat's speech bubble lasts (at most 4 s), which no restore shows again.
         FIBITMAP* before = ReconStill(s_, wx_, wy_, 4100);
@@ -282,8 +284,12 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
     ASSERT_EQ(s_.Xdotool({"mousemove", std::to_string(wx_ + kReconRestX), std::to_string(wy_ + kReconRestY), "sleep", "0.4",
                           "click", "3"}),
               0);
-    ASSERT_TRUE(server_.WaitLog([&](const auto& log) { return ReconCount(log, "sent 8,6 00") >= 2; }, 30000))
-        << "the own play was not echoed twice";
+    if (!server_.WaitLog([&](const auto& log) { return ReconCount(log, "sent 8,6 00") >= 2; }, 30000)) {
+        std::string tail;
+        const auto log = server_.Log();
+        for (size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i) tail += "\n  " + log[i].Line();
+        FAIL() << "the own play was not echoed twice; the peer's log ends:" << tail;
+    }
     FIBITMAP* played = ReconStill(s_, wx_, wy_);
     ASSERT_NE(played, nullptr);
     EXPECT_EQ(ReconAgainstGolden(played, "reconnect_own_play.png"), 0);

@@ -174,10 +174,17 @@ FIBITMAP* TolmarSession::Shot(int x, int y, int w, int h) {
     XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (!image) return nullptr;
     FIBITMAP* out = FreeImage_Allocate(w, h, 24);
+    // The usual 24-bit screen: the pixels read straight from the image's rows (a pixel at a
+    // time through XGetPixel makes a full-window shot slow enough to miss a short animation).
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
     for (int row = 0; row < h; ++row) {
         BYTE* line = FreeImage_GetScanLine(out, h - 1 - row);
+        const auto* src = reinterpret_cast<const unsigned char*>(image->data) + static_cast<size_t>(row) * image->bytes_per_line;
         for (int col = 0; col < w; ++col) {
-            const unsigned long p = XGetPixel(image, col, row);
+            const unsigned long p = direct ? static_cast<unsigned long>(src[4 * col]) | (static_cast<unsigned long>(src[4 * col + 1]) << 8) |
+                                                 (static_cast<unsigned long>(src[4 * col + 2]) << 16)
+                                           : XGetPixel(image, col, row);
             line[3 * col + FI_RGBA_RED] = (p >> 16) & 0xFF;
             line[3 * col + FI_RGBA_GREEN] = (p >> 8) & 0xFF;
             line[3 * col + FI_RGBA_BLUE] = p & 0xFF;

@@ -127,9 +127,10 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     EXPECT_NE(gone, nullptr) << "Esc left the question open";
     if (gone) FreeImage_Unload(gone);
 
-    ASSERT_EQ(s.Xdotool({"key", "alt+F4"}), 0);
+    // The top border's button 1, "×", asks the same question.
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 972 + 20), std::to_string(table->y + 6 + 8), "click", "1"}), 0);
     question = s.WaitShot(qx, qy, 320, 160, [&](FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 1000; });
-    ASSERT_NE(question, nullptr);
+    ASSERT_NE(question, nullptr) << "the top border's \"×\" asked nothing";
     FreeImage_Unload(question);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + 90), std::to_string(qy + 126), "click", "1"}), 0);
     const auto answered = std::chrono::steady_clock::now();

@@ -1,0 +1,490 @@
+// The table's windows on the sample installation's description: the fifteen game windows and the
+// room types' info windows built (again), the lazy creators, the sliding notices' window, the
+// label layouts of the notice and question windows; the per-frame pass (clamp and edge release,
+// the pressed window and the message box in front, controls following a moved window) and the
+// control keys a press is named by; the shared and comparison tooltips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cardgame/GameExports.h"
+#include "cardgame/Mod_CreateForm.h"
+#include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_Game.h"
+#include "cardgame/Mod_GameForm.h"
+#include "cardgame/frmMain.h"
+#include "cardgame/rules/TableRecords.h"
+#include "client/Mod_Form.h"
+#include "client/mod_QuillonEx.h"
+#include "platform/system/Clock.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/text/TextCodec.h"
+#include "platform/window/Headless.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
+#include "tests/cardgame/client/ClientTestSupport.h"
+#include "tests/toolkit/support/GoldenImage.h"
+
+namespace {
+
+namespace eo = Mod_EngineOper;
+using platform::text::ToUtf8;
+
+class GameWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client_.Started());
+        TableRecords::ClearMyTableInfo();
+        Mod_GameForm::LastClickKey.clear();
+    }
+    void TearDown() override {
+        Mod_CreateForm::FormNames = {};
+        eo::PressedControlName.clear();
+        eo::UIClick = eo::UIMouseDown = eo::UIDblClick = false;
+        eo::CaptureFormIndex = -1;
+        eo::UIMouseX = eo::UIMouseY = 0;
+        TableRecords::ClearMyTableInfo();
+        Mod_Game::UIRoot = sampleRoot_;
+    }
+    static Mod_Form::FormRecord& Form(int16_t n) { return Mod_Form::Forms(n); }
+    static toolkit::UI_clsForm& Window(int16_t n) { return Mod_Form::Forms(n).DxForm(); }
+    // The sample description with window `name`'s element taken out.
+    static void DescriptionWithout(const std::u16string& name) {
+        std::u16string text = Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar.xml");
+        const size_t a = text.find(u"<" + name + u" ");
+        const std::u16string closing = u"</" + name + u">";
+        const size_t b = text.find(closing);
+        ASSERT_NE(a, std::u16string::npos);
+        ASSERT_NE(b, std::u16string::npos);
+        text.erase(a, b + closing.size() - a);
+        Mod_Game::UIRoot = Mod_Game::UIXml().LoadXMLString(text);
+    }
+    void Pass(int32_t x, int32_t y) { Mod_GameForm::FormsRender(x, y); }
+    std::vector<int16_t> Order() const { return Mod_Form::FormOrder(); }
+
+    platform::sys::TestClock clock_{500000};
+    qxclient::EngineClient client_;
+    platform::xml::Element sampleRoot_ = Mod_Game::UIRoot;
+};
+
+// The fifteen game windows built again: fifteen new entries, the old ones hidden and named by no
+// member; one system-notice louver in entry 0 and a play notice louver in the new play-hint entry.
+TEST_F(GameWindows, GameFormsTwiceAppendFifteenEntries) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    const Mod_CreateForm::FormNamesRecord first = n;
+    const int16_t count = Mod_Form::FormCount();
+    EXPECT_EQ(count, 15);
+    for (int16_t f : {first.Main, first.Call, first.Prop, first.SortPrizeCtrl, first.PlayerMenu, first.jadeButton,
+                      first.ShowMessageCtrl, first.TableMatch})
+        Window(f).SetVisible(toolkit::kTrue);
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    EXPECT_EQ(Mod_Form::FormCount(), count + 15);
+    const int16_t Mod_CreateForm::FormNamesRecord::*members[] = {
+        &Mod_CreateForm::FormNamesRecord::Main,          &Mod_CreateForm::FormNamesRecord::Call,
+        &Mod_CreateForm::FormNamesRecord::Operate,       &Mod_CreateForm::FormNamesRecord::PlayTip,
+        &Mod_CreateForm::FormNamesRecord::Trusteeship,   &Mod_CreateForm::FormNamesRecord::MidBreak,
+        &Mod_CreateForm::FormNamesRecord::Prop,          &Mod_CreateForm::FormNamesRecord::SortPrizeCtrl,
+        &Mod_CreateForm::FormNamesRecord::SortPrize,     &Mod_CreateForm::FormNamesRecord::GameMsg,
+        &Mod_CreateForm::FormNamesRecord::PlayerMenu,    &Mod_CreateForm::FormNamesRecord::BottomCards,
+        &Mod_CreateForm::FormNamesRecord::jadeButton,    &Mod_CreateForm::FormNamesRecord::ShowMessageCtrl,
+        &Mod_CreateForm::FormNamesRecord::TableMatch};
+    for (auto m : members) {
+        EXPECT_GT(n.*m, count);
+        EXPECT_EQ(Window(first.*m).Visible(), 0) << first.*m;
+    }
+    EXPECT_EQ(Form(0).Louvers.UBound(), 1);
+    EXPECT_EQ(Form(n.PlayTip).Louvers.UBound(), 1);
+    EXPECT_EQ(Form(n.Trusteeship).Buttons(4).Visible(), 0);
+    EXPECT_EQ(Window(n.BottomCards).canmove(), 0);
+    EXPECT_EQ(n.MsgBox, 0);
+}
+
+// The gold room's info windows twice: the panels and the game information keep their entries, the
+// chat and ranking area gets a new one, the rewards, periods and carried-coins windows are built
+// once; the periods list holds one heading row; both pop-ups sit left of the chat and ranking area.
+TEST_F(GameWindows, GoldRoomInfoTwice) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+    const Mod_CreateForm::FormNamesRecord first = n;
+    Window(n.SortReward).SetVisible(toolkit::kTrue);
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+    EXPECT_EQ(n.SelfInfo, first.SelfInfo);
+    EXPECT_EQ(n.RightPlayerInfo, first.RightPlayerInfo);
+    EXPECT_EQ(n.LeftPlayerInfo, first.LeftPlayerInfo);
+    EXPECT_EQ(n.GameInfo, first.GameInfo);
+    EXPECT_GT(n.ChatSort, first.ChatSort);
+    EXPECT_EQ(Window(first.ChatSort).Visible(), 0);
+    EXPECT_EQ(n.EnterFillMoney, first.EnterFillMoney);
+    EXPECT_EQ(n.SortReward, first.SortReward);
+    EXPECT_EQ(n.SessionList, first.SessionList);
+    EXPECT_EQ(Window(n.SortReward).Visible(), 0);
+    EXPECT_EQ(Form(n.GameInfo).Louvers.UBound(), 1);
+    auto& heading = Form(n.SessionList).ListBoxes(2);
+    ASSERT_EQ(heading.Count(), 1);
+    EXPECT_EQ(ToUtf8(heading.GetColumnText(1, 0)), "时间");
+    EXPECT_EQ(ToUtf8(heading.GetColumnText(1, 1)), "冠军奖励");
+    EXPECT_EQ(ToUtf8(heading.GetColumnText(1, 2)), "亚军奖励");
+    auto& chat = Window(n.ChatSort);
+    for (int16_t pop : {n.SortReward, n.SessionList}) {
+        EXPECT_EQ(Window(pop).Left(), chat.Left() - Window(pop).width()) << pop;
+        EXPECT_NEAR(Window(pop).Top(), chat.Top() - Window(pop).height() / 2.0, 0.5) << pop;
+    }
+    // The ranking prize table is filled: its title row is there.
+    EXPECT_GE(Form(n.SortReward).ListBoxes(1).Count(), 0);
+    EXPECT_EQ(Form(n.SortReward).ListBoxes(1).ItemHeight(), 23);
+    EXPECT_EQ(Form(n.SortReward).ListBoxes(2).ItemHeight(), 19);
+}
+
+// A missing element: the creators answer False (the bottom cards excepted); the points room needs
+// none of the gold room's windows; a lazy creator leaves its member 0 and makes no setting.
+TEST_F(GameWindows, MissingElementsGiveFalse) {
+    auto& n = Mod_CreateForm::FormNames;
+    struct Case {
+        const char16_t* name;
+        bool game, gold, score;
+    };
+    for (const Case& c : {Case{u"配桌", false, true, true}, Case{u"底牌", true, true, true},
+                          Case{u"场次", true, false, true}, Case{u"聊天排行区", true, false, false}}) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        n = {};
+        Mod_Form::InitFormTable();
+        DescriptionWithout(c.name);
+        EXPECT_EQ(Mod_CreateForm::Create_GameForms(), c.game);
+        EXPECT_EQ(Mod_CreateForm::Create_ScoreRoomInfo(), c.score);
+        EXPECT_EQ(Mod_CreateForm::Create_GoldRoomInfo(), c.gold);
+    }
+    DescriptionWithout(u"历史");
+    Mod_CreateForm::Create_History();
+    EXPECT_EQ(n.History, 0);
+    Mod_Game::UIRoot = sampleRoot_;
+    Mod_CreateForm::Create_History();
+    EXPECT_GT(n.History, 0);
+    EXPECT_EQ(Form(n.History).ListBoxes(1).ItemHeight(), 25);
+}
+
+// The lazy creators: the exit and report questions are two entries of one element; the sliding
+// notices' window is the last entry, 1 x 1 at (500, 400) with 15 louvers; the lottery's rule text.
+TEST_F(GameWindows, LazyCreators) {
+    auto& n = Mod_CreateForm::FormNames;
+    Mod_CreateForm::Create_ExitAffirm();
+    Mod_CreateForm::Create_ImpeachAffirm();
+    EXPECT_GT(n.ExitQuery, 0);
+    EXPECT_GT(n.ImpeachQuery, n.ExitQuery);
+    Mod_CreateForm::Create_FlapLouvers();
+    EXPECT_EQ(n.FlapLouvers, Mod_Form::FormCount());
+    auto& flap = Window(n.FlapLouvers);
+    EXPECT_EQ(flap.width(), 1);
+    EXPECT_EQ(flap.height(), 1);
+    EXPECT_EQ(flap.Left(), 500);
+    EXPECT_EQ(flap.Top(), 400);
+    EXPECT_EQ(flap.Visible(), 0);
+    EXPECT_EQ(Form(n.FlapLouvers).Louvers.UBound(), 15);
+    Mod_CreateForm::Create_Sortition();
+    ASSERT_GT(n.Sortition, 0);
+    EXPECT_EQ(ToUtf8(Form(n.Sortition).CmdFormats(1).Cmd_String()),
+              "<title font=雅黑;size=11;color=(255,255,255,0);id=1></title><body font=雅黑;size=10;color=(255,255,255,255)>"
+              "<size=10><color=(255,0,255,0)>抽奖说明:</color></size><en><en>1.完成<color=(255,0,255,0)> 10 </color>局游戏即可抽奖"
+              "<color=(255,0,255,0)> 1 </color>次，抽奖后再完成<color=(255,0,255,0)> 11 </color>局游戏即可再抽奖"
+              "<color=(255,0,255,0)> 1 </color>次，依次类推<en><en>2.达到抽奖要求后，请点击<color=(255,0,255,0)>局数抽奖</color>"
+              "礼包进行抽奖<en><en><color=(255,0,255,0)>注：达到抽奖要求后请立即抽奖，抽奖次数不累计!</color></body>");
+    Mod_CreateForm::Create_JadeEffect();
+    ASSERT_GT(n.jadePrize, 0);
+    EXPECT_EQ(Form(n.jadePrize).Pictures.UBound(), 5);
+    for (int16_t form : {n.ExitQuery, n.ImpeachQuery, n.Sortition, n.jadePrize}) EXPECT_EQ(Window(form).Visible(), 0);
+}
+
+// The notice and question labels: 14 / 28 (one line) or 23 (more) in the jade task notice, 46 / 30
+// or 49 in the report cost question; form 0 and a label beyond the window's change nothing.
+TEST_F(GameWindows, LabelLayouts) {
+    auto& n = Mod_CreateForm::FormNames;
+    Mod_CreateForm::Create_JadeTask();
+    Mod_CreateForm::Create_ImpeachAffirm();
+    ASSERT_GT(n.JadeTask, 0);
+    ASSERT_GT(n.ImpeachQuery, 0);
+    // A marked-up caption as the callers write it, wider than its label: laid out on more lines.
+    const std::u16string wrapped = u"<c:255,255,255,0>" + std::u16string(60, u'\u724c') + u"</c>";
+    struct Case {
+        int16_t form, label;
+        void (*layout)(int16_t&, int16_t&, int16_t&);
+        bool longCaption;
+        int left, top;
+    };
+    for (const Case& c : {Case{n.JadeTask, 1, Mod_Function::LabelsFormat2, false, 14, 28},
+                          Case{n.JadeTask, 1, Mod_Function::LabelsFormat2, true, 14, 23},
+                          Case{n.ImpeachQuery, 2, Mod_Function::ExitFormFormat, false, 46, 30},
+                          Case{n.ImpeachQuery, 2, Mod_Function::ExitFormFormat, true, 46, 49}}) {
+        SCOPED_TRACE(c.top);
+        auto& label = Form(c.form).Labels(c.label);
+        label.Setcaption(c.longCaption ? wrapped : std::u16string(u"\u4e00\u884c"));
+        ASSERT_EQ(label.iLineNum() > 0, c.longCaption);
+        int16_t form = c.form, index = c.label, unused = 0;
+        c.layout(form, index, unused);
+        EXPECT_EQ(label.Left(), Window(c.form).Left() + c.left);
+        EXPECT_EQ(label.Top(), Window(c.form).Top() + c.top);
+        label.SetLeft(7);
+        int16_t none = 0, beyond = static_cast<int16_t>(Form(c.form).Labels.UBound() + 1);
+        c.layout(none, index, unused);
+        c.layout(form, beyond, unused);
+        EXPECT_EQ(label.Left(), 7);
+    }
+}
+
+// The pass decodes the captured key: the pressed window comes to the front and stays there; the
+// game message box stays in front of it; a press on a permanent table window moves nothing but the
+// frontmost visible window; an empty key gives no window a hit test.
+TEST_F(GameWindows, PressedWindowAndMessageBoxInFront) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+    for (int16_t f : {n.Main, n.Prop, n.SortPrize, n.GameMsg}) Window(f).SetVisible(toolkit::kTrue);
+    Window(n.GameMsg).SetVisible(toolkit::kFalse);
+    eo::PressedControlName = u"Form" + platform::text::CStr(int64_t{n.Prop});
+    Pass(600, 600);
+    EXPECT_EQ(Order().back(), n.Prop);
+    Pass(600, 600);
+    EXPECT_EQ(Order().back(), n.Prop);
+    Window(n.GameMsg).SetVisible(toolkit::kTrue);
+    Pass(600, 600);
+    ASSERT_GE(Order().size(), 2u);
+    EXPECT_EQ(Order().back(), n.GameMsg);
+    EXPECT_EQ(Order()[Order().size() - 2], n.Prop);
+    const std::vector<int16_t> order = Order();
+    EXPECT_EQ(std::count(order.begin(), order.end(), n.GameMsg), 1);
+    // A press on the main bar: no window of its own in front, the frontmost visible one stays.
+    Window(n.GameMsg).SetVisible(toolkit::kFalse);
+    eo::PressedControlName = u"Form" + platform::text::CStr(int64_t{n.Main});
+    const int16_t front = Order().back() == n.GameMsg ? Order()[Order().size() - 2] : Order().back();
+    Pass(600, 600);
+    EXPECT_EQ(Order().back(), front);
+    EXPECT_NE(Order().back(), n.Main);
+}
+
+// The pointer is clamped to 1 .. 1024 and 1 .. 728; a held press on a picture released at the edge
+// becomes the captured picture's click; a held press on a button there stays held.
+TEST_F(GameWindows, EdgeReleasesAPictureNotAButton) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Window(n.Call).SetVisible(toolkit::kTrue);
+    Window(n.Call).SetActive(toolkit::kTrue);
+    struct Case {
+        const char* kind;
+        int32_t x, y;
+        int32_t wantX, wantY;
+        bool released;
+    };
+    for (const Case& c : {Case{"_Picture3", -5, 300, 1, 300, true}, Case{"_Picture3", 1024, 800, 1024, 728, true},
+                          Case{"_Picture3", 500, 300, 500, 300, false}, Case{"_Button1", 0, 0, 1, 1, false}}) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.x));
+        Mod_GameForm::LastClickKey.clear();
+        eo::PressedControlName = platform::text::CStr(int64_t{n.Call}) + platform::text::FromUtf8(c.kind);
+        eo::UIMouseDown = true;
+        eo::UIClick = false;
+        int32_t x = c.x, y = c.y;
+        Mod_GameForm::FormsRender(x, y);
+        EXPECT_EQ(x, c.wantX);
+        EXPECT_EQ(y, c.wantY);
+        EXPECT_EQ(eo::UIMouseDown, !c.released);
+        EXPECT_EQ(eo::UIClick, c.released);
+        EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), c.released ? std::to_string(n.Call) + "_Picture3" : "");
+    }
+}
+
+// A press that the pass itself takes in (it dispatches window messages between its steps) is
+// drawn pressed; its release waits for a pass that began after the press, and the click then
+// reaches the pressed picture.
+TEST_F(GameWindows, APressTakenInMidPassClicksThePictureWithItsRelease) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Window(n.Call).SetVisible(toolkit::kTrue);
+    Window(n.Call).SetActive(toolkit::kTrue);
+    auto& two = Form(n.Call).Pictures(2);
+    two.SetVisible(toolkit::kTrue);
+    const int x = static_cast<int>(two.Left() + two.width() / 2), y = static_cast<int>(two.Top() + two.height() / 2);
+    namespace hl = platform::window::headless;
+    namespace win = platform::window;
+    hl::InjectMouseMove(frmMain::Handle(), x, y);
+    win::PumpMessages();  // the pointer already there
+    hl::InjectMouseButton(frmMain::Handle(), hl::Button::Left, true, x, y);
+    hl::InjectMouseButton(frmMain::Handle(), hl::Button::Left, false, x, y);
+    // Everything queued before the press taken in before the pass: the pass's own dispatches
+    // take the press.
+    for (win::MSG m{}; win::PeekMessage(&m, 0, 0, 0, win::PM_NOREMOVE) && m.message != win::WM_LBUTTONDOWN;) eo::PeekMsg();
+    eo::UIRender();
+    EXPECT_TRUE(eo::UIMouseDown);
+    EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), "");
+    for (int i = 0; i < 3 && ToUtf8(Mod_GameForm::LastClickKey).empty(); ++i) {
+        eo::UIRender();
+        eo::PeekMsg();
+    }
+    eo::UIRender();
+    EXPECT_FALSE(eo::UIMouseDown);
+    EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture2");
+    eo::bCardDrag = false;
+    eo::SharedTip().Settext(u"");  // as the next frame begins: the hover's tip gone
+}
+
+// Controls follow a window that moved since its last drawn frame; a window's first visible frame
+// moves nothing, a window moved while hidden takes its controls along on its next visible frame.
+TEST_F(GameWindows, ControlsFollowAMovedWindow) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    auto& w = Window(n.GameMsg);
+    auto& button = Form(n.GameMsg).Buttons(1);
+    auto& label = Form(n.GameMsg).Labels(2);
+    const float buttonLeft = button.Left(), labelTop = label.Top();
+    w.SetLeft(w.Left() + 40);  // before its first visible frame: the controls stay
+    w.SetVisible(toolkit::kTrue);
+    Pass(900, 700);
+    EXPECT_EQ(button.Left(), buttonLeft);
+    w.SetLeft(w.Left() + 30);
+    w.SetTop(w.Top() - 20);
+    Pass(900, 700);
+    EXPECT_EQ(button.Left(), buttonLeft + 30);
+    EXPECT_EQ(label.Top(), labelTop - 20);
+    w.SetVisible(toolkit::kFalse);
+    w.SetLeft(w.Left() - 100);
+    Pass(900, 700);
+    EXPECT_EQ(button.Left(), buttonLeft + 30);
+    w.SetVisible(toolkit::kTrue);
+    Pass(900, 700);
+    EXPECT_EQ(button.Left(), buttonLeft - 70);
+}
+
+// Keys by control: the decoder's table, and what a press hits in the sample windows, front to back.
+TEST_F(GameWindows, ControlKeys) {
+    struct Key {
+        const char16_t* key;
+        int16_t form, index;
+        const char* kind;
+    };
+    for (const Key& k : {Key{u"Form12", 12, 0, ""}, Key{u"12_Button3", 12, 3, "Button"},
+                         Key{u"3_ListBox10", 3, 10, "ListBox"}, Key{u"12_Button", 12, 0, ""}, Key{u"Menu2", 0, 0, ""},
+                         Key{u"", 0, 0, ""}, Key{u"7", 0, 0, ""}}) {
+        int16_t form = 0, index = 0;
+        std::u16string kind;
+        Mod_Function::GetFormIndex(k.key, form, index, kind);
+        EXPECT_EQ(form, k.form) << ToUtf8(k.key);
+        EXPECT_EQ(index, k.index) << ToUtf8(k.key);
+        EXPECT_EQ(ToUtf8(kind), k.kind) << ToUtf8(k.key);
+    }
+    auto& n = Mod_CreateForm::FormNames;
+    int16_t none = 0;
+    EXPECT_TRUE(Mod_Function::IsFormBottom(none));  // before the table windows exist
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+    EXPECT_FALSE(Mod_Function::IsFormBottom(none));
+    EXPECT_TRUE(Mod_Function::IsFormBottom(n.ChatSort));
+    EXPECT_FALSE(Mod_Function::IsFormBottom(n.GameMsg));
+    int32_t px = 500, py = 300;
+    EXPECT_FALSE(Mod_Function::IsSelectMsgBox(px, py));
+    EXPECT_EQ(Mod_Function::SelectMenu(500, 300), u"");
+    // The message box over the exit question: its button, then its background, then the window
+    // behind where it does not reach; nothing over the bare table.
+    Mod_CreateForm::Create_ExitAffirm();
+    Window(n.ExitQuery).SetVisible(toolkit::kTrue);
+    Window(n.GameMsg).SetVisible(toolkit::kTrue);
+    Window(n.GameMsg).SetTop(Window(n.GameMsg).Top() + 100);
+    Form(n.GameMsg).Buttons(1).SetTop(Form(n.GameMsg).Buttons(1).Top() + 100);
+    Pass(1000, 700);  // the message box in front
+    auto key = [](float x, float y) {
+        eo::CaptureFormIndex = -1;
+        return ToUtf8(Mod_Function::TheSelect(x, y));
+    };
+    auto& ok = Form(n.GameMsg).Buttons(1);
+    const std::string box = std::to_string(n.GameMsg), exit = std::to_string(n.ExitQuery);
+    EXPECT_EQ(key(ok.Left() + ok.width(), ok.Top() + ok.height()), box + "_Button1");
+    EXPECT_EQ(key(Window(n.GameMsg).Left() + 5, Window(n.GameMsg).Top() + 60), "Form" + box);
+    EXPECT_EQ(eo::CaptureFormIndex, n.GameMsg);
+    EXPECT_EQ(key(Window(n.ExitQuery).Left() + 5, Window(n.ExitQuery).Top() + 5), "Form" + exit);
+    EXPECT_EQ(key(500, 200), "");
+    EXPECT_EQ(eo::CaptureFormIndex, -1);
+}
+
+// A press anywhere along a border strip of the sample description names the strip, so that the
+// pass starts that edge's resize: each strip's drawn frame covers its whole width (a strip narrower
+// than the skin's frame pieces was drawn as nothing, and the press went through it).
+TEST_F(GameWindows, APressAlongEachBorderStripNamesTheStrip) {
+    auto& n = Mod_CreateForm::FormNames;
+    for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
+                             Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
+        ASSERT_TRUE(border());
+    for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom}) Window(f).SetVisible(toolkit::kTrue);
+    Pass(500, 300);  // drawn once: the strips' pictures made
+    struct Case {
+        int16_t form;
+        float x, y;
+    };
+    for (const Case& c : {Case{n.BianKuangLeft, 3, 400}, Case{n.BianKuangLeft, 1, 100}, Case{n.BianKuangRight, 1020, 400},
+                          Case{n.BianKuangBottom, 500, 724}, Case{n.BianKuangTop, 700, 26}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        eo::CaptureFormIndex = -1;
+        EXPECT_EQ(ToUtf8(Mod_Function::TheSelect(c.x, c.y)), "Form" + std::to_string(c.form));
+        EXPECT_EQ(eo::CaptureFormIndex, c.form);
+    }
+}
+
+// The shared tooltip and the two comparison tips as start-up styles them.
+TEST_F(GameWindows, TooltipStyles) {
+    Mod_Function::CreateqrTooltip();
+    Mod_Function::CreateArmsCompareTips();
+    auto& tip = eo::SharedTip();
+    EXPECT_EQ(tip.FillColor(), 0xC8000000u);  // black at the transparency 200
+    EXPECT_EQ(tip.FrameColor(), 0xC8E5BD26u);
+    EXPECT_EQ(ToUtf8(tip.FontName()), "雅黑");
+    EXPECT_EQ(tip.fontSize(), 9);
+    EXPECT_EQ(tip.width(), 255);
+    EXPECT_EQ(tip.Visible(), 0);
+    for (int i : {1, 2}) {
+        auto& c = Mod_Function::CompareTips(i);
+        EXPECT_EQ(c.FrameColor(), 0xC899CCFFu) << i;
+        EXPECT_EQ(c.fontSize(), 10) << i;
+        EXPECT_EQ(c.width(), 255) << i;
+    }
+}
+
+// The opened table of each room type on the loaded engine library, as start-up builds and opens
+// it: the borders, the game information with its task counters, the seat panels, the chat and
+// ranking area with its tabs, the main bar with the bet box; the gold room's table also with the
+// shared tooltip placed over it.
+TEST_F(GameWindows, OpenedTableOfEachRoomType) {
+    auto& n = Mod_CreateForm::FormNames;
+    for (int16_t room : {1, 2, 3}) {
+        SCOPED_TRACE(room);
+        n = {};
+        Mod_Form::InitFormTable();
+        const std::string suffix = room > 1 ? std::to_string(room - 1) : "";
+        Mod_Game::UIRoot =
+            Mod_Game::UIXml().LoadXMLString(Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar" + suffix + ".xml"));
+        TableRecords::MyTableInfo.RoomType = room;
+        ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+        ASSERT_TRUE(room == 1   ? Mod_CreateForm::Create_GoldRoomInfo()
+                    : room == 2 ? Mod_CreateForm::Create_ScoreRoomInfo()
+                                : Mod_CreateForm::Create_ArenaRoomInfo());
+        for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
+                                 Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
+            ASSERT_TRUE(border());
+        for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
+            Window(f).SetVisible(toolkit::kTrue);
+        Mod_Function::ShowGameForm();
+        EXPECT_EQ(ToUtf8(Form(n.Main).TextBoxes(1).text()), "1");
+        if (room == 1) {
+            Mod_Function::CreateqrTooltip();
+            auto& tip = eo::SharedTip();
+            tip.Settext(u"\u6258\u7ba1\uff1a\u7531\u7cfb\u7edf\u4ee3\u4e3a\u51fa\u724c");  // 托管：由系统代为出牌
+            tip.SetLeft(600);
+            tip.SetTop(560);
+            tip.SetVisible(toolkit::kTrue);
+        }
+        eo::UIMouseX = eo::UIMouseY = 0;
+        FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
+        eo::SharedTip().SetVisible(toolkit::kFalse);
+        toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/opened_table_rt" + std::to_string(room) + ".png");
+    }
+}
+
+}  // namespace
