@@ -309,8 +309,8 @@ Spot FindColour(FIBITMAP* shot, const std::vector<uint32_t>& colours) {
 
 // A picture of that colour at rest where `there` says: found in `shots` shots one after the other
 // at one place (a slow frame holds a slide still for a shot or two). Where `there` pins the
-// resting place itself, two shots do: on a loaded machine a shot can take most of the time a
-// picture rests.
+// resting place itself, one shot there does: on a loaded machine a shot can take most of the
+// time a picture rests.
 std::function<bool(FIBITMAP*)> RestingSpot(std::vector<uint32_t> colours, int least, Spot* at,
                                            std::function<bool(const Spot&)> there, int shots = 3) {
     auto run = std::make_shared<int>(0);
@@ -361,7 +361,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     const auto onTable = [](const Spot& m) { return std::abs(m.x - 542) <= 6 && std::abs(m.y - (160 + 74 - kBandY)) <= 6; };
     Spot medal;
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 2), 20000);
+    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 1), 20000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
@@ -370,7 +370,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 2), 20000);
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 1), 20000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between

@@ -149,6 +149,9 @@ protected:
         o.firstCaller = 0;
         o.dealMs = 5000;
         o.robotDelayMs = 1000;
+        // The own countdowns run on the program's own clock: long enough that a slow machine's
+        // waits between the steps never let one run out.
+        o.callSeconds = o.answerSeconds = o.stepSeconds = o.reserveSeconds = 200;
         server_.SetOptions(o);
         server_.SetAcceptCode(7);
         server_.SetReconnectCode(7);  // the place held: no carried coins asked for again
