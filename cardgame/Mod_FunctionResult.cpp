@@ -7,6 +7,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/cls_sendMsg.h"
 #include "cardgame/rules/TableRecords.h"
@@ -146,6 +147,9 @@ void PlayResultAnimation(int32_t index) {
 
 void Result_PictureMouseClick(int16_t index) {
     if (CallProbe) CallProbe("Result_PictureMouseClick", {platform::text::CStr(index)});
+    // The panel's cigarette pictures open the cigarette shop, or close it when it is open.
+    if (Mod_CreateForm::FormNames.Result == 0 || index < 2 || index > 4) return;
+    MySmoke_PictureClick(1);
 }
 
 void Result_ButtonClick(int16_t index) {

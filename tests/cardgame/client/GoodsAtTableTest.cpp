@@ -421,6 +421,21 @@ TEST_F(GoodsAtTable, ShopQuantityFollowsTheGold) {
     EXPECT_EQ(Shop().DxForm().Visible(), 0);
 }
 
+// The result panel's pictures 2 to 4 open the cigarette shop and close it when it is open; its
+// other pictures, or a panel never built, do nothing.
+TEST_F(GoodsAtTable, ResultPanelPicturesTwoToFourOpenAndCloseTheShop) {
+    auto& n = Mod_CreateForm::FormNames;
+    n.Result = 0;
+    fn::Result_PictureMouseClick(2);
+    EXPECT_EQ(Shop().DxForm().Visible(), 0);
+    n.Result = qxclient::BareWindow({.pictures = 5});
+    const std::pair<int16_t, bool> clicks[] = {{1, false}, {5, false}, {2, true}, {3, false}, {4, true}, {0, true}};
+    for (const auto& [picture, shown] : clicks) {
+        fn::Result_PictureMouseClick(picture);
+        EXPECT_EQ(Shop().DxForm().Visible() != 0, shown) << picture;
+    }
+}
+
 // The prize pool: the first amount at once, left-aligned; a later one behind the change effect
 // for 3 to 4 s, then every digit place rolls, the units digit stops 1000 ms later and each further
 // one 200 ms after, and 200 ms after the last the number stands left-aligned.

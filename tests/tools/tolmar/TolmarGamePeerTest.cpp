@@ -358,10 +358,10 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     constexpr int kBandY = 140, kBandH = 280;
     const std::vector<uint32_t> gold = {0xF0C030};
     // At rest on its place: the window's left 362, the medal's face 180 and 74 into it.
-    const auto onTable = [](const Spot& m) { return std::abs(m.x - 542) <= 6 && std::abs(m.y - (160 + 74 - kBandY)) <= 6; };
-    Spot medal;
+    constexpr int kMedalX = 542, kMedalY = 160 + 74 - kBandY;
+    const auto onTable = [](const Spot& m) { return std::abs(m.x - kMedalX) <= 6 && std::abs(m.y - kMedalY) <= 6; };
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 1), 20000);
+    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 20000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
@@ -370,13 +370,13 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, &medal, onTable, 1), 20000);
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 20000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
-    // Brought back it stays, until its button 1 ("关闭", 86 right of and 134 below the medal's
-    // middle) is clicked.
-    ClickAt(s, wx + medal.x + 86, wy + kBandY + medal.y + 134);
+    // Brought back it stays, until its button 1 ("关闭", 86 right of and 134 below the middle of
+    // the medal at rest) is clicked.
+    ClickAt(s, wx + kMedalX + 86, wy + kBandY + kMedalY + 134);
     gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
     ASSERT_NE(gone, nullptr) << "its button did not close it";
     FreeImage_Unload(gone);
