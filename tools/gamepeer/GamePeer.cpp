@@ -317,13 +317,20 @@ void GamePeer::Run() {
         else if (!again || phase == GameTable::Phase::Idle)
             d.table.SeatsAndNewRound(now);
     };
-    // The ready request: after a login the seat and the first deal, later the next round.
-    auto ready = [&](int64_t now) {
+    // The ready request: after a login the seat and the first deal, later the next round. In a
+    // gold room the coins it carries (after a byte 0, an 8-byte number) are the own seat's.
+    auto ready = [&](const std::string& body, int64_t now) {
         const auto phase = d.table.CurrentPhase();
         if (!d.awaitingReady) {
             d.table.NextRound(now);
         } else if (phase == GameTable::Phase::Idle || phase == GameTable::Phase::Over) {
             d.awaitingReady = false;
+            const int64_t carried = static_cast<int64_t>(ReadLe32(body, 1)) | static_cast<int64_t>(ReadLe32(body, 5)) << 32;
+            auto o = d.table.Options();
+            if (o.roomType == 1 && carried > 0) {
+                o.coins = carried;
+                d.table.SetOptions(o);
+            }
             d.table.SeatsAndNewRound(now);
         }
     };
@@ -373,7 +380,7 @@ void GamePeer::Run() {
         } else if (big == 1 && small == 14) {
             d.table.RankingList();
         } else if (big == 1 && small == 3) {
-            ready(now);
+            ready(body, now);
         } else if (big == 1 && small == 11) {
             d.table.NextRound(now);
         } else if (big == 2 && small == 5) {

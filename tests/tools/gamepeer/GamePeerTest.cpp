@@ -285,7 +285,8 @@ TEST(GamePeer, TheSameSeedDealsTheSameCards) {
 // A login answered with 0 is seated and dealt to only at its ready request (1,3), however long
 // that takes (a gold room's player chooses the coins to carry first): until then no seat, no
 // deal, no call whose time could run out. A login answered with 7 finds its place held: the
-// round starts at once, and no break message (1,11) comes before a first deal.
+// round starts at once, and no break message (1,11) comes before a first deal. The coins the
+// ready request carries are the own seat's.
 TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
     for (int accept : {0, 7}) {
         SCOPED_TRACE(accept);
@@ -312,10 +313,11 @@ TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
         }
         EXPECT_TRUE(pairs.empty()) << pairs.front();
         EXPECT_FALSE(f.peer.WaitFor(true, 1, 6, 1, 0));
-        c.Send(1, 3, ReadyBody(20000));
+        c.Send(1, 3, ReadyBody(30000));
         for (int expected : {106, 106, 106, 107, 801, 801, 801}) {
             ASSERT_TRUE(c.Next(m));
             EXPECT_EQ(m.big * 100 + m.small, expected);
+            if (expected == 106 && m.At(4) == 0) EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
         }
         EXPECT_FALSE(f.peer.WaitFor(true, 1, 11, 1, 0));
     }
