@@ -370,14 +370,22 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 20000);
+    // Brought back it stays: at rest in three shots, so that its button has arrived too.
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable), 20000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
-    // Brought back it stays, until its button 1 ("关闭", 86 right of and 134 below the middle of
-    // the medal at rest) is clicked.
-    ClickAt(s, wx + kMedalX + 86, wy + kBandY + kMedalY + 134);
+    // Brought back it stays, until its button 1 ("关闭", its middle 76 right of and 130 below the
+    // middle of the medal at rest) is clicked.
+    ClickAt(s, wx + kMedalX + 76, wy + kBandY + kMedalY + 130);
     gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
+    if (!gone) {
+        FIBITMAP* still = s.Shot(wx, wy, 1024, 728);
+        if (still) {
+            KeepShot(still, "certificate_not_closed.png");
+            FreeImage_Unload(still);
+        }
+    }
     ASSERT_NE(gone, nullptr) << "its button did not close it";
     FreeImage_Unload(gone);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
