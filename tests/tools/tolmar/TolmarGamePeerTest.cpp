@@ -4,6 +4,7 @@
 // bag, a purchase in the cigarette shop and a confirmed bet, answered by the peer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,10 +52,10 @@ bool DrawnShot(FIBITMAP* shot) {
     return false;
 }
 
-// tolmar started against the peer (seed 7) on a display of its own; the table window's place in
-// *wx, *wy, the pointer resting over the table.
-void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy) {
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
+// tolmar started against the peer (seed 7, on `clock` if given) on a display of its own; the table
+// window's place in *wx, *wy, the pointer resting over the table.
+void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy, std::function<int64_t()> clock = {}) {
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, std::move(clock)));
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
@@ -64,11 +65,30 @@ void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy) {
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(*wx + kRestX), std::to_string(*wy + kRestY)}), 0);
 }
 
+// Pixels in the rectangle (x, y, w, h) of two shots of one size that differ by more than a few
+// levels; with `lightOnly`, only those that are light in `b` (text drawn white).
+int ChangedIn(FIBITMAP* a, FIBITMAP* b, int x, int y, int w, int h, bool lightOnly = false) {
+    const int height = static_cast<int>(FreeImage_GetHeight(a));
+    int n = 0;
+    for (int row = y; row < y + h; ++row) {
+        const BYTE* pa = FreeImage_GetScanLine(a, height - 1 - row);
+        const BYTE* pb = FreeImage_GetScanLine(b, height - 1 - row);
+        for (int col = x; col < x + w; ++col) {
+            const BYTE* qa = pa + 3 * col;
+            const BYTE* qb = pb + 3 * col;
+            const bool differs = std::abs(qa[0] - qb[0]) > 2 || std::abs(qa[1] - qb[1]) > 2 || std::abs(qa[2] - qb[2]) > 2;
+            if (differs && (!lightOnly || (qb[0] > 200 && qb[1] > 200 && qb[2] > 200))) ++n;
+        }
+    }
+    return n;
+}
+
 TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
     GamePeer server;
     TolmarSession s;
     int wx = 0, wy = 0;
-    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
+    std::atomic<int64_t> now{0};
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy, [&now] { return now.load(); }));
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 5000)) << "no deal";
@@ -103,6 +123,28 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         t.skip = [](int x, int y, const BYTE*) { return UnderCursor(x, y); };
         EXPECT_EQ(toolkit::test::CompareWithGolden(dealt, path, t), 0);
     }
+    // The robots call first (seat 1 one point, seat 2 pass): each word shows light in a bubble
+    // above the left seat and beside the right one, and the seats' names and figures stay as
+    // they were (an empty bubble once lay over them).
+    GameTableOptions o;
+    server.WithTable([&o](GameTable& t) { o = t.Options(); });
+    o.firstCaller = 1;
+    server.SetOptions(o);
+    now = 5000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 3, 2, 10000)) << "no robots' calls";
+    struct Seat {
+        int bubbleX, bubbleY, bubbleW, bubbleH;  // where its bubble may lie
+        int nameX, nameY;                         // its name and figures, 120 x 62
+    };
+    const Seat seats[] = {{14, 124, 200, 76, 70, 208}, {650, 200, 160, 100, 866, 208}};
+    FIBITMAP* called = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* shot) {
+        for (const Seat& seat : seats)
+            if (ChangedIn(dealt, shot, seat.bubbleX, seat.bubbleY, seat.bubbleW, seat.bubbleH, true) < 20) return false;
+        return true;
+    }, 5000);
+    ASSERT_NE(called, nullptr) << "the calls showed no word in a bubble";
+    for (const Seat& seat : seats) EXPECT_EQ(ChangedIn(dealt, called, seat.nameX, seat.nameY, 120, 62), 0) << seat.nameX;
+    FreeImage_Unload(called);
     FreeImage_Unload(dealt);
 }
 
@@ -245,11 +287,11 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     ASSERT_NE(phrases, nullptr) << "tab 3 showed no phrases window";
     Keep(phrases, "tab3_phrases.png");
     // Its first phrase row: the request, the peer's echo for the own seat, the bubble.
-    FIBITMAP* seat = s.Shot(wx + 70, wy + 604, 136, 60);
+    FIBITMAP* seat = s.Shot(wx + 70, wy + 534, 136, 60);
     ASSERT_TRUE(click(640, 270 + 32 + 8));
     ASSERT_TRUE(server.WaitFor(false, 1, 15, 1, 10000)) << "no chat request";
     ASSERT_TRUE(server.WaitFor(true, 1, 15, 1, 10000)) << "no echo";
-    FIBITMAP* bubble = waitChange(70, 604, 136, 60, seat);
+    FIBITMAP* bubble = waitChange(70, 534, 136, 60, seat);
     ASSERT_NE(bubble, nullptr) << "no bubble over the own seat";
     FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
     Keep(whole, "phrase_bubble.png");
