@@ -84,10 +84,10 @@ int ChangedIn(FIBITMAP* a, FIBITMAP* b, int x, int y, int w, int h, bool lightOn
 }
 
 TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
+    std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
     GamePeer server;
     TolmarSession s;
     int wx = 0, wy = 0;
-    std::atomic<int64_t> now{0};
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy, [&now] { return now.load(); }));
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
