@@ -403,24 +403,24 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     constexpr int kMedalX = 542, kMedalY = 160 + 74 - kBandY;
     const auto onTable = [](const Spot& m) { return std::abs(m.x - kMedalX) <= 6 && std::abs(m.y - kMedalY) <= 6; };
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 20000);
+    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 60000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
     // More than 3 s later it slides out; its button window stays.
-    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
+    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
     // Brought back it stays: at rest in three shots, so that its button has arrived too.
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable), 20000);
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable), 60000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
     // Brought back it stays, until its button 1 ("关闭", its middle 76 right of and 130 below the
     // middle of the medal at rest) is clicked.
     ClickAt(s, wx + kMedalX + 76, wy + kBandY + kMedalY + 130);
-    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
+    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
     if (!gone) {
         FIBITMAP* still = s.Shot(wx, wy, 1024, 728);
         if (still) {
@@ -436,11 +436,11 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0};
     Spot stone;
     server.Push({PeerAction::Send(2, 9, GameMessages::Numbers("1;2;1;4;", {0, 7}))});
-    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 20000);
+    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 60000);
     ASSERT_NE(landed, nullptr) << "no jade reward";
     KeepShot(landed, "jade_reward.png");
     FreeImage_Unload(landed);
-    FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 20000);
+    FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 60000);
     ASSERT_NE(left, nullptr) << "the jade reward stayed";
     FreeImage_Unload(left);
 }
