@@ -182,7 +182,7 @@ void Call_ButtonClick(int16_t bindex);
 // Every raised own card put down; the own hand written to the trace log.
 void ResetMyCard();
 void PrintMycard();
-// The text in the seat's speech bubble (state 1 in the round).
+// The text in the seat's speech bubble (state 1 in the round); an empty chat line or word shows none.
 void ShowBubble(int32_t seat, const std::u16string& text, uint8_t state);
 // The round multiple: 2 to the power of doubles, bombs and rockets, times the bottom-card
 // factor and the table's multiple where they are above 1.

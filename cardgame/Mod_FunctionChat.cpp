@@ -116,6 +116,9 @@ void ShowChatMsg(int32_t id, const std::u16string& chatstr) {
 void ShowBubble(int32_t seat, const std::u16string& chatText, uint8_t state) {
     if (CallProbe) CallProbe("ShowBubble", {text::CStr(int64_t{seat}), text::CStr(int64_t{state}), chatText});
     if (Mod_CreateForm::FormNames.SelfInfo <= 0) return;
+    // A chat line or a round's word with no text (a phrase chat.ini lacks, a call code with no
+    // word) would raise an empty bubble over the seat's name: none is shown.
+    if ((state == 0 || state == 1) && chatText.empty()) return;
     auto* f = ChatForm(SeatInfoForm(seat));
     if (!f || f->Pictures.UBound() < 6 || f->Labels.UBound() < 5) return;
     f->Pictures(6).SetVisible(toolkit::kTrue);

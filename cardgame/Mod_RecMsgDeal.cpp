@@ -258,7 +258,7 @@ void CallMsg(const Fields& msg) {
     if (seat == 0) DealHideCallPanel();
     DealStep(proc, [seat] { Mod_Function::CloseStepTimer(seat); });
 
-    // 一分, 二分, 三分, 不叫; any other call shows an empty bubble.
+    // 一分, 二分, 三分, 不叫; any other call has no word and raises no bubble.
     std::u16string said;
     if (call) {
         switch (*call) {

@@ -73,6 +73,10 @@ struct GamePeer::Impl {
     std::unique_ptr<platform::net::TcpSocket> conn;
     std::string in;
     bool loggedIn = false;
+    // A login answered with 0 takes a seat only with the client's ready request (1,3), which
+    // carries the coins it brings (a gold room asks the player first); one answered with 7
+    // finds its place held and plays on at once.
+    bool awaitingReady = false;
     GameTable table;
     GameGoods goods;
     bool roundOver = false;
@@ -297,16 +301,38 @@ void GamePeer::Run() {
             return;
         }
         d.loggedIn = true;
+        d.awaitingReady = false;
         if (again && running) {
             d.Send(*this, 1, 1, GameMessages::LoginReply(forced ? code : reconnectCode_.load()));
             d.goods.LoggedIn(true);
             d.table.Restore(now);
             return;
         }
-        d.Send(*this, 1, 1, GameMessages::LoginReply(forced || again ? code : acceptCode_.load()));
+        const int reply = forced || again ? code : acceptCode_.load();
+        d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
         d.goods.LoggedIn(false);
         d.rewards.AfterLogin();
-        if (!again || phase == GameTable::Phase::Idle) d.table.SeatsAndNewRound(now);
+        if (reply != 7)
+            d.awaitingReady = true;
+        else if (!again || phase == GameTable::Phase::Idle)
+            d.table.SeatsAndNewRound(now);
+    };
+    // The ready request: after a login the seat and the first deal, later the next round. In a
+    // gold room the coins it carries (after a byte 0, an 8-byte number) are the own seat's.
+    auto ready = [&](const std::string& body, int64_t now) {
+        const auto phase = d.table.CurrentPhase();
+        if (!d.awaitingReady) {
+            d.table.NextRound(now);
+        } else if (phase == GameTable::Phase::Idle || phase == GameTable::Phase::Over) {
+            d.awaitingReady = false;
+            const int64_t carried = static_cast<int64_t>(ReadLe32(body, 1)) | static_cast<int64_t>(ReadLe32(body, 5)) << 32;
+            auto o = d.table.Options();
+            if (o.roomType == 1 && carried > 0) {
+                o.coins = carried;
+                d.table.SetOptions(o);
+            }
+            d.table.SeatsAndNewRound(now);
+        }
     };
     auto handle = [&](int big, int small, const std::string& body) {
         {
@@ -353,7 +379,9 @@ void GamePeer::Run() {
             d.table.OwnChat(body);
         } else if (big == 1 && small == 14) {
             d.table.RankingList();
-        } else if (big == 1 && (small == 11 || small == 3)) {
+        } else if (big == 1 && small == 3) {
+            ready(body, now);
+        } else if (big == 1 && small == 11) {
             d.table.NextRound(now);
         } else if (big == 2 && small == 5) {
             d.rewards.Draw();

@@ -1,6 +1,8 @@
 // A game-server stand-in for tests and manual runs: listens on 127.0.0.1, speaks the packet
 // framing, checks the login (1,1) (user id, token, room), seats the user at seat 0 beside two
-// robots and plays rounds with it (GameTable). A login with flag 1 while a round runs gets the
+// robots and plays rounds with it (GameTable). An accepted login answered with 0 is seated and
+// dealt to when the client's ready request (1,3) comes (in a gold room after the player chose
+// the coins to carry), one answered with 7 at once. A login with flag 1 while a round runs gets the
 // reconnect reply (0, or 7 when set) and the restore (8,13) of the round's phase: the round
 // goes on over a cut. It keeps a log of the messages received and sent that tests wait on.
 //
@@ -84,7 +86,8 @@ public:
     void SetLoginCodes(std::vector<int> codes);
     // The reply to an accepted login with flag 1 while a round runs (0 or 7).
     void SetReconnectCode(int code) { reconnectCode_ = code; }
-    // The reply to an accepted first login (0, or 7: the place is held, no carried coins asked for).
+    // The reply to an accepted first login (0: the table waits for the ready request; or 7: the
+    // place is held, no carried coins asked for, the round starts at once).
     void SetAcceptCode(int code) { acceptCode_ = code; }
     void RefuseConnects(int n) { refuseConnects_ = n; }
     void SetSilent(bool silent) { silent_ = silent; }

@@ -1,5 +1,6 @@
 // qx-gamepeer: a game-server stand-in on 127.0.0.1 for tests and manual runs. It seats the
-// user at seat 0 beside two robots and plays rounds with it.
+// user at seat 0 beside two robots and plays rounds with it: after a login answered with 0
+// (--accept-code) the first round starts at the client's ready request (1,3).
 //   qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3]
 //               [--seed N] [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS]
 //               [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]

@@ -5,9 +5,12 @@
 // buttons by room kind, continue) and the count-down formatter.
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -262,6 +265,64 @@ TEST_F(BetweenRounds, CarriedCoinsQuestionIsAnswered) {
         ASSERT_EQ(sent.size(), static_cast<size_t>(readies));
         EXPECT_EQ(sent.back(), Amount(0, c.sent));
         EXPECT_EQ(Mod_Game::CarryMoney, static_cast<double>(c.sent));
+    }
+}
+
+// The pixels of the window's amount box (text box 1) that differ between two pictures of the table.
+int BoxPixelsChanged(FIBITMAP* a, FIBITMAP* b, int16_t form) {
+    auto& box = Mod_Form::Forms(form).TextBoxes(1);  // placed on the table already
+    const int left = static_cast<int>(box.Left()), top = static_cast<int>(box.Top());
+    const int h = static_cast<int>(FreeImage_GetHeight(a));
+    int n = 0;
+    for (int y = top; y < top + static_cast<int>(box.height()); ++y) {
+        const BYTE* p = FreeImage_GetScanLine(a, h - 1 - y);
+        const BYTE* q = FreeImage_GetScanLine(b, h - 1 - y);
+        for (int x = left; x < left + static_cast<int>(box.width()); ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[3 * x + c] - q[3 * x + c]) > 24) {
+                    ++n;
+                    break;
+                }
+    }
+    return n;
+}
+
+// The amount of each carried-coins window is read on the drawn table: the entry question opens
+// showing its preset (a picture of the box emptied differs from it) and its plus shows the
+// raised amount; so do the top-up window's "0" and its plus.
+TEST_F(BetweenRounds, CarriedCoinsAmountsAreSeenInTheirBoxes) {
+    const auto& n = Mod_CreateForm::FormNames;
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.RoomType = 1;
+    t.Gold = 50000;
+    t.RoomDbc = 20000;
+    struct Case {
+        const char* name;
+        std::function<int16_t()> open;  // shows the window, gives its number
+        int16_t plus;
+        std::string preset, raised;
+    };
+    const std::vector<Case> cases = {
+        {"entry", [&] { Login(); return n.EnterFillMoney; }, 2, "20000", "30000"},
+        {"top-up", [&] { Click(n.MidBreak, 4); return n.GameFillMoney; }, 3, "0", "10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t form = c.open();
+        ASSERT_GT(form, 0);
+        ASSERT_TRUE(Shown(form));
+        EXPECT_EQ(Box(form), c.preset);
+        FIBITMAP* preset = qxclient::FramesShot(clock_, 3);
+        Form(form).TextBoxes(1).Settext(u"");
+        FIBITMAP* empty = qxclient::FramesShot(clock_, 3);
+        Form(form).TextBoxes(1).Settext(platform::text::FromUtf8(c.preset));
+        Click(form, c.plus);
+        EXPECT_EQ(Box(form), c.raised);
+        FIBITMAP* raised = qxclient::FramesShot(clock_, 3);
+        EXPECT_GT(BoxPixelsChanged(preset, empty, form), 20) << "the preset is not seen";
+        EXPECT_GT(BoxPixelsChanged(raised, preset, form), 10) << "the raised amount is not seen";
+        for (FIBITMAP* shot : {preset, empty, raised}) FreeImage_Unload(shot);
+        Form(form).DxForm().SetVisible(toolkit::kFalse);
     }
 }
 

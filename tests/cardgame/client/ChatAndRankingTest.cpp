@@ -3,6 +3,7 @@
 // list and the own place's reveal; the notice louvers; the round history and the tabs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,62 @@ TEST_F(MessageArea, ChatMessageByTypeAndSeat) {
     EXPECT_EQ(left.Pictures(6).Goods_ID(), static_cast<int32_t>(platform::sys::timeGetTime()));
     EXPECT_EQ(ToUtf8(left.Labels(5).caption()), "<c:255, 218, 249, 252>和你合作真是太愉快了！</c>");
     EXPECT_EQ(left.Labels(4).Visible(), 0);
+}
+
+// A bubble shows only with a text: a phrase chat.ini lacks and a call code with no word raise
+// none; a word does, in label 4.
+TEST_F(MessageArea, BubbleOnlyWithText) {
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        int seat;
+        const char* word;  // label 4's text; null: no bubble
+    } cases[] = {
+        {"a phrase chat.ini lacks", [] { Mod_RecMsg::ChatMsg(F({"0", "1", "77"})); }, 0, nullptr},
+        {"call code 7", [] { Mod_RecMsg::CallMsg(F({"2", "7"})); }, 2, nullptr},
+        {"an empty word", [] { Mod_Function::ShowBubble(1, u"", 1); }, 1, nullptr},
+        {"call 1", [] { Mod_RecMsg::CallMsg(F({"1", "1"})); }, 1, "一分"},
+    };
+    const int16_t panels[3] = {n_::FormNames.SelfInfo, n_::FormNames.RightPlayerInfo, n_::FormNames.LeftPlayerInfo};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& panel = W(panels[c.seat]);
+        panel.Pictures(6).SetVisible(toolkit::kFalse);
+        c.raise();
+        EXPECT_EQ(panel.Pictures(6).Visible() != 0, c.word != nullptr);
+        if (c.word) {
+            EXPECT_EQ(ToUtf8(panel.Labels(4).caption()), c.word);
+        }
+    }
+}
+
+// Each seat's bubble (picture 6) lies clear of the seat's head picture, name and figures
+// (picture 5, labels 1 to 3), its two text lines start inside it, and both are drawn light on
+// the bubble's dark fill.
+TEST_F(MessageArea, BubbleBesideTheSeatsNameWithLightText) {
+    struct Box {
+        float x, y, w, h;
+    };
+    auto overlap = [](const Box& a, const Box& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
+    for (const int16_t form : {n_::FormNames.SelfInfo, n_::FormNames.RightPlayerInfo, n_::FormNames.LeftPlayerInfo}) {
+        SCOPED_TRACE(form);
+        auto& f = W(form);
+        const auto& pic = f.Pictures(6);
+        const Box bubble{pic.Left(), pic.Top(), pic.width(), pic.height()};
+        const auto& head = f.Pictures(5);
+        EXPECT_FALSE(overlap(bubble, {head.Left(), head.Top(), head.width(), head.height()}));
+        for (int label : {1, 2, 3}) {
+            const auto& l = f.Labels(label);
+            EXPECT_FALSE(overlap(bubble, {l.Left(), l.Top(), l.width(), l.height()})) << "label " << label;
+        }
+        for (int label : {4, 5}) {
+            const auto& l = f.Labels(label);
+            EXPECT_TRUE(overlap(bubble, {l.Left(), l.Top(), 1, 1})) << "label " << label;
+            const uint32_t c = l.color();
+            const uint32_t luma = (299 * ((c >> 16) & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * (c & 0xFF)) / 1000;
+            EXPECT_GE(luma, 160u) << "label " << label;
+        }
+    }
 }
 
 TEST_F(MessageArea, FacePagesOfThirteenFaces) {

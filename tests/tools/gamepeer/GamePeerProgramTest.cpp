@@ -47,6 +47,7 @@ TEST(GamePeerProgram, PrintsItsPortAndAnswersALogin) {
     RawGameClient c;
     ASSERT_TRUE(c.Connect(static_cast<uint16_t>(port)));
     c.Send(1, 1, LoginBody(42, "tok3n", 101, 0));
+    c.Send(1, 3, std::string(9, '\0'));  // ready, carrying nothing
     RawMessage m;
     ASSERT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 101);

@@ -79,12 +79,15 @@ struct PeerFixture {
     }
 };
 
-// Logs in and reads up to the own deal: (1,1) 0, the goods (3,1), the shop (3,4), the pool (4,1),
-// (1,6) x3, (1,7), (8,1) x3.
-// The own hand.
-std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
-    EXPECT_TRUE(c.Connect(port));
-    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+// The ready request (1,3): a byte 0, then the carried coins as an 8-byte number.
+std::string ReadyBody(int64_t coins) {
+    std::string b(1, '\0');
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<char>((coins >> (8 * i)) & 0xFF));
+    return b;
+}
+
+// The messages of an accepted login: (1,1) 0, the goods (3,1), the shop (3,4), the pool (4,1).
+void ReadLoginAnswers(RawGameClient& c) {
     RawMessage m;
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 101);
@@ -100,6 +103,17 @@ std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 401);
     EXPECT_EQ(m.body, Bytes({0x50, 0xC3, 0, 0, 0, 0, 0, 0}));
+}
+
+// Logs in, answers with the ready request and reads up to the own deal: the login's answers,
+// (1,6) x3, (1,7), (8,1) x3.
+// The own hand.
+std::vector<CardInfo> LoginAndDeal(RawGameClient& c, uint16_t port) {
+    EXPECT_TRUE(c.Connect(port));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    c.Send(1, 3, ReadyBody(20000));
+    ReadLoginAnswers(c);
+    RawMessage m;
     for (int s = 0; s < 3; ++s) {
         EXPECT_TRUE(c.Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 106);
@@ -268,6 +282,47 @@ TEST(GamePeer, TheSameSeedDealsTheSameCards) {
     EXPECT_FALSE(same(hands[0], hands[2]));
 }
 
+// A login answered with 0 is seated and dealt to only at its ready request (1,3), however long
+// that takes (a gold room's player chooses the coins to carry first): until then no seat, no
+// deal, no call whose time could run out. A login answered with 7 finds its place held: the
+// round starts at once, and no break message (1,11) comes before a first deal. The coins the
+// ready request carries are the own seat's.
+TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
+    for (int accept : {0, 7}) {
+        SCOPED_TRACE(accept);
+        PeerFixture f;
+        f.peer.SetAcceptCode(accept);
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+        RawMessage m;
+        ASSERT_TRUE(c.NextOf(4, 1, m));  // the pool ends the login's answers
+        // The carried-coins question's whole count-down passes; a goods list asked for meanwhile
+        // comes next, after whatever the table sent in that time.
+        f.now->fetch_add(61000);
+        c.Send(3, 1, std::string(4, '\0'));
+        std::vector<RawMessage> before;
+        ASSERT_TRUE(c.NextOf(3, 1, m, &before));
+        std::vector<int> pairs;
+        for (const auto& b : before) pairs.push_back(b.big * 100 + b.small);
+        if (accept == 7) {
+            ASSERT_GE(pairs.size(), 7u);
+            EXPECT_EQ(std::vector<int>(pairs.begin(), pairs.begin() + 7), (std::vector<int>{106, 106, 106, 107, 801, 801, 801}));
+            continue;
+        }
+        EXPECT_TRUE(pairs.empty()) << pairs.front();
+        EXPECT_FALSE(f.peer.WaitFor(true, 1, 6, 1, 0));
+        c.Send(1, 3, ReadyBody(30000));
+        for (int expected : {106, 106, 106, 107, 801, 801, 801}) {
+            ASSERT_TRUE(c.Next(m));
+            EXPECT_EQ(m.big * 100 + m.small, expected);
+            if (expected == 106 && m.At(4) == 0) EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
+        }
+        EXPECT_FALSE(f.peer.WaitFor(true, 1, 11, 1, 0));
+    }
+}
+
 // Reads until the own seat has to answer in the phase the case names, answering what comes
 // before it (own calls pass, own doubles refused), and returns the pair of that offer.
 struct PhaseCase {
@@ -423,6 +478,7 @@ TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     RawGameClient c;
     ASSERT_TRUE(c.Connect(f.peer.Port()));
     c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    c.Send(1, 3, ReadyBody(20000));
     std::vector<RawMessage> got;
     RawMessage m;
     while (c.Next(m)) got.push_back(m);
@@ -463,6 +519,7 @@ TEST(GamePeerFaults, ResendsOneMessage) {
     RawGameClient c;
     ASSERT_TRUE(c.Connect(f.peer.Port()));
     c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    c.Send(1, 3, ReadyBody(20000));
     RawMessage first, second;
     ASSERT_TRUE(c.NextOf(8, 1, first));
     ASSERT_TRUE(c.Next(second));
@@ -676,6 +733,7 @@ TEST(GamePeer, RewardsFollowTheLoginTheLandlordAndTheRoundsEnd) {
     RawGameClient c;
     ASSERT_TRUE(c.Connect(f.peer.Port()));
     c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    c.Send(1, 3, ReadyBody(20000));
     RawMessage m;
     ASSERT_TRUE(c.NextOf(2, 10, m));
     EXPECT_EQ(m.body, Bytes({1, 0}));

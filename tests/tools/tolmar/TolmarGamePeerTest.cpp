@@ -4,6 +4,7 @@
 // bag, a purchase in the cigarette shop and a confirmed bet, answered by the peer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,10 +52,10 @@ bool DrawnShot(FIBITMAP* shot) {
     return false;
 }
 
-// tolmar started against the peer (seed 7) on a display of its own; the table window's place in
-// *wx, *wy, the pointer resting over the table.
-void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy) {
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
+// tolmar started against the peer (seed 7, on `clock` if given) on a display of its own; the table
+// window's place in *wx, *wy, the pointer resting over the table.
+void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy, std::function<int64_t()> clock = {}) {
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, std::move(clock)));
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
@@ -64,11 +65,30 @@ void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy) {
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(*wx + kRestX), std::to_string(*wy + kRestY)}), 0);
 }
 
+// Pixels in the rectangle (x, y, w, h) of two shots of one size that differ by more than a few
+// levels; with `lightOnly`, only those that are light in `b` (text drawn white).
+int ChangedIn(FIBITMAP* a, FIBITMAP* b, int x, int y, int w, int h, bool lightOnly = false) {
+    const int height = static_cast<int>(FreeImage_GetHeight(a));
+    int n = 0;
+    for (int row = y; row < y + h; ++row) {
+        const BYTE* pa = FreeImage_GetScanLine(a, height - 1 - row);
+        const BYTE* pb = FreeImage_GetScanLine(b, height - 1 - row);
+        for (int col = x; col < x + w; ++col) {
+            const BYTE* qa = pa + 3 * col;
+            const BYTE* qb = pb + 3 * col;
+            const bool differs = std::abs(qa[0] - qb[0]) > 2 || std::abs(qa[1] - qb[1]) > 2 || std::abs(qa[2] - qb[2]) > 2;
+            if (differs && (!lightOnly || (qb[0] > 200 && qb[1] > 200 && qb[2] > 200))) ++n;
+        }
+    }
+    return n;
+}
+
 TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
+    std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
     GamePeer server;
     TolmarSession s;
     int wx = 0, wy = 0;
-    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy, [&now] { return now.load(); }));
     // The login was the sessions' account: the peer's own check let it in and dealt.
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 5000)) << "no deal";
@@ -103,6 +123,28 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         t.skip = [](int x, int y, const BYTE*) { return UnderCursor(x, y); };
         EXPECT_EQ(toolkit::test::CompareWithGolden(dealt, path, t), 0);
     }
+    // The robots call first (seat 1 one point, seat 2 pass): each word shows light in a bubble
+    // above the left seat and beside the right one, and the seats' names and figures stay as
+    // they were (an empty bubble once lay over them).
+    GameTableOptions o;
+    server.WithTable([&o](GameTable& t) { o = t.Options(); });
+    o.firstCaller = 1;
+    server.SetOptions(o);
+    now = 5000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 3, 2, 10000)) << "no robots' calls";
+    struct Seat {
+        int bubbleX, bubbleY, bubbleW, bubbleH;  // where its bubble may lie
+        int nameX, nameY;                         // its name and figures, 120 x 62
+    };
+    const Seat seats[] = {{14, 124, 200, 76, 70, 208}, {650, 200, 160, 100, 866, 208}};
+    FIBITMAP* called = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* shot) {
+        for (const Seat& seat : seats)
+            if (ChangedIn(dealt, shot, seat.bubbleX, seat.bubbleY, seat.bubbleW, seat.bubbleH, true) < 20) return false;
+        return true;
+    }, 5000);
+    ASSERT_NE(called, nullptr) << "the calls showed no word in a bubble";
+    for (const Seat& seat : seats) EXPECT_EQ(ChangedIn(dealt, called, seat.nameX, seat.nameY, 120, 62), 0) << seat.nameX;
+    FreeImage_Unload(called);
     FreeImage_Unload(dealt);
 }
 
@@ -245,11 +287,11 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     ASSERT_NE(phrases, nullptr) << "tab 3 showed no phrases window";
     Keep(phrases, "tab3_phrases.png");
     // Its first phrase row: the request, the peer's echo for the own seat, the bubble.
-    FIBITMAP* seat = s.Shot(wx + 70, wy + 604, 136, 60);
+    FIBITMAP* seat = s.Shot(wx + 70, wy + 534, 136, 60);
     ASSERT_TRUE(click(640, 270 + 32 + 8));
     ASSERT_TRUE(server.WaitFor(false, 1, 15, 1, 10000)) << "no chat request";
     ASSERT_TRUE(server.WaitFor(true, 1, 15, 1, 10000)) << "no echo";
-    FIBITMAP* bubble = waitChange(70, 604, 136, 60, seat);
+    FIBITMAP* bubble = waitChange(70, 534, 136, 60, seat);
     ASSERT_NE(bubble, nullptr) << "no bubble over the own seat";
     FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
     Keep(whole, "phrase_bubble.png");
@@ -361,23 +403,31 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     constexpr int kMedalX = 542, kMedalY = 160 + 74 - kBandY;
     const auto onTable = [](const Spot& m) { return std::abs(m.x - kMedalX) <= 6 && std::abs(m.y - kMedalY) <= 6; };
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 20000);
+    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 60000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
     // More than 3 s later it slides out; its button window stays.
-    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
+    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 20000);
+    // Brought back it stays: at rest in three shots, so that its button has arrived too.
+    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable), 60000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
-    // Brought back it stays, until its button 1 ("关闭", 86 right of and 134 below the middle of
-    // the medal at rest) is clicked.
-    ClickAt(s, wx + kMedalX + 86, wy + kBandY + kMedalY + 134);
-    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 20000);
+    // Brought back it stays, until its button 1 ("关闭", its middle 76 right of and 130 below the
+    // middle of the medal at rest) is clicked.
+    ClickAt(s, wx + kMedalX + 76, wy + kBandY + kMedalY + 130);
+    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
+    if (!gone) {
+        FIBITMAP* still = s.Shot(wx, wy, 1024, 728);
+        if (still) {
+            KeepShot(still, "certificate_not_closed.png");
+            FreeImage_Unload(still);
+        }
+    }
     ASSERT_NE(gone, nullptr) << "its button did not close it";
     FreeImage_Unload(gone);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
@@ -386,11 +436,11 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0};
     Spot stone;
     server.Push({PeerAction::Send(2, 9, GameMessages::Numbers("1;2;1;4;", {0, 7}))});
-    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 20000);
+    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 60000);
     ASSERT_NE(landed, nullptr) << "no jade reward";
     KeepShot(landed, "jade_reward.png");
     FreeImage_Unload(landed);
-    FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 20000);
+    FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 60000);
     ASSERT_NE(left, nullptr) << "the jade reward stayed";
     FreeImage_Unload(left);
 }

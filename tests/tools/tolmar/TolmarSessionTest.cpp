@@ -370,8 +370,9 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     FreeImage_Unload(backs);
     ASSERT_NE(bottom, nullptr) << "the bottom cards were not turned up";
     FreeImage_Unload(bottom);
-    // The region reaches the pointer's rest: its cursor left out.
-    const std::vector<Box> cursorInBottom = {{cursor.x - 360, cursor.y - 66, cursor.w, cursor.h}};
+    // The region reaches the pointer's rest and the right seat's speech bubble (its call, shown
+    // for 3 to 4 s beside its panel): both left out.
+    const std::vector<Box> cursorInBottom = {{cursor.x - 360, cursor.y - 66, cursor.w, cursor.h}, {668 - 360, 208 - 66, 136, 60}};
     bottom = StillFor(s, wx + 360, wy + 66, 350, 320, 300, cursorInBottom);
     ASSERT_NE(bottom, nullptr);
     EXPECT_EQ(AgainstGoldenOmitting(bottom, "round_bottom_cards.png", 2, cursorInBottom), 0);
@@ -525,53 +526,87 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     FreeImage_Unload(played);
 }
 
+// The pixels of the question's amount box (136, 46 of the question, 96 x 20, its white ground
+// left out by a pixel) darker than mid grey: what is written in it.
+int WrittenInAmountBox(FIBITMAP* question) {
+    const int h = static_cast<int>(FreeImage_GetHeight(question));
+    int n = 0;
+    for (int y = 48; y < 64; ++y) {
+        const BYTE* p = FreeImage_GetScanLine(question, h - 1 - y);
+        for (int x = 138; x < 230; ++x)
+            if (p[3 * x] + p[3 * x + 1] + p[3 * x + 2] < 3 * 128) ++n;
+    }
+    return n;
+}
+
+// A click on the question at (x, y); `raises` for the plus, whose new amount shows in the box.
+struct CarryClick {
+    int x, y;
+    bool raises;
+};
+
 // The carried-coins question of a gold room's login (gold 50000, the room's threshold 20000)
-// answered by clicks: plus once, then OK, sends the ready request with 30000; 取消 sends it with
-// the amount the question opened with. QX_KEEP_SHOT names a folder that gets the question.
-void AnswerCarryQuestion(const std::vector<std::pair<int, int>>& clicks, const std::string& readyBody, const char* shotName) {
-    HallPeer server;
-    server.On(1, 1, {PeerAction::Send(1, 1, std::string(1, '\0'))});
-    ASSERT_TRUE(server.Start());
+// against the game-server peer answering the login with 0: the question comes before any seat or
+// deal, its box shows the preset, and the table waits for the answer. Answered by clicks: plus
+// once (the box shows the new amount), then OK, sends the ready request with 30000; 取消 sends
+// it with the amount the question opened with. The deal follows the ready request. QX_KEEP_SHOT
+// names a folder that gets the question.
+void AnswerCarryQuestion(const std::vector<CarryClick>& clicks, const std::string& readyBody, const char* shotName) {
+    GamePeer server;
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
+    server.SetAcceptCode(0);  // a first login: the table waits for the ready request
     TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
     const int qx = table->x + 352, qy = table->y + 249;
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + 160), std::to_string(qy + 140)}), 0);
     FIBITMAP* question = Settled(s, qx, qy, 320, 230);
     ASSERT_NE(question, nullptr) << "no carried-coins question";
     if (const char* keep = std::getenv("QX_KEEP_SHOT"))
         FreeImage_Save(FIF_PNG, question, (std::string(keep) + "/" + shotName).c_str(), 0);
-    for (const auto& [x, y] : clicks) {
+    EXPECT_FALSE(server.WaitFor(true, 1, 6, 1, 0)) << "seated before the question was answered";
+    EXPECT_FALSE(server.WaitFor(true, 8, 1, 1, 0)) << "dealt before the question was answered";
+    EXPECT_GT(WrittenInAmountBox(question), 20) << "the box shows no amount";
+    for (const auto& [x, y, raises] : clicks) {
         FIBITMAP* before = s.Shot(qx, qy, 320, 230);
         ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + x), std::to_string(qy + y), "click", "1"}), 0);
         // The click answered: the window changed (the amount or the window gone).
         FIBITMAP* after = s.WaitShot(qx, qy, 320, 230, [&](FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 20; });
         EXPECT_NE(after, nullptr) << "the click at " << x << "," << y << " changed nothing";
+        if (after && raises) {
+            FIBITMAP* boxBefore = FreeImage_Copy(before, 136, 46, 232, 66);
+            FIBITMAP* boxAfter = s.WaitShot(qx + 136, qy + 46, 96, 20, [&](FIBITMAP* now) { return qxtest::DifferingPixels(boxBefore, now) > 10; });
+            EXPECT_NE(boxAfter, nullptr) << "the box shows no new amount";
+            if (boxAfter) FreeImage_Unload(boxAfter);
+            FreeImage_Unload(boxBefore);
+        }
         if (after) FreeImage_Unload(after);
         FreeImage_Unload(before);
     }
-    bool ready = false;
-    for (int i = 0; i < 200 && !ready; ++i) {
-        for (const PeerPacket& p : server.Received())
-            if (p.header.cmdBType == 1 && p.header.cmdSType == 3) {
-                EXPECT_EQ(p.body, readyBody);
-                ready = true;
-            }
-        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(server.WaitFor(false, 1, 3, 1, 10000)) << "no ready request";
+    EXPECT_TRUE(server.WaitFor(true, 8, 1, 3, 10000)) << "no deal after the ready request";
+    size_t readyAt = 0, dealAt = 0;
+    const auto log = server.Log();
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (!log[i].sent && log[i].big == 1 && log[i].small == 3 && readyAt == 0) {
+            readyAt = i + 1;
+            EXPECT_EQ(log[i].body, readyBody);
+        }
+        if (log[i].sent && log[i].big == 8 && log[i].small == 1 && dealAt == 0) dealAt = i + 1;
     }
-    EXPECT_TRUE(ready) << "no ready request";
+    EXPECT_LT(readyAt, dealAt);
     FreeImage_Unload(question);
 }
 
 TEST(TolmarSession, CarryQuestionAnsweredWithPlusAndOk) {
     using namespace std::string_literals;
-    AnswerCarryQuestion({{260, 52}, {70, 200}}, "\0\x30\x75\0\0\0\0\0\0"s, "carry_question.png");
+    AnswerCarryQuestion({{260, 52, true}, {70, 200, false}}, "\0\x30\x75\0\0\0\0\0\0"s, "carry_question.png");
 }
 
 TEST(TolmarSession, CarryQuestionAnsweredWithCancel) {
     using namespace std::string_literals;
-    AnswerCarryQuestion({{230, 200}}, "\0\x20\x4e\0\0\0\0\0\0"s, "carry_question_cancel.png");
+    AnswerCarryQuestion({{230, 200, false}}, "\0\x20\x4e\0\0\0\0\0\0"s, "carry_question_cancel.png");
 }
