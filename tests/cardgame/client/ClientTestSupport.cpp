@@ -78,6 +78,23 @@ int16_t BareWindow(const BareControls& c) {
     return n;
 }
 
+void BareBorderStrips() {
+    auto strip = [](float left, float top, float width, float height) {
+        const int16_t f = BareWindow({.visible = false});
+        auto& d = Mod_Form::Forms(f).DxForm();
+        d.SetLeft(left);
+        d.SetTop(top);
+        d.Setwidth(width);
+        d.Setheight(height);
+        return f;
+    };
+    auto& n = Mod_CreateForm::FormNames;
+    n.BianKuangTop = strip(0, 0, 1024, 28);
+    n.BianKuangLeft = strip(0, 28, 6, 694);
+    n.BianKuangRight = strip(1018, 28, 6, 694);
+    n.BianKuangBottom = strip(0, 722, 1024, 6);
+}
+
 void ResetClient() {
     namespace win = platform::window;
     win::SelectBackend(win::BackendKind::Headless);

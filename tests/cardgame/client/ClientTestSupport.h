@@ -39,6 +39,9 @@ struct BareControls {
     bool visible = true;
 };
 int16_t BareWindow(const BareControls& c);
+// The four border strips of the table window as bare hidden windows, 6 pixels wide at the sides
+// and the bottom and 28 high at the top, named in `FormNames`.
+void BareBorderStrips();
 
 // Module state of the client back to a fresh program's: frame flags, windows, forms table,
 // engine bindings, counters. The headless window service is selected and reset.

@@ -475,18 +475,7 @@ TEST_F(GameWindowEvents, TrusteeshipBannerTextCancelsTrusteeship) {
 
 TEST_F(GameWindowEvents, FrameEdgesGrabbedByThePress) {
     auto& n = Mod_CreateForm::FormNames;
-    auto border = [](float x, float y, int w, int h) {
-        const int16_t f = Window(0);
-        Dx(f).SetLeft(x);
-        Dx(f).SetTop(y);
-        Dx(f).Setwidth(w);
-        Dx(f).Setheight(h);
-        return f;
-    };
-    n.BianKuangTop = border(0, 0, 1024, 28);
-    n.BianKuangLeft = border(0, 28, 6, 694);
-    n.BianKuangRight = border(1018, 28, 6, 694);
-    n.BianKuangBottom = border(0, 722, 1024, 6);
+    qxclient::BareBorderStrips();
     struct Case {
         int16_t form;
         int32_t x, y;

@@ -832,19 +832,7 @@ namespace {
 TEST_F(OwnHandAndPlays, BorderCursorsAndResizeKeepTheMinimum) {
     namespace win = platform::window;
     auto& n = Mod_CreateForm::FormNames;
-    auto strip = [](int left, int top, int width, int height) {
-        const int16_t f = Window(0, 0, 0, 0);
-        auto& d = Form(f).DxForm();
-        d.SetLeft(left);
-        d.SetTop(top);
-        d.Setwidth(width);
-        d.Setheight(height);
-        return f;
-    };
-    n.BianKuangLeft = strip(0, 28, 6, 694);
-    n.BianKuangTop = strip(0, 0, 1024, 28);
-    n.BianKuangRight = strip(1018, 28, 6, 694);
-    n.BianKuangBottom = strip(0, 722, 1024, 6);
+    qxclient::BareBorderStrips();
     struct Spot {
         float x, y;
         int cursor;
