@@ -60,6 +60,15 @@ protected:
         fn::UpdateSortition();
     }
     static bool Shown(toolkit::UI_clsPicture& p) { return p.Visible() != 0; }
+    // The jade reward's window built, 100 high, its place at top 150.
+    static void JadeWindowResting(int16_t* w) {
+        Mod_CreateForm::Create_JadeEffect();
+        *w = Mod_CreateForm::FormNames.jadePrize;
+        ASSERT_GT(*w, 0);
+        auto& f = Form(*w);
+        f.DxForm().Setheight(100);
+        InterFace().ControlMove(*w, f.DxForm().Left(), 150);
+    }
 
     platform::sys::TestClock clock_{500000};
     qxclient::EngineClient client_{1024, 768};
@@ -473,12 +482,9 @@ TEST_F(Rewards, JadeTaskInItsRankColour) {
 }
 
 TEST_F(Rewards, JadeRewardFallsBurstsAndLeavesAfterFourSeconds) {
-    Mod_CreateForm::Create_JadeEffect();
-    const int16_t w = Mod_CreateForm::FormNames.jadePrize;
-    ASSERT_GT(w, 0);
+    int16_t w = 0;
+    ASSERT_NO_FATAL_FAILURE(JadeWindowResting(&w));
     auto& f = Form(w);
-    f.DxForm().Setheight(100);
-    InterFace().ControlMove(w, f.DxForm().Left(), 150);
     rm::JadePrizeRev({u"0", u"7"});
     EXPECT_TRUE(f.DxForm().Visible());
     std::vector<int32_t> tops = {f.DxForm().Top()};
@@ -505,12 +511,9 @@ TEST_F(Rewards, JadeRewardFallsBurstsAndLeavesAfterFourSeconds) {
 // the new count, and the window comes to rest on its own place, not where the first fall had
 // taken it (there it would stand partly off the screen).
 TEST_F(Rewards, SecondJadeRewardWhileFallingLandsOnTheSamePlace) {
-    Mod_CreateForm::Create_JadeEffect();
-    const int16_t w = Mod_CreateForm::FormNames.jadePrize;
-    ASSERT_GT(w, 0);
+    int16_t w = 0;
+    ASSERT_NO_FATAL_FAILURE(JadeWindowResting(&w));
     auto& f = Form(w);
-    f.DxForm().Setheight(100);
-    InterFace().ControlMove(w, f.DxForm().Left(), 150);
     rm::JadePrizeRev({u"0", u"7"});
     fn::JadeTeXiao();
     fn::JadeTeXiao();
