@@ -151,7 +151,10 @@ void JadePrizeRev(const Fields& msg) {
     if (n.jadePrize <= 0) return;
     auto& f = Mod_Form::Forms(n.jadePrize);
     auto& d = f.DxForm();
-    f.Buttons(0).SetTag(text::CStr(int64_t{d.Top()}));
+    // The window's place is its top at rest. While an earlier reward still falls, the window
+    // stands somewhere above that place, perhaps off the screen: the place taken then is kept.
+    const bool falling = d.Visible() && f.Labels(0).Zorder() > 0;
+    if (!falling) f.Buttons(0).SetTag(text::CStr(int64_t{d.Top()}));
     f.Labels(0).SetZorder(1);
     d.SetTag(u"");
     d.SetVisible(toolkit::kTrue);

@@ -115,8 +115,11 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
         if (!std::exchange(g_doubleClickHeld, false)) Click();
         return 0;
     case win::WM_RBUTTONUP:
+        // The window's click comes with either button; the handlers it reaches tell them apart by
+        // `MouseButton` (a right click on a bag goods synthesises, on a seat opens its menu).
         win::ReleaseCapture();
         MouseUp(2, MouseShiftState(w), PointX(l), PointY(l));
+        Click();
         return 0;
     case win::WM_LBUTTONDBLCLK:
         g_doubleClickHeld = true;

@@ -67,7 +67,7 @@ void GameGoods::Buy(const std::string& body) {
 }
 
 void GameGoods::Synthesize(const std::string& body) {
-    sink_(3, 5, GameMessages::Numbers("1;1;1;4;1;4;", {0, ReadLe(body, 0, 2), ReadLe(body, 2, 2)}));
+    sink_(3, 5, GameMessages::Numbers("1;1;1;4;1;4;", {0, ReadLe(body, 0, 4), ReadLe(body, 4, 4)}));
     SendGoods();
 }
 

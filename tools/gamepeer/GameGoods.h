@@ -33,7 +33,7 @@ public:
     void Use(const std::string& body);
     // (3,3) goods id (4), count (4): bought when the gold pays it.
     void Buy(const std::string& body);
-    // (3,5) recipe (2), count (2): always made (result 0).
+    // (3,5) recipe (4), count (4): always made (result 0).
     void Synthesize(const std::string& body);
     // The round's end: (4,2) for every seat (the own one wins its bet × 200 plus 200 when it bet),
     // the bets cleared.

@@ -235,7 +235,7 @@ TEST_F(ActiveForm, OneTextBoxKeepsTheFocus) {
 // The window's mouse messages, one delivered at a time: the clicks and double clicks they raise.
 // A double click is press, release, press, release: the first release raises the click, the
 // second press the double click, and the release that ends it nothing more; the next press
-// starts afresh.
+// starts afresh. The right button's release raises the click as well.
 TEST(WindowClicks, TheReleaseEndingADoubleClickRaisesNoClick) {
     qxclient::EngineClient client;
     ASSERT_TRUE(client.Started());
@@ -260,8 +260,9 @@ TEST(WindowClicks, TheReleaseEndingADoubleClickRaisesNoClick) {
         if (eo::UIDblClick) raised += 'd';
         eo::UIClick = eo::UIDblClick = false;
     }
-    // The click, the double click, a single click, nothing for the right button, a single click.
-    EXPECT_EQ(raised, "cdcc");
+    // The click, the double click, a single click, the right button's click (the handlers tell
+    // the button by `MouseButton`), a single click.
+    EXPECT_EQ(raised, "cdccc");
 }
 
 // A quick click and a move away, all queued before the frames take them, whichever step of a

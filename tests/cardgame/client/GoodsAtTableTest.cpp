@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "cardgame/rules/TableRecords.h"
 #include "client/DoubleTo8Byte.h"
 #include "client/Mod_Form.h"
+#include "client/clsIniFile.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
@@ -384,6 +387,79 @@ TEST_F(GoodsAtTable, StakeConfirmation) {
     EXPECT_EQ(Main().Buttons(9).State(), 1);
     EXPECT_EQ(Mod_Game::ChipCount, 5);
     EXPECT_EQ(affirm.Visible(), 0);
+}
+
+// The confirmed stake is kept for the account as chip<i> of userinfo.ini, beside its remembered
+// login i; a stake equal to the kept one writes nothing, and an account the file does not list
+// keeps nothing while the stake in use still changes.
+TEST_F(GoodsAtTable, ConfirmedStakeIsKeptForTheAccount) {
+    const std::string savedUserPath = Mod_Game::HallUserPath;
+    const std::u16string savedAccount = Mod_Game::UserAccount;
+    std::filesystem::create_directories(dir_ / "user");
+    Mod_Game::HallUserPath = (dir_ / "user").string() + "/";
+    Mod_Game::UserAccount = u"abc";
+    const auto userinfo = dir_ / "user" / "userinfo.ini";
+    std::ofstream(userinfo) << "[user]\nnum=2\nusername1=zed\nchip1=3\nusername2=abc\n";
+    auto chip = [&](const char16_t* key) {
+        clsIniFile ini;
+        ini.SetINIFileName(platform::text::FromUtf8(userinfo.string()));
+        return ToUtf8(ini.GetIniKey(u"user", key));
+    };
+    auto confirm = [](const char16_t* stake) {
+        Main().Buttons(9).SetEnabled(toolkit::kTrue);
+        Main().TextBoxes(1).Settext(stake);
+        fn::AffirmChip_ButtonClick(1);
+    };
+    confirm(u"5");
+    EXPECT_EQ(chip(u"chip2"), "5");
+    EXPECT_EQ(chip(u"chip1"), "3");
+    EXPECT_EQ(Mod_Game::UserChipSetting, 5);
+    // The platform client changed the file meanwhile: the same stake again writes nothing.
+    std::ofstream(userinfo) << "[user]\nnum=2\nusername1=zed\nchip1=3\nusername2=abc\nchip2=9\n";
+    confirm(u"5");
+    EXPECT_EQ(chip(u"chip2"), "9");
+    confirm(u"4");
+    EXPECT_EQ(chip(u"chip2"), "4");
+    EXPECT_EQ(Mod_Game::UserChipSetting, 4);
+    // An account the file does not list.
+    Mod_Game::UserAccount = u"nobody";
+    confirm(u"7");
+    EXPECT_EQ(Mod_Game::ChipCount, 7);
+    EXPECT_EQ(Mod_Game::UserChipSetting, 4);
+    EXPECT_EQ(chip(u"chip2"), "4");
+    EXPECT_EQ(chip(u"chip3"), "");
+    Mod_Game::HallUserPath = savedUserPath;
+    Mod_Game::UserAccount = savedAccount;
+}
+
+// The own lit cigarette shows the bet of label 12 at 200 a cigarette: 200 for one and for an
+// empty label; a new static amount during a reveal does not stop the reveal, which goes on over
+// the new contents from the slot it had reached.
+TEST_F(GoodsAtTable, LitCigaretteAmountsAndAShowDuringAReveal) {
+    const std::pair<const char16_t*, const char*> bets[] = {
+        {u"", "[2][0][0]......."}, {u"1", "[2][0][0]......."}, {u"5", "[1][0][0][0]......"}, {u"12", "[2][4][0][0]......"}};
+    for (const auto& [label, panel] : bets) {
+        Main().Labels(12).Setcaption(label);
+        fn::SetPlayerSmoke(0, -1);
+        EXPECT_EQ(Panel(), panel) << ToUtf8(label);
+    }
+    fn::ShowSmokePrize(1200, -1);
+    fn::SmokePrizeIntroOver();
+    for (int i = 0; i < 34; ++i) {  // rolls in slots 10 to 7, the units digit stopped
+        clock_.Advance(100);
+        fn::UpdateSmokePrize();
+    }
+    ASSERT_EQ(fn::SmokePrizeSlot, 9);
+    fn::ShowSmokePrize(300, 0);
+    EXPECT_EQ(Panel(), "[3][0][0].......");
+    EXPECT_EQ(fn::SmokePrizeSlot, 9);
+    for (int i = 0; i < 150; ++i) {
+        clock_.Advance(100);
+        fn::UpdateSmokePrize();
+    }
+    EXPECT_EQ(fn::SmokePrizeSlot, -1);
+    EXPECT_EQ(Panel(), "[3][0][0].......");
+    EXPECT_EQ(Rolling(Main(), 10), "----------");
 }
 
 // The cigarette shop: quantity 1 at opening, plus up to what the gold pays and never past 999,

@@ -60,6 +60,15 @@ protected:
         fn::UpdateSortition();
     }
     static bool Shown(toolkit::UI_clsPicture& p) { return p.Visible() != 0; }
+    // The jade reward's window built, 100 high, its place at top 150.
+    static void JadeWindowResting(int16_t* w) {
+        Mod_CreateForm::Create_JadeEffect();
+        *w = Mod_CreateForm::FormNames.jadePrize;
+        ASSERT_GT(*w, 0);
+        auto& f = Form(*w);
+        f.DxForm().Setheight(100);
+        InterFace().ControlMove(*w, f.DxForm().Left(), 150);
+    }
 
     platform::sys::TestClock clock_{500000};
     qxclient::EngineClient client_{1024, 768};
@@ -417,6 +426,30 @@ TEST_F(Lottery, SlowingRunFromSlotFiveAndANewOfferStopsTheSpin) {
     EXPECT_FALSE(fn::SortitionRunning);
 }
 
+// Button 2 while the prize flies: the wheel stops where it is, the copy stays in mid-flight and
+// the window hides; no landing follows (no marker, the display keeps its picture).
+TEST_F(Lottery, CloseDuringTheFlightStopsTheCopyWhereItIs) {
+    Offer(1);
+    rm::StartSortitionMsg({u"0", u"16"});
+    auto& w = Window();
+    w.DxForm().SetVisible(toolkit::kTrue);
+    const int16_t shownBefore = w.Pictures(9).Goods_Index();
+    for (int i = 0; i < 100 && fn::SortitionFly > 6; ++i) WheelTick();
+    ASSERT_EQ(fn::SortitionFly, 6);
+    const float left = w.Pictures(10).Left(), top = w.Pictures(10).Top();
+    ASSERT_NE(left, w.Pictures(6).Left());
+    fn::Sortition_ButtonClick(2);
+    EXPECT_FALSE(fn::SortitionRunning);
+    EXPECT_FALSE(w.DxForm().Visible());
+    for (int i = 0; i < 20; ++i) WheelTick();
+    EXPECT_EQ(w.Pictures(10).Left(), left);
+    EXPECT_EQ(w.Pictures(10).Top(), top);
+    EXPECT_TRUE(Shown(w.Pictures(10)));
+    EXPECT_FALSE(Shown(w.Pictures(12)));
+    EXPECT_EQ(w.Pictures(9).Goods_Index(), shownBefore);
+    EXPECT_EQ(fn::SortitionFly, 6);
+}
+
 // ---- jade task and reward ------------------------------------------------------------------------
 
 TEST_F(Rewards, JadeTaskInItsRankColour) {
@@ -449,12 +482,9 @@ TEST_F(Rewards, JadeTaskInItsRankColour) {
 }
 
 TEST_F(Rewards, JadeRewardFallsBurstsAndLeavesAfterFourSeconds) {
-    Mod_CreateForm::Create_JadeEffect();
-    const int16_t w = Mod_CreateForm::FormNames.jadePrize;
-    ASSERT_GT(w, 0);
+    int16_t w = 0;
+    ASSERT_NO_FATAL_FAILURE(JadeWindowResting(&w));
     auto& f = Form(w);
-    f.DxForm().Setheight(100);
-    InterFace().ControlMove(w, f.DxForm().Left(), 150);
     rm::JadePrizeRev({u"0", u"7"});
     EXPECT_TRUE(f.DxForm().Visible());
     std::vector<int32_t> tops = {f.DxForm().Top()};
@@ -475,6 +505,32 @@ TEST_F(Rewards, JadeRewardFallsBurstsAndLeavesAfterFourSeconds) {
     Mod_EngineOper::OneSecondsTimer();
     EXPECT_FALSE(f.DxForm().Visible());
     EXPECT_EQ(f.DxForm().Tag(), u"");
+}
+
+// A second (2,9) while the window still falls starts the fall again from above the screen with
+// the new count, and the window comes to rest on its own place, not where the first fall had
+// taken it (there it would stand partly off the screen).
+TEST_F(Rewards, SecondJadeRewardWhileFallingLandsOnTheSamePlace) {
+    int16_t w = 0;
+    ASSERT_NO_FATAL_FAILURE(JadeWindowResting(&w));
+    auto& f = Form(w);
+    rm::JadePrizeRev({u"0", u"7"});
+    fn::JadeTeXiao();
+    fn::JadeTeXiao();
+    ASSERT_EQ(f.DxForm().Top(), -40);
+    rm::JadePrizeRev({u"0", u"9"});
+    std::vector<int32_t> tops = {f.DxForm().Top()};
+    for (int i = 0; i < 6; ++i) {
+        fn::JadeTeXiao();
+        tops.push_back(f.DxForm().Top());
+    }
+    EXPECT_EQ(tops, (std::vector<int32_t>{-100, -70, -40, 25, 90, 150, 150}));
+    EXPECT_EQ(f.Labels(1).caption(), u"9");
+    EXPECT_TRUE(f.Labels(1).Visible());
+    // Arrived, a further (2,9) falls onto the same place.
+    rm::JadePrizeRev({u"0", u"3"});
+    for (int i = 0; i < 6; ++i) fn::JadeTeXiao();
+    EXPECT_EQ(f.DxForm().Top(), 150);
 }
 
 TEST_F(Rewards, RoundMultiple) {

@@ -561,9 +561,9 @@ TEST(GamePeer, GoodsBetsPurchaseAndSynthesis) {
     c.Send(3, 3, Bytes({1, 0, 0, 0, 0x10, 0x27, 0, 0}));  // 10000 x 100 gold: refused
     ASSERT_TRUE(c.NextOf(3, 3, m, &skipped));
     EXPECT_EQ(m.At(8), 1);
-    c.Send(3, 5, Bytes({7, 0, 1, 0}));
+    c.Send(3, 5, Bytes({7, 0, 0, 0, 1, 0, 0, 0}));  // recipe 7, one of it
     ASSERT_TRUE(c.NextOf(3, 5, m, &skipped));
-    EXPECT_EQ(m.At(0), 0);
+    EXPECT_EQ(m.body, Bytes({0, 7, 0, 0, 0, 1, 0, 0, 0}));
     ASSERT_TRUE(c.NextOf(3, 1, m, &skipped));
 }
 

@@ -14,74 +14,13 @@
 
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/gamepeer/GameMessages.h"
 
 namespace {
 
-using qxtest::TolmarSession;
-
-constexpr int kRestX = 700, kRestY = 330;
-
-// Whether the pixel lies in the game cursor's square where the pointer rests (the engine animates it).
-bool UnderCursor(int x, int y) { return x >= kRestX - 4 && x < kRestX + 40 && y >= kRestY - 4 && y < kRestY + 40; }
-
-// Pixels that differ between two table shots, the cursor's square left out.
-int ChangedOutsideCursor(FIBITMAP* a, FIBITMAP* b) {
-    const int w = static_cast<int>(FreeImage_GetWidth(a)), h = static_cast<int>(FreeImage_GetHeight(a));
-    int n = 0;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* pa = FreeImage_GetScanLine(a, h - 1 - y);
-        const BYTE* pb = FreeImage_GetScanLine(b, h - 1 - y);
-        for (int x = 0; x < w; ++x)
-            if (!UnderCursor(x, y) && (std::abs(pa[3 * x] - pb[3 * x]) > 2 || std::abs(pa[3 * x + 1] - pb[3 * x + 1]) > 2 ||
-                                       std::abs(pa[3 * x + 2] - pb[3 * x + 2]) > 2))
-                ++n;
-    }
-    return n;
-}
-
-// Whether the region is drawn (not all dark).
-bool DrawnShot(FIBITMAP* shot) {
-    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* p = FreeImage_GetScanLine(shot, y);
-        for (int x = 0; x < 3 * w; ++x)
-            if (p[x] > 16) return true;
-    }
-    return false;
-}
-
-// tolmar started against the peer (seed 7, on `clock` if given) on a display of its own; the table
-// window's place in *wx, *wy, the pointer resting over the table.
-void StartTable(GamePeer& server, TolmarSession& s, int* wx, int* wy, std::function<int64_t()> clock = {}) {
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, std::move(clock)));
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    *wx = table->x;
-    *wy = table->y;
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(*wx + kRestX), std::to_string(*wy + kRestY)}), 0);
-}
-
-// Pixels in the rectangle (x, y, w, h) of two shots of one size that differ by more than a few
-// levels; with `lightOnly`, only those that are light in `b` (text drawn white).
-int ChangedIn(FIBITMAP* a, FIBITMAP* b, int x, int y, int w, int h, bool lightOnly = false) {
-    const int height = static_cast<int>(FreeImage_GetHeight(a));
-    int n = 0;
-    for (int row = y; row < y + h; ++row) {
-        const BYTE* pa = FreeImage_GetScanLine(a, height - 1 - row);
-        const BYTE* pb = FreeImage_GetScanLine(b, height - 1 - row);
-        for (int col = x; col < x + w; ++col) {
-            const BYTE* qa = pa + 3 * col;
-            const BYTE* qb = pb + 3 * col;
-            const bool differs = std::abs(qa[0] - qb[0]) > 2 || std::abs(qa[1] - qb[1]) > 2 || std::abs(qa[2] - qb[2]) > 2;
-            if (differs && (!lightOnly || (qb[0] > 200 && qb[1] > 200 && qb[2] > 200))) ++n;
-        }
-    }
-    return n;
-}
+using namespace qxtest;
 
 TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
     std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
@@ -148,44 +87,6 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
     FreeImage_Unload(dealt);
 }
 
-// A region shot once `ready` holds and the region has not changed for `quietMs`, or null after
-// the bound.
-FIBITMAP* SettledShotWhen(TolmarSession& s, int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& ready,
-                          int quietMs) {
-    FIBITMAP* last = nullptr;
-    auto since = std::chrono::steady_clock::now();
-    FIBITMAP* got = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
-        const auto at = std::chrono::steady_clock::now();
-        if (!ready(now) || !last || ChangedOutsideCursor(last, now) != 0) {
-            if (last) FreeImage_Unload(last);
-            last = FreeImage_Clone(now);
-            since = at;
-            return false;
-        }
-        return at - since >= std::chrono::milliseconds(quietMs);
-    }, 30000);
-    if (last) FreeImage_Unload(last);
-    return got;
-}
-
-// Settled after differing from `before` (null: any drawn shot).
-FIBITMAP* SettledShot(TolmarSession& s, int x, int y, int w, int h, FIBITMAP* before) {
-    return SettledShotWhen(
-        s, x, y, w, h, [before](FIBITMAP* now) { return before ? ChangedOutsideCursor(before, now) > 0 : DrawnShot(now); },
-        600);
-}
-
-void ExpectGolden(FIBITMAP* shot, const std::string& name) {
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    if (toolkit::test::UpdatingGolden()) {
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0));
-        return;
-    }
-    toolkit::test::GoldenTolerance t;
-    t.levels = 2;
-    EXPECT_EQ(toolkit::test::CompareWithGolden(shot, path, t), 0) << name;
-}
-
 // Main-bar 5 opens the bag (twenty cigarettes in one slot); 6 the shop, whose plus makes two and
 // whose buy sends (3,3) for two; 9 the bet confirmation, whose confirm sends (3,2) for the one
 // cigarette in the stake box; the peer's answer lights the own cigarette and shows 200 in the
@@ -244,22 +145,6 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     FreeImage_Unload(panel);
 }
 
-// The region's pixels that differ from `before` (same size).
-bool Changed(FIBITMAP* before, FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 50; }
-
-// Whether the pixel at (x, y) of the shot (from its top) is lit: a window's frame covers it.
-bool LitAt(FIBITMAP* shot, int x, int y) {
-    const BYTE* p = FreeImage_GetScanLine(shot, static_cast<int>(FreeImage_GetHeight(shot)) - 1 - y) + 3 * x;
-    return p[0] > 24 || p[1] > 24 || p[2] > 24;
-}
-
-// The pictures of a session kept beside the build's programs, for a person to look at.
-void Keep(FIBITMAP* shot, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QX_BIN_DIR).parent_path() / "shots";
-    std::filesystem::create_directories(dir);
-    FreeImage_Save(FIF_PNG, shot, (dir / name).string().c_str(), 0);
-}
-
 // The message area's tabs by real clicks: tab 3 opens the phrases and faces, a phrase row sends
 // (1,15), which the peer echoes for the own seat and the client shows in a bubble over the own
 // seat; tab 4 asks for the ranking (1,14) and shows its first page.
@@ -305,86 +190,6 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     for (FIBITMAP* b : {phrases, seat, bubble, whole, ranking}) FreeImage_Unload(b);
 }
 
-// The pixel at (x, y) of a shot (from its top left) as 0xRRGGBB.
-uint32_t PixelAt(FIBITMAP* shot, int x, int y) {
-    const int h = static_cast<int>(FreeImage_GetHeight(shot));
-    const BYTE* p = FreeImage_GetScanLine(shot, h - 1 - y) + 3 * x;
-    return (uint32_t{p[FI_RGBA_RED]} << 16) | (uint32_t{p[FI_RGBA_GREEN]} << 8) | p[FI_RGBA_BLUE];
-}
-
-bool Near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24) return false;
-    return true;
-}
-
-// A shot kept for the reader when QX_SHOT_DIR names a folder.
-void KeepShot(FIBITMAP* shot, const std::string& name) {
-    if (const char* dir = std::getenv("QX_SHOT_DIR")) FreeImage_Save(FIF_PNG, shot, (std::string(dir) + "/" + name).c_str(), 0);
-}
-
-// Where pixels of a colour lie in a shot: their count and their mean position.
-struct Spot {
-    int count = 0, x = 0, y = 0;
-};
-Spot FindColour(FIBITMAP* shot, const std::vector<uint32_t>& colours) {
-    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
-    Spot s;
-    int64_t sx = 0, sy = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = PixelAt(shot, x, y);
-            for (uint32_t c : colours)
-                if (Near(p, c)) {
-                    ++s.count;
-                    sx += x;
-                    sy += y;
-                    break;
-                }
-        }
-    if (s.count > 0) {
-        s.x = static_cast<int>(sx / s.count);
-        s.y = static_cast<int>(sy / s.count);
-    }
-    return s;
-}
-
-// A picture of that colour at rest where `there` says: found in `shots` shots one after the other
-// at one place (a slow frame holds a slide still for a shot or two). Where `there` pins the
-// resting place itself, one shot there does: on a loaded machine a shot can take most of the
-// time a picture rests.
-std::function<bool(FIBITMAP*)> RestingSpot(std::vector<uint32_t> colours, int least, Spot* at,
-                                           std::function<bool(const Spot&)> there, int shots = 3) {
-    auto run = std::make_shared<int>(0);
-    auto last = std::make_shared<Spot>();
-    return [colours = std::move(colours), least, at, run, last, there = std::move(there), shots](FIBITMAP* shot) {
-        const Spot s = FindColour(shot, colours);
-        *run = s.count >= least && there(s) && s.x == last->x && s.y == last->y ? *run + 1 : 0;
-        *last = s;
-        if (at) *at = s;
-        return *run >= shots - 1;
-    };
-}
-
-// None of the colour in three shots one after the other.
-std::function<bool(FIBITMAP*)> NoSpot(std::vector<uint32_t> colours, int most) {
-    auto run = std::make_shared<int>(0);
-    return [colours = std::move(colours), most, run](FIBITMAP* shot) {
-        *run = FindColour(shot, colours).count <= most ? *run + 1 : 0;
-        return *run >= 3;
-    };
-}
-
-// The pointer moved onto (x, y) and left there for two frames of the table's drawing, then
-// pressed: the game has seen it arrive before the button goes down.
-void ClickAt(TolmarSession& s, int x, int y) {
-    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0);
-    auto shots = std::make_shared<int>(0);
-    FIBITMAP* settled = s.WaitShot(x - 8, y - 8, 16, 16, [shots](FIBITMAP*) { return ++*shots >= 3; }, 2000);
-    if (settled) FreeImage_Unload(settled);
-    ASSERT_EQ(s.Xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1"}), 0);
-}
-
 // The ranking certificate slides in at a period's end (place 1 with its emblem), leaves by
 // itself, comes back by its button window's button and goes by its own close button; the jade
 // reward falls onto the table, bursts and leaves after four seconds. Found by their pictures'
@@ -415,6 +220,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     // Brought back it stays: at rest in three shots, so that its button has arrived too.
     FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable), 60000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
+    Keep(back, "certificate_brought_back.png");  // the place of "1/250", "冠军(3)次" under the medal
     FreeImage_Unload(back);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
     // Brought back it stays, until its button 1 ("关闭", its middle 76 right of and 130 below the

@@ -1,0 +1,247 @@
+// The goods, the bets and the rewards at the table as a user meets them: tolmar against the
+// game-server peer under its own display, driven with real clicks and keys. A goods made from
+// one material by a right click in the bag; the cigarette shop's minus, typing, the gold cap and
+// the cap of 999; a bet of five with its confirmation, the own and the robots' cigarettes lit and
+// 1000 in the bet panel; the pool rolled to the new figure, which the platform client gets as the
+// 18-byte (1,2); the own win revealed in the bet panel. The gold room's schedule over its hot
+// area, the task labels and the indicator's box of the last three notices.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
+#include "tools/gamepeer/GameMessages.h"
+
+namespace {
+
+using namespace qxtest;
+
+// The request of that pair the peer received last, as its log line ("" when none came).
+std::string LastReceived(const GamePeer& server, int big, int small) {
+    std::string line;
+    for (const auto& e : server.Log())
+        if (!e.sent && e.big == big && e.small == small) line = e.Line();
+    return line;
+}
+
+// The table's places (relative to the table window) that the goods cases click and look at.
+constexpr int kBagX = 362, kBagY = 218;     // the bag "道具包", 300 x 292
+constexpr int kShopX = 352, kShopY = 279;   // the shop "购烟", 320 x 170
+constexpr int kPanelX = 790, kPanelY = 638; // the game functions window "游戏功能", 220 x 70
+constexpr int kPoolX = 164, kPoolY = 66;    // the pool's twelve digit slots and change effect, 150 x 26
+
+TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
+    ASSERT_TRUE(server.WaitFor(true, 4, 1, 1, 30000)) << "no pool";
+    auto click = [&](int x, int y, int button = 1) { ClickAt(s, wx + x, wy + y, button); };
+    // A click on the spot clicked last, once the double-click time has passed (a second press
+    // within it is the window's double click, which no button takes).
+    auto clickAgain = [&](int x, int y) {
+        ASSERT_EQ(s.Xdotool({"sleep", "0.6"}), 0);
+        ASSERT_NO_FATAL_FAILURE(click(x, y));
+    };
+    auto rest = [&] { return s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}); };
+
+    // The bag with twelve rose petals beside the cigarettes: a right click on the petals asks for
+    // a rose (recipe 1, one of it).
+    server.Push({PeerAction::Send(3, 1, GameMessages::Numbers("1;1;1;4;1;4;1;4;1;4;", {2, 1, 20, 4, 12}))});
+    FIBITMAP* before = s.Shot(wx + kBagX, wy + kBagY, 300, 292);
+    ASSERT_NO_FATAL_FAILURE(click(987, 673));
+    FIBITMAP* bag = SettledShot(s, wx + kBagX, wy + kBagY, 300, 292, before);
+    FreeImage_Unload(before);
+    ASSERT_NE(bag, nullptr) << "no bag";
+    Keep(bag, "goods_bag_petals.png");
+    FreeImage_Unload(bag);
+    ASSERT_NO_FATAL_FAILURE(click(kBagX + 90 + 28, kBagY + 36 + 28, 3));
+    ASSERT_TRUE(server.WaitFor(false, 3, 5, 1, 10000)) << "no synthesis asked for";
+    EXPECT_EQ(LastReceived(server, 3, 5), "recv 3,5 0100000001000000");
+    ASSERT_NO_FATAL_FAILURE(click(kBagX + 230 + 19, kBagY + 254 + 7));  // the bag's close button
+
+    // The shop: plus three times (4), minus once (3), buy.
+    ASSERT_NO_FATAL_FAILURE(click(945, 673));
+    ASSERT_NO_FATAL_FAILURE(click(kShopX + 232 + 19, kShopY + 46 + 7));
+    ASSERT_NO_FATAL_FAILURE(clickAgain(kShopX + 232 + 19, kShopY + 46 + 7));
+    ASSERT_NO_FATAL_FAILURE(clickAgain(kShopX + 232 + 19, kShopY + 46 + 7));
+    ASSERT_NO_FATAL_FAILURE(click(kShopX + 120 + 19, kShopY + 46 + 7));
+    ASSERT_NO_FATAL_FAILURE(click(kShopX + 70 + 19, kShopY + 134 + 7));
+    ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "no purchase";
+    EXPECT_EQ(LastReceived(server, 3, 3), "recv 3,3 0100000003000000");
+    // Typed: the box emptied, then 9999: the gold (50000 at 100 each) caps the quantity at 500,
+    // after which a fourth digit is refused; plus keeps it at what the gold buys.
+    auto typed = [&](const std::string& digits) {
+        ASSERT_NO_FATAL_FAILURE(click(945, 673));
+        ASSERT_NO_FATAL_FAILURE(click(kShopX + 164 + 30, kShopY + 44 + 10));
+        ASSERT_EQ(s.Xdotool({"key", "--delay", "120", "BackSpace", "BackSpace", "BackSpace"}), 0);
+        ASSERT_EQ(s.Xdotool({"type", "--delay", "120", digits}), 0);
+        ASSERT_NO_FATAL_FAILURE(click(kShopX + 232 + 19, kShopY + 46 + 7));
+        FIBITMAP* shop = s.Shot(wx + kShopX, wy + kShopY, 320, 170);
+        Keep(shop, "goods_shop_typed_" + digits + ".png");
+        FreeImage_Unload(shop);
+        ASSERT_NO_FATAL_FAILURE(click(kShopX + 70 + 19, kShopY + 134 + 7));
+    };
+    ASSERT_NO_FATAL_FAILURE(typed("9999"));
+    ASSERT_TRUE(server.WaitFor(false, 3, 3, 2, 10000)) << "no second purchase";
+    EXPECT_EQ(LastReceived(server, 3, 3), "recv 3,3 01000000F4010000");
+    // At 10 gold each the gold buys them all: 999, the fourth digit refused and plus held.
+    server.Push({PeerAction::Send(3, 4, GameMessages::Numbers("1;1;1;4;1;8;", {1, 1, 10}))});
+    ASSERT_TRUE(server.WaitFor(true, 3, 4, 2, 10000));
+    ASSERT_NO_FATAL_FAILURE(typed("9999"));
+    ASSERT_TRUE(server.WaitFor(false, 3, 3, 3, 10000)) << "no third purchase";
+    EXPECT_EQ(LastReceived(server, 3, 3), "recv 3,3 01000000E7030000");
+
+    // A bet of five: the stake box's plus four times, the bet button, its confirmation.
+    FIBITMAP* panelBefore = s.Shot(wx + kPanelX, wy + kPanelY, 220, 70);
+    FIBITMAP* seatsBefore = s.Shot(wx, wy + 200, 1024, 100);
+    FIBITMAP* ownBefore = s.Shot(wx + 206, wy + 644, 28, 28);
+    for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(clickAgain(kPanelX + 52 + 19, kPanelY + 28 + 7));
+    ASSERT_NO_FATAL_FAILURE(click(kPanelX + 94 + 19, kPanelY + 28 + 7));
+    FIBITMAP* affirm = SettledShotWhen(s, wx + 352, wy + 284, 320, 160, [](FIBITMAP* now) { return LitAt(now, 4, 80); }, 300);
+    ASSERT_NE(affirm, nullptr) << "no bet confirmation";
+    FreeImage_Unload(affirm);
+    ASSERT_NO_FATAL_FAILURE(click(352 + 70 + 19, 284 + 118 + 7));
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(server.WaitFor(false, 3, 2, 1, 10000)) << "no bet";
+    EXPECT_EQ(LastReceived(server, 3, 2), "recv 3,2 2A000000010000000500");
+    // The own answer and both robots' bets: three (3,2), then the pool grown by 1400.
+    ASSERT_TRUE(server.WaitFor(true, 3, 2, 3, 10000));
+    ASSERT_TRUE(server.WaitFor(true, 4, 1, 2, 10000));
+    // The new pool figure: its digits hidden behind the change effect for 3 to 4 s.
+    auto digitsDrawn = [](FIBITMAP* shot) {  // light pixels where the twelve slots lie
+        int lit = 0;
+        for (int y = 7; y < 19; ++y)
+            for (int x = 38; x < 146; ++x)
+                if (const uint32_t p = PixelAt(shot, x, y); (p >> 16) + ((p >> 8) & 0xFF) + (p & 0xFF) > 384) ++lit;
+        return lit > 30;
+    };
+    FIBITMAP* changing = s.WaitShot(wx + kPoolX, wy + kPoolY, 150, 26, [&](FIBITMAP* shot) { return !digitsDrawn(shot); }, 10000);
+    ASSERT_NE(changing, nullptr) << "no change effect over the pool";
+    Keep(changing, "pool_changing.png");
+    FreeImage_Unload(changing);
+    FIBITMAP* panel = SettledShot(s, wx + kPanelX, wy + kPanelY, 220, 70, panelBefore);
+    ASSERT_NE(panel, nullptr) << "the bet panel did not change";
+    ExpectGolden(panel, "goods_bet_five.png");
+    FreeImage_Unload(panel);
+    FIBITMAP* own = s.WaitShot(wx + 206, wy + 644, 28, 28, [&](FIBITMAP* now) { return Changed(ownBefore, now); }, 10000);
+    EXPECT_NE(own, nullptr) << "the own cigarette was not lit";
+    if (own) FreeImage_Unload(own);
+    // Both robots' seat windows changed (their cigarettes lit): the left seat's and the right's.
+    FIBITMAP* seats = s.WaitShot(wx, wy + 200, 1024, 100, [&](FIBITMAP* now) {
+        return ChangedIn(seatsBefore, now, 14, 0, 200, 100) > 20 && ChangedIn(seatsBefore, now, 810, 0, 200, 100) > 20;
+    }, 10000);
+    ASSERT_NE(seats, nullptr) << "the robots' cigarettes were not lit";
+    Keep(seats, "goods_robots_lit.png");
+    FreeImage_Unload(seats);
+    for (FIBITMAP* b : {panelBefore, seatsBefore, ownBefore}) FreeImage_Unload(b);
+
+    // The own win of 1200 (while the pool still changes): "投注结果:" and the digits revealed one
+    // by one, then 1200 from the left.
+    FIBITMAP* betShown = s.Shot(wx + kPanelX, wy + kPanelY, 220, 70);
+    server.Push({PeerAction::Send(4, 2, GameMessages::Numbers("1;1;1;4;1;8;", {0, 1, 1200}))});
+    FIBITMAP* midRoll = s.WaitShot(wx + kPanelX, wy + kPanelY, 220, 70, [&](FIBITMAP* now) { return Changed(betShown, now); }, 10000);
+    ASSERT_NE(midRoll, nullptr) << "the win was not shown";
+    Keep(midRoll, "goods_win_rolling.png");
+    FreeImage_Unload(midRoll);
+    // The pool's digits roll and settle on 51400; the platform client got both figures, 50000
+    // at the login and 51400, as (1,2).
+    FIBITMAP* rolling = s.WaitShot(wx + kPoolX, wy + kPoolY, 150, 26, digitsDrawn, 10000);
+    ASSERT_NE(rolling, nullptr) << "the pool's digits did not come back";
+    Keep(rolling, "pool_rolling.png");
+    FreeImage_Unload(rolling);
+    FIBITMAP* settled = SettledShotWhen(s, wx + kPoolX, wy + kPoolY, 150, 26, digitsDrawn, 1500);
+    ASSERT_NE(settled, nullptr) << "the pool did not settle";
+    ExpectGolden(settled, "pool_51400.png");
+    FreeImage_Unload(settled);
+    const std::string record = s.Record();
+    EXPECT_NE(record.find("000100020FFF00120000000000000000C350"), std::string::npos) << record;
+    EXPECT_NE(record.find("000100020FFF00120000000000000000C8C8"), std::string::npos) << record;
+
+    FIBITMAP* win = SettledShotWhen(s, wx + kPanelX, wy + kPanelY, 220, 70, [](FIBITMAP*) { return true; }, 2500);
+    ASSERT_NE(win, nullptr) << "the win did not settle";
+    ExpectGolden(win, "goods_win_1200.png");
+    FreeImage_Unload(win);
+    FreeImage_Unload(betShown);
+}
+
+// The gold room's schedule "场次" (left of the chat and ranking area) shows while the pointer is
+// over its hot area, the label "场次奖励" of that area, once a list came: the open window (state
+// 1, yellow) first, the others green below; off the hot area it hides. The task labels follow
+// (2,2); a completed step lights the indicator, whose click shows the box with the last three
+// notices.
+TEST(TolmarRewards, ScheduleOverItsHotAreaTaskLabelsAndTheNotices) {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // Three windows of the day: 10:00 done (2), 14:00 to come (0), 12:00 open (1).
+    std::string pairs = "1;1;";
+    std::vector<int64_t> numbers = {3};
+    for (const auto& [state, start] : std::vector<std::pair<int, int64_t>>{{2, 36000}, {0, 50400}, {1, 43200}}) {
+        pairs += "1;1;1;4;1;4;1;1;1;4;1;2;1;1;";
+        numbers.insert(numbers.end(), {state, start, start + 3600, 1, 1, 3, 0});
+    }
+    server.Push({PeerAction::Send(1, 21, GameMessages::Numbers(pairs, numbers))});
+    ASSERT_TRUE(server.WaitFor(true, 1, 21, 1, 10000));
+    constexpr uint32_t kYellow = 0xFFFF00, kGreen = 0x00FF00;
+    // Over the hot area: yellow rows above green ones, in the band left of the chat area. The
+    // pointer moves about inside the area, as a hand does, until the list has come and shows
+    // (the window follows the pointer's moves only).
+    Spot yellow, green;
+    int step = 0;
+    FIBITMAP* shown = s.WaitShot(wx + 380, wy, 420, 200, [&](FIBITMAP* shot) {
+        yellow = FindColour(shot, {kYellow});
+        green = FindColour(shot, {kGreen});
+        if (yellow.count > 10 && green.count > 20) return true;
+        s.Xdotool({"mousemove", std::to_string(wx + 780 + 180 + step++ % 10), std::to_string(wy + 36 + 154)});
+        return false;
+    }, 10000);
+    if (!shown) {
+        FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
+        Keep(whole, "schedule_not_shown.png");
+        FreeImage_Unload(whole);
+    }
+    ASSERT_NE(shown, nullptr) << "no schedule over the hot area";
+    Keep(shown, "schedule_shown.png");
+    FreeImage_Unload(shown);
+    EXPECT_LT(yellow.y, green.y) << "the open window is not listed first";
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    FIBITMAP* hidden = s.WaitShot(wx + 380, wy, 420, 200, NoSpot({kYellow, kGreen}, 5), 10000);
+    ASSERT_NE(hidden, nullptr) << "the schedule stayed off its hot area";
+    FreeImage_Unload(hidden);
+
+    // Tasks 1 to 3, task 1 at step 4: "4/6", "0/3", "0/1" in the game information panel.
+    FIBITMAP* labelsBefore = s.Shot(wx + 14, wy + 36 + 56, 300, 26);
+    server.Push({PeerAction::Send(2, 1, GameMessages::Numbers("1;1;1;4;1;4;1;4;", {3, 1, 2, 3})),
+                 PeerAction::Send(2, 2, GameMessages::Numbers("1;4;1;4;1;1;", {1, 4, 0}))});
+    FIBITMAP* labels = SettledShot(s, wx + 14, wy + 36 + 56, 300, 26, labelsBefore);
+    ASSERT_NE(labels, nullptr) << "the task labels did not change";
+    ExpectGolden(labels, "tasks_4of6.png");
+    FreeImage_Unload(labels);
+    FreeImage_Unload(labelsBefore);
+    // Three completed steps: the indicator lit beside the own seat; its click shows the box.
+    FIBITMAP* seatBefore = s.Shot(wx + 14 + 150, wy + 596 + 92, 16, 16);
+    server.Push({PeerAction::Send(2, 2, GameMessages::Numbers("1;4;1;4;1;1;", {1, 3, 1})),
+                 PeerAction::Send(2, 2, GameMessages::Numbers("1;4;1;4;1;1;", {2, 1, 3})),
+                 PeerAction::Send(2, 2, GameMessages::Numbers("1;4;1;4;1;1;", {2, 2, 3}))});
+    FIBITMAP* lit = s.WaitShot(wx + 14 + 150, wy + 596 + 92, 16, 16, [&](FIBITMAP* now) { return qxtest::DifferingPixels(seatBefore, now) > 10; }, 10000);
+    ASSERT_NE(lit, nullptr) << "no task indicator";
+    FreeImage_Unload(lit);
+    FreeImage_Unload(seatBefore);
+    FIBITMAP* boxBefore = s.Shot(wx + 352, wy + 284, 320, 160);
+    ASSERT_NO_FATAL_FAILURE(ClickAt(s, wx + 14 + 150 + 8, wy + 596 + 92 + 8));
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    FIBITMAP* box = SettledShot(s, wx + 352, wy + 284, 320, 160, boxBefore);
+    ASSERT_NE(box, nullptr) << "the indicator's click showed no box";
+    ExpectGolden(box, "tasks_notices.png");
+    FreeImage_Unload(box);
+    FreeImage_Unload(boxBefore);
+}
+
+}  // namespace
