@@ -30,16 +30,7 @@ int64_t ReadLe(const std::string& body, size_t at, int bytes) {
     return bytes == 4 ? static_cast<int32_t>(v) : static_cast<int64_t>(v);
 }
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+using HallLedger::Lines;
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);

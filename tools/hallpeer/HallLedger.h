@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/system/FileLock.h"
 #include "tools/hallpeer/HallState.h"
@@ -41,6 +42,9 @@ bool FindAccount(const std::string& stateFile, int32_t id, HallAccount* account)
 // Adds `delta` to the gold of the account with user id `id` (not below 0); `gold` gets the new
 // amount. False (nothing written) when there is no such account or the file cannot be written.
 bool AddGold(const std::string& stateFile, int32_t id, int64_t delta, int64_t* gold = nullptr);
+
+// The file's lines without their line ends (none when it cannot be read).
+std::vector<std::string> Lines(const std::string& path);
 
 // Writes `text` beside `path` and renames it over it; false when that fails.
 bool Replace(const std::string& path, const std::string& text);

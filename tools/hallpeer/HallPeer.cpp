@@ -161,16 +161,6 @@ std::string Int32Le(int32_t v) {
     return b;
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
-
 std::string Int16Le(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 
 // The draw state (10,9): code, draws so far (4 bytes), draws left, a value (4 bytes), eight
@@ -254,7 +244,7 @@ void HallPeer::Run() {
     // The trace's line of a packet sent or received: "sent 10,13 HEX" / "recv 10,1 HEX".
     auto trace = [this](const char* way, int big, int small, const std::string& body) {
         if (impl_->trace.is_open())
-            impl_->trace << way << " " << big << "," << small << " " << Hex(body) << std::endl;
+            impl_->trace << way << " " << big << "," << small << " " << HexText(body) << std::endl;
     };
     auto run = [&](Conn& c, const std::vector<PeerAction>& actions) {
         for (const auto& a : actions) {

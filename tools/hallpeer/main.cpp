@@ -92,13 +92,7 @@ void LogPackets(const HallPeer& peer, const std::string& path, const std::atomic
             std::ofstream out(path, std::ios::app);
             for (; written < got.size(); ++written) {
                 const PeerPacket& p = got[written];
-                std::string hex;
-                static const char kDigits[] = "0123456789abcdef";
-                for (unsigned char c : p.body) {
-                    hex += kDigits[c >> 4];
-                    hex += kDigits[c & 15];
-                }
-                out << p.header.cmdBType << " " << p.header.cmdSType << " " << hex << "\n";
+                out << p.header.cmdBType << " " << p.header.cmdSType << " " << HexText(p.body) << "\n";
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
