@@ -122,7 +122,8 @@ start_peers() {
   # The game server first: the hall peer's room-entry answers name it. It takes the logins the
   # hall peer handed tokens to and writes the settlements to the accounts' gold (the state file).
   # The hall peer also sends a prize pool and the gold ranking after the login, and three lucky
-  # draws a login.
+  # draws a login; its heartbeat every 20 s, which the client answers, keeps a hall left alone
+  # while a game runs from being dropped as silent (after 60 s).
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
     start_peer gamepeer "$RUN" "$BUILD/bin/qx-gamepeer" --port "$game_port" --hall-state "$state" --rewards \
@@ -131,10 +132,10 @@ start_peers() {
   fi
   if [ -n "$GAME_PORT" ]; then
     start_peer hallpeer "$RUN" "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" \
-      --game-server "127.0.0.1:$GAME_PORT" --pool 1888888 --draws 3 --trace "$RUN/hallpeer.log"
+      --game-server "127.0.0.1:$GAME_PORT" --pool 1888888 --draws 3 --heartbeat 20 --trace "$RUN/hallpeer.log"
   else
     start_peer hallpeer "$RUN" "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --draws 3 \
-      --trace "$RUN/hallpeer.log"
+      --heartbeat 20 --trace "$RUN/hallpeer.log"
   fi
   # The card game of the room list (its first game id) at its installed version.
   gid=$(grep -o 'gid="[1-9][0-9]*"' "$BUILD/install/ini/room_info.xml" 2>/dev/null | head -n 1 | tr -dc '0-9')
