@@ -419,3 +419,37 @@ TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer that does not start is named with what it said, and the peers started before it are
+// ended: the hall peer on a state file it cannot read, after the game peer had started.
+TEST(RunMain, APeerThatDoesNotStartIsNamedAndTheOthersEnded) {
+    const fs::path build = fs::temp_directory_path() / ("qx_run_main_bad_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(build);
+    fs::create_directories(build / "install");
+    fs::create_directory_symlink(QX_BIN_DIR, build / "bin");
+    std::ofstream(build / "hallpeer.state") << "account broken\n";
+    const std::string script = std::string(qx::test::SourceDir()) + "/tools/run-main.sh";
+    const std::string out = (build / "check.out").string(), rcFile = (build / "check.rc").string();
+    const int pid = platform::sys::StartProcess(
+        "/bin/sh", {"-c", "sh \"$0\" \"$1\" --check >\"$2\" 2>&1; echo $? >\"$3\"", script, build.string(), out, rcFile});
+    ASSERT_GT(pid, 0);
+    const auto ended = platform::sys::WaitForProcessEnd(pid, 60000);
+    if (ended != platform::sys::WaitResult::Ended) platform::sys::TerminateProcess(pid);
+    ASSERT_EQ(ended, platform::sys::WaitResult::Ended);
+    std::string text, rc, gameOut;
+    std::getline(std::ifstream(out), text);
+    std::getline(std::ifstream(rcFile), rc);
+    EXPECT_EQ(rc, "1");
+    EXPECT_EQ(text, "the hall server (hallpeer) did not start (exit status 2): line 1: cannot read \"account broken\"");
+    // The game peer had started (its port printed) and is ended: its port is free again.
+    std::getline(std::ifstream(build / "run" / "gamepeer.out"), gameOut);
+    int game = 0;
+    ASSERT_EQ(std::sscanf(gameOut.c_str(), "port %d", &game), 1) << gameOut;
+    platform::net::TcpListener l;
+    EXPECT_TRUE(l.Listen(static_cast<uint16_t>(game))) << "port " << game;
+    fs::remove_all(build);
+}
+
+}  // namespace
