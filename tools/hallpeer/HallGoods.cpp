@@ -31,13 +31,7 @@ int64_t ReadLe(const std::string& body, size_t at, int bytes) {
 }
 
 using HallLedger::Lines;
-
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    return w;
-}
+using HallLedger::Words;
 
 // "<id>:<number>" words from `from` on; a word that is not one is left out.
 GoodsList Pairs(const std::vector<std::string>& words, size_t from) {

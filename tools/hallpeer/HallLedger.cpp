@@ -11,13 +11,6 @@ namespace HallLedger {
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 bool IsAccountOf(const std::vector<std::string>& w, int32_t id) {
     return w.size() >= 9 && w[0] == "account" && w[3] == std::to_string(id);
 }
@@ -32,6 +25,13 @@ std::vector<std::string> Lines(const std::string& path) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
 }
 
 Lock::Lock(const std::string& stateFile) { lock_.Lock(stateFile + ".lock"); }

@@ -43,8 +43,9 @@ bool FindAccount(const std::string& stateFile, int32_t id, HallAccount* account)
 // amount. False (nothing written) when there is no such account or the file cannot be written.
 bool AddGold(const std::string& stateFile, int32_t id, int64_t delta, int64_t* gold = nullptr);
 
-// The file's lines without their line ends (none when it cannot be read).
+// The file's lines without their line ends (none when it cannot be read), and a line's words.
 std::vector<std::string> Lines(const std::string& path);
+std::vector<std::string> Words(const std::string& line);
 
 // Writes `text` beside `path` and renames it over it; false when that fails.
 bool Replace(const std::string& path, const std::string& text);

@@ -20,15 +20,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string EntryHex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
+std::string EntryHex(const std::string& bytes) { return HexText(bytes); }
 
 // The room and the game server as the answers carry them: room id, address in 16 bytes, port.
 std::string ServerHex(const std::string& roomLe) { return roomLe + EntryHex("127.0.0.1\0      "s) + "a05b"; }
