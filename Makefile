@@ -60,7 +60,10 @@ fuzz: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS) --target fuzz_all
 	$(SAN_ENV) sh tools/fuzz-explore.sh $(ASAN) $(FUZZ_SECONDS)
 
-run: build
+# Builds only what it runs (the target run_deps: programs, libraries, sample data and the server
+# stand-ins), not the test programs.
+run: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target run_deps
 	sh tools/run-main.sh $(BUILD)
 
 bench: build

@@ -2,16 +2,25 @@
 # Starts the most complete program of the build on the sample installation.
 #   sh tools/run-main.sh [BUILD] [--check]
 # The platform client logs in to the hall server stand-in on 127.0.0.1:9527, which runs on a
-# working copy of the sample state (kept in the build folder, so new accounts stay). Beside it:
-# an update server stand-in (qx-httppeer on a free port, named by the installation's update.ini)
-# that serves the installed card game's version descriptor naming no package, so that a card-game
-# tile runs `launch`, which finds the game current, and the hall asks to enter the room; and the
-# game server stand-in qx-gamepeer on 127.0.0.1:9529, which the hall peer's answer to that request
-# names, so that the hall starts the card game against it. Every peer is ended once the client ends.
+# working copy of the sample state (kept in the build folder, so new accounts and gold stay).
+# Beside it: an update server stand-in (qx-httppeer on a free port, named by the installation's
+# update.ini) that serves the installed card game's version descriptor naming no package, so that
+# a card-game tile runs `launch`, which finds the game current, and the hall asks to enter the
+# room; and the game server stand-in qx-gamepeer on 127.0.0.1:9529, which the hall peer's answer
+# to that request names, so that the hall starts the card game against it. The hall and game
+# peers share the state file: every account the hall knows plays with the token the hall handed
+# it at its login, and each round's settlement goes to the account's gold, which the hall then
+# shows. Every peer is ended once the client ends.
 # The launcher is not started here: it updates and starts the platform client in the background.
 # The programs run from a working copy of the build's installation (BUILD/run/install), refreshed
 # from it each time: what they write there (the saved accounts, settings, update.ini) stays out of
 # the installation the tests run.
+#
+# Each peer's output goes to BUILD/run/NAME.out and what it sends and receives to BUILD/run/NAME.log
+# (NAME hallpeer, gamepeer, httppeer). Before the client opens, the servers, their ports and the
+# demo account are listed; a peer that stops while the client runs is reported with its last
+# output, and BUILD/run/restart-NAME.sh starts it again on its port. A peer that does not start
+# is named with its output, and the others are ended.
 #
 # --check starts the peers on free ports, waits until each has answered (the descriptor fetched
 # over HTTP), prints "ready hall H update U game G" and ends them again, without the client.
@@ -25,70 +34,125 @@ if [ "${1:-}" = "--check" ]; then
 fi
 version() { sed -n 's/^[Vv][Ee][Rr] *= *//p' "$1" 2>/dev/null | tr -d '\r'; }
 
-PIDS=""
+NAMES=""
+# The pid a peer's starter recorded ("" when none runs).
+peer_pid() { cat "$RUN/$1.pid" 2>/dev/null; }
 stop_peers() {
-  for p in $PIDS; do kill "$p" 2>/dev/null; done
-  for p in $PIDS; do wait "$p" 2>/dev/null; done
-  PIDS=""
+  for n in $NAMES; do
+    p=$(peer_pid "$n")
+    [ -n "$p" ] && kill "$p" 2>/dev/null
+  done
+  for n in $NAMES; do
+    p=$(peer_pid "$n")
+    i=0
+    while [ -n "$p" ] && kill -0 "$p" 2>/dev/null && [ $i -lt 50 ]; do
+      sleep 0.1
+      i=$((i + 1))
+    done
+    rm -f "$RUN/$n.pid"
+  done
+  wait 2>/dev/null
+  NAMES=""
 }
 
-# The port peer $2 printed into file $1 ("port N" or "N"), waiting for it while the peer runs, at
+# A word quoted for the shell.
+quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+
+# start_peer NAME FOLDER PROGRAM ARGS...: writes BUILD/run/restart-NAME.sh, which starts the peer in
+# FOLDER with its output appended to NAME.out, records its pid in NAME.pid and, once it ends, its
+# exit status in NAME.status; and runs it.
+start_peer() {
+  name=$1
+  folder=$2
+  shift 2
+  script="$RUN/restart-$name.sh"
+  {
+    echo "#!/bin/sh"
+    echo "# Starts $name again as make run started it (its output appended to $RUN/$name.out)."
+    printf 'cd %s || exit 1\n' "$(quote "$folder")"
+    printf 'rm -f %s\n' "$(quote "$RUN/$name.status")"
+    printf '('
+    for a in "$@"; do printf ' %s' "$(quote "$a")"; done
+    printf ' </dev/null >>%s 2>&1 &\n' "$(quote "$RUN/$name.out")"
+    printf ' echo $! >%s\n' "$(quote "$RUN/$name.pid")"
+    printf ' wait $!\n'
+    printf ' echo $? >%s\n' "$(quote "$RUN/$name.status")"
+    printf ') >/dev/null 2>&1 &\n'
+    printf 'i=0; while [ ! -s %s ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done\n' "$(quote "$RUN/$name.pid")"
+  } >"$script"
+  rm -f "$RUN/$name.out" "$RUN/$name.pid" "$RUN/$name.status"
+  NAMES="$NAMES $name"
+  sh "$script"
+}
+
+# The port peer NAME printed into NAME.out ("port N" or "N"), waiting for it while the peer runs, at
 # most about 30 s (a new process on a busy machine may take seconds to load its libraries).
 peer_port() {
   i=0
   while [ $i -lt 300 ]; do
-    port=$(sed -n 's/^\(port \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$1" 2>/dev/null | head -n 1)
+    port=$(sed -n 's/^\(port \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$RUN/$1.out" 2>/dev/null | head -n 1)
     [ -n "$port" ] && { echo "$port"; return 0; }
-    kill -0 "$2" 2>/dev/null || return 1
+    [ -f "$RUN/$1.status" ] && return 1
     i=$((i + 1))
     sleep 0.1
   done
   return 1
 }
 
-# The peers: hall server, update server for the card game, game server. Their output and the
-# descriptor live in BUILD/run.
+# What a peer said last (its output's last lines on one line).
+last_words() { tail -n 3 "$RUN/$1.out" 2>/dev/null | tr '\n' ' ' | sed 's/ *$//'; }
+
+# Names a peer that did not start, with what it said and what it exited with.
+not_started() {
+  st=$(cat "$RUN/$2.status" 2>/dev/null)
+  echo "the $1 ($2) did not start${st:+ (exit status $st)}: $(last_words "$2")"
+  case "$(last_words "$2")" in
+  *"cannot listen"*) echo "  (is another make run still running? its servers hold the ports)" ;;
+  esac
+}
+
+# The peers: game server, hall server, update server for the card game. Their output, logs and
+# the descriptor live in BUILD/run.
 start_peers() {
   hall_port=$1
   game_port=$2
-  run="$BUILD/run"
-  mkdir -p "$run"
+  mkdir -p "$RUN"
   state="$BUILD/hallpeer.state"
   [ -f "$state" ] || cp "$ROOT/data/hallpeer/hall.state" "$state"
-  # The game server first: the hall peer's room-entry answers name it, and both hand the demo
-  # account (10001, nickname "Player") one token made for this run. The hall peer also sends a
-  # prize pool and the gold ranking after the login, and three lucky draws a login.
-  token=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  # The game server first: the hall peer's room-entry answers name it. It takes the logins the
+  # hall peer handed tokens to and writes the settlements to the accounts' gold (the state file).
+  # The hall peer also sends a prize pool and the gold ranking after the login, and three lucky
+  # draws a login; its heartbeat every 20 s, which the client answers, keeps a hall left alone
+  # while a game runs from being dropped as silent (after 60 s).
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
-    "$BUILD/bin/qx-gamepeer" --port "$game_port" --user 10001 --nickname Player --token "$token" --rewards >"$run/gamepeer.out" 2>&1 &
-    game_pid=$!
-    PIDS="$PIDS $game_pid"
-    GAME_PORT=$(peer_port "$run/gamepeer.out" "$game_pid") || { echo "the game peer did not start: $(cat "$run/gamepeer.out")"; return 1; }
+    start_peer gamepeer "$RUN" "$BUILD/bin/qx-gamepeer" --port "$game_port" --hall-state "$state" --rewards \
+      --log "$RUN/gamepeer.log"
+    GAME_PORT=$(peer_port gamepeer) || { not_started "game server" gamepeer; return 1; }
   fi
   if [ -n "$GAME_PORT" ]; then
-    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --game-server "127.0.0.1:$GAME_PORT" --token "$token" --pool 1888888 --draws 3 >"$run/hallpeer.out" 2>&1 &
+    start_peer hallpeer "$RUN" "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" \
+      --game-server "127.0.0.1:$GAME_PORT" --pool 1888888 --draws 3 --heartbeat 20 --trace "$RUN/hallpeer.log"
   else
-    "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --draws 3 >"$run/hallpeer.out" 2>&1 &
+    start_peer hallpeer "$RUN" "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --draws 3 \
+      --heartbeat 20 --trace "$RUN/hallpeer.log"
   fi
-  hall_pid=$!
-  PIDS="$PIDS $hall_pid"
   # The card game of the room list (its first game id) at its installed version.
   gid=$(grep -o 'gid="[1-9][0-9]*"' "$BUILD/install/ini/room_info.xml" 2>/dev/null | head -n 1 | tr -dc '0-9')
   gver=$(version "$BUILD/install/games/tolmar/ver.ini")
   DESCRIPTOR=""
   if [ -n "$gid" ] && [ -n "$gver" ] && [ -x "$BUILD/bin/qx-httppeer" ]; then
     DESCRIPTOR="/quarn_manage/xml/publish/$gid/$gver.xml"
-    printf '<?xml version="1.0"?>\r\n<info na="" n="0"/>\r\n' >"$run/descriptor.xml"
+    printf '<?xml version="1.0"?>\r\n<info na="" n="0"/>\r\n' >"$RUN/descriptor.xml"
     # The body file is named relative to the peer's folder (a name starting with "/" is a path).
-    (cd "$run" && exec "$BUILD/bin/qx-httppeer" 127.0.0.1 0 "$DESCRIPTOR" serve descriptor.xml >httppeer.out 2>&1) &
-    update_pid=$!
-    PIDS="$PIDS $update_pid"
+    start_peer httppeer "$RUN" "$BUILD/bin/qx-httppeer" 127.0.0.1 0 "$DESCRIPTOR" serve descriptor.xml
   fi
-  HALL_PORT=$(peer_port "$run/hallpeer.out" "$hall_pid") || { echo "the hall peer did not start: $(cat "$run/hallpeer.out")"; return 1; }
+  HALL_PORT=$(peer_port hallpeer) || { not_started "hall server" hallpeer; return 1; }
   UPDATE_PORT=""
   if [ -n "$DESCRIPTOR" ]; then
-    UPDATE_PORT=$(peer_port "$run/httppeer.out" "$update_pid") || { echo "the update peer did not start: $(cat "$run/httppeer.out")"; return 1; }
+    UPDATE_PORT=$(peer_port httppeer) || { not_started "update server" httppeer; return 1; }
+    # A restart serves on the same port, which update.ini names.
+    sed -i "s| '127.0.0.1' '0' | '127.0.0.1' '$UPDATE_PORT' |" "$RUN/restart-httppeer.sh"
     # The launcher asks the ten update servers of update.ini: all of them this peer.
     {
       printf '[Update]\r\nPort=%s\r\n' "$UPDATE_PORT"
@@ -98,8 +162,48 @@ start_peers() {
   return 0
 }
 
+# Reports each peer that stops (and each that runs again) until it is ended.
+watch_peers() {
+  reported=""
+  while :; do
+    for n in $NAMES; do
+      if [ -f "$RUN/$n.status" ]; then
+        case " $reported " in
+        *" $n "*) ;;
+        *)
+          st=$(cat "$RUN/$n.status")
+          case "$st" in
+          1[2-9][0-9]) why="ended by signal $((st - 128))" ;;
+          *) why="exit status $st" ;;
+          esac
+          echo "make run: the $(server_of "$n") ($n) stopped: $why; its last output: $(last_words "$n")"
+          echo "  restart it with: sh $RUN/restart-$n.sh   (log: $RUN/$n.log)"
+          reported="$reported $n"
+          ;;
+        esac
+      else
+        case " $reported " in
+        *" $n "*)
+          echo "make run: the $(server_of "$n") ($n) runs again"
+          reported=$(echo "$reported" | sed "s/ $n\b//")
+          ;;
+        esac
+      fi
+    done
+    sleep 1
+  done
+}
+server_of() {
+  case "$1" in
+  hallpeer) echo "hall server" ;;
+  gamepeer) echo "game server" ;;
+  *) echo "update server" ;;
+  esac
+}
+
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder"; exit 1; }
 INST="$BUILD/run/install"
+RUN="$BUILD/run"
 mkdir -p "$INST"
 
 if [ $CHECK -eq 1 ]; then
@@ -127,12 +231,24 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
   cp -a "$BUILD/install/." "$INST/" || exit 1
   if ! start_peers 9527 9529; then
+    echo "make run: the other servers are ended"
     stop_peers
     exit 1
   fi
+  rel() { echo "${1#"$ROOT"/}"; }
+  echo "make run: the local servers (what each sends and receives is logged in $(rel "$RUN")/):"
+  echo "  hall server    qx-hallpeer  127.0.0.1:$HALL_PORT   log $(rel "$RUN")/hallpeer.log"
+  [ -n "$GAME_PORT" ] && echo "  game server    qx-gamepeer  127.0.0.1:$GAME_PORT   log $(rel "$RUN")/gamepeer.log"
+  [ -n "$UPDATE_PORT" ] && echo "  update server  qx-httppeer  127.0.0.1:$UPDATE_PORT  output $(rel "$RUN")/httppeer.out"
+  echo "  log in as player1, password 123456 (or register an account in the login window);"
+  echo "  the accounts and their gold are kept in $(rel "$BUILD")/hallpeer.state"
+  echo "  a server that stops is reported here; restart one with: sh $(rel "$RUN")/restart-hallpeer.sh (or -gamepeer, -httppeer)"
+  watch_peers &
+  watcher=$!
   ver=$(version "$INST/ver.ini")
   (cd "$INST" && ./wendrel "$ver")
   rc=$?
+  kill "$watcher" 2>/dev/null
   stop_peers
   exit $rc
 fi

@@ -4,8 +4,10 @@
 #include "netclient/PacketHeader.h"
 #include "tools/gamepeer/GameMessages.h"
 #include "platform/net/TcpListener.h"
+#include "tools/hallpeer/HallLedger.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -62,10 +64,31 @@ struct GamePeer::Impl {
     }
     int64_t Now() const { return clock ? clock() : SteadyMs(); }
     // After the table acted: a round that has just ended is followed by the pool's results.
+    // With the hall's state file the own seat's coins of the round go to the account's gold.
     void AfterTable() {
         const bool over = table.CurrentPhase() == GameTable::Phase::Over;
         if (over && !roundOver && loggedIn) goods.RoundOver();
+        if (over && !roundOver && !hallState.empty() && !HallLedger::AddGold(hallState, static_cast<int32_t>(userId), table.LastOwnCoins()))
+            std::fprintf(stderr, "cannot write the settlement of user %u to %s\n", userId, hallState.c_str());
         roundOver = over;
+    }
+    // A login checked against the hall's state file: the token the hall handed the user last.
+    // The accepted user takes the own seat with its nickname and gold.
+    bool HallAccepts(uint32_t user, const std::string& token) {
+        HallAccount a;
+        if (!HallLedger::TokenIssued(hallState, static_cast<int32_t>(user), token) ||
+            !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a))
+            return false;
+        userId = user;
+        auto o = table.Options();
+        o.userId = user;
+        o.nickname = a.nickname;
+        o.coins = static_cast<int64_t>(a.gold);
+        table.SetOptions(o);
+        GameGoods::Options g;
+        g.userId = user;
+        goods.SetOptions(g);
+        return true;
     }
 
     std::mutex m;  // everything below; the peer's thread holds it while it works
@@ -84,6 +107,7 @@ struct GamePeer::Impl {
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
     std::string token = "tok";
+    std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
     bool refuseToken = false;
     std::vector<int> loginCodes;
     std::vector<GamePeerCut> cuts;
@@ -125,6 +149,11 @@ void GamePeer::SetAccount(uint32_t userId, const std::string& token, uint32_t ro
     GameGoods::Options g;
     g.userId = userId;
     impl_->goods.SetOptions(g);
+}
+
+void GamePeer::SetHallState(const std::string& stateFile) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->hallState = stateFile;
 }
 
 void GamePeer::SetClock(std::function<int64_t()> nowMs) {
@@ -287,7 +316,8 @@ void GamePeer::Run() {
         const uint32_t room = ReadLe32(body, 36);
         const bool again = body.size() > 40 && body[40] == 1;
         int code = 0;
-        if (d.refuseToken || user != d.userId || token != d.token)
+        const bool accepted = d.hallState.empty() ? user == d.userId && token == d.token : d.HallAccepts(user, token);
+        if (d.refuseToken || !accepted)
             code = 3;
         else if (d.roomId != 0 && room != d.roomId)
             code = 5;

@@ -6,6 +6,9 @@
 // reconnect reply (0, or 7 when set) and the restore (8,13) of the round's phase: the round
 // goes on over a cut. It keeps a log of the messages received and sent that tests wait on.
 //
+// With the hall peer's state file (SetHallState) it accepts every account the hall peer logged in,
+// by the token the hall handed it, and writes each round's settlement to the account's gold.
+//
 // A script as qx-hallpeer's replaces the table's answer to a pair (On) or adds actions on
 // connecting (OnConnect). Faults: a cut before or after the n-th message of a pair (sent or
 // received), one message sent twice, the token refused (code 3) until a new one is set, login
@@ -63,6 +66,10 @@ public:
     void SetRewards(const GameRewardsOptions& options);
     // The account the login must name; roomId 0 takes any room.
     void SetAccount(uint32_t userId, const std::string& token, uint32_t roomId);
+    // The hall peer's state file (HallLedger.h) in place of the one account: a login naming a
+    // user id with the token the hall handed it last is accepted and seated with the account's
+    // nickname and gold, and each round's settlement of the own seat is added to that gold.
+    void SetHallState(const std::string& stateFile);
     // The clock of the table's time limits (default: the steady clock).
     void SetClock(std::function<int64_t()> nowMs);
 

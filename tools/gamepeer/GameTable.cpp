@@ -306,6 +306,8 @@ void GameTable::EndRound(int64_t) {
         st.seats.push_back(e);
         scores_[i] += scores[i];
         if (s == 0)
+            lastOwnCoins_ = coins[i];
+        if (s == 0)
             options_.coins = std::max<int64_t>(0, options_.coins + coins[i]);
         else
             robotCoins_[i] = std::max<int64_t>(0, robotCoins_[i] + coins[i]);

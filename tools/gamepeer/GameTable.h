@@ -80,6 +80,8 @@ public:
     int TurnSeat() const { return turn_; }
     int Landlord() const { return landlord_; }
     int Rounds() const { return rounds_; }
+    // The own seat's coins of the last settlement (won above 0, lost below).
+    int64_t LastOwnCoins() const { return lastOwnCoins_; }
     bool Trustee(int seat) const { return seats_[static_cast<size_t>(seat)].trustee; }
     const std::vector<CardInfo>& Hand(int seat) const { return seats_[static_cast<size_t>(seat)].hand; }
     const CardType& LastType() const { return last_; }
@@ -128,6 +130,7 @@ private:
     std::array<Seat, 3> seats_;
     std::vector<CardInfo> bottom_;
     int rounds_ = 0;
+    int64_t lastOwnCoins_ = 0;
     int turn_ = -1;
     int64_t turnStart_ = 0, dealStart_ = 0;
     int asked_ = 0, firstCaller_ = 0, highest_ = 0, highestSeat_ = -1;

@@ -6,11 +6,13 @@
 //               [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
-//               [--rewards]
+//               [--rewards] [--hall-state FILE]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
 // --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
 // long it sends nothing to a logged-in client before the keep-alive probe (1,30) (0: never).
+// --hall-state: the hall peer's state file, in place of --user and --token: every account the hall
+// peer logged in plays with the token it was handed, and each round's settlement goes to its gold.
 // --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 3 rounds, a
 // ranking certificate and jade every 2, the gold room's schedule.
 // Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
@@ -81,7 +83,7 @@ int Usage() {
                  "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT] [--no-extras]\n"
                  "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
-                 "       [--log FILE] [--silent] [--stdin] [--rewards]\n";
+                 "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE]\n";
     return 2;
 }
 
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     uint32_t user = 1, room = 0;
     std::string token = "tok";
     bool untilStdinEnds = false, refuseToken = false, rewards = false;
+    std::string hallState;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
         else if (a == "--silent") peer.SetSilent(true);
         else if (a == "--stdin") untilStdinEnds = true;
         else if (a == "--rewards") rewards = true;
+        else if (a == "--hall-state" && more) hallState = argv[++i];
         else return Usage();
     }
     options.userId = user;
@@ -152,6 +156,7 @@ int main(int argc, char** argv) {
     r.roomType = options.roomType;
     peer.SetRewards(r);
     peer.SetAccount(user, token, room);
+    if (!hallState.empty()) peer.SetHallState(hallState);
     if (refuseToken) peer.RefuseToken();
     if (!peer.Start(static_cast<uint16_t>(port))) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";

@@ -1,5 +1,7 @@
 #include "tools/hallpeer/HallGoods.h"
 
+#include "tools/hallpeer/HallLedger.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,23 +30,8 @@ int64_t ReadLe(const std::string& body, size_t at, int bytes) {
     return bytes == 4 ? static_cast<int32_t>(v) : static_cast<int64_t>(v);
 }
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    return w;
-}
+using HallLedger::Lines;
+using HallLedger::Words;
 
 // "<id>:<number>" words from `from` on; a word that is not one is left out.
 GoodsList Pairs(const std::vector<std::string>& words, size_t from) {
@@ -117,15 +104,9 @@ bool WriteBack(const std::string& path, const std::string& account, int64_t gold
         }
     }
     if (!placed) lines.push_back(goods);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const std::string& l : lines) out << l << "\n";
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return HallLedger::Replace(path, text);
 }
 
 std::string ListOf(const GoodsList& list, int countBytes) {
@@ -175,6 +156,7 @@ Answer Trade(const std::string& stateFile, const std::string& account, const std
     const int op = body.empty() ? 0 : static_cast<uint8_t>(body[0]);
     const int32_t id = static_cast<int32_t>(ReadLe(body, 1, 4));
     const int64_t count = ReadLe(body, 5, 4);
+    HallLedger::Lock lock(stateFile);
     Book b = Open(stateFile, account);
     Answer& a = b.answer;
     int result = 2;
@@ -203,6 +185,7 @@ Answer Trade(const std::string& stateFile, const std::string& account, const std
 Answer Synthesize(const std::string& stateFile, const std::string& account, const std::string& body) {
     const int32_t recipe = static_cast<int32_t>(ReadLe(body, 0, 4));
     const int64_t times = ReadLe(body, 4, 4);
+    HallLedger::Lock lock(stateFile);
     Book b = Open(stateFile, account);
     int result = 2;
     for (const std::string& l : b.lines) {

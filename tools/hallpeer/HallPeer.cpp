@@ -2,6 +2,7 @@
 
 #include <random>
 #include "tools/hallpeer/HallGoods.h"
+#include "tools/hallpeer/HallLedger.h"
 
 #include "platform/net/TcpListener.h"
 #include "tools/hallpeer/HallState.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -38,6 +40,7 @@ struct HallPeer::Impl {
     uint32_t tokens = 0;
     std::mt19937 prizes{1};
     int32_t roseTotal = 0;
+    std::ofstream trace;  // every packet sent and received, a line each (SetTraceFile)
 };
 
 HallPeer::HallPeer() : impl_(new Impl) {}
@@ -75,6 +78,11 @@ bool HallPeer::LoadState(const std::string& path, std::string* error) {
 void HallPeer::SetDraws(int left, uint32_t seed) {
     draws_ = left;
     impl_->prizes.seed(seed);
+}
+
+bool HallPeer::SetTraceFile(const std::string& path) {
+    impl_->trace.open(path, std::ios::app);
+    return impl_->trace.is_open();
 }
 
 void HallPeer::SetGameServer(const std::string& address, uint16_t port) {
@@ -233,10 +241,17 @@ void HallPeer::Run() {
         c.sock.reset();  // abrupt: pending bytes are dropped
         c.in.clear();
     };
+    // The trace's line of a packet sent or received: "sent 10,13 HEX" / "recv 10,1 HEX".
+    auto trace = [this](const char* way, int big, int small, const std::string& body) {
+        if (impl_->trace.is_open())
+            impl_->trace << way << " " << big << "," << small << " " << HexText(body) << std::endl;
+    };
     auto run = [&](Conn& c, const std::vector<PeerAction>& actions) {
         for (const auto& a : actions) {
             if (!c.sock)
                 return;
+            if (a.kind == PeerAction::Kind::Send || a.kind == PeerAction::Kind::Burst)
+                for (int i = 0; i < (a.kind == PeerAction::Kind::Burst ? a.count : 1); ++i) trace("sent", a.big, a.small, a.bytes);
             switch (a.kind) {
             case PeerAction::Kind::Send:
                 write(c, Frame(a.big, a.small, a.bytes, nextOrder_));
@@ -272,6 +287,13 @@ void HallPeer::Run() {
     auto gameServerTo = [this](int32_t room) {
         return Int32Le(room) + FixedText(gameServer_, 16) + Int16Le(gameServerPort_);
     };
+    // The gold ranking (10,10): the ten richest accounts of the state file.
+    auto ranking = [&] {
+        const std::vector<HallAccount> top = impl_->state.Richest(10);
+        std::string body(1, static_cast<char>(top.size()));
+        for (const HallAccount& r : top) body += FixedText(r.nickname, 16) + Int64Le(static_cast<int64_t>(r.gold));
+        return body;
+    };
     // The state file's answer to a login.
     auto login = [&](Conn& c, const std::string& body) {
         const std::string name = FieldText(body, 2, 16);
@@ -291,6 +313,10 @@ void HallPeer::Run() {
         const std::string token = !loginToken_.empty() ? loginToken_ :
             platform::sys::Md5::Hex(name + ":" + std::to_string(++impl_->tokens) + ":" +
                                     std::to_string(Clock::now().time_since_epoch().count()));
+        // The game server stand-in accepts the tokens the hall handed out (HallLedger.h).
+        if (!HallLedger::IssueToken(impl_->state.Path(), a->id, token))
+            std::fprintf(stderr, "cannot write the login token of %s to %s\n", name.c_str(),
+                         HallLedger::TokenFile(impl_->state.Path()).c_str());
         if (c.account.empty())
             ++online_;
         c.account = name;
@@ -312,10 +338,7 @@ void HallPeer::Run() {
         }
         if (prizePool_ >= 0) {
             send(c, 10, 8, Int64Le(prizePool_));
-            const std::vector<HallAccount> top = impl_->state.Richest(10);
-            std::string ranking(1, static_cast<char>(top.size()));
-            for (const HallAccount& r : top) ranking += FixedText(r.nickname, 16) + Int64Le(static_cast<int64_t>(r.gold));
-            send(c, 10, 10, ranking);
+            send(c, 10, 10, ranking());
         }
     };
     // The user leaves the hall: the exit request names the login's token.
@@ -455,6 +478,10 @@ void HallPeer::Run() {
                                                  Int64Le(static_cast<int64_t>(impl_->state.Find(g)->gold)));
                     for (const auto& n : notices)
                         send(*c, 10, 23, platform::text::Utf8ToGbk(n));
+                    // Gold moved (a game's settlement, another tool): the ranking shown with the
+                    // pool follows it.
+                    if (!gold.empty() && prizePool_ >= 0)
+                        send(*c, 10, 10, ranking());
                 }
             }
         }
@@ -547,6 +574,7 @@ void HallPeer::Run() {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.push_back(p);
+                    trace("recv", h.cmdBType, h.cmdSType, p.body);
                     auto it = rules_.find({h.cmdBType, h.cmdSType});
                     if (it != rules_.end()) {
                         actions = it->second;

@@ -13,6 +13,10 @@
 // the new user's serial number, 1 taken, 10 asked again too soon on one connection, 5 refused),
 // which appends the new account to the file. A scripted pair keeps its script's answer.
 //
+// The state file is shared with the game server stand-in (HallLedger.h): each login's token is
+// recorded beside it, and the game's settlements change the accounts' gold in it, which the
+// reload sends to the user online with the gold ranking when a pool is set.
+//
 // With a game server named (SetGameServer) it answers the room entry request (10,4) with that
 // server for the room asked for (no unfinished game), and with an unfinished game set
 // (SetUnfinishedRoom) the entry into another room carries that room too (flag 1). After a login
@@ -69,7 +73,12 @@ public:
     // The sequence number of the peer's next packet (it counts up from there, 1..29999).
     void SetNextOrderNum(int n) { nextOrder_ = n; }
 
-    // The accounts and notices file (before Start); false when it cannot be read.
+    // Every packet sent and received appended to `path` as it goes ("sent B,S HEX" or
+    // "recv B,S HEX" a line; before Start); false when the file cannot be opened.
+    bool SetTraceFile(const std::string& path);
+
+    // The accounts and notices file (before Start); false when it cannot be read. Each accepted
+    // login's token is written beside it for a game server stand-in (HallLedger.h).
     bool LoadState(const std::string& path, std::string* error = nullptr);
     // A heartbeat (10,30) to every user online each `ms` (0: none); sessions silent for more than
     // `ms` are dropped (0: never).

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/system/Md5.h"
+#include "tools/hallpeer/HallLedger.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ bool HallState::AddAccount(const HallAccount& a, std::string* error) {
         if (error) *error = "cannot add " + a.name;
         return false;
     }
+    HallLedger::Lock lock(path_);
     std::string text;
     {
         std::ifstream in(path_, std::ios::binary);
@@ -127,18 +129,7 @@ bool HallState::AddAccount(const HallAccount& a, std::string* error) {
          << a.head << " " << (a.banned ? 1 : 0) << " " << a.salt << " " << a.digest << "\n";
     text += line.str();
     // Written beside the file and renamed over it: a reader never sees half a line.
-    const std::string temp = path_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            if (error) *error = "cannot write " + temp;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path_, ec);
-    if (ec) {
+    if (!HallLedger::Replace(path_, text)) {
         if (error) *error = "cannot replace " + path_;
         return false;
     }
@@ -165,6 +156,12 @@ int32_t HallState::MaxId() const {
     int32_t id = 0;
     for (const auto& [name, a] : accounts_) id = std::max(id, a.id);
     return id;
+}
+
+const HallAccount* HallState::FindId(int32_t id) const {
+    for (const auto& [name, a] : accounts_)
+        if (a.id == id) return &a;
+    return nullptr;
 }
 
 const HallAccount* HallState::Find(const std::string& name) const {

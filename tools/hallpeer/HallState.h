@@ -30,12 +30,13 @@ public:
     bool ReloadIfChanged(std::vector<std::string>* goldChanged, std::vector<std::string>* newNotices);
 
     const HallAccount* Find(const std::string& name) const;
+    const HallAccount* FindId(int32_t id) const;
     // 0 accepted, 3 unknown account or wrong credential, 5 banned.
     int Check(const std::string& name, const std::string& credential) const;
     const std::vector<std::string>& Notices() const { return notices_; }
 
-    // Appends an account line to the file and takes the account in; false (nothing changed) when
-    // the name is taken or the file cannot be written.
+    // Appends an account line to the file (under the file's lock, HallLedger.h) and takes the
+    // account in; false (nothing changed) when the name is taken or the file cannot be written.
     bool AddAccount(const HallAccount& account, std::string* error = nullptr);
     // Whether an account has this nickname.
     bool NicknameTaken(const std::string& nickname) const;

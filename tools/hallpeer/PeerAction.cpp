@@ -151,3 +151,13 @@ bool ParsePeerActions(const std::string& text, std::vector<PeerAction>& out) {
         start = p + 3;
     }
 }
+
+std::string HexText(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}

@@ -33,3 +33,5 @@ bool ParsePeerActions(const std::string& text, std::vector<PeerAction>& out);
 
 // "hex:0A0B" or "0A 0B" -> bytes.
 bool ParseHex(const std::string& text, std::string& out);
+// Bytes -> lower-case hexadecimal without blanks ("0a0b"), as the peers' logs write bodies.
+std::string HexText(const std::string& bytes);

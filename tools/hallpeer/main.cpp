@@ -2,7 +2,7 @@
 //   qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] [--idle SECONDS]
 //               [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]
 //               [--game-server ADDRESS:PORT] [--unfinished ROOM] [--pool N] [--token TEXT]
-//               [--draws N[:SEED]]
+//               [--draws N[:SEED]] [--trace FILE]
 //   qx-hallpeer --hash SALT PASSWORD     prints the digest an account line of the state file needs
 // --state: the accounts and notices (tools/hallpeer/HallState.h), reloaded when the file changes;
 // --heartbeat: a heartbeat to every user online each SECONDS; --idle: sessions silent for longer
@@ -11,9 +11,11 @@
 // --game-server: the game server the room entry answers (10,4) name; --unfinished: the server
 // room id of the user's unfinished game (announced after a login, and carried by entries into
 // other rooms); --pool: the prize pool (10,8) sent after a login, with the gold ranking (10,10);
-// --token: the login token every login gets (for a game server stand-in told the same one).
+// --token: the login token every login gets (for a game server stand-in told the same one); every
+// login's token is also written beside the state file for qx-gamepeer --hall-state.
 // --draws: the lucky draws every login gets (the draw state (10,9) follows the login) and the
 // seed of the prizes drawn.
+// --trace: every packet sent and received, appended to FILE ("sent B,S HEX" / "recv B,S HEX").
 // --log: every packet received, appended to FILE as it arrives ("B S HEXBODY" a line).
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends.
@@ -90,13 +92,7 @@ void LogPackets(const HallPeer& peer, const std::string& path, const std::atomic
             std::ofstream out(path, std::ios::app);
             for (; written < got.size(); ++written) {
                 const PeerPacket& p = got[written];
-                std::string hex;
-                static const char kDigits[] = "0123456789abcdef";
-                for (unsigned char c : p.body) {
-                    hex += kDigits[c >> 4];
-                    hex += kDigits[c & 15];
-                }
-                out << p.header.cmdBType << " " << p.header.cmdSType << " " << hex << "\n";
+                out << p.header.cmdBType << " " << p.header.cmdSType << " " << HexText(p.body) << "\n";
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -145,6 +141,11 @@ int main(int argc, char** argv) {
             const size_t colon = v.find(':');
             peer.SetDraws(std::atoi(v.c_str()),
                           colon == std::string::npos ? 1u : static_cast<uint32_t>(std::strtoul(v.c_str() + colon + 1, nullptr, 10)));
+        } else if (a == "--trace" && i + 1 < argc) {
+            if (!peer.SetTraceFile(argv[++i])) {
+                std::cerr << "cannot open " << argv[i] << "\n";
+                return 2;
+            }
         } else if (a == "--log" && i + 1 < argc) {
             logPath = argv[++i];
         } else if (a == "--game-server" && i + 1 < argc) {
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
             std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] "
                          "[--idle SECONDS] [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]\n"
                          "       [--game-server ADDRESS:PORT] [--unfinished ROOM] [--pool N] [--token TEXT] [--draws N[:SEED]]\n"
+                         "       [--trace FILE]\n"
                          "       qx-hallpeer --hash SALT PASSWORD\n";
             return 2;
         }

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -305,3 +307,158 @@ TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnounces
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kWsRegisterLinkX = 290, kWsRegisterLinkY = 185;                // the login window's link
+constexpr int kWsRegistBoxTops[6] = {0, 64, 102, 169, 207, 247};             // the registration boxes
+constexpr int kWsTableWidth = 1024, kWsTableHeight = 728;                    // the card table's window
+constexpr int kWsThreePointsX = 302 + 288 + 36, kWsThreePointsY = 420 + 22;  // the call panel's 三分
+constexpr int kWsCloseX = 972 + 20, kWsCloseY = 6 + 8;                       // the top border's "×"
+constexpr int kWsLeaveX = 352 + 90, kWsLeaveY = 284 + 126;                   // the exit question's 确定
+constexpr int kWsTipOkX = 352 + 140 + 24, kWsTipOkY = 284 + 120 + 10;         // a tip's 确定
+
+// The own seat's coins in a settlement (8,7) as the game peer's log writes it ("sent 8,7 HEX"):
+// thirteen bytes, then an entry of sixteen a seat (seat, sign, coins in eight bytes, ...).
+std::optional<int64_t> WsOwnCoins(const std::vector<std::string>& log) {
+    for (const std::string& line : log) {
+        if (line.rfind("sent 8,7 ", 0) != 0) continue;
+        std::string body;
+        for (size_t i = 9; i + 1 < line.size(); i += 2) body.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        for (size_t at = 13; at + 16 <= body.size(); at += 16) {
+            if (body[at] != 0) continue;
+            int64_t coins = 0;
+            for (int i = 7; i >= 0; --i) coins = coins * 256 + static_cast<uint8_t>(body[at + 2 + static_cast<size_t>(i)]);
+            return body[at + 1] == 1 ? -coins : coins;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The local world as `make run` sets it up, played by a newcomer: the hall peer and the game
+// peer share the state file (qx-gamepeer --hall-state), the real game client runs. A new account
+// registered in the login window logs in (10000 gold), enters the room by its tile, calls three
+// points at the table and is played for once its next answer runs out of time; the round's
+// settlement goes to its gold, which the hall, shown again when the game ends, shows.
+TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
+    fs::remove_all(game_);
+    fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "games" / "tolmar", game_);
+    uint16_t gamePort = 0;
+    for (uint16_t p = 22000; p < 23000 && gamePort == 0; ++p) {
+        platform::net::TcpListener probe;
+        if (probe.Listen(p)) gamePort = p;
+    }
+    ASSERT_NE(gamePort, 0);
+    const fs::path gameLog = dir_ / "game.log";
+    pids_.push_back(platform::sys::StartProcess(
+        std::string(QX_BIN_DIR) + "/qx-gamepeer",
+        {"--port", std::to_string(gamePort), "--hall-state", (dir_ / "hall.state").string(), "--log", gameLog.string(),
+         "--seed", "7", "--first-caller", "0", "--accept-code", "7", "--deal-ms", "300", "--robot-delay", "100"}));
+    ASSERT_GT(pids_.back(), 0);
+    fs::copy_file("/bin/sleep", dir_ / "wendrel");
+    pids_.push_back(platform::sys::StartProcess((dir_ / "wendrel").string(), {"300"}));
+    ASSERT_GT(pids_.back(), 0);
+    StartPeer(gamePort, {"--pool", "0"});
+    ASSERT_TRUE(session_.StartProgram({(install_ / "wendrel-session").string(), "1.0.0.1"})) << session_.Error();
+
+    // Registration through the login window's link; the new account comes into the boxes.
+    DemoState s = Click(kWsRegisterLinkX, kWsRegisterLinkY);
+    s = Until([](const DemoState& st) { return st["regist"] == "1" && st["submit"] == "401"; });
+    ASSERT_EQ(s["regist"], "1") << session_.Error();
+    const std::vector<int> at = s.Numbers("registat");
+    ASSERT_EQ(at.size(), 2u);
+    auto typeInBox = [&](int box, const std::string& text) {
+        Click(at[0] + 180, at[1] + kWsRegistBoxTops[box] + 8);
+        session_.Keys({"ctrl+a", "BackSpace"});
+        return session_.Type(text);
+    };
+    typeInBox(1, "newcomer7");
+    typeInBox(2, "Newcomer");
+    s = Until([](const DemoState& st) { return st["rtag1"] == "1"; });
+    typeInBox(4, "secret99");
+    typeInBox(5, "secret99");
+    s = Until([](const DemoState& st) { return st["rtag2"] == "1"; });
+    session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "1"; });
+    session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["tip"] == "0" && st["regist"] == "0"; });
+    ASSERT_EQ(s["user"], "newcomer7");
+    session_.Keys({"Return"});
+    s = Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12" && !st["gold"].empty(); });
+    ASSERT_EQ(s["hall"], "1") << session_.Error();
+    EXPECT_EQ(s["nick"], "Newcomer");
+    ASSERT_EQ(s["gold"], "10000");
+
+    // The room's tile: the game client logs in to the game peer with the token the hall peer
+    // handed this account, and is seated with its nickname.
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u);
+    ClickMain(s, tile[0], tile[1]);
+    auto logged = [&](const std::string& head) {
+        for (const std::string& line : GsLines(gameLog))
+            if (line.rfind(head, 0) == 0) return true;
+        return false;
+    };
+    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 8,2 "); });
+    ASSERT_TRUE(logged("sent 1,1 07")) << "the game peer refused the login";
+    HallState state;
+    ASSERT_TRUE(state.Load((dir_ / "hall.state").string()));
+    ASSERT_NE(state.Find("newcomer7"), nullptr);
+    const uint32_t id = static_cast<uint32_t>(state.Find("newcomer7")->id);
+    const std::string idBytes{static_cast<char>(id & 0xFF), static_cast<char>(id >> 8 & 0xFF), static_cast<char>(id >> 16 & 0xFF),
+                              static_cast<char>(id >> 24), '\0'};
+    EXPECT_TRUE(logged("sent 1,6 " + GsHex(idBytes))) << "not seated as user " << id;
+
+    // The table's window, found by its size; three points called on its call panel.
+    std::string windows;
+    int tx = -1, ty = -1;
+    for (int i = 0; i < 300 && tx < 0; ++i) {
+        session_.Run({"xdotool", "search", "--onlyvisible", "--name", "."}, &windows);
+        std::istringstream ids(windows);
+        for (std::string id; tx < 0 && std::getline(ids, id);) {
+            std::string shell;
+            session_.Run({"xdotool", "getwindowgeometry", "--shell", id}, &shell);
+            if (shell.find("WIDTH=" + std::to_string(kWsTableWidth) + "\n") == std::string::npos ||
+                shell.find("HEIGHT=" + std::to_string(kWsTableHeight) + "\n") == std::string::npos)
+                continue;
+            std::sscanf(shell.substr(shell.find("X=")).c_str(), "X=%d\nY=%d", &tx, &ty);
+        }
+        if (tx < 0) ::usleep(100000);
+    }
+    ASSERT_GE(tx, 0) << "no table window";
+    session_.Xdotool({"mousemove", std::to_string(tx + kWsThreePointsX), std::to_string(ty + kWsThreePointsY), "sleep",
+                      "0.3", "click", "1"});
+    // The round played out (the own seat played for once an answer runs out of time): the
+    // settlement, and the account's gold moved by its amount.
+    std::optional<int64_t> coins;
+    for (int i = 0; i < 600 && !(coins = WsOwnCoins(GsLines(gameLog))); ++i) ::usleep(100000);
+    ASSERT_TRUE(coins) << "no settlement";
+    EXPECT_TRUE(logged("recv 8,3 03")) << "three points not called";
+    EXPECT_NE(*coins, 0);
+    const std::string gold = std::to_string(10000 + *coins);
+
+    // Leaving the table (its top border's "×", then the question's 离开) ends the game, and the
+    // hall comes back with the gold the round left.
+    int game = -1;
+    const std::string mark = "XDG_DOCUMENTS_DIR=" + (dir_ / "docs").string();
+    for (const auto& p : platform::sys::ListProcesses())
+        if (p.name == "tolmar" && GsFile("/proc/" + std::to_string(p.pid) + "/environ").find(mark + '\0') != std::string::npos)
+            game = p.pid;
+    ASSERT_GT(game, 0);
+    bool ended = false;
+    for (int i = 0; i < 20 && !ended; ++i) {
+        // A tip over the table (the table's own messages) is closed first.
+        session_.Xdotool({"mousemove", std::to_string(tx + kWsTipOkX), std::to_string(ty + kWsTipOkY), "sleep", "0.3", "click", "1"});
+        session_.Xdotool({"mousemove", std::to_string(tx + kWsCloseX), std::to_string(ty + kWsCloseY), "sleep", "0.3", "click", "1"});
+        session_.Xdotool({"mousemove", std::to_string(tx + kWsLeaveX), std::to_string(ty + kWsLeaveY), "sleep", "0.3", "click", "1"});
+        const auto result = platform::sys::WaitForProcessEnd(game, 1000);
+        ended = result == platform::sys::WaitResult::Ended || result == platform::sys::WaitResult::NotFound;
+    }
+    ASSERT_TRUE(ended) << "the game did not end";
+    s = Until([&](const DemoState& st) { return st["minimised"] == "0" && st["gold"] == gold; });
+    EXPECT_EQ(s["minimised"], "0");
+    EXPECT_EQ(s["hall"], "1");
+    EXPECT_EQ(s["gold"], gold);
+}

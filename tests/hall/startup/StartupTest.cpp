@@ -363,6 +363,24 @@ TEST(WendrelProgram, InstalledProgramRefusesAStartWithoutTheLaunchersLine) {
 
 namespace {
 
+// tools/run-main.sh BUILD --check, ended within a minute: the first line it printed and its exit
+// status; false when it did not end.
+bool RunMainCheck(const fs::path& build, std::string* text, std::string* rc) {
+    const std::string script = std::string(qx::test::SourceDir()) + "/tools/run-main.sh";
+    const std::string out = (build / "check.out").string(), rcFile = (build / "check.rc").string();
+    const int pid = platform::sys::StartProcess(
+        "/bin/sh", {"-c", "sh \"$0\" \"$1\" --check >\"$2\" 2>&1; echo $? >\"$3\"", script, build.string(), out, rcFile});
+    if (pid <= 0) return false;
+    const auto ended = platform::sys::WaitForProcessEnd(pid, 60000);
+    if (ended != platform::sys::WaitResult::Ended) {
+        platform::sys::TerminateProcess(pid);
+        return false;
+    }
+    std::getline(std::ifstream(out), *text);
+    std::getline(std::ifstream(rcFile), *rc);
+    return true;
+}
+
 // `make run`'s peers: tools/run-main.sh --check on a build folder of the test's own (the build's
 // programs, an installation with the sample room list and, as the case says, the card game's
 // version) starts the hall, update and game peers, fetches the card game's descriptor from the
@@ -385,17 +403,8 @@ TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
             fs::create_directories(build / "install" / "games" / "tolmar");
             std::ofstream(build / "install" / "games" / "tolmar" / "ver.ini") << "[ver]\r\nver=" << c.gameVersion << "\r\n";
         }
-        const std::string script = std::string(qx::test::SourceDir()) + "/tools/run-main.sh";
-        const std::string out = (build / "check.out").string(), rcFile = (build / "check.rc").string();
-        const int pid = platform::sys::StartProcess(
-            "/bin/sh", {"-c", "sh \"$0\" \"$1\" --check >\"$2\" 2>&1; echo $? >\"$3\"", script, build.string(), out, rcFile});
-        ASSERT_GT(pid, 0);
-        const auto ended = platform::sys::WaitForProcessEnd(pid, 60000);
-        if (ended != platform::sys::WaitResult::Ended) platform::sys::TerminateProcess(pid);
-        ASSERT_EQ(ended, platform::sys::WaitResult::Ended);
         std::string text, rc;
-        std::getline(std::ifstream(out), text);
-        std::getline(std::ifstream(rcFile), rc);
+        ASSERT_TRUE(RunMainCheck(build, &text, &rc));
         EXPECT_EQ(rc, std::to_string(c.rc)) << text;
         if (c.rc == 0) {
             int hall = 0, update = 0, game = 0;
@@ -416,6 +425,31 @@ TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
         }
         fs::remove_all(build);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A peer that does not start is named with what it said, and the peers started before it are
+// ended: the hall peer on a state file it cannot read, after the game peer had started.
+TEST(RunMain, APeerThatDoesNotStartIsNamedAndTheOthersEnded) {
+    const fs::path build = fs::temp_directory_path() / ("qx_run_main_bad_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(build);
+    fs::create_directories(build / "install");
+    fs::create_directory_symlink(QX_BIN_DIR, build / "bin");
+    std::ofstream(build / "hallpeer.state") << "account broken\n";
+    std::string text, rc, gameOut;
+    ASSERT_TRUE(RunMainCheck(build, &text, &rc));
+    EXPECT_EQ(rc, "1");
+    EXPECT_EQ(text, "the hall server (hallpeer) did not start (exit status 2): line 1: cannot read \"account broken\"");
+    // The game peer had started (its port printed) and is ended: its port is free again.
+    std::getline(std::ifstream(build / "run" / "gamepeer.out"), gameOut);
+    int game = 0;
+    ASSERT_EQ(std::sscanf(gameOut.c_str(), "port %d", &game), 1) << gameOut;
+    platform::net::TcpListener l;
+    EXPECT_TRUE(l.Listen(static_cast<uint16_t>(game))) << "port " << game;
+    fs::remove_all(build);
 }
 
 }  // namespace

@@ -3,13 +3,20 @@
 #include "tests/tools/gamepeer/RawGameClient.h"
 
 #include "cardgame/rules/Mod_GameSDK.h"
+#include "platform/system/Process.h"
+#include "platform/text/TextCodec.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/hallpeer/HallLedger.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -774,4 +781,86 @@ TEST(GamePeer, RewardsFollowTheLoginTheLandlordAndTheRoundsEnd) {
     c.Send(2, 5, Bytes({1, 0, 0, 0}));  // no draw left
     ASSERT_TRUE(c.NextOf(2, 5, m));
     EXPECT_EQ(m.At(0), 1);
+}
+
+namespace {
+
+// The hall peer's state file of two accounts in a folder of the test's own, each account handed
+// a token as the hall peer's login does.
+struct HallStateFixture {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("qx_gamepeer_hall_" + std::to_string(platform::sys::CurrentProcessId()));
+    std::string state = (dir / "hall.state").string();
+    HallStateFixture() {
+        std::filesystem::create_directories(dir);
+        HallAccount a{"alice1", "牌友甲", 5001, 50000, 1, false, "s1", ""};
+        HallAccount b{"bobby2", "牌友乙", 5002, 30000, 2, false, "s2", ""};
+        std::ofstream(state) << HallState::AccountLine(a, "123456") << "\n"
+                             << "notice hello\n"
+                             << HallState::AccountLine(b, "123456") << "\n";
+        HallLedger::IssueToken(state, 5001, std::string(32, 'a'));
+        HallLedger::IssueToken(state, 5002, std::string(32, 'b'));
+    }
+    ~HallStateFixture() { std::filesystem::remove_all(dir); }
+    int64_t Gold(int32_t id) const {
+        HallAccount a;
+        return HallLedger::FindAccount(state, id, &a) ? static_cast<int64_t>(a.gold) : -1;
+    }
+};
+
+}  // namespace
+
+// With the hall peer's state file the table takes every account by the token the hall handed it
+// (not the one account of SetAccount), seats it with its nickname, and writes the round's
+// settlement of the own seat to that account's gold, leaving the rest of the file as it was.
+TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
+    HallStateFixture hall;
+    PeerFixture f;
+    f.peer.SetHallState(hall.state);
+    ASSERT_TRUE(f.Start());
+    const struct {
+        uint32_t user;
+        std::string token;
+    } refused[] = {
+        {5002, std::string(32, 'a')},  // another account's token
+        {5001, std::string(31, 'a')},  // not the token handed out
+        {kUser, "tok3n"},              // the single account of SetAccount
+        {5003, std::string(32, 'a')},  // no such account
+    };
+    RawMessage m;
+    for (const auto& l : refused) {
+        SCOPED_TRACE(l.user);
+        RawGameClient attempt;
+        ASSERT_TRUE(attempt.Connect(f.peer.Port()));
+        attempt.Send(1, 1, LoginBody(l.user, l.token, kRoom, 0));
+        ASSERT_TRUE(attempt.NextOf(1, 1, m));
+        EXPECT_EQ(m.body, Bytes({3}));
+    }
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_TRUE(c.NextOf(1, 1, m));
+    EXPECT_EQ(m.body, Bytes({0}));
+    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(c.NextOf(1, 6, m));
+    EXPECT_EQ(Le(m.body, 0, 4), 5001);
+    EXPECT_EQ(m.body.substr(5, 6), platform::text::Utf8ToGbk("牌友甲"));
+    // Every seat out of time: the table plays the round to its end.
+    bool over = false;
+    for (int i = 0; i < 400 && !(over = c.NextOf(8, 7, m, nullptr, 20)); ++i) f.now->fetch_add(31000);
+    ASSERT_TRUE(over);
+    // The settlement: the own seat's entry after 13 bytes (seat, sign, coins in 8 bytes, ...).
+    ASSERT_GE(m.body.size(), 29u);
+    size_t own = 13;
+    while (own + 16 <= m.body.size() && m.At(own) != 0) own += 16;
+    ASSERT_LE(own + 16, m.body.size());
+    const int64_t coins = (m.At(own + 1) == 1 ? -1 : 1) * Le(m.body, own + 2, 8);
+    EXPECT_NE(coins, 0);
+    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 50000 + coins);
+    EXPECT_EQ(hall.Gold(5002), 30000);
+    HallState after;
+    ASSERT_TRUE(after.Load(hall.state));
+    EXPECT_EQ(after.Notices(), std::vector<std::string>{"hello"});
+    EXPECT_EQ(after.AccountCount(), 2u);
 }

@@ -5,6 +5,7 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
+#include "tools/hallpeer/HallLedger.h"
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
 
@@ -19,15 +20,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string EntryHex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
+std::string EntryHex(const std::string& bytes) { return HexText(bytes); }
 
 // The room and the game server as the answers carry them: room id, address in 16 bytes, port.
 std::string ServerHex(const std::string& roomLe) { return roomLe + EntryHex("127.0.0.1\0      "s) + "a05b"; }
@@ -53,7 +46,7 @@ protected:
         net_.Disconnect();
         peer_.Stop();
         NW_CmdTables::Clear();
-        std::filesystem::remove(file_);
+        for (const char* end : {"", ".tokens", ".lock"}) std::filesystem::remove(file_.string() + end);
     }
     // Connected and logged in as abcdef; the `n` answers that came after the login reply.
     std::vector<std::string> LogIn(size_t n) {
@@ -115,3 +108,52 @@ TEST_F(PeerRoomEntry, APoolIsSentWithTheRankingAfterTheLogin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The login reply's token: after the result byte and the user id, in hexadecimal.
+std::string TokenOf(const std::string& reply) { return reply.size() > 12 ? reply.substr(12) : std::string(); }
+
+std::string Unhex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+}  // namespace
+
+// The state file is the game server stand-in's too: each login's token is recorded for the
+// account (a new login's replacing the one before), and gold the game writes to the file
+// reaches the user online as the new gold (10,13) with the ranking (10,10) that follows it.
+TEST_F(PeerRoomEntry, LoginTokensAreIssuedThroughTheStateAndTheGamesGoldComesBack) {
+    peer_.SetPrizePool(0);
+    NW_CmdTables::SetRecvCmd(10, 13, "1;1;");
+    LogIn(2);
+    ASSERT_FALSE(got_.empty());
+    const std::string first = Unhex(TokenOf(got_[0]));
+    ASSERT_EQ(first.size(), 32u) << got_[0];
+    EXPECT_TRUE(HallLedger::TokenIssued(file_.string(), 4242, first));
+    EXPECT_FALSE(HallLedger::TokenIssued(file_.string(), 4243, first));
+
+    // A second login of the account: a token of its own, the first one no longer good.
+    const size_t before = got_.size();
+    net_.SendMessage(10, 1, 0,
+                     u"1\0"s u"1\0"s u"abcdef\0"s + Mod_MD5::MD5Text(Mod_MD5::MD5Text(u"123456")) + u"\0"s +
+                         u"fedcba9876543210fedcba9876543210",
+                     0);
+    Until(3);
+    ASSERT_GT(got_.size(), before);
+    const std::string second = Unhex(TokenOf(got_[before]));
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(HallLedger::TokenIssued(file_.string(), 4242, second));
+    EXPECT_FALSE(HallLedger::TokenIssued(file_.string(), 4242, first));
+
+    // A settlement of 90000 written to the file by the game: the new gold, then the ranking with
+    // abcdef on top.
+    int64_t gold = 0;
+    ASSERT_TRUE(HallLedger::AddGold(file_.string(), 4242, 90000, &gold));
+    EXPECT_EQ(gold, 90777);
+    const std::string nick1 = EntryHex("nick01\0         "s), nick2 = EntryHex("nick02\0         "s);
+    EXPECT_EQ(Until(2), (std::vector<std::string>{"13:019962010000000000",
+                                                 "10:02" + nick1 + "9962010000000000" + nick2 + "905f010000000000"}));
+}

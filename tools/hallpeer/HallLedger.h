@@ -1,0 +1,53 @@
+// What the hall-server stand-in shares with the game-server stand-in through its state file
+// (HallState.h), so that every account of the hall can play and its gold follows the table:
+//   <state>.tokens   the login token each account was handed last: "<user id> <token>" a line
+//   <state>.lock     the lock every change of the state file or the token file is made under
+// The hall peer writes an account's token at each login; the game peer accepts a login that
+// names a user id with its token from there and writes each settlement's coins to that account's
+// gold. Every change is a read, an edit and a replace under the lock, so that neither process
+// loses the other's writes; a reader without the lock still never sees half a file (the new file
+// is written beside the old one and renamed over it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system/FileLock.h"
+#include "tools/hallpeer/HallState.h"
+
+namespace HallLedger {
+
+// Holds the state file's lock for its lifetime (Held() false when the lock file cannot be made).
+class Lock {
+public:
+    explicit Lock(const std::string& stateFile);
+    bool Held() const { return lock_.Held(); }
+
+private:
+    platform::sys::FileLock lock_;
+};
+
+std::string TokenFile(const std::string& stateFile);
+
+// Records `token` as the login token of user `id` (replacing the one before); false when the
+// token file cannot be written.
+bool IssueToken(const std::string& stateFile, int32_t id, const std::string& token);
+// Whether `token` is the last one issued to user `id` (an empty token never is).
+bool TokenIssued(const std::string& stateFile, int32_t id, const std::string& token);
+
+// The account with user id `id` in the state file, read anew; false when there is none.
+bool FindAccount(const std::string& stateFile, int32_t id, HallAccount* account);
+
+// Adds `delta` to the gold of the account with user id `id` (not below 0); `gold` gets the new
+// amount. False (nothing written) when there is no such account or the file cannot be written.
+bool AddGold(const std::string& stateFile, int32_t id, int64_t delta, int64_t* gold = nullptr);
+
+// The file's lines without their line ends (none when it cannot be read), and a line's words.
+std::vector<std::string> Lines(const std::string& path);
+std::vector<std::string> Words(const std::string& line);
+
+// Writes `text` beside `path` and renames it over it; false when that fails.
+bool Replace(const std::string& path, const std::string& text);
+
+}  // namespace HallLedger
