@@ -157,6 +157,7 @@ void DrawBillboards(benchmark::State& state, int drawSize) {
     state.counters["ms_per_frame"] = oursMs;
     state.counters["pixman_ms_per_frame"] = peerMs;
     state.counters["ratio"] = peerMs / oursMs;
+    state.SetLabel(peerMs / oursMs >= 1.0 ? "goal ratio >= 1.0: met" : "goal ratio >= 1.0: missed");
     groups.clear();
     device.reset();
     win::DestroyWindow(window);

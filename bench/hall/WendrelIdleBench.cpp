@@ -112,8 +112,11 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     // count as a copy already running.
     const fs::path sample = QX_INSTALL_DIR;
     fs::copy_file(sample / "wendrel", install / "wendrel-rest");
-    for (const char* part : {"libplatform.so", "libQuillonEx.so", "data", "ini", "fonts", "UI"})
-        if (fs::exists(sample / part)) fs::create_symlink(sample / part, install / part);
+    for (const auto& entry : fs::directory_iterator(sample)) {
+        const std::string part = entry.path().filename().string();
+        if (entry.path().extension() == ".so" || part == "data" || part == "ini" || part == "fonts" || part == "UI")
+            fs::create_symlink(entry.path(), install / part);
+    }
     std::ofstream(install / "launch") << "";
     std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
     std::ofstream(rest.dir / "notice.html") << "<html><body><p>Notice</p></body></html>\n";
