@@ -1,8 +1,8 @@
-// The game client at rest: the empty table's frame loop, headless, on the real clock (each frame
-// waits out the frame budget as the program does) for three seconds with nothing happening; the
-// share of a core the process takes meanwhile (goal under 3 %; the engine's loader thread counts
-// too), and the same share worked out from one frame's processor time at the loop's 40 frames a
-// second.
+// The game client at rest: the empty table's frame loop (a gold room's, no one seated), headless,
+// on the real clock (each frame waits out the frame budget as the program does) for three seconds
+// with nothing happening; the share of a core the process takes meanwhile (goal under 3 %; the
+// engine's loader thread counts too), and the same share worked out from one frame's processor
+// time at the loop's 40 frames a second.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -10,16 +10,11 @@
 #include <chrono>
 #include <string>
 
+#include "bench/tolmar/BenchTable.h"
 #include "cardgame/Mod_EngineOper.h"
-#include "cardgame/Mod_Game.h"
-#include "cardgame/frmMain.h"
-#include "cardgame/rules/TableRecords.h"
-#include "client/mod_QuillonEx.h"
-#include "platform/window/Backend.h"
 
 namespace {
 
-const std::string kGame = std::string(QX_INSTALL_DIR) + "/games/tolmar";
 constexpr double kGoalPercent = 3.0;
 
 double CpuSeconds() {
@@ -29,23 +24,7 @@ double CpuSeconds() {
 }
 
 void BM_EmptyTableAtRestCpuShare(benchmark::State& state) {
-    platform::window::SelectBackend(platform::window::BackendKind::Headless);
-    Mod_Game::ResetSessionState();
-    Mod_EngineOper::bExitLoop = false;
-    Mod_Game::IsUnloading = false;
-    mod_QuillonEx::ResetExports();
-    Mod_Game::IsExiting = false;
-    Mod_Game::SetProgramFolder(kGame);
-    Mod_Game::SetFolders();
-    Mod_Game::LogPath = kGame;
-    Mod_Game::CmdLine.clear();
-    TableRecords::MyTableInfo.Roomid = 101;
-    if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) {
-        state.SkipWithError("no engine");
-        return;
-    }
-    Mod_EngineOper::InitD3D();
-    if (!Mod_Game::InitGame()) {
+    if (!qxbench::StartGoldTable()) {
         state.SkipWithError("the table was not built");
         return;
     }
@@ -69,9 +48,7 @@ void BM_EmptyTableAtRestCpuShare(benchmark::State& state) {
     state.counters["cpu_percent"] = share;
     state.counters["at_40_fps_percent"] = frameShare;
     state.SetLabel(share < kGoalPercent ? "goal < 3 %: met" : "goal < 3 %: missed");
-    Mod_Game::ReleaseObjects();
-    frmMain::Unload();
-    mod_QuillonEx::EndEngine();
+    qxbench::EndTable();
 }
 BENCHMARK(BM_EmptyTableAtRestCpuShare)->Unit(benchmark::kMillisecond)->Iterations(1);
 

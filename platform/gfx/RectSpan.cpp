@@ -613,19 +613,19 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
 
 namespace {
 
-// The texel columns of both triangles' u (FixedRowU of each over `n` columns from `left`, the
-// lanes past n worked out as it works them out): true, with the first column in `start`, when
-// every column of both lies on the run of texel columns from there, inside [0, limU) (fixed).
-bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left, int32_t n,
-              int32_t limU, int32_t* start) {
+// The texel columns of both triangles' u (FixedRowU of each over `n` columns from `left`, as
+// RectSpan::Prepare works them out) into `column`, when both triangles share every one and each
+// lies inside [0, limU) (fixed); false otherwise.
+bool SharedColumns(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left,
+                   int32_t n, int32_t limU, int32_t* column) {
     alignas(32) int32_t fu[2][kRow];
-    if (!FixedRowU(x0a, rua, dua, width, left, (n + 7) & ~7, fu[0])) return false;
+    const int32_t count = (n + 7) & ~7;
+    if (!FixedRowU(x0a, rua, dua, width, left, count, fu[0])) return false;
     const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
     if (bits(rua) == bits(rub) && bits(x0a) == bits(x0b) && bits(dua) == bits(dub))  // the same values
-        std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
-    else if (!FixedRowU(x0b, rub, dub, width, left, (n + 7) & ~7, fu[1]))
+        std::copy_n(fu[0], count, fu[1]);
+    else if (!FixedRowU(x0b, rub, dub, width, left, count, fu[1]))
         return false;
-    *start = fu[0][0] >> 8;
     const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
     __m128i good = _mm_set1_epi32(-1);
     for (int32_t i = 0; i < n; i += 4) {
@@ -633,12 +633,28 @@ bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, 
         const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
         const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
                                              _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
-        const __m128i column = _mm_srai_epi32(u0, 8);
-        const __m128i run = _mm_add_epi32(_mm_set1_epi32(*start + i), lane);
-        const __m128i ok = _mm_and_si128(inside, _mm_and_si128(_mm_cmpeq_epi32(column, run),
-                                                               _mm_cmpeq_epi32(column, _mm_srai_epi32(u1, 8))));
+        const __m128i c = _mm_srai_epi32(u0, 8);
         const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
-        good = _mm_and_si128(good, _mm_or_si128(ok, past));
+        good = _mm_and_si128(good, _mm_or_si128(_mm_and_si128(inside, _mm_cmpeq_epi32(c, _mm_srai_epi32(u1, 8))), past));
+        _mm_store_si128(reinterpret_cast<__m128i*>(column + i), _mm_andnot_si128(past, c));
+    }
+    return _mm_movemask_epi8(good) == 0xFFFF;
+}
+
+// SharedColumns's columns when they are one run from the first (a texel a pixel): true, with the
+// first column in `start`.
+bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left, int32_t n,
+              int32_t limU, int32_t* start) {
+    alignas(16) int32_t column[kRow];
+    if (!SharedColumns(x0a, rua, dua, x0b, rub, dub, width, left, n, limU, column)) return false;
+    *start = column[0];
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i good = _mm_set1_epi32(-1);
+    for (int32_t i = 0; i < n; i += 4) {
+        const __m128i run = _mm_add_epi32(_mm_set1_epi32(*start + i), lane);
+        const __m128i same = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(column + i)), run);
+        const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
+        good = _mm_and_si128(good, _mm_or_si128(same, past));
     }
     return _mm_movemask_epi8(good) == 0xFFFF;
 }
@@ -709,30 +725,6 @@ __attribute__((target("avx2"))) bool QuickRowsAvx2(const PrimitiveSetup& a, cons
     if ((uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(ok))) & wanted) != wanted) return false;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(texelRow), row);
     return true;
-}
-
-// The texel columns of both triangles' u (FixedRowU of each over `n` columns from `left`, as
-// RectSpan::Prepare works them out) into `column`, when both triangles share every one and each
-// lies inside [0, limU) (fixed); false otherwise.
-bool SharedColumns(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left,
-                   int32_t n, int32_t limU, int32_t* column) {
-    alignas(32) int32_t fu[2][kRow];
-    const int32_t count = (n + 7) & ~7;
-    if (!FixedRowU(x0a, rua, dua, width, left, count, fu[0]) || !FixedRowU(x0b, rub, dub, width, left, count, fu[1]))
-        return false;
-    const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
-    __m128i good = _mm_set1_epi32(-1);
-    for (int32_t i = 0; i < n; i += 4) {
-        const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[0] + i));
-        const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
-        const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
-                                             _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
-        const __m128i c = _mm_srai_epi32(u0, 8);
-        const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
-        good = _mm_and_si128(good, _mm_or_si128(_mm_and_si128(inside, _mm_cmpeq_epi32(c, _mm_srai_epi32(u1, 8))), past));
-        _mm_store_si128(reinterpret_cast<__m128i*>(column + i), _mm_andnot_si128(past, c));
-    }
-    return _mm_movemask_epi8(good) == 0xFFFF;
 }
 
 }  // namespace
