@@ -749,9 +749,13 @@ void RectSpan::GatheredRows(const TexelView& view, const int32_t* column, const 
     BlendRows(from, to, rows, n, force);
 }
 
-// Source over of `rows` rows of `n` colours: the widest rows kernel, the next four of every row
-// in one call too, then the rest row by row.
+// Source over of `rows` rows of `n` colours: with AVX2 eight at a time and a masked tail; else
+// the rows kernel, the next four of every row in one call too, then the rest row by row.
 void RectSpan::BlendRows(const uint32_t* const* from, uint32_t* const* to, int32_t rows, int32_t n, uint32_t force) {
+    if (avx2_) {
+        SourceOverRowsAvx2(from, to, rows, n, force);
+        return;
+    }
     RowKernelArgs blendArgs;
     blendArgs.force = force;
     int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
