@@ -2,8 +2,8 @@
 // blended, one texture) at 1024 x 768 on the CPU device through the particle drawing road: the
 // vertex fills into the shared dynamic buffers and the indexed draws. Beside it, in the same run,
 // pixman composites the same 8 x 8 picture OVER a 1024 x 768 a8r8g8b8 image at the same 20 000
-// places (magnified spots through its scaling transform); the counters give both in ms per frame
-// and their ratio (pixman time / ours). Ours runs on one thread (/1) and on the device's threads
+// places (magnified spots through its scaling transform), a frame of each by turns; the counters
+// give both medians in ms per frame and their ratio (pixman time / ours) with its goal (>= 1.0). Ours runs on one thread (/1) and on the device's threads
 // (/0: the processors the process may run on).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -124,16 +124,6 @@ void DrawBillboards(benchmark::State& state, int drawSize) {
         for (int g = 0; g < kGroups; ++g) ParticleRenderer::DrawParticleSystem(*device, groups[g].get(), nullptr, g > 0);
         device->EndScene();
     };
-    frame();
-    int64_t iterations = 0;
-    const auto ours0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        ++iterations;
-    }
-    const double oursMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ours0).count() / double(iterations);
-
     // The peer: the same pictures at the same places through pixman (magnified ones scaled by
     // its transform, nearest sampling).
     std::vector<uint32_t> dstBits(kWidth * kHeight, 0xFF203040u), srcBits = Spot(true);
@@ -146,17 +136,40 @@ void DrawBillboards(benchmark::State& state, int drawSize) {
         pixman_image_set_transform(src, &scale);
         pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
     }
-    const auto peer0 = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < iterations; ++i)
+    const auto peerFrame = [&] {
         for (const Place& p : places)
             pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, p.x, p.y, drawSize, drawSize);
-    const double peerMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - peer0).count() / double(iterations);
+    };
+    frame();
+    // Our frame and the peer's by turns, one of each an iteration: on a shared machine whose speed
+    // drifts from second to second, the ratio of the two medians is steadier than that of two
+    // separate runs.
+    std::vector<double> ours, peer;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        frame();
+        const auto t1 = Clock::now();
+        state.PauseTiming();
+        peerFrame();
+        const auto t2 = Clock::now();
+        state.ResumeTiming();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        peer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    state.counters["ms_per_frame"] = oursMs;
-    state.counters["pixman_ms_per_frame"] = peerMs;
-    state.counters["ratio"] = peerMs / oursMs;
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    if (!ours.empty()) {
+        const double oursMs = median(ours), peerMs = median(peer);
+        state.counters["ms_per_frame"] = oursMs;
+        state.counters["pixman_ms_per_frame"] = peerMs;
+        state.counters["ratio"] = peerMs / oursMs;
+        state.SetLabel(peerMs / oursMs >= 1.0 ? "goal ratio >= 1.0: met" : "goal ratio >= 1.0: missed");
+    }
     groups.clear();
     device.reset();
     win::DestroyWindow(window);

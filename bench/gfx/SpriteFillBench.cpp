@@ -7,7 +7,8 @@
 // the same (ratio printed, goal >= 1.0), and 200 rotated sprites. The magnified layers once more
 // as perspective, depth-tested, Gouraud-modulated 3D triangles, with their ratio to pixman (and
 // again with the 3D span routine held to 256-bit vectors), and as screen-aligned quads with constant
-// rhw and no depth test: pixman's own work through the 3D road.
+// rhw and no depth test: pixman's own work through the 3D road. The closing figures (four layers,
+// four layers magnified, perspective 3D) come from our frame and pixman's drawn by turns.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -461,29 +462,22 @@ void BM_PixmanFourLayersMagnified(benchmark::State& state) {
     state.counters["pixels"] = benchmark::Counter(kLayerFramePixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The perspective 3D frame and pixman's magnified frame drawn by turns, one of each an
-// iteration: on a shared machine whose speed drifts from second to second, the ratio of the two
-// medians is steadier than that of two separate runs.
-void BM_PerspectiveAndPixmanByTurns(benchmark::State& state) {
-    TriangleScene* scene = TheTriangleScene();
-    if (!scene) {
-        state.SkipWithError("no device");
-        return;
-    }
-    PixmanScene& pixman = ThePixmanScene();
-    pixman.SetMagnified(true);
+// Our frame and pixman's frame of the same work drawn by turns, one of each an iteration: on a
+// shared machine whose speed drifts from second to second, the ratio of the two medians is
+// steadier than that of two separate runs.
+template <typename Ours, typename Peer>
+void ByTurns(benchmark::State& state, Ours ours, Peer peer) {
     std::vector<double> device, reference;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        scene->DrawFrame();
+        ours();
         const auto t1 = Clock::now();
-        pixman.DrawMagnifiedFrame();
+        peer();
         const auto t2 = Clock::now();
         device.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         reference.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    pixman.SetMagnified(false);
     const auto median = [](std::vector<double>& v) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
@@ -493,6 +487,43 @@ void BM_PerspectiveAndPixmanByTurns(benchmark::State& state) {
     state.counters["device_ms"] = d;
     state.counters["pixman_ms"] = r;
     state.counters["ratio"] = r / d;
+}
+
+// The perspective 3D frame and pixman's magnified frame.
+void BM_PerspectiveAndPixmanByTurns(benchmark::State& state) {
+    TriangleScene* scene = TheTriangleScene();
+    if (!scene) {
+        state.SkipWithError("no device");
+        return;
+    }
+    PixmanScene& pixman = ThePixmanScene();
+    pixman.SetMagnified(true);
+    ByTurns(state, [&] { scene->DrawFrame(); }, [&] { pixman.DrawMagnifiedFrame(); });
+    pixman.SetMagnified(false);
+}
+
+// The four layers at their size, then magnified 1.25x with linear filtering, each beside
+// pixman's frame of the same.
+void BM_FourLayersAndPixmanByTurns(benchmark::State& state) {
+    DeviceScene& scene = TheDeviceScene();
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    PixmanScene& pixman = ThePixmanScene();
+    ByTurns(state, [&] { scene.DrawFrame(false); }, [&] { pixman.DrawFrame(false); });
+}
+
+void BM_FourLayersMagnifiedAndPixmanByTurns(benchmark::State& state) {
+    DeviceScene& scene = TheDeviceScene();
+    if (!scene.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    PixmanScene& pixman = ThePixmanScene();
+    pixman.SetMagnified(true);
+    ByTurns(state, [&] { scene.DrawFrame(false, 1.25f); }, [&] { pixman.DrawMagnifiedFrame(); });
+    pixman.SetMagnified(false);
 }
 
 BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond);
@@ -507,6 +538,8 @@ BENCHMARK(BM_DeviceFourLayersMagnifiedAsFlat3DTrianglesDepthTested)->Unit(benchm
 BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFourLayersMagnifiedAs3DTriangles256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerspectiveAndPixmanByTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourLayersAndPixmanByTurns)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FourLayersMagnifiedAndPixmanByTurns)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DeviceRotatedSprites)->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's pixel rate and time per frame for the summary (with
@@ -604,6 +637,19 @@ int main(int argc, char** argv) {
     if (byTurns.ratio > 0) {
         std::printf("  drawn by turns with pixman's frame (medians): ratio %.2f (goal >= 0.80: %s)\n", byTurns.ratio,
                     byTurns.ratio >= 0.8 ? "met" : "missed");
+    }
+    // The figures of the frame goals, each from our frame and pixman's drawn by turns.
+    const auto layersByTurns = get("BM_FourLayersAndPixmanByTurns");
+    const auto magnifiedByTurns = get("BM_FourLayersMagnifiedAndPixmanByTurns");
+    if (layersByTurns.ratio > 0 || magnifiedByTurns.ratio > 0 || byTurns.ratio > 0) {
+        std::printf("\nfigures drawn by turns with pixman (medians; pixman time / ours):\n");
+        const auto figure = [](const char* name, double ratio, double goal) {
+            if (ratio > 0)
+                std::printf("  %-42s %.2fx (goal >= %.1fx: %s)\n", name, ratio, goal, ratio >= goal ? "met" : "missed");
+        };
+        figure("four layers", layersByTurns.ratio, 1.5);
+        figure("four layers x1.25 bilinear", magnifiedByTurns.ratio, 1.2);
+        figure("perspective 3D (four layers as triangles)", byTurns.ratio, 1.0);
     }
     const auto triangles256 = get("BM_DeviceFourLayersMagnifiedAs3DTriangles256");
     if (triangles256.pixelsPerSecond > 0 && pixMagnified.pixelsPerSecond > 0) {

@@ -2,7 +2,7 @@
 // on a display server of its own (Xvfb), the hall server played by qx-hallpeer. First the login
 // window with nothing typed, then, logged in through real X input (xdotool), the hall with
 // nothing to do. For each: the CPU seconds the process takes per wall second, over three seconds
-// (the login window should be close to 0; the hall draws its 40 frames a second).
+// (goals: the login window under 1 % of a core, the hall under 3 %).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -112,8 +112,11 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     // count as a copy already running.
     const fs::path sample = QX_INSTALL_DIR;
     fs::copy_file(sample / "wendrel", install / "wendrel-rest");
-    for (const char* part : {"libplatform.so", "libQuillonEx.so", "data", "ini", "fonts", "UI"})
-        if (fs::exists(sample / part)) fs::create_symlink(sample / part, install / part);
+    for (const auto& entry : fs::directory_iterator(sample)) {
+        const std::string part = entry.path().filename().string();
+        if (entry.path().extension() == ".so" || part == "data" || part == "ini" || part == "fonts" || part == "UI")
+            fs::create_symlink(entry.path(), install / part);
+    }
     std::ofstream(install / "launch") << "";
     std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
     std::ofstream(rest.dir / "notice.html") << "<html><body><p>Notice</p></body></html>\n";
@@ -156,7 +159,8 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
 
     state.counters["login_window_cpu_s_per_s"] = login;
     state.counters["hall_cpu_s_per_s"] = hall;
-    std::printf("wendrel at rest: login window %.3f CPU s per s, hall %.3f CPU s per s\n", login, hall);
+    std::printf("wendrel at rest: login window %.1f %% of a core (goal < 1 %%: %s), hall %.1f %% (goal < 3 %%: %s)\n",
+                100.0 * login, login < 0.01 ? "met" : "missed", 100.0 * hall, hall < 0.03 ? "met" : "missed");
 }
 BENCHMARK(BM_WendrelAtRestCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 

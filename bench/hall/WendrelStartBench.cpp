@@ -2,8 +2,7 @@
 // installation's data): from Main's first statement to the login window ready for input (goal
 // under 300 ms) with the peak resident memory, and the login window's idle cost: the frame
 // loop's login passes for three seconds with nothing to do, as the share of a core the process
-// takes meanwhile (goal under 2 %; the engine's loader thread, which wakes every millisecond,
-// counts too).
+// takes meanwhile (goal under 1 %; the engine's loader thread counts too).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -108,6 +107,7 @@ void BM_LoginWindowIdleCpu(benchmark::State& state) {
     }
     ResetServices();
     state.counters["idle_cpu_percent"] = share;
+    state.SetLabel(share < 1.0 ? "goal < 1 %: met" : "goal < 1 %: missed");
     fs::remove_all(place.folder);
 }
 BENCHMARK(BM_LoginWindowIdleCpu)->Unit(benchmark::kMillisecond)->Iterations(1);

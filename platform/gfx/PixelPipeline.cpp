@@ -152,7 +152,7 @@ void PixelPipeline::BeginPrimitive(const PrimitiveSetup* setup) {
     if (fusedEligible_ && setup) BeginFused3d(*setup);
     flatActive_ = !fusedActive_ && setup && BeginFlat(*setup);
     rowCheck_.valid = false;
-    columns_.valid = false;
+    for (ColumnCache& cc : columns_) cc.valid = false;
     if (fastEligible_ && setup && !setup->perspective) {
         bool constantDiffuse = true;
         for (uint32_t i = 0; i < 4; ++i)
@@ -506,9 +506,9 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
         const int32_t groups = (m + 7) & ~7;
         // A row of constant v (axis-aligned quads) filters linearly through the column blends.
         const int32_t* columns = cu;
+        ColumnCache& cc = columns_[std::min((cx - x0) / kChunk, kColumnRuns - 1)];
         bool columnsOk = false;
         if (!point && pv.dx == 0.0f) {
-            ColumnCache& cc = columns_;
             const uint32_t rowBase = std::bit_cast<uint32_t>(ru);
             if (pu.dy == 0.0f && groups <= ColumnCache::kColumns) {
                 if (!(cc.valid && cc.cx == cx && cc.count == m && cc.rowBase == rowBase)) {
@@ -529,7 +529,7 @@ void PixelPipeline::ShadeSpanFast(int32_t y, int32_t x0, int32_t x1, const Primi
         if (columnsOk) {
             const int32_t fv = ToFixedTexelLikeSpan(rv, h);
             const bool filtered = columns == cu ? FilterRowConstantV(view, smp, columns, fv, m, texels)
-                                                : FilterRowConstantV(view, smp, columns_.plan, columns, fv, m, texels);
+                                                : FilterRowConstantV(view, smp, cc.plan, columns, fv, m, texels);
             if (filtered) {
                 emit(texels, cx, m);
                 continue;

@@ -183,7 +183,8 @@ private:
     } rowCheck_;
     // The fixed texel columns of a span whose u does not change down the primitive (a scaled
     // sprite), with the texel columns they read: worked out for its first row, then reused for
-    // the others of the same columns.
+    // the others of the same columns. One for each run of kColumns pixels of a row (a
+    // screen-wide layer's rows are filtered a run at a time).
     struct ColumnCache {
         static constexpr int32_t kColumns = 128;
         bool valid = false, ok = false;
@@ -191,7 +192,9 @@ private:
         uint32_t rowBase = 0;  // the bits of u's row base it was made for
         alignas(32) int32_t cu[kColumns];
         ConstantVColumns plan;  // the texel columns they read
-    } columns_;
+    };
+    static constexpr int32_t kColumnRuns = 16;
+    ColumnCache columns_[kColumnRuns];
 };
 
 }  // namespace platform::gfx

@@ -451,39 +451,16 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
         gatherRows = (_mm_movemask_ps(_mm_castsi128_ps(same)) | ((0xF << std::min(4, n - i)) & 0xF)) == 0xF;
     }
     if (gatherRows) {
-        alignas(32) uint32_t gathered[kMaxHeight][kRow];
-        const uint32_t* from[kMaxHeight];
-        uint32_t* to[kMaxHeight];
-        int32_t rows = 0, slots = 0, lastRow = -1;
+        alignas(16) int32_t texelRow[kMaxHeight + 4];
         const PrimitiveSetup &s0 = *g0.setup, &s1 = *g1.setup;
         const Plane &v0 = s0.attr[kAttrTex + 1], &v1 = s1.attr[kAttrTex + 1];
-        for (int32_t y = top; y < bottom; y += 4) {
-            int32_t texelRow[4];
+        int32_t rows = 0;
+        for (int32_t y = top; y < bottom; y += 4, rows += 4) {
             const int32_t count = std::min<int32_t>(4, bottom - y);
-            if (SharedTexelRows4(s0, v0, g0.view.height, s1, v1, g1.view.height, y, left, texelRow) < count) break;
-            for (int32_t k = 0; k < count; ++k, ++rows) {
-                if (texelRow[k] != lastRow) {
-                    lastRow = texelRow[k];
-                    GatherColumns(g0.view.texels + size_t(lastRow) * g0.view.pitch, g0.column, n, gathered[slots++],
-                                  avx2_);
-                }
-                from[rows] = gathered[slots - 1];
-                to[rows] = cfg.target->row32(uint32_t(y + k)) + left;
-            }
+            if (SharedTexelRows4(s0, v0, g0.view.height, s1, v1, g1.view.height, y, left, texelRow + rows) < count) break;
         }
-        if (rows == bottom - top) {
-            int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
-            if (n - done >= 4) {  // the next four of every row in one call too
-                const uint32_t* restFrom[kMaxHeight];
-                uint32_t* restTo[kMaxHeight];
-                for (int32_t r = 0; r < rows; ++r) {
-                    restFrom[r] = from[r] + done;
-                    restTo[r] = to[r] + done;
-                }
-                done += RowsKernelSse2(restFrom, restTo, rows, n - done, blendArgs);
-            }
-            if (done < n)
-                for (int32_t r = 0; r < rows; ++r) SourceOver(kernel, from[r] + done, to[r] + done, n - done, blendArgs);
+        if (rows >= bottom - top) {
+            GatheredRows(g0.view, g0.column, texelRow, left, top, n, bottom - top, blendArgs.force);
             return true;
         }
     }
@@ -636,19 +613,19 @@ bool RectSpan::Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, co
 
 namespace {
 
-// The texel columns of both triangles' u (FixedRowU of each over `n` columns from `left`, the
-// lanes past n worked out as it works them out): true, with the first column in `start`, when
-// every column of both lies on the run of texel columns from there, inside [0, limU) (fixed).
-bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left, int32_t n,
-              int32_t limU, int32_t* start) {
+// The texel columns of both triangles' u (FixedRowU of each over `n` columns from `left`, as
+// RectSpan::Prepare works them out) into `column`, when both triangles share every one and each
+// lies inside [0, limU) (fixed); false otherwise.
+bool SharedColumns(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left,
+                   int32_t n, int32_t limU, int32_t* column) {
     alignas(32) int32_t fu[2][kRow];
-    if (!FixedRowU(x0a, rua, dua, width, left, (n + 7) & ~7, fu[0])) return false;
+    const int32_t count = (n + 7) & ~7;
+    if (!FixedRowU(x0a, rua, dua, width, left, count, fu[0])) return false;
     const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
     if (bits(rua) == bits(rub) && bits(x0a) == bits(x0b) && bits(dua) == bits(dub))  // the same values
-        std::copy_n(fu[0], (n + 7) & ~7, fu[1]);
-    else if (!FixedRowU(x0b, rub, dub, width, left, (n + 7) & ~7, fu[1]))
+        std::copy_n(fu[0], count, fu[1]);
+    else if (!FixedRowU(x0b, rub, dub, width, left, count, fu[1]))
         return false;
-    *start = fu[0][0] >> 8;
     const __m128i zero = _mm_setzero_si128(), lim = _mm_set1_epi32(limU), lane = _mm_setr_epi32(0, 1, 2, 3);
     __m128i good = _mm_set1_epi32(-1);
     for (int32_t i = 0; i < n; i += 4) {
@@ -656,12 +633,28 @@ bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, 
         const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(fu[1] + i));
         const __m128i inside = _mm_and_si128(_mm_andnot_si128(_mm_cmpgt_epi32(zero, u0), _mm_cmpgt_epi32(lim, u0)),
                                              _mm_andnot_si128(_mm_cmpgt_epi32(zero, u1), _mm_cmpgt_epi32(lim, u1)));
-        const __m128i column = _mm_srai_epi32(u0, 8);
-        const __m128i run = _mm_add_epi32(_mm_set1_epi32(*start + i), lane);
-        const __m128i ok = _mm_and_si128(inside, _mm_and_si128(_mm_cmpeq_epi32(column, run),
-                                                               _mm_cmpeq_epi32(column, _mm_srai_epi32(u1, 8))));
+        const __m128i c = _mm_srai_epi32(u0, 8);
         const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
-        good = _mm_and_si128(good, _mm_or_si128(ok, past));
+        good = _mm_and_si128(good, _mm_or_si128(_mm_and_si128(inside, _mm_cmpeq_epi32(c, _mm_srai_epi32(u1, 8))), past));
+        _mm_store_si128(reinterpret_cast<__m128i*>(column + i), _mm_andnot_si128(past, c));
+    }
+    return _mm_movemask_epi8(good) == 0xFFFF;
+}
+
+// SharedColumns's columns when they are one run from the first (a texel a pixel): true, with the
+// first column in `start`.
+bool QuickRun(float x0a, float rua, float dua, float x0b, float rub, float dub, float width, int32_t left, int32_t n,
+              int32_t limU, int32_t* start) {
+    alignas(16) int32_t column[kRow];
+    if (!SharedColumns(x0a, rua, dua, x0b, rub, dub, width, left, n, limU, column)) return false;
+    *start = column[0];
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i good = _mm_set1_epi32(-1);
+    for (int32_t i = 0; i < n; i += 4) {
+        const __m128i run = _mm_add_epi32(_mm_set1_epi32(*start + i), lane);
+        const __m128i same = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(column + i)), run);
+        const __m128i past = _mm_cmpgt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(i)), _mm_set1_epi32(n - 1));
+        good = _mm_and_si128(good, _mm_or_si128(same, past));
     }
     return _mm_movemask_epi8(good) == 0xFFFF;
 }
@@ -736,6 +729,49 @@ __attribute__((target("avx2"))) bool QuickRowsAvx2(const PrimitiveSetup& a, cons
 
 }  // namespace
 
+// Each texel row gathered once through the column table, the pixel rows that repeat it taking the
+// same gathered row, the rows blended in one call (as Fill blends a magnified particle).
+void RectSpan::GatheredRows(const TexelView& view, const int32_t* column, const int32_t* texelRow, int32_t left,
+                            int32_t top, int32_t n, int32_t rows, uint32_t force) {
+    const PixelConfig& cfg = px_.config();
+    alignas(32) uint32_t gathered[kMaxHeight][kRow];
+    const uint32_t* from[kMaxHeight];
+    uint32_t* to[kMaxHeight];
+    int32_t slots = 0, lastRow = -1;
+    for (int32_t r = 0; r < rows; ++r) {
+        if (texelRow[r] != lastRow) {
+            lastRow = texelRow[r];
+            GatherColumns(view.texels + size_t(lastRow) * view.pitch, column, n, gathered[slots++], avx2_);
+        }
+        from[r] = gathered[slots - 1];
+        to[r] = cfg.target->row32(uint32_t(top + r)) + left;
+    }
+    BlendRows(from, to, rows, n, force);
+}
+
+// Source over of `rows` rows of `n` colours: with AVX2 eight at a time and a masked tail; else
+// the rows kernel, the next four of every row in one call too, then the rest row by row.
+void RectSpan::BlendRows(const uint32_t* const* from, uint32_t* const* to, int32_t rows, int32_t n, uint32_t force) {
+    if (avx2_) {
+        SourceOverRowsAvx2(from, to, rows, n, force);
+        return;
+    }
+    RowKernelArgs blendArgs;
+    blendArgs.force = force;
+    int32_t done = rowsKernel_(from, to, rows, n, blendArgs);
+    if (n - done >= 4) {
+        const uint32_t* restFrom[kMaxHeight];
+        uint32_t* restTo[kMaxHeight];
+        for (int32_t r = 0; r < rows; ++r) {
+            restFrom[r] = from[r] + done;
+            restTo[r] = to[r] + done;
+        }
+        done += RowsKernelSse2(restFrom, restTo, rows, n - done, blendArgs);
+    }
+    if (done < n)
+        for (int32_t r = 0; r < rows; ++r) SourceOver(rowKernel_, from[r] + done, to[r] + done, n - done, blendArgs);
+}
+
 bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
                          const PrimitiveSetup& second, const uint32_t diffuse[2], const float z[2]) {
     const int32_t n = right - left, rows = bottom - top;
@@ -767,12 +803,18 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
     const Plane &u0 = first.attr[kAttrTex], &u1 = second.attr[kAttrTex];
     const float ru0 = first.RowBase(u0, top), ru1 = second.RowBase(u1, top);
     int32_t start = -1;
+    bool oneRun = true;
     if (n <= 8 && avx2_) {
-        if (!QuickRunAvx2(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start))
-            return false;
-    } else if (!QuickRun(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start)) {
-        return false;
+        oneRun = QuickRunAvx2(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start);
+    } else {
+        oneRun = QuickRun(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU, &start);
     }
+    // Else nearest texels off the pixel grid (a magnified particle): one table of texel columns
+    // for both triangles, inside the texture.
+    alignas(16) int32_t column[kRow];
+    if (!oneRun && !SharedColumns(first.x0, ru0, u0.dx, second.x0, ru1, u1.dx, float(view[0].width), left, n, limU,
+                                  column))
+        return false;
     // Every row on one texel row of both triangles, inside the texture.
     alignas(32) int32_t texelRow[kMaxHeight + 4];
     if (rows <= 8 && avx2_) {
@@ -793,8 +835,12 @@ bool RectSpan::FillQuick(int32_t left, int32_t top, int32_t right, int32_t botto
             _mm_store_si128(reinterpret_cast<__m128i*>(texelRow + (y - top)), row0);
         }
     }
-    const uint32_t* texels = view[0].texels + start;
     const uint32_t force = cfg.merger.targetHasAlpha ? 0u : 0xFF000000u;
+    if (!oneRun) {
+        GatheredRows(view[0], column, texelRow, left, top, n, rows, force);
+        return true;
+    }
+    const uint32_t* texels = view[0].texels + start;
     if (avx2_ && n % 8 == 0) {  // whole vectors: the block at once, no row tables
         uint8_t* first = reinterpret_cast<uint8_t*>(cfg.target->row32(uint32_t(top)) + left);
         SourceOverBlockAvx2(texels, view[0].pitch, texelRow, first, size_t(cfg.target->pitch()), rows, n, force);

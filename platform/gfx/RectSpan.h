@@ -51,8 +51,9 @@ public:
     // and no depth test or one that a flat depth below the floor passes.
     bool quickEligible() const { return quick_; }
     // The common particle and sprite rectangle alone, drawn as Fill draws it: both triangles'
-    // planes (`first` and `second`, only z, rhw, u and v read) affine, u along x and v along y on
-    // one run of texel columns and rows, one texel a pixel, point sampled; each triangle of one
+    // planes (`first` and `second`, only z, rhw, u and v read) affine, u along x and v along y,
+    // point sampled inside the texture on texel columns and rows both share (one texel a pixel,
+    // or magnified: each texel row then gathered once); each triangle of one
     // flat diffuse (`diffuse`, packed) that leaves the texel as it is, and of one flat depth
     // (`z`) that passes. False, with nothing drawn, for any other rectangle.
     bool FillQuick(int32_t left, int32_t top, int32_t right, int32_t bottom, const PrimitiveSetup& first,
@@ -82,6 +83,11 @@ private:
     struct Part;
     bool Prepare(const PrimitiveSetup& setup, int32_t left, int32_t right, int32_t top, Part* out);
     void Sampling(const PrimitiveSetup& setup, TexelView* view, SamplerState* sampler);
+    // Blends rows [top, top + rows) of columns [left, left + n) from the texels of `view` at the
+    // texel columns `column` and texel rows `texelRow` (inside the texture), point sampled.
+    void GatheredRows(const TexelView& view, const int32_t* column, const int32_t* texelRow, int32_t left, int32_t top,
+                      int32_t n, int32_t rows, uint32_t force);
+    void BlendRows(const uint32_t* const* from, uint32_t* const* to, int32_t rows, int32_t n, uint32_t force);
 
     const PixelPipeline& px_;
     bool eligible_ = false;

@@ -144,28 +144,62 @@ __attribute__((target("avx2"))) void SourceOverBlockAvx2(const uint32_t* src, ui
         Avx2RowRun(k, src + size_t(texelRow[r]) * srcPitch, reinterpret_cast<uint32_t*>(dst), n);
 }
 
-__attribute__((target("avx2"))) void SourceOverEightAvx2(const uint32_t* src, uint32_t srcPitch,
-                                                         const int32_t* texelRow, int32_t rowStride, uint8_t* dst,
-                                                         size_t dstPitch, int32_t rows, uint32_t forced) {
+namespace {
+
+// Source over of eight texels `s` onto eight pixels `d`, `force` OR-ed into the target first
+// and into the result: the blend's arithmetic without the tests for clear or opaque runs (they
+// give the same values).
+__attribute__((target("avx2"), always_inline)) inline __m256i SourceOverEight(__m256i s, __m256i d, __m256i force) {
     const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
-    const __m256i k255 = _mm256_set1_epi16(255), force = _mm256_set1_epi32(int32_t(forced));
+    const __m256i k255 = _mm256_set1_epi16(255);
     // The alpha byte of each pixel into all four 16-bit lanes of its half.
     const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
                                             7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i t = _mm256_or_si256(d, force);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dlo = _mm256_unpacklo_epi8(t, zero), dhi = _mm256_unpackhi_epi8(t, zero);
+    const __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
+    const __m256i rlo = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128),
+        k257);
+    const __m256i rhi = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128),
+        k257);
+    return _mm256_or_si256(_mm256_packus_epi16(rlo, rhi), force);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void SourceOverEightAvx2(const uint32_t* src, uint32_t srcPitch,
+                                                         const int32_t* texelRow, int32_t rowStride, uint8_t* dst,
+                                                         size_t dstPitch, int32_t rows, uint32_t forced) {
+    const __m256i force = _mm256_set1_epi32(int32_t(forced));
     for (int32_t r = 0; r < rows; ++r, dst += dstPitch) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(texelRow[r * rowStride]) * srcPitch));
         __m256i* d = reinterpret_cast<__m256i*>(dst);
-        const __m256i t = _mm256_or_si256(_mm256_loadu_si256(d), force);
-        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        const __m256i dlo = _mm256_unpacklo_epi8(t, zero), dhi = _mm256_unpackhi_epi8(t, zero);
-        const __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
-        const __m256i rlo = _mm256_mulhi_epu16(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128),
-            k257);
-        const __m256i rhi = _mm256_mulhi_epu16(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128),
-            k257);
-        _mm256_storeu_si256(d, _mm256_or_si256(_mm256_packus_epi16(rlo, rhi), force));
+        _mm256_storeu_si256(d, SourceOverEight(s, _mm256_loadu_si256(d), force));
+    }
+}
+
+__attribute__((target("avx2"))) void SourceOverRowsAvx2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows,
+                                                        int32_t n, uint32_t forced) {
+    const __m256i force = _mm256_set1_epi32(int32_t(forced));
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n & 7), lane);  // the last n % 8 pixels of a row
+    const int32_t whole = n & ~7;
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint32_t* s = src[r];
+        uint32_t* d = dst[r];
+        for (int32_t i = 0; i < whole; i += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(d + i);
+            _mm256_storeu_si256(at, SourceOverEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)),
+                                                    _mm256_loadu_si256(at), force));
+        }
+        if (whole < n) {
+            int* at = reinterpret_cast<int*>(d + whole);
+            const __m256i texels = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + whole), tail);
+            _mm256_maskstore_epi32(at, tail, SourceOverEight(texels, _mm256_maskload_epi32(at, tail), force));
+        }
     }
 }
 

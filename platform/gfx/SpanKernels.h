@@ -41,6 +41,9 @@ void SourceOverBlockAvx2(const uint32_t* src, uint32_t srcPitch, const int32_t* 
 // give the same values), the eight texels of a row in one register.
 void SourceOverEightAvx2(const uint32_t* src, uint32_t srcPitch, const int32_t* texelRow, int32_t rowStride,
                          uint8_t* dst, size_t dstPitch, int32_t rows, uint32_t force);
+// The same arithmetic over `rows` rows of any `n` texels (src[r] onto dst[r]): eight at a time,
+// the last n % 8 of a row in one masked register (nothing read or written past n).
+void SourceOverRowsAvx2(const uint32_t* const* src, uint32_t* const* dst, int32_t rows, int32_t n, uint32_t force);
 using RowsKernel = int32_t (*)(const uint32_t* const*, uint32_t* const*, int32_t, int32_t, const RowKernelArgs&);
 RowsKernel BestRowsKernel();
 

@@ -1,5 +1,6 @@
 #include "platform/window/MessageBox.h"
 
+#include "platform/window/FirstFrame.h"
 #include "platform/window/NativeBackend.h"
 
 namespace platform::window {
@@ -7,6 +8,7 @@ namespace platform::window {
 int MessageBox(HWND owner, std::u16string_view text, std::u16string_view caption,
                unsigned type) {
     auto state = detail::Find(owner);
+    detail::NoteFirstFrame();
     return detail::Native().MessageBox(state.get(), std::u16string(text), std::u16string(caption),
                                        type);
 }

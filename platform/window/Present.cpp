@@ -1,5 +1,6 @@
 #include "platform/window/Present.h"
 
+#include "platform/window/FirstFrame.h"
 #include "platform/window/NativeBackend.h"
 
 namespace platform::window {
@@ -10,6 +11,7 @@ bool PresentFrame(HWND hwnd, const FrameView& frame) {
         frame.pitch < frame.width * 4)
         return false;
     detail::Native().Present(*state, frame);
+    if (!state->control) detail::NoteFirstFrame();
     return true;
 }
 

@@ -446,6 +446,24 @@ TEST_F(LoginWindowHeadless, NoticePageShownOrHiddenByItsEvents) {
     EXPECT_FALSE(bad.Splash().WebBrowser1()->Visible());
 }
 
+// The web engine's hundred libraries load with the first rendered page, not with the program: a
+// headless login window and its notice page leave them out of the process.
+TEST_F(LoginWindowHeadless, TheWebEngineLoadsOnlyForARenderedPage) {
+    const auto webEngineLoaded = [] {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("libwebkit2gtk") != std::string::npos || line.find("libplatform_webkit") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(webEngineLoaded());
+    const fs::path page = dir_ / "notice.html";
+    std::ofstream(page) << "<html><body>notice</body></html>";
+    SystemLoginWindows& w = Loaded("file://" + page.string());
+    EXPECT_EQ(w.Splash().WebBrowser1()->CompletedCount(), 1);
+    EXPECT_FALSE(webEngineLoaded());
+}
+
 TEST_F(LoginWindowHeadless, NoticeAddressFromSetting) {
     const std::string folder = dir_.string();
     EXPECT_EQ(NoticePageAddress(folder), platform::text::FromUtf8("file://" + folder + "/data/notice/index.html"));

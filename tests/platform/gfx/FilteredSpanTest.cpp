@@ -144,6 +144,7 @@ struct PictureQuad {
     const char* name;
     float x[4], y[4];  // strip order: top-left, top-right, bottom-left, bottom-right of the picture
     float u0, v0, u1, v1;
+    int32_t width = 71;  // the target's
 };
 
 PictureQuad Rotated(const char* name, float cx, float cy, float w, float h, float angle, float u0, float v0, float u1,
@@ -158,11 +159,11 @@ PictureQuad Rotated(const char* name, float cx, float cy, float w, float h, floa
 }
 
 std::vector<uint32_t> Render(const PictureQuad& q, uint32_t address, bool linear, Color diffuse, bool fast) {
-    auto dev = MakeDevice(71, 53);
+    auto dev = MakeDevice(uint32_t(q.width), 53);
     SetFastPaths(dev.get(), fast);
     const auto bg = Noise(53, 3);
     for (int y = 0; y < 53; ++y) {
-        const Rect r{0, y, 71, y + 1};
+        const Rect r{0, y, q.width, y + 1};
         dev->Clear(1, &r, ClearFlags::Target, bg[y], 1.0f, 0);
     }
     auto tex = MakeTexture(dev.get(), 23, 17, Noise(23 * 17, 11));
@@ -204,6 +205,10 @@ TEST(FilteredSpanTest, ScaledAndRotatedQuadsMatchTheGeneralPath) {
         Rotated("rotated 30 degrees", 35, 26, 40, 30, 0.5236f, 0, 0, 1, 1),
         Rotated("rotated -100 degrees, wrapped twice", 36, 27, 44, 36, -1.745f, -0.5f, -0.5f, 1.5f, 1.5f),
         Rotated("rotated 3 degrees, clipped", 30, 20, 90, 60, 0.0524f, -0.1f, -0.1f, 1.1f, 1.1f),
+        // Rows longer than the runs a row is filtered in, each run on texel columns of its own.
+        {"magnified 14, rows of three runs", {0.5f, 330.5f, 0.5f, 330.5f}, {2, 2, 50.5f, 50.5f}, 0, 0, 1, 1, 340},
+        {"magnified 3.4, wrapped, rows of five runs", {-3.25f, 600.25f, -3.25f, 600.25f}, {1, 1, 40, 40}, -0.5f,
+         0.1f, 7.25f, 1.2f, 600},
     };
     const uint32_t modes[] = {TextureAddress::Wrap, TextureAddress::Mirror, TextureAddress::Clamp,
                               TextureAddress::Border, TextureAddress::MirrorOnce};
@@ -218,7 +223,7 @@ TEST(FilteredSpanTest, ScaledAndRotatedQuadsMatchTheGeneralPath) {
                         if (fast[i] != general[i] && diffs++ == 0) first = i;
                     EXPECT_EQ(diffs, 0u) << q.name << ", address " << mode << (linear ? " linear" : " point")
                                          << std::hex << " diffuse " << diffuse << ": first at " << std::dec
-                                         << first % 71 << "," << first / 71 << std::hex << " fast " << fast[first]
+                                         << first % q.width << "," << first / q.width << std::hex << " fast " << fast[first]
                                          << " general " << general[first];
                 }
 }

@@ -637,7 +637,8 @@ namespace {
 // sub-pixel places: most a texel a pixel (each row blended straight from the texture), some half
 // a texel off, mirrored, stretched, reaching past the texture, tinted on one triangle or both,
 // with depths flat or sloped, in front of and behind the cleared depths, culled either way, onto
-// targets with and without alpha and through a viewport smaller than the target.
+// targets with and without alpha and through a viewport smaller than the target; and the same
+// magnified (several pixels a texel).
 struct QuickCase {
     const char* name;
     uint32_t destBlend;
@@ -651,6 +652,7 @@ struct QuickCase {
     // aligned, at other sub-pixel places); 2: through a perspective projection, some before the
     // near plane (clipped), some off the screen.
     uint32_t space = 0;
+    float magnify = 1.0f;  // drawn this many pixels a texel (nearest texels off the pixel grid)
 };
 
 std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
@@ -727,7 +729,7 @@ std::vector<uint32_t> RenderQuick(const QuickCase& c, bool fast) {
                 }
             }
             const uint16_t b = uint16_t(v.size());
-            const float x1 = x0 + float(w), y1 = y0 + float(h);
+            const float x1 = x0 + float(w) * c.magnify, y1 = y0 + float(h) * c.magnify;
             v.push_back({x0, y0, z[0], colour, u0, v0});
             v.push_back({x1, y0, z[1], second, u1, v0});
             v.push_back({x1, y1, z[2], second, u1, v1});
@@ -772,6 +774,12 @@ TEST(RectRoadTest, QuickParticleQuadsGiveThePixelsOfTheTriangleRoad) {
         {"scaled and moved, every kind", ISA, LE, false, CullMode::None, argb, false, 1, 1},
         {"scaled and moved in a viewport, culled", ISA, 0, false, CullMode::CW, argb, true, 1, 1},
         {"perspective, clipped, every kind", ISA, LE, false, CullMode::None, argb, false, 1, 2},
+        // Magnified (each texel row gathered once), the quads eight at a time too.
+        {"magnified 1.5, no depth test", ISA, 0, false, CullMode::None, argb, false, 0, 0, 1.5f},
+        {"magnified 1.25, depth read, every kind", ISA, LE, false, CullMode::None, argb, false, 1, 0, 1.25f},
+        {"magnified 3, target without alpha, every kind", ISA, L, false, CullMode::None, xrgb, false, 1, 0, 3.0f},
+        {"magnified 1.5, scaled and moved in a viewport, culled", ISA, LE, false, CullMode::CCW, argb, true, 1, 1, 1.5f},
+        {"magnified 2, perspective, clipped, every kind", ISA, LE, false, CullMode::None, argb, false, 1, 2, 2.0f},
     };
     for (const QuickCase& c : cases) {
         const auto road = RenderQuick(c, true);

@@ -1,5 +1,7 @@
-// The rendered form: a WebKitGTK web view in the window's control layer. The engine's headers
-// stay in this file.
+// The rendered form: a WebKitGTK web view in the window's control layer, in a library of its own
+// (libplatform_webkit.so) that the browser service loads at the first rendered page, so that a
+// program does not load the web engine's hundred libraries before its first frame. The engine's
+// headers stay in this file.
 #include "platform/browser/BrowserBase.h"
 
 #include "platform/text/TextCodec.h"
@@ -123,13 +125,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebBrowser> CreateRenderedBrowser(platform::window::HWND parent, int x, int y, int width, int height) {
-    if (platform::window::ActiveBackend() != platform::window::BackendKind::Gtk) return nullptr;
+}  // namespace platform::browser::detail
+
+// The rendered browser's maker, found by name when the library is loaded (RenderedBrowser.cpp).
+extern "C" __attribute__((visibility("default"))) platform::browser::WebBrowser* qx_CreateWebKitBrowser(
+    platform::window::HWND parent, int x, int y, int width, int height) {
     auto state = platform::window::detail::Find(parent);
     if (!state || state->control || !state->native) return nullptr;
     auto* data = static_cast<platform::window::detail::GtkWindowData*>(state->native);
     if (!data->fixed) return nullptr;
-    return std::make_unique<WebKitBrowser>(parent, data->fixed, x, y, width, height);
+    return new platform::browser::detail::WebKitBrowser(parent, data->fixed, x, y, width, height);
 }
-
-}  // namespace platform::browser::detail
