@@ -232,6 +232,38 @@ TEST_F(MessageArea, BubbleBesideTheSeatsNameWithLightText) {
     }
 }
 
+// Each seat's bubble points its tail at its own panel: the tail (the bubble's lowest rows, drawn
+// in its light outline) lies in the half of the bubble nearer the seat's head picture. The
+// right seat's bubble lies left of its panel, so its tail points down to the right.
+TEST_F(MessageArea, BubbleTailPointsAtItsPanel) {
+    auto& n = n_::FormNames;
+    const int16_t panels[3] = {n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo};
+    for (int16_t panel : panels) W(panel).DxForm().SetVisible(toolkit::kTrue);
+    for (const char* seat : {"0", "1", "2"}) Mod_RecMsg::ChatMsg(F({seat, "1", "1"}));
+    FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
+    ASSERT_NE(shot, nullptr);
+    const int height = static_cast<int>(FreeImage_GetHeight(shot));
+    for (int seat = 0; seat < 3; ++seat) {
+        SCOPED_TRACE(seat);
+        auto& f = W(panels[seat]);
+        const auto& bubble = f.Pictures(6);
+        const auto& head = f.Pictures(5);
+        ASSERT_NE(bubble.Visible(), 0);
+        const int left = static_cast<int>(bubble.Left()), top = static_cast<int>(bubble.Top());
+        const int w = static_cast<int>(bubble.width()), h = static_cast<int>(bubble.height());
+        int lit[2] = {0, 0};  // outline pixels of the tail's rows in the left and the right half
+        for (int y = top + h - 8; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x) {
+                const BYTE* p = FreeImage_GetScanLine(shot, height - 1 - y) + 3 * x;
+                if (p[FI_RGBA_RED] > 160 && p[FI_RGBA_GREEN] > 140) ++lit[x < left + w / 2 ? 0 : 1];
+            }
+        const bool headRight = head.Left() + head.width() / 2 > bubble.Left() + bubble.width() / 2;
+        EXPECT_GT(lit[headRight ? 1 : 0], 10) << lit[0] << " " << lit[1];
+        EXPECT_EQ(lit[headRight ? 0 : 1], 0) << lit[0] << " " << lit[1];
+    }
+    FreeImage_Unload(shot);
+}
+
 // A bubble goes by the one-second slot 3 to 4 s after it was raised, its text with it; a face
 // 4 to 5 s after. The slot's phase against the raise varies: its last run 0, 500 or 999 ms
 // before it.
