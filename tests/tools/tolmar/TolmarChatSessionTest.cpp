@@ -8,14 +8,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
-#include "tests/toolkit/support/GoldenImage.h"
 #include "tools/gamepeer/GameExtraMessages.h"
 #include "tools/gamepeer/GameMessages.h"
 
@@ -79,24 +76,6 @@ int TopChangedRow(FIBITMAP* before, FIBITMAP* now, Box origin) {
     return -1;
 }
 
-// The pictures of a session kept beside the build's programs, for a person to look at.
-void Keep(FIBITMAP* shot, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QX_BIN_DIR).parent_path() / "shots";
-    std::filesystem::create_directories(dir);
-    FreeImage_Save(FIF_PNG, shot, (dir / name).string().c_str(), 0);
-}
-
-void ExpectGolden(FIBITMAP* shot, const std::string& name) {
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    if (toolkit::test::UpdatingGolden()) {
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0));
-        return;
-    }
-    toolkit::test::GoldenTolerance t;
-    t.levels = 2;
-    EXPECT_EQ(toolkit::test::CompareWithGolden(shot, path, t), 0) << name;
-}
-
 class ChatSession : public ::testing::Test {
 protected:
     // tolmar against the peer (seed 7, the deal held on the table) until the deal has come.
@@ -135,12 +114,17 @@ protected:
             }
             return at - since >= std::chrono::milliseconds(quietMs);
         }, 30000));
-        if (!got) Keep(Shot({0, 0, 1024, 728}).get(), "unsettled_" + std::to_string(b.x) + "_" + std::to_string(b.y) + ".png");
+        if (!got) qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "unsettled_" + std::to_string(b.x) + "_" + std::to_string(b.y) + ".png");
         return got;
     }
     // Settled after differing from `before`.
     Picture SettledAfter(Box b, FIBITMAP* before) {
         return Settled(b, [before](FIBITMAP* now) { return Differing(before, now) > 20; });
+    }
+    // The button at (x, y) pressed: the page label in `label` changes from `before` and settles.
+    Picture TurnPage(int x, int y, Box label, FIBITMAP* before) {
+        Click(x, y);
+        return Settled(label, [before](FIBITMAP* now) { return Differing(before, now) > 5; });
     }
     void Send(int big, int small, const std::string& body) { server_.Push({PeerAction::Send(big, small, body)}); }
     int Sent(int big, int small) const {
@@ -171,19 +155,17 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Picture window = Settled(kChatWindow, [](FIBITMAP* now) { return LitAt(now, 4, kChatWindow.h / 2); });
     ASSERT_TRUE(window) << "tab 3 showed no phrases window";
     Picture page1 = Shot(kFacePageLabel);
-    Click(620 + 274 + 20, 270 + 254 + 8);  // 下页
-    Picture page2 = Settled(kFacePageLabel, [&](FIBITMAP* now) { return Differing(page1.get(), now) > 5; });
+    constexpr int kNextX = 620 + 274 + 20, kBeforeX = 620 + 230 + 20, kButtonsY = 270 + 254 + 8;  // 下页, 上页
+    Picture page2 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page1.get());
     ASSERT_TRUE(page2) << "no page 2";
-    Click(620 + 274 + 20, 270 + 254 + 8);
-    Picture page3 = Settled(kFacePageLabel, [&](FIBITMAP* now) { return Differing(page2.get(), now) > 5; });
+    Picture page3 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page2.get());
     ASSERT_TRUE(page3) << "no page 3";
     Picture faces3 = Settled(kFaceNamesAndLabel, [](FIBITMAP*) { return true; });
     ASSERT_TRUE(faces3);
-    ExpectGolden(faces3.get(), "chat_faces_page3.png");
-    Keep(Shot(kChatWindow).get(), "chat_faces_page3.png");
-    Click(620 + 274 + 20, 270 + 254 + 8);  // past the last page: it stays
-    Click(620 + 230 + 20, 270 + 254 + 8);  // 上页: page 2 again
-    Picture back = Settled(kFacePageLabel, [&](FIBITMAP* now) { return Differing(page3.get(), now) > 5; });
+    qxtest::ExpectSessionGolden(faces3.get(), "chat_faces_page3.png");
+    qxtest::KeepSessionShot(Shot(kChatWindow).get(), "chat_faces_page3.png");
+    Click(kNextX, kButtonsY);  // past the last page: it stays
+    Picture back = TurnPage(kBeforeX, kButtonsY, kFacePageLabel, page3.get());
     ASSERT_TRUE(back) << "no page before";
     EXPECT_EQ(Differing(back.get(), page2.get()), 0);
 
@@ -204,7 +186,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Picture face = Picture(s_.WaitShot(wx_ + kOwnFace.x, wy_ + kOwnFace.y, kOwnFace.w, kOwnFace.h,
                                        [&](FIBITMAP* now) { return Differing(noFace.get(), now) > 200; }, 10000));
     ASSERT_TRUE(face) << "no face beside the own seat";
-    Keep(Shot({0, 0, 1024, 728}).get(), "face_beside_own_seat.png");
+    qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "face_beside_own_seat.png");
 
     // ---- the seat menu on the left seat's head, and its rose
     const Box menu{42, 228, 90, 92};
@@ -213,7 +195,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Rest();
     Picture opened = SettledAfter(menu, noMenu.get());
     ASSERT_TRUE(opened) << "no seat menu";
-    Keep(Shot({0, 140, 320, 200}).get(), "seat_menu.png");
+    qxtest::KeepSessionShot(Shot({0, 140, 320, 200}).get(), "seat_menu.png");
     Click(menu.x + 22 + 20, menu.y + 62 + 8);
     ASSERT_TRUE(server_.WaitFor(false, 3, 2, 1, 10000)) << "no rose given";
     std::string rose;
@@ -231,9 +213,9 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     ASSERT_TRUE(server_.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
     Picture ranking = Settled(kRankingWindow, [](FIBITMAP*) { return true; });
     ASSERT_TRUE(ranking) << "tab 4 showed no ranking";
-    Keep(ranking.get(), "ranking_page1.png");
+    qxtest::KeepSessionShot(ranking.get(), "ranking_page1.png");
     Picture rank1 = Shot(kRankingPageLabel);
-    ExpectGolden(rank1.get(), "ranking_page_1_of_7.png");
+    qxtest::ExpectSessionGolden(rank1.get(), "ranking_page_1_of_7.png");
     Click(312 + 230 + 20, 140 + 402 + 8);  // 下页
     Picture rank2 = Settled(kRankingWindow, [&](FIBITMAP* now) { return Differing(ranking.get(), now) > 200; });
     ASSERT_TRUE(rank2) << "no ranking page 2";
@@ -274,7 +256,7 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     ASSERT_TRUE(server_.WaitFor(true, 8, 7, 23, 10000));
     Picture last = Settled(kResultWindow, [](FIBITMAP*) { return true; }, 1500);
     ASSERT_TRUE(last) << "no result window";
-    Keep(last.get(), "result_round23.png");
+    qxtest::KeepSessionShot(last.get(), "result_round23.png");
     // Tab 1 hides it and brings the same round back.
     Click(790 + 6 + 20, 566 + 8 + 8);
     Picture hidden = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(last.get(), now) > 1000; });
@@ -292,16 +274,14 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     Picture history = Settled(kHistoryWindow, [&](FIBITMAP*) { return true; });
     ASSERT_TRUE(history) << "tab 2 showed no history";
     Picture page1 = Shot(kHistoryPageLabel);
-    Click(312 + 230 + 20, 190 + 302 + 8);
-    Picture page2 = Settled(kHistoryPageLabel, [&](FIBITMAP* now) { return Differing(page1.get(), now) > 5; });
+    Picture page2 = TurnPage(312 + 230 + 20, 190 + 302 + 8, kHistoryPageLabel, page1.get());
     ASSERT_TRUE(page2) << "no history page 2";
-    Click(312 + 230 + 20, 190 + 302 + 8);
-    Picture page3 = Settled(kHistoryPageLabel, [&](FIBITMAP* now) { return Differing(page2.get(), now) > 5; });
+    Picture page3 = TurnPage(312 + 230 + 20, 190 + 302 + 8, kHistoryPageLabel, page2.get());
     ASSERT_TRUE(page3) << "no history page 3";
     Picture shown = Settled(kHistoryWindow, [](FIBITMAP*) { return true; });
     ASSERT_TRUE(shown);
-    Keep(shown.get(), "history_page3.png");
-    ExpectGolden(shown.get(), "history_page_3_of_3.png");
+    qxtest::KeepSessionShot(shown.get(), "history_page3.png");
+    qxtest::ExpectSessionGolden(shown.get(), "history_page_3_of_3.png");
     Click(312 + 320 + 20, 190 + 302 + 8);  // 关闭
     ASSERT_TRUE(Settled(kHistoryWindow, [&](FIBITMAP* now) { return Differing(shown.get(), now) > 1000; })) << "the history stayed";
 
@@ -320,13 +300,13 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
         return laterTop >= 0 && laterTop < firstTop - 20;
     }, 10000));
     ASSERT_TRUE(glided) << "the lines did not glide up: " << firstTop << " " << laterTop;
-    Keep(Shot({0, 0, 1024, 728}).get(), "notice_louvers_gliding.png");
+    qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "notice_louvers_gliding.png");
 
     // ---- the area: the seats' places, the top list without the table's players, "/0350"
     Picture area = Settled(kArea, [](FIBITMAP*) { return true; }, 800);
     ASSERT_TRUE(area);
-    Keep(area.get(), "area_places.png");
-    ExpectGolden(area.get(), "area_places_and_own_place.png");
+    qxtest::KeepSessionShot(area.get(), "area_places.png");
+    qxtest::ExpectSessionGolden(area.get(), "area_places_and_own_place.png");
 }
 
 }  // namespace tolmar_chat_session

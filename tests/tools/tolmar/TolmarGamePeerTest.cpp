@@ -175,16 +175,7 @@ FIBITMAP* SettledShot(TolmarSession& s, int x, int y, int w, int h, FIBITMAP* be
         600);
 }
 
-void ExpectGolden(FIBITMAP* shot, const std::string& name) {
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    if (toolkit::test::UpdatingGolden()) {
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0));
-        return;
-    }
-    toolkit::test::GoldenTolerance t;
-    t.levels = 2;
-    EXPECT_EQ(toolkit::test::CompareWithGolden(shot, path, t), 0) << name;
-}
+void ExpectGolden(FIBITMAP* shot, const std::string& name) { qxtest::ExpectSessionGolden(shot, name); }
 
 // Main-bar 5 opens the bag (twenty cigarettes in one slot); 6 the shop, whose plus makes two and
 // whose buy sends (3,3) for two; 9 the bet confirmation, whose confirm sends (3,2) for the one
