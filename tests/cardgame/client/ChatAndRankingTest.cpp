@@ -232,6 +232,76 @@ TEST_F(MessageArea, BubbleBesideTheSeatsNameWithLightText) {
     }
 }
 
+// Each seat's bubble points its tail at its own panel: the tail (the bubble's lowest rows, drawn
+// in its light outline) lies in the half of the bubble nearer the seat's head picture. The
+// right seat's bubble lies left of its panel, so its tail points down to the right.
+TEST_F(MessageArea, BubbleTailPointsAtItsPanel) {
+    auto& n = n_::FormNames;
+    const int16_t panels[3] = {n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo};
+    for (int16_t panel : panels) W(panel).DxForm().SetVisible(toolkit::kTrue);
+    for (const char* seat : {"0", "1", "2"}) Mod_RecMsg::ChatMsg(F({seat, "1", "1"}));
+    FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
+    ASSERT_NE(shot, nullptr);
+    const int height = static_cast<int>(FreeImage_GetHeight(shot));
+    for (int seat = 0; seat < 3; ++seat) {
+        SCOPED_TRACE(seat);
+        auto& f = W(panels[seat]);
+        const auto& bubble = f.Pictures(6);
+        const auto& head = f.Pictures(5);
+        ASSERT_NE(bubble.Visible(), 0);
+        const int left = static_cast<int>(bubble.Left()), top = static_cast<int>(bubble.Top());
+        const int w = static_cast<int>(bubble.width()), h = static_cast<int>(bubble.height());
+        int lit[2] = {0, 0};  // outline pixels of the tail's rows in the left and the right half
+        for (int y = top + h - 8; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x) {
+                const BYTE* p = FreeImage_GetScanLine(shot, height - 1 - y) + 3 * x;
+                if (p[FI_RGBA_RED] > 160 && p[FI_RGBA_GREEN] > 140) ++lit[x < left + w / 2 ? 0 : 1];
+            }
+        const bool headRight = head.Left() + head.width() / 2 > bubble.Left() + bubble.width() / 2;
+        EXPECT_GT(lit[headRight ? 1 : 0], 10) << lit[0] << " " << lit[1];
+        EXPECT_EQ(lit[headRight ? 0 : 1], 0) << lit[0] << " " << lit[1];
+    }
+    FreeImage_Unload(shot);
+}
+
+// A bubble goes by the one-second slot 3 to 4 s after it was raised, its text with it; a face
+// 4 to 5 s after. The slot's phase against the raise varies: its last run 0, 500 or 999 ms
+// before it.
+TEST_F(MessageArea, BubbleAndFaceLifetimes) {
+    auto& n = n_::FormNames;
+    for (int16_t panel : {n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo}) W(panel).DxForm().SetVisible(toolkit::kTrue);
+    const struct {
+        const char* name;
+        Fields msg;
+        std::function<bool()> shown;
+        uint32_t least, most;  // ms after the raise: still shown at `least`, gone by `most`
+    } cases[] = {
+        {"own phrase's bubble", F({"0", "1", "1"}), [&] { return W(n.SelfInfo).Pictures(6).Visible() != 0; }, 3000, 4000},
+        {"left seat's bubble", F({"2", "1", "5"}), [&] { return W(n.LeftPlayerInfo).Pictures(6).Visible() != 0; }, 3000, 4000},
+        {"right seat's face", F({"1", "2", "12"}), [&] { return n.FaceRight > 0 && W(n.FaceRight).DxForm().Visible() != 0; }, 4000, 5000},
+    };
+    for (const auto& c : cases)
+        for (uint32_t phase : {0u, 500u, 999u}) {
+            SCOPED_TRACE(std::string(c.name) + ", slot " + std::to_string(phase) + " ms before");
+            Mod_EngineOper::OneSecondsTick = platform::sys::timeGetTime() - phase;
+            const uint32_t raised = platform::sys::timeGetTime();
+            Mod_RecMsg::ChatMsg(c.msg);
+            ASSERT_TRUE(c.shown());
+            uint32_t goneAfter = 0;
+            for (uint32_t t = 50; t <= 6000 && goneAfter == 0; t += 50) {
+                clock_.Set(raised + t);
+                Mod_EngineOper::OneSecondsTimer();
+                if (!c.shown()) goneAfter = t;
+            }
+            EXPECT_GT(goneAfter, c.least);
+            EXPECT_LE(goneAfter, c.most + 50);
+            clock_.Advance(2000);
+        }
+    // The bubble's text lines went with it.
+    EXPECT_EQ(W(n.LeftPlayerInfo).Labels(5).Visible(), 0);
+    EXPECT_EQ(Caption(n.LeftPlayerInfo, 5), "");
+}
+
 TEST_F(MessageArea, FacePagesOfThirteenFaces) {
     uint8_t page = 1;
     Mod_Function::InitLittleChat(page);
@@ -616,6 +686,33 @@ TEST_F(MessageArea, TabsOpenAndClose) {
     EXPECT_EQ(Mod_EngineOper::PressedControlName, u"Form" + platform::text::CStr(int64_t{n.LittleChat}));
     // Tab 1: nothing without a result window or a recorded round.
     Mod_Function::ShowMessageCtrl_ButtonClick(1);
+    EXPECT_TRUE(Calls("ShowResult").empty());
+}
+
+// Tab 1 with three rounds recorded fills the result window with the third and shows it; a second
+// press hides it.
+TEST_F(MessageArea, ResultTabShowsTheLastRound) {
+    auto& n = n_::FormNames;
+    TableInfo& t = TableRecords::MyTableInfo;
+    for (int i = 0; i < 3; ++i) {
+        RoundResult r;
+        r.RoomKind = 1;
+        r.Coins[0] = 100 * (i + 1);
+        t.History.push_back(r);
+    }
+    t.HistoryCount = 3;
+    Mod_Function::ShowResultByindex(0);  // the window made by a round's end, then closed
+    ASSERT_GT(n.Result, 0);
+    W(n.Result).DxForm().SetVisible(toolkit::kFalse);
+    calls_.clear();
+    Mod_Function::ShowMessageCtrl_ButtonClick(1);
+    EXPECT_EQ(Calls("ShowResult"), std::vector<std::string>{"ShowResultByindex 2"});
+    EXPECT_NE(W(n.Result).DxForm().Visible(), 0);
+    EXPECT_EQ(ToUtf8(W(n.Result).DxForm().Tag()), "2");
+    EXPECT_EQ(Mod_EngineOper::PressedControlName, u"Form" + platform::text::CStr(int64_t{n.Result}));
+    calls_.clear();
+    Mod_Function::ShowMessageCtrl_ButtonClick(1);
+    EXPECT_EQ(W(n.Result).DxForm().Visible(), 0);
     EXPECT_TRUE(Calls("ShowResult").empty());
 }
 

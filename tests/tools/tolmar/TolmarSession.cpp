@@ -1,5 +1,10 @@
 #include "tests/tools/tolmar/TolmarSession.h"
 
+// Before the X11 headers and their macros.
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/support/GoldenImage.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -277,6 +282,23 @@ bool StartGamePeer(GamePeer& peer, uint32_t seed, std::function<int64_t()> clock
 std::string LineForGameServer(uint16_t port) {
     return "127.0.0.1-" + std::to_string(port) +
            "-101-tok3n-42-50000-wendrel-%PORT%-\u91d1\u5e01\u573a-\u65b0\u624b\u573a-player1-11";
+}
+
+void ExpectSessionGolden(FIBITMAP* shot, const std::string& name) {
+    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
+    if (toolkit::test::UpdatingGolden()) {
+        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0));
+        return;
+    }
+    toolkit::test::GoldenTolerance t;
+    t.levels = 2;
+    EXPECT_EQ(toolkit::test::CompareWithGolden(shot, path, t), 0) << name;
+}
+
+void KeepSessionShot(FIBITMAP* shot, const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(QX_BIN_DIR).parent_path() / "shots";
+    std::filesystem::create_directories(dir);
+    FreeImage_Save(FIF_PNG, shot, (dir / name).string().c_str(), 0);
 }
 
 }  // namespace qxtest

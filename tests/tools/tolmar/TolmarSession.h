@@ -75,4 +75,10 @@ bool StartGamePeer(GamePeer& peer, uint32_t seed, std::function<int64_t()> clock
 // The command line naming the game server on `port` for that account.
 std::string LineForGameServer(uint16_t port);
 
+// `shot` against the committed picture `name` of the sessions' data folder, two levels either
+// way (rewritten there with QX_UPDATE_GOLDEN=1).
+void ExpectSessionGolden(FIBITMAP* shot, const std::string& name);
+// `shot` kept as `name` in the "shots" folder beside the build's programs, for a person to look at.
+void KeepSessionShot(FIBITMAP* shot, const std::string& name);
+
 }  // namespace qxtest

@@ -4,11 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
-#include "tests/TestPaths.h"
-#include "tests/toolkit/support/GoldenImage.h"
 
 namespace qxtest {
 
@@ -108,22 +105,9 @@ FIBITMAP* SettledShot(TolmarSession& s, int x, int y, int w, int h, FIBITMAP* be
         600);
 }
 
-void ExpectGolden(FIBITMAP* shot, const std::string& name) {
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    if (toolkit::test::UpdatingGolden()) {
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0));
-        return;
-    }
-    toolkit::test::GoldenTolerance t;
-    t.levels = 2;
-    EXPECT_EQ(toolkit::test::CompareWithGolden(shot, path, t), 0) << name;
-}
+void ExpectGolden(FIBITMAP* shot, const std::string& name) { ExpectSessionGolden(shot, name); }
 
-void Keep(FIBITMAP* shot, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QX_BIN_DIR).parent_path() / "shots";
-    std::filesystem::create_directories(dir);
-    FreeImage_Save(FIF_PNG, shot, (dir / name).string().c_str(), 0);
-}
+void Keep(FIBITMAP* shot, const std::string& name) { KeepSessionShot(shot, name); }
 
 void KeepShot(FIBITMAP* shot, const std::string& name) {
     if (const char* dir = std::getenv("QX_SHOT_DIR")) FreeImage_Save(FIF_PNG, shot, (std::string(dir) + "/" + name).c_str(), 0);
