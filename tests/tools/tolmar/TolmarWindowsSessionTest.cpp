@@ -38,22 +38,10 @@ struct Box {
 };
 
 // A picture that unloads itself.
-class Shot {
-public:
-    explicit Shot(FIBITMAP* p = nullptr) : p_(p) {}
-    ~Shot() { Reset(); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-    void Reset(FIBITMAP* p = nullptr) {
-        if (p_) FreeImage_Unload(p_);
-        p_ = p;
-    }
-    FIBITMAP* get() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    FIBITMAP* p_;
+struct Unload {
+    void operator()(FIBITMAP* p) const { FreeImage_Unload(p); }
 };
+using Shot = std::unique_ptr<FIBITMAP, Unload>;
 
 // Whether the table's point lies in the game cursor's square at the pointer (the engine animates
 // the cursor).
@@ -144,7 +132,7 @@ struct Table {
         auto since = Clock::now();
         return s.WaitShot(wx + b.x, wy + b.y, b.w, b.h, [&](FIBITMAP* now) {
             if ((ready && !ready(now)) || !last || Differing(last.get(), now, b, px, py) != 0) {
-                last.Reset(FreeImage_Clone(now));
+                last.reset(FreeImage_Clone(now));
                 since = Clock::now();
                 return false;
             }
