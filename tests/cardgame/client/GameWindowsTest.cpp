@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Events.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionFrame.h"
 #include "cardgame/Mod_Game.h"
@@ -542,6 +544,45 @@ TEST_F(GameWindows, TooltipStyles) {
         EXPECT_EQ(c.fontSize(), 10) << i;
         EXPECT_EQ(c.width(), 255) << i;
     }
+}
+
+// The shared tip placed for a hovered control: above a button, 10 right of its left; right of a
+// picture, 10 past its right edge, level with its top less the tip's height; kept below the top
+// of the table and, past the right edge, moved to the control's left.
+TEST_F(GameWindows, TipAboveAButtonAndRightOfAPicture) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Mod_Function::CreateqrTooltip();
+    auto& tip = eo::SharedTip();
+    auto& link = Form(n.jadeButton).Buttons(1);
+    auto& one = Form(n.Call).Pictures(1);
+    struct Case {
+        const char* what;
+        float left, top;  // the control's place
+        bool picture;
+        float wantLeft;   // less the control's left; NAN: the control's left less the tip's width
+        bool atTop;       // the tip's top 0 instead of above the control
+    };
+    for (const Case& c : {Case{"button", 626, 300, false, 10, false}, Case{"button near the top", 626, 6, false, 10, true},
+                          Case{"picture", 330, 428, true, 72 + 10, false}, Case{"picture at the right", 980, 428, true, NAN, false}}) {
+        SCOPED_TRACE(c.what);
+        tip.SetVisible(toolkit::kFalse);
+        if (c.picture) {
+            one.SetLeft(c.left);
+            one.SetTop(c.top);
+            Mod_Events::PictureMouseMove(n.Call, 1, 0, 0, 0, 0);
+        } else {
+            link.SetLeft(c.left);
+            link.SetTop(c.top);
+            Mod_Events::ButtonMouseMove(n.jadeButton, 1);
+        }
+        ASSERT_NE(tip.Visible(), 0);
+        EXPECT_GT(tip.height(), 0);
+        EXPECT_EQ(tip.Left(), std::isnan(c.wantLeft) ? c.left - tip.width() : c.left + c.wantLeft);
+        EXPECT_EQ(tip.Top(), c.atTop ? 0 : c.top - tip.height());
+    }
+    tip.SetVisible(toolkit::kFalse);
+    tip.Settext(u"");
 }
 
 // The opened table of each room type on the loaded engine library, as start-up builds and opens
