@@ -117,6 +117,45 @@ TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
     EXPECT_FALSE(IsWindow(h));
 }
 
+// A program's move and resize in one: GTK moves the window at once and resizes it in its next
+// layout pass, so the display first reports the new place with the old size. The window's
+// rectangle never goes back to that size on the way (a release read it and shrank the window).
+TEST(GtkWindow, AMoveAndResizeNeverReportsTheOldSize) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    CreateParams p;
+    p.title = u"resize test";
+    p.x = 10;
+    p.y = 10;
+    p.width = 64;
+    p.height = 48;
+    p.style.caption = false;
+    p.style.remote = false;
+    HWND h = CreateWindow(p);
+    ASSERT_NE(h, 0);
+    ShowWindow(h, SW_SHOW);
+    for (int i = 0; i < 20; ++i) {
+        gtktest::SyncDisplay();
+        PumpMessages();
+    }
+    std::vector<RECT> seen;
+    MoveWindow(h, 200, 150, 128, 96);
+    RECT r{};
+    for (int tries = 0; tries < 100 && (r.right - r.left != 128 || seen.size() < 20); ++tries) {
+        gtktest::SyncDisplay();
+        PumpMessages();
+        GetWindowRect(h, &r);
+        seen.push_back(r);
+    }
+    for (const RECT& s : seen) {
+        EXPECT_EQ(s.right - s.left, 128);
+        EXPECT_EQ(s.bottom - s.top, 96);
+    }
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(r.top, 150);
+    DestroyWindow(h);
+}
+
 }  // namespace
 
 namespace {
