@@ -3,12 +3,14 @@
 // label layouts of the notice and question windows; the per-frame pass (clamp and edge release,
 // the pressed window and the message box in front, controls following a moved window) and the
 // control keys a press is named by, front to back; the window double click, the text boxes'
-// focus; the shared and comparison tooltips.
+// focus, the drag of a movable window; the shared and comparison tooltips and where the shared
+// one is placed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardgame/GameExports.h"
@@ -465,6 +467,35 @@ TEST_F(GameWindows, WindowDoubleClickSwitchesTheSizeAndEndsThePress) {
     }
     Mod_Function::FormSizeMode = kept;
     eo::PressedControlName.clear();
+}
+
+// A press held on the background of a movable window drags it: the window follows the pointer
+// frame by frame and its controls follow in the same frame.
+TEST_F(GameWindows, HeldPressDragsAMovableWindowWithItsControls) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Mod_CreateForm::Create_ExitAffirm();
+    auto& w = Window(n.ExitQuery);
+    auto& button = Form(n.ExitQuery).Buttons(1);
+    w.SetVisible(toolkit::kTrue);
+    Pass(1000, 700);  // drawn once where it stands
+    const float left = w.Left(), top = w.Top(), buttonLeft = button.Left(), buttonTop = button.Top();
+    const int32_t x = static_cast<int32_t>(left) + 200, y = static_cast<int32_t>(top) + 60;
+    eo::PressedControlName = u"Form" + platform::text::CStr(int64_t{n.ExitQuery});
+    eo::UIMouseDown = true;
+    Pass(x, y);
+    for (const auto& [dx, dy] : {std::pair{30, 20}, std::pair{-50, 45}}) {
+        SCOPED_TRACE(dx);
+        Pass(x + dx, y + dy);
+        EXPECT_EQ(w.Left(), left + static_cast<float>(dx));
+        EXPECT_EQ(w.Top(), top + static_cast<float>(dy));
+        EXPECT_EQ(button.Left(), buttonLeft + static_cast<float>(dx));
+        EXPECT_EQ(button.Top(), buttonTop + static_cast<float>(dy));
+    }
+    eo::UIMouseDown = false;
+    Pass(x - 50, y + 45);
+    eo::PressedControlName.clear();
+    w.SetVisible(toolkit::kFalse);
 }
 
 // A text box with the focus in a visible window names its window and box even when the box is
