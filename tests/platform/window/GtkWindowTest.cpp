@@ -47,6 +47,19 @@ std::vector<uint32_t> Quadrants(int w, int h) {
     return px;
 }
 
+// A 64 x 48 window without a caption at (x, y).
+HWND PlainWindow(const char16_t* title, int x, int y) {
+    CreateParams p;
+    p.title = title;
+    p.x = x;
+    p.y = y;
+    p.width = 64;
+    p.height = 48;
+    p.style.caption = false;
+    p.style.remote = false;
+    return CreateWindow(p);
+}
+
 // A wait for messages or input on the program's own descriptors blocks until one of them has
 // input: it does not come back again and again at once (the frame loops would spin a core).
 TEST(GtkWindow, WaitForInputBlocksUntilADescriptorIsReady) {
@@ -79,15 +92,7 @@ TEST(GtkWindow, WaitForInputBlocksUntilADescriptorIsReady) {
 TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
-    CreateParams p;
-    p.title = u"present test";
-    p.x = 0;
-    p.y = 0;
-    p.width = 64;
-    p.height = 48;
-    p.style.caption = false;
-    p.style.remote = false;
-    HWND h = CreateWindow(p);
+    HWND h = PlainWindow(u"present test", 0, 0);
     ASSERT_NE(h, 0);
     ShowWindow(h, SW_SHOW);
     const auto px = Quadrants(64, 48);
@@ -123,15 +128,7 @@ TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
 TEST(GtkWindow, AMoveAndResizeNeverReportsTheOldSize) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
-    CreateParams p;
-    p.title = u"resize test";
-    p.x = 10;
-    p.y = 10;
-    p.width = 64;
-    p.height = 48;
-    p.style.caption = false;
-    p.style.remote = false;
-    HWND h = CreateWindow(p);
+    HWND h = PlainWindow(u"resize test", 10, 10);
     ASSERT_NE(h, 0);
     ShowWindow(h, SW_SHOW);
     for (int i = 0; i < 20; ++i) {
