@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/sound/SampleDecoder.h"
 #include "platform/sound/SoundTypes.h"
@@ -22,16 +23,19 @@ public:
 
     // The decoded samples (shared with the channels that play them).
     const std::shared_ptr<const SampleData>& Samples() const { return samples_; }
+    // The file's name without its folder, as given to createSound.
+    const std::string& Name() const { return name_; }
 
 private:
     friend class System;
-    Sound(System* system, std::shared_ptr<const SampleData> samples, Mode mode)
-        : system_(system), samples_(std::move(samples)), mode_(mode) {}
+    Sound(System* system, std::shared_ptr<const SampleData> samples, Mode mode, std::string name)
+        : system_(system), samples_(std::move(samples)), mode_(mode), name_(std::move(name)) {}
     ~Sound() = default;
 
     System* system_;
     std::shared_ptr<const SampleData> samples_;
     Mode mode_;
+    std::string name_;
 };
 
 }  // namespace platform::sound

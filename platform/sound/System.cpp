@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include "platform/system/Clock.h"
@@ -17,6 +19,7 @@ Result System::Create(System** system) {
     auto* s = new System();
     s->master_ = new ChannelGroup(s, "master", nullptr);
     s->clock_ = [] { return sys::timeGetTime(); };
+    if (const char* record = std::getenv("QX_SOUND_RECORD")) s->recordPath_ = record;
     *system = s;
     return Result::OK;
 }
@@ -179,7 +182,9 @@ Result System::createSound(const char* path, Mode mode, const void* extraInfo, S
     const Result r = DecodeSoundFile(path, *samples);
     if (r != Result::OK) return r;
     std::lock_guard<std::mutex> lock(mutex_);
-    auto* s = new Sound(this, std::move(samples), mode);
+    const std::string file = path;
+    const size_t slash = file.find_last_of('/');
+    auto* s = new Sound(this, std::move(samples), mode, slash == std::string::npos ? file : file.substr(slash + 1));
     sounds_.push_back(s);
     *sound = s;
     return Result::OK;
@@ -222,6 +227,7 @@ Result System::playSound(int32_t channelIndex, Sound* sound, bool paused, Channe
     slot->mode = sound->mode_;
     slot->group = master_;
     *channel = Channel(this, static_cast<int32_t>(slot - voices_.data()), generation);
+    if (!recordPath_.empty()) std::ofstream(recordPath_, std::ios::app) << sound->name_ << '\n';
     return Result::OK;
 }
 

@@ -6,6 +6,10 @@
 // createChannelGroup, createSound(path), playSound(CHANNEL_FREE, sound, paused=true) and the
 // channel's settings, setPaused(false); once a frame set3DListenerAttributes and update; at
 // the end close and release.
+//
+// When the environment variable QX_SOUND_RECORD names a file as the system is created, every
+// playSound appends the played file's name (without its folder) and a line end to it: tests of
+// a whole program see which sounds it played, with or without an audio device.
 #pragma once
 
 #include <cstdint>
@@ -127,6 +131,7 @@ private:
     bool capture_ = false;
     std::vector<float> captured_;
     std::vector<float> scratch_;
+    std::string recordPath_;  // QX_SOUND_RECORD at Create; empty: nothing recorded
 };
 
 }  // namespace platform::sound

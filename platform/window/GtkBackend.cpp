@@ -138,9 +138,18 @@ public:
 
     void ApplyRect(WindowState& w) override {
         if (!Data(w)) return;
-        GtkWindow* win = GTK_WINDOW(Data(w)->window);
+        GtkWindowData* d = Data(w);
+        GtkWindow* win = GTK_WINDOW(d->window);
         ApplyLimits(w);
-        gtk_window_resize(win, std::max(w.ClientWidth(), 1), std::max(w.ClientHeight(), 1));
+        const int width = std::max(w.ClientWidth(), 1), height = std::max(w.ClientHeight(), 1);
+        int shownWidth = 0, shownHeight = 0;
+        gtk_window_get_size(win, &shownWidth, &shownHeight);
+        if (gtk_widget_get_mapped(d->window) && (shownWidth != width || shownHeight != height)) {
+            d->resizing = true;
+            d->staleWidth = shownWidth;
+            d->staleHeight = shownHeight;
+        }
+        gtk_window_resize(win, width, height);
         gtk_window_move(win, w.rect.left, w.rect.top);
     }
 

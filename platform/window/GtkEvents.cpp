@@ -183,6 +183,12 @@ gboolean OnConfigure(GtkWidget* window, GdkEventConfigure* e, gpointer p) {
     if (!state) return FALSE;
     int x = e->x, y = e->y;
     if (GdkWindow* gw = gtk_widget_get_window(window)) gdk_window_get_origin(gw, &x, &y);
+    if (d.resizing && e->width == d.staleWidth && e->height == d.staleHeight) {
+        // The move ahead of the program's resize: the place is new, the size is on its way.
+        state->rect = {x, y, x + state->ClientWidth(), y + state->ClientHeight()};
+        return FALSE;
+    }
+    d.resizing = false;
     const bool resized = e->width != state->ClientWidth() || e->height != state->ClientHeight();
     state->rect = {x, y, x + e->width, y + e->height};
     if (!state->maximized && !state->minimized) state->normalRect = state->rect;

@@ -30,6 +30,13 @@ struct GtkWindowData {
     // A system move asked for at that press: it begins once the pointer moves with the button
     // held, so that a click leaves the pointer free for the next press (a double click's second).
     bool moveDragPending = false;
+    // A size the program gave the window that the display has not reached yet: GTK moves the
+    // window at once and resizes it in its next layout pass, so the display first reports the
+    // new place with the size before (`staleWidth` x `staleHeight`), which is no size of the
+    // user's and must not undo the program's.
+    bool resizing = false;
+    int staleWidth = 0;
+    int staleHeight = 0;
 };
 
 // Connects the window's, the area's and the input method's signals.

@@ -2,17 +2,23 @@
 // room types' info windows built (again), the lazy creators, the sliding notices' window, the
 // label layouts of the notice and question windows; the per-frame pass (clamp and edge release,
 // the pressed window and the message box in front, controls following a moved window) and the
-// control keys a press is named by; the shared and comparison tooltips.
+// control keys a press is named by, front to back; the window double click, the text boxes'
+// focus, the drag of a movable window; the shared and comparison tooltips and where the shared
+// one is placed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardgame/GameExports.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Events.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionFrame.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_GameForm.h"
 #include "cardgame/frmMain.h"
@@ -405,6 +411,130 @@ TEST_F(GameWindows, ControlKeys) {
     EXPECT_EQ(eo::CaptureFormIndex, -1);
 }
 
+// What lies under a point, front to back: a button of the front window over a picture of a
+// window behind it gives the button; a label moved outside its window's rectangle is still hit;
+// the bare table gives nothing.
+TEST_F(GameWindows, HitsFrontToBackAndLabelsOutsideTheirWindow) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Mod_CreateForm::Create_ExitAffirm();
+    ASSERT_GT(n.ExitQuery, n.Call);  // built later: drawn over the call panel
+    Window(n.Call).SetVisible(toolkit::kTrue);
+    Window(n.ExitQuery).SetVisible(toolkit::kTrue);
+    Pass(1000, 700);
+    auto& picture = Form(n.Call).Pictures(3);
+    auto& button = Form(n.ExitQuery).Buttons(1);
+    button.SetLeft(picture.Left());
+    button.SetTop(picture.Top());
+    auto& label = Form(n.GameMsg).Labels(2);
+    Window(n.GameMsg).SetVisible(toolkit::kTrue);
+    label.SetLeft(Window(n.GameMsg).Left() + Window(n.GameMsg).width() + 20);
+    auto key = [](float x, float y) {
+        eo::CaptureFormIndex = -1;
+        return ToUtf8(Mod_Function::TheSelect(x, y));
+    };
+    EXPECT_EQ(key(picture.Left() + 2, picture.Top() + 2), std::to_string(n.ExitQuery) + "_Button1");
+    EXPECT_EQ(key(picture.Left() + picture.width() - 2, picture.Top() + picture.height() - 2), std::to_string(n.Call) + "_Picture3");
+    EXPECT_EQ(key(label.Left() + 2, label.Top() + 2), std::to_string(n.GameMsg) + "_Label2");
+    EXPECT_EQ(key(150, 380), "");
+}
+
+// A double click on the top strip raises the window's double click, which switches the size, and
+// ends the held press; the same on a window that is no strip switches nothing.
+TEST_F(GameWindows, WindowDoubleClickSwitchesTheSizeAndEndsThePress) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_BorderTop());
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Mod_CreateForm::Create_ExitAffirm();
+    for (int16_t f : {n.BianKuangTop, n.ExitQuery}) Window(f).SetVisible(toolkit::kTrue);
+    Pass(500, 300);
+    struct Case {
+        int16_t form;
+        int32_t x, y;
+        int32_t modeAfter;
+    };
+    const int32_t kept = Mod_Function::FormSizeMode;
+    for (const Case& c : {Case{n.ExitQuery, 352 + 200, 284 + 60, 0}, Case{n.BianKuangTop, 300, 20, 2}}) {
+        SCOPED_TRACE(c.form);
+        Mod_Function::FormSizeMode = 0;
+        eo::PressedControlName = u"Form" + platform::text::CStr(int64_t{c.form});
+        eo::UIMouseDown = true;
+        eo::UIDblClick = true;
+        Pass(c.x, c.y);
+        eo::UIDblClick = false;
+        EXPECT_FALSE(eo::UIMouseDown);
+        EXPECT_EQ(Mod_Function::FormSizeMode, c.modeAfter);
+    }
+    Mod_Function::FormSizeMode = kept;
+    eo::PressedControlName.clear();
+}
+
+// A press held on the background of a movable window drags it: the window follows the pointer
+// frame by frame and its controls follow in the same frame.
+TEST_F(GameWindows, HeldPressDragsAMovableWindowWithItsControls) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Mod_CreateForm::Create_ExitAffirm();
+    auto& w = Window(n.ExitQuery);
+    auto& button = Form(n.ExitQuery).Buttons(1);
+    w.SetVisible(toolkit::kTrue);
+    Pass(1000, 700);  // drawn once where it stands
+    const float left = w.Left(), top = w.Top(), buttonLeft = button.Left(), buttonTop = button.Top();
+    const int32_t x = static_cast<int32_t>(left) + 200, y = static_cast<int32_t>(top) + 60;
+    eo::PressedControlName = u"Form" + platform::text::CStr(int64_t{n.ExitQuery});
+    eo::UIMouseDown = true;
+    Pass(x, y);
+    for (const auto& [dx, dy] : {std::pair{30, 20}, std::pair{-50, 45}}) {
+        SCOPED_TRACE(dx);
+        Pass(x + dx, y + dy);
+        EXPECT_EQ(w.Left(), left + static_cast<float>(dx));
+        EXPECT_EQ(w.Top(), top + static_cast<float>(dy));
+        EXPECT_EQ(button.Left(), buttonLeft + static_cast<float>(dx));
+        EXPECT_EQ(button.Top(), buttonTop + static_cast<float>(dy));
+    }
+    eo::UIMouseDown = false;
+    Pass(x - 50, y + 45);
+    eo::PressedControlName.clear();
+    w.SetVisible(toolkit::kFalse);
+}
+
+// A text box with the focus in a visible window names its window and box even when the box is
+// hidden; one in a hidden window names nothing; of two focused boxes the later drawn wins.
+TEST_F(GameWindows, FocusedTextBoxNamesItsWindow) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Mod_CreateForm::Create_SmokeShop();
+    ASSERT_GT(n.SmokeShop, 0);
+    for (int16_t f = 1; f <= Mod_Form::FormCount(); ++f)  // no box focused from before
+        for (int32_t i = 1; i <= Form(f).TextBoxes.UBound(); ++i) Form(f).TextBoxes(i).setFocus(toolkit::kFalse);
+    auto& bet = Form(n.Main).TextBoxes(1);
+    auto& shop = Form(n.SmokeShop).TextBoxes(1);
+    struct Case {
+        bool mainShown, betShown, shopFocused;
+        int16_t form;  // -1: whichever of the two is drawn later
+    };
+    for (const Case& c : {Case{true, false, false, n.Main}, Case{false, true, false, 0}, Case{true, true, true, -1}}) {
+        SCOPED_TRACE(std::to_string(c.mainShown) + std::to_string(c.betShown) + std::to_string(c.shopFocused));
+        Window(n.Main).SetVisible(c.mainShown ? toolkit::kTrue : toolkit::kFalse);
+        Window(n.SmokeShop).SetVisible(toolkit::kTrue);
+        bet.SetVisible(c.betShown ? toolkit::kTrue : toolkit::kFalse);
+        bet.setFocus(toolkit::kTrue);
+        shop.setFocus(c.shopFocused ? toolkit::kTrue : toolkit::kFalse);
+        eo::FocusFormIndex = eo::FocusTextIndex = 0;
+        Pass(500, 300);
+        const auto order = Order();
+        const auto at = [&order](int16_t f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
+        const int16_t want = c.form >= 0 ? c.form : at(n.SmokeShop) > at(n.Main) ? n.SmokeShop : n.Main;
+        EXPECT_EQ(eo::FocusFormIndex, want);
+        EXPECT_EQ(eo::FocusTextIndex, want ? 1 : 0);
+    }
+    bet.setFocus(toolkit::kFalse);
+    shop.setFocus(toolkit::kFalse);
+    bet.SetVisible(toolkit::kTrue);
+    Window(n.SmokeShop).SetVisible(toolkit::kFalse);
+    eo::FocusFormIndex = eo::FocusTextIndex = 0;
+}
+
 // A press anywhere along a border strip of the sample description names the strip, so that the
 // pass starts that edge's resize: each strip's drawn frame covers its whole width (a strip narrower
 // than the skin's frame pieces was drawn as nothing, and the press went through it).
@@ -447,6 +577,45 @@ TEST_F(GameWindows, TooltipStyles) {
     }
 }
 
+// The shared tip placed for a hovered control: above a button, 10 right of its left; right of a
+// picture, 10 past its right edge, level with its top less the tip's height; kept below the top
+// of the table and, past the right edge, moved to the control's left.
+TEST_F(GameWindows, TipAboveAButtonAndRightOfAPicture) {
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    Mod_Function::CreateqrTooltip();
+    auto& tip = eo::SharedTip();
+    auto& link = Form(n.jadeButton).Buttons(1);
+    auto& one = Form(n.Call).Pictures(1);
+    struct Case {
+        const char* what;
+        float left, top;  // the control's place
+        bool picture;
+        float wantLeft;   // less the control's left; NAN: the control's left less the tip's width
+        bool atTop;       // the tip's top 0 instead of above the control
+    };
+    for (const Case& c : {Case{"button", 626, 300, false, 10, false}, Case{"button near the top", 626, 6, false, 10, true},
+                          Case{"picture", 330, 428, true, 72 + 10, false}, Case{"picture at the right", 980, 428, true, NAN, false}}) {
+        SCOPED_TRACE(c.what);
+        tip.SetVisible(toolkit::kFalse);
+        if (c.picture) {
+            one.SetLeft(c.left);
+            one.SetTop(c.top);
+            Mod_Events::PictureMouseMove(n.Call, 1, 0, 0, 0, 0);
+        } else {
+            link.SetLeft(c.left);
+            link.SetTop(c.top);
+            Mod_Events::ButtonMouseMove(n.jadeButton, 1);
+        }
+        ASSERT_NE(tip.Visible(), 0);
+        EXPECT_GT(tip.height(), 0);
+        EXPECT_EQ(tip.Left(), std::isnan(c.wantLeft) ? c.left - tip.width() : c.left + c.wantLeft);
+        EXPECT_EQ(tip.Top(), c.atTop ? 0 : c.top - tip.height());
+    }
+    tip.SetVisible(toolkit::kFalse);
+    tip.Settext(u"");
+}
+
 // The opened table of each room type on the loaded engine library, as start-up builds and opens
 // it: the borders, the game information with its task counters, the seat panels, the chat and
 // ranking area with its tabs, the main bar with the bet box; the gold room's table also with the
@@ -485,6 +654,37 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
         eo::SharedTip().SetVisible(toolkit::kFalse);
         toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/opened_table_rt" + std::to_string(room) + ".png");
     }
+}
+
+// The two comparison tips as start-up styles them, drawn side by side with a text each (the client
+// itself never draws them): their blue frame over the dark ground, the text at size 10.
+TEST_F(GameWindows, ComparisonTipsPicture) {
+    Mod_Function::CreateArmsCompareTips();
+    const std::u16string texts[] = {u"", u"\u5f53\u524d\uff1a\u9999\u70df\u4e00\u6761",   // 当前：香烟一条
+                                    u"\u5bf9\u6bd4\uff1a\u9999\u70df\u4e24\u6761"};  // 对比：香烟两条
+    for (int i : {1, 2}) {
+        auto& tip = Mod_Function::CompareTips(i);
+        tip.Settext(texts[i]);
+        tip.SetLeft(40.0f + 280.0f * static_cast<float>(i - 1));
+        tip.SetTop(40);
+        tip.SetVisible(toolkit::kTrue);
+    }
+    FIBITMAP* shot = nullptr;
+    for (int frame = 0; frame < 3; ++frame) {
+        if (shot) FreeImage_Unload(shot);
+        clock_.Advance(25);
+        mod_QuillonEx::BeginFrame();
+        for (int i : {1, 2}) Mod_Function::CompareTips(i).Render();
+        shot = toolkit::test::BackBuffer(mod_QuillonEx::EngineDevice(), 1024, 728);
+        GameExports::Exports().EndRender();
+    }
+    for (int i : {1, 2}) {
+        Mod_Function::CompareTips(i).SetVisible(toolkit::kFalse);
+        Mod_Function::CompareTips(i).Settext(u"");
+    }
+    FIBITMAP* tips = FreeImage_Copy(shot, 20, 20, 620, 160);
+    FreeImage_Unload(shot);
+    toolkit::test::ExpectGolden(tips, std::string(QX_TEST_DATA_DIR) + "/compare_tips.png");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The table window's opening state on the sample installation's windows: the controls the
 // table's procedures index exist in the sample description, the opening state (bet box, panels,
 // the bottom-card task's notice panel added once) and the task announced in that panel, fading
-// on the test clock; the own goods list and the cigarette count it shows; the closing at the end
-// (every window hidden, the table emptied, a failing step leaving the others to run).
+// on the test clock, the table's map and camera; the own goods list and the cigarette count it
+// shows; the closing at the end (every window hidden, the table emptied, a failing step leaving the
+// others to run, the connection closed first).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardgame/GameExports.h"
@@ -20,6 +23,8 @@
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
+#include "platform/net/SocketState.h"
+#include "platform/net/TcpListener.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Process.h"
@@ -315,6 +320,65 @@ TEST_F(TableWindow, EndEmptiesTheTablePastAFailingStep) {
     platform::sys::SetTrapsOn(false);
     Mod_Game::LogFolder.clear();
     fs::remove_all(dir);
+}
+
+std::vector<std::string> g_maps;
+std::vector<std::pair<int32_t, int32_t>> g_cameras;
+int32_t RecordMap(const char* path, int32_t x, int32_t y) {
+    g_maps.push_back(std::string(path) + "@" + std::to_string(x) + "," + std::to_string(y));
+    return 1;
+}
+int32_t RecordCamera(int32_t value, int32_t mode) {
+    g_cameras.emplace_back(value, mode);
+    return 1;
+}
+
+// Opening the table puts the table's map at (192, 112) and fixes the camera on its middle
+// (8323156: x 127, y 84 in 4-pixel units; mode 3), each time it opens.
+TEST_F(TableWindow, OpeningPutsTheMapAndFixesTheCamera) {
+    // The two entries swapped in the bound table itself: binding another table would let go of
+    // the engine's device.
+    auto& live = const_cast<mod_QuillonEx::QuillonExportTable&>(mod_QuillonEx::Exports());
+    const auto changeMap = std::exchange(live.changeMap, RecordMap);
+    const auto camera = std::exchange(live.SetCameraTrack, RecordCamera);
+    g_maps.clear();
+    g_cameras.clear();
+    Mod_Function::ShowGameForm();
+    Mod_Function::ShowGameForm();
+    live.changeMap = changeMap;
+    live.SetCameraTrack = camera;
+    const std::string map = Mod_Game::GameDataPath + "UI/tolmar.map@192,112";
+    EXPECT_EQ(g_maps, (std::vector<std::string>{map, map}));
+    const std::pair<int32_t, int32_t> middle{8323156, 3};
+    EXPECT_EQ(g_cameras, (std::vector<std::pair<int32_t, int32_t>>{middle, middle}));
+}
+
+int16_t g_linkAtClear = -1;
+void ClearDeskReadingTheLink() { g_linkAtClear = Mod_Game::Net().GetConnectState(); }
+
+// The end closes the connection to the game server before it empties the table: the card desk,
+// cleared on the way, finds the link already closed.
+TEST_F(TableWindow, EndDisconnectsBeforeItClearsTheTable) {
+    platform::net::TcpListener server;
+    ASSERT_TRUE(server.Listen(0));
+    auto& net = Mod_Game::Net();
+    net.Connect(u"127.0.0.1", server.Port(), 0);
+    std::unique_ptr<platform::net::TcpSocket> peer;
+    for (int i = 0; i < 500 && (!peer || net.GetConnectState() != platform::net::sckConnected); ++i) {
+        if (!peer) peer = server.Accept(5);
+        net.Poll(5);
+    }
+    ASSERT_TRUE(peer);
+    ASSERT_EQ(net.GetConnectState(), platform::net::sckConnected);
+    const GameExports::Table bound = GameExports::Exports();
+    GameExports::Table table = bound;
+    table.Card_ClearDesk = ClearDeskReadingTheLink;
+    GameExports::SetExports(table);
+    g_linkAtClear = -1;
+    Mod_Function::EndGame();
+    GameExports::SetExports(bound);
+    EXPECT_EQ(g_linkAtClear, platform::net::sckClosed);
+    net.Disconnect();
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // and the mix of an update can be captured and measured.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "platform/sound/System.h"
 #include "tests/platform/sound/SoundTestFiles.h"
 
@@ -191,6 +196,37 @@ TEST_F(SoundSystem, CallsOutOfOrderAreRefused) {
     system_->close();
     EXPECT_EQ(system_->createSound("x.ogg", 0, nullptr, &sound), Result::ERR_UNINITIALIZED);
     EXPECT_EQ(system_->update(), Result::ERR_UNINITIALIZED);
+}
+
+// With QX_SOUND_RECORD naming a file when the system is made, every play appends the played
+// file's name (no folder) as a line; a system made without it records nothing.
+TEST(SoundRecord, EachPlayAppendsTheFilesName) {
+    qxtest::SoundFiles files;
+    qxtools::ToneSpec spec;
+    spec.durationMs = 50;
+    spec.frequencies = {440.0};
+    const std::string click = files.Tone("v0000410102.ogg", spec), deal = files.Tone("deal.wav", spec);
+    const std::string record = files.Folder() + "played.txt";
+    std::string lines;
+    for (bool recording : {true, false}) {
+        SCOPED_TRACE(recording);
+        if (recording) setenv("QX_SOUND_RECORD", record.c_str(), 1);
+        snd::System* system = nullptr;
+        ASSERT_EQ(snd::System::Create(&system), Result::OK);
+        unsetenv("QX_SOUND_RECORD");
+        ASSERT_EQ(system->setOutput(snd::OutputType::NOSOUND), Result::OK);
+        ASSERT_EQ(system->init(8, 0, nullptr), Result::OK);
+        snd::Sound* a = nullptr;
+        snd::Sound* b = nullptr;
+        ASSERT_EQ(system->createSound(click.c_str(), snd::MODE_2D, nullptr, &a), Result::OK);
+        ASSERT_EQ(system->createSound(deal.c_str(), snd::MODE_2D, nullptr, &b), Result::OK);
+        snd::Channel channel;
+        for (snd::Sound* s : {a, b, a}) EXPECT_EQ(system->playSound(snd::CHANNEL_FREE, s, false, &channel), Result::OK);
+        system->release();
+        std::ifstream in(record);
+        lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_EQ(lines, "v0000410102.ogg\ndeal.wav\nv0000410102.ogg\n");
+    }
 }
 
 }  // namespace

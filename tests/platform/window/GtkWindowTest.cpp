@@ -47,6 +47,19 @@ std::vector<uint32_t> Quadrants(int w, int h) {
     return px;
 }
 
+// A 64 x 48 window without a caption at (x, y).
+HWND PlainWindow(const char16_t* title, int x, int y) {
+    CreateParams p;
+    p.title = title;
+    p.x = x;
+    p.y = y;
+    p.width = 64;
+    p.height = 48;
+    p.style.caption = false;
+    p.style.remote = false;
+    return CreateWindow(p);
+}
+
 // A wait for messages or input on the program's own descriptors blocks until one of them has
 // input: it does not come back again and again at once (the frame loops would spin a core).
 TEST(GtkWindow, WaitForInputBlocksUntilADescriptorIsReady) {
@@ -79,15 +92,7 @@ TEST(GtkWindow, WaitForInputBlocksUntilADescriptorIsReady) {
 TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
-    CreateParams p;
-    p.title = u"present test";
-    p.x = 0;
-    p.y = 0;
-    p.width = 64;
-    p.height = 48;
-    p.style.caption = false;
-    p.style.remote = false;
-    HWND h = CreateWindow(p);
+    HWND h = PlainWindow(u"present test", 0, 0);
     ASSERT_NE(h, 0);
     ShowWindow(h, SW_SHOW);
     const auto px = Quadrants(64, 48);
@@ -115,6 +120,37 @@ TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
 
     DestroyWindow(h);
     EXPECT_FALSE(IsWindow(h));
+}
+
+// A program's move and resize in one: GTK moves the window at once and resizes it in its next
+// layout pass, so the display first reports the new place with the old size. The window's
+// rectangle never goes back to that size on the way (a release read it and shrank the window).
+TEST(GtkWindow, AMoveAndResizeNeverReportsTheOldSize) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    HWND h = PlainWindow(u"resize test", 10, 10);
+    ASSERT_NE(h, 0);
+    ShowWindow(h, SW_SHOW);
+    for (int i = 0; i < 20; ++i) {
+        gtktest::SyncDisplay();
+        PumpMessages();
+    }
+    std::vector<RECT> seen;
+    MoveWindow(h, 200, 150, 128, 96);
+    RECT r{};
+    for (int tries = 0; tries < 100 && (r.right - r.left != 128 || seen.size() < 20); ++tries) {
+        gtktest::SyncDisplay();
+        PumpMessages();
+        GetWindowRect(h, &r);
+        seen.push_back(r);
+    }
+    for (const RECT& s : seen) {
+        EXPECT_EQ(s.right - s.left, 128);
+        EXPECT_EQ(s.bottom - s.top, 96);
+    }
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(r.top, 150);
+    DestroyWindow(h);
 }
 
 }  // namespace

@@ -251,6 +251,28 @@ std::string TolmarSession::Record() const {
     return s.str();
 }
 
+void TolmarSession::WatchWindowManagerRequests() {
+    Display* d = static_cast<Display*>(x_);
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+}
+
+bool TolmarSession::WaitMinimiseRequest(int boundMs) {
+    Display* d = static_cast<Display*>(x_);
+    const Atom changeState = XInternAtom(d, "WM_CHANGE_STATE", False);
+    const auto deadline = Steady::now() + std::chrono::milliseconds(boundMs);
+    do {
+        XSync(d, False);
+        while (XPending(d) > 0) {
+            XEvent e{};
+            XNextEvent(d, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState) return true;
+        }
+        poll(nullptr, 0, 5);
+    } while (LeftMs(deadline) > 0);
+    return false;
+}
+
 int DifferingPixels(FIBITMAP* a, FIBITMAP* b) {
     const int w = static_cast<int>(FreeImage_GetWidth(a)), h = static_cast<int>(FreeImage_GetHeight(a));
     if (w != static_cast<int>(FreeImage_GetWidth(b)) || h != static_cast<int>(FreeImage_GetHeight(b))) return -1;
@@ -265,23 +287,11 @@ int DifferingPixels(FIBITMAP* a, FIBITMAP* b) {
 }
 
 bool StartGamePeer(GamePeer& peer, uint32_t seed, std::function<int64_t()> clock) {
-    GameTableOptions o;
-    o.seed = seed;
-    o.roomType = 1;
-    o.userId = 42;
-    o.nickname = "player1";
-    o.firstCaller = 0;
-    o.dealMs = 5000;
-    peer.SetOptions(o);
-    peer.SetAcceptCode(7);
-    peer.SetAccount(42, "tok3n", 101);
-    peer.SetClock(clock ? std::move(clock) : [] { return int64_t{0}; });
-    return peer.Start();
+    return StartGamePeerInRoom(peer, seed, 1, 101, std::move(clock));
 }
 
 std::string LineForGameServer(uint16_t port) {
-    return "127.0.0.1-" + std::to_string(port) +
-           "-101-tok3n-42-50000-wendrel-%PORT%-\u91d1\u5e01\u573a-\u65b0\u624b\u573a-player1-11";
+    return LineForRoom(port, 101, 11, "\u91d1\u5e01\u573a", "\u65b0\u624b\u573a");
 }
 
 void ExpectSessionGolden(FIBITMAP* shot, const std::string& name) {
@@ -299,6 +309,26 @@ void KeepSessionShot(FIBITMAP* shot, const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(QX_BIN_DIR).parent_path() / "shots";
     std::filesystem::create_directories(dir);
     FreeImage_Save(FIF_PNG, shot, (dir / name).string().c_str(), 0);
+}
+
+bool StartGamePeerInRoom(GamePeer& peer, uint32_t seed, int roomType, uint32_t roomId, std::function<int64_t()> clock) {
+    GameTableOptions o;
+    o.seed = seed;
+    o.roomType = roomType;
+    o.userId = 42;
+    o.nickname = "player1";
+    o.firstCaller = 0;
+    o.dealMs = 5000;
+    peer.SetOptions(o);
+    peer.SetAcceptCode(7);
+    peer.SetAccount(42, "tok3n", roomId);
+    peer.SetClock(clock ? std::move(clock) : [] { return int64_t{0}; });
+    return peer.Start();
+}
+
+std::string LineForRoom(uint16_t port, uint32_t roomId, int relationId, const std::string& category, const std::string& room) {
+    return "127.0.0.1-" + std::to_string(port) + "-" + std::to_string(roomId) + "-tok3n-42-50000-wendrel-%PORT%-" + category + "-" +
+           room + "-player1-" + std::to_string(relationId);
 }
 
 }  // namespace qxtest

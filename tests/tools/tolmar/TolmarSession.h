@@ -50,6 +50,12 @@ public:
     bool WaitEnd(int boundMs, int* code = nullptr);
     // What qx-fakeplatform recorded.
     std::string Record() const;
+    // No window manager runs on the session's display: the requests a program makes of one are
+    // watched from this call on (the root window's structure events).
+    void WatchWindowManagerRequests();
+    // Whether a window asked the window manager to minimise it (WM_CHANGE_STATE to the iconic
+    // state) since the watch began, waiting at most `boundMs`.
+    bool WaitMinimiseRequest(int boundMs);
 
 private:
     std::string error_;
@@ -80,5 +86,12 @@ std::string LineForGameServer(uint16_t port);
 void ExpectSessionGolden(FIBITMAP* shot, const std::string& name);
 // `shot` kept as `name` in the "shots" folder beside the build's programs, for a person to look at.
 void KeepSessionShot(FIBITMAP* shot, const std::string& name);
+
+// As StartGamePeer, the table of room type `roomType` (1 gold, 2 points, 3 arena) in the server
+// room `roomId`.
+bool StartGamePeerInRoom(GamePeer& peer, uint32_t seed, int roomType, uint32_t roomId, std::function<int64_t()> clock = {});
+// The command line for a room of the sample room list: its server room id, its id in the list
+// and the names of its category and of itself.
+std::string LineForRoom(uint16_t port, uint32_t roomId, int relationId, const std::string& category, const std::string& room);
 
 }  // namespace qxtest

@@ -1,0 +1,319 @@
+// The table's windows under real input against the game-server peer: the opened table of the
+// points room and of the arena (their own UI descriptions), a click into the bet box taking the
+// keyboard; the shared tip above a hovered button and right of a hovered picture; the click
+// sound each button click plays (the sound layer's record); the jade link's exchange window and
+// its pages; the top strip dragging the window, its double click switching the size and its
+// button 3 asking to minimise; Esc closing the history and the settings at once.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/TestPaths.h"
+#include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/toolkit/support/GoldenImage.h"
+
+namespace tolmarwindows {
+namespace {
+
+using qxtest::TolmarSession;
+using Clock = std::chrono::steady_clock;
+
+// Where the pointer rests between clicks: the bare table, left out of every shot.
+constexpr int kRestX = 700, kRestY = 330;
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A picture that unloads itself.
+struct Unload {
+    void operator()(FIBITMAP* p) const { FreeImage_Unload(p); }
+};
+using Shot = std::unique_ptr<FIBITMAP, Unload>;
+
+// Whether the table's point lies in the game cursor's square at the pointer (the engine animates
+// the cursor).
+bool UnderCursor(int x, int y, int cursorX, int cursorY) {
+    return x >= cursorX - 4 && x < cursorX + 40 && y >= cursorY - 4 && y < cursorY + 40;
+}
+
+// Pixels differing by more than a few levels between two shots of the region, the game cursor's
+// square at (cursorX, cursorY) of the table left out.
+int Differing(FIBITMAP* a, FIBITMAP* b, const Box& region, int cursorX = kRestX, int cursorY = kRestY) {
+    const int w = static_cast<int>(FreeImage_GetWidth(a)), h = static_cast<int>(FreeImage_GetHeight(a));
+    int n = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* pa = FreeImage_GetScanLine(a, h - 1 - y);
+        const BYTE* pb = FreeImage_GetScanLine(b, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            if (UnderCursor(region.x + x, region.y + y, cursorX, cursorY)) continue;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(pa[3 * x + c] - pb[3 * x + c]) > 8) {
+                    ++n;
+                    break;
+                }
+        }
+    }
+    return n;
+}
+
+// The shot against the committed picture (rewritten with QX_UPDATE_GOLDEN=1); a copy is kept in
+// QX_SHOT_DIR when set.
+int AgainstGolden(FIBITMAP* shot, const std::string& name, const Box& region, int cursorX = kRestX, int cursorY = kRestY) {
+    if (const char* dir = std::getenv("QX_SHOT_DIR")) FreeImage_Save(FIF_PNG, shot, (std::string(dir) + "/" + name).c_str(), 0);
+    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
+    if (toolkit::test::UpdatingGolden()) return FreeImage_Save(FIF_PNG, shot, path.c_str(), 0) ? 0 : -1;
+    toolkit::test::GoldenTolerance t;
+    t.levels = 2;
+    t.skip = [region, cursorX, cursorY](int x, int y, const BYTE*) {
+        return UnderCursor(region.x + x, region.y + y, cursorX, cursorY);
+    };
+    return toolkit::test::CompareWithGolden(shot, path, t);
+}
+
+// The table of one room opened against the peer; coordinates are the table window's.
+struct Table {
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    int px = kRestX, py = kRestY;  // the pointer on the table
+    std::string sounds;  // the sound layer's record of played files
+
+    ~Table() {
+        if (!sounds.empty()) std::remove(sounds.c_str());
+    }
+
+    // The room (type, server id, id in the room list, its category's and its own name); a silent
+    // peer leaves the login unanswered, so that the table stays as it opened.
+    void Start(int roomType, uint32_t roomId, int relationId, const std::string& category, const std::string& room, bool silent,
+               std::function<int64_t()> clock = {}) {
+        server.SetSilent(silent);
+        ASSERT_TRUE(qxtest::StartGamePeerInRoom(server, 7, roomType, roomId, std::move(clock)));
+        ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+        sounds = std::filesystem::temp_directory_path().string() + "/tolmar-windows-" + std::to_string(getpid()) + ".sounds";
+        std::remove(sounds.c_str());
+        setenv("QX_SOUND_RECORD", sounds.c_str(), 1);
+        const bool started = s.StartWithPlatform(qxtest::LineForRoom(server.Port(), roomId, relationId, category, room));
+        unsetenv("QX_SOUND_RECORD");
+        ASSERT_TRUE(started) << s.Error();
+        const auto table = s.WaitWindow(1024, 728);
+        ASSERT_TRUE(table) << "no table window";
+        wx = table->x;
+        wy = table->y;
+        ASSERT_EQ(Rest(), 0);
+    }
+    int Rest() { return Hover(kRestX, kRestY); }
+    // The pointer onto (x, y), left there for some frames, then hovered only or pressed.
+    int Hover(int x, int y) {
+        px = x;
+        py = y;
+        return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "sleep", "0.3"});
+    }
+    int Click(int x, int y) {
+        if (const int r = Hover(x, y)) return r;
+        if (const int r = s.Xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1"})) return r;
+        return Rest();
+    }
+    // The region once it stayed the same for `quietMs` (null after 20 s).
+    FIBITMAP* Still(const Box& b, int quietMs, const std::function<bool(FIBITMAP*)>& ready = {}) {
+        Shot last;
+        auto since = Clock::now();
+        return s.WaitShot(wx + b.x, wy + b.y, b.w, b.h, [&](FIBITMAP* now) {
+            if ((ready && !ready(now)) || !last || Differing(last.get(), now, b, px, py) != 0) {
+                last.reset(FreeImage_Clone(now));
+                since = Clock::now();
+                return false;
+            }
+            return Clock::now() - since >= std::chrono::milliseconds(quietMs);
+        });
+    }
+    // The region settled after it differs from `before` in more than `least` pixels.
+    FIBITMAP* StillAfter(const Box& b, FIBITMAP* before, int least = 50) {
+        return Still(b, 400, [this, before, least, b](FIBITMAP* now) { return Differing(before, now, b, px, py) > least; });
+    }
+    FIBITMAP* Now(const Box& b) { return s.Shot(wx + b.x, wy + b.y, b.w, b.h); }
+    std::vector<std::string> Played() const {
+        std::ifstream in(sounds);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+const Box kWhole{0, 0, 1024, 728};
+
+// The opened table of the points room and of the arena, each from its own description
+// (tolmar1.xml, tolmar2.xml): borders, the game information with "0/3" "0/3" "0/1", the seat
+// panels, the chat and ranking area with its tabs, the main bar with the bet box "1" and
+// "投注金额:".
+TEST(TolmarWindows, OpenedTablesOfThePointsRoomAndTheArena) {
+    struct Room {
+        int type;
+        uint32_t id;
+        int relation;
+        const char* category;
+        const char* name;
+        const char* golden;
+    };
+    for (const Room& room : {Room{2, 201, 21, "积分场", "积分一区", "table_points_room.png"},
+                             Room{3, 301, 31, "竞技场", "周末竞技", "table_arena.png"}}) {
+        SCOPED_TRACE(room.golden);
+        Table t;
+        ASSERT_NO_FATAL_FAILURE(t.Start(room.type, room.id, room.relation, room.category, room.name, true));
+        // The table opens once the program has logged in (left unanswered).
+        ASSERT_TRUE(t.server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
+        Shot opened(t.Still(kWhole, 500, [](FIBITMAP* now) {
+            // The bet box's white ground drawn.
+            const BYTE* row = FreeImage_GetScanLine(now, 728 - 1 - 652);
+            return row[3 * 870] > 200 && row[3 * 870 + 1] > 200 && row[3 * 870 + 2] > 200;
+        }));
+        ASSERT_TRUE(opened) << "the table did not settle";
+        EXPECT_EQ(AgainstGolden(opened.get(), room.golden, kWhole), 0);
+    }
+}
+
+// (8,2): the own seat calls first, nothing called yet.
+const std::string kOwnCall = std::string("\0\0\0\x0f", 4);
+
+bool StartsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+// The gold room against the peer: a click into the bet box takes the keyboard (Backspace and a
+// digit within the twenty cigarettes and the room's bound of 5 show in the box); the shared tip
+// above the hovered jade link; the link's click plays the click sound and opens the exchange
+// window, which pages forth and back and closes by its ×; on the own call, the tip right of a
+// hovered call picture.
+TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
+    Table t;
+    ASSERT_NO_FATAL_FAILURE(t.Start(1, 101, 11, "金币场", "新手场", false));
+    ASSERT_TRUE(t.server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    ASSERT_TRUE(t.server.WaitFor(true, 3, 1, 1, 30000)) << "no goods list";
+
+    const Box bar{790, 638, 220, 70};
+    Shot before(t.Still(bar, 400));
+    ASSERT_TRUE(before);
+    ASSERT_EQ(t.Hover(880, 652), 0);
+    ASSERT_EQ(t.s.Xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.2", "key", "--delay", "120", "End",
+                           "BackSpace", "3"}),
+              0);
+    ASSERT_EQ(t.Rest(), 0);
+    Shot typed(t.StillAfter(bar, before.get(), 10));
+    ASSERT_TRUE(typed) << "the typed digit did not show in the bet box";
+    EXPECT_EQ(AgainstGolden(typed.get(), "bet_box_typed.png", bar), 0);
+
+    // The jade link's "兑换" (626, 40 of the table) hovered: "翡翠兑换" above it.
+    const Box link{560, 0, 300, 80};
+    Shot plain(t.Still(link, 300));
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(t.Hover(645, 48), 0);
+    Shot tip(t.StillAfter(link, plain.get()));
+    ASSERT_TRUE(tip) << "no tip over the jade link";
+    EXPECT_EQ(AgainstGolden(tip.get(), "tip_above_button.png", link, t.px, t.py), 0);
+
+    // Its click: the click sound, the exchange window on page 1.
+    const Box exchange{232, 150, 560, 400};
+    Shot noWindow(t.Still(exchange, 500));
+    ASSERT_TRUE(noWindow);
+    const size_t playedBefore = t.Played().size();
+    ASSERT_EQ(t.Click(645, 48), 0);
+    Shot page1(t.StillAfter(exchange, noWindow.get(), 1000));
+    ASSERT_TRUE(page1) << "no exchange window";
+    EXPECT_EQ(AgainstGolden(page1.get(), "exchange_window.png", exchange), 0);
+    const std::vector<std::string> played = t.Played();
+    ASSERT_GT(played.size(), playedBefore);
+    EXPECT_TRUE(StartsWith(played[playedBefore], "v00004101")) << played[playedBefore];
+    // 下页, 上页, then its ×.
+    ASSERT_EQ(t.Click(232 + 320 + 19, 150 + 364 + 7), 0);
+    Shot page2(t.StillAfter(exchange, page1.get()));
+    ASSERT_TRUE(page2) << "下页 showed no second page";
+    EXPECT_EQ(AgainstGolden(page2.get(), "exchange_page2.png", exchange), 0);
+    ASSERT_EQ(t.Click(232 + 200 + 19, 150 + 364 + 7), 0);
+    Shot back(t.StillAfter(exchange, page2.get()));
+    ASSERT_TRUE(back) << "上页 did not page back";
+    EXPECT_EQ(Differing(back.get(), page1.get(), exchange), 0);
+    ASSERT_EQ(t.Click(232 + 500 + 19, 150 + 8 + 7), 0);
+    Shot closed(t.StillAfter(exchange, page1.get(), 1000));
+    ASSERT_TRUE(closed) << "its × left it open";
+    EXPECT_LT(Differing(closed.get(), noWindow.get(), exchange), 200);
+
+    // The own call: the call panel's "一分" (330, 428 of the table, 72 x 28) hovered shows "一分"
+    // right of it.
+    const Box call{300, 330, 420, 160};
+    Shot noCall(t.Now(call));
+    t.server.Push({PeerAction::Send(8, 2, kOwnCall)});
+    Shot panel(t.StillAfter(call, noCall.get(), 1000));
+    ASSERT_TRUE(panel) << "no call panel";
+    ASSERT_EQ(t.Hover(366, 442), 0);
+    Shot pictureTip(t.StillAfter(call, panel.get()));
+    ASSERT_TRUE(pictureTip) << "no tip beside the call picture";
+    EXPECT_EQ(AgainstGolden(pictureTip.get(), "tip_right_of_picture.png", call, t.px, t.py), 0);
+}
+
+// The frame under real input: Esc closes the history and the settings at once; the top strip
+// dragged moves the window with the pointer; a double click on it switches to the screen's
+// width at the table's shape and back; its button 3 asks the window manager to minimise.
+TEST(TolmarWindows, EscTopStripDragDoubleClickAndMinimise) {
+    Table t;
+    ASSERT_NO_FATAL_FAILURE(t.Start(1, 101, 11, "金币场", "新手场", true));
+    const Box panels{312, 190, 400, 340};
+    Shot bare(t.Still(panels, 300));
+    ASSERT_TRUE(bare);
+    ASSERT_EQ(t.Click(790 + 58 + 19, 566 + 8 + 7), 0);  // "历史"
+    Shot history(t.StillAfter(panels, bare.get(), 1000));
+    ASSERT_TRUE(history) << "no history";
+    ASSERT_EQ(t.Click(790 + 136 + 12, 638 + 48 + 8), 0);  // "设置"
+    Shot both(t.StillAfter(panels, history.get(), 1000));
+    ASSERT_TRUE(both) << "no settings";
+    ASSERT_EQ(t.s.Xdotool({"key", "Escape"}), 0);
+    Shot closed(t.Still(panels, 300, [&](FIBITMAP* now) { return Differing(now, bare.get(), panels) == 0; }));
+    EXPECT_TRUE(closed) << "one Esc left the history or the settings open";
+
+    // The top strip (below its title and the top edge's 5 px) dragged by (100, 60).
+    const int x0 = t.wx + 300, y0 = t.wy + 26;
+    ASSERT_EQ(t.s.Xdotool({"mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.3", "mousedown", "1", "sleep", "0.2",
+                           "mousemove", std::to_string(x0 + 50), std::to_string(y0 + 30), "sleep", "0.2", "mousemove",
+                           std::to_string(x0 + 100), std::to_string(y0 + 60), "sleep", "0.3", "mouseup", "1"}),
+              0);
+    std::optional<qxtest::ShownWindow> moved;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    do moved = t.s.WaitWindow(1024, 728, 1000);
+    while ((!moved || moved->x != t.wx + 100) && Clock::now() < deadline);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->x, t.wx + 100);
+    EXPECT_EQ(moved->y, t.wy + 60);
+    t.wx = moved->x;
+    t.wy = moved->y;
+
+    // A double click on the strip: the screen's width at 1024 : 728, then back.
+    ASSERT_EQ(t.s.Xdotool({"mousemove", std::to_string(t.wx + 300), std::to_string(t.wy + 26), "sleep", "0.3", "click", "--repeat",
+                           "2", "--delay", "120", "1"}),
+              0);
+    const auto wide = t.s.WaitWindow(1280, 910, 10000);
+    ASSERT_TRUE(wide) << "the double click did not switch the size";
+    ASSERT_EQ(t.s.Xdotool({"mousemove", std::to_string(wide->x + 375), std::to_string(wide->y + 32), "sleep", "0.3", "click",
+                           "--repeat", "2", "--delay", "120", "1"}),
+              0);
+    const auto back = t.s.WaitWindow(1024, 728, 10000);
+    ASSERT_TRUE(back) << "the second double click did not switch back";
+
+    // Button 3 of the strip ("－", 884, 6): the minimise request.
+    t.wx = back->x;
+    t.wy = back->y;
+    t.s.WatchWindowManagerRequests();
+    ASSERT_EQ(t.Click(884 + 19, 6 + 7), 0);
+    EXPECT_TRUE(t.s.WaitMinimiseRequest(10000)) << "button 3 asked for no minimising";
+}
+
+}  // namespace
+}  // namespace tolmarwindows
