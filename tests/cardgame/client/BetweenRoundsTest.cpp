@@ -2,7 +2,8 @@
 // the server test peer: the game message box (its text in label 2, the boxes that end the game
 // kept and leaving the table on OK), the message log's lines, the carried-coins question and the
 // top-up and cash-out window (their buttons and what they send), the break window (count-down,
-// buttons by room kind, continue) and the count-down formatter.
+// buttons by room kind, continue) and the count-down formatter; the report, the round record
+// written and uploaded by the uploader program to the upload peer, which stores it.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -37,6 +38,8 @@
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tools/hallpeer/HallPeer.h"
+#include "tools/httppeer/HttpPeer.h"
+#include "tools/reporter/HttpPut.h"
 
 namespace {
 
@@ -571,6 +574,118 @@ TEST_F(BetweenRounds, ReportAskedConfirmedAndTheRecordWritten) {
     Mod_Game::HallRootPath = savedRoot;
     Mod_Game::FuPanPath = savedRecords;
     RoundRecord::Clear();
+    fs::remove_all(root);
+}
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Waits (bounded) until `p` exists: the uploader runs as a process of its own.
+bool WaitForFile(const fs::path& p) {
+    for (int i = 0; i < 2000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(p);
+}
+
+// A written record goes up through the platform folder's uploader: the upload peer stores it
+// byte for byte under the record's name. Without the uploader the file is kept and counts as
+// written; the next write empties the folder first. A nickname holding "&sip=" names no other
+// server.
+TEST_F(BetweenRounds, RecordUploadedByTheUploaderIsStoredByteForByte) {
+    const fs::path root = fs::temp_directory_path() / ("qx_c53_upload_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(root);
+    fs::create_directories(root / "stored");
+    fs::create_directories(root / "games" / "tolmar" / "ini");
+    httppeer::HttpPeer upload;
+    ASSERT_TRUE(upload.Start("127.0.0.1"));
+    httppeer::Route store;
+    store.act = httppeer::Act::Store;
+    store.folder = (root / "stored").string();
+    upload.SetRoute("/up/", store);
+    const std::string saved[] = {Mod_Game::HallRootPath, Mod_Game::FuPanPath, Mod_Game::GameIniPath};
+    Mod_Game::HallRootPath = root.string() + "/";
+    Mod_Game::FuPanPath = (root / "games" / "tolmar" / "fupantmp").string();
+    Mod_Game::GameIniPath = (root / "games" / "tolmar" / "ini").string() + "/";
+    std::ofstream(root / "games" / "tolmar" / "ini" / "Report.ini")
+        << "[report]\r\nsip=http://127.0.0.1:" << upload.Port() << "/up/\r\n";
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.MyUserId = 42;
+    t.GameId = 3;
+    t.Roomid = 20;
+    t.Players[0].NickName = u"\u9ec4\u98de&sip=http://127.0.0.1:1/";  // 黄飞
+    auto fill = [] {
+        RoundRecord::RecordSeats = {};
+        RoundRecord::RecordSeats[0] = {u"\u9ec4\u98de$", 1, 0};
+        RoundRecord::RecordRoles = {1, 2, 2};
+        RoundRecord::RecordCoins = {1234.5, 8000, 500};
+        RoundRecord::RecordBottom.Count = 3;
+        RoundRecord::RecordBottom.Cards = {4624, 3586, 776};
+        RoundRecord::RecordResults[1] = {1, -300};
+        RoundRecord::ReportMade = 1;
+    };
+    RoundRecord::RecordNameBase = 500;
+    RoundRecord::RecordCount = 0;
+    const fs::path records = Mod_Game::FuPanPath;
+    // No uploader: written, kept, counted, emptied.
+    fill();
+    RoundRecord::RecordUploaded = 0;
+    Mod_Function::WriteFuPan();
+    EXPECT_TRUE(fs::exists(records / "500_42_3_20.qmr"));
+    EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+    EXPECT_EQ(RoundRecord::ReportMade, 0);
+    EXPECT_EQ(RoundRecord::RecordBottom.Count, 0);
+    // The uploader, named in another letter case, beside the platform's programs.
+    fs::create_symlink(fs::path(QX_BIN_DIR) / "Reporter", root / "REPORTER");
+    fill();
+    Mod_Function::WriteFuPan();
+    EXPECT_FALSE(fs::exists(records / "500_42_3_20.qmr"));
+    const fs::path written = records / "501_42_3_20.qmr";
+    ASSERT_TRUE(fs::exists(written));
+    ASSERT_TRUE(WaitForFile(root / "stored" / "501_42_3_20.qmr"));
+    const std::string bytes = FileBytes(written);
+    EXPECT_NE(bytes.find("20$0$\xbb\xc6\xb7\xc9$$1$1234.5$0$1\r\n"), std::string::npos);  // GBK 黄飞
+    EXPECT_EQ(FileBytes(root / "stored" / "501_42_3_20.qmr"), bytes);
+    EXPECT_EQ(upload.Requests().size(), 1u);
+    Mod_Game::HallRootPath = saved[0];
+    Mod_Game::FuPanPath = saved[1];
+    Mod_Game::GameIniPath = saved[2];
+    RoundRecord::Clear();
+    upload.Stop();
+    fs::remove_all(root);
+}
+
+// The upload peer's store takes a PUT of any bytes under a plain file name directly below its
+// folder route; a name that would leave the folder, or none, is refused and writes nothing.
+TEST_F(BetweenRounds, UploadPeerStoresOnlyPlainFileNames) {
+    const fs::path root = fs::temp_directory_path() / ("qx_c53_store_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(root);
+    fs::create_directories(root / "stored");
+    httppeer::HttpPeer upload;
+    ASSERT_TRUE(upload.Start("127.0.0.1"));
+    httppeer::Route store;
+    store.act = httppeer::Act::Store;
+    store.folder = (root / "stored").string();
+    upload.SetRoute("/up/", store);
+    const std::string base = "http://127.0.0.1:" + std::to_string(upload.Port());
+    // Every byte value, longer than one read of the peer.
+    std::string body;
+    for (int i = 0; i < 300000; ++i) body += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    const std::vector<std::pair<std::string, int>> puts = {
+        {"/up/7_1001_3_20.qmr", 201}, {"/up/%E9%BB%84.qmr", 201}, {"/up/", 400},         {"/up/..", 400},
+        {"/up/%2E%2E", 400},          {"/up/..%2Fout.qmr", 400},  {"/up/a%5Cb.qmr", 400}, {"/up/%2Fetc", 400},
+        {"/up/a%00b", 400},           {"/up/sub/x.qmr", 404},     {"/other.qmr", 404}};
+    for (const auto& [path, status] : puts) EXPECT_EQ(reporter::HttpPut(base + path, body, 20000), status) << path;
+    EXPECT_EQ(FileBytes(root / "stored" / "7_1001_3_20.qmr"), body);
+    EXPECT_EQ(FileBytes(root / "stored" / "\xe9\xbb\x84.qmr"), body);
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+    upload.Stop();
     fs::remove_all(root);
 }
 
