@@ -659,6 +659,101 @@ TEST_F(BetweenRounds, RecordUploadedByTheUploaderIsStoredByteForByte) {
     fs::remove_all(root);
 }
 
+// The report through a round: a switch other than 1 changes nothing; the question keeps its
+// first cost; every way out but yes sends nothing (yes too once the question was cleared); the
+// cost reply's refusals; a success during play disables the button and waits for the result,
+// which writes the record once and keeps the round reported, so that the seats refresh after it
+// hides the bar and writes nothing more; a switch over a reported round shows the button used.
+TEST_F(BetweenRounds, ReportThroughTheRoundWritesOnceAtTheResult) {
+    const fs::path root = fs::temp_directory_path() / ("qx_c53_round_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string saved[] = {Mod_Game::HallRootPath, Mod_Game::FuPanPath};
+    Mod_Game::HallRootPath = root.string() + "/";
+    Mod_Game::FuPanPath = (root / "fupantmp").string();
+    int writes = 0;
+    Mod_Function::CallProbe = [&writes](std::string_view procedure, const std::vector<std::u16string>&) {
+        writes += procedure == "WriteFuPan" ? 1 : 0;
+    };
+    RoundRecord::Clear();
+    RoundRecord::ReportEnabled = 0;
+    const auto& n = Mod_CreateForm::FormNames;
+    ASSERT_GT(n.Trusteeship, 0);
+    auto& bar = Form(n.Trusteeship);
+    bar.DxForm().SetVisible(toolkit::kTrue);
+    bar.Buttons(4).SetVisible(toolkit::kTrue);
+    auto reportButton = [&bar] { return std::tuple{bar.Buttons(4).State(), bar.Buttons(4).Enabled() != 0, bar.Buttons(4).Visible() != 0}; };
+    RoundRecord::RecordNameBase = 9;
+    Mod_RecMsg::RevImpeachKaiGuan({u"0", u"500"});
+    EXPECT_EQ(RoundRecord::ReportEnabled, 0);
+    EXPECT_EQ(RoundRecord::RecordNameBase, 9);
+    EXPECT_TRUE(bar.Buttons(4).Visible());
+    Mod_RecMsg::RevImpeachKaiGuan({u"1", u"500"});
+    EXPECT_EQ(reportButton(), std::tuple(0, true, true));
+
+    const std::string asked1500 = "<c:255,255,255,0>\xe4\xb8\xbe\xe6\x8a\xa5\xe5\xb0\x86\xe6\xb6\x88\xe8\x80\x97" "1500"
+                                  "\xe9\x87\x91\xe5\xb8\x81\xef\xbc\x8c\xe6\x98\xaf\xe5\x90\xa6\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x9f</c>";
+    // Ways out without a report: buttons 2 and 3, Esc, and yes on a question cleared meanwhile.
+    const std::vector<std::pair<const char*, std::function<void()>>> outs = {
+        {"button 2", [&n] { Click(n.ImpeachQuery, 2); }},
+        {"button 3", [&n] { Click(n.ImpeachQuery, 3); }},
+        {"Esc", [] { Mod_Function::EscEvent(); }},
+        {"yes after the tag was cleared", [&n] {
+             Form(n.ImpeachQuery).DxForm().SetTag(u"");
+             Click(n.ImpeachQuery, 1);
+         }},
+    };
+    for (const auto& [what, out] : outs) {
+        SCOPED_TRACE(what);
+        Mod_RecMsg::RevImpeachMoney({u"0", u"1500", u""});
+        Mod_RecMsg::RevImpeachMoney({u"0", u"2000", u""});  // a second reply leaves the question as it is
+        ASSERT_TRUE(Shown(n.ImpeachQuery));
+        EXPECT_EQ(Label(n.ImpeachQuery, 2), asked1500);
+        out();
+        EXPECT_FALSE(Shown(n.ImpeachQuery));
+        EXPECT_EQ(ToUtf8(Form(n.ImpeachQuery).DxForm().Tag()), "");
+    }
+    EXPECT_EQ(Sent(1, 23).size(), 0u);
+    // The cost reply's refusals; 99 shows its field 2.
+    const std::vector<std::pair<std::u16string, std::string>> refusals = {
+        {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
+        {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
+        {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
+        {u"99", "own"}};
+    for (const auto& [code, shown] : refusals) {
+        Form(n.GameMsg).DxForm().SetVisible(toolkit::kFalse);
+        Mod_RecMsg::RevImpeachMoney({code, u"0", u"own"});
+        EXPECT_EQ(Label(n.GameMsg, 2), shown);
+        EXPECT_FALSE(Shown(n.ImpeachQuery));
+    }
+
+    // Success during play: the button used, the bar stays, nothing written.
+    Mod_RecMsg::RevImpeachMsg({u"0", u""});
+    EXPECT_EQ(reportButton(), std::tuple(1, false, true));
+    EXPECT_TRUE(bar.DxForm().Visible());
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(RoundRecord::ReportMade, 1);
+    // A switch now shows the button used.
+    Mod_RecMsg::RevImpeachKaiGuan({u"1", u"500"});
+    EXPECT_EQ(reportButton(), std::tuple(1, false, true));
+    // The result writes the record and hides the bar; the round stays reported.
+    Mod_RecMsg::Result({u"1", u"0", u"0", u"0", u"2", u"0", u"30", u"5", u"1", u"1", u"1", u"1", u"300", u"0", u"0", u"1"});
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(bar.DxForm().Visible());
+    EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+    EXPECT_EQ(RoundRecord::ReportMade, 1);
+    // The seats refresh after it: the bar stays hidden, nothing more written.
+    Mod_RecMsg::TableSeats({u"15"});
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(bar.DxForm().Visible());
+    EXPECT_TRUE(fs::exists(root / "fupantmp" / "500_0_0_0.qmr"));
+    Mod_Function::CallProbe = nullptr;
+    Mod_Game::HallRootPath = saved[0];
+    Mod_Game::FuPanPath = saved[1];
+    RoundRecord::Clear();
+    fs::remove_all(root);
+}
+
 // The upload peer's store takes a PUT of any bytes under a plain file name directly below its
 // folder route; a name that would leave the folder, or none, is refused and writes nothing.
 TEST_F(BetweenRounds, UploadPeerStoresOnlyPlainFileNames) {
