@@ -742,12 +742,54 @@ TEST_F(BetweenRounds, ReportThroughTheRoundWritesOnceAtTheResult) {
     EXPECT_FALSE(bar.DxForm().Visible());
     EXPECT_EQ(RoundRecord::RecordUploaded, 1);
     EXPECT_EQ(RoundRecord::ReportMade, 1);
+    EXPECT_NE(FileBytes(root / "fupantmp" / "500_0_0_0.qmr").find("\r\n9$1$-300\r\n"), std::string::npos);
     // The seats refresh after it: the bar stays hidden, nothing more written.
     Mod_RecMsg::TableSeats({u"15"});
     EXPECT_EQ(writes, 1);
     EXPECT_FALSE(bar.DxForm().Visible());
     EXPECT_TRUE(fs::exists(root / "fupantmp" / "500_0_0_0.qmr"));
     Mod_Function::CallProbe = nullptr;
+    Mod_Game::HallRootPath = saved[0];
+    Mod_Game::FuPanPath = saved[1];
+    RoundRecord::Clear();
+    fs::remove_all(root);
+}
+
+// Reports made once the round is over (after the seats refresh) write at once, one record per
+// round named by the next number from the switch's; a second success in the round writes
+// nothing; a new switch counts from its number again (a name already used comes back).
+TEST_F(BetweenRounds, RecordNamesFollowTheSwitchNumber) {
+    const fs::path root = fs::temp_directory_path() / ("qx_c53_names_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string saved[] = {Mod_Game::HallRootPath, Mod_Game::FuPanPath};
+    Mod_Game::HallRootPath = root.string() + "/";
+    Mod_Game::FuPanPath = (root / "fupantmp").string();
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.MyUserId = 7;
+    t.GameId = 1001;
+    t.Roomid = 3;
+    RoundRecord::Clear();
+    struct Round {
+        const char16_t* newSwitch;  // a switch message before the round, or none
+        const char* name;
+    } rounds[] = {{u"500", "500_7_1001_3.qmr"}, {nullptr, "501_7_1001_3.qmr"}, {nullptr, "502_7_1001_3.qmr"},
+                  {u"500", "500_7_1001_3.qmr"}, {u"20", "20_7_1001_3.qmr"}};
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.name);
+        if (r.newSwitch) Mod_RecMsg::RevImpeachKaiGuan({u"1", r.newSwitch});
+        // A new round, over: the seats refreshed for the break.
+        RoundRecord::ReportMade = RoundRecord::RoundEnded = RoundRecord::RecordUploaded = 0;
+        RoundRecord::SeatsRefreshed = 1;
+        Mod_RecMsg::RevImpeachMsg({u"0", u""});
+        EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(root / "fupantmp")) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{r.name});
+        fs::remove(root / "fupantmp" / r.name);
+        Mod_RecMsg::RevImpeachMsg({u"0", u""});  // a second success: nothing more written
+        EXPECT_FALSE(fs::exists(root / "fupantmp" / r.name));
+    }
     Mod_Game::HallRootPath = saved[0];
     Mod_Game::FuPanPath = saved[1];
     RoundRecord::Clear();
