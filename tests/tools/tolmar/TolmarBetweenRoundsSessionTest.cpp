@@ -2,21 +2,29 @@
 // seed) whose break waits for the ready request: the round plays itself out (the own call runs
 // out on the peer's clock and the table plays the seat), the result panel's continue asks for the
 // break, and the break window shows its count-down and a tip; cash-out from it sends the amount,
-// and its continue sends the ready request, after which the next round is dealt. X input alone;
-// the test waits on the peer's log and on what the window shows.
+// and its continue sends the ready request, after which the next round is dealt. The round is
+// reported from the break: the cost question, yes, "举报成功！", and the round's record goes up
+// through the platform folder's uploader to the upload peer, which stores it byte for byte.
+// X input alone; the test waits on the peers and on what the window shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/system/Process.h"
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/httppeer/HttpPeer.h"
 
 namespace {
 
@@ -99,7 +107,27 @@ private:
     int wx_, wy_;
 };
 
-TEST(TolmarBetweenRounds, BreakWindowCountsDownCashesOutAndContinuesToTheNextDeal) {
+std::string BreakFileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDeal) {
+    namespace fs = std::filesystem;
+    // The upload server the sample installation names (its default address); the port lies under
+    // the sessions' machine-wide lock.
+    const fs::path stored = fs::temp_directory_path() / ("qx_break_upload_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(stored);
+    fs::create_directories(stored);
+    httppeer::HttpPeer upload;
+    ASSERT_TRUE(upload.Start("127.0.0.1", 8765)) << "the upload server's port is taken";
+    httppeer::Route store;
+    store.act = httppeer::Act::Store;
+    store.folder = stored.string();
+    upload.SetRoute("/", store);
+
     std::atomic<int64_t> gameClock{0};
     GamePeer server;
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
@@ -118,6 +146,11 @@ TEST(TolmarBetweenRounds, BreakWindowCountsDownCashesOutAndContinuesToTheNextDea
     BreakTable play(s, table->x, table->y);
     ASSERT_EQ(play.Rest(), 0);
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // Reports are on, the record names counting from 500; the cost is 1500 and reports succeed.
+    server.On(1, 24, {PeerAction::SendFields(1, 24, "1;1;1;8;8;x;", {"0", "1500", ""})});
+    server.On(1, 23, {PeerAction::SendFields(1, 23, "1;1;8;x;", {"0", ""})});
+    server.Push({PeerAction::SendFields(1, 25, "1;1;1;4;", {"1", "500"})});
+    ASSERT_TRUE(server.WaitFor(true, 1, 25, 1, 5000));
     // The calls begin with the own seat; its time then runs out on the peer's clock and the table
     // plays the seat in trusteeship beside the robots to the round's end.
     gameClock = 5000;
@@ -144,6 +177,41 @@ TEST(TolmarBetweenRounds, BreakWindowCountsDownCashesOutAndContinuesToTheNextDea
     EXPECT_EQ(BreakAgainstGolden(first, "break_window.png", {countDown, tip}), 0);
     FreeImage_Unload(first);
     if (later) FreeImage_Unload(later);
+
+    // The report button on the table's tool bar: the cost question over the break, yes.
+    FIBITMAP* beforeReport = play.BreakShot([](FIBITMAP*) { return true; });
+    ASSERT_NE(beforeReport, nullptr);
+    ASSERT_EQ(play.Click(790 + 162 + 20, 600 + 8 + 10), 0);
+    ASSERT_TRUE(server.WaitFor(false, 1, 24, 1, 5000)) << "the report button asked nothing";
+    ASSERT_EQ(play.Rest(), 0);
+    const BreakBox question{30, 34, 260, 24};  // the question's line, at the break's place
+    FIBITMAP* asked1500 = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, question) > 50; }, 10000);
+    ASSERT_NE(asked1500, nullptr) << "no report question";
+    FreeImage_Unload(asked1500);
+    ASSERT_EQ(play.Click(352 + 70 + 20, 284 + 118 + 10), 0);
+    ASSERT_TRUE(server.WaitFor(false, 1, 23, 1, 5000)) << "yes sent no report";
+    // The round is over: its record is written at once and the uploader takes it to the server.
+    const fs::path records = fs::path(QX_INSTALL_DIR) / "games" / "tolmar" / "fupantmp";
+    std::string name;
+    for (int i = 0; i < 1000 && name.empty(); ++i) {
+        for (const auto& e : fs::directory_iterator(stored))
+            if (e.path().extension() == ".qmr") name = e.path().filename().string();
+        if (name.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(name.empty()) << "no record uploaded";
+    EXPECT_EQ(name.rfind("500_42_", 0), 0u) << name;
+    EXPECT_EQ(BreakFileBytes(stored / name), BreakFileBytes(records / name));
+    EXPECT_NE(BreakFileBytes(stored / name).find("\r\n10$" + name + ".tmplog\r\n"), std::string::npos);
+    // "举报成功！" in the message box; its OK closes it (the top-up below is clicked where it
+    // lay).
+    const BreakBox message{30, 55, 260, 30};
+    FIBITMAP* done = play.BreakShot([&](FIBITMAP* now) { return BreakChangedIn(beforeReport, now, message) > 100; }, 10000);
+    FreeImage_Unload(beforeReport);
+    ASSERT_NE(done, nullptr) << "no message after the report";
+    FreeImage_Unload(done);
+    ASSERT_EQ(play.Click(352 + 140 + 20, 284 + 120 + 10), 0);
+    upload.Stop();
+    fs::remove_all(stored);
 
     // Top-up (button 4): the window with "补仓" and the purse as the most; plus brings 10000,
     // OK sends (1,19) and closes it.
