@@ -514,6 +514,14 @@ TEST_F(BetweenRounds, UploaderArgumentEscapesEachValue) {
               "uid=x%26sip%3Devil&drt=/g/fupantmp/&typ=qmr&sip=http%3A//h%3A1/&usr=u&pwd=p%20w&nam=5_1.qmr.zip");
 }
 
+// The refusals both report replies share, by code: 本局已有人举报！, 您的金币不够！, 当前不能举报,
+// and for 99 the server's own text ("own" in the tests).
+const std::vector<std::pair<std::u16string, std::string>> kReportRefusals = {
+    {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
+    {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
+    {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
+    {u"99", "own"}};
+
 // The report: the switch, the cost question, yes sending (1,23), success after the result
 // writing the record into the record folder (emptied first) and starting the uploader found
 // whatever its letter case; refusals by code.
@@ -561,12 +569,7 @@ TEST_F(BetweenRounds, ReportAskedConfirmedAndTheRecordWritten) {
     args << std::ifstream(root / "args.txt").rdbuf();
     EXPECT_EQ(args.str(), "uid=me%26nam%3Dx&drt=" + Mod_Game::FuPanPath + "/&typ=qmr&sip=http%3A//127.0.0.1%3A8765/"
                           "&usr=pelmocom&pwd=kq472wbn58639174&nam=500_42_3_20.qmr.zip\n");
-    const std::vector<std::pair<std::u16string, std::string>> refusals = {
-        {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
-        {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
-        {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
-        {u"99", "own"}};
-    for (const auto& [code, shown] : refusals) {
+    for (const auto& [code, shown] : kReportRefusals) {
         Form(n.GameMsg).DxForm().SetVisible(toolkit::kFalse);
         Mod_RecMsg::RevImpeachMsg({code, u"own"});
         EXPECT_EQ(Label(n.GameMsg, 2), shown);
@@ -592,25 +595,52 @@ bool WaitForFile(const fs::path& p) {
     return fs::exists(p);
 }
 
+// A temporary platform folder for the record tests: the game's platform, record and ini folders
+// point into it while it lives; then they are set back, the record emptied and the folder removed.
+class RecordFolders {
+public:
+    explicit RecordFolders(const std::string& name)
+        : root(fs::temp_directory_path() / (name + "_" + std::to_string(platform::sys::CurrentProcessId()))),
+          saved_{Mod_Game::HallRootPath, Mod_Game::FuPanPath, Mod_Game::GameIniPath} {
+        fs::remove_all(root);
+        fs::create_directories(root / "games" / "tolmar" / "ini");
+        Mod_Game::HallRootPath = root.string() + "/";
+        Mod_Game::FuPanPath = (root / "games" / "tolmar" / "fupantmp").string();
+        Mod_Game::GameIniPath = (root / "games" / "tolmar" / "ini").string() + "/";
+    }
+    ~RecordFolders() {
+        Mod_Game::HallRootPath = saved_[0];
+        Mod_Game::FuPanPath = saved_[1];
+        Mod_Game::GameIniPath = saved_[2];
+        RoundRecord::Clear();
+        fs::remove_all(root);
+    }
+    const fs::path root;
+    fs::path Records() const { return Mod_Game::FuPanPath; }
+
+private:
+    const std::string saved_[3];
+};
+
+// The upload peer started with a store route "/up/" into `folder`.
+bool StartStore(httppeer::HttpPeer& upload, const fs::path& folder) {
+    fs::create_directories(folder);
+    httppeer::Route store;
+    store.act = httppeer::Act::Store;
+    store.folder = folder.string();
+    upload.SetRoute("/up/", store);
+    return upload.Start("127.0.0.1");
+}
+
 // A written record goes up through the platform folder's uploader: the upload peer stores it
 // byte for byte under the record's name. Without the uploader the file is kept and counts as
 // written; the next write empties the folder first. A nickname holding "&sip=" names no other
 // server.
 TEST_F(BetweenRounds, RecordUploadedByTheUploaderIsStoredByteForByte) {
-    const fs::path root = fs::temp_directory_path() / ("qx_c53_upload_" + std::to_string(platform::sys::CurrentProcessId()));
-    fs::remove_all(root);
-    fs::create_directories(root / "stored");
-    fs::create_directories(root / "games" / "tolmar" / "ini");
+    const RecordFolders folders("qx_c53_upload");
+    const fs::path& root = folders.root;
     httppeer::HttpPeer upload;
-    ASSERT_TRUE(upload.Start("127.0.0.1"));
-    httppeer::Route store;
-    store.act = httppeer::Act::Store;
-    store.folder = (root / "stored").string();
-    upload.SetRoute("/up/", store);
-    const std::string saved[] = {Mod_Game::HallRootPath, Mod_Game::FuPanPath, Mod_Game::GameIniPath};
-    Mod_Game::HallRootPath = root.string() + "/";
-    Mod_Game::FuPanPath = (root / "games" / "tolmar" / "fupantmp").string();
-    Mod_Game::GameIniPath = (root / "games" / "tolmar" / "ini").string() + "/";
+    ASSERT_TRUE(StartStore(upload, root / "stored"));
     std::ofstream(root / "games" / "tolmar" / "ini" / "Report.ini")
         << "[report]\r\nsip=http://127.0.0.1:" << upload.Port() << "/up/\r\n";
     TableInfo& t = TableRecords::MyTableInfo;
@@ -630,7 +660,7 @@ TEST_F(BetweenRounds, RecordUploadedByTheUploaderIsStoredByteForByte) {
     };
     RoundRecord::RecordNameBase = 500;
     RoundRecord::RecordCount = 0;
-    const fs::path records = Mod_Game::FuPanPath;
+    const fs::path records = folders.Records();
     // No uploader: written, kept, counted, emptied.
     fill();
     RoundRecord::RecordUploaded = 0;
@@ -651,12 +681,7 @@ TEST_F(BetweenRounds, RecordUploadedByTheUploaderIsStoredByteForByte) {
     EXPECT_NE(bytes.find("20$0$\xbb\xc6\xb7\xc9$$1$1234.5$0$1\r\n"), std::string::npos);  // GBK 黄飞
     EXPECT_EQ(FileBytes(root / "stored" / "501_42_3_20.qmr"), bytes);
     EXPECT_EQ(upload.Requests().size(), 1u);
-    Mod_Game::HallRootPath = saved[0];
-    Mod_Game::FuPanPath = saved[1];
-    Mod_Game::GameIniPath = saved[2];
-    RoundRecord::Clear();
     upload.Stop();
-    fs::remove_all(root);
 }
 
 // The report through a round: a switch other than 1 changes nothing; the question keeps its
@@ -665,12 +690,7 @@ TEST_F(BetweenRounds, RecordUploadedByTheUploaderIsStoredByteForByte) {
 // which writes the record once and keeps the round reported, so that the seats refresh after it
 // hides the bar and writes nothing more; a switch over a reported round shows the button used.
 TEST_F(BetweenRounds, ReportThroughTheRoundWritesOnceAtTheResult) {
-    const fs::path root = fs::temp_directory_path() / ("qx_c53_round_" + std::to_string(platform::sys::CurrentProcessId()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    const std::string saved[] = {Mod_Game::HallRootPath, Mod_Game::FuPanPath};
-    Mod_Game::HallRootPath = root.string() + "/";
-    Mod_Game::FuPanPath = (root / "fupantmp").string();
+    const RecordFolders folders("qx_c53_round");
     int writes = 0;
     Mod_Function::CallProbe = [&writes](std::string_view procedure, const std::vector<std::u16string>&) {
         writes += procedure == "WriteFuPan" ? 1 : 0;
@@ -715,12 +735,7 @@ TEST_F(BetweenRounds, ReportThroughTheRoundWritesOnceAtTheResult) {
     }
     EXPECT_EQ(Sent(1, 23).size(), 0u);
     // The cost reply's refusals; 99 shows its field 2.
-    const std::vector<std::pair<std::u16string, std::string>> refusals = {
-        {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
-        {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
-        {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
-        {u"99", "own"}};
-    for (const auto& [code, shown] : refusals) {
+    for (const auto& [code, shown] : kReportRefusals) {
         Form(n.GameMsg).DxForm().SetVisible(toolkit::kFalse);
         Mod_RecMsg::RevImpeachMoney({code, u"0", u"own"});
         EXPECT_EQ(Label(n.GameMsg, 2), shown);
@@ -742,29 +757,21 @@ TEST_F(BetweenRounds, ReportThroughTheRoundWritesOnceAtTheResult) {
     EXPECT_FALSE(bar.DxForm().Visible());
     EXPECT_EQ(RoundRecord::RecordUploaded, 1);
     EXPECT_EQ(RoundRecord::ReportMade, 1);
-    EXPECT_NE(FileBytes(root / "fupantmp" / "500_0_0_0.qmr").find("\r\n9$1$-300\r\n"), std::string::npos);
+    EXPECT_NE(FileBytes(folders.Records() / "500_0_0_0.qmr").find("\r\n9$1$-300\r\n"), std::string::npos);
     // The seats refresh after it: the bar stays hidden, nothing more written.
     Mod_RecMsg::TableSeats({u"15"});
     EXPECT_EQ(writes, 1);
     EXPECT_FALSE(bar.DxForm().Visible());
-    EXPECT_TRUE(fs::exists(root / "fupantmp" / "500_0_0_0.qmr"));
+    EXPECT_TRUE(fs::exists(folders.Records() / "500_0_0_0.qmr"));
     Mod_Function::CallProbe = nullptr;
-    Mod_Game::HallRootPath = saved[0];
-    Mod_Game::FuPanPath = saved[1];
-    RoundRecord::Clear();
-    fs::remove_all(root);
 }
 
 // Reports made once the round is over (after the seats refresh) write at once, one record per
 // round named by the next number from the switch's; a second success in the round writes
 // nothing; a new switch counts from its number again (a name already used comes back).
 TEST_F(BetweenRounds, RecordNamesFollowTheSwitchNumber) {
-    const fs::path root = fs::temp_directory_path() / ("qx_c53_names_" + std::to_string(platform::sys::CurrentProcessId()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    const std::string saved[] = {Mod_Game::HallRootPath, Mod_Game::FuPanPath};
-    Mod_Game::HallRootPath = root.string() + "/";
-    Mod_Game::FuPanPath = (root / "fupantmp").string();
+    const RecordFolders folders("qx_c53_names");
+    const fs::path records = folders.Records();
     TableInfo& t = TableRecords::MyTableInfo;
     t.MyUserId = 7;
     t.GameId = 1001;
@@ -784,30 +791,21 @@ TEST_F(BetweenRounds, RecordNamesFollowTheSwitchNumber) {
         Mod_RecMsg::RevImpeachMsg({u"0", u""});
         EXPECT_EQ(RoundRecord::RecordUploaded, 1);
         std::vector<std::string> files;
-        for (const auto& e : fs::directory_iterator(root / "fupantmp")) files.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(records)) files.push_back(e.path().filename().string());
         EXPECT_EQ(files, std::vector<std::string>{r.name});
-        fs::remove(root / "fupantmp" / r.name);
+        fs::remove(records / r.name);
         Mod_RecMsg::RevImpeachMsg({u"0", u""});  // a second success: nothing more written
-        EXPECT_FALSE(fs::exists(root / "fupantmp" / r.name));
+        EXPECT_FALSE(fs::exists(records / r.name));
     }
-    Mod_Game::HallRootPath = saved[0];
-    Mod_Game::FuPanPath = saved[1];
-    RoundRecord::Clear();
-    fs::remove_all(root);
 }
 
 // The upload peer's store takes a PUT of any bytes under a plain file name directly below its
 // folder route; a name that would leave the folder, or none, is refused and writes nothing.
 TEST_F(BetweenRounds, UploadPeerStoresOnlyPlainFileNames) {
-    const fs::path root = fs::temp_directory_path() / ("qx_c53_store_" + std::to_string(platform::sys::CurrentProcessId()));
-    fs::remove_all(root);
-    fs::create_directories(root / "stored");
+    const RecordFolders folders("qx_c53_store");
+    const fs::path& root = folders.root;
     httppeer::HttpPeer upload;
-    ASSERT_TRUE(upload.Start("127.0.0.1"));
-    httppeer::Route store;
-    store.act = httppeer::Act::Store;
-    store.folder = (root / "stored").string();
-    upload.SetRoute("/up/", store);
+    ASSERT_TRUE(StartStore(upload, root / "stored"));
     const std::string base = "http://127.0.0.1:" + std::to_string(upload.Port());
     // Every byte value, longer than one read of the peer.
     std::string body;
@@ -823,7 +821,6 @@ TEST_F(BetweenRounds, UploadPeerStoresOnlyPlainFileNames) {
     for (const auto& e : fs::recursive_directory_iterator(root)) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2u);
     upload.Stop();
-    fs::remove_all(root);
 }
 
 }  // namespace
