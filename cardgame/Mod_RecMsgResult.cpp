@@ -162,8 +162,13 @@ void Result(const Fields& msg) {
         r.Scores[s] = score;
         RoundRecord::RecordResults[s] = {s, coins};
     }
-    if (RoundRecord::ReportMade == 1 && RoundRecord::RecordUploaded == 0)
+    // A round reported during play is written now, and stays reported (the write empties the
+    // flag with the record): the seats refresh that follows then keeps the report bar hidden
+    // instead of offering the button again for a round already reported.
+    if (RoundRecord::ReportMade == 1 && RoundRecord::RecordUploaded == 0) {
         platform::sys::Trap(proc, kResultModule, [] { Mod_Function::WriteFuPan(); });
+        RoundRecord::ReportMade = 1;
+    }
     DecideWin(r);
     if (auto* info = ResultForm(n.GameInfo); info && info->Labels.Holds(9))
         info->Labels(9).Setcaption(text::CStr(Mod_Function::countMultiple(true)));

@@ -6,6 +6,7 @@
 #include "cardgame/RoundRecord.h"
 #include "client/clsIniFile.h"
 #include "platform/system/ErrorTrap.h"
+#include "platform/text/PercentCode.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 
@@ -31,22 +32,6 @@ template <size_t N>
 std::u16string Codes(const std::array<int32_t, N>& cards, int count) {
     std::u16string out;
     for (int i = 0; i < count; ++i) out += (i ? u"$" : u"") + Num(cards[static_cast<size_t>(i)]);
-    return out;
-}
-
-std::string Escaped(const std::string& bytes) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c == '.' ||
-            c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
     return out;
 }
 
@@ -84,8 +69,10 @@ std::u16string RecordFileText(const std::u16string& fileName) {
 
 std::string UploaderArgument(const std::u16string& nickname, const std::string& folder, const std::string& server,
                              const std::string& user, const std::string& password, const std::string& uploadName) {
-    return "uid=" + Escaped(text::ToUtf8(nickname)) + "&drt=" + Escaped(folder) + "&typ=qmr&sip=" + Escaped(server) +
-           "&usr=" + Escaped(user) + "&pwd=" + Escaped(password) + "&nam=" + Escaped(uploadName);
+    using text::PercentEscape;
+    return "uid=" + PercentEscape(text::ToUtf8(nickname)) + "&drt=" + PercentEscape(folder) +
+           "&typ=qmr&sip=" + PercentEscape(server) + "&usr=" + PercentEscape(user) + "&pwd=" + PercentEscape(password) +
+           "&nam=" + PercentEscape(uploadName);
 }
 
 UploadSettings ReadUploadSettings() {

@@ -412,7 +412,10 @@ void GamePeer::Run() {
         } else if (big == 1 && small == 3) {
             ready(body, now);
         } else if (big == 1 && small == 11) {
-            d.table.NextRound(now);
+            if (!d.table.Options().breakWaitsForReady)
+                d.table.NextRound(now);
+            else if (d.table.Break())
+                d.awaitingReady = true;
         } else if (big == 2 && small == 5) {
             d.rewards.Draw();
         } else if (big == 2 && small == 6) {

@@ -71,9 +71,13 @@ void GameTable::Seats() {
 }
 
 void GameTable::NextRound(int64_t now) {
-    if (phase_ != Phase::Over && phase_ != Phase::Idle) return;
+    if (Break()) SeatsAndNewRound(now);
+}
+
+bool GameTable::Break() {
+    if (phase_ != Phase::Over && phase_ != Phase::Idle) return false;
     Send(1, 11, GameMessages::TableSeats(options_.breakSeconds));
-    SeatsAndNewRound(now);
+    return true;
 }
 
 void GameTable::StartRound(int64_t now) {

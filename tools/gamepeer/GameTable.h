@@ -33,6 +33,10 @@ struct GameTableOptions {
     // After each round the table's extras (RoundExtras): chat, figures, top list, notices. Off,
     // the round ends with its settlement alone, as tests of the round expect.
     bool extras = false;
+    // After a round the break request (1,11) gets the table seats with the break and the next
+    // round waits for the ready request (1,3), as the break window's continue sends it. Off, the
+    // next round follows the table seats at once.
+    bool breakWaitsForReady = false;
 };
 
 class GameTable {
@@ -49,6 +53,9 @@ public:
     void SeatsAndNewRound(int64_t now);
     // After a round: the table seats (1,11), then SeatsAndNewRound. Ignored while a round runs.
     void NextRound(int64_t now);
+    // After a round: the table seats (1,11) with the break alone; false (nothing sent) while a
+    // round runs.
+    bool Break();
     // The three seats (1,6).
     void Seats();
     // The seats and the restore (8,13) of the running round for a client that came back,

@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <list>
 
 #include "platform/net/TcpListener.h"
+#include "platform/system/AsciiCase.h"
+#include "platform/text/PercentCode.h"
 
 namespace httppeer {
 
@@ -41,6 +45,47 @@ size_t RangeOf(const std::string& request) {
     return static_cast<size_t>(std::strtoull(request.c_str() + at + 13, nullptr, 10));
 }
 
+// The value of the head's "Content-Length:" line (its name in any case), 0 without one, and
+// SIZE_MAX for a value that is no number.
+size_t ContentLengthOf(const std::string& head) {
+    for (size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size(); at = head.find("\r\n", at + 2)) {
+        static const std::string kName = "content-length:";
+        if (head.size() - (at + 2) < kName.size()) break;
+        bool same = true;
+        for (size_t i = 0; i < kName.size() && same; ++i)
+            same = platform::sys::LowerAscii(head[at + 2 + i]) == kName[i];
+        if (!same) continue;
+        const char* digits = head.c_str() + at + 2 + kName.size();
+        while (*digits == ' ') ++digits;
+        if (*digits < '0' || *digits > '9') return SIZE_MAX;
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(digits, &end, 10);
+        return n > HttpPeer::kMaxBody ? SIZE_MAX : static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// An uploaded name that stays inside the store's folder: one path element, no way up.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// Writes the body beside its final name and then moves it there, so that a reader never sees a
+// part of it. False when the folder cannot take it.
+bool StoreFile(const std::string& folder, const std::string& name, const std::string& body) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::path(folder) / name;
+    const fs::path part = fs::path(folder) / (".upload-" + name + ".part");
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(part, target, ec);
+    return !ec;
+}
+
 }  // namespace
 
 struct HttpPeer::Impl {
@@ -52,18 +97,33 @@ struct HttpPeer::Impl {
     std::atomic<bool> stop{false};
     std::thread thread;
 
-    void Answer(Connection& c) {
-        const std::string path = PathOf(c.request);
+    // The route for `path`: its own, else the Store route of the folder it lies directly in
+    // (the rest of the path then is the uploaded name).
+    bool FindRoute(const std::string& path, Route& r, std::string& name) {
+        std::lock_guard lock(mutex);
+        if (auto it = routes.find(path); it != routes.end()) {
+            r = it->second;
+            return true;
+        }
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos) return false;
+        const auto it = routes.find(path.substr(0, slash + 1));
+        if (it == routes.end() || it->second.act != Act::Store) return false;
+        r = it->second;
+        name = path.substr(slash + 1);
+        return true;
+    }
+
+    // `request` is the head and its whole body.
+    void Answer(Connection& c, const std::string& request) {
+        const std::string path = PathOf(request);
         Route r;
-        bool found = false;
+        std::string name;
         {
             std::lock_guard lock(mutex);
-            requests.push_back(c.request);
-            if (auto it = routes.find(path); it != routes.end()) {
-                r = it->second;
-                found = true;
-            }
+            requests.push_back(request.substr(0, request.find("\r\n\r\n") + 4));
         }
+        const bool found = FindRoute(path, r, name);
         c.answered = true;
         auto& s = *c.socket;
         const std::string length = "Content-Length: " + std::to_string(r.body.size());
@@ -73,7 +133,7 @@ struct HttpPeer::Impl {
         }
         switch (r.act) {
         case Act::Serve: {
-            const size_t from = RangeOf(c.request);
+            const size_t from = RangeOf(request);
             if (from > 0 && from <= r.body.size()) {
                 const std::string rest = r.body.substr(from);
                 s.SendData(Head(206, "Partial Content",
@@ -123,6 +183,19 @@ struct HttpPeer::Impl {
             break;
         case Act::Silent:
             break;
+        case Act::Store: {
+            const std::string stored = platform::text::PercentUnescape(name);
+            if (request.rfind("PUT ", 0) != 0) {
+                s.SendData(Head(405, "Method Not Allowed", {"Allow: PUT", "Content-Length: 0"}));
+            } else if (!PlainFileName(stored)) {
+                s.SendData(Head(400, "Bad Request", {"Content-Length: 0"}));
+            } else if (!StoreFile(r.folder, stored, request.substr(request.find("\r\n\r\n") + 4))) {
+                s.SendData(Head(500, "Internal Server Error", {"Content-Length: 0"}));
+            } else {
+                s.SendData(Head(201, "Created", {"Content-Length: 0"}));
+            }
+            break;
+        }
         }
     }
 
@@ -140,10 +213,15 @@ struct HttpPeer::Impl {
                 if (s.Poll(0)) busy = true;
                 if (!c.answered) {
                     c.request += s.GetData();
-                    if (c.request.find("\r\n\r\n") != std::string::npos) {
-                        Answer(c);
+                    const size_t headEnd = c.request.find("\r\n\r\n");
+                    const size_t body = headEnd == std::string::npos ? 0 : ContentLengthOf(c.request.substr(0, headEnd + 2));
+                    if (body == SIZE_MAX) {
+                        s.SendData(Head(413, "Payload Too Large", {"Connection: close", "Content-Length: 0"}));
+                        c.answered = c.closeWhenSent = true;
+                    } else if (headEnd != std::string::npos && c.request.size() >= headEnd + 4 + body) {
+                        Answer(c, c.request.substr(0, headEnd + 4 + body));
                         // Pipelined requests on a kept connection start afresh.
-                        c.request.erase(0, c.request.find("\r\n\r\n") + 4);
+                        c.request.erase(0, headEnd + 4 + body);
                         if (c.pieces.empty() && !c.closeWhenSent && s.State() == platform::net::sckConnected &&
                             c.socket->PendingSend() == 0)
                             c.answered = false;

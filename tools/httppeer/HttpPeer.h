@@ -1,7 +1,9 @@
 // A scripted HTTP peer for the launcher's tests: it answers GET requests by path with what a
 // well-behaved server (nginx) would not do: statuses of its choice, redirects, a missing or zero
 // Content-Length, a head written in several pieces, a body that stalls, a whole file for a ranged
-// request, a reset connection, or silence. It runs on its own thread on one loopback address.
+// request, a reset connection, or silence. It also takes uploads: a PUT below a folder route
+// stores its body byte for byte as a file of that folder (the game's round records). It runs on
+// its own thread on one loopback address.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,9 @@ enum class Act {
     Stall,        // head and the first `stallAfter` body bytes, then nothing
     Reset,        // the request is read and the connection reset
     Silent,       // the request is read and never answered
+    Store,        // a PUT to "<route path><name>" (the route path ends with "/") is written to
+                  // `folder`/<name> and answered 201; a name that is not a plain file name
+                  // ("", ".", "..", holding "/" or "\\" once unescaped) gets 400, another method 405
 };
 
 struct Route {
@@ -37,6 +42,7 @@ struct Route {
     size_t stallAfter = 0;
     size_t piece = 7;
     int pauseMs = 20;
+    std::string folder;  // Store: where the uploads go
 };
 
 class HttpPeer {
@@ -51,8 +57,11 @@ public:
     void Stop();
     uint16_t Port() const { return port_; }
 
-    // The answer for a path ("/a/b.xml"); a path without a route gets 404.
+    // The answer for a path ("/a/b.xml"); a path without a route gets 404. A Store route's path
+    // names a folder ("/up/") and takes the paths directly below it.
     void SetRoute(const std::string& path, Route route);
+    // The largest request body taken (a longer one gets 413 and the connection closes).
+    static constexpr size_t kMaxBody = 64u << 20;
     // The request heads received so far, in order.
     std::vector<std::string> Requests() const;
 

@@ -1,6 +1,7 @@
 // qx-httppeer ADDRESS PORT PATH ACT [BODY-FILE] [PATH ACT [BODY-FILE]]...: answers GET requests
 // for each PATH as ACT says (serve, ignore-range, antivirus, kav, no-length, zero-length,
-// split-head, stall, reset, silent) until it is ended. Prints the port it listens on.
+// split-head, stall, reset, silent) until it is ended; "PATH/ store FOLDER" stores the files PUT
+// below PATH/ in FOLDER. Prints the port it listens on.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
         {"antivirus", httppeer::Act::Antivirus},  {"kav", httppeer::Act::KavServer},
         {"no-length", httppeer::Act::NoLength},   {"zero-length", httppeer::Act::ZeroLength},
         {"split-head", httppeer::Act::SplitHead}, {"stall", httppeer::Act::Stall},
-        {"reset", httppeer::Act::Reset},          {"silent", httppeer::Act::Silent}};
+        {"reset", httppeer::Act::Reset},          {"silent", httppeer::Act::Silent},
+        {"store", httppeer::Act::Store}};
     httppeer::HttpPeer peer;
     for (int i = 3; i + 1 < argc;) {
         httppeer::Route route;
@@ -32,7 +34,14 @@ int main(int argc, char** argv) {
         }
         route.act = act->second;
         int used = 2;
-        if (i + 2 < argc && argv[i + 2][0] != '/') {
+        if (route.act == httppeer::Act::Store) {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "store needs a folder\n");
+                return 2;
+            }
+            route.folder = argv[i + 2];
+            used = 3;
+        } else if (i + 2 < argc && argv[i + 2][0] != '/') {
             std::ifstream in(argv[i + 2], std::ios::binary);
             std::ostringstream body;
             body << in.rdbuf();

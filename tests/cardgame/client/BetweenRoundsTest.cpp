@@ -2,7 +2,8 @@
 // the server test peer: the game message box (its text in label 2, the boxes that end the game
 // kept and leaving the table on OK), the message log's lines, the carried-coins question and the
 // top-up and cash-out window (their buttons and what they send), the break window (count-down,
-// buttons by room kind, continue) and the count-down formatter.
+// buttons by room kind, continue) and the count-down formatter; the report, the round record
+// written and uploaded by the uploader program to the upload peer, which stores it.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -37,6 +38,8 @@
 #include "platform/text/TextCodec.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tools/hallpeer/HallPeer.h"
+#include "tools/httppeer/HttpPeer.h"
+#include "tools/reporter/HttpPut.h"
 
 namespace {
 
@@ -511,6 +514,14 @@ TEST_F(BetweenRounds, UploaderArgumentEscapesEachValue) {
               "uid=x%26sip%3Devil&drt=/g/fupantmp/&typ=qmr&sip=http%3A//h%3A1/&usr=u&pwd=p%20w&nam=5_1.qmr.zip");
 }
 
+// The refusals both report replies share, by code: 本局已有人举报！, 您的金币不够！, 当前不能举报,
+// and for 99 the server's own text ("own" in the tests).
+const std::vector<std::pair<std::u16string, std::string>> kReportRefusals = {
+    {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
+    {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
+    {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
+    {u"99", "own"}};
+
 // The report: the switch, the cost question, yes sending (1,23), success after the result
 // writing the record into the record folder (emptied first) and starting the uploader found
 // whatever its letter case; refusals by code.
@@ -558,12 +569,7 @@ TEST_F(BetweenRounds, ReportAskedConfirmedAndTheRecordWritten) {
     args << std::ifstream(root / "args.txt").rdbuf();
     EXPECT_EQ(args.str(), "uid=me%26nam%3Dx&drt=" + Mod_Game::FuPanPath + "/&typ=qmr&sip=http%3A//127.0.0.1%3A8765/"
                           "&usr=pelmocom&pwd=kq472wbn58639174&nam=500_42_3_20.qmr.zip\n");
-    const std::vector<std::pair<std::u16string, std::string>> refusals = {
-        {u"1", "\xe6\x9c\xac\xe5\xb1\x80\xe5\xb7\xb2\xe6\x9c\x89\xe4\xba\xba\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x81"},
-        {u"2", "\xe6\x82\xa8\xe7\x9a\x84\xe9\x87\x91\xe5\xb8\x81\xe4\xb8\x8d\xe5\xa4\x9f\xef\xbc\x81"},
-        {u"3", "\xe5\xbd\x93\xe5\x89\x8d\xe4\xb8\x8d\xe8\x83\xbd\xe4\xb8\xbe\xe6\x8a\xa5"},
-        {u"99", "own"}};
-    for (const auto& [code, shown] : refusals) {
+    for (const auto& [code, shown] : kReportRefusals) {
         Form(n.GameMsg).DxForm().SetVisible(toolkit::kFalse);
         Mod_RecMsg::RevImpeachMsg({code, u"own"});
         EXPECT_EQ(Label(n.GameMsg, 2), shown);
@@ -572,6 +578,249 @@ TEST_F(BetweenRounds, ReportAskedConfirmedAndTheRecordWritten) {
     Mod_Game::FuPanPath = savedRecords;
     RoundRecord::Clear();
     fs::remove_all(root);
+}
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Waits (bounded) until `p` exists: the uploader runs as a process of its own.
+bool WaitForFile(const fs::path& p) {
+    for (int i = 0; i < 2000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(p);
+}
+
+// A temporary platform folder for the record tests: the game's platform, record and ini folders
+// point into it while it lives; then they are set back, the record emptied and the folder removed.
+class RecordFolders {
+public:
+    explicit RecordFolders(const std::string& name)
+        : root(fs::temp_directory_path() / (name + "_" + std::to_string(platform::sys::CurrentProcessId()))),
+          saved_{Mod_Game::HallRootPath, Mod_Game::FuPanPath, Mod_Game::GameIniPath} {
+        fs::remove_all(root);
+        fs::create_directories(root / "games" / "tolmar" / "ini");
+        Mod_Game::HallRootPath = root.string() + "/";
+        Mod_Game::FuPanPath = (root / "games" / "tolmar" / "fupantmp").string();
+        Mod_Game::GameIniPath = (root / "games" / "tolmar" / "ini").string() + "/";
+    }
+    ~RecordFolders() {
+        Mod_Game::HallRootPath = saved_[0];
+        Mod_Game::FuPanPath = saved_[1];
+        Mod_Game::GameIniPath = saved_[2];
+        RoundRecord::Clear();
+        fs::remove_all(root);
+    }
+    const fs::path root;
+    fs::path Records() const { return Mod_Game::FuPanPath; }
+
+private:
+    const std::string saved_[3];
+};
+
+// The upload peer started with a store route "/up/" into `folder`.
+bool StartStore(httppeer::HttpPeer& upload, const fs::path& folder) {
+    fs::create_directories(folder);
+    httppeer::Route store;
+    store.act = httppeer::Act::Store;
+    store.folder = folder.string();
+    upload.SetRoute("/up/", store);
+    return upload.Start("127.0.0.1");
+}
+
+// A written record goes up through the platform folder's uploader: the upload peer stores it
+// byte for byte under the record's name. Without the uploader the file is kept and counts as
+// written; the next write empties the folder first. A nickname holding "&sip=" names no other
+// server.
+TEST_F(BetweenRounds, RecordUploadedByTheUploaderIsStoredByteForByte) {
+    const RecordFolders folders("qx_c53_upload");
+    const fs::path& root = folders.root;
+    httppeer::HttpPeer upload;
+    ASSERT_TRUE(StartStore(upload, root / "stored"));
+    std::ofstream(root / "games" / "tolmar" / "ini" / "Report.ini")
+        << "[report]\r\nsip=http://127.0.0.1:" << upload.Port() << "/up/\r\n";
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.MyUserId = 42;
+    t.GameId = 3;
+    t.Roomid = 20;
+    t.Players[0].NickName = u"\u9ec4\u98de&sip=http://127.0.0.1:1/";  // 黄飞
+    auto fill = [] {
+        RoundRecord::RecordSeats = {};
+        RoundRecord::RecordSeats[0] = {u"\u9ec4\u98de$", 1, 0};
+        RoundRecord::RecordRoles = {1, 2, 2};
+        RoundRecord::RecordCoins = {1234.5, 8000, 500};
+        RoundRecord::RecordBottom.Count = 3;
+        RoundRecord::RecordBottom.Cards = {4624, 3586, 776};
+        RoundRecord::RecordResults[1] = {1, -300};
+        RoundRecord::ReportMade = 1;
+    };
+    RoundRecord::RecordNameBase = 500;
+    RoundRecord::RecordCount = 0;
+    const fs::path records = folders.Records();
+    // No uploader: written, kept, counted, emptied.
+    fill();
+    RoundRecord::RecordUploaded = 0;
+    Mod_Function::WriteFuPan();
+    EXPECT_TRUE(fs::exists(records / "500_42_3_20.qmr"));
+    EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+    EXPECT_EQ(RoundRecord::ReportMade, 0);
+    EXPECT_EQ(RoundRecord::RecordBottom.Count, 0);
+    // The uploader, named in another letter case, beside the platform's programs.
+    fs::create_symlink(fs::path(QX_BIN_DIR) / "Reporter", root / "REPORTER");
+    fill();
+    Mod_Function::WriteFuPan();
+    EXPECT_FALSE(fs::exists(records / "500_42_3_20.qmr"));
+    const fs::path written = records / "501_42_3_20.qmr";
+    ASSERT_TRUE(fs::exists(written));
+    ASSERT_TRUE(WaitForFile(root / "stored" / "501_42_3_20.qmr"));
+    const std::string bytes = FileBytes(written);
+    EXPECT_NE(bytes.find("20$0$\xbb\xc6\xb7\xc9$$1$1234.5$0$1\r\n"), std::string::npos);  // GBK 黄飞
+    EXPECT_EQ(FileBytes(root / "stored" / "501_42_3_20.qmr"), bytes);
+    EXPECT_EQ(upload.Requests().size(), 1u);
+    upload.Stop();
+}
+
+// The report through a round: a switch other than 1 changes nothing; the question keeps its
+// first cost; every way out but yes sends nothing (yes too once the question was cleared); the
+// cost reply's refusals; a success during play disables the button and waits for the result,
+// which writes the record once and keeps the round reported, so that the seats refresh after it
+// hides the bar and writes nothing more; a switch over a reported round shows the button used.
+TEST_F(BetweenRounds, ReportThroughTheRoundWritesOnceAtTheResult) {
+    const RecordFolders folders("qx_c53_round");
+    int writes = 0;
+    Mod_Function::CallProbe = [&writes](std::string_view procedure, const std::vector<std::u16string>&) {
+        writes += procedure == "WriteFuPan" ? 1 : 0;
+    };
+    RoundRecord::Clear();
+    RoundRecord::ReportEnabled = 0;
+    const auto& n = Mod_CreateForm::FormNames;
+    ASSERT_GT(n.Trusteeship, 0);
+    auto& bar = Form(n.Trusteeship);
+    bar.DxForm().SetVisible(toolkit::kTrue);
+    bar.Buttons(4).SetVisible(toolkit::kTrue);
+    auto reportButton = [&bar] { return std::tuple{bar.Buttons(4).State(), bar.Buttons(4).Enabled() != 0, bar.Buttons(4).Visible() != 0}; };
+    RoundRecord::RecordNameBase = 9;
+    Mod_RecMsg::RevImpeachKaiGuan({u"0", u"500"});
+    EXPECT_EQ(RoundRecord::ReportEnabled, 0);
+    EXPECT_EQ(RoundRecord::RecordNameBase, 9);
+    EXPECT_TRUE(bar.Buttons(4).Visible());
+    Mod_RecMsg::RevImpeachKaiGuan({u"1", u"500"});
+    EXPECT_EQ(reportButton(), std::tuple(0, true, true));
+
+    const std::string asked1500 = "<c:255,255,255,0>\xe4\xb8\xbe\xe6\x8a\xa5\xe5\xb0\x86\xe6\xb6\x88\xe8\x80\x97" "1500"
+                                  "\xe9\x87\x91\xe5\xb8\x81\xef\xbc\x8c\xe6\x98\xaf\xe5\x90\xa6\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x9f</c>";
+    // Ways out without a report: buttons 2 and 3, Esc, and yes on a question cleared meanwhile.
+    const std::vector<std::pair<const char*, std::function<void()>>> outs = {
+        {"button 2", [&n] { Click(n.ImpeachQuery, 2); }},
+        {"button 3", [&n] { Click(n.ImpeachQuery, 3); }},
+        {"Esc", [] { Mod_Function::EscEvent(); }},
+        {"yes after the tag was cleared", [&n] {
+             Form(n.ImpeachQuery).DxForm().SetTag(u"");
+             Click(n.ImpeachQuery, 1);
+         }},
+    };
+    for (const auto& [what, out] : outs) {
+        SCOPED_TRACE(what);
+        Mod_RecMsg::RevImpeachMoney({u"0", u"1500", u""});
+        Mod_RecMsg::RevImpeachMoney({u"0", u"2000", u""});  // a second reply leaves the question as it is
+        ASSERT_TRUE(Shown(n.ImpeachQuery));
+        EXPECT_EQ(Label(n.ImpeachQuery, 2), asked1500);
+        out();
+        EXPECT_FALSE(Shown(n.ImpeachQuery));
+        EXPECT_EQ(ToUtf8(Form(n.ImpeachQuery).DxForm().Tag()), "");
+    }
+    EXPECT_EQ(Sent(1, 23).size(), 0u);
+    // The cost reply's refusals; 99 shows its field 2.
+    for (const auto& [code, shown] : kReportRefusals) {
+        Form(n.GameMsg).DxForm().SetVisible(toolkit::kFalse);
+        Mod_RecMsg::RevImpeachMoney({code, u"0", u"own"});
+        EXPECT_EQ(Label(n.GameMsg, 2), shown);
+        EXPECT_FALSE(Shown(n.ImpeachQuery));
+    }
+
+    // Success during play: the button used, the bar stays, nothing written.
+    Mod_RecMsg::RevImpeachMsg({u"0", u""});
+    EXPECT_EQ(reportButton(), std::tuple(1, false, true));
+    EXPECT_TRUE(bar.DxForm().Visible());
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(RoundRecord::ReportMade, 1);
+    // A switch now shows the button used.
+    Mod_RecMsg::RevImpeachKaiGuan({u"1", u"500"});
+    EXPECT_EQ(reportButton(), std::tuple(1, false, true));
+    // The result writes the record and hides the bar; the round stays reported.
+    Mod_RecMsg::Result({u"1", u"0", u"0", u"0", u"2", u"0", u"30", u"5", u"1", u"1", u"1", u"1", u"300", u"0", u"0", u"1"});
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(bar.DxForm().Visible());
+    EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+    EXPECT_EQ(RoundRecord::ReportMade, 1);
+    EXPECT_NE(FileBytes(folders.Records() / "500_0_0_0.qmr").find("\r\n9$1$-300\r\n"), std::string::npos);
+    // The seats refresh after it: the bar stays hidden, nothing more written.
+    Mod_RecMsg::TableSeats({u"15"});
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(bar.DxForm().Visible());
+    EXPECT_TRUE(fs::exists(folders.Records() / "500_0_0_0.qmr"));
+    Mod_Function::CallProbe = nullptr;
+}
+
+// Reports made once the round is over (after the seats refresh) write at once, one record per
+// round named by the next number from the switch's; a second success in the round writes
+// nothing; a new switch counts from its number again (a name already used comes back).
+TEST_F(BetweenRounds, RecordNamesFollowTheSwitchNumber) {
+    const RecordFolders folders("qx_c53_names");
+    const fs::path records = folders.Records();
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.MyUserId = 7;
+    t.GameId = 1001;
+    t.Roomid = 3;
+    RoundRecord::Clear();
+    struct Round {
+        const char16_t* newSwitch;  // a switch message before the round, or none
+        const char* name;
+    } rounds[] = {{u"500", "500_7_1001_3.qmr"}, {nullptr, "501_7_1001_3.qmr"}, {nullptr, "502_7_1001_3.qmr"},
+                  {u"500", "500_7_1001_3.qmr"}, {u"20", "20_7_1001_3.qmr"}};
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.name);
+        if (r.newSwitch) Mod_RecMsg::RevImpeachKaiGuan({u"1", r.newSwitch});
+        // A new round, over: the seats refreshed for the break.
+        RoundRecord::ReportMade = RoundRecord::RoundEnded = RoundRecord::RecordUploaded = 0;
+        RoundRecord::SeatsRefreshed = 1;
+        Mod_RecMsg::RevImpeachMsg({u"0", u""});
+        EXPECT_EQ(RoundRecord::RecordUploaded, 1);
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(records)) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{r.name});
+        fs::remove(records / r.name);
+        Mod_RecMsg::RevImpeachMsg({u"0", u""});  // a second success: nothing more written
+        EXPECT_FALSE(fs::exists(records / r.name));
+    }
+}
+
+// The upload peer's store takes a PUT of any bytes under a plain file name directly below its
+// folder route; a name that would leave the folder, or none, is refused and writes nothing.
+TEST_F(BetweenRounds, UploadPeerStoresOnlyPlainFileNames) {
+    const RecordFolders folders("qx_c53_store");
+    const fs::path& root = folders.root;
+    httppeer::HttpPeer upload;
+    ASSERT_TRUE(StartStore(upload, root / "stored"));
+    const std::string base = "http://127.0.0.1:" + std::to_string(upload.Port());
+    // Every byte value, longer than one read of the peer.
+    std::string body;
+    for (int i = 0; i < 300000; ++i) body += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    const std::vector<std::pair<std::string, int>> puts = {
+        {"/up/7_1001_3_20.qmr", 201}, {"/up/%E9%BB%84.qmr", 201}, {"/up/", 400},         {"/up/..", 400},
+        {"/up/%2E%2E", 400},          {"/up/..%2Fout.qmr", 400},  {"/up/a%5Cb.qmr", 400}, {"/up/%2Fetc", 400},
+        {"/up/a%00b", 400},           {"/up/sub/x.qmr", 404},     {"/other.qmr", 404}};
+    for (const auto& [path, status] : puts) EXPECT_EQ(reporter::HttpPut(base + path, body, 20000), status) << path;
+    EXPECT_EQ(FileBytes(root / "stored" / "7_1001_3_20.qmr"), body);
+    EXPECT_EQ(FileBytes(root / "stored" / "\xe9\xbb\x84.qmr"), body);
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+    upload.Stop();
 }
 
 }  // namespace
