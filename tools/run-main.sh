@@ -10,14 +10,17 @@
 # to that request names, so that the hall starts the card game against it. The hall and game
 # peers share the state file: every account the hall knows plays with the token the hall handed
 # it at its login, and each round's settlement goes to the account's gold, which the hall then
-# shows. Every peer is ended once the client ends.
+# shows; between rounds the game peer waits for the client's ready request, so the break window
+# shows. An upload server stand-in (qx-httppeer on 127.0.0.1:8765, the game's default address)
+# stores the record of a round the user reported in BUILD/run/uploads. Every peer is ended once
+# the client ends.
 # The launcher is not started here: it updates and starts the platform client in the background.
 # The programs run from a working copy of the build's installation (BUILD/run/install), refreshed
 # from it each time: what they write there (the saved accounts, settings, update.ini) stays out of
 # the installation the tests run.
 #
 # Each peer's output goes to BUILD/run/NAME.out and what it sends and receives to BUILD/run/NAME.log
-# (NAME hallpeer, gamepeer, httppeer). Before the client opens, the servers, their ports and the
+# (NAME hallpeer, gamepeer, httppeer, uploadpeer). Before the client opens, the servers, their ports and the
 # demo account are listed; a peer that stops while the client runs is reported with its last
 # output, and BUILD/run/restart-NAME.sh starts it again on its port. A peer that does not start
 # is named with its output, and the others are ended.
@@ -116,6 +119,7 @@ not_started() {
 start_peers() {
   hall_port=$1
   game_port=$2
+  upload_port=$3
   mkdir -p "$RUN"
   state="$BUILD/hallpeer.state"
   [ -f "$state" ] || cp "$ROOT/data/hallpeer/hall.state" "$state"
@@ -127,7 +131,7 @@ start_peers() {
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
     start_peer gamepeer "$RUN" "$BUILD/bin/qx-gamepeer" --port "$game_port" --hall-state "$state" --rewards \
-      --log "$RUN/gamepeer.log"
+      --break-waits --log "$RUN/gamepeer.log"
     GAME_PORT=$(peer_port gamepeer) || { not_started "game server" gamepeer; return 1; }
   fi
   if [ -n "$GAME_PORT" ]; then
@@ -147,7 +151,12 @@ start_peers() {
     # The body file is named relative to the peer's folder (a name starting with "/" is a path).
     start_peer httppeer "$RUN" "$BUILD/bin/qx-httppeer" 127.0.0.1 0 "$DESCRIPTOR" serve descriptor.xml
   fi
+  # The upload server the game's uploader puts a reported round's record to (the installation
+  # names none, so the game's own default address 127.0.0.1:8765; --check takes a free port).
+  mkdir -p "$RUN/uploads"
+  start_peer uploadpeer "$RUN" "$BUILD/bin/qx-httppeer" 127.0.0.1 "$upload_port" / store uploads
   HALL_PORT=$(peer_port hallpeer) || { not_started "hall server" hallpeer; return 1; }
+  UPLOAD_PORT=$(peer_port uploadpeer) || { not_started "upload server" uploadpeer; return 1; }
   UPDATE_PORT=""
   if [ -n "$DESCRIPTOR" ]; then
     UPDATE_PORT=$(peer_port httppeer) || { not_started "update server" httppeer; return 1; }
@@ -197,6 +206,7 @@ server_of() {
   case "$1" in
   hallpeer) echo "hall server" ;;
   gamepeer) echo "game server" ;;
+  uploadpeer) echo "upload server" ;;
   *) echo "update server" ;;
   esac
 }
@@ -210,7 +220,7 @@ if [ $CHECK -eq 1 ]; then
   [ -x "$BUILD/bin/qx-hallpeer" ] || { echo "no hall peer in $BUILD"; exit 1; }
   trap 'stop_peers; exit 1' INT TERM
   rc=0
-  if start_peers 0 0; then
+  if start_peers 0 0 0; then
     if [ -z "$UPDATE_PORT" ]; then
       echo "no update peer (no installed card game or no qx-httppeer)"
       rc=1
@@ -230,7 +240,7 @@ fi
 if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
   cp -a "$BUILD/install/." "$INST/" || exit 1
-  if ! start_peers 9527 9529; then
+  if ! start_peers 9527 9529 8765; then
     echo "make run: the other servers are ended"
     stop_peers
     exit 1
@@ -240,9 +250,10 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   echo "  hall server    qx-hallpeer  127.0.0.1:$HALL_PORT   log $(rel "$RUN")/hallpeer.log"
   [ -n "$GAME_PORT" ] && echo "  game server    qx-gamepeer  127.0.0.1:$GAME_PORT   log $(rel "$RUN")/gamepeer.log"
   [ -n "$UPDATE_PORT" ] && echo "  update server  qx-httppeer  127.0.0.1:$UPDATE_PORT  output $(rel "$RUN")/httppeer.out"
+  echo "  upload server  qx-httppeer  127.0.0.1:$UPLOAD_PORT  a reported round's record lands in $(rel "$RUN")/uploads/"
   echo "  log in as player1, password 123456 (or register an account in the login window);"
   echo "  the accounts and their gold are kept in $(rel "$BUILD")/hallpeer.state"
-  echo "  a server that stops is reported here; restart one with: sh $(rel "$RUN")/restart-hallpeer.sh (or -gamepeer, -httppeer)"
+  echo "  a server that stops is reported here; restart one with: sh $(rel "$RUN")/restart-hallpeer.sh (or -gamepeer, -httppeer, -uploadpeer)"
   watch_peers &
   watcher=$!
   ver=$(version "$INST/ver.ini")

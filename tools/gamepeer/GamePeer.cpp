@@ -100,6 +100,9 @@ struct GamePeer::Impl {
     // carries the coins it brings (a gold room asks the player first); one answered with 7
     // finds its place held and plays on at once.
     bool awaitingReady = false;
+    // Whether the awaited ready request is the first after the login, which carries the coins
+    // the user brings to the table (a ready after a break keeps the seat's coins).
+    bool awaitingCarry = false;
     GameTable table;
     GameGoods goods;
     bool roundOver = false;
@@ -342,13 +345,16 @@ void GamePeer::Run() {
         d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
         d.goods.LoggedIn(false);
         d.rewards.AfterLogin();
-        if (reply != 7)
+        if (reply != 7) {
             d.awaitingReady = true;
+            d.awaitingCarry = true;
+        }
         else if (!again || phase == GameTable::Phase::Idle)
             d.table.SeatsAndNewRound(now);
     };
     // The ready request: after a login the seat and the first deal, later the next round. In a
-    // gold room the coins it carries (after a byte 0, an 8-byte number) are the own seat's.
+    // gold room the coins the first after the login carries (after a byte 0, an 8-byte number)
+    // are the own seat's.
     auto ready = [&](const std::string& body, int64_t now) {
         const auto phase = d.table.CurrentPhase();
         if (!d.awaitingReady) {
@@ -357,10 +363,11 @@ void GamePeer::Run() {
             d.awaitingReady = false;
             const int64_t carried = static_cast<int64_t>(ReadLe32(body, 1)) | static_cast<int64_t>(ReadLe32(body, 5)) << 32;
             auto o = d.table.Options();
-            if (o.roomType == 1 && carried > 0) {
+            if (o.roomType == 1 && carried > 0 && d.awaitingCarry) {
                 o.coins = carried;
                 d.table.SetOptions(o);
             }
+            d.awaitingCarry = false;
             d.table.SeatsAndNewRound(now);
         }
     };

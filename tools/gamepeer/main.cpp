@@ -6,13 +6,15 @@
 //               [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
-//               [--rewards] [--hall-state FILE]
+//               [--rewards] [--hall-state FILE] [--break-waits]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
 // --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
 // long it sends nothing to a logged-in client before the keep-alive probe (1,30) (0: never).
 // --hall-state: the hall peer's state file, in place of --user and --token: every account the hall
 // peer logged in plays with the token it was handed, and each round's settlement goes to its gold.
+// --break-waits: after a round's result the table's seats (1,11) go out alone and the next round
+// waits for the client's ready request (1,3), so that the client's break window shows between rounds.
 // --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 3 rounds, a
 // ranking certificate and jade every 2, the gold room's schedule.
 // Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
@@ -83,7 +85,7 @@ int Usage() {
                  "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT] [--no-extras]\n"
                  "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
-                 "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE]\n";
+                 "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE] [--break-waits]\n";
     return 2;
 }
 
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
         else if (a == "--stdin") untilStdinEnds = true;
         else if (a == "--rewards") rewards = true;
         else if (a == "--hall-state" && more) hallState = argv[++i];
+        else if (a == "--break-waits") options.breakWaitsForReady = true;
         else return Usage();
     }
     options.userId = user;

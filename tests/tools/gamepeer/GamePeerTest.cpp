@@ -330,6 +330,43 @@ TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
     }
 }
 
+// With the break waiting for the ready request, the break (1,11) refreshes the seats alone and
+// the next round starts at the ready request (1,3). Only the first ready request after the login
+// carries the coins brought to the table: the one after the break keeps the seat's coins as the
+// round's settlement left them, whatever amount it names.
+TEST(GamePeer, AReadyAfterTheBreakKeepsTheCoinsTheRoundLeft) {
+    PeerFixture f;
+    f.options.breakWaitsForReady = true;
+    f.peer.SetAcceptCode(0);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(4, 1, m));
+    c.Send(1, 3, ReadyBody(30000));
+    // Every seat out of time: the table plays the round to its end.
+    bool over = false;
+    for (int i = 0; i < 400 && !(over = c.NextOf(8, 7, m, nullptr, 20)); ++i) f.now->fetch_add(31000);
+    ASSERT_TRUE(over);
+    size_t own = 13;
+    while (own + 16 <= m.body.size() && m.At(own) != 0) own += 16;
+    ASSERT_LE(own + 16, m.body.size());
+    const int64_t left = 30000 + (m.At(own + 1) == 1 ? -1 : 1) * Le(m.body, own + 2, 8);
+    c.Send(1, 11, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 11, m));
+    EXPECT_FALSE(f.peer.WaitFor(true, 8, 1, 4, 200)) << "dealt before the ready request";
+    c.Send(1, 3, ReadyBody(30000));
+    bool ownSeat = false;
+    for (int i = 0; i < 3 && !ownSeat; ++i) {
+        ASSERT_TRUE(c.NextOf(1, 6, m));
+        ownSeat = m.At(4) == 0;
+    }
+    ASSERT_TRUE(ownSeat);
+    EXPECT_EQ(Le(m.body, 34, 8), left);
+    EXPECT_TRUE(f.peer.WaitFor(true, 8, 1, 6));
+}
+
 // Reads until the own seat has to answer in the phase the case names, answering what comes
 // before it (own calls pass, own doubles refused), and returns the pair of that offer.
 struct PhaseCase {
