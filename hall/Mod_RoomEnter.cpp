@@ -61,6 +61,16 @@ bool WindowShown(int16_t form) {
     return form > 0 && form <= Mod_Form::FormCount() && Mod_Form::Forms(form).DxForm().Visible() != 0;
 }
 
+// `room` becomes the room whose game the hall server's room answer (10,4) starts.
+void RecordGameRoom(const RoomRecord& room) {
+    myinfo.relationId = room.id;
+    myinfo.roomName = room.na;
+    myinfo.roomRid = room.Roomid;
+    myinfo.gameId = room.gid;
+    myinfo.gameFolder = room.gameExeName;
+    myinfo.gameExe = room.gameExeName + u".exe";
+}
+
 // A game room's tile: the checks, the room recorded as the current game room, the launcher.
 void GameRoomClick(int16_t p) {
     const char* proc = "Room_PictureMouseClick";
@@ -99,12 +109,7 @@ void GameRoomClick(int16_t p) {
         Services().ShowRoomMsg(u"launch.exe\u4e22\u5931\uff0c\u542f\u52a8\u6e38\u620f\u5931\u8d25\uff01");  // launch.exe丢失，启动游戏失败！
         return;
     }
-    myinfo.relationId = room.id;
-    myinfo.roomName = room.na;
-    myinfo.roomRid = room.Roomid;
-    myinfo.gameId = room.gid;
-    myinfo.gameFolder = room.gameExeName;
-    myinfo.gameExe = room.gameExeName + u".exe";
+    RecordGameRoom(room);
     Mod_Game::LogDebug(u"*\u8bf7\u6c42\u542f\u52a8\uff1a" + Mod_Game::LauncherPath + u" " +  // *请求启动：
                        RoomEnterNumber(static_cast<int64_t>(Mod_Game::MainWindow)) + u"-" + room.gameExeName + u"-" +
                        RoomEnterNumber(room.gid));
@@ -145,10 +150,14 @@ void Room_ButtonClick(int16_t b) {
                 const RoomRecord& room = EnterRoom(k);
                 const int32_t id = room.id, serverRoom = room.Roomid;
                 ShowSubRoomList(id);
-                if (serverRoom > 0)
+                if (serverRoom > 0) {
+                    // Entered at once, without the launcher: the room's own game is the one the
+                    // answer starts (a room naming none leaves the last game room's as it was).
+                    if (!room.gameExeName.empty()) RecordGameRoom(room);
                     SendRoomEnter(serverRoom);
-                else
+                } else {
                     EnterHallWindow().Buttons(b).SetState(kSelectedLook);
+                }
             });
         RoomEnterStep(proc, [] { EnterHallWindow().Pictures(39).SetVisible(0); });
     } else if (b == 12) {
