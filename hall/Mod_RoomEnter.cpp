@@ -61,16 +61,6 @@ bool WindowShown(int16_t form) {
     return form > 0 && form <= Mod_Form::FormCount() && Mod_Form::Forms(form).DxForm().Visible() != 0;
 }
 
-// `room` becomes the room whose game the hall server's room answer (10,4) starts.
-void RecordGameRoom(const RoomRecord& room) {
-    myinfo.relationId = room.id;
-    myinfo.roomName = room.na;
-    myinfo.roomRid = room.Roomid;
-    myinfo.gameId = room.gid;
-    myinfo.gameFolder = room.gameExeName;
-    myinfo.gameExe = room.gameExeName + u".exe";
-}
-
 // A game room's tile: the checks, the room recorded as the current game room, the launcher.
 void GameRoomClick(int16_t p) {
     const char* proc = "Room_PictureMouseClick";
@@ -130,6 +120,15 @@ HallPictureHooks& CurrentHallPictures() {
 }
 
 }  // namespace
+
+void RecordGameRoom(const RoomRecord& room) {
+    myinfo.relationId = room.id;
+    myinfo.roomName = room.na;
+    myinfo.roomRid = room.Roomid;
+    myinfo.gameId = room.gid;
+    myinfo.gameFolder = room.gameExeName;
+    myinfo.gameExe = room.gameExeName + u".exe";
+}
 
 HallPictureHooks& HallPictures() { return CurrentHallPictures(); }
 void ResetHallPictures() { CurrentHallPictures() = LeastHallPictureBodies(); }
