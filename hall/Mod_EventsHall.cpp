@@ -7,6 +7,7 @@
 #include "hall/Mod_Events.h"
 #include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomEnter.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
 #include "hall/RoomInfo.h"
@@ -87,13 +88,7 @@ void LastGameQuery_ButtonClick(int16_t button) {
             if (fields.empty()) return;
             const double index = tx::Val(f.DxForm().Tag());
             if (index < 1) return;
-            const RoomRecord& room = RoomAt(index);
-            myinfo.relationId = room.id;
-            myinfo.roomName = room.na;
-            myinfo.roomRid = room.Roomid;
-            myinfo.gameId = room.gid;
-            myinfo.gameFolder = room.gameExeName;
-            myinfo.gameExe = room.gameExeName + u".exe";
+            Mod_Room::RecordGameRoom(RoomAt(index));
             Services().GetGameIp(fields, false);
         } else if (button == 3) {
             const HallFields fields = TagFields(f.Buttons(3).Tag());

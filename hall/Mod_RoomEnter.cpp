@@ -99,12 +99,7 @@ void GameRoomClick(int16_t p) {
         Services().ShowRoomMsg(u"launch.exe\u4e22\u5931\uff0c\u542f\u52a8\u6e38\u620f\u5931\u8d25\uff01");  // launch.exe丢失，启动游戏失败！
         return;
     }
-    myinfo.relationId = room.id;
-    myinfo.roomName = room.na;
-    myinfo.roomRid = room.Roomid;
-    myinfo.gameId = room.gid;
-    myinfo.gameFolder = room.gameExeName;
-    myinfo.gameExe = room.gameExeName + u".exe";
+    RecordGameRoom(room);
     Mod_Game::LogDebug(u"*\u8bf7\u6c42\u542f\u52a8\uff1a" + Mod_Game::LauncherPath + u" " +  // *请求启动：
                        RoomEnterNumber(static_cast<int64_t>(Mod_Game::MainWindow)) + u"-" + room.gameExeName + u"-" +
                        RoomEnterNumber(room.gid));
@@ -126,6 +121,15 @@ HallPictureHooks& CurrentHallPictures() {
 
 }  // namespace
 
+void RecordGameRoom(const RoomRecord& room) {
+    myinfo.relationId = room.id;
+    myinfo.roomName = room.na;
+    myinfo.roomRid = room.Roomid;
+    myinfo.gameId = room.gid;
+    myinfo.gameFolder = room.gameExeName;
+    myinfo.gameExe = room.gameExeName + u".exe";
+}
+
 HallPictureHooks& HallPictures() { return CurrentHallPictures(); }
 void ResetHallPictures() { CurrentHallPictures() = LeastHallPictureBodies(); }
 
@@ -145,10 +149,14 @@ void Room_ButtonClick(int16_t b) {
                 const RoomRecord& room = EnterRoom(k);
                 const int32_t id = room.id, serverRoom = room.Roomid;
                 ShowSubRoomList(id);
-                if (serverRoom > 0)
+                if (serverRoom > 0) {
+                    // Entered at once, without the launcher: the room's own game is the one the
+                    // answer starts (a room naming none leaves the last game room's as it was).
+                    if (!room.gameExeName.empty()) RecordGameRoom(room);
                     SendRoomEnter(serverRoom);
-                else
+                } else {
                     EnterHallWindow().Buttons(b).SetState(kSelectedLook);
+                }
             });
         RoomEnterStep(proc, [] { EnterHallWindow().Pictures(39).SetVisible(0); });
     } else if (b == 12) {

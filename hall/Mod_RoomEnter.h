@@ -8,7 +8,13 @@
 #include <cstdint>
 #include <functional>
 
+struct RoomRecord;
+
 namespace Mod_Room {
+
+// `room` becomes the current game room: the room whose game the hall server's room answer
+// (10,4) starts (its ids, name, game id, and its game's folder and program).
+void RecordGameRoom(const RoomRecord& room);
 
 // Buttons 1 to 11 (categories) and 12 (task area) of the hall window; any other does nothing.
 void Room_ButtonClick(int16_t b);

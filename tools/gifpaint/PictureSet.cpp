@@ -84,6 +84,9 @@ Canvas LoginBackground(GlyphPainter& text) {
     text.Draw(c, 40, 54, "Wendrel", 30, Hex(0x163a74));
     text.Draw(c, 168, 54, "游戏大厅", 26, Hex(0xd9601a));
     text.Draw(c, 42, 75, "休闲棋牌 · 斗地主 · 好友同乐", 12, Hex(0x3e5f8e));
+    // The version label's badge: the program writes "V 1.0" in near-black at (4, 4), 40 x 16.
+    c.Fill(0, 0, 52, 24, skinpaint::RoundRect(1.5, 1.5, 44, 20, 4), skinpaint::Solid(Hex(0x9fbfe6)));
+    c.Fill(0, 0, 52, 24, skinpaint::RoundRect(2.5, 2.5, 42, 18, 3), skinpaint::Solid(Hex(0xffffff, 0.85)));
     // Notice area under the header (the notice page lies over it).
     Rect(c, 3, 84, 451, 73, Hex(0xf7fbff));
     Frame(c, 3, 84, 451, 73, Hex(0x6f98cc));
@@ -192,14 +195,20 @@ Canvas RegistBackground(GlyphPainter& text) {
     text.Draw(c, 60, 25, "新用户注册帐号", 12, Hex(0xdce9f8));
     Gradient(c, 1, 37, 331, 308, Hex(0x244e87), Hex(0x112b55));
     Rect(c, 1, 37, 331, 1, Hex(0x89b2e6));
-    const Colour label = Hex(0xe3eefb);
+    const Colour label = Hex(0xe3eefb), required = Hex(0xffb03a);
     const char* captions[] = {"帐  号", "昵  称", "身份证", "密  码", "确认密码"};
+    // Every box but the identity card's must be filled in: a "*" before its caption.
+    const bool mandatory[] = {true, true, false, true, true};
     for (int i = 0; i < 5; ++i) {
         const int top = kRegistTops[i];
         const int width = text.Measure(captions[i], 13);
         text.Draw(c, 96 - width, top + 13, captions[i], 13, label);
+        if (mandatory[i]) text.Draw(c, 96 - width - text.Measure("*", 13) - 3, top + 14, "*", 13, required);
         Rect(c, 104, top - 2, 169, 20, Hex(0x5d86bd));
         Rect(c, 105, top - 1, 167, 18, Hex(0x000000));
+        // The hint's well under the box (the label at top + 20, 165 x 15): dark, so that a refusal
+        // in red reads as clearly as a rule in cream, and set apart from the row below.
+        Rect(c, 105, top + 18, 167, 18, Hex(0x08142b));
     }
     const int sexWidth = text.Measure("性  别", 13);
     text.Draw(c, 96 - sexWidth, 136 + 14, "性  别", 13, label);
@@ -207,7 +216,10 @@ Canvas RegistBackground(GlyphPainter& text) {
     text.Draw(c, 166, 136 + 15, "男", 13, label);
     TickBox(c, 216, 136, 19);
     text.Draw(c, 240, 136 + 15, "女", 13, label);
-    text.Draw(c, 40, 336, "带 * 的项目请如实填写，密码请牢记", 11, Hex(0x8fb0da));
+    text.Draw(c, 40, 336, "带", 11, Hex(0x8fb0da));
+    const int star = 40 + text.Measure("带 ", 11);
+    text.Draw(c, star, 337, "*", 11, required);
+    text.Draw(c, star + text.Measure("* ", 11), 336, "的项目请如实填写，密码请牢记", 11, Hex(0x8fb0da));
     Frame(c, 0, 0, 333, 346, Hex(0x3d6fb0));
     return c;
 }

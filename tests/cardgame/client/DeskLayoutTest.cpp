@@ -1,10 +1,13 @@
 // The card desk's layout: the fourteen desk calls in their order, and on the loaded engine
 // library the own hand of 17 centred on x 560 with the two face-down piles at (940, 296) and
-// (84, 296), compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites it).
+// (84, 296), compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites it); the row a
+// landlord's twenty cards take clear of the sample table's own windows.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Library.h"
+#include "tests/TestPaths.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tests/toolkit/support/GoldenImage.h"
 
@@ -130,6 +134,40 @@ TEST(DeskLayoutOnEngine, HandAndPilesWhereTheTableWantsThem) {
         << left.left << ".." << left.right << " x " << left.top << ".." << left.bottom;
     FreeImage_Unload(empty);
     toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/desk_layout.png");
+}
+
+// A landlord holds twenty cards, 24 pixels apart and 72 wide, centred on the own seat's anchor
+// (raised ones 20 pixels higher): none of the sample table's own windows (those that are not
+// dialogs) may lie over that row.
+TEST(DeskLayout, ALandlordsTwentyCardsClearTheSampleTablesWindows) {
+    static float anchor[2];
+    anchor[0] = anchor[1] = 0;
+    GameExports::Table t;
+    t.Card_SetDeskSeatPos = [](int32_t seat, const float* p) {
+        if (seat == 0) anchor[0] = p[0], anchor[1] = p[1];
+    };
+    GameExports::SetExports(t);
+    Mod_EngineOper::SetDeskLayout();
+    GameExports::ResetExports();
+    ASSERT_GT(anchor[0], 0.0f);
+    const int half = (19 * 24 + 72) / 2;
+    const int left = static_cast<int>(anchor[0]) - half, right = static_cast<int>(anchor[0]) + half;
+    const int top = static_cast<int>(anchor[1]) - 100 - 20, bottom = static_cast<int>(anchor[1]) + 4;
+
+    std::ifstream in(std::string(qx::test::SourceDir()) + "/data/ui/tolmar/tolmar.xml");
+    ASSERT_TRUE(in) << "no sample description";
+    const std::regex window(R"re(^  <(\S+) W="(\d+)" H="(\d+)" SN="\w*" FSN="\w*" X="(-?\d+)" Y="(-?\d+)" Vi="\w+" CM="False")re");
+    int windows = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, window)) continue;
+        ++windows;
+        const int w = std::stoi(m[2]), h = std::stoi(m[3]), x = std::stoi(m[4]), y = std::stoi(m[5]);
+        const bool over = x < right && left < x + w && y < bottom && top < y + h;
+        EXPECT_FALSE(over) << m[1] << " at " << x << "," << y << " " << w << "x" << h << " over the hand " << left << ".."
+                           << right << " x " << top << ".." << bottom;
+    }
+    EXPECT_GT(windows, 10);
 }
 
 }  // namespace

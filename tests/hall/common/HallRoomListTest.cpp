@@ -312,9 +312,10 @@ TEST_F(HallRoomList, CategoryButtonsSelectTopRoomsEnterAndTheTaskButtonShowsTheR
     AddRoom(1, 0, 0, 1);
     AddRoom(2, 0, 0, 2);
     AddRoom(3, 0, 0, 3);   // Roomid 0, four children
-    AddRoom(4, 57, 0, 4);  // entered at once
+    AddRoom(4, 57, 0, 4, u"game4", 5);  // entered at once, its own game
     for (int i = 0; i < 4; ++i) AddRoom(30 + i, 300 + i, 3, 330 + i, u"game1", 3);
     AddRoom(41, 410, 4, 441, u"game1", 3);
+    AddRoom(5, 58, 0, 5);  // entered at once, no game named
     Link();
     Mod_Room::ShowRoomList();
     Hall().Buttons(2).SetState(8);
@@ -325,16 +326,30 @@ TEST_F(HallRoomList, CategoryButtonsSelectTopRoomsEnterAndTheTaskButtonShowsTheR
     EXPECT_EQ(Tiles().size(), 4u);
     EXPECT_EQ(Hall().Pictures(39).Visible(), 0);
 
-    // A top-level room with a server room id: its children, (10,4) with 57, no selected look.
+    // A top-level room with a server room id: its children, (10,4) with 57, no selected look;
+    // the room's own game recorded, so that the answer starts it (none recorded before).
+    myinfo = MyInfoRecord{};
     Mod_Room::Room_ButtonClick(4);
     ASSERT_TRUE(peer.WaitReceived(1));
     EXPECT_EQ(RoomEntries(), std::vector<int32_t>{57});
     for (int b = 1; b <= 12; ++b) EXPECT_NE(Hall().Buttons(b).State(), 8) << b;
     EXPECT_EQ(Tiles(), (std::vector<std::string>{"11:9:房间41"}));
+    EXPECT_EQ(myinfo.gameFolder, u"game4");
+    EXPECT_EQ(myinfo.gameExe, u"game4.exe");
+    EXPECT_EQ(myinfo.relationId, 4);
+    EXPECT_EQ(myinfo.roomRid, 57);
+    EXPECT_EQ(myinfo.gameId, 5);
+    EXPECT_EQ(myinfo.roomName, u"房间4");
+    // One naming no game: (10,4) with 58, the last game room kept.
+    Mod_Room::Room_ButtonClick(5);
+    ASSERT_TRUE(peer.WaitReceived(2));
+    EXPECT_EQ(RoomEntries(), (std::vector<int32_t>{57, 58}));
+    EXPECT_EQ(myinfo.gameFolder, u"game4");
+    EXPECT_EQ(myinfo.relationId, 4);
 
     // A hidden category button does nothing; button 12 the task area.
     Mod_Room::Room_ButtonClick(3);
-    Mod_Room::Room_ButtonClick(5);
+    Mod_Room::Room_ButtonClick(6);
     EXPECT_EQ(Hall().Buttons(3).State(), 8);
     EXPECT_EQ(Tiles().size(), 4u);
     Mod_Room::Room_ButtonClick(12);
@@ -343,7 +358,7 @@ TEST_F(HallRoomList, CategoryButtonsSelectTopRoomsEnterAndTheTaskButtonShowsTheR
     Mod_Room::Room_ButtonClick(13);
     EXPECT_EQ(Hall().Buttons(12).State(), 8);
     for (int i = 0; i < 20; ++i) net->Poll(1);
-    EXPECT_EQ(RoomEntries().size(), 1u);
+    EXPECT_EQ(RoomEntries().size(), 2u);
 }
 
 TEST_F(HallRoomList, AGameTileChecksTheRunningGameAndTheQueueThenStartsTheLauncher) {

@@ -255,6 +255,16 @@ TEST_F(LoginSession, RegistrationThroughTheLinkThenTheNewcomerLogsIn) {
     s = retype("12345");
     s = clickBox(5);
     EXPECT_EQ(s["hint13"], "密码过于简单");
+    // The refusals in red on their hints' dark wells, clear of the sex row; the required boxes
+    // marked as the footnote says.
+    const std::string refused = (dir_ / "regist_refused.png").string();
+    ASSERT_TRUE(session_.SaveFrame(refused));
+    toolkit::test::GoldenTolerance refusedTolerance;
+    refusedTolerance.levels = 8;
+    refusedTolerance.skip = [](int x, int y, const BYTE*) { return x >= 104 && x < 273 && y >= 245 && y < 265; };
+    EXPECT_EQ(toolkit::test::CompareShotRegion(refused, 0, 0, 333, 346,
+                                               std::string(QX_TEST_DATA_DIR) + "/regist_refused.png", refusedTolerance),
+              0);
 
     // A submit with an empty box: the tip over the window, then the caret in the first empty
     // box (the confirmation), though boxes before it are refused.

@@ -104,7 +104,7 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     };
     // The bag.
     FIBITMAP* before = s.Shot(wx + 362, wy + 218, 300, 292);
-    ASSERT_EQ(click(987, 673), 0);
+    ASSERT_EQ(click(987, 505), 0);
     FIBITMAP* bag = SettledShot(s, wx + 362, wy + 218, 300, 292, before);
     FreeImage_Unload(before);
     ASSERT_NE(bag, nullptr) << "no bag";
@@ -113,7 +113,7 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     ASSERT_EQ(click(362 + 230 + 19, 218 + 254 + 7), 0);  // its close button
     // The shop: plus, then buy.
     before = s.Shot(wx + 352, wy + 279, 320, 170);
-    ASSERT_EQ(click(945, 673), 0);
+    ASSERT_EQ(click(945, 505), 0);
     FIBITMAP* shop = SettledShot(s, wx + 352, wy + 279, 320, 170, before);
     FreeImage_Unload(before);
     ASSERT_NE(shop, nullptr) << "no shop";
@@ -123,12 +123,12 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "no purchase";
     // The bet of the stake box's one cigarette.
     before = s.Shot(wx + 352, wy + 284, 320, 160);
-    ASSERT_EQ(click(903, 673), 0);
+    ASSERT_EQ(click(903, 505), 0);
     FIBITMAP* affirm = SettledShot(s, wx + 352, wy + 284, 320, 160, before);
     FreeImage_Unload(before);
     ASSERT_NE(affirm, nullptr) << "no bet confirmation";
     FreeImage_Unload(affirm);
-    before = s.Shot(wx + 790, wy + 638, 220, 70);
+    before = s.Shot(wx + 790, wy + 470, 220, 70);
     ASSERT_EQ(click(352 + 70 + 19, 284 + 118 + 7), 0);
     ASSERT_TRUE(server.WaitFor(false, 3, 2, 1, 10000)) << "no bet";
     bool bet = false, bought = false;
@@ -138,7 +138,7 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     }
     EXPECT_TRUE(bet);
     EXPECT_TRUE(bought);
-    FIBITMAP* panel = SettledShot(s, wx + 790, wy + 638, 220, 70, before);
+    FIBITMAP* panel = SettledShot(s, wx + 790, wy + 470, 220, 70, before);
     FreeImage_Unload(before);
     ASSERT_NE(panel, nullptr) << "the bet panel did not change";
     ExpectGolden(panel, "goods_bet_panel.png");
@@ -166,14 +166,14 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     auto waitWindow = [&](int x, int y, int w, int h) {
         return SettledShotWhen(s, wx + x, wy + y, w, h, [h](FIBITMAP* now) { return LitAt(now, 4, h / 2); }, 500);
     };
-    // Tab 3: the phrases and faces window over the right side of the table.
-    ASSERT_TRUE(click(790 + 110 + 20, 566 + 8 + 8));
-    FIBITMAP* phrases = waitWindow(620, 270, 390, 290);
+    // Tab 3: the phrases and faces window beside the tabs, above the own hand.
+    ASSERT_TRUE(click(790 + 110 + 20, 398 + 8 + 8));
+    FIBITMAP* phrases = waitWindow(394, 250, 390, 290);
     ASSERT_NE(phrases, nullptr) << "tab 3 showed no phrases window";
     Keep(phrases, "tab3_phrases.png");
     // Its first phrase row: the request, the peer's echo for the own seat, the bubble.
     FIBITMAP* seat = s.Shot(wx + 70, wy + 534, 136, 60);
-    ASSERT_TRUE(click(640, 270 + 32 + 8));
+    ASSERT_TRUE(click(414, 250 + 32 + 8));
     ASSERT_TRUE(server.WaitFor(false, 1, 15, 1, 10000)) << "no chat request";
     ASSERT_TRUE(server.WaitFor(true, 1, 15, 1, 10000)) << "no echo";
     FIBITMAP* bubble = waitChange(70, 534, 136, 60, seat);
@@ -181,7 +181,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
     Keep(whole, "phrase_bubble.png");
     // Tab 4: the ranking asked for and its first page shown.
-    ASSERT_TRUE(click(790 + 162 + 20, 566 + 8 + 8));
+    ASSERT_TRUE(click(790 + 162 + 20, 398 + 8 + 8));
     ASSERT_TRUE(server.WaitFor(false, 1, 14, 1, 10000)) << "no ranking request";
     ASSERT_TRUE(server.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
     FIBITMAP* ranking = waitWindow(312, 140, 400, 440);

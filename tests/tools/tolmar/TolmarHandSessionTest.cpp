@@ -505,7 +505,7 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     Shot table(r.Still(0, 0, 1024, 728, 1000, r.moving));
     ASSERT_TRUE(table);
     // "上轮" twice: opened with the circuit's cards, then closed.
-    constexpr int kBarRowY = 616, kLastRoundX = 868, kSortX = 920;
+    constexpr int kBarRowY = 448, kLastRoundX = 868, kSortX = 920;
     ASSERT_EQ(r.ClickAt(kLastRoundX, kBarRowY), 0);
     ASSERT_EQ(r.Rest(), 0);
     const Box lastRound{282, 140, 460, 430};
