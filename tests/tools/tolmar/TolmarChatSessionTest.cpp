@@ -35,10 +35,10 @@ struct Box {
 };
 
 // The windows' places on the table and the boxes the cases read.
-constexpr Box kChatWindow{620, 270, 390, 290};       // "短语表情"
-constexpr Box kFacePageLabel{800, 528, 44, 18};      // its label 2, "page/pages"
-constexpr Box kFaceNamesAndLabel{800, 370, 210, 180};  // its lower face row, the face names and the page label
-constexpr Box kOwnFace{240, 530, 72, 72};            // the face beside the own seat
+constexpr Box kChatWindow{394, 250, 390, 290};       // "短语表情"
+constexpr Box kFacePageLabel{574, 508, 44, 18};      // its label 2, "page/pages"
+constexpr Box kFaceNamesAndLabel{574, 350, 210, 180};  // its lower face row, the face names and the page label
+constexpr Box kOwnFace{220, 520, 72, 72};            // the face beside the own seat
 constexpr Box kRankingWindow{312, 140, 400, 440};    // "排行"
 constexpr Box kRankingPageLabel{492, 546, 44, 18};
 constexpr Box kArea{780, 36, 230, 164};              // "聊天排行区"
@@ -151,11 +151,11 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     ASSERT_TRUE(server_.WaitFor(true, 3, 1, goodsLists + 1, 10000));
 
     // ---- the faces' pages
-    Click(790 + 110 + 20, 566 + 8 + 8);
+    Click(790 + 110 + 20, 398 + 8 + 8);
     Picture window = Settled(kChatWindow, [](FIBITMAP* now) { return LitAt(now, 4, kChatWindow.h / 2); });
     ASSERT_TRUE(window) << "tab 3 showed no phrases window";
     Picture page1 = Shot(kFacePageLabel);
-    constexpr int kNextX = 620 + 274 + 20, kBeforeX = 620 + 230 + 20, kButtonsY = 270 + 254 + 8;  // 下页, 上页
+    constexpr int kNextX = 394 + 274 + 20, kBeforeX = 394 + 230 + 20, kButtonsY = 250 + 254 + 8;  // 下页, 上页
     Picture page2 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page1.get());
     ASSERT_TRUE(page2) << "no page 2";
     Picture page3 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page2.get());
@@ -172,7 +172,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     // ---- a face: page 2's first, face 7
     Picture noFace = Shot(kOwnFace);
     const int chats = Sent(1, 15);
-    Click(620 + 230 + 22, 270 + 40 + 22);
+    Click(394 + 230 + 22, 250 + 40 + 22);
     ASSERT_TRUE(server_.WaitLog([&](const std::vector<GamePeerEntry>& log) {
         for (const auto& e : log)
             if (!e.sent && e.big == 1 && e.small == 15) return true;
@@ -208,7 +208,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     EXPECT_TRUE(gone) << "the face stayed";
 
     // ---- tab 4: the ranking's seven pages
-    Click(790 + 162 + 20, 566 + 8 + 8);
+    Click(790 + 162 + 20, 398 + 8 + 8);
     ASSERT_TRUE(server_.WaitFor(false, 1, 14, 1, 10000)) << "no ranking request";
     ASSERT_TRUE(server_.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
     Picture ranking = Settled(kRankingWindow, [](FIBITMAP*) { return true; });
@@ -219,7 +219,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Click(312 + 230 + 20, 140 + 402 + 8);  // 下页
     Picture rank2 = Settled(kRankingWindow, [&](FIBITMAP* now) { return Differing(ranking.get(), now) > 200; });
     ASSERT_TRUE(rank2) << "no ranking page 2";
-    Click(790 + 162 + 20, 566 + 8 + 8);  // tab 4 again: closed, not asked for again
+    Click(790 + 162 + 20, 398 + 8 + 8);  // tab 4 again: closed, not asked for again
     Picture closed = Settled(kRankingWindow, [&](FIBITMAP* now) { return Differing(rank2.get(), now) > 1000; });
     ASSERT_TRUE(closed) << "tab 4 left the ranking open";
     int requests = 0;
@@ -258,19 +258,19 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     ASSERT_TRUE(last) << "no result window";
     qxtest::KeepSessionShot(last.get(), "result_round23.png");
     // Tab 1 hides it and brings the same round back.
-    Click(790 + 6 + 20, 566 + 8 + 8);
+    Click(790 + 6 + 20, 398 + 8 + 8);
     Picture hidden = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(last.get(), now) > 1000; });
     ASSERT_TRUE(hidden) << "tab 1 left the result shown";
-    Click(790 + 6 + 20, 566 + 8 + 8);
+    Click(790 + 6 + 20, 398 + 8 + 8);
     Picture again = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(hidden.get(), now) > 1000; }, 1500);
     ASSERT_TRUE(again) << "tab 1 brought no result back";
     EXPECT_EQ(Differing(last.get(), again.get()), 0);
-    Click(790 + 6 + 20, 566 + 8 + 8);
+    Click(790 + 6 + 20, 398 + 8 + 8);
     Picture away = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(again.get(), now) > 1000; });
     ASSERT_TRUE(away);
 
     // Tab 2: page 1 of 3, then page 3 with its three rounds.
-    Click(790 + 58 + 20, 566 + 8 + 8);
+    Click(790 + 58 + 20, 398 + 8 + 8);
     Picture history = Settled(kHistoryWindow, [&](FIBITMAP*) { return true; });
     ASSERT_TRUE(history) << "tab 2 showed no history";
     Picture page1 = Shot(kHistoryPageLabel);

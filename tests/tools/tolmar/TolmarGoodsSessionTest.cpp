@@ -31,7 +31,7 @@ std::string LastReceived(const GamePeer& server, int big, int small) {
 // The table's places (relative to the table window) that the goods cases click and look at.
 constexpr int kBagX = 362, kBagY = 218;     // the bag "道具包", 300 x 292
 constexpr int kShopX = 352, kShopY = 279;   // the shop "购烟", 320 x 170
-constexpr int kPanelX = 790, kPanelY = 638; // the game functions window "游戏功能", 220 x 70
+constexpr int kPanelX = 790, kPanelY = 470; // the game functions window "游戏功能", 220 x 70
 constexpr int kPoolX = 164, kPoolY = 66;    // the pool's twelve digit slots and change effect, 150 x 26
 
 TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
@@ -53,7 +53,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     // a rose (recipe 1, one of it).
     server.Push({PeerAction::Send(3, 1, GameMessages::Numbers("1;1;1;4;1;4;1;4;1;4;", {2, 1, 20, 4, 12}))});
     FIBITMAP* before = s.Shot(wx + kBagX, wy + kBagY, 300, 292);
-    ASSERT_NO_FATAL_FAILURE(click(987, 673));
+    ASSERT_NO_FATAL_FAILURE(click(987, 505));
     FIBITMAP* bag = SettledShot(s, wx + kBagX, wy + kBagY, 300, 292, before);
     FreeImage_Unload(before);
     ASSERT_NE(bag, nullptr) << "no bag";
@@ -65,7 +65,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     ASSERT_NO_FATAL_FAILURE(click(kBagX + 230 + 19, kBagY + 254 + 7));  // the bag's close button
 
     // The shop: plus three times (4), minus once (3), buy.
-    ASSERT_NO_FATAL_FAILURE(click(945, 673));
+    ASSERT_NO_FATAL_FAILURE(click(945, 505));
     ASSERT_NO_FATAL_FAILURE(click(kShopX + 232 + 19, kShopY + 46 + 7));
     ASSERT_NO_FATAL_FAILURE(clickAgain(kShopX + 232 + 19, kShopY + 46 + 7));
     ASSERT_NO_FATAL_FAILURE(clickAgain(kShopX + 232 + 19, kShopY + 46 + 7));
@@ -76,7 +76,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     // Typed: the box emptied, then 9999: the gold (50000 at 100 each) caps the quantity at 500,
     // after which a fourth digit is refused; plus keeps it at what the gold buys.
     auto typed = [&](const std::string& digits) {
-        ASSERT_NO_FATAL_FAILURE(click(945, 673));
+        ASSERT_NO_FATAL_FAILURE(click(945, 505));
         ASSERT_NO_FATAL_FAILURE(click(kShopX + 164 + 30, kShopY + 44 + 10));
         ASSERT_EQ(s.Xdotool({"key", "--delay", "120", "BackSpace", "BackSpace", "BackSpace"}), 0);
         ASSERT_EQ(s.Xdotool({"type", "--delay", "120", digits}), 0);

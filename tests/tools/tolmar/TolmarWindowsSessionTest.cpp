@@ -176,7 +176,7 @@ TEST(TolmarWindows, OpenedTablesOfThePointsRoomAndTheArena) {
         ASSERT_TRUE(t.server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
         Shot opened(t.Still(kWhole, 500, [](FIBITMAP* now) {
             // The bet box's white ground drawn.
-            const BYTE* row = FreeImage_GetScanLine(now, 728 - 1 - 652);
+            const BYTE* row = FreeImage_GetScanLine(now, 728 - 1 - 484);
             return row[3 * 870] > 200 && row[3 * 870 + 1] > 200 && row[3 * 870 + 2] > 200;
         }));
         ASSERT_TRUE(opened) << "the table did not settle";
@@ -200,10 +200,10 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_TRUE(t.server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
     ASSERT_TRUE(t.server.WaitFor(true, 3, 1, 1, 30000)) << "no goods list";
 
-    const Box bar{790, 638, 220, 70};
+    const Box bar{790, 470, 220, 70};
     Shot before(t.Still(bar, 400));
     ASSERT_TRUE(before);
-    ASSERT_EQ(t.Hover(880, 652), 0);
+    ASSERT_EQ(t.Hover(880, 484), 0);
     ASSERT_EQ(t.s.Xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.2", "key", "--delay", "120", "End",
                            "BackSpace", "3"}),
               0);
@@ -269,10 +269,10 @@ TEST(TolmarWindows, EscTopStripDragDoubleClickAndMinimise) {
     const Box panels{312, 190, 400, 340};
     Shot bare(t.Still(panels, 300));
     ASSERT_TRUE(bare);
-    ASSERT_EQ(t.Click(790 + 58 + 19, 566 + 8 + 7), 0);  // "历史"
+    ASSERT_EQ(t.Click(790 + 58 + 19, 398 + 8 + 7), 0);  // "历史"
     Shot history(t.StillAfter(panels, bare.get(), 1000));
     ASSERT_TRUE(history) << "no history";
-    ASSERT_EQ(t.Click(790 + 136 + 12, 638 + 48 + 8), 0);  // "设置"
+    ASSERT_EQ(t.Click(790 + 136 + 12, 470 + 48 + 8), 0);  // "设置"
     Shot both(t.StillAfter(panels, history.get(), 1000));
     ASSERT_TRUE(both) << "no settings";
     ASSERT_EQ(t.s.Xdotool({"key", "Escape"}), 0);
