@@ -15,6 +15,7 @@
 
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/hallpeer/HallPeer.h"
 
@@ -97,15 +98,7 @@ int NoticePixels(FIBITMAP* shot) {
     return n;
 }
 
-bool AnyLit(FIBITMAP* shot) {
-    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* p = FreeImage_GetScanLine(shot, y);
-        for (int x = 0; x < 3 * w; ++x)
-            if (p[x] > 16) return true;
-    }
-    return false;
-}
+bool AnyLit(FIBITMAP* shot) { return qxtest::DrawnShot(shot); }
 
 // Pixels differing between two shots of one size outside the boxes (shot coordinates).
 int Differing(FIBITMAP* a, FIBITMAP* b, const std::vector<Box>& omitted = {}) {

@@ -20,6 +20,7 @@
 
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
 
 namespace {
@@ -67,15 +68,7 @@ int ReconDiffering(FIBITMAP* a, FIBITMAP* b, ReconBox box) {
     return n;
 }
 
-bool ReconDrawn(FIBITMAP* shot) {
-    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* p = FreeImage_GetScanLine(shot, y);
-        for (int x = 0; x < 3 * w; ++x)
-            if (p[x] > 16) return true;
-    }
-    return false;
-}
+bool ReconDrawn(FIBITMAP* shot) { return qxtest::DrawnShot(shot); }
 
 // The table window unchanged, moving boxes left out, over shots spanning `stillMs`.
 FIBITMAP* ReconStill(TolmarSession& s, int wx, int wy, int stillMs = 1500) {

@@ -17,6 +17,7 @@
 
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
 
 namespace {
@@ -137,15 +138,7 @@ bool ClientSent(const GamePeer& peer, size_t from, int big, int small) {
 }
 
 // Whether the region holds a drawn (not dark) pixel.
-bool RoundDrawn(FIBITMAP* shot) {
-    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* p = FreeImage_GetScanLine(shot, y);
-        for (int x = 0; x < 3 * w; ++x)
-            if (p[x] > 16) return true;
-    }
-    return false;
-}
+bool RoundDrawn(FIBITMAP* shot) { return qxtest::DrawnShot(shot); }
 
 class RoundPlay {
 public:

@@ -19,6 +19,7 @@
 #include "platform/net/UdpSocket.h"
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/hallpeer/HallPeer.h"
 
@@ -41,15 +42,7 @@ int AgainstGolden(FIBITMAP* shot, const std::string& name, int levels, int curso
     return toolkit::test::CompareWithGolden(shot, path, t);
 }
 
-bool NotBlank(FIBITMAP* shot) {
-    const int w = static_cast<int>(FreeImage_GetWidth(shot)), h = static_cast<int>(FreeImage_GetHeight(shot));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* p = FreeImage_GetScanLine(shot, y);
-        for (int x = 0; x < 3 * w; ++x)
-            if (p[x] > 16) return true;
-    }
-    return false;
-}
+bool NotBlank(FIBITMAP* shot) { return qxtest::DrawnShot(shot); }
 
 // The same drawn picture twice in a row: the window has settled.
 FIBITMAP* Settled(TolmarSession& s, int x, int y, int w, int h) {
