@@ -74,6 +74,20 @@ protected:
         Mod_Game::UIRoot = Mod_Game::UIXml().LoadXMLString(text);
     }
     void Pass(int32_t x, int32_t y) { Mod_GameForm::FormsRender(x, y); }
+    template <class C>
+    static void Place(C& c, float left, float top, float width, float height) {
+        c.SetLeft(left);
+        c.SetTop(top);
+        c.Setwidth(width);
+        c.Setheight(height);
+    }
+    // The pictures of bare window `f`, 30 x 30 and shown, at y 10 from x 10 on, `step` apart.
+    static void PicturesInARow(int16_t f, float step) {
+        for (int32_t i = 1; i <= Form(f).Pictures.UBound(); ++i) {
+            Place(Form(f).Pictures(i), 10.0f + step * static_cast<float>(i - 1), 10, 30, 30);
+            Form(f).Pictures(i).SetVisible(toolkit::kTrue);
+        }
+    }
     std::vector<int16_t> Order() const { return Mod_Form::FormOrder(); }
 
     platform::sys::TestClock clock_{500000};
@@ -608,16 +622,10 @@ TEST_F(GameWindows, ComboBoxesAreNamedBeforeButtonsAndPictures) {
     auto& rec = Form(f);
     rec.ComboBoxes.Grow();
     rec.ComboBoxes.Grow();
-    auto place = [](auto& c) {
-        c.SetLeft(20);
-        c.SetTop(10);
-        c.Setwidth(60);
-        c.Setheight(20);
-    };
-    place(rec.ComboBoxes(1));
-    place(rec.ComboBoxes(2));
-    place(rec.Buttons(1));
-    place(rec.Pictures(1));
+    Place(rec.ComboBoxes(1), 20, 10, 60, 20);
+    Place(rec.ComboBoxes(2), 20, 10, 60, 20);
+    Place(rec.Buttons(1), 20, 10, 60, 20);
+    Place(rec.Pictures(1), 20, 10, 60, 20);
     struct Case {
         bool combo1, combo2, button;
         const char* kind;
@@ -641,13 +649,7 @@ TEST_F(GameWindows, ComboBoxesAreNamedBeforeButtonsAndPictures) {
 TEST_F(GameWindows, ComboBoxesTakeOneClickFromTheLast) {
     const int16_t f = qxclient::BareWindow({});
     auto& rec = Form(f);
-    for (int i = 1; i <= 3; ++i) {
-        auto& c = rec.ComboBoxes.Grow();
-        c.SetLeft(20);
-        c.SetTop(10);
-        c.Setwidth(60);
-        c.Setheight(20);
-    }
+    for (int i = 1; i <= 3; ++i) Place(rec.ComboBoxes.Grow(), 20, 10, 60, 20);
     struct Case {
         bool shown[3];
         bool opened[3];
@@ -673,14 +675,7 @@ TEST_F(GameWindows, ComboBoxesTakeOneClickFromTheLast) {
 TEST_F(GameWindows, AReleaseOffThePictureClicksItUnlessItIsPixelPicked) {
     const int16_t f = qxclient::BareWindow({.pictures = 2});
     auto& rec = Form(f);
-    for (int i = 1; i <= 2; ++i) {
-        auto& p = rec.Pictures(i);
-        p.SetLeft(10.0f + 60.0f * static_cast<float>(i - 1));
-        p.SetTop(10);
-        p.Setwidth(30);
-        p.Setheight(30);
-        p.SetVisible(toolkit::kTrue);
-    }
+    PicturesInARow(f, 60);
     const std::string pressed = std::to_string(f) + "_Picture1";
     struct Case {
         bool pick;
@@ -708,14 +703,7 @@ TEST_F(GameWindows, OverlappingPicturesBothTakeTheMove) {
     Mod_Function::CreateqrTooltip();
     const int16_t f = qxclient::BareWindow({.pictures = 2});
     auto& rec = Form(f);
-    for (int i = 1; i <= 2; ++i) {
-        auto& p = rec.Pictures(i);
-        p.SetLeft(10.0f + 10.0f * static_cast<float>(i - 1));
-        p.SetTop(10);
-        p.Setwidth(30);
-        p.Setheight(30);
-        p.SetVisible(toolkit::kTrue);
-    }
+    PicturesInARow(f, 10);
     auto& tip = eo::SharedTip();
     struct Case {
         const char16_t* tips[2];
@@ -760,12 +748,8 @@ TEST_F(GameWindows, OwnInfoAnimationsFiveAndSixArePolledWhenInactive) {
             Window(w).SetActive(c.active ? toolkit::kTrue : toolkit::kFalse);
             for (int i = 1; i <= 6; ++i) Form(w).Animations(i).SetVisible(toolkit::kFalse);
         }
-        auto& a = Form(f).Animations(c.index);
-        a.SetLeft(100);
-        a.SetTop(100);
-        a.Setwidth(40);
-        a.Setheight(40);
-        a.SetVisible(toolkit::kTrue);
+        Place(Form(f).Animations(c.index), 100, 100, 40, 40);
+        Form(f).Animations(c.index).SetVisible(toolkit::kTrue);
         Mod_GameForm::LastClickKey.clear();
         eo::UIClick = true;
         Pass(120, 120);
