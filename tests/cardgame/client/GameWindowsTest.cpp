@@ -643,6 +643,31 @@ TEST_F(GameWindows, ComboBoxesAreNamedBeforeButtonsAndPictures) {
     }
 }
 
+// Only the window the press's key names by its background gets the window hit test, and so the
+// drag of a held press: not with an empty key, another window's key or a key of one of its
+// controls.
+TEST_F(GameWindows, OnlyAWindowKeyGivesTheWindowHitTest) {
+    const int16_t f = qxclient::BareWindow({.buttons = 1});
+    const int16_t other = qxclient::BareWindow({});
+    Window(other).SetLeft(600);
+    const std::string w = std::to_string(f);
+    for (const std::string& key : {std::string(), "Form" + std::to_string(other), w + "_Button1", "Form" + w}) {
+        SCOPED_TRACE(key);
+        Place(Window(f), 100, 100, 200, 100);
+        Pass(150, 150);  // drawn where it stands
+        eo::PressedControlName = platform::text::FromUtf8(key);
+        eo::UIMouseDown = true;
+        Pass(150, 150);
+        Pass(180, 170);
+        eo::UIMouseDown = false;
+        Pass(180, 170);
+        const bool named = key == "Form" + w;
+        EXPECT_EQ(Window(f).Left(), named ? 130 : 100);
+        EXPECT_EQ(Window(f).Top(), named ? 120 : 100);
+    }
+    eo::PressedControlName.clear();
+}
+
 // Three combo boxes over each other, clicked: the last visible one is tested first and its click
 // opens it, so the others are not tested in that frame; box 1 is tested only in the turn of box
 // 3, so it is not tested at all while box 3 is hidden.
