@@ -2,13 +2,17 @@
 // room types' info windows built (again), the lazy creators, the sliding notices' window, the
 // label layouts of the notice and question windows; the per-frame pass (clamp and edge release,
 // the pressed window and the message box in front, controls following a moved window) and the
-// control keys a press is named by, front to back; the window double click, the text boxes'
-// focus, the drag of a movable window; the shared and comparison tooltips and where the shared
+// control keys a press is named by, front to back (transparent pixels of a picture window, combo
+// boxes first); the window double click, the text boxes' focus, the drag of a movable window; the
+// combo boxes' one click, a picture's release off it, overlapping pictures' hover, the own-info
+// panel's animations polled while inactive; the shared and comparison tooltips and where the shared
 // one is placed.
 #include <gtest/gtest.h>
+#include <FreeImage.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
+#include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Headless.h"
 #include "platform/window/MessageQueue.h"
@@ -69,6 +74,20 @@ protected:
         Mod_Game::UIRoot = Mod_Game::UIXml().LoadXMLString(text);
     }
     void Pass(int32_t x, int32_t y) { Mod_GameForm::FormsRender(x, y); }
+    template <class C>
+    static void Place(C& c, float left, float top, float width, float height) {
+        c.SetLeft(left);
+        c.SetTop(top);
+        c.Setwidth(width);
+        c.Setheight(height);
+    }
+    // The pictures of bare window `f`, 30 x 30 and shown, at y 10 from x 10 on, `step` apart.
+    static void PicturesInARow(int16_t f, float step) {
+        for (int32_t i = 1; i <= Form(f).Pictures.UBound(); ++i) {
+            Place(Form(f).Pictures(i), 10.0f + step * static_cast<float>(i - 1), 10, 30, 30);
+            Form(f).Pictures(i).SetVisible(toolkit::kTrue);
+        }
+    }
     std::vector<int16_t> Order() const { return Mod_Form::FormOrder(); }
 
     platform::sys::TestClock clock_{500000};
@@ -555,6 +574,213 @@ TEST_F(GameWindows, APressAlongEachBorderStripNamesTheStrip) {
         eo::CaptureFormIndex = -1;
         EXPECT_EQ(ToUtf8(Mod_Function::TheSelect(c.x, c.y)), "Form" + std::to_string(c.form));
         EXPECT_EQ(eo::CaptureFormIndex, c.form);
+    }
+}
+
+// A press on a picture window counts as the window's only where its picture is opaque: over a
+// transparent pixel the search goes on behind it, and over the bare table it names nothing and
+// leaves the pressed window -1.
+TEST_F(GameWindows, ATransparentPixelOfAPictureWindowIsNoPress) {
+    const int16_t below = qxclient::BareWindow({});
+    Window(below).SetLeft(200);
+    Window(below).SetTop(100);
+    Window(below).Setwidth(100);
+    Window(below).Setheight(80);
+    // A 100 x 80 picture whose left half is fully transparent, at (290, 100).
+    FIBITMAP* bitmap = FreeImage_Allocate(100, 80, 32);
+    ASSERT_NE(bitmap, nullptr);
+    for (unsigned row = 0; row < 80; ++row) {
+        auto* pixel = reinterpret_cast<uint32_t*>(FreeImage_GetScanLine(bitmap, static_cast<int>(row)));
+        for (unsigned col = 0; col < 100; ++col) pixel[col] = col < 50 ? 0x00000000u : 0xFF2080C0u;
+    }
+    const auto file = std::filesystem::path(::testing::TempDir()) /
+                      ("qx_game_picture_window_" + std::to_string(platform::sys::CurrentProcessId()) + ".png");
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, file.string().c_str(), 0));
+    FreeImage_Unload(bitmap);
+    const int16_t picture = qxclient::BareWindow({});
+    Window(picture).SetPicture(file.string());
+    Window(picture).SetLeft(290);
+    Window(picture).SetTop(100);
+    ASSERT_EQ(Window(picture).width(), 100);
+    struct Case {
+        float x, y;
+        int16_t form;  // -1: nothing
+    };
+    for (const Case& c : {Case{295, 140, below}, Case{320, 140, -1}, Case{339, 179, -1}, Case{360, 140, picture}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        eo::CaptureFormIndex = -1;
+        EXPECT_EQ(ToUtf8(Mod_Function::TheSelect(c.x, c.y)), c.form < 0 ? "" : "Form" + std::to_string(c.form));
+        EXPECT_EQ(eo::CaptureFormIndex, c.form);
+    }
+    std::filesystem::remove(file);
+}
+
+// What a press names within one window: combo boxes before buttons before pictures, and of two
+// combo boxes under the point the first.
+TEST_F(GameWindows, ComboBoxesAreNamedBeforeButtonsAndPictures) {
+    const int16_t f = qxclient::BareWindow({.pictures = 1, .buttons = 1});
+    auto& rec = Form(f);
+    rec.ComboBoxes.Grow();
+    rec.ComboBoxes.Grow();
+    Place(rec.ComboBoxes(1), 20, 10, 60, 20);
+    Place(rec.ComboBoxes(2), 20, 10, 60, 20);
+    Place(rec.Buttons(1), 20, 10, 60, 20);
+    Place(rec.Pictures(1), 20, 10, 60, 20);
+    struct Case {
+        bool combo1, combo2, button;
+        const char* kind;
+    };
+    for (const Case& c : {Case{true, true, true, "_ComboBox1"}, Case{false, true, true, "_ComboBox2"},
+                          Case{false, false, true, "_Button1"}, Case{false, false, false, "_Picture1"}}) {
+        SCOPED_TRACE(c.kind);
+        rec.ComboBoxes(1).SetVisible(c.combo1 ? toolkit::kTrue : toolkit::kFalse);
+        rec.ComboBoxes(2).SetVisible(c.combo2 ? toolkit::kTrue : toolkit::kFalse);
+        rec.Buttons(1).SetVisible(c.button ? toolkit::kTrue : toolkit::kFalse);
+        rec.Pictures(1).SetVisible(toolkit::kTrue);
+        eo::CaptureFormIndex = -1;
+        EXPECT_EQ(ToUtf8(Mod_Function::TheSelect(80, 30)), std::to_string(f) + c.kind);  // the far corner
+        EXPECT_EQ(eo::CaptureFormIndex, -1);
+    }
+}
+
+// Only the window the press's key names by its background gets the window hit test, and so the
+// drag of a held press: not with an empty key, another window's key or a key of one of its
+// controls.
+TEST_F(GameWindows, OnlyAWindowKeyGivesTheWindowHitTest) {
+    const int16_t f = qxclient::BareWindow({.buttons = 1});
+    const int16_t other = qxclient::BareWindow({});
+    Window(other).SetLeft(600);
+    const std::string w = std::to_string(f);
+    for (const std::string& key : {std::string(), "Form" + std::to_string(other), w + "_Button1", "Form" + w}) {
+        SCOPED_TRACE(key);
+        Place(Window(f), 100, 100, 200, 100);
+        Pass(150, 150);  // drawn where it stands
+        eo::PressedControlName = platform::text::FromUtf8(key);
+        eo::UIMouseDown = true;
+        Pass(150, 150);
+        Pass(180, 170);
+        eo::UIMouseDown = false;
+        Pass(180, 170);
+        const bool named = key == "Form" + w;
+        EXPECT_EQ(Window(f).Left(), named ? 130 : 100);
+        EXPECT_EQ(Window(f).Top(), named ? 120 : 100);
+    }
+    eo::PressedControlName.clear();
+}
+
+// Three combo boxes over each other, clicked: the last visible one is tested first and its click
+// opens it, so the others are not tested in that frame; box 1 is tested only in the turn of box
+// 3, so it is not tested at all while box 3 is hidden.
+TEST_F(GameWindows, ComboBoxesTakeOneClickFromTheLast) {
+    const int16_t f = qxclient::BareWindow({});
+    auto& rec = Form(f);
+    for (int i = 1; i <= 3; ++i) Place(rec.ComboBoxes.Grow(), 20, 10, 60, 20);
+    struct Case {
+        bool shown[3];
+        bool opened[3];
+    };
+    for (const Case& c : {Case{{true, true, true}, {false, false, true}}, Case{{true, true, false}, {false, true, false}},
+                          Case{{true, false, false}, {false, false, false}}}) {
+        SCOPED_TRACE(std::to_string(c.shown[1]) + std::to_string(c.shown[2]));
+        for (int i = 1; i <= 3; ++i) {
+            rec.ComboBoxes(i).InnerList().SetVisible(toolkit::kFalse);
+            rec.ComboBoxes(i).Setheight(20);
+            rec.ComboBoxes(i).SetVisible(c.shown[i - 1] ? toolkit::kTrue : toolkit::kFalse);
+        }
+        eo::UIClick = true;
+        Pass(40, 20);
+        eo::UIClick = false;
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(rec.ComboBoxes(i).InnerList().Visible() != 0, c.opened[i - 1]) << i;
+    }
+}
+
+// The release of a press on a picture: over the picture's window but off the picture, it still
+// clicks a picture that is not pixel-picked; a pixel-picked one asks its own hit test, which
+// answers only on the picture. Another picture of the window never takes the click.
+TEST_F(GameWindows, AReleaseOffThePictureClicksItUnlessItIsPixelPicked) {
+    const int16_t f = qxclient::BareWindow({.pictures = 2});
+    auto& rec = Form(f);
+    PicturesInARow(f, 60);
+    const std::string pressed = std::to_string(f) + "_Picture1";
+    struct Case {
+        bool pick;
+        int32_t x, y;
+        const char* clicked;
+    };
+    for (const Case& c : {Case{false, 45, 20, "_Picture1"}, Case{true, 45, 20, ""}, Case{true, 20, 20, "_Picture1"},
+                          Case{false, 80, 20, "_Picture1"}, Case{true, 80, 20, ""}}) {
+        SCOPED_TRACE(std::to_string(c.pick) + " " + std::to_string(c.x));
+        rec.Pictures(1).SetIsPick(c.pick ? toolkit::kTrue : toolkit::kFalse);
+        Mod_GameForm::LastClickKey.clear();
+        eo::PressedControlName = platform::text::FromUtf8(pressed);
+        eo::UIMouseDown = false;
+        eo::UIClick = true;
+        Pass(c.x, c.y);
+        eo::UIClick = false;
+        EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), *c.clicked ? std::to_string(f) + c.clicked : "");
+    }
+    eo::PressedControlName.clear();
+}
+
+// Two overlapping pictures of the active window both take the pointer's move in the same frame
+// (each one's hover places the shared tip with its text); while the button is held neither does.
+TEST_F(GameWindows, OverlappingPicturesBothTakeTheMove) {
+    Mod_Function::CreateqrTooltip();
+    const int16_t f = qxclient::BareWindow({.pictures = 2});
+    auto& rec = Form(f);
+    PicturesInARow(f, 10);
+    auto& tip = eo::SharedTip();
+    struct Case {
+        const char16_t* tips[2];
+        bool held;
+        const char* shown;  // "": the tip stays hidden
+    };
+    for (const Case& c : {Case{{u"lower", u""}, false, "lower"}, Case{{u"", u"upper"}, false, "upper"},
+                          Case{{u"lower", u"upper"}, true, ""}}) {
+        SCOPED_TRACE(c.shown);
+        rec.Pictures(1).Settooltiptext(c.tips[0]);
+        rec.Pictures(2).Settooltiptext(c.tips[1]);
+        tip.Settext(u"");
+        tip.SetVisible(toolkit::kFalse);
+        eo::UIMouseDown = c.held;
+        Pass(30, 20);  // over both
+        eo::UIMouseDown = false;
+        EXPECT_EQ(tip.Visible() != 0, *c.shown != 0);
+        EXPECT_EQ(ToUtf8(tip.text()), c.shown);
+    }
+    tip.Settext(u"");
+    tip.SetVisible(toolkit::kFalse);
+}
+
+// The own-info panel's animations 5 and 6 take clicks even while the panel is not the active
+// window; its other animations, and those of any other inactive window, only while it is active.
+TEST_F(GameWindows, OwnInfoAnimationsFiveAndSixArePolledWhenInactive) {
+    auto& n = Mod_CreateForm::FormNames;
+    n.SelfInfo = qxclient::BareWindow({.animations = 6});
+    const int16_t other = qxclient::BareWindow({.animations = 6});
+    struct Case {
+        bool self;
+        int index;
+        bool active;
+        bool clicked;
+    };
+    for (const Case& c : {Case{true, 5, false, true}, Case{true, 6, false, true}, Case{true, 4, false, false},
+                          Case{true, 4, true, true}, Case{false, 5, false, false}}) {
+        const int16_t f = c.self ? n.SelfInfo : other;
+        SCOPED_TRACE(std::to_string(f) + "_Animation" + std::to_string(c.index) + (c.active ? " active" : ""));
+        for (int16_t w : {n.SelfInfo, other}) {
+            Window(w).SetVisible(w == f ? toolkit::kTrue : toolkit::kFalse);
+            Window(w).SetActive(c.active ? toolkit::kTrue : toolkit::kFalse);
+            for (int i = 1; i <= 6; ++i) Form(w).Animations(i).SetVisible(toolkit::kFalse);
+        }
+        Place(Form(f).Animations(c.index), 100, 100, 40, 40);
+        Form(f).Animations(c.index).SetVisible(toolkit::kTrue);
+        Mod_GameForm::LastClickKey.clear();
+        eo::UIClick = true;
+        Pass(120, 120);
+        eo::UIClick = false;
+        EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey),
+                  c.clicked ? std::to_string(f) + "_Animation" + std::to_string(c.index) : "");
     }
 }
 
