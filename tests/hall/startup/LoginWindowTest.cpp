@@ -449,6 +449,13 @@ TEST_F(LoginWindowHeadless, NoticePageShownOrHiddenByItsEvents) {
 // The web engine's hundred libraries load with the first rendered page, not with the program: a
 // headless login window and its notice page leave them out of the process.
 TEST_F(LoginWindowHeadless, TheWebEngineLoadsOnlyForARenderedPage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build links the web engine at start";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer build links the web engine at start";
+#endif
+#endif
     const auto webEngineLoaded = [] {
         std::ifstream maps("/proc/self/maps");
         for (std::string line; std::getline(maps, line);)

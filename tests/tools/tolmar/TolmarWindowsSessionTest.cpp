@@ -71,14 +71,18 @@ int Differing(FIBITMAP* a, FIBITMAP* b, const Box& region, int cursorX = kRestX,
 
 // The shot against the committed picture (rewritten with QX_UPDATE_GOLDEN=1); a copy is kept in
 // QX_SHOT_DIR when set.
-int AgainstGolden(FIBITMAP* shot, const std::string& name, const Box& region, int cursorX = kRestX, int cursorY = kRestY) {
+// `moving` (table coordinates) is left out too: a part that changes by itself, such as a caret.
+int AgainstGolden(FIBITMAP* shot, const std::string& name, const Box& region, int cursorX = kRestX, int cursorY = kRestY,
+                  Box moving = {0, 0, 0, 0}) {
     if (const char* dir = std::getenv("QX_SHOT_DIR")) FreeImage_Save(FIF_PNG, shot, (std::string(dir) + "/" + name).c_str(), 0);
     const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
     if (toolkit::test::UpdatingGolden()) return FreeImage_Save(FIF_PNG, shot, path.c_str(), 0) ? 0 : -1;
     toolkit::test::GoldenTolerance t;
     t.levels = 2;
-    t.skip = [region, cursorX, cursorY](int x, int y, const BYTE*) {
-        return UnderCursor(region.x + x, region.y + y, cursorX, cursorY);
+    t.skip = [region, cursorX, cursorY, moving](int x, int y, const BYTE*) {
+        const int tx = region.x + x, ty = region.y + y;
+        if (tx >= moving.x && tx < moving.x + moving.w && ty >= moving.y && ty < moving.y + moving.h) return true;
+        return UnderCursor(tx, ty, cursorX, cursorY);
     };
     return toolkit::test::CompareWithGolden(shot, path, t);
 }
@@ -210,7 +214,8 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_EQ(t.Rest(), 0);
     Shot typed(t.StillAfter(bar, before.get(), 10));
     ASSERT_TRUE(typed) << "the typed digit did not show in the bet box";
-    EXPECT_EQ(AgainstGolden(typed.get(), "bet_box_typed.png", bar), 0);
+    // The box's caret blinks right of the typed digit.
+    EXPECT_EQ(AgainstGolden(typed.get(), "bet_box_typed.png", bar, kRestX, kRestY, {bar.x + 62, bar.y + 4, 50, 20}), 0);
 
     // The jade link's "兑换" (626, 40 of the table) hovered: "翡翠兑换" above it.
     const Box link{560, 0, 300, 80};
