@@ -190,8 +190,9 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     for (FIBITMAP* b : {phrases, seat, bubble, whole, ranking}) FreeImage_Unload(b);
 }
 
-// The ranking certificate slides in at a period's end (place 1 with its emblem), leaves by
-// itself, comes back by its button window's button and goes by its own close button; the jade
+// The ranking certificate slides in at a period's end (place 1 with its emblem, "1/250" and
+// "冠军(3)次"), leaves by itself, comes back by its button window's button, stays past the time
+// after which it left before and goes by its own close button; the jade
 // reward falls onto the table, bursts and leaves after four seconds. Found by their pictures'
 // colours on the table (the medal's gold, the jade's greens), which nothing else there has.
 TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
@@ -200,6 +201,16 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     int wx = 0, wy = 0;
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // The deal's cards fly across the middle of the table, under the certificate's texts: the
+    // certificate comes once they have all arrived and the table is still.
+    FIBITMAP* dealt = SettledShotWhen(s, wx, wy, 1024, 728, [](FIBITMAP* now) {
+        FIBITMAP* hand = FreeImage_Copy(now, 100, 600, 900, 700);
+        const bool drawn = DrawnShot(hand);
+        FreeImage_Unload(hand);
+        return drawn;
+    }, 1500);
+    ASSERT_NE(dealt, nullptr) << "the deal was not drawn";
+    FreeImage_Unload(dealt);
 
     // The certificate's band of the table; the medal's gold face.
     constexpr int kBandY = 140, kBandH = 280;
@@ -212,6 +223,14 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
+    // Its texts while it stands: "1/250" under the medal, "冠军(3)次" beside "最好成绩:" (the
+    // window's left 362, top 160; the texts' rows 112 to 168 into it).
+    FIBITMAP* texts = SettledShotWhen(s, wx + 362 + 20, wy + 160 + 112, 260, 56, [](FIBITMAP* now) {
+        return FindColour(now, {0xF0D890}).count > 20;
+    }, 800);
+    ASSERT_NE(texts, nullptr) << "the certificate's texts did not stand still";
+    ExpectGolden(texts, "certificate_place1_texts.png");
+    FreeImage_Unload(texts);
     // More than 3 s later it slides out; its button window stays.
     FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
@@ -220,8 +239,15 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     // Brought back it stays: at rest in three shots, so that its button has arrived too.
     FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable), 60000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
-    Keep(back, "certificate_brought_back.png");  // the place of "1/250", "冠军(3)次" under the medal
+    Keep(back, "certificate_brought_back.png");
     FreeImage_Unload(back);
+    // The same texts, standing for longer than the 3 s after which the period's own certificate left.
+    texts = SettledShotWhen(s, wx + 362 + 20, wy + 160 + 112, 260, 56, [](FIBITMAP* now) {
+        return FindColour(now, {0xF0D890}).count > 20;
+    }, 3500);
+    ASSERT_NE(texts, nullptr) << "the brought-back certificate did not stay";
+    ExpectGolden(texts, "certificate_place1_texts.png");
+    FreeImage_Unload(texts);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
     // Brought back it stays, until its button 1 ("关闭", its middle 76 right of and 130 below the
     // middle of the medal at rest) is clicked.

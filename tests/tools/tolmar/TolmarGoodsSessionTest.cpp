@@ -4,9 +4,11 @@
 // the cap of 999; a bet of five with its confirmation, the own and the robots' cigarettes lit and
 // 1000 in the bet panel; the pool rolled to the new figure, which the platform client gets as the
 // 18-byte (1,2); the own win revealed in the bet panel. The gold room's schedule over its hot
-// area, the task labels and the indicator's box of the last three notices.
+// area, the task labels and the indicator's box of the last three notices; the round's jade task
+// after the bottom cards.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -21,12 +23,15 @@ namespace {
 using namespace qxtest;
 
 // The request of that pair the peer received last, as its log line ("" when none came).
-std::string LastReceived(const GamePeer& server, int big, int small) {
+std::string LastReceived(const GamePeer& server, int big, int small, bool sent = false) {
     std::string line;
     for (const auto& e : server.Log())
-        if (!e.sent && e.big == big && e.small == small) line = e.Line();
+        if (e.sent == sent && e.big == big && e.small == small) line = e.Line();
     return line;
 }
+
+// The message of that pair the peer sent last.
+std::string LastSent(const GamePeer& server, int big, int small) { return LastReceived(server, big, small, true); }
 
 // The table's places (relative to the table window) that the goods cases click and look at.
 constexpr int kBagX = 362, kBagY = 218;     // the bag "道具包", 300 x 292
@@ -242,6 +247,53 @@ TEST(TolmarRewards, ScheduleOverItsHotAreaTaskLabelsAndTheNotices) {
     ExpectGolden(box, "tasks_notices.png");
     FreeImage_Unload(box);
     FreeImage_Unload(boxBefore);
+}
+
+// The peer's rewards follow the landlord with the round's jade task (2,8): task 12 at rank 1.
+// The own "三分" makes the own seat the landlord; once the bottom cards have left the table the
+// task window shows under them, its title "一阶翡翠任务" and the task's words in rank 1's colour.
+TEST(TolmarRewards, JadeTaskInItsRankColourAfterTheBottomCards) {
+    std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
+    GamePeer server;
+    TolmarSession s;
+    ASSERT_TRUE(StartGamePeer(server, 7, [&now] { return now.load(); }));
+    GameRewardsOptions rewards;
+    rewards.on = true;
+    server.SetRewards(rewards);
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    const int wx = table->x, wy = table->y;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // The deal's time passed: the own seat is asked first; "三分" on its call panel.
+    constexpr int kThreeX = 302 + 288, kThreeY = 420 + 8;
+    FIBITMAP* before = s.Shot(wx + kThreeX, wy + kThreeY, 72, 28);
+    now = 5000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 2, 1, 10000)) << "no call asked for";
+    FIBITMAP* panel = SettledShot(s, wx + kThreeX, wy + kThreeY, 72, 28, before);
+    FreeImage_Unload(before);
+    ASSERT_NE(panel, nullptr) << "no call panel";
+    FreeImage_Unload(panel);
+    ASSERT_NO_FATAL_FAILURE(ClickAt(s, wx + kThreeX + 36, wy + kThreeY + 14));
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    ASSERT_TRUE(server.WaitFor(false, 8, 3, 1, 10000)) << "the click sent no call";
+    ASSERT_TRUE(server.WaitFor(true, 8, 4, 1, 10000)) << "no landlord";
+    ASSERT_TRUE(server.WaitFor(true, 2, 8, 1, 10000)) << "no jade task";
+    EXPECT_EQ(LastSent(server, 2, 8), "sent 2,8 0C0001000200");
+    // The task window (440, 100), 300 x 66: its title's colour and the task's white words.
+    constexpr int kTaskX = 440, kTaskY = 100;
+    FIBITMAP* task = SettledShotWhen(s, wx + kTaskX, wy + kTaskY, 300, 66, [](FIBITMAP* shot) {
+        return FindColour(shot, {0xF0D890}).count > 20;
+    }, 800);
+    ASSERT_NE(task, nullptr) << "no jade task after the bottom cards";
+    int white = 0;
+    for (int y = 28; y < 46; ++y)
+        for (int x = 14; x < 286; ++x) white += PixelAt(task, x, y) == 0xFFFFFF;
+    EXPECT_GT(white, 20) << "the task's words are not in rank 1's colour";
+    ExpectGolden(task, "jade_task_rank1.png");
+    FreeImage_Unload(task);
 }
 
 }  // namespace
