@@ -224,7 +224,8 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_EQ(t.Hover(645, 48), 0);
     Shot tip(t.StillAfter(link, plain.get()));
     ASSERT_TRUE(tip) << "no tip over the jade link";
-    EXPECT_EQ(AgainstGolden(tip.get(), "tip_above_button.png", link, t.px, t.py), 0);
+    // The ranking area's top (x 780 on) fills when the peer's lists arrive: left out.
+    EXPECT_EQ(AgainstGolden(tip.get(), "tip_above_button.png", link, t.px, t.py, {780, 0, 80, 80}), 0);
 
     // Its click: the click sound, the exchange window on page 1.
     const Box exchange{232, 150, 560, 400};
