@@ -2,9 +2,12 @@
 // table's procedures index exist in the sample description, the opening state (bet box, panels,
 // the bottom-card task's notice panel added once) and the task announced in that panel, fading
 // on the test clock, the table's map and camera; the own goods list and the cigarette count it
-// shows; the closing at the end (every window hidden, the table emptied, a failing step leaving the
-// others to run, the connection closed first).
+// shows; the message log's lines drawn under the left seat; the closing at the end (every window
+// hidden, the table emptied, a failing step leaving the others to run, the connection closed
+// first).
 #include <gtest/gtest.h>
+
+#include <FreeImage.h>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +171,59 @@ TEST_F(TableWindow, OpeningStateBetBoxAndOneNoticePanel) {
     EXPECT_EQ(louver.FadeInTime(), 200);
     EXPECT_EQ(louver.FadeOutTime(), 1000);
     EXPECT_EQ(louver.DelayTime(), 1500);
+}
+
+// The message log (text box 1 of the chat and ranking area) is shown with the table and draws
+// its lines in the free column under the left seat: a red system line and a green plain one
+// light red and green pixels inside the box and nothing away from it; the box lies on the table,
+// clear of the windows the table shows.
+TEST_F(TableWindow, MessageLogDrawsItsLinesUnderTheLeftSeat) {
+    const auto& n = Mod_CreateForm::FormNames;
+    Mod_Function::ShowGameForm();
+    auto& log = Form(n.ChatSort).TextBoxes(1);
+    ASSERT_NE(log.Visible(), 0) << "the message log is hidden";
+    const int left = static_cast<int>(log.Left()), top = static_cast<int>(log.Top());
+    const int right = left + static_cast<int>(log.width()), bottom = top + static_cast<int>(log.height());
+    EXPECT_TRUE(left >= 8 && top >= 28 && right <= 1016 && bottom <= 720) << left << "," << top << " " << right << "," << bottom;
+    EXPECT_GE(bottom - top, 5 * 18) << "room for five lines";
+    for (int16_t form : {n.Main, n.GameInfo, n.ChatSort, n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo, n.Trusteeship,
+                         n.ShowMessageCtrl, n.SortPrizeCtrl, n.FaceSelf, n.FaceLeft, n.FaceRight}) {
+        if (form <= 0) continue;
+        const auto& w = Form(form).DxForm();
+        const int wl = static_cast<int>(w.Left()), wt = static_cast<int>(w.Top());
+        const bool over = wl < right && left < wl + static_cast<int>(w.width()) && wt < bottom && top < wt + static_cast<int>(w.height());
+        EXPECT_FALSE(over) << "the log lies under window " << form;
+    }
+
+    FIBITMAP* before = qxclient::FramesShot(clock_, 3);
+    ASSERT_NE(before, nullptr);
+    Mod_Function::AddMsgToShowMessage(0, u"\u8fde\u63a5\u4e2d\u65ad", 1, 0);   // 连接中断, red
+    Mod_Function::AddMsgToShowMessage(0, u"\u5408\u6210\u6210\u529f\uff01", 3, 0);  // 合成成功！, green
+    FIBITMAP* after = qxclient::FramesShot(clock_, 3);
+    ASSERT_NE(after, nullptr);
+    const int height = static_cast<int>(FreeImage_GetHeight(after)), width = static_cast<int>(FreeImage_GetWidth(after));
+    int red = 0, green = 0, outside = 0;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* a = FreeImage_GetScanLine(before, height - 1 - y);
+        const BYTE* b = FreeImage_GetScanLine(after, height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const BYTE* pa = a + 3 * x;
+            const BYTE* pb = b + 3 * x;
+            if (pa[0] == pb[0] && pa[1] == pb[1] && pa[2] == pb[2]) continue;
+            // The glyphs of the first line may reach a pixel over the box's top.
+            if (x < left - 2 || x >= right + 2 || y < top - 2 || y >= bottom + 2) {
+                ++outside;
+                continue;
+            }
+            red += pb[FI_RGBA_RED] > 160 && pb[FI_RGBA_GREEN] < 80 && pb[FI_RGBA_BLUE] < 80;
+            green += pb[FI_RGBA_GREEN] > 160 && pb[FI_RGBA_RED] < 80 && pb[FI_RGBA_BLUE] < 80;
+        }
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(outside, 0);
+    FreeImage_Unload(before);
+    FreeImage_Unload(after);
 }
 
 // The landlord's bottom-card task, announced in the panel: in over 200 ms, held 1500 ms, out

@@ -213,11 +213,13 @@ protected:
             EXPECT_EQ(ReconDiffering(before, after, kReconBottom), 0) << golden;
         }
         if (whole) {
-            // All but the right seat's play: the restore carries the last play only.
+            // All but the right seat's play and the message log: the restore carries the last play
+            // only, and the log keeps its lines and gains the reconnect's.
             int differing = 0;
             for (const ReconBox& b : {ReconBox{0, 0, 1024, 262}, ReconBox{0, 262, 615, 112}, ReconBox{710, 262, 314, 112},
                                       ReconBox{0, 374, 1024, 354}})
                 differing += ReconDiffering(before, after, b);
+            differing -= ReconDiffering(before, after, ReconBox{6, 330, 210, 204});
             EXPECT_EQ(differing, 0) << golden;
         }
         EXPECT_EQ(ReconAgainstGolden(after, golden), 0) << golden;
