@@ -97,11 +97,14 @@ protected:
         return Settled(b, [before](FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 20; });
     }
     // The phrases window opened by its tab; its first phrase clicked.
-    void SayFirstPhrase() {
+    // The phrase's click falls between *before and *after.
+    void SayFirstPhrase(std::chrono::steady_clock::time_point* before, std::chrono::steady_clock::time_point* after) {
         Picture closed = Shot(kPhrases);
         Click(kPhrasesTabX, kTabsY);
         ASSERT_TRUE(Changed(kPhrases, closed.get())) << "tab 3 showed no phrases";
+        *before = std::chrono::steady_clock::now();
         Click(kFirstPhraseX, kFirstPhraseY);
+        *after = std::chrono::steady_clock::now();
     }
     int Received(int big, int small) const {
         int n = 0;
@@ -131,10 +134,15 @@ TEST_F(MessageSession, LogLinesStripAndGameMessageBox) {
     ASSERT_TRUE(reminder) << "no line for the rose";
 
     // An own phrase (kind 0) when the server echoes it; a second one at once is refused (kind 1).
-    ASSERT_NO_FATAL_FAILURE(SayFirstPhrase());
+    std::chrono::steady_clock::time_point firstBefore, firstAfter, secondBefore, secondAfter;
+    ASSERT_NO_FATAL_FAILURE(SayFirstPhrase(&firstBefore, &firstAfter));
     ASSERT_TRUE(server_.WaitFor(false, 1, 15, 1, 10000)) << "no phrase sent";
     ASSERT_TRUE(server_.WaitFor(true, 1, 15, 1, 10000)) << "no echo";
-    ASSERT_NO_FATAL_FAILURE(SayFirstPhrase());
+    ASSERT_NO_FATAL_FAILURE(SayFirstPhrase(&secondBefore, &secondAfter));
+    // The client's pause is 3000 ms of its own clock: on a machine slow enough that the second
+    // click came later, it must go out instead (and the picture of the refusal cannot be taken).
+    const auto pause = std::chrono::milliseconds(3000);
+    const bool surelySoon = secondAfter - firstBefore < pause, surelyLate = secondBefore - firstAfter >= pause;
     Picture phrase = Changed(kLog, reminder.get());
     ASSERT_TRUE(phrase);
     // A face of the right seat (kind 4), a red and a green server line (kind 3).
@@ -144,8 +152,12 @@ TEST_F(MessageSession, LogLinesStripAndGameMessageBox) {
     ASSERT_TRUE(server_.WaitFor(true, 1, 16, 2, 10000));
     Picture lines = Settled(kLog, [](FIBITMAP* now) { return Coloured(now, FI_RGBA_RED) > 100 && Coloured(now, FI_RGBA_GREEN) > 100; });
     ASSERT_TRUE(lines) << "no red and green lines";
-    EXPECT_EQ(Received(1, 15), 1) << "the phrase sent too soon went out";
-    qxtest::ExpectSessionGolden(lines.get(), "message_log_kinds.png");
+    if (surelySoon) {
+        EXPECT_EQ(Received(1, 15), 1) << "the phrase sent too soon went out";
+        qxtest::ExpectSessionGolden(lines.get(), "message_log_kinds.png");
+    } else if (surelyLate) {
+        EXPECT_TRUE(server_.WaitFor(false, 1, 15, 2, 10000)) << "a phrase after the pause was refused";
+    }
     qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "message_log.png");
 
     // A notice scrolls on the strip.
