@@ -24,15 +24,8 @@ using qxtest::TolmarSession;
 // Where the pointer rests between clicks: over the bare table, clear of every window checked.
 constexpr int kRestX = 250, kRestY = 440;
 
-struct Unload {
-    void operator()(FIBITMAP* p) const { FreeImage_Unload(p); }
-};
-using Picture = std::unique_ptr<FIBITMAP, Unload>;
-
-// A region of the table window, from its top left.
-struct Box {
-    int x, y, w, h;
-};
+using Picture = qxtest::OwnedShot;
+using Box = qxtest::TableBox;
 
 // The windows' places on the table and the boxes the cases read.
 constexpr Box kChatWindow{394, 250, 390, 290};       // "短语表情"

@@ -21,15 +21,8 @@ using qxtest::TolmarSession;
 // Where the pointer rests between clicks: over the bare table, clear of every window checked.
 constexpr int kRestX = 250, kRestY = 440;
 
-struct Unload {
-    void operator()(FIBITMAP* p) const { FreeImage_Unload(p); }
-};
-using Picture = std::unique_ptr<FIBITMAP, Unload>;
-
-// A region of the table window, from its top left.
-struct Box {
-    int x, y, w, h;
-};
+using Picture = qxtest::OwnedShot;
+using Box = qxtest::TableBox;
 
 constexpr Box kLog{16, 334, 196, 196};       // text box 1 of "聊天排行区", under the left seat
 constexpr Box kPhrases{394, 250, 390, 290};  // "短语表情"

@@ -10,11 +10,23 @@
 #include "tools/gamepeer/GamePeer.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qxtest {
+
+// A region of the table window, from its top left.
+struct TableBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A shot that unloads itself.
+struct UnloadShot {
+    void operator()(FIBITMAP* p) const { FreeImage_Unload(p); }
+};
+using OwnedShot = std::unique_ptr<FIBITMAP, UnloadShot>;
 
 struct ShownWindow {
     unsigned long id = 0;

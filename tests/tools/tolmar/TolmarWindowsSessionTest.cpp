@@ -33,15 +33,8 @@ using Clock = std::chrono::steady_clock;
 // Where the pointer rests between clicks: the bare table, left out of every shot.
 constexpr int kRestX = 700, kRestY = 330;
 
-struct Box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// A picture that unloads itself.
-struct Unload {
-    void operator()(FIBITMAP* p) const { FreeImage_Unload(p); }
-};
-using Shot = std::unique_ptr<FIBITMAP, Unload>;
+using Box = qxtest::TableBox;
+using Shot = qxtest::OwnedShot;
 
 // Whether the table's point lies in the game cursor's square at the pointer (the engine animates
 // the cursor).
