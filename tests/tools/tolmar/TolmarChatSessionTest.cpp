@@ -204,11 +204,14 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Click(790 + 162 + 20, 398 + 8 + 8);
     ASSERT_TRUE(server_.WaitFor(false, 1, 14, 1, 10000)) << "no ranking request";
     ASSERT_TRUE(server_.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
-    Picture ranking = Settled(kRankingWindow, [](FIBITMAP*) { return true; });
+    // The label reads "1/7" once the client has taken all seven blocks, which a busy machine
+    // may leave it doing after the server has sent them.
+    Picture rank1 = Settled(kRankingPageLabel, [](FIBITMAP* now) { return qxtest::MatchesSessionGolden(now, "ranking_page_1_of_7.png"); });
+    ASSERT_TRUE(rank1) << "tab 4 showed no ranking \"1/7\"";
+    qxtest::ExpectSessionGolden(rank1.get(), "ranking_page_1_of_7.png");
+    Picture ranking = Settled(kRankingWindow, [](FIBITMAP* now) { return LitAt(now, 4, kRankingWindow.h / 2); });
     ASSERT_TRUE(ranking) << "tab 4 showed no ranking";
     qxtest::KeepSessionShot(ranking.get(), "ranking_page1.png");
-    Picture rank1 = Shot(kRankingPageLabel);
-    qxtest::ExpectSessionGolden(rank1.get(), "ranking_page_1_of_7.png");
     Click(312 + 230 + 20, 140 + 402 + 8);  // 下页
     Picture rank2 = Settled(kRankingWindow, [&](FIBITMAP* now) { return Differing(ranking.get(), now) > 200; });
     ASSERT_TRUE(rank2) << "no ranking page 2";
@@ -247,9 +250,11 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
         Send(8, 7, GameMessages::Result(st));
     }
     ASSERT_TRUE(server_.WaitFor(true, 8, 7, 23, 10000));
-    Picture last = Settled(kResultWindow, [](FIBITMAP*) { return true; }, 1500);
-    ASSERT_TRUE(last) << "no result window";
+    // Only round 23's own figures tell that the client has gone through all the results.
+    Picture last = Settled(kResultWindow, [](FIBITMAP* now) { return qxtest::MatchesSessionGolden(now, "result_round_23.png"); });
+    ASSERT_TRUE(last) << "no result window of round 23";
     qxtest::KeepSessionShot(last.get(), "result_round23.png");
+    qxtest::ExpectSessionGolden(last.get(), "result_round_23.png");
     // Tab 1 hides it and brings the same round back.
     Click(790 + 6 + 20, 398 + 8 + 8);
     Picture hidden = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(last.get(), now) > 1000; });
@@ -264,7 +269,7 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
 
     // Tab 2: page 1 of 3, then page 3 with its three rounds.
     Click(790 + 58 + 20, 398 + 8 + 8);
-    Picture history = Settled(kHistoryWindow, [&](FIBITMAP*) { return true; });
+    Picture history = Settled(kHistoryWindow, [](FIBITMAP* now) { return LitAt(now, 4, kHistoryWindow.h / 2); });
     ASSERT_TRUE(history) << "tab 2 showed no history";
     Picture page1 = Shot(kHistoryPageLabel);
     Picture page2 = TurnPage(312 + 230 + 20, 190 + 302 + 8, kHistoryPageLabel, page1.get());

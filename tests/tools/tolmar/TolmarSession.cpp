@@ -294,15 +294,28 @@ std::string LineForGameServer(uint16_t port) {
     return LineForRoom(port, 101, 11, "\u91d1\u5e01\u573a", "\u65b0\u624b\u573a");
 }
 
-void ExpectSessionGolden(FIBITMAP* shot, const std::string& name) {
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
-    if (toolkit::test::UpdatingGolden()) {
-        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, path.c_str(), 0));
-        return;
-    }
+namespace {
+
+std::string SessionGoldenPath(const std::string& name) { return std::string(QX_TEST_DATA_DIR) + "/" + name; }
+
+int DifferingFromSessionGolden(FIBITMAP* shot, const std::string& name) {
     toolkit::test::GoldenTolerance t;
     t.levels = 2;
-    EXPECT_EQ(toolkit::test::CompareWithGolden(shot, path, t), 0) << name;
+    return toolkit::test::CompareWithGolden(shot, SessionGoldenPath(name), t);
+}
+
+}  // namespace
+
+void ExpectSessionGolden(FIBITMAP* shot, const std::string& name) {
+    if (toolkit::test::UpdatingGolden()) {
+        EXPECT_TRUE(FreeImage_Save(FIF_PNG, shot, SessionGoldenPath(name).c_str(), 0));
+        return;
+    }
+    EXPECT_EQ(DifferingFromSessionGolden(shot, name), 0) << name;
+}
+
+bool MatchesSessionGolden(FIBITMAP* shot, const std::string& name) {
+    return toolkit::test::UpdatingGolden() || DifferingFromSessionGolden(shot, name) == 0;
 }
 
 void KeepSessionShot(FIBITMAP* shot, const std::string& name) {

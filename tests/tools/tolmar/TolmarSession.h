@@ -96,6 +96,10 @@ std::string LineForGameServer(uint16_t port);
 // `shot` against the committed picture `name` of the sessions' data folder, two levels either
 // way (rewritten there with QX_UPDATE_GOLDEN=1).
 void ExpectSessionGolden(FIBITMAP* shot, const std::string& name);
+// Whether `shot` matches that picture as ExpectSessionGolden checks it, without failing the test:
+// what a wait looks for when only the finished picture tells that the program is done. Always
+// true while the pictures are being rewritten.
+bool MatchesSessionGolden(FIBITMAP* shot, const std::string& name);
 // `shot` kept as `name` in the "shots" folder beside the build's programs, for a person to look at.
 void KeepSessionShot(FIBITMAP* shot, const std::string& name);
 
