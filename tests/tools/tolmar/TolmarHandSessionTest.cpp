@@ -189,13 +189,15 @@ public:
     int ClickAt(int x, int y, const char* button = "1") {
         return s.Xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y), "sleep", "0.3", "click", button, "sleep", "0.2"});
     }
-    // The region (window coordinates) unchanged outside the boxes for `stillMs`.
-    FIBITMAP* Still(int x, int y, int w, int h, int stillMs, const std::vector<Box>& omitted = {}, int boundMs = 30000) {
+    // The region (window coordinates) unchanged outside the boxes for `stillMs` (and, with `ready`,
+    // holding it).
+    FIBITMAP* Still(int x, int y, int w, int h, int stillMs, const std::vector<Box>& omitted = {}, int boundMs = 30000,
+                    const std::function<bool(FIBITMAP*)>& ready = {}) {
         FIBITMAP* last = nullptr;
         auto since = Clock::now();
         FIBITMAP* shot = s.WaitShot(wx + x, wy + y, w, h, [&](FIBITMAP* now) {
             const auto at = Clock::now();
-            if (!last || Differing(last, now, omitted) != 0 || !AnyLit(now)) {
+            if (!last || Differing(last, now, omitted) != 0 || !AnyLit(now) || (ready && !ready(now))) {
                 if (last) FreeImage_Unload(last);
                 last = FreeImage_Clone(now);
                 since = at;
@@ -205,6 +207,20 @@ public:
         }, boundMs);
         if (last) FreeImage_Unload(last);
         return shot;
+    }
+    // The region once it shows the golden picture `name` outside the boxes and stays so: a busy
+    // client may draw a change in steps, each still for a while. Null, with the test failed and
+    // told how far the last look was from the picture (that look kept), when it never does.
+    FIBITMAP* StillAs(int x, int y, int w, int h, int stillMs, const std::string& name, const std::vector<Box>& omitted = {},
+                      int boundMs = 30000) {
+        FIBITMAP* got = Still(x, y, w, h, stillMs, omitted, boundMs, [&](FIBITMAP* now) { return AgainstGolden(now, name, omitted) == 0; });
+        if (!got) {
+            FIBITMAP* last = s.Shot(wx + x, wy + y, w, h);
+            qxtest::KeepSessionShot(last, "failed_" + name);
+            ADD_FAILURE() << name << ": " << AgainstGolden(last, name, omitted) << " pixels differ";
+            FreeImage_Unload(last);
+        }
+        return got;
     }
     // The region once it differs from `before` in more than `pixels` pixels.
     FIBITMAP* Changed(int x, int y, int w, int h, FIBITMAP* before, int pixels) {
@@ -269,9 +285,8 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
     ASSERT_TRUE(bar) << "no loot offer";
     // Left out: the turn arrow and the timer's seconds beside its caption.
     const std::vector<Box> offerMoving = {r.cursor, {210, 598, 24, 28}, {167, 666, 68, 30}};
-    Shot offer(r.Still(0, 0, 1024, 728, 800, offerMoving));
+    Shot offer(r.StillAs(0, 0, 1024, 728, 800, "hand_loot_offer.png", offerMoving));
     ASSERT_TRUE(offer);
-    EXPECT_EQ(AgainstGolden(offer.get(), "hand_loot_offer.png", offerMoving), 0);
     // "抢地主" clicked: (8,9) 1.
     ASSERT_EQ(r.ClickAt(kPlayX, kBarY), 0);
     ASSERT_TRUE(r.WaitRequests(8, 9, 1)) << "the loot click sent nothing";
@@ -284,16 +299,16 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
     r.server.Push({PeerAction::Send(8, 9, Bytes({1, 1}))});
     Shot doubled(r.Changed(info.x, info.y, info.w, info.h, infoBefore.get(), 20));
     ASSERT_TRUE(doubled) << "the multiple did not change";
-    doubled.Reset(r.Still(info.x, info.y, info.w, info.h, 300));
-    EXPECT_EQ(AgainstGolden(doubled.get(), "info_multiple_looted.png", {}), 0);
+    doubled.Reset(r.StillAs(info.x, info.y, info.w, info.h, 300, "info_multiple_looted.png", {}));
+    ASSERT_TRUE(doubled);
 
     ASSERT_NO_FATAL_FAILURE(r.Landlord());
     // The free lead: the play alone enabled (the picture of the first session case).
     r.server.Push({PeerAction::Send(8, 5, Bytes({0, 1, 20, 15}))});
     bar.Reset(r.s.WaitShot(r.wx + kBar.x, r.wy + kBar.y, kBar.w, kBar.h, [](FIBITMAP* now) { return AnyLit(now); }));
     ASSERT_TRUE(bar);
-    bar.Reset(r.Still(kBar.x, kBar.y, kBar.w, kBar.h, 500));
-    EXPECT_EQ(AgainstGolden(bar.get(), "play_free_lead.png", {}), 0);
+    bar.Reset(r.StillAs(kBar.x, kBar.y, kBar.w, kBar.h, 500, "play_free_lead.png", {}));
+    ASSERT_TRUE(bar);
 
     // A drag from the second seven to the three: the six cards greyed while the button is held.
     Shot flat(r.Still(kHand.x, kHand.y, kHand.w, kHand.h, 500));
@@ -305,8 +320,8 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
     const Box handCursor{CardX(19) + 20 - kHand.x - 4, kCardY + 20 - kHand.y - 4, 44, 44};
     Shot grey(r.Changed(kHand.x, kHand.y, kHand.w, kHand.h, flat.get(), 2000));
     ASSERT_TRUE(grey) << "the dragged cards were not greyed";
-    grey.Reset(r.Still(kHand.x, kHand.y, kHand.w, kHand.h, 500, {handCursor}));
-    EXPECT_EQ(AgainstGolden(grey.get(), "hand_drag_grey.png", {handCursor}), 0);
+    grey.Reset(r.StillAs(kHand.x, kHand.y, kHand.w, kHand.h, 500, "hand_drag_grey.png", {handCursor}));
+    ASSERT_TRUE(grey);
     ASSERT_EQ(r.s.Xdotool({"mouseup", "1"}), 0);
     ASSERT_EQ(r.Rest(), 0);
     Shot raised(r.Still(kHand.x, kHand.y, kHand.w, kHand.h, 800));
@@ -327,8 +342,8 @@ TEST(TolmarHand, LootDragHintsAndTheRocketPause) {
                    PeerAction::Send(8, 5, Bytes({0, 2, 20, 15}))});
     Shot mustBeat(r.s.WaitShot(r.wx + kBar.x, r.wy + kBar.y, kBar.w, kBar.h, [](FIBITMAP* now) { return AnyLit(now); }));
     ASSERT_TRUE(mustBeat) << "no must-beat turn";
-    mustBeat.Reset(r.Still(kBar.x, kBar.y, kBar.w, kBar.h, 500));
-    EXPECT_EQ(AgainstGolden(mustBeat.get(), "hand_must_beat_bar.png", {}), 0);
+    mustBeat.Reset(r.StillAs(kBar.x, kBar.y, kBar.w, kBar.h, 500, "hand_must_beat_bar.png", {}));
+    ASSERT_TRUE(mustBeat);
     // The hints: each click raises the next beating straight, and they come round again.
     // The fifteen cards left: 2 2 2 A A K Q Q J J 10 9 9 8 7.
     std::vector<std::string> hints;
@@ -406,10 +421,9 @@ TEST(TolmarHand, RefusedPlaysAreToldAboveThePlayButtons) {
         // Shown and held: the text unchanged over 400 ms.
         Shot shown(r.s.WaitShot(r.wx + kTip.x, r.wy + kTip.y, kTip.w, kTip.h, [](FIBITMAP* now) { return NoticePixels(now) > 40; }));
         ASSERT_TRUE(shown) << "no notice";
-        Shot held(r.Still(kTip.x, kTip.y, kTip.w, kTip.h, 400, {}, 3000));
+        Shot held(r.StillAs(kTip.x, kTip.y, kTip.w, kTip.h, 400, c.golden, {}, 3000));
         ASSERT_TRUE(held) << "the notice did not stay to be read";
         EXPECT_GT(NoticePixels(held.get()), 40) << "the notice went before it could be read";
-        EXPECT_EQ(AgainstGolden(held.get(), c.golden, {}), 0);
         EXPECT_TRUE(bare()) << "the notice's place kept something after it went";
         EXPECT_TRUE(r.Requests(8, 6).empty()) << "a refused play was sent";
     }
@@ -465,9 +479,8 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     const Box overlay{412, 470, 200, 44}, spinner{12, 14, 16, 16};
     Shot frame(r.s.WaitShot(r.wx + overlay.x, r.wy + overlay.y, overlay.w, overlay.h, [](FIBITMAP* now) { return AnyLit(now); }));
     ASSERT_TRUE(frame) << "no trusteeship overlay";
-    Shot shown(r.Still(overlay.x, overlay.y, overlay.w, overlay.h, 800, {spinner}));
+    Shot shown(r.StillAs(overlay.x, overlay.y, overlay.w, overlay.h, 800, "hand_trusteeship.png", {spinner}));
     ASSERT_TRUE(shown);
-    EXPECT_EQ(AgainstGolden(shown.get(), "hand_trusteeship.png", {spinner}), 0);
     // Looping: its picture changes again and again.
     Shot first(r.s.Shot(r.wx + overlay.x + spinner.x, r.wy + overlay.y + spinner.y, spinner.w, spinner.h));
     for (int turn = 0; turn < 2; ++turn) {
@@ -485,9 +498,8 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     // (Below the play bar, which comes back over the overlay's top.)
     Shot back(r.s.WaitShot(r.wx + overlay.x, r.wy + 481, overlay.w, overlay.y + overlay.h - 481, [](FIBITMAP* now) { return !AnyLit(now); }));
     EXPECT_TRUE(back) << "the overlay stayed";
-    bar.Reset(r.Still(kBar.x, kBar.y, kBar.w, kBar.h, 500));
+    bar.Reset(r.StillAs(kBar.x, kBar.y, kBar.w, kBar.h, 500, "play_free_lead.png", {}));
     ASSERT_TRUE(bar);
-    EXPECT_EQ(AgainstGolden(bar.get(), "play_free_lead.png", {}), 0);
 
     // A circuit: the own pair of sevens, the right seat's straight 8 to Q, the left seat passes, the
     // lead comes back.
@@ -508,12 +520,11 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
                           2000));
     ASSERT_TRUE(opened) << "no last-round window";
     const Box cursorInLastRound{r.cursor.x - lastRound.x, r.cursor.y - lastRound.y, r.cursor.w, r.cursor.h};
-    opened.Reset(r.Still(lastRound.x, lastRound.y, lastRound.w, lastRound.h, 500, {cursorInLastRound}));
+    opened.Reset(r.StillAs(lastRound.x, lastRound.y, lastRound.w, lastRound.h, 500, "last_round_opened.png", {cursorInLastRound}));
     ASSERT_TRUE(opened);
     // The right seat's five cards in their column (x 392, y 147 to 269 in the window): the faces'
     // white; the own pair in the bottom row, each face whole inside the window.
     EXPECT_GT(BrightPixels(Shot(FreeImage_Copy(opened.get(), 392, 147, 424, 269)).get()), 2000) << "no card of the right seat";
-    EXPECT_EQ(AgainstGolden(opened.get(), "last_round_opened.png", {cursorInLastRound}), 0);
     ASSERT_EQ(r.ClickAt(kLastRoundX, kBarRowY), 0);
     ASSERT_EQ(r.Rest(), 0);
     Shot closed(r.s.WaitShot(r.wx + lastRound.x, r.wy + lastRound.y, lastRound.w, lastRound.h,
@@ -528,14 +539,14 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     ASSERT_EQ(r.Rest(), 0);
     Shot grouped(r.Changed(hand19.x, hand19.y, hand19.w, hand19.h, byValue.get(), 1000));
     ASSERT_TRUE(grouped) << "the sort changed nothing";
-    grouped.Reset(r.Still(hand19.x, hand19.y, hand19.w, hand19.h, 800));
-    EXPECT_EQ(AgainstGolden(grouped.get(), "hand_sorted_by_group.png", {}), 0);
+    grouped.Reset(r.StillAs(hand19.x, hand19.y, hand19.w, hand19.h, 800, "hand_sorted_by_group.png", {}));
+    ASSERT_TRUE(grouped);
     ASSERT_EQ(r.ClickAt(kSortX, kBarRowY), 0);
     ASSERT_EQ(r.Rest(), 0);
     Shot again(r.Changed(hand19.x, hand19.y, hand19.w, hand19.h, grouped.get(), 1000));
     ASSERT_TRUE(again);
-    again.Reset(r.Still(hand19.x, hand19.y, hand19.w, hand19.h, 800));
-    EXPECT_EQ(AgainstGolden(again.get(), "hand_sorted_by_value.png", {}), 0);
+    again.Reset(r.StillAs(hand19.x, hand19.y, hand19.w, hand19.h, 800, "hand_sorted_by_value.png", {}));
+    ASSERT_TRUE(again);
     EXPECT_EQ(Differing(again.get(), byValue.get()), 0) << "by value again is not the hand as it was";
 
     // The left border dragged 30 pixels out widens the window; dragged back to exactly 1024 wide,

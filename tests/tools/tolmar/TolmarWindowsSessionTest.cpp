@@ -141,6 +141,19 @@ struct Table {
         return Still(b, 400, [this, before, least, b](FIBITMAP* now) { return Differing(before, now, b, px, py) > least; });
     }
     FIBITMAP* Now(const Box& b) { return s.Shot(wx + b.x, wy + b.y, b.w, b.h); }
+    // The region once it shows the golden picture `name` (as AgainstGolden compares them) and stays
+    // so: a busy client may draw a change in steps, each still for a while. Null, with the test
+    // failed and told how far the last look was from the picture (that look kept), when it never does.
+    FIBITMAP* StillAs(const Box& b, const std::string& name, int cursorX, int cursorY, Box moving = {0, 0, 0, 0}) {
+        FIBITMAP* got =
+            Still(b, 400, [&](FIBITMAP* now) { return AgainstGolden(now, name, b, cursorX, cursorY, moving) == 0; });
+        if (!got) {
+            Shot last(Now(b));
+            qxtest::KeepSessionShot(last.get(), "failed_" + name);
+            ADD_FAILURE() << name << ": " << AgainstGolden(last.get(), name, b, cursorX, cursorY, moving) << " pixels differ";
+        }
+        return got;
+    }
     std::vector<std::string> Played() const {
         std::ifstream in(sounds);
         std::vector<std::string> lines;
@@ -171,13 +184,8 @@ TEST(TolmarWindows, OpenedTablesOfThePointsRoomAndTheArena) {
         ASSERT_NO_FATAL_FAILURE(t.Start(room.type, room.id, room.relation, room.category, room.name, true));
         // The table opens once the program has logged in (left unanswered).
         ASSERT_TRUE(t.server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
-        Shot opened(t.Still(kWhole, 500, [](FIBITMAP* now) {
-            // The bet box's white ground drawn.
-            const BYTE* row = FreeImage_GetScanLine(now, 728 - 1 - 484);
-            return row[3 * 870] > 200 && row[3 * 870 + 1] > 200 && row[3 * 870 + 2] > 200;
-        }));
-        ASSERT_TRUE(opened) << "the table did not settle";
-        EXPECT_EQ(AgainstGolden(opened.get(), room.golden, kWhole), 0);
+        Shot opened(t.StillAs(kWhole, room.golden, kRestX, kRestY));
+        EXPECT_TRUE(opened) << "the table did not settle as pictured";
     }
 }
 
@@ -205,20 +213,18 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
                            "BackSpace", "3"}),
               0);
     ASSERT_EQ(t.Rest(), 0);
-    Shot typed(t.StillAfter(bar, before.get(), 10));
-    ASSERT_TRUE(typed) << "the typed digit did not show in the bet box";
     // The box's caret blinks right of the typed digit.
-    EXPECT_EQ(AgainstGolden(typed.get(), "bet_box_typed.png", bar, kRestX, kRestY, {bar.x + 62, bar.y + 4, 50, 20}), 0);
+    Shot typed(t.StillAs(bar, "bet_box_typed.png", kRestX, kRestY, {bar.x + 62, bar.y + 4, 50, 20}));
+    ASSERT_TRUE(typed) << "the typed digit did not show in the bet box";
 
     // The jade link's "兑换" (626, 40 of the table) hovered: "翡翠兑换" above it.
     const Box link{560, 0, 300, 80};
     Shot plain(t.Still(link, 300));
     ASSERT_TRUE(plain);
     ASSERT_EQ(t.Hover(645, 48), 0);
-    Shot tip(t.StillAfter(link, plain.get()));
-    ASSERT_TRUE(tip) << "no tip over the jade link";
     // The ranking area's top (x 780 on) fills when the peer's lists arrive: left out.
-    EXPECT_EQ(AgainstGolden(tip.get(), "tip_above_button.png", link, t.px, t.py, {780, 0, 80, 80}), 0);
+    Shot tip(t.StillAs(link, "tip_above_button.png", t.px, t.py, {780, 0, 80, 80}));
+    ASSERT_TRUE(tip) << "no tip over the jade link";
 
     // Its click: the click sound, the exchange window on page 1.
     const Box exchange{232, 150, 560, 400};
@@ -226,17 +232,15 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_TRUE(noWindow);
     const size_t playedBefore = t.Played().size();
     ASSERT_EQ(t.Click(645, 48), 0);
-    Shot page1(t.StillAfter(exchange, noWindow.get(), 1000));
+    Shot page1(t.StillAs(exchange, "exchange_window.png", kRestX, kRestY));
     ASSERT_TRUE(page1) << "no exchange window";
-    EXPECT_EQ(AgainstGolden(page1.get(), "exchange_window.png", exchange), 0);
     const std::vector<std::string> played = t.Played();
     ASSERT_GT(played.size(), playedBefore);
     EXPECT_TRUE(StartsWith(played[playedBefore], "v00004101")) << played[playedBefore];
     // 下页, 上页, then its ×.
     ASSERT_EQ(t.Click(232 + 320 + 19, 150 + 364 + 7), 0);
-    Shot page2(t.StillAfter(exchange, page1.get()));
+    Shot page2(t.StillAs(exchange, "exchange_page2.png", kRestX, kRestY));
     ASSERT_TRUE(page2) << "下页 showed no second page";
-    EXPECT_EQ(AgainstGolden(page2.get(), "exchange_page2.png", exchange), 0);
     ASSERT_EQ(t.Click(232 + 200 + 19, 150 + 364 + 7), 0);
     Shot back(t.StillAfter(exchange, page2.get()));
     ASSERT_TRUE(back) << "上页 did not page back";
@@ -254,9 +258,8 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     Shot panel(t.StillAfter(call, noCall.get(), 1000));
     ASSERT_TRUE(panel) << "no call panel";
     ASSERT_EQ(t.Hover(366, 442), 0);
-    Shot pictureTip(t.StillAfter(call, panel.get()));
+    Shot pictureTip(t.StillAs(call, "tip_right_of_picture.png", t.px, t.py));
     ASSERT_TRUE(pictureTip) << "no tip beside the call picture";
-    EXPECT_EQ(AgainstGolden(pictureTip.get(), "tip_right_of_picture.png", call, t.px, t.py), 0);
 }
 
 // The frame under real input: Esc closes the history and the settings at once; the top strip
