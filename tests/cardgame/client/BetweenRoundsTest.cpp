@@ -104,6 +104,15 @@ protected:
         return HexOf(b);
     }
     void Login() { frmMain::MsgRecv_ReceiveMessage(1, 1, 1, {u"0"}); }
+    // A room of the list: its id, server room id, kind and linked room.
+    static Mod_Room::RoomRecord Room(int32_t id, int32_t roomId, int16_t kind, int32_t grid) {
+        Mod_Room::RoomRecord r;
+        r.id = id;
+        r.Roomid = roomId;
+        r.rt = kind;
+        r.grid = grid;
+        return r;
+    }
     // The bet panel's reveal of a won amount, its intro played: running from slot 10.
     static void StartSmokeReveal() {
         Mod_Function::ShowSmokePrize(305, -1);
@@ -385,14 +394,8 @@ TEST_F(BetweenRounds, BreakWindowCountDownButtonsAndContinue) {
     const auto& n = Mod_CreateForm::FormNames;
     TableInfo& t = TableRecords::MyTableInfo;
     const int16_t brk = n.MidBreak;
-    Mod_Room::RoomRecord points, gold;
-    points.id = 11;
-    points.Roomid = 101;
-    points.rt = 2;
-    points.grid = 201;
-    gold.id = 21;
-    gold.Roomid = 201;
-    gold.rt = 1;
+    const Mod_Room::RoomRecord points = Room(11, 101, 2, 201);
+    Mod_Room::RoomRecord gold = Room(21, 201, 1, 0);
     gold.mins = 5000;
     Mod_Room::roominfo = {Mod_Room::RoomRecord{}, points, gold};
     struct Case {
@@ -446,14 +449,8 @@ TEST_F(BetweenRounds, BreakWindowCountDownButtonsAndContinue) {
 TEST_F(BetweenRounds, JumpLeavesTheTableClearedAndWaitsForTheNewRoom) {
     const auto& n = Mod_CreateForm::FormNames;
     TableInfo& t = TableRecords::MyTableInfo;
-    Mod_Room::RoomRecord from, to;
-    from.id = 11;
-    from.Roomid = 101;
-    from.rt = 1;
-    from.grid = 102;
-    to.id = 12;
-    to.Roomid = 102;
-    to.rt = 1;
+    const Mod_Room::RoomRecord from = Room(11, 101, 1, 102);
+    Mod_Room::RoomRecord to = Room(12, 102, 1, 0);
     to.mins = 20000;
     to.lnum = 10;
     to.dbc = 200000;
