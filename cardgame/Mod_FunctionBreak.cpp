@@ -10,6 +10,7 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
+#include "cardgame/Mod_FunctionFrame.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_Room.h"
 #include "cardgame/cls_sendMsg.h"
@@ -68,6 +69,14 @@ void DrawTip(Mod_Form::FormRecord& f) {
     f.Labels(2).SetVisible(toolkit::kTrue);
 }
 
+// A running reveal of the bet panel ends at once, its digits shown: the table is left for the
+// next round or another room. False when none ran.
+bool FinishRunningReveal() {
+    if (SmokePrizeSlot < 0) return false;
+    FinishSmokePrize();
+    return true;
+}
+
 void FailJump(const std::u16string& text, const std::u16string& kind) {
     Mod_Game::KeepAliveCurrTime = 0;
     Mod_Game::CheckConnect = false;
@@ -107,10 +116,14 @@ void Jump() {
         return;
     }
     SendMsg().SendOut(0);
+    if (FinishRunningReveal()) {
+        if (auto* main = FormAccess::Built(n.Main); main && main->Labels.Holds(12)) main->Labels(12).Setcaption(u"");
+    }
     FormAccess::SetShown(n.MidBreak, false);
     t.BreakTimeTotal = 0;
     t.TableMultiple = 0;
     t.JadeNum = 0;
+    ClearShowInfo();
     ClearBreakDesk();
     FormAccess::SetShown(n.EnterFillMoney, false);
     FormAccess::SetShown(n.GameFillMoney, false);
@@ -196,6 +209,7 @@ void MidBreak_ButtonClick(int16_t bindex) {
     FormAccess::SetShown(n.Result, false);
     switch (bindex) {
         case 1:
+            FinishRunningReveal();
             SendMsg().SendReady(0, Mod_Game::CarryMoney);
             FormAccess::SetShown(n.MidBreak, false);
             t.BreakTimeTotal = 0;

@@ -41,6 +41,13 @@ std::string ParseScripted(const std::string& text) {
                     static_cast<uint16_t>(std::stoi(text.substr(a + 1, b - a - 1))), payload);
 }
 
+std::string JumpAnswer(const std::string& address, uint16_t port) {
+    std::string payload;
+    payload += static_cast<char>(port >> 8);
+    payload += static_cast<char>(port & 0xFF);
+    return LocalCmd(4, 1, payload + address);
+}
+
 bool LocalLinkPeer::SendToGame(const std::string& datagram) {
     if (gamePort_ == 0) return false;
     if (record_) {
@@ -61,6 +68,8 @@ void LocalLinkPeer::Poll(int waitMs) {
             std::fprintf(record_, "recv %u %s\n", from, Hex(d).c_str());
             std::fflush(record_);
         }
+        const bool jump = d.size() == 18 && d[0] == 0 && d[1] == 4 && d[2] == 0 && d[3] == 1;
+        if (jump && !jumpAddress_.empty()) SendToGame(JumpAnswer(jumpAddress_, jumpPort_));
         const bool announcement = d.size() == 14 && d[0] == 0 && d[1] == 9 && d[2] == 0 && d[3] == 9;
         if (!announcement) continue;
         gamePort_ = static_cast<uint16_t>((static_cast<unsigned char>(d[12]) << 8) | static_cast<unsigned char>(d[13]));

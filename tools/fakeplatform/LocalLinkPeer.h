@@ -1,7 +1,8 @@
 // The platform client's end of the local link as the fake platform plays it: datagrams of the
 // local-link layout (big and small command big-endian, 0x0F 0xFF, total length, two zero bytes,
-// payload from byte 10), the answer to the game client's port announcement (9,9), and a record
-// of every datagram received.
+// payload from byte 10), the answer to the game client's port announcement (9,9), the answer to
+// its room jump request (4,1) when a game server to jump to is set, and a record of every
+// datagram received.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,13 @@ public:
     void SetAnswer(bool answer) { answer_ = answer; }
     void SetRecord(std::FILE* record) { record_ = record; }
     void Script(std::vector<std::string> datagrams) { script_ = std::move(datagrams); }
+    // The game server a room jump request (4,1) is answered with: the jump answer (4,1) with the
+    // port (two bytes, big-endian) and the address from byte 12, as the platform client sends it
+    // once the hall named the target room's server. Unset, a jump request goes unanswered.
+    void SetJumpTarget(const std::string& address, uint16_t port) {
+        jumpAddress_ = address;
+        jumpPort_ = port;
+    }
     // Takes the datagrams that came within `waitMs`: records them, answers an announcement and,
     // after the first, sends the scripted datagrams to the announced port.
     void Poll(int waitMs);
@@ -41,6 +49,11 @@ private:
     std::FILE* record_ = nullptr;
     std::vector<std::string> script_;
     uint16_t gamePort_ = 0;
+    std::string jumpAddress_;
+    uint16_t jumpPort_ = 0;
 };
+
+// The jump answer (4,1) naming the game server at address:port.
+std::string JumpAnswer(const std::string& address, uint16_t port);
 
 }  // namespace fakeplatform

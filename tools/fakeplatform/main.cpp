@@ -3,10 +3,13 @@
 // started under another name it starts itself again through a link of that name), binds
 // 127.0.0.1 on the platform's local-link port (field 7), answers the game client's port
 // announcement (9,9) with its own (9,9) unless --silent, then sends the scripted LocalCmd
-// datagrams to the announced port, and records every datagram it gets.
+// datagrams to the announced port, and records every datagram it gets. With --jump-to it answers
+// the game client's room jump request (4,1) with the jump answer (4,1) naming that game server,
+// as the platform client does once the hall named the target room's server; without it a jump
+// request goes unanswered (the game client's jump then times out).
 //
 //   qx-fakeplatform [--name wendrel] [--port N] [--silent] [--record FILE] [--send BIG,SMALL,HEX]...
-//                   [--inbox FILE] [--limit MS] [--run PROGRAM ARGUMENT]
+//                   [--inbox FILE] [--jump-to ADDRESS:PORT] [--limit MS] [--run PROGRAM ARGUMENT]
 //
 // It prints "ready <port>" once bound. With --run it starts PROGRAM with ARGUMENT, "%PORT%" in it
 // replaced by the bound port, records "exit <code>" when the program ends and ends with it;
@@ -14,6 +17,7 @@
 // "BIG,SMALL,HEX" appended to FILE later is sent to the announced game port (a test's trigger,
 // as the platform client sends a new token after its own re-login).
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,7 +36,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qx-fakeplatform [--name NAME] [--port N] [--silent] [--record FILE] "
-                 "[--send BIG,SMALL,HEX]... [--inbox FILE] [--limit MS] [--run PROGRAM ARGUMENT]\n");
+                 "[--send BIG,SMALL,HEX]... [--inbox FILE] [--jump-to ADDRESS:PORT] [--limit MS] [--run PROGRAM ARGUMENT]\n");
     return 2;
 }
 
@@ -62,8 +66,8 @@ int RunUnderName(const std::string& name, const std::vector<std::string>& args) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string name = "wendrel", record, program, argument, inbox;
-    long port = 0, limitMs = 600000;
+    std::string name = "wendrel", record, program, argument, inbox, jumpAddress;
+    long port = 0, limitMs = 600000, jumpPort = -1;
     bool silent = false;
     std::vector<std::string> scripted;
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -76,6 +80,14 @@ int main(int argc, char** argv) {
         else if (a == "--record" && more) record = args[++i];
         else if (a == "--limit" && more) limitMs = std::stol(args[++i]);
         else if (a == "--inbox" && more) inbox = args[++i];
+        else if (a == "--jump-to" && more) {
+            const std::string target = args[++i];
+            const size_t colon = target.rfind(':');
+            if (colon == std::string::npos || colon == 0) return Usage();
+            jumpAddress = target.substr(0, colon);
+            jumpPort = std::strtol(target.c_str() + colon + 1, nullptr, 10);
+            if (jumpPort <= 0 || jumpPort > 65535) return Usage();
+        }
         else if (a == "--send" && more) {
             const std::string d = fakeplatform::ParseScripted(args[++i]);
             if (d.empty()) return Usage();
@@ -100,6 +112,7 @@ int main(int argc, char** argv) {
     peer.SetAnswer(!silent);
     peer.SetRecord(log);
     peer.Script(scripted);
+    if (!jumpAddress.empty()) peer.SetJumpTarget(jumpAddress, static_cast<uint16_t>(jumpPort));
     std::printf("ready %u\n", peer.Port());
     std::fflush(stdout);
 

@@ -72,6 +72,17 @@ struct GamePeer::Impl {
             std::fprintf(stderr, "cannot write the settlement of user %u to %s\n", userId, hallState.c_str());
         roundOver = over;
     }
+    // The table and the rewards play the type of the room a login names, when it is listed.
+    void PlayRoom(uint32_t room) {
+        const auto it = roomTypes.find(room);
+        if (it == roomTypes.end() || it->second == table.Options().roomType) return;
+        auto o = table.Options();
+        o.roomType = it->second;
+        table.SetOptions(o);
+        auto r = rewards.Options();
+        r.roomType = it->second;
+        rewards.SetOptions(r);
+    }
     // A login checked against the hall's state file: the token the hall handed the user last.
     // The accepted user takes the own seat with its nickname and gold.
     bool HallAccepts(uint32_t user, const std::string& token) {
@@ -109,6 +120,7 @@ struct GamePeer::Impl {
     GameRewards rewards;
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
+    std::map<uint32_t, int> roomTypes;
     std::string token = "tok";
     std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
     bool refuseToken = false;
@@ -157,6 +169,11 @@ void GamePeer::SetAccount(uint32_t userId, const std::string& token, uint32_t ro
 void GamePeer::SetHallState(const std::string& stateFile) {
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->hallState = stateFile;
+}
+
+void GamePeer::SetRoomTypes(std::map<uint32_t, int> types) {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->roomTypes = std::move(types);
 }
 
 void GamePeer::SetClock(std::function<int64_t()> nowMs) {
@@ -341,6 +358,7 @@ void GamePeer::Run() {
             d.table.Restore(now);
             return;
         }
+        d.PlayRoom(room);
         const int reply = forced || again ? code : acceptCode_.load();
         d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
         d.goods.LoggedIn(false);

@@ -70,6 +70,12 @@ public:
     // user id with the token the hall handed it last is accepted and seated with the account's
     // nickname and gold, and each round's settlement of the own seat is added to that gold.
     void SetHallState(const std::string& stateFile);
+    // The room type (1 gold, 2 points, 3 arena) of each server room id a login may name: a login
+    // that is not a reconnect into a running round plays the type of its room (the table's offers
+    // and the rewards), as one game server behind all the rooms does, where a client that jumps
+    // from a points room logs in again for the linked gold room. A room not listed keeps the type
+    // played last.
+    void SetRoomTypes(std::map<uint32_t, int> types);
     // The clock of the table's time limits (default: the steady clock).
     void SetClock(std::function<int64_t()> nowMs);
 

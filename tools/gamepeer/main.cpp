@@ -6,7 +6,7 @@
 //               [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
-//               [--rewards] [--hall-state FILE] [--break-waits]
+//               [--rewards] [--hall-state FILE] [--break-waits] [--room-types ID:TYPE,..]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
 // --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
@@ -15,6 +15,9 @@
 // peer logged in plays with the token it was handed, and each round's settlement goes to its gold.
 // --break-waits: after a round's result the table's seats (1,11) go out alone and the next round
 // waits for the client's ready request (1,3), so that the client's break window shows between rounds.
+// --room-types: the type (1 gold, 2 points, 3 arena) of each server room a login may name; a login
+// plays the type of its room, so one peer serves every room of the sample's list, a jump from a
+// points room to its gold room included (other rooms: --room-type).
 // --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 3 rounds, a
 // ranking certificate and jade every 2, the gold room's schedule.
 // Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -85,7 +89,8 @@ int Usage() {
                  "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT] [--no-extras]\n"
                  "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
-                 "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE] [--break-waits]\n";
+                 "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE] [--break-waits]\n"
+                 "       [--room-types ID:TYPE,..]\n";
     return 2;
 }
 
@@ -149,6 +154,15 @@ int main(int argc, char** argv) {
         else if (a == "--rewards") rewards = true;
         else if (a == "--hall-state" && more) hallState = argv[++i];
         else if (a == "--break-waits") options.breakWaitsForReady = true;
+        else if (a == "--room-types" && more) {
+            std::map<uint32_t, int> types;
+            for (const auto& pair : SplitComma(argv[++i])) {
+                const size_t colon = pair.find(':');
+                if (colon == std::string::npos) return Usage();
+                types[static_cast<uint32_t>(std::strtoul(pair.c_str(), nullptr, 10))] = std::atoi(pair.c_str() + colon + 1);
+            }
+            peer.SetRoomTypes(types);
+        }
         else return Usage();
     }
     options.userId = user;

@@ -104,6 +104,21 @@ protected:
         return HexOf(b);
     }
     void Login() { frmMain::MsgRecv_ReceiveMessage(1, 1, 1, {u"0"}); }
+    // A room of the list: its id, server room id, kind and linked room.
+    static Mod_Room::RoomRecord Room(int32_t id, int32_t roomId, int16_t kind, int32_t grid) {
+        Mod_Room::RoomRecord r;
+        r.id = id;
+        r.Roomid = roomId;
+        r.rt = kind;
+        r.grid = grid;
+        return r;
+    }
+    // The bet panel's reveal of a won amount, its intro played: running from slot 10.
+    static void StartSmokeReveal() {
+        Mod_Function::ShowSmokePrize(305, -1);
+        Mod_Function::SmokePrizeIntroOver();
+        ASSERT_GE(Mod_Function::SmokePrizeSlot, 0);
+    }
 
     platform::sys::TestClock clock_{400000};
     qxclient::EngineClient client_;
@@ -379,14 +394,8 @@ TEST_F(BetweenRounds, BreakWindowCountDownButtonsAndContinue) {
     const auto& n = Mod_CreateForm::FormNames;
     TableInfo& t = TableRecords::MyTableInfo;
     const int16_t brk = n.MidBreak;
-    Mod_Room::RoomRecord points, gold;
-    points.id = 11;
-    points.Roomid = 101;
-    points.rt = 2;
-    points.grid = 201;
-    gold.id = 21;
-    gold.Roomid = 201;
-    gold.rt = 1;
+    const Mod_Room::RoomRecord points = Room(11, 101, 2, 201);
+    Mod_Room::RoomRecord gold = Room(21, 201, 1, 0);
     gold.mins = 5000;
     Mod_Room::roominfo = {Mod_Room::RoomRecord{}, points, gold};
     struct Case {
@@ -424,12 +433,53 @@ TEST_F(BetweenRounds, BreakWindowCountDownButtonsAndContinue) {
         EXPECT_EQ(Form(brk).Buttons(3).Visible() != 0, c.jump);
     }
     Mod_Game::CarryMoney = 12000;
+    StartSmokeReveal();
     Click(brk, 1);
     EXPECT_FALSE(Shown(brk));
     EXPECT_EQ(t.BreakTimeTotal, 0);
+    EXPECT_EQ(Mod_Function::SmokePrizeSlot, -1) << "the bet panel's reveal runs on into the next round";
     const auto sent = Sent(1, 3, 1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], Amount(0, 12000));
+}
+
+// The jump to the linked room of the same kind (nothing rebuilt): the leave, the table cleared
+// of the last round (the game information's texts, a running reveal of the bet panel and its
+// count) and the new room's figures taken, the answer awaited.
+TEST_F(BetweenRounds, JumpLeavesTheTableClearedAndWaitsForTheNewRoom) {
+    const auto& n = Mod_CreateForm::FormNames;
+    TableInfo& t = TableRecords::MyTableInfo;
+    const Mod_Room::RoomRecord from = Room(11, 101, 1, 102);
+    Mod_Room::RoomRecord to = Room(12, 102, 1, 0);
+    to.mins = 20000;
+    to.lnum = 10;
+    to.dbc = 200000;
+    to.gid = 7;
+    Mod_Room::roominfo = {Mod_Room::RoomRecord{}, from, to};
+    t.RoomType = 1;
+    t.Roomid = 101;
+    t.RelationId = 11;
+    t.RelationIndex = 1;
+    t.Gold = 30000;
+    t.JumpRoomMins = 20000;
+    for (int32_t l : {7, 11, 13, 15}) Form(n.GameInfo).Labels(l).Setcaption(u"x");
+    Form(n.Main).Labels(12).Setcaption(u"5");
+    StartSmokeReveal();
+    Form(n.MidBreak).DxForm().SetVisible(toolkit::kTrue);
+    Click(n.MidBreak, 3);
+    EXPECT_EQ(Sent(1, 2, 1), std::vector<std::string>{"00"});
+    EXPECT_FALSE(Shown(n.MidBreak));
+    for (int32_t l : {7, 11, 13, 15}) EXPECT_EQ(Label(n.GameInfo, l), "") << "label " << l;
+    EXPECT_EQ(Mod_Function::SmokePrizeSlot, -1) << "the bet panel's reveal runs on";
+    EXPECT_EQ(Label(n.Main, 12), "");
+    EXPECT_EQ(t.Roomid, 102);
+    EXPECT_EQ(t.RelationId, 12);
+    EXPECT_EQ(t.RelationIndex, 2);
+    EXPECT_EQ(t.RoomLnum, 10);
+    EXPECT_EQ(t.RoomDbc, 200000);
+    EXPECT_EQ(t.GameId, 7);
+    EXPECT_NE(Mod_Game::JumpTime, 0u);
+    Mod_Game::JumpTime = 0;
 }
 
 // The count-down texts: padded for the break and the ranking period, plain for the turn timers.

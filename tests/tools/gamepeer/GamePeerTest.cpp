@@ -330,6 +330,29 @@ TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
     }
 }
 
+// One peer behind rooms of several types: each login plays the type of the room it names (a room
+// it does not know keeps the last), so a client that jumps from a points room to its linked gold
+// room logs in again on the same peer and plays a gold room's table.
+TEST(GamePeer, EachLoginPlaysTheTypeOfTheRoomItNames) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    f.peer.SetAccount(kUser, "tok3n", 0);
+    f.peer.SetRoomTypes({{201, 2}, {101, 1}, {301, 3}});
+    const std::pair<uint32_t, int> logins[] = {{201, 2}, {999, 2}, {101, 1}, {301, 3}};
+    for (const auto& [room, type] : logins) {
+        SCOPED_TRACE(room);
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(kUser, "tok3n", room, 0));
+        RawMessage m;
+        ASSERT_TRUE(c.NextOf(1, 1, m));
+        EXPECT_EQ(m.body, Bytes({0}));
+        int played = 0;
+        f.peer.WithTable([&](GameTable& t) { played = t.Options().roomType; });
+        EXPECT_EQ(played, type);
+    }
+}
+
 // With the break waiting for the ready request, the break (1,11) refreshes the seats alone and
 // the next round starts at the ready request (1,3). Only the first ready request after the login
 // carries the coins brought to the table: the one after the break keeps the seat's coins as the

@@ -5,18 +5,24 @@
 // and its continue sends the ready request, after which the next round is dealt. The round is
 // reported from the break: the cost question, yes, "举报成功！", and the round's record goes up
 // through the platform folder's uploader to the upload peer, which stores it byte for byte.
+// In the points room linked to a gold room the break window offers the jump: taken, the client
+// leaves the table, asks the platform client (qx-fakeplatform) for the gold room's server, logs in
+// there and asks for the coins to carry as a gold room does; unanswered, the jump fails after
+// 5000 ms with a box whose OK leaves the game.
 // X input alone; the test waits on the peers and on what the window shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +49,15 @@ bool BreakInBoxes(int x, int y, const std::vector<BreakBox>& boxes) {
     return false;
 }
 
-// Pixels of the shot brighter than the dark table and window fill inside the box: drawn text.
-int BreakBrightPixels(FIBITMAP* shot, const BreakBox& b) {
+// Pixels of the shot brighter than the dark table and window fill inside the box: drawn text
+// (with a `level` near 255, a white ground).
+int BreakBrightPixels(FIBITMAP* shot, const BreakBox& b, int level = 160) {
     const int h = static_cast<int>(FreeImage_GetHeight(shot));
     int n = 0;
     for (int y = b.y; y < b.y + b.h; ++y) {
         const BYTE* row = FreeImage_GetScanLine(shot, h - 1 - y);
         for (int x = b.x; x < b.x + b.w; ++x)
-            if (row[3 * x] + row[3 * x + 1] + row[3 * x + 2] > 3 * 160) ++n;
+            if (row[3 * x] + row[3 * x + 1] + row[3 * x + 2] > 3 * level) ++n;
     }
     return n;
 }
@@ -99,13 +106,36 @@ public:
     int Rest() { return s_.Xdotool({"mousemove", std::to_string(wx_ + 150), std::to_string(wy_ + 470)}); }
     // Shots of the break window's place until `done` holds for one.
     FIBITMAP* BreakShot(const std::function<bool(FIBITMAP*)>& done, int boundMs = 20000) {
-        return s_.WaitShot(wx_ + kBreakX, wy_ + kBreakY, kBreakW, kBreakH, done, boundMs);
+        return ShotOf({kBreakX, kBreakY, kBreakW, kBreakH}, done, boundMs);
+    }
+    // Shots of a place of the table until `done` holds for one.
+    FIBITMAP* ShotOf(const BreakBox& place, const std::function<bool(FIBITMAP*)>& done, int boundMs = 20000) {
+        return s_.WaitShot(wx_ + place.x, wy_ + place.y, place.w, place.h, done, boundMs);
     }
 
 private:
     TolmarSession& s_;
     int wx_, wy_;
 };
+
+// After the deal: the calls begin with the own seat; its time then runs out on the peer's clock
+// and the table plays the seat in trusteeship beside the robots to the round's end. The result
+// panel's continue then asks for the break (clicked again until the panel took it: it slides
+// in), and the peer sends it. Use inside ASSERT_NO_FATAL_FAILURE.
+void PlayOutToTheBreak(GamePeer& server, BreakTable& play, std::atomic<int64_t>& gameClock) {
+    gameClock = 5000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 2, 1, 10000)) << "no call asked";
+    gameClock = 100000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 7, 1, 30000)) << "the round did not end";
+    bool asked = false;
+    for (int i = 0; i < 20 && !asked; ++i) {
+        ASSERT_EQ(play.Click(312 + 181 + 30, 190 + 252 + 12), 0);
+        asked = server.WaitFor(false, 1, 11, 1, 1000);
+    }
+    ASSERT_TRUE(asked) << "the result panel's continue sent no break request";
+    ASSERT_TRUE(server.WaitFor(true, 1, 11, 1, 5000));
+    ASSERT_EQ(play.Rest(), 0);
+}
 
 std::string BreakFileBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -151,22 +181,7 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     server.On(1, 23, {PeerAction::SendFields(1, 23, "1;1;8;x;", {"0", ""})});
     server.Push({PeerAction::SendFields(1, 25, "1;1;1;4;", {"1", "500"})});
     ASSERT_TRUE(server.WaitFor(true, 1, 25, 1, 5000));
-    // The calls begin with the own seat; its time then runs out on the peer's clock and the table
-    // plays the seat in trusteeship beside the robots to the round's end.
-    gameClock = 5000;
-    ASSERT_TRUE(server.WaitFor(true, 8, 2, 1, 10000)) << "no call asked";
-    gameClock = 100000;
-    ASSERT_TRUE(server.WaitFor(true, 8, 7, 1, 30000)) << "the round did not end";
-    // The result panel's continue asks for the break (clicked again until the panel took it: it
-    // slides in).
-    bool asked = false;
-    for (int i = 0; i < 20 && !asked; ++i) {
-        ASSERT_EQ(play.Click(312 + 181 + 30, 190 + 252 + 12), 0);
-        asked = server.WaitFor(false, 1, 11, 1, 1000);
-    }
-    ASSERT_TRUE(asked) << "the result panel's continue sent no break request";
-    ASSERT_TRUE(server.WaitFor(true, 1, 11, 1, 5000));
-    ASSERT_EQ(play.Rest(), 0);
+    ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(server, play, gameClock));
     // The break window: "01:30" counting down in its label 1, a tip in label 2 (one of the tip
     // file's, drawn at random; the window lets the table's texts behind it show through there).
     const BreakBox countDown{30, 16, 260, 18}, tip{0, 44, 320, 44};
@@ -247,6 +262,105 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(kBreakX + 14 + 20, kBreakY + 134 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 3, 1, 5000)) << "continue sent no ready request";
     EXPECT_TRUE(server.WaitFor(true, 8, 1, 6, 10000)) << "no next deal";
+}
+
+// The points room 201 of the sample room list (relation id 21) links to the sample gold room 101
+// (its `grid`). Its game server (the peer, whose break waits for the ready request) plays a round
+// out, and the break window offers the jump: the user's 50000 gold lies above the gold room's
+// threshold of 1000. `platformArgs` say how the platform client answers the jump.
+class JumpFromThePointsRoom : public ::testing::Test {
+protected:
+    void ToTheBreak(const std::vector<std::string>& platformArgs) {
+        ASSERT_TRUE(qxtest::StartGamePeerInRoom(points, 7, 2, 201, [this] { return gameClock.load(); }));
+        points.WithTable([](GameTable& t) {
+            GameTableOptions o = t.Options();
+            o.breakWaitsForReady = true;
+            o.breakSeconds = 90;
+            t.SetOptions(o);
+        });
+        ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+        ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForRoom(points.Port(), 201, 21, "\u79ef\u5206\u573a", "\u79ef\u5206\u4e00\u533a"),
+                                        platformArgs))
+            << s.Error();
+        const auto table = s.WaitWindow(1024, 728);
+        ASSERT_TRUE(table) << "no table window";
+        play.emplace(s, table->x, table->y);
+        ASSERT_EQ(play->Rest(), 0);
+        ASSERT_TRUE(points.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+        ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(points, *play, gameClock));
+        // The offer "积分场打累了？" "去金币场试试" and the jump button; no top-up, no cash-out.
+        const BreakBox countDown{30, 16, 260, 18}, tip{0, 44, 320, 44}, offer{30, 96, 260, 18};
+        qxtest::OwnedShot offered(play->BreakShot(
+            [&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, offer) > 50; }));
+        ASSERT_TRUE(offered) << "no break window offering the jump";
+        EXPECT_EQ(BreakAgainstGolden(offered.get(), "break_jump_offered.png", {countDown, tip}), 0);
+        qxtest::KeepSessionShot(offered.get(), "break_jump_offered.png");
+    }
+    int ClickJump() { return play->Click(kBreakX + 134 + 20, kBreakY + 134 + 10); }
+
+    std::atomic<int64_t> gameClock{0};
+    GamePeer points;
+    TolmarSession s;
+    std::optional<BreakTable> play;
+};
+
+// The jump taken: the leave (1,2) to the points room's server; the request (4,1) to the platform
+// client naming the gold room (server room 101 = 0x65, relation id 11), answered (4,1) with the
+// gold room's server; the gold room's description loaded and its windows built; the login (1,1)
+// for room 101 there, answered 0, and the gold room's question of the coins to carry (20000, the
+// room's most), which only the gold room's windows hold.
+TEST_F(JumpFromThePointsRoom, TheJumpLogsInToTheLinkedGoldRoom) {
+    GamePeer gold;
+    ASSERT_TRUE(qxtest::StartGamePeerInRoom(gold, 7, 1, 101));
+    gold.SetAcceptCode(0);
+    ASSERT_NO_FATAL_FAILURE(ToTheBreak({"--jump-to", "127.0.0.1:" + std::to_string(gold.Port())}));
+    ASSERT_EQ(ClickJump(), 0);
+    ASSERT_EQ(play->Rest(), 0);
+    ASSERT_TRUE(points.WaitFor(false, 1, 2, 1, 5000)) << "the jump did not leave the table";
+    ASSERT_TRUE(gold.WaitFor(true, 1, 1, 1, 10000)) << "no login at the gold room's server";
+    for (const GamePeerEntry& e : gold.Log()) {
+        if (!e.sent && e.big == 1 && e.small == 1) {
+            EXPECT_EQ(e.body.substr(36, 4), std::string("\x65\0\0\0", 4)) << "not room 101";
+        }
+    }
+    EXPECT_EQ(gold.Logins(), 1);
+    const std::string record = s.Record();
+    EXPECT_NE(record.find(" 000400010FFF00120000000000650000000B\n"), std::string::npos) << record;
+    // The answer: port (two bytes) and "127.0.0.1" from byte 12, 21 bytes in all.
+    char answer[32];
+    std::snprintf(answer, sizeof answer, " 000400010FFF00150000%04X", gold.Port());
+    EXPECT_NE(record.find(std::string(answer) + "3132372E302E302E31\n"), std::string::npos) << record;
+
+    // The question's amount box, white, where the break window had its count-down.
+    const BreakBox carryPlace{352, 249, 320, 230}, amountBox{140, 48, 88, 16}, countDown{286, 80, 30, 18};
+    qxtest::OwnedShot carry(play->ShotOf(carryPlace, [&](FIBITMAP* now) { return BreakBrightPixels(now, amountBox, 240) > 900; }, 10000));
+    ASSERT_TRUE(carry) << "no question of the coins to carry";
+    qxtest::KeepSessionShot(carry.get(), "jump_gold_room_carry.png");
+    // Left out: its count-down and the game's pointer, which the rebuilt windows may draw where
+    // the jump was clicked.
+    EXPECT_EQ(BreakAgainstGolden(carry.get(), "jump_gold_room_carry.png", {countDown, {140, 160, 60, 60}}), 0);
+}
+
+// No answer: "跳转失败，请退出游戏重新选择房间" in the game message box more than 5000 ms after the
+// click; its OK leaves the game.
+TEST_F(JumpFromThePointsRoom, AnUnansweredJumpFailsAfterFiveSecondsAndItsOkLeaves) {
+    ASSERT_NO_FATAL_FAILURE(ToTheBreak({}));
+    const auto clicked = std::chrono::steady_clock::now();
+    ASSERT_EQ(ClickJump(), 0);
+    ASSERT_EQ(play->Rest(), 0);
+    ASSERT_TRUE(points.WaitFor(false, 1, 2, 1, 5000)) << "the jump did not leave the table";
+    // The break window goes at once (its count-down's place dark), the box comes in its place.
+    const BreakBox countDown{30, 16, 260, 18}, boxPlace{352, 284, 320, 160}, boxText{30, 50, 260, 40};
+    qxtest::OwnedShot gone(play->BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) == 0; }, 5000));
+    ASSERT_TRUE(gone) << "the break window stayed";
+    qxtest::OwnedShot box(play->ShotOf(boxPlace, [&](FIBITMAP* now) { return BreakBrightPixels(now, boxText) > 100; }, 15000));
+    ASSERT_TRUE(box) << "no failure box";
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
+    EXPECT_GE(waited, 5000);
+    qxtest::KeepSessionShot(box.get(), "jump_failed_box.png");
+    EXPECT_EQ(BreakAgainstGolden(box.get(), "jump_failed_box.png", {}), 0);
+    ASSERT_EQ(play->Click(352 + 140 + 20, 284 + 120 + 10), 0);
+    EXPECT_TRUE(s.WaitEnd(15000)) << "the failure box's OK did not leave the game";
 }
 
 }  // namespace
