@@ -81,6 +81,10 @@ bool ReadLine(int fd, std::string& line, Steady::time_point deadline) {
 // A window may go between listing it and asking for its attributes: that is no failure.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+std::string ProgramOr(const std::string& program) {
+    return program.empty() ? std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar" : program;
+}
+
 void EndGroup(int& pid) {
     if (pid <= 0) return;
     kill(-pid, SIGKILL);
@@ -132,7 +136,7 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
     command.insert(command.end(), platformArgs.begin(), platformArgs.end());
     const std::string limit = std::to_string(platformLimitMs_);
     for (const char* a : {"--record", record_.c_str(), "--limit", limit.c_str(), "--run"}) command.push_back(a);
-    command.push_back(std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar");
+    command.push_back(ProgramOr(program_));
     command.push_back(argument);
     programPid_ = SpawnOn(command, display_, fds[1]);
     if (programPid_ > 0) platformFolder_ = std::string(QX_BIN_DIR) + "/qx-fakeplatform-" + std::to_string(programPid_);
@@ -145,7 +149,7 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
 }
 
 bool TolmarSession::StartAlone(const std::string& argument) {
-    programPid_ = SpawnOn({std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar", argument}, display_, -1);
+    programPid_ = SpawnOn({ProgramOr(program_), argument}, display_, -1);
     return programPid_ > 0;
 }
 

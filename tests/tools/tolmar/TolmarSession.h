@@ -46,6 +46,8 @@ public:
     bool StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs = {});
     // How long qx-fakeplatform (and with it the game) runs at most; set before the start.
     void SetPlatformLimit(int ms) { platformLimitMs_ = ms; }
+    // The game program started (the sample installation's by default); set before the start.
+    void SetProgram(std::string path) { program_ = std::move(path); }
     // tolmar alone with `argument` (no platform client runs).
     bool StartAlone(const std::string& argument);
     const std::string& Error() const { return error_; }
@@ -76,6 +78,7 @@ private:
     int serverPid_ = -1;
     int programPid_ = -1;
     int platformLimitMs_ = 120000;
+    std::string program_;  // "": the sample installation's
     std::string record_;
     // The folder qx-fakeplatform links itself into under the platform client's name; it removes it
     // when it ends by itself, not when the session kills it.
