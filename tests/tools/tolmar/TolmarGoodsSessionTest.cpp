@@ -9,8 +9,6 @@
 // after the bottom cards.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -19,8 +17,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "tests/TestPaths.h"
 
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
@@ -40,41 +36,6 @@ std::string LastReceived(const GamePeer& server, int big, int small, bool sent =
 
 // The message of that pair the peer sent last.
 std::string LastSent(const GamePeer& server, int big, int small) { return LastReceived(server, big, small, true); }
-
-// An installation of the case's own, for a session whose platform-client files the case writes
-// and reads: the sessions run side by side and share the sample installation. The sample's files
-// are linked, the game client is copied (the platform's folders are found from its own) and the
-// user folder, the logs and the replay folder are the case's own.
-class OwnInstall {
-public:
-    OwnInstall() : root_(std::filesystem::temp_directory_path() / ("tolmar-goods-" + std::to_string(getpid()))) {
-        namespace fs = std::filesystem;
-        const fs::path sample = QX_INSTALL_DIR;
-        const fs::path game = root_ / "games" / "tolmar";
-        fs::remove_all(root_);
-        fs::create_directories(game);
-        fs::create_directories(User());
-        for (const auto& e : fs::directory_iterator(sample))
-            if (e.path().filename() != "games" && e.path().filename() != "user") fs::create_symlink(e.path(), root_ / e.path().filename());
-        for (const auto& e : fs::directory_iterator(sample / "games" / "tolmar")) {
-            const std::string name = e.path().filename().string();
-            if (name == "tolmar") fs::copy_file(e.path(), game / name);
-            else if (name == "log" || name == "fupantmp") fs::create_directories(game / name);
-            else if (name != "log.ostrallog") fs::create_symlink(e.path(), game / name);
-        }
-    }
-    ~OwnInstall() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    OwnInstall(const OwnInstall&) = delete;
-    OwnInstall& operator=(const OwnInstall&) = delete;
-    std::string Program() const { return (root_ / "games" / "tolmar" / "tolmar").string(); }
-    std::filesystem::path User() const { return root_ / "user"; }
-
-private:
-    std::filesystem::path root_;
-};
 
 // The value of `key` in the userinfo.ini at `file` ("" when it has none).
 std::string UserinfoValue(const std::filesystem::path& file, const std::string& key) {

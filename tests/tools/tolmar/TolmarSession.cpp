@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <sstream>
 
 #include "tests/TestPaths.h"
+#include "tools/mapwriter/TableMap.h"
 
 extern char** environ;
 
@@ -275,6 +277,43 @@ bool TolmarSession::WaitMinimiseRequest(int boundMs) {
         poll(nullptr, 0, 5);
     } while (LeftMs(deadline) > 0);
     return false;
+}
+
+namespace {
+
+// Every entry of the folder `from` linked into `to` (made), except those `skip` names.
+void LinkEntries(const std::filesystem::path& from, const std::filesystem::path& to, const std::vector<std::string>& skip) {
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(from)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(skip.begin(), skip.end(), name) == skip.end()) std::filesystem::create_symlink(e.path(), to / name);
+    }
+}
+
+}  // namespace
+
+OwnInstall::OwnInstall(bool tableMap)
+    : root_(std::filesystem::temp_directory_path() / ("tolmar-install-" + std::to_string(getpid()))) {
+    namespace fs = std::filesystem;
+    const fs::path sample = QX_INSTALL_DIR;
+    const fs::path game = root_ / "games" / "tolmar";
+    fs::remove_all(root_);
+    fs::create_directories(User());
+    LinkEntries(sample, root_, {"games", "user"});
+    LinkEntries(sample / "games" / "tolmar", game, {"tolmar", "log", "fupantmp", "log.ostrallog", tableMap ? "data" : ""});
+    fs::copy_file(sample / "games" / "tolmar" / "tolmar", game / "tolmar");
+    fs::create_directories(game / "log");
+    fs::create_directories(game / "fupantmp");
+    if (tableMap) {
+        LinkEntries(sample / "games" / "tolmar" / "data", game / "data", {"UI"});
+        LinkEntries(sample / "games" / "tolmar" / "data" / "UI", game / "data" / "UI", {});
+        qx::mapwriter::WriteMapFile(game / "data" / "UI" / "tolmar.map", qx::mapwriter::TableMap());
+    }
+}
+
+OwnInstall::~OwnInstall() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
 }
 
 int DifferingPixels(FIBITMAP* a, FIBITMAP* b) {

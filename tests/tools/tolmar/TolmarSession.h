@@ -9,6 +9,7 @@
 
 #include "tools/gamepeer/GamePeer.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,25 @@ private:
     // The folder qx-fakeplatform links itself into under the platform client's name; it removes it
     // when it ends by itself, not when the session kills it.
     std::string platformFolder_;
+};
+
+// An installation of the case's own, for a session whose installation files the case writes
+// or adds to: the sessions run side by side and share the sample installation. The sample's files
+// are linked, the game client is copied (the platform's folders are found from its own) and the
+// user folder, the logs and the replay folder are the case's own. With `tableMap` the game's
+// UI folder also holds the table map "tolmar.map" (tools/mapwriter's), which the sample lacks.
+class OwnInstall {
+public:
+    explicit OwnInstall(bool tableMap = false);
+    ~OwnInstall();
+    OwnInstall(const OwnInstall&) = delete;
+    OwnInstall& operator=(const OwnInstall&) = delete;
+    // The game client to start (TolmarSession::SetProgram).
+    std::string Program() const { return (root_ / "games" / "tolmar" / "tolmar").string(); }
+    std::filesystem::path User() const { return root_ / "user"; }
+
+private:
+    std::filesystem::path root_;
 };
 
 // Pixels that differ by more than a few levels between two pictures of one size.
