@@ -374,7 +374,7 @@ Template Base(uint32_t id) {
 }
 
 // Sparks from a point in a set spread, fading from white to `fadeTo`; repeated after `repeat` ms
-// when that is above 0.
+// when that is above 0. Layer 1 draws them among the map's objects, layer 3 over the interface.
 struct BurstSpec {
     uint32_t id;
     uint16_t side;
@@ -383,16 +383,18 @@ struct BurstSpec {
     uint32_t lifeMin, lifeMax, duration, repeat;
     uint16_t rate;
     uint32_t from, to, fadeTo;
+    uint16_t quota = 80;
+    int8_t layer = 1;
 };
 
 Template Burst(const BurstSpec& b) {
     Template t = Base(b.id);
     Group g;
-    g.head.quota = 80;
+    g.head.quota = b.quota;
     g.head.width = g.head.height = b.side;
     g.head.textureId = 1;
     g.head.blendCode = 2;
-    g.head.layer = 1;
+    g.head.layer = b.layer;
     EmitterHeader h;
     if (b.dx != 0) h.direction[0] = b.dx;
     h.spreadDegrees = b.spread;
@@ -559,6 +561,12 @@ std::vector<Template> JadeEffects() {
                                BurstSpec{14, 10, 0.0f, 180, 60, 140, 500, 900, 300, 500, 120, 0xFFFFF0A0, 0xFFFFB020, 0xFFFFB020}})
         out.push_back(Burst(b));
     return out;
+}
+
+std::vector<Template> TableEffects() {
+    // Gold sparks bursting from the centre in every direction, again every 450 ms, over the
+    // interface: a server notice's screen effect, wherever the table's windows lie.
+    return {Burst({11, 16, 0.0f, 180, 100, 220, 600, 1000, 250, 450, 400, 0xFFFFF0A0, 0xFFFFB020, 0xFFFF6000, 160, 3})};
 }
 
 }  // namespace qx::ptewriter

@@ -152,5 +152,8 @@ std::vector<Template> SampleEffects();
 // The game table's jade reward: 12 and 13 green sparks rising to each side, 14 a gold burst
 // under the count, each bursting again every 800 ms while it is shown.
 std::vector<Template> JadeEffects();
+// The game client's own effects (games/tolmar/data/cfg/tolmar.pte): 11 the gold fireworks of a
+// server notice's screen effect, drawn over the interface.
+std::vector<Template> TableEffects();
 
 }  // namespace qx::ptewriter

@@ -1,6 +1,7 @@
 // The effect and screen particle exports inside the loaded libQuillonEx.so: an unknown effect
 // template makes nothing, the clicker plays its effect (a particle burst) where the map was
-// clicked, and a screen particle effect shows where its owner draws it, in pixels.
+// clicked, and a screen particle effect shows where its owner draws it, in pixels. The game
+// client's sample effect 11 (a server notice's) bursts at its map cell over the table.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "platform/system/Clock.h"
 #include "tests/engine/exports/EngineClientTest.h"
 #include "tests/engine/world/MapFileWriter.h"
+#include "tools/mapwriter/TableMap.h"
 
 namespace {
 
@@ -240,6 +242,82 @@ TEST_F(EffectExports, ATextGivenWithAnEffectAppearsWithItsTargetStageAlreadyStep
         Frame([] {});
         EXPECT_EQ(textTop(), -1);
     }
+}
+
+// The game client's table as it stands in the engine: its window's size, the effect files of its
+// data folder, its table map and the camera fixed on unit (127, 84), pixel (510, 338) at the
+// window's middle. A notice's effect 11 at map cell (185, 145) then lies 232 right of and 244
+// below the middle.
+class TableNoticeEffect : public qxtest::EngineClientTest {
+protected:
+    TableNoticeEffect() : EngineClientTest(1024, 728) {}
+    void SetUp() override {
+        EngineClientTest::SetUp();
+        if (HasFatalFailure()) return;
+        device_ = StartEngine();
+        ASSERT_NE(device_, nullptr);
+        const std::string cfg = std::string(QX_INSTALL_DIR) + "/games/tolmar/data/cfg/";
+        QX_FN(QL_AddSource2FilePath)((cfg + "tolmar.pte").c_str(), 0, 0, 0, 0);
+        QX_FN(QL_AddSource2FilePath)((cfg + "tolmar.cfg").c_str(), 0, 0, 0, 0);
+        QX_FN(QL_EndInitialize)();
+    }
+    void LoadTableMap() {
+        const std::string path = folder_ + "tolmar.map";
+        qx::mapwriter::WriteMapFile(path, qx::mapwriter::TableMap());
+        ASSERT_EQ(QX_FN(QL_changeMap)(path.c_str(), 192, 112), 1);
+        QX_FN(QL_SetCameraTrack)(8323156, 3);
+    }
+    // Light spark pixels (red over blue) within 80 of (cx, cy) after a frame.
+    int SparksAfterFrame(int cx, int cy) {
+        clock_.Advance(20);
+        QX_FN(QL_BeginRender)();
+        // Layer 3, over the interface, is drawn as the frame ends: read after it.
+        QX_FN(QL_EndRender)();
+        int n = 0;
+        gfx::RefPtr<gfx::ISurface> bb;
+        gfx::LockedRect r;
+        if (gfx::Succeeded(device_->GetBackBuffer(0, gfx::BackBufferType::Mono, bb.put())) &&
+            gfx::Succeeded(bb->LockRect(&r, nullptr, gfx::LockFlags::ReadOnly))) {
+            for (int y = std::max(0, cy - 80); y < std::min(728, cy + 80); ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch);
+                for (int x = std::max(0, cx - 80); x < std::min(1024, cx + 80); ++x) {
+                    const uint32_t p = row[x];
+                    n += ((p >> 16) & 0xFF) > 160 && ((p >> 16) & 0xFF) > (p & 0xFF) + 60;
+                }
+            }
+            bb->UnlockRect();
+        }
+        return n;
+    }
+
+    static constexpr int kCellX = 512 + 232, kCellY = 364 + 244;
+    const QlEffectAnchor cell_{3, (185 << 16) | 145};
+    platform::sys::TestClock clock_{50000};
+    gfx::IDevice* device_ = nullptr;
+};
+
+TEST_F(TableNoticeEffect, BurstsAtItsMapCellOverTheTableAndEnds) {
+    ASSERT_NO_FATAL_FAILURE(LoadTableMap());
+    const int32_t id = QX_FN(QL_AddNewEffect)(11, &cell_, &cell_, 0, 0, 0, 0, 0.0f, -1);
+    ASSERT_GT(id, 0) << "no effect 11 in the game client's effect files";
+    int most = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; i < 100 && most <= 200 && std::chrono::steady_clock::now() < deadline; ++i) {
+        most = std::max(most, SparksAfterFrame(kCellX, kCellY));
+        std::this_thread::yield();
+    }
+    EXPECT_GT(most, 200) << "no sparks round the cell";
+    EXPECT_EQ(SparksAfterFrame(kCellX - 400, kCellY - 300), 0) << "sparks far from the cell";
+    // Its one stage lasts 3000 ms: then the effect and its sparks are gone.
+    clock_.Advance(3000);
+    SparksAfterFrame(kCellX, kCellY);
+    EXPECT_EQ(QX_FN(QL_TestEffectByLocalId)(id), -1);
+    EXPECT_EQ(SparksAfterFrame(kCellX, kCellY), 0);
+}
+
+// Without a map no map cell is a place: the effect is not made.
+TEST_F(TableNoticeEffect, WithoutAMapItsCellIsNoPlace) {
+    EXPECT_EQ(QX_FN(QL_AddNewEffect)(11, &cell_, &cell_, 0, 0, 0, 0, 0.0f, -1), 0);
 }
 
 }  // namespace

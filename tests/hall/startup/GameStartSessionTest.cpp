@@ -29,6 +29,7 @@
 #include "tests/TestPaths.h"
 #include "tests/hall/startup/SessionInstall.h"
 #include "tests/tools/engine-demo/DemoSession.h"
+#include "tests/toolkit/support/GoldenImage.h"
 #include "tools/hallpeer/HallState.h"
 
 namespace {
@@ -151,6 +152,20 @@ protected:
         for (const std::string& line : GsLines(game_ / "fakegame.log"))
             if (line.rfind(head, 0) == 0) out.push_back(line.substr(head.size()));
         return out;
+    }
+    // The hall's prize-pool row (700, 614, 280 x 46 of the main window's client) against
+    // data/<name>; the engine's pointer left out.
+    void ExpectPoolRow(const DemoState& s, const std::string& name) {
+        const std::string shot = (dir_ / ("shot_" + name)).string();
+        ASSERT_TRUE(session_.SaveFrame(shot));
+        const std::vector<int> mouse = s.Numbers("mouseat");
+        ASSERT_EQ(mouse.size(), 2u);
+        toolkit::test::GoldenTolerance tolerance;
+        tolerance.levels = 8;
+        tolerance.skip = [mx = mouse[0] - 700, my = mouse[1] - 614](int x, int y, const BYTE*) {
+            return x >= mx - 4 && x < mx + 56 && y >= my - 4 && y < my + 56;
+        };
+        EXPECT_EQ(toolkit::test::CompareShotRegion(shot, 700, 614, 280, 46, std::string(QX_TEST_DATA_DIR) + "/" + name, tolerance), 0);
     }
     // The room ids of the room entries (10,4) the peer got, low byte first in hexadecimal.
     std::vector<std::string> RoomEntries() {
@@ -341,7 +356,9 @@ std::optional<int64_t> WsOwnCoins(const std::vector<std::string>& log) {
 // peer share the state file (qx-gamepeer --hall-state), the real game client runs. A new account
 // registered in the login window logs in (10000 gold), enters the room by its tile, calls three
 // points at the table and is played for once its next answer runs out of time; the round's
-// settlement goes to its gold, which the hall, shown again when the game ends, shows.
+// settlement goes to its gold, which the hall, shown again when the game ends, shows. The hall
+// server's prize pool is 0; the game server's (50000) reaches the hall only through the game
+// client's 18-byte (1,2), and the hall shows that figure once it is shown again.
 TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     fs::remove_all(game_);
     fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "games" / "tolmar", game_);
@@ -390,6 +407,9 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     ASSERT_EQ(s["hall"], "1") << session_.Error();
     EXPECT_EQ(s["nick"], "Newcomer");
     ASSERT_EQ(s["gold"], "10000");
+    // The hall server's pool of 0 leaves the row empty.
+    s = Until([](const DemoState& st) { return st["pool"] == "............" && st["poolstep"] == "0"; });
+    EXPECT_EQ(s["pool"], "............");
 
     // The room's tile: the game client logs in to the game peer with the token the hall peer
     // handed this account, and is seated with its nickname.
@@ -461,4 +481,8 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     EXPECT_EQ(s["minimised"], "0");
     EXPECT_EQ(s["hall"], "1");
     EXPECT_EQ(s["gold"], gold);
+    // The game's pool figure, rolled in and standing in the hall's pool row.
+    s = Until([](const DemoState& st) { return st["pool"] == "50000......." && st["poolstep"] == "0"; });
+    EXPECT_EQ(s["pool"], "50000.......");
+    ASSERT_NO_FATAL_FAILURE(ExpectPoolRow(s, "hall_pool_from_game.png"));
 }

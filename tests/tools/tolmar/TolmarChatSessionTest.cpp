@@ -1,8 +1,8 @@
 // The message area beside the table as a user meets it, against the game-server peer: the
 // phrases-and-faces window's pages, a face beside the own seat, the seat menu's rose, notice
-// lines gliding up over the table, the ranking window's pages, the seats' places and the own
-// place, and the round history after 23 rounds with the last round's result brought back by
-// its tab. The peer's own messages go out in its order; the figures, notices and settlements
+// lines gliding up over the table, a notice's screen effect at its map cell, the ranking
+// window's pages, the seats' places and the own place, and the round history after 23 rounds
+// with the last round's result brought back by its tab. The peer's own messages go out in its order; the figures, notices and settlements
 // the cases need are pushed through its connection.
 #include <gtest/gtest.h>
 
@@ -39,6 +39,11 @@ constexpr Box kHistoryWindow{312, 190, 400, 340};    // "历史"
 constexpr Box kHistoryPageLabel{492, 496, 44, 18};
 constexpr Box kResultWindow{312, 190, 400, 290};     // "战绩" / "战绩灰"
 constexpr Box kLouverBand{400, 140, 600, 380};       // where notice lines glide
+// Map cell (185, 145), where a kind 3 notice plays its screen effect: the cell's pixel (742, 582)
+// lies 232 right of and 244 below the point the table's camera is fixed on (510, 338), which is
+// drawn at the window's middle (512, 364).
+constexpr int kCellX = 512 + (185 * 4 + 2) - (127 * 4 + 2), kCellY = 364 + (145 * 4 + 2) - (84 * 4 + 2);
+constexpr Box kCellBox{kCellX - 80, kCellY - 80, 160, 160};
 
 // Pixels that differ by more than a few levels.
 int Differing(FIBITMAP* a, FIBITMAP* b) { return qxtest::DifferingPixels(a, b); }
@@ -47,6 +52,23 @@ int Differing(FIBITMAP* a, FIBITMAP* b) { return qxtest::DifferingPixels(a, b); 
 bool LitAt(FIBITMAP* shot, int x, int y) {
     const BYTE* p = FreeImage_GetScanLine(shot, static_cast<int>(FreeImage_GetHeight(shot)) - 1 - y) + 3 * x;
     return p[0] > 24 || p[1] > 24 || p[2] > 24;
+}
+
+// Gold spark pixels of `now` that `before` did not show: light, red well over blue.
+int NewSparks(FIBITMAP* before, FIBITMAP* now) {
+    const int w = static_cast<int>(FreeImage_GetWidth(now)), h = static_cast<int>(FreeImage_GetHeight(now));
+    int n = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* pa = FreeImage_GetScanLine(before, y);
+        const BYTE* pb = FreeImage_GetScanLine(now, y);
+        for (int x = 0; x < w; ++x) {
+            const BYTE* a = pa + 3 * x;
+            const BYTE* b = pb + 3 * x;
+            const bool warm = b[FI_RGBA_RED] > 160 && b[FI_RGBA_RED] > b[FI_RGBA_BLUE] + 60;
+            if (warm && std::abs(a[FI_RGBA_RED] - b[FI_RGBA_RED]) + std::abs(a[FI_RGBA_BLUE] - b[FI_RGBA_BLUE]) > 40) ++n;
+        }
+    }
+    return n;
 }
 
 // The topmost row of `now` that differs from `before` in more than a few pixels (the game
@@ -127,6 +149,8 @@ protected:
     }
 
     GamePeer server_;
+    // An installation of the case's own, when it needs one; it outlives the program started from it.
+    std::unique_ptr<qxtest::OwnInstall> install_;
     TolmarSession s_;
     int wx_ = 0, wy_ = 0;
 };
@@ -305,6 +329,30 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     ASSERT_TRUE(area);
     qxtest::KeepSessionShot(area.get(), "area_places.png");
     qxtest::ExpectSessionGolden(area.get(), "area_places_and_own_place.png");
+}
+
+// A notice of kind 3 plays the screen effect 11 at map cell (185, 145): gold sparks burst over
+// the table round the cell and are gone once the effect's three seconds have passed. A map cell
+// is a place only on a loaded map: the case's installation holds the table map.
+TEST_F(ChatSession, NoticeEffectBurstsAtItsMapCell) {
+    install_ = std::make_unique<qxtest::OwnInstall>(true);
+    s_.SetProgram(install_->Program());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The dealt hand at rest at the bottom first: its red cards would pass for sparks.
+    ASSERT_TRUE(Settled({232, 520, 780, 200}, [](FIBITMAP*) { return true; }, 1500)) << "the deal did not come to rest";
+    Picture still = Shot(kCellBox);
+    Send(1, 16, GameMessages::Notice(3, 0, 0, "恭喜玩家 player1 获得今日积分赛冠军！"));
+    int sparks = 0;
+    Picture burst(s_.WaitShot(wx_ + kCellBox.x, wy_ + kCellBox.y, kCellBox.w, kCellBox.h, [&](FIBITMAP* now) {
+        sparks = NewSparks(still.get(), now);
+        return sparks > 150;
+    }, 10000));
+    qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "notice_effect_11.png");
+    ASSERT_TRUE(burst) << "no effect at map cell (185, 145): " << sparks << " spark pixels";
+    Picture gone(s_.WaitShot(wx_ + kCellBox.x, wy_ + kCellBox.y, kCellBox.w, kCellBox.h, [&](FIBITMAP* now) {
+        return NewSparks(still.get(), now) < 5;
+    }, 10000));
+    EXPECT_TRUE(gone) << "the effect stayed";
 }
 
 }  // namespace tolmar_chat_session

@@ -1,16 +1,20 @@
 // The goods, the bets and the rewards at the table as a user meets them: tolmar against the
 // game-server peer under its own display, driven with real clicks and keys. A goods made from
-// one material by a right click in the bag; the cigarette shop's minus, typing, the gold cap and
-// the cap of 999; a bet of five with its confirmation, the own and the robots' cigarettes lit and
-// 1000 in the bet panel; the pool rolled to the new figure, which the platform client gets as the
-// 18-byte (1,2); the own win revealed in the bet panel. The gold room's schedule over its hot
+// one material by a right click in the bag, the server's answer in the message log; the
+// cigarette shop's minus, typing, the gold cap and the cap of 999; a bet of five with its
+// confirmation, the own and the robots' cigarettes lit, 1000 in the bet panel and the stake kept
+// in the account's userinfo.ini; the pool rolled to the new figure, which the platform client
+// gets as the 18-byte (1,2); the own win revealed in the bet panel. The gold room's schedule over its hot
 // area, the task labels and the indicator's box of the last three notices; the round's jade task
 // after the bottom cards.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,15 +37,32 @@ std::string LastReceived(const GamePeer& server, int big, int small, bool sent =
 // The message of that pair the peer sent last.
 std::string LastSent(const GamePeer& server, int big, int small) { return LastReceived(server, big, small, true); }
 
+// The value of `key` in the userinfo.ini at `file` ("" when it has none).
+std::string UserinfoValue(const std::filesystem::path& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string value;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind(key + "=", 0) == 0) value = line.substr(key.size() + 1);
+    }
+    return value;
+}
+
 // The table's places (relative to the table window) that the goods cases click and look at.
 constexpr int kBagX = 362, kBagY = 218;     // the bag "道具包", 300 x 292
 constexpr int kShopX = 352, kShopY = 279;   // the shop "购烟", 320 x 170
 constexpr int kPanelX = 790, kPanelY = 470; // the game functions window "游戏功能", 220 x 70
 constexpr int kPoolX = 164, kPoolY = 66;    // the pool's twelve digit slots and change effect, 150 x 26
+constexpr int kLogX = 16, kLogY = 334;      // the message log under the left seat, 196 x 196
 
 TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
+    // The account's remembered login in the platform client's userinfo.ini, its stake 1.
+    OwnInstall install;
+    const std::filesystem::path userinfo = install.User() / "userinfo.ini";
+    std::ofstream(userinfo) << "[user]\r\nnum=1\r\nusername1=player1\r\nchip1=1\r\n";
     GamePeer server;
     TolmarSession s;
+    s.SetProgram(install.Program());
     int wx = 0, wy = 0;
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy));
     ASSERT_TRUE(server.WaitFor(true, 4, 1, 1, 30000)) << "no pool";
@@ -64,9 +85,17 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     ASSERT_NE(bag, nullptr) << "no bag";
     Keep(bag, "goods_bag_petals.png");
     FreeImage_Unload(bag);
+    FIBITMAP* logBefore = s.Shot(wx + kLogX, wy + kLogY, 196, 196);
     ASSERT_NO_FATAL_FAILURE(click(kBagX + 90 + 28, kBagY + 36 + 28, 3));
     ASSERT_TRUE(server.WaitFor(false, 3, 5, 1, 10000)) << "no synthesis asked for";
     EXPECT_EQ(LastReceived(server, 3, 5), "recv 3,5 0100000001000000");
+    // The server's answer (made, result 0): "合成成功！" in the message log.
+    ASSERT_TRUE(server.WaitFor(true, 3, 5, 1, 10000)) << "no synthesis answered";
+    FIBITMAP* made = SettledShot(s, wx + kLogX, wy + kLogY, 196, 196, logBefore);
+    FreeImage_Unload(logBefore);
+    ASSERT_NE(made, nullptr) << "the answer left the message log as it was";
+    ExpectGolden(made, "goods_synthesis_made.png");
+    FreeImage_Unload(made);
     ASSERT_NO_FATAL_FAILURE(click(kBagX + 230 + 19, kBagY + 254 + 7));  // the bag's close button
 
     // The shop: plus three times (4), minus once (3), buy.
@@ -114,6 +143,13 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     ASSERT_EQ(rest(), 0);
     ASSERT_TRUE(server.WaitFor(false, 3, 2, 1, 10000)) << "no bet";
     EXPECT_EQ(LastReceived(server, 3, 2), "recv 3,2 2A000000010000000500");
+    // The confirmed stake kept for the account: "chip1" beside its login "username1".
+    std::string chip;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         (chip = UserinfoValue(userinfo, "chip1")) != "5" && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(chip, "5");
+    EXPECT_EQ(UserinfoValue(userinfo, "username1"), "player1");
     // The own answer and both robots' bets: three (3,2), then the pool grown by 1400.
     ASSERT_TRUE(server.WaitFor(true, 3, 2, 3, 10000));
     ASSERT_TRUE(server.WaitFor(true, 4, 1, 2, 10000));

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <sstream>
 
 #include "tests/TestPaths.h"
+#include "tools/mapwriter/TableMap.h"
 
 extern char** environ;
 
@@ -81,6 +83,10 @@ bool ReadLine(int fd, std::string& line, Steady::time_point deadline) {
 // A window may go between listing it and asking for its attributes: that is no failure.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+std::string ProgramOr(const std::string& program) {
+    return program.empty() ? std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar" : program;
+}
+
 void EndGroup(int& pid) {
     if (pid <= 0) return;
     kill(-pid, SIGKILL);
@@ -132,7 +138,7 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
     command.insert(command.end(), platformArgs.begin(), platformArgs.end());
     const std::string limit = std::to_string(platformLimitMs_);
     for (const char* a : {"--record", record_.c_str(), "--limit", limit.c_str(), "--run"}) command.push_back(a);
-    command.push_back(std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar");
+    command.push_back(ProgramOr(program_));
     command.push_back(argument);
     programPid_ = SpawnOn(command, display_, fds[1]);
     if (programPid_ > 0) platformFolder_ = std::string(QX_BIN_DIR) + "/qx-fakeplatform-" + std::to_string(programPid_);
@@ -145,7 +151,7 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
 }
 
 bool TolmarSession::StartAlone(const std::string& argument) {
-    programPid_ = SpawnOn({std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar", argument}, display_, -1);
+    programPid_ = SpawnOn({ProgramOr(program_), argument}, display_, -1);
     return programPid_ > 0;
 }
 
@@ -271,6 +277,43 @@ bool TolmarSession::WaitMinimiseRequest(int boundMs) {
         poll(nullptr, 0, 5);
     } while (LeftMs(deadline) > 0);
     return false;
+}
+
+namespace {
+
+// Every entry of the folder `from` linked into `to` (made), except those `skip` names.
+void LinkEntries(const std::filesystem::path& from, const std::filesystem::path& to, const std::vector<std::string>& skip) {
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(from)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(skip.begin(), skip.end(), name) == skip.end()) std::filesystem::create_symlink(e.path(), to / name);
+    }
+}
+
+}  // namespace
+
+OwnInstall::OwnInstall(bool tableMap)
+    : root_(std::filesystem::temp_directory_path() / ("tolmar-install-" + std::to_string(getpid()))) {
+    namespace fs = std::filesystem;
+    const fs::path sample = QX_INSTALL_DIR;
+    const fs::path game = root_ / "games" / "tolmar";
+    fs::remove_all(root_);
+    fs::create_directories(User());
+    LinkEntries(sample, root_, {"games", "user"});
+    LinkEntries(sample / "games" / "tolmar", game, {"tolmar", "log", "fupantmp", "log.ostrallog", tableMap ? "data" : ""});
+    fs::copy_file(sample / "games" / "tolmar" / "tolmar", game / "tolmar");
+    fs::create_directories(game / "log");
+    fs::create_directories(game / "fupantmp");
+    if (tableMap) {
+        LinkEntries(sample / "games" / "tolmar" / "data", game / "data", {"UI"});
+        LinkEntries(sample / "games" / "tolmar" / "data" / "UI", game / "data" / "UI", {});
+        qx::mapwriter::WriteMapFile(game / "data" / "UI" / "tolmar.map", qx::mapwriter::TableMap());
+    }
+}
+
+OwnInstall::~OwnInstall() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
 }
 
 int DifferingPixels(FIBITMAP* a, FIBITMAP* b) {

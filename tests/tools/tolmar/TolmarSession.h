@@ -9,6 +9,7 @@
 
 #include "tools/gamepeer/GamePeer.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ public:
     bool StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs = {});
     // How long qx-fakeplatform (and with it the game) runs at most; set before the start.
     void SetPlatformLimit(int ms) { platformLimitMs_ = ms; }
+    // The game program started (the sample installation's by default); set before the start.
+    void SetProgram(std::string path) { program_ = std::move(path); }
     // tolmar alone with `argument` (no platform client runs).
     bool StartAlone(const std::string& argument);
     const std::string& Error() const { return error_; }
@@ -76,10 +79,30 @@ private:
     int serverPid_ = -1;
     int programPid_ = -1;
     int platformLimitMs_ = 120000;
+    std::string program_;  // "": the sample installation's
     std::string record_;
     // The folder qx-fakeplatform links itself into under the platform client's name; it removes it
     // when it ends by itself, not when the session kills it.
     std::string platformFolder_;
+};
+
+// An installation of the case's own, for a session whose installation files the case writes
+// or adds to: the sessions run side by side and share the sample installation. The sample's files
+// are linked, the game client is copied (the platform's folders are found from its own) and the
+// user folder, the logs and the replay folder are the case's own. With `tableMap` the game's
+// UI folder also holds the table map "tolmar.map" (tools/mapwriter's), which the sample lacks.
+class OwnInstall {
+public:
+    explicit OwnInstall(bool tableMap = false);
+    ~OwnInstall();
+    OwnInstall(const OwnInstall&) = delete;
+    OwnInstall& operator=(const OwnInstall&) = delete;
+    // The game client to start (TolmarSession::SetProgram).
+    std::string Program() const { return (root_ / "games" / "tolmar" / "tolmar").string(); }
+    std::filesystem::path User() const { return root_ / "user"; }
+
+private:
+    std::filesystem::path root_;
 };
 
 // Pixels that differ by more than a few levels between two pictures of one size.
