@@ -217,8 +217,9 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     Shot typed(t.StillAs(bar, "bet_box_typed.png", kRestX, kRestY, {bar.x + 62, bar.y + 4, 50, 20}));
     ASSERT_TRUE(typed) << "the typed digit did not show in the bet box";
 
-    // The jade link's "兑换" (626, 40 of the table) hovered: "翡翠兑换" above it.
-    const Box link{560, 0, 300, 80};
+    // The jade link's "兑换" (626, 40 of the table) hovered: "翡翠兑换" above it. The box ends above
+    // the bottom cards, which land from the deal while the case goes on.
+    const Box link{560, 0, 300, 64};
     Shot plain(t.Still(link, 300));
     ASSERT_TRUE(plain);
     ASSERT_EQ(t.Hover(645, 48), 0);
