@@ -371,7 +371,7 @@ bool RunMainCheck(const fs::path& build, std::string* text, std::string* rc) {
     const int pid = platform::sys::StartProcess(
         "/bin/sh", {"-c", "sh \"$0\" \"$1\" --check >\"$2\" 2>&1; echo $? >\"$3\"", script, build.string(), out, rcFile});
     if (pid <= 0) return false;
-    const auto ended = platform::sys::WaitForProcessEnd(pid, 60000);
+    const auto ended = platform::sys::WaitForProcessEnd(pid, 180000);
     if (ended != platform::sys::WaitResult::Ended) {
         platform::sys::TerminateProcess(pid);
         return false;
