@@ -212,8 +212,8 @@ void BM_EdgeDragMotion(benchmark::State& state) {
 BENCHMARK(BM_EdgeDragMotion)->Unit(benchmark::kMicrosecond);
 
 // The hall frame with a category of 15 room tiles, the pointer moving to another tile every frame:
-// the tile left gets frame 0 back and the next frame 1, each fetched from the engine (goal under
-// 5 ms at 1024 x 728).
+// the tile left gets frame 0 back and the next frame 1, each fetched from the engine, whose
+// decoded pieces are copied rather than decoded again (goal under 3 ms at 1024 x 728).
 void BM_HallFrameRoomTilesHover(benchmark::State& state) {
     HallOnEngine hall;
     if (!hall.Ready() || !HallOnEngine::Build()) {

@@ -48,24 +48,27 @@ private:
     const uint8_t* first_ = nullptr;
     uint32_t stride_ = 0;
     Viewport viewport_;
-    alignas(32) float worldView_[4][4] = {};
-    alignas(32) float projection_[4][4] = {};
+    // A drawer (and its batch) is made for every draw call, hundreds a frame: the arrays below
+    // are left unset here, as Begin writes the matrices and Prepare every lane of the others
+    // before anything reads them (nothing is read while ok_ is 0).
+    alignas(32) float worldView_[4][4];
+    alignas(32) float projection_[4][4];
     // The last batch: lane k holds the pair from triangle start_ + 2k when bit k of ok_ is set.
     uint32_t start_ = 0;
     uint32_t ok_ = 0;
     bool prepared_ = false;
-    alignas(32) int32_t sx_[4][kLanes] = {}, sy_[4][kLanes] = {};
-    alignas(32) float z_[4][kLanes] = {}, rhw_[4][kLanes] = {}, u_[4][kLanes] = {}, v_[4][kLanes] = {};
-    alignas(32) int32_t rect_[4][kLanes] = {};  // left, top, right, bottom
-    alignas(32) uint32_t diffuse_[kLanes] = {};
-    uint32_t base_[kLanes] = {};  // each lane's first vertex
+    alignas(32) int32_t sx_[4][kLanes], sy_[4][kLanes];
+    alignas(32) float z_[4][kLanes], rhw_[4][kLanes], u_[4][kLanes], v_[4][kLanes];
+    alignas(32) int32_t rect_[4][kLanes];  // left, top, right, bottom
+    alignas(32) uint32_t diffuse_[kLanes];
+    uint32_t base_[kLanes];  // each lane's first vertex
     uint32_t counterClockwise_ = 0;  // lanes whose first triangle winds counter-clockwise (area < 0)
     uint32_t flatRhw_ = 0;           // lanes whose four rhw are one number (affine texture planes)
     // Each triangle's reference point and texture planes, as PrepareSnappedTexture builds them:
     // x0, y0, then c, dx, dy of u and of v.
     enum { kX0, kY0, kUc, kUdx, kUdy, kVc, kVdx, kVdy, kPlaneValues };
-    alignas(32) float planes_[2][kPlaneValues][kLanes] = {};
-    alignas(32) float depth_[2][kLanes] = {};  // each triangle's flat depth (NaN when not flat)
+    alignas(32) float planes_[2][kPlaneValues][kLanes];
+    alignas(32) float depth_[2][kLanes];  // each triangle's flat depth (NaN when not flat)
     bool lastSettled_ = false;
     uint32_t settled_ = 0;     // lanes the quick fill has settled at once (RectSpan::PrepareQuickLanes)
     PrimitiveSetup setup_[2];  // the planes of the pair being filled (only those the quick fill reads)

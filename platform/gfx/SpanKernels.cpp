@@ -124,6 +124,56 @@ __attribute__((target("avx2"))) int32_t RowKernelAvx2(const uint32_t* src, uint3
     return Avx2RowRun(k, src, dst, n);
 }
 
+// Sixteen pixels a register, with the AVX2 kernel's arithmetic lane for lane (its clear and
+// opaque tests over sixteen pixels give the same values), the last eight by the AVX2 kernel.
+__attribute__((target("avx512bw,avx512vl,avx2"))) int32_t RowKernelAvx512(const uint32_t* src, uint32_t* dst,
+                                                                         int32_t n, const RowKernelArgs& a) {
+    const __m512i zero = _mm512_setzero_si512(), k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
+    const __m512i k255 = _mm512_set1_epi16(255), alphaMask = _mm512_set1_epi32(int32_t(0xFF000000u));
+    const __m512i mul16 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int32_t(a.mul)), zero);
+    const __m512i texMask = _mm512_set1_epi32(int32_t(a.texMask));
+    const __m512i constant = _mm512_set1_epi32(int32_t(a.constant & ~a.texMask));
+    const __m512i force = _mm512_set1_epi32(int32_t(a.force));
+    const bool identity = a.mul == 0xFFFFFFFFu && a.texMask == 0xFFFFFFFFu;
+#define QX_DIV255_512(x) _mm512_mulhi_epu16(_mm512_add_epi16((x), k128), k257)
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i s = _mm512_loadu_si512(src + i);
+        if (!identity) {
+            const __m512i lo = QX_DIV255_512(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), mul16));
+            const __m512i hi = QX_DIV255_512(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), mul16));
+            s = _mm512_or_si512(_mm512_and_si512(_mm512_packus_epi16(lo, hi), texMask), constant);
+        }
+        uint32_t* d = dst + i;
+        if (!a.blend) {
+            _mm512_storeu_si512(d, _mm512_or_si512(s, force));
+            continue;
+        }
+        const __m512i alpha = _mm512_and_si512(s, alphaMask);
+        if (_mm512_cmpeq_epi32_mask(alpha, alphaMask) == 0xFFFF) {
+            _mm512_storeu_si512(d, _mm512_or_si512(s, force));
+            continue;
+        }
+        if (_mm512_cmpeq_epi32_mask(alpha, zero) == 0xFFFF) {
+            if (a.force) _mm512_storeu_si512(d, _mm512_or_si512(_mm512_loadu_si512(d), force));
+            continue;
+        }
+        const __m512i t = _mm512_or_si512(_mm512_loadu_si512(d), force);
+        const __m512i slo = _mm512_unpacklo_epi8(s, zero), shi = _mm512_unpackhi_epi8(s, zero);
+        const __m512i dlo = _mm512_unpacklo_epi8(t, zero), dhi = _mm512_unpackhi_epi8(t, zero);
+        const __m512i alo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(slo, 0xFF), 0xFF);
+        const __m512i ahi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(shi, 0xFF), 0xFF);
+        const __m512i rlo =
+            QX_DIV255_512(_mm512_add_epi16(_mm512_mullo_epi16(slo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(k255, alo))));
+        const __m512i rhi =
+            QX_DIV255_512(_mm512_add_epi16(_mm512_mullo_epi16(shi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(k255, ahi))));
+        _mm512_storeu_si512(d, _mm512_or_si512(_mm512_packus_epi16(rlo, rhi), force));
+    }
+#undef QX_DIV255_512
+    if (n - i >= 8) i += RowKernelAvx2(src + i, dst + i, 8, a);
+    return i;
+}
+
 __attribute__((target("avx2"))) int32_t RowsKernelAvx2(const uint32_t* const* src, uint32_t* const* dst,
                                                        int32_t rows, int32_t n, const RowKernelArgs& a) {
     Avx2Row k;
@@ -212,6 +262,7 @@ int32_t RowsKernelSse2(const uint32_t* const* src, uint32_t* const* dst, int32_t
 
 RowKernel BestRowKernel() {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) return &RowKernelAvx512;
     return __builtin_cpu_supports("avx2") ? &RowKernelAvx2 : &RowKernelSse2;
 }
 

@@ -1,6 +1,6 @@
 // Row kernels of the 2D fast path: a run of texels, combined with a per-channel multiplier
 // and blended (source alpha / inverse source alpha, or replaced) into a 32-bit target row.
-// The SSE2 and AVX2 kernels give exactly the pixels of the scalar combiner and blender.
+// The SSE2, AVX2 and AVX-512 kernels give exactly the pixels of the scalar combiner and blender.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,8 @@ struct RowKernelArgs {
 // Processes the largest multiple of the kernel width of `n` pixels; answers how many it did.
 int32_t RowKernelSse2(const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& a);
 int32_t RowKernelAvx2(const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& a);
+// Sixteen at a time, then eight: a multiple of eight (only for processors with AVX-512 BW and VL).
+int32_t RowKernelAvx512(const uint32_t* src, uint32_t* dst, int32_t n, const RowKernelArgs& a);
 
 // The kernel for this processor (chosen once per call site).
 using RowKernel = int32_t (*)(const uint32_t*, uint32_t*, int32_t, const RowKernelArgs&);

@@ -508,8 +508,10 @@ int SourceFileManager::ReadRawPiece(uint32_t offset, PackFile* file, const uint8
 }
 
 FIBITMAP* SourceFileManager::MakePieceBitmap(PackFile* file, uint32_t offset) {
+    if (FIBITMAP* kept = pieces_.Copy(file, offset)) return kept;
     FIBITMAP *colour, *mask;
     if (!ReadPieceImage(offset, file, &colour, &mask)) return nullptr;
+    ++piecesDecoded_;
     FIBITMAP* out = FreeImage_ConvertTo32Bits(colour);
     if (out && mask) {
         FIBITMAP* grey = FreeImage_GetBPP(mask) == 8 ? FreeImage_Clone(mask) : FreeImage_ConvertToGreyscale(mask);
@@ -522,6 +524,7 @@ FIBITMAP* SourceFileManager::MakePieceBitmap(PackFile* file, uint32_t offset) {
     }
     FreeImage_Unload(colour);
     if (mask) FreeImage_Unload(mask);
+    pieces_.Keep(file, offset, out);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // Picture records of QL_GetPicture.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/resources/PackFile.h"
+#include "engine/core/resources/PieceBitmapCache.h"
 #include "engine/core/resources/PictureRecords.h"
 #include "engine/core/resources/ResourceKey.h"
 
@@ -74,7 +76,8 @@ public:
     Picture* MakePictureById(const ResourceKey& key);
     static void FreePicture(Picture* picture);
 
-    // A 32-bit bitmap with alpha from a piece's image record, or null.
+    // A 32-bit bitmap with alpha from a piece's image record, or null; the caller frees it. A
+    // piece made before comes as a copy of the one kept then, not decoded again.
     FIBITMAP* MakePieceBitmap(PackFile* file, uint32_t imageOffset);
     // Colour (and, for type 10, mask) bitmap of an image record.
     bool ReadPieceImage(uint32_t imageOffset, PackFile* file, FIBITMAP** colour, FIBITMAP** mask);
@@ -84,6 +87,8 @@ public:
     std::recursive_timed_mutex& Mutex() { return mutex_; }
     // For tests: how many bytes were read from .vnp files.
     uint64_t PackBytesRead() const { return packBytesRead_; }
+    // For tests: how many piece bitmaps were decoded from their image records.
+    uint64_t PiecesDecoded() const { return piecesDecoded_; }
     size_t PendingPackEntries(int slot) const { return slots_[slot].packs.size(); }
 
 private:
@@ -109,6 +114,8 @@ private:
     std::vector<uint8_t> workBuffer_;
     std::recursive_timed_mutex mutex_;
     uint64_t packBytesRead_ = 0;
+    PieceBitmapCache pieces_;
+    std::atomic<uint64_t> piecesDecoded_{0};
 };
 
 }  // namespace quillon

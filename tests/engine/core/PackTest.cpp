@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/resources/PieceBitmapCache.h"
 #include "engine/core/resources/SourceFileManager.h"
 #include "tests/engine/core/Fixtures.h"
 
@@ -411,4 +412,77 @@ TEST(PackTest, FrameThreadLookupGivesUpWhileTheManagerIsBusy) {
     release = true;
     holder.join();
     EXPECT_NE(s.m.GetPicture(1, key, false), nullptr);
+}
+
+// A picture asked for again (a hover look going back and forth) is not decoded again: each
+// answer has bitmaps of its own with the pixels of the first, whatever the caller did to those.
+TEST(PackTest, APictureAskedForAgainCopiesThePiecesDecodedBefore) {
+    Manager s;
+    WriteData(s.dir.Path(), kIcons);
+    s.Add("icons.pdp");
+    s.Add("icons.vnp");
+    PictureRef ref = IconRef(4, 1);
+    Picture* first = s.m.MakePicture(&ref);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(s.m.PiecesDecoded(), 2u);
+    RGBQUAD black{};
+    FreeImage_SetPixelColor(first->frames[0].bitmap, 3, 0, &black);
+    Picture* again = s.m.MakePicture(&ref);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(s.m.PiecesDecoded(), 2u);
+    SourceFileManager::FreePicture(first);
+    ASSERT_NE(again->frames[0].bitmap, nullptr);
+    EXPECT_EQ(FreeImage_GetBPP(again->frames[0].bitmap), 32u);
+    EXPECT_EQ(PixelAt(again->frames[0].bitmap, 3, 1), 0xFF112233u);
+    EXPECT_EQ(PixelAt(again->frames[1].bitmap, 0, 0), 0x80FF0000u);
+    SourceFileManager::FreePicture(again);
+    // An unreadable image is tried again, and stays without a bitmap.
+    PictureRef unreadable = IconRef(4, 3);
+    for (int k = 0; k < 2; ++k) {
+        Picture* pic = s.m.MakePicture(&unreadable);
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->frames[0].bitmap, nullptr);
+        SourceFileManager::FreePicture(pic);
+    }
+}
+
+// The kept pieces are bounded by a count and by bytes; the one used longest ago goes first, and
+// one larger than the byte limit is never kept.
+TEST(PackTest, KeptPiecesStayWithinTheirLimits) {
+    const auto key = [](uintptr_t n) { return reinterpret_cast<const PackFile*>(n); };
+    const auto bitmap = [](unsigned w) {
+        FIBITMAP* b = FreeImage_Allocate(w, 1, 32);
+        RGBQUAD q{};
+        q.rgbRed = static_cast<BYTE>(w);
+        FreeImage_SetPixelColor(b, 0, 0, &q);
+        return b;
+    };
+    const auto red = [](FIBITMAP* b) {
+        RGBQUAD q{};
+        FreeImage_GetPixelColor(b, 0, 0, &q);
+        FreeImage_Unload(b);
+        return int(q.rgbRed);
+    };
+    PieceBitmapCache cache(2, 64);  // two pieces of 16 pixels
+    for (unsigned w : {2u, 3u, 4u, 17u}) {
+        FIBITMAP* b = bitmap(w);
+        cache.Keep(key(1), w, b);
+        FreeImage_Unload(b);
+        if (w == 3u) {
+            ASSERT_EQ(red(cache.Copy(key(1), 2)), 2);  // piece 2 used again
+        }
+    }
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_EQ(cache.Copy(key(1), 3), nullptr);  // used longest ago
+    EXPECT_EQ(cache.Copy(key(1), 17), nullptr);  // 68 bytes: never kept
+    EXPECT_EQ(red(cache.Copy(key(1), 2)), 2);
+    EXPECT_EQ(red(cache.Copy(key(1), 4)), 4);
+    EXPECT_EQ(cache.Copy(key(2), 4), nullptr);  // another file
+    // Bytes: beside a piece of 13 pixels there is no room for the one of 4.
+    FIBITMAP* wide = bitmap(13);
+    cache.Keep(key(3), 0, wide);
+    FreeImage_Unload(wide);
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_EQ(red(cache.Copy(key(3), 0)), 13);
+    EXPECT_EQ(cache.Copy(key(1), 4), nullptr);
 }

@@ -47,6 +47,7 @@ TEST(SpanKernelsTest, VectorKernelsMatchScalar) {
     std::vector<RowKernel> kernels = {&RowKernelSse2};
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) kernels.push_back(&RowKernelAvx2);
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) kernels.push_back(&RowKernelAvx512);
     for (const Case& c : cases) {
         RowKernelArgs a;
         a.mul = c.mul;
@@ -56,14 +57,16 @@ TEST(SpanKernelsTest, VectorKernelsMatchScalar) {
         a.force = c.force;
         std::vector<uint32_t> want(n);
         for (int32_t i = 0; i < n; ++i) want[i] = Reference(src[i], dst[i], a) | c.force;
-        for (RowKernel k : kernels) {
-            std::vector<uint32_t> got = dst;
-            const int32_t done = k(src.data(), got.data(), n, a);
-            EXPECT_EQ(done, n - n % (k == &RowKernelSse2 ? 4 : 8));
-            for (int32_t i = 0; i < done; ++i)
-                ASSERT_EQ(got[i], want[i]) << "pixel " << i << " mul " << std::hex << c.mul;
-            for (int32_t i = done; i < n; ++i) EXPECT_EQ(got[i], dst[i]);  // the rest untouched
-        }
+        // Two lengths: the sixteen-pixel kernel ends with eight after its sixteens in the second.
+        for (RowKernel k : kernels)
+            for (const int32_t len : {n, n - 8}) {
+                std::vector<uint32_t> got = dst;
+                const int32_t done = k(src.data(), got.data(), len, a);
+                EXPECT_EQ(done, len - len % (k == &RowKernelSse2 ? 4 : 8));
+                for (int32_t i = 0; i < done; ++i)
+                    ASSERT_EQ(got[i], want[i]) << "pixel " << i << " mul " << std::hex << c.mul;
+                for (int32_t i = done; i < n; ++i) EXPECT_EQ(got[i], dst[i]);  // the rest untouched
+            }
         // Source over of texels as they are: the eight-pixel block, the rows as texel rows in
         // reverse order, each row index read at a stride of three.
         const bool plain = c.mul == 0xFFFFFFFFu && c.texMask == 0xFFFFFFFFu && c.blend;
