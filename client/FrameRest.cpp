@@ -13,6 +13,8 @@ namespace qxclient {
 
 namespace {
 
+constexpr int kRestWaitsPerFrame = 4;
+
 std::atomic<bool> g_rest{false};
 
 bool TurnedOffByEnvironment() {
@@ -34,11 +36,14 @@ bool AtRest(bool settled) {
 
 void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTimeMs, const std::vector<int>& fds,
                   bool settled) {
-    if (AtRest(settled)) {
+    // The display's own wake-ups (its timers, events that bring no message) do not end the rest,
+    // up to a few of them (a wait that cannot block comes back at once).
+    for (int waits = 0; waits < kRestWaitsPerFrame && AtRest(settled); ++waits) {
         const int32_t elapsed =
             static_cast<int32_t>(static_cast<uint32_t>(engineTimeMs()) - static_cast<uint32_t>(frameStart));
-        if (elapsed >= 0 && elapsed < kRestFramePeriodMs)
-            platform::window::WaitMessageOrInput(static_cast<uint32_t>(kRestFramePeriodMs - elapsed), fds);
+        if (elapsed < 0 || elapsed >= kRestFramePeriodMs) break;
+        if (platform::window::WaitMessageOrInput(static_cast<uint32_t>(kRestFramePeriodMs - elapsed), fds)) break;
+        if (platform::window::InputReady(fds)) break;
     }
     SleepToFrameEnd(frameStart, engineTimeMs);
 }

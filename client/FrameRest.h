@@ -16,7 +16,7 @@
 namespace qxclient {
 
 constexpr uint32_t kRestAfterMs = 1000;
-constexpr int32_t kRestFramePeriodMs = 100;
+constexpr int32_t kRestFramePeriodMs = 200;
 
 // Turns resting on or off for this process's loop (off at start).
 void EnableFrameRest(bool on);
