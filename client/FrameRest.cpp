@@ -38,7 +38,9 @@ void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTime
                   bool settled) {
     // The display's own wake-ups (its timers, events that bring no message) do not end the rest,
     // up to a few of them (a wait that cannot block comes back at once).
-    for (int waits = 0; waits < kRestWaitsPerFrame && AtRest(settled); ++waits) {
+    // Under a test clock the frames keep their budget alone: a real wait would not move it.
+    for (int waits = 0; waits < kRestWaitsPerFrame && !platform::sys::TestClockInstalled() && AtRest(settled);
+         ++waits) {
         const int32_t elapsed =
             static_cast<int32_t>(static_cast<uint32_t>(engineTimeMs()) - static_cast<uint32_t>(frameStart));
         if (elapsed < 0 || elapsed >= kRestFramePeriodMs) break;

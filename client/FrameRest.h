@@ -5,8 +5,9 @@
 // loop's sockets comes, and a frame then follows at once. Anything that moves (an animation,
 // a blinking caret, a countdown, rolling digits) changes the picture within kRestAfterMs and
 // keeps the full rate; a change that begins on its own while the loop rests shows at most one
-// rest period late. Only a program's own loop rests (tests that step frames one by one do not),
-// and QX_FRAME_REST=0 in the environment keeps every frame, as before.
+// rest period late. Only a program's own loop rests (tests that step frames one by one do not,
+// nor a loop on a test clock), and QX_FRAME_REST=0 in the environment keeps every frame, as
+// before.
 #pragma once
 
 #include <cstdint>
