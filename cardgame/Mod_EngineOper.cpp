@@ -18,6 +18,7 @@
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "client/FrameBudget.h"
+#include "client/FrameRest.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -183,9 +184,27 @@ int32_t EngineTimeMs() {
 
 void LimitFPS(int32_t frameStart) { qxclient::SleepToFrameEnd(frameStart, EngineTimeMs); }
 
+namespace {
+
+// The frame's end: the frame budget, or at rest a longer sleep that the game connection's
+// input, the local link's datagrams and window messages end.
+void EndGameFrame(int32_t frameStart) {
+    NW_clsNetWork& net = Mod_Game::Net();
+    const int16_t state = net.GetConnectState();
+    const bool settled = (state == 0 || state == 7) && net.Winsock1().PendingSend() == 0;
+    std::vector<int> fds;
+    for (int fd : {net.Winsock1().Descriptor(), Mod_Game::WinsockGold().Descriptor()})
+        if (fd >= 0) fds.push_back(fd);
+    qxclient::EndFrameWait(frameStart, EngineTimeMs, fds, settled);
+}
+
+}  // namespace
+
 void GameLoop() {
     Trap("GameLoop", kFrameModule, [] { win::SetForegroundWindow(frmMain::Handle()); });
+    qxclient::EnableFrameRest(true);
     while (!bExitLoop) GameFrame();
+    qxclient::EnableFrameRest(false);
 }
 
 void GameFrame() {
@@ -226,7 +245,7 @@ void GameFrame() {
         });
     }
     Trap(proc, kFrameModule, [] { GameExports::Need(GameExports::Exports().EndRender, "QL_EndRender")(); });
-    LimitFPS(frameStart);
+    EndGameFrame(frameStart);
 }
 
 void UIRender() {

@@ -59,9 +59,15 @@ void GameLoop();
 void HallFrame();
 void LoginWindowPass();
 // With no window message pending, a login-window pass sleeps until one comes or the hall
-// connection has input, at most one frame; the wait is the window layer's unless a test sets
-// its own (null: the window layer's again).
+// connection has input (window timers end the wait too); the wait is the window layer's unless
+// a test sets its own (null: the window layer's again). It lasts at most one frame while the
+// connection is on its way (connecting, bytes not yet sent), the registration window keeps its
+// connection up or a connection attempt of the registration is pending; otherwise, at rest, up
+// to kLoginRestWaitMs and never past the keep-alive's time.
 constexpr uint32_t kLoginPassWaitMs = 25;
+constexpr uint32_t kLoginRestWaitMs = 250;
+// The wait of a login-window pass as above.
+uint32_t LoginPassWaitMs();
 void SetInputWait(std::function<void(uint32_t timeoutMs, const std::vector<int>& fds)> wait);
 // Handles at most one pending window message, then the hall connection's socket events.
 void PeekMsg();

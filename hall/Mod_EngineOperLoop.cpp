@@ -2,8 +2,10 @@
 // frames of at least 25 ms with a 1 s and a 100 ms work slot once the hall is built.
 #include "hall/Mod_EngineOper.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "hall/GameLink.h"
 #include "hall/HallServices.h"
 #include "hall/HallWindows.h"
 #include "hall/LoginStageWindows.h"
@@ -18,6 +20,7 @@
 #include "client/mod_QuillonEx.h"
 #include "netclient/NW_clsNetWork.h"
 #include "client/FrameBudget.h"
+#include "client/FrameRest.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -62,13 +65,34 @@ void ProcessWaitingMessages() {
         if (fd >= 0) fds.push_back(fd);
     }
     if (platform::window::PendingMessageCount() == 0) {
+        const uint32_t wait = LoginPassWaitMs();
         if (InputWait())
-            InputWait()(kLoginPassWaitMs, fds);
+            InputWait()(wait, fds);
         else
-            platform::window::WaitMessageOrInput(kLoginPassWaitMs, fds);
+            platform::window::WaitMessageOrInput(wait, fds);
     }
     platform::window::PumpMessages();
     if (MsgRecvExBound()) MsgRecvEx().Poll(0);
+}
+
+// The hall frame's end: the frame budget, or at rest a longer sleep that the hall connection's
+// input, the local link's datagrams and window messages end.
+void EndHallFrame(int32_t frameStart) {
+    std::vector<int> fds;
+    bool settled = true;
+    if (MsgRecvExBound()) {
+        NW_clsNetWork& net = MsgRecvEx();
+        const int16_t state = net.GetConnectState();
+        settled = (state == 0 || state == 7) && net.Winsock2().PendingSend() == 0;
+        if (net.Winsock2().Descriptor() >= 0) fds.push_back(net.Winsock2().Descriptor());
+    }
+    const int link = Mod_Function::WinsockGoldS().Descriptor();
+    if (link >= 0) fds.push_back(link);
+    qxclient::EndFrameWait(frameStart, [] {
+        int32_t now = 0;
+        Step("LimitFPS", [&] { now = EngineTimeMs(); });
+        return now;
+    }, fds, settled);
 }
 
 // The prize-pool figure's digits take the place of their animations.
@@ -94,6 +118,24 @@ void RevealPrizePool(uint32_t now) {
 }
 
 }  // namespace
+
+uint32_t LoginPassWaitMs() {
+    // Completion of a connect and the sending of queued bytes raise no input on the socket:
+    // the pass looks at them each frame.
+    NW_clsNetWork& net = MsgRecvEx();
+    const int16_t state = net.GetConnectState();
+    if (!qxclient::FrameRestEnabled()) return kLoginPassWaitMs;
+    if ((state != 0 && state != 7) || net.Winsock2().PendingSend() > 0) return kLoginPassWaitMs;
+    if (Mod_Room::RegistPending != 0) return kLoginPassWaitMs;
+    LoginStageWindows& w = LoginWindows();
+    if (w.RegistVisible() && w.RegistTag() == u"1" && state != 7) return kLoginPassWaitMs;
+    uint32_t wait = kLoginRestWaitMs;
+    if (state == 7 && Mod_Room::KeepAliveCurrTime > 0) {
+        const int32_t due = 8001 - Since(Mod_Room::KeepAliveCurrTime);
+        wait = due <= 0 ? 0u : std::min<uint32_t>(wait, static_cast<uint32_t>(due));
+    }
+    return wait;
+}
 
 void SetInputWait(std::function<void(uint32_t timeoutMs, const std::vector<int>& fds)> wait) {
     InputWait() = std::move(wait);
@@ -259,7 +301,7 @@ void HallFrame() {
         if (!ql.EndRender) throw platform::sys::VbError(453, "Can't find DLL entry point QL_EndRender");
         ql.EndRender();
     });
-    LimitFPS(frameStart);
+    EndHallFrame(frameStart);
 }
 
 void LoginWindowPass() {
@@ -301,6 +343,7 @@ void LoginWindowPass() {
 
 void GameLoop() {
     const char* proc = "GameLoop";
+    qxclient::EnableFrameRest(true);
     Step(proc, [] { Services().ActivateMainWindow(); });
     Step(proc, [] {
         LoginStageWindows& w = LoginWindows();
@@ -315,6 +358,7 @@ void GameLoop() {
         else
             LoginWindowPass();
     }
+    qxclient::EnableFrameRest(false);
 }
 
 }  // namespace Mod_EngineOper

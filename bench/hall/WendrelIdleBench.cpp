@@ -1,8 +1,9 @@
 // The installed platform client at rest, as a user leaves it: `wendrel` in a fixture installation
 // on a display server of its own (Xvfb), the hall server played by qx-hallpeer. First the login
 // window with nothing typed, then, logged in through real X input (xdotool), the hall with
-// nothing to do. For each: the CPU seconds the process takes per wall second, over three seconds
-// (goals: the login window under 1 % of a core, the hall under 3 %).
+// nothing to do (its prize pool shown, as `make run` has it). For each: the CPU seconds the process
+// takes per wall second, over three seconds (goals: the login window under 1 % of a core, the hall
+// under 3 %), beside the same with every frame drawn as before (QX_FRAME_REST=0).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -70,6 +71,13 @@ bool WaitFor(Done done, int boundMs) {
     return true;
 }
 
+struct Figures {
+    double login = 0, hall = 0;  // CPU seconds per wall second
+};
+
+struct Rest;
+const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out);
+
 struct Rest {
     fs::path dir;
     std::vector<int> pids;  // ended in reverse order
@@ -78,6 +86,49 @@ struct Rest {
         fs::remove_all(dir);
     }
 };
+
+// Starts the client in `install`, measures its idle login window, logs in as a user does (the
+// account box, the password box, Enter), waits for the hall to come to rest (built, the prize
+// pool shown) and measures it; then ends the client. Null, or what failed.
+const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
+    const int client = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
+    if (client <= 0) return "wendrel did not start";
+    struct End {
+        int pid;
+        ~End() {
+            platform::sys::TerminateProcess(pid);
+            platform::sys::WaitForProcessEnd(pid, 5000);
+        }
+    } end{client};
+    const std::string xdotool = "xdotool";
+    if (!Run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000)) return "no login window";
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the notice page loaded and drawn
+    out.login = CpuPerSecond(client, 3.0);
+
+    auto logins = [&] {
+        std::ifstream log(rest.dir / "peer.log");
+        std::string line;
+        int n = 0;
+        while (std::getline(log, line)) n += line.rfind("10 1 ", 0) == 0;
+        return n;
+    };
+    const int before = logins();
+    const std::vector<std::string> window = {"search", "--onlyvisible", "--name", "^ Wendrel$"};
+    auto at = [&](int x, int y) {
+        std::vector<std::string> a = window;
+        a.insert(a.end(), {"mousemove", "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
+        return a;
+    };
+    Run(xdotool, at(170, 187));
+    Run(xdotool, {"type", "player1"});
+    Run(xdotool, at(170, 225));
+    Run(xdotool, {"type", "123456"});
+    Run(xdotool, {"key", "Return"});
+    if (!WaitFor([&] { return logins() > before; }, 30000)) return "no login reached the hall server";
+    std::this_thread::sleep_for(std::chrono::seconds(5));  // the hall built, its prize pool shown
+    out.hall = CpuPerSecond(client, 3.0);
+    return nullptr;
+}
 
 void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     Rest rest;
@@ -103,7 +154,7 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     }
     const int peer = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer",
                                                  {"--port", std::to_string(port), "--state", (rest.dir / "hall.state").string(),
-                                                  "--log", (rest.dir / "peer.log").string()});
+                                                  "--log", (rest.dir / "peer.log").string(), "--pool", "1888888"});
     if (peer <= 0) return state.SkipWithError("qx-hallpeer did not start");
     rest.pids.push_back(peer);
 
@@ -123,44 +174,24 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     std::ofstream(install / "setting.ini") << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port
                                            << "\r\n[notice]\r\nurl=file://" << (rest.dir / "notice.html").string() << "\r\n";
     setenv("XDG_DOCUMENTS_DIR", (rest.dir / "docs").c_str(), 1);
-    const int client = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
-    if (client <= 0) return state.SkipWithError("wendrel did not start");
-    rest.pids.push_back(client);
-
-    const std::string xdotool = "xdotool";
-    if (!Run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000))
-        return state.SkipWithError("no login window");
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the notice page loaded and drawn
-    double login = 0, hall = 0;
-    for (auto _ : state) login = CpuPerSecond(client, 3.0);
-
-    // Logged in as a user does: the account box, the password box, Enter.
-    const std::vector<std::string> window = {"search", "--onlyvisible", "--name", "^ Wendrel$"};
-    auto at = [&](int x, int y) {
-        std::vector<std::string> a = window;
-        a.insert(a.end(), {"mousemove", "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
-        return a;
-    };
-    Run(xdotool, at(170, 187));
-    Run(xdotool, {"type", "player1"});
-    Run(xdotool, at(170, 225));
-    Run(xdotool, {"type", "123456"});
-    Run(xdotool, {"key", "Return"});
-    auto loggedIn = [&] {
-        std::ifstream log(rest.dir / "peer.log");
-        std::string line;
-        while (std::getline(log, line))
-            if (line.rfind("10 1 ", 0) == 0) return true;
-        return false;
-    };
-    if (!WaitFor(loggedIn, 30000)) return state.SkipWithError("no login reached the hall server");
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // the hall built and shown
-    hall = CpuPerSecond(client, 3.0);
-
-    state.counters["login_window_cpu_s_per_s"] = login;
-    state.counters["hall_cpu_s_per_s"] = hall;
-    std::printf("wendrel at rest: login window %.1f %% of a core (goal < 1 %%: %s), hall %.1f %% (goal < 3 %%: %s)\n",
-                100.0 * login, login < 0.01 ? "met" : "missed", 100.0 * hall, hall < 0.03 ? "met" : "missed");
+    // Today's frame loop (every frame drawn, QX_FRAME_REST=0) and the resting one, one after
+    // the other against the same peer and display.
+    Figures old, now;
+    for (auto _ : state) {
+        setenv("QX_FRAME_REST", "0", 1);
+        const char* failed = MeasureClient(rest, install, old);
+        unsetenv("QX_FRAME_REST");
+        if (!failed) failed = MeasureClient(rest, install, now);
+        if (failed) return state.SkipWithError(failed);
+    }
+    state.counters["login_window_cpu_s_per_s"] = now.login;
+    state.counters["hall_cpu_s_per_s"] = now.hall;
+    state.counters["login_window_every_frame"] = old.login;
+    state.counters["hall_every_frame"] = old.hall;
+    std::printf("wendrel at rest: login window %.1f %% of a core (goal < 1 %%: %s; every frame drawn %.1f %%), "
+                "hall %.1f %% (goal < 3 %%: %s; every frame drawn %.1f %%)\n",
+                100.0 * now.login, now.login < 0.01 ? "met" : "missed", 100.0 * old.login, 100.0 * now.hall,
+                now.hall < 0.03 ? "met" : "missed", 100.0 * old.hall);
 }
 BENCHMARK(BM_WendrelAtRestCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -72,42 +72,49 @@ BENCHMARK(BM_StartToLoginWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_LoginWindowIdleCpu(benchmark::State& state) {
     platform::window::SelectBackend(platform::window::BackendKind::Headless);
     const Mod_Game::ProgramPlace place = Fixture();
-    double share = 0;
+    double share = 0, everyFrame = 0;
+    // The loop with every pass a frame long, as before (QX_FRAME_REST=0), then the resting one.
     for (auto _ : state) {
-        Mod_Room::ResetSession();
-        Mod_EngineOper::ResetLoopState();
-        double cpuStart = 0, cpuEnd = 0;
-        std::chrono::steady_clock::time_point wallStart, wallEnd;
-        platform::window::HWND timerWindow = 0;
-        // When the loop starts, a timer three seconds later ends it.
-        Services().ActivateMainWindow = [&] {
-            platform::window::CreateParams p;
-            p.width = p.height = 1;
-            p.style.remote = false;
-            p.proc = [&](platform::window::HWND h, platform::window::UINT m, platform::window::WPARAM w,
-                         platform::window::LPARAM l) {
-                if (m == 0x0113) {  // WM_TIMER: the end is taken here, before the shutdown
-                    cpuEnd = CpuSeconds();
-                    wallEnd = std::chrono::steady_clock::now();
-                    Mod_EngineOper::ExitRequested = true;
-                    return platform::window::LRESULT{0};
-                }
-                return platform::window::DefWindowProc(h, m, w, l);
+        for (bool rest : {false, true}) {
+            if (!rest) setenv("QX_FRAME_REST", "0", 1);
+            else unsetenv("QX_FRAME_REST");
+            Mod_Room::ResetSession();
+            Mod_EngineOper::ResetLoopState();
+            double cpuStart = 0, cpuEnd = 0;
+            std::chrono::steady_clock::time_point wallStart, wallEnd;
+            platform::window::HWND timerWindow = 0;
+            // When the loop starts, a timer three seconds later ends it.
+            Services().ActivateMainWindow = [&] {
+                platform::window::CreateParams p;
+                p.width = p.height = 1;
+                p.style.remote = false;
+                p.proc = [&](platform::window::HWND h, platform::window::UINT m, platform::window::WPARAM w,
+                             platform::window::LPARAM l) {
+                    if (m == 0x0113) {  // WM_TIMER: the end is taken here, before the shutdown
+                        cpuEnd = CpuSeconds();
+                        wallEnd = std::chrono::steady_clock::now();
+                        Mod_EngineOper::ExitRequested = true;
+                        return platform::window::LRESULT{0};
+                    }
+                    return platform::window::DefWindowProc(h, m, w, l);
+                };
+                timerWindow = platform::window::CreateWindow(p);
+                platform::window::SetTimer(timerWindow, 1, 3000);
+                cpuStart = CpuSeconds();
+                wallStart = std::chrono::steady_clock::now();
             };
-            timerWindow = platform::window::CreateWindow(p);
-            platform::window::SetTimer(timerWindow, 1, 3000);
-            cpuStart = CpuSeconds();
-            wallStart = std::chrono::steady_clock::now();
-        };
-        const int code = Mod_Game::MainAt(place, u"1.0.0.1");
-        if (code != 0) state.SkipWithError("the start failed");
-        platform::window::DestroyWindow(timerWindow);
-        const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
-        share = wall > 0 ? 100.0 * (cpuEnd - cpuStart) / wall : 0;
+            const int code = Mod_Game::MainAt(place, u"1.0.0.1");
+            if (code != 0) state.SkipWithError("the start failed");
+            platform::window::DestroyWindow(timerWindow);
+            const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
+            (rest ? share : everyFrame) = wall > 0 ? 100.0 * (cpuEnd - cpuStart) / wall : 0;
+        }
     }
     ResetServices();
     state.counters["idle_cpu_percent"] = share;
-    state.SetLabel(share < 1.0 ? "goal < 1 %: met" : "goal < 1 %: missed");
+    state.counters["every_pass_a_frame_percent"] = everyFrame;
+    state.SetLabel(std::string(share < 1.0 ? "goal < 1 %: met" : "goal < 1 %: missed") + "; every pass a frame " +
+                   std::to_string(everyFrame).substr(0, 4) + " %");
     fs::remove_all(place.folder);
 }
 BENCHMARK(BM_LoginWindowIdleCpu)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -495,9 +495,9 @@ void DataFileLoader::Wake() {
 
 void DataFileLoader::ThreadLoop() {
     // With work in hand the thread passes every millisecond; with nothing queued it waits for a
-    // request (at most 50 ms, so the cache purge keeps its pace) instead of spinning an idle
-    // program's processor.
-    constexpr auto kIdleWait = std::chrono::milliseconds(50);
+    // request instead of spinning an idle program's processor, at most a second, so that the
+    // cache purge (every 10 s) keeps its pace and an idle program is not woken needlessly.
+    constexpr auto kIdleWait = std::chrono::milliseconds(1000);
     while (!stop_) {
         Step(true);
         bool busy = !jobList_.empty();

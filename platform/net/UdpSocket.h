@@ -21,6 +21,8 @@ public:
     SocketError Bind(uint16_t port);
     uint16_t LocalPort() const { return port_; }
     bool IsBound() const { return fd_ >= 0; }
+    // The socket's descriptor while bound (-1 otherwise), for a loop that waits on it.
+    int Descriptor() const { return fd_; }
     void Close();
 
     // Sends one datagram to 127.0.0.1:port (binds a free port first when unbound).

@@ -62,6 +62,8 @@ void Sleep(uint32_t ms) {
     }
 }
 
+bool TestClockInstalled() { return g_testInstalled.load(std::memory_order_acquire); }
+
 TestClock::TestClock(uint32_t startMs) {
     g_testMicros.store(static_cast<int64_t>(startMs) * 1000);
     g_testInstalled.store(true, std::memory_order_release);

@@ -23,6 +23,10 @@ int64_t QueryPerformanceFrequency();
 // Sleeps `ms` milliseconds. Under a test clock it advances the test clock instead.
 void Sleep(uint32_t ms);
 
+// Whether a test clock (below) stands in for the system clock: waits on the display or on
+// sockets, which pass in real time, then have no place.
+bool TestClockInstalled();
+
 // A manual clock for tests: while installed, timeGetTime(), the performance counter and
 // Sleep() read and move it instead of the system clock.
 class TestClock {

@@ -212,9 +212,14 @@ public:
         return {x, y};
     }
 
-    void Present(WindowState& w, const FrameView& f) override {
+    bool Present(WindowState& w, const FrameView& f) override {
         GtkWindowData* d = Data(w);
-        if (!d) return;
+        if (!d) return false;
+        if (SameAsShown(d->frame, f)) {
+            // Counted as a present, and as drawn when the one before it was.
+            if (d->drawnPresent == d->presents++) d->drawnPresent = d->presents;
+            return false;
+        }
         if (d->frame && (cairo_image_surface_get_width(d->frame) != f.width ||
                          cairo_image_surface_get_height(d->frame) != f.height)) {
             cairo_surface_destroy(d->frame);
@@ -231,6 +236,7 @@ public:
         cairo_surface_mark_dirty(d->frame);
         ++d->presents;
         gtk_widget_queue_draw(d->area);
+        return true;
     }
 
     // What the client area shows: once the last present has been drawn on the display, the
@@ -461,6 +467,21 @@ public:
     }
 
 private:
+    // Whether `shown` (the window's copy of its last present) holds exactly the frame's pixels.
+    static bool SameAsShown(cairo_surface_t* shown, const FrameView& f) {
+        if (!shown || cairo_image_surface_get_width(shown) != f.width || cairo_image_surface_get_height(shown) != f.height)
+            return false;
+        cairo_surface_flush(shown);
+        const unsigned char* data = cairo_image_surface_get_data(shown);
+        const int stride = cairo_image_surface_get_stride(shown);
+        const auto* src = reinterpret_cast<const unsigned char*>(f.pixels);
+        for (int y = 0; y < f.height; ++y)
+            if (std::memcmp(data + static_cast<size_t>(y) * stride, src + static_cast<size_t>(y) * f.pitch,
+                            static_cast<size_t>(f.width) * 4) != 0)
+                return false;
+        return true;
+    }
+
     GdkDevice* Pointer() {
         GdkDisplay* display = gdk_display_get_default();
         GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;

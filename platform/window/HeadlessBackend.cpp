@@ -52,7 +52,15 @@ public:
     void BeginMoveDrag(WindowState& w) override { ++w.moveDrags; }
     POINT ClientOrigin(const WindowState& w) override { return {w.rect.left, w.rect.top}; }
 
-    void Present(WindowState& w, const FrameView& f) override {
+    bool Present(WindowState& w, const FrameView& f) override {
+        if (w.hasFrame && w.shown.width == f.width && w.shown.height == f.height) {
+            bool same = true;
+            for (int y = 0; y < f.height && same; ++y)
+                same = std::memcmp(w.shown.pixels.data() + static_cast<size_t>(y) * f.width,
+                                   reinterpret_cast<const uint8_t*>(f.pixels) + static_cast<size_t>(y) * f.pitch,
+                                   static_cast<size_t>(f.width) * sizeof(uint32_t)) == 0;
+            if (same) return false;
+        }
         w.shown.width = f.width;
         w.shown.height = f.height;
         w.shown.pixels.resize(static_cast<size_t>(f.width) * f.height);
@@ -62,6 +70,7 @@ public:
                         reinterpret_cast<const uint8_t*>(f.pixels) + static_cast<size_t>(y) * f.pitch,
                         static_cast<size_t>(f.width) * sizeof(uint32_t));
         w.hasFrame = true;
+        return true;
     }
 
     // The client area as shown: the frame stretched to the client size (nearest pixel).

@@ -8,6 +8,8 @@
 #include "platform/window/WindowProc.h"
 #include "platform/window/WindowRegistry.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -179,6 +181,13 @@ bool WaitMessageOrInput(uint32_t timeoutMs, const std::vector<int>& fds) {
     detail::Native().Wait(std::min(timeoutMs, detail::MillisecondsToNextTimer()), all);
     TakeInEvents();
     return PendingMessageCount() > 0;
+}
+
+bool InputReady(const std::vector<int>& fds) {
+    if (fds.empty()) return false;
+    std::vector<pollfd> p;
+    for (int fd : fds) p.push_back({fd, POLLIN, 0});
+    return ::poll(p.data(), p.size(), 0) > 0;
 }
 
 size_t PendingMessageCount() {

@@ -46,6 +46,9 @@ bool WaitMessage(uint32_t timeoutMs);
 // As WaitMessage, and wakes too when one of `fds` (sockets the program polls itself) has input.
 bool WaitMessageOrInput(uint32_t timeoutMs, const std::vector<int>& fds);
 
+// Whether one of `fds` has input waiting now (never blocks).
+bool InputReady(const std::vector<int>& fds);
+
 // The number of messages waiting in the queue.
 size_t PendingMessageCount();
 

@@ -35,7 +35,9 @@ public:
     // than the stored rectangle).
     virtual POINT ClientOrigin(const WindowState& w) = 0;
 
-    virtual void Present(WindowState& w, const FrameView& frame) = 0;
+    // Shows the frame; false when it is the very picture the window shows already (the display
+    // is then left alone, though the present counts as drawn).
+    virtual bool Present(WindowState& w, const FrameView& frame) = 0;
     virtual bool ReadBack(WindowState& w, Frame* out) = 0;
     // What the client area shows with the controls over it (the frame alone by default).
     virtual bool ReadBackWithControls(WindowState& w, Frame* out) { return ReadBack(w, out); }

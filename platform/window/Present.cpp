@@ -1,16 +1,30 @@
 #include "platform/window/Present.h"
 
+#include <atomic>
+
+#include "platform/system/Clock.h"
 #include "platform/window/FirstFrame.h"
 #include "platform/window/NativeBackend.h"
 
 namespace platform::window {
+
+namespace {
+
+std::atomic<uint32_t>& PictureChange() {
+    static std::atomic<uint32_t> when{platform::sys::timeGetTime()};
+    return when;
+}
+
+}  // namespace
+
+uint32_t LastPictureChangeTime() { return PictureChange().load(); }
 
 bool PresentFrame(HWND hwnd, const FrameView& frame) {
     auto state = detail::Find(hwnd);
     if (!state || !frame.pixels || frame.width <= 0 || frame.height <= 0 ||
         frame.pitch < frame.width * 4)
         return false;
-    detail::Native().Present(*state, frame);
+    if (detail::Native().Present(*state, frame)) PictureChange().store(platform::sys::timeGetTime());
     if (!state->control) detail::NoteFirstFrame();
     return true;
 }

@@ -23,8 +23,14 @@ struct Frame {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// Shows the frame in the window's client area (copied; the caller may reuse its buffer).
+// Shows the frame in the window's client area (copied; the caller may reuse its buffer). A
+// frame with the very pixels the window shows already is not handed to the display again.
 bool PresentFrame(HWND hwnd, const FrameView& frame);
+
+// The millisecond clock's reading (platform::sys::timeGetTime) when a present last changed what
+// a window of this process shows: its first frame, a new size or other pixels. Before any
+// present, the time this was first asked.
+uint32_t LastPictureChangeTime();
 
 // What the window's client area shows, client size, after the last present has been
 // drawn. False when the window has shown nothing yet.

@@ -13,10 +13,13 @@
 #include "cardgame/Mod_GameForm.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/FramePump.h"
+#include "client/FrameRest.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "cardgame/frmMain.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Present.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Region.h"
 #include "platform/window/VirtualKeys.h"
@@ -104,6 +107,38 @@ TEST_F(EngineFrames, LostDeviceKeepsSlotsAndTheClickUntilTheUiIsDrawnAgain) {
     EXPECT_EQ(eo::Counts.slotRuns, 5u);
     // Every frame took its 25 ms of engine time on the test clock.
     EXPECT_GE(platform::sys::timeGetTime() - 1000, 5u * 25u);
+}
+
+// The program's loop over a table with nothing happening: a frame that draws the picture the
+// window shows already is not shown again, and once the picture has stood for a second the loop
+// rests (no frame every 25 ms); a window message waiting, a connection not settled or a window
+// that comes up ends the rest at once, and a frame of the new picture is shown.
+TEST_F(EngineFrames, AnUnchangedTableRestsUntilSomethingChanges) {
+    ASSERT_TRUE(client_.Started());
+    const int16_t self = client_.Build(u"\u81ea\u5df1\u4fe1\u606f");  // 自己信息
+    ASSERT_GT(self, 0);
+    platform::sys::TestClock clock(1000);
+    qxclient::EnableFrameRest(true);
+    for (int i = 0; i < 4; ++i) eo::GameFrame();
+    const uint32_t shown = platform::window::LastPictureChangeTime();
+    EXPECT_FALSE(qxclient::AtRest(true));
+    const uint32_t drawn = eo::Counts.uiFrames;
+    while (platform::sys::timeGetTime() - shown < qxclient::kRestAfterMs) eo::GameFrame();
+    EXPECT_GT(eo::Counts.uiFrames, drawn + 30);  // the loop kept its frames, the picture stood
+    EXPECT_EQ(platform::window::LastPictureChangeTime(), shown);
+    EXPECT_TRUE(qxclient::AtRest(true));
+    EXPECT_FALSE(qxclient::AtRest(false));
+    platform::window::PostMessage(frmMain::Handle(), platform::window::WM_APP, 0, 0);
+    EXPECT_FALSE(qxclient::AtRest(true));
+    eo::GameFrame();
+    EXPECT_TRUE(qxclient::AtRest(true));
+    Mod_Form::Forms(self).DxForm().SetVisible(toolkit::kTrue);
+    eo::GameFrame();
+    EXPECT_NE(platform::window::LastPictureChangeTime(), shown);
+    EXPECT_FALSE(qxclient::AtRest(true));
+    qxclient::EnableFrameRest(false);
+    EXPECT_FALSE(qxclient::AtRest(true));
+    Mod_Form::Forms(self).DxForm().SetVisible(toolkit::kFalse);
 }
 
 struct ScreenCase {

@@ -5,6 +5,7 @@
 #include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
+#include "client/FrameRest.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/window/MessageQueue.h"
@@ -182,21 +183,49 @@ TEST_F(HallSession, LoginWindowPassKeepsTheRegistrationConnectionAlive) {
 }
 
 // A login-window pass with nothing pending sleeps on the window layer for a window message or
-// the hall connection's input, at most one frame, instead of coming round again at once; with a
-// message pending it does not wait.
-TEST_F(HallSession, LoginWindowPassSleepsUntilInputAtMostAFrame) {
+// the hall connection's input instead of coming round again at once: at rest up to the rest
+// wait, never past the keep-alive's time, and at most one frame while a registration's connect
+// is pending or the connection is not settled; with a message pending it does not wait.
+TEST_F(HallSession, LoginWindowPassSleepsUntilInputOrItsNextDuty) {
     StartPeer();
     net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
     ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; }));
     std::vector<std::pair<uint32_t, std::vector<int>>> waits;
     eo::SetInputWait([&](uint32_t ms, const std::vector<int>& fds) { waits.emplace_back(ms, fds); });
+    eo::LoginWindowPass();  // outside the program's loop: one frame
+    qxclient::EnableFrameRest(true);
     eo::LoginWindowPass();
     platform::window::PostMessage(0, platform::window::WM_APP, 0, 0);
     eo::LoginWindowPass();
     eo::SetInputWait(nullptr);
-    ASSERT_EQ(waits.size(), 1u);
-    EXPECT_EQ(waits[0].first, 25u);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0].first, eo::kLoginPassWaitMs);
+    EXPECT_EQ(waits[1].first, eo::kLoginRestWaitMs);
     EXPECT_EQ(waits[0].second, std::vector<int>{net_->Winsock2().Descriptor()});
+
+    const struct {
+        const char* what;
+        int32_t keepAliveAgo;  // -1: none sent
+        int16_t registPending;
+        uint32_t wait;
+    } cases[] = {
+        {"at rest, no keep-alive yet", -1, 0, eo::kLoginRestWaitMs},
+        {"keep-alive due in 101 ms", 7900, 0, 101},
+        {"keep-alive overdue", 9000, 0, 0},
+        {"a registration's connect pending", -1, 1, eo::kLoginPassWaitMs},
+    };
+    for (const auto& c : cases) {
+        Mod_Room::KeepAliveCurrTime = c.keepAliveAgo < 0 ? 0 : Now() - static_cast<uint32_t>(c.keepAliveAgo);
+        Mod_Room::RegistPending = c.registPending;
+        EXPECT_EQ(eo::LoginPassWaitMs(), c.wait) << c.what;
+    }
+    Mod_Room::RegistPending = 0;
+    Mod_Room::KeepAliveCurrTime = 0;
+    // A connection that is not settled (refused, or still connecting) is looked at every frame.
+    net_->Disconnect();
+    net_->ConnectEx(u"127.0.0.1", 1, 0);
+    EXPECT_EQ(eo::LoginPassWaitMs(), eo::kLoginPassWaitMs);
+    qxclient::EnableFrameRest(false);
 }
 
 // Every packet the hall sends over the connection carries the next sequence number: the login

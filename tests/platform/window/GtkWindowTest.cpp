@@ -102,6 +102,14 @@ TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
     ASSERT_EQ(shown.width, 64);
     ASSERT_EQ(shown.height, 48);
     EXPECT_EQ(shown.pixels, px);  // same size: exact
+    // The same picture again is counted as shown and drawn, without drawing it again.
+    const unsigned long long presents = gtktest::PresentCount(h);
+    const uint32_t changed = LastPictureChangeTime();
+    ASSERT_TRUE(PresentFrame(h, {64, 48, 64 * 4, px.data()}));
+    EXPECT_EQ(gtktest::PresentCount(h), presents + 1);
+    EXPECT_EQ(LastPictureChangeTime(), changed);
+    ASSERT_TRUE(ReadBackFrame(h, &shown));
+    EXPECT_EQ(shown.pixels, px);
 
     // A larger client area stretches the frame.
     MoveWindow(h, 0, 0, 128, 96);

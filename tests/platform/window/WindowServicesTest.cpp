@@ -7,6 +7,7 @@
 #include "platform/window/Messages.h"
 #include "platform/window/Present.h"
 #include "platform/window/SystemMetrics.h"
+#include "platform/system/Clock.h"
 
 using namespace qxtest;
 
@@ -203,6 +204,44 @@ TEST_F(ServicesTest, PresentedFrameIsStretchedToTheClientArea) {
     EXPECT_EQ(shown.At(2, 3), 6u);
     EXPECT_EQ(shown.At(7, 3), 8u);
     EXPECT_FALSE(PresentFrame(h, {4, 2, 8, buffer}));  // pitch shorter than a row
+}
+
+// A present of the very picture the window shows is not handed over again and leaves the time
+// of the last change; another pixel (the alpha byte too), another size or another window's first
+// frame is a change.
+TEST_F(ServicesTest, OnlyAPresentThatChangesThePictureCountsAsAChange) {
+    platform::sys::TestClock clock(5000);
+    HWND h = MakeWindow(u"w", 4, 2);
+    HWND other = MakeWindow(u"other", 4, 2);
+    uint32_t buffer[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const FrameView view{4, 2, 4 * 4, buffer};
+    ASSERT_TRUE(PresentFrame(h, view));
+    EXPECT_EQ(LastPictureChangeTime(), 5000u);
+    const struct {
+        const char* what;
+        size_t pixel;
+        uint32_t value;
+        FrameView frame;
+        HWND window;
+        bool change;
+    } cases[] = {
+        {"the same picture", 0, 1, view, h, false},
+        {"the last pixel", 7, 9, view, h, true},
+        {"the same again", 7, 9, view, h, false},
+        {"an alpha byte", 3, 0xFF000004u, view, h, true},
+        {"another size", 0, 1, FrameView{2, 2, 4 * 4, buffer}, h, true},
+        {"another window's first frame", 0, 1, FrameView{2, 2, 4 * 4, buffer}, other, true},
+        {"its second", 0, 1, FrameView{2, 2, 4 * 4, buffer}, other, false},
+    };
+    for (const auto& c : cases) {
+        clock.Advance(10);
+        buffer[c.pixel] = c.value;
+        ASSERT_TRUE(PresentFrame(c.window, c.frame)) << c.what;
+        EXPECT_EQ(LastPictureChangeTime() == platform::sys::timeGetTime(), c.change) << c.what;
+    }
+    Frame shown;
+    ASSERT_TRUE(ReadBackFrame(h, &shown));
+    EXPECT_EQ(shown.At(0, 0), 1u);
 }
 
 TEST_F(ServicesTest, CaptionDragFlashRegionAndInputMethodPosition) {

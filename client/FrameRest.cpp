@@ -1,0 +1,53 @@
+#include "client/FrameRest.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "client/FrameBudget.h"
+#include "platform/system/Clock.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Present.h"
+
+namespace qxclient {
+
+namespace {
+
+constexpr int kRestWaitsPerFrame = 4;
+
+std::atomic<bool> g_rest{false};
+
+bool TurnedOffByEnvironment() {
+    const char* v = std::getenv("QX_FRAME_REST");
+    return v && std::strcmp(v, "0") == 0;
+}
+
+}  // namespace
+
+void EnableFrameRest(bool on) { g_rest = on; }
+
+bool FrameRestEnabled() { return g_rest && !TurnedOffByEnvironment(); }
+
+bool AtRest(bool settled) {
+    if (!settled || !FrameRestEnabled() || platform::window::PendingMessageCount() > 0) return false;
+    const uint32_t quiet = platform::sys::timeGetTime() - platform::window::LastPictureChangeTime();
+    return static_cast<int32_t>(quiet) >= static_cast<int32_t>(kRestAfterMs);
+}
+
+void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTimeMs, const std::vector<int>& fds,
+                  bool settled) {
+    // The display's own wake-ups (its timers, events that bring no message) do not end the rest,
+    // up to a few of them (a wait that cannot block comes back at once).
+    // Under a test clock the frames keep their budget alone: a real wait would not move it.
+    for (int waits = 0; waits < kRestWaitsPerFrame && !platform::sys::TestClockInstalled() && AtRest(settled);
+         ++waits) {
+        const int32_t elapsed =
+            static_cast<int32_t>(static_cast<uint32_t>(engineTimeMs()) - static_cast<uint32_t>(frameStart));
+        if (elapsed < 0 || elapsed >= kRestFramePeriodMs) break;
+        if (platform::window::WaitMessageOrInput(static_cast<uint32_t>(kRestFramePeriodMs - elapsed), fds)) break;
+        if (platform::window::InputReady(fds)) break;
+    }
+    SleepToFrameEnd(frameStart, engineTimeMs);
+}
+
+}  // namespace qxclient
