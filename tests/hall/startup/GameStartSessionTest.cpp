@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,7 +334,8 @@ constexpr int kWsTipOkX = 352 + 140 + 24, kWsTipOkY = 284 + 120 + 10;         //
 
 // The own seat's coins in a settlement (8,7) as the game peer's log writes it ("sent 8,7 HEX"):
 // thirteen bytes, then an entry of sixteen a seat (seat, sign, coins in eight bytes, ...).
-std::optional<int64_t> WsOwnCoins(const std::vector<std::string>& log) {
+std::vector<int64_t> WsOwnSettlements(const std::vector<std::string>& log) {
+    std::vector<int64_t> out;
     for (const std::string& line : log) {
         if (line.rfind("sent 8,7 ", 0) != 0) continue;
         std::string body;
@@ -344,10 +344,11 @@ std::optional<int64_t> WsOwnCoins(const std::vector<std::string>& log) {
             if (body[at] != 0) continue;
             int64_t coins = 0;
             for (int i = 7; i >= 0; --i) coins = coins * 256 + static_cast<uint8_t>(body[at + 2 + static_cast<size_t>(i)]);
-            return body[at + 1] == 1 ? -coins : coins;
+            out.push_back(body[at + 1] == 1 ? -coins : coins);
+            break;
         }
     }
-    return std::nullopt;
+    return out;
 }
 
 }  // namespace
@@ -452,12 +453,11 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
                       "0.3", "click", "1"});
     // The round played out (the own seat played for once an answer runs out of time): the
     // settlement, and the account's gold moved by its amount.
-    std::optional<int64_t> coins;
-    for (int i = 0; i < 600 && !(coins = WsOwnCoins(GsLines(gameLog))); ++i) ::usleep(100000);
-    ASSERT_TRUE(coins) << "no settlement";
+    std::vector<int64_t> settled;
+    for (int i = 0; i < 600 && (settled = WsOwnSettlements(GsLines(gameLog))).empty(); ++i) ::usleep(100000);
+    ASSERT_FALSE(settled.empty()) << "no settlement";
     EXPECT_TRUE(logged("recv 8,3 03")) << "three points not called";
-    EXPECT_NE(*coins, 0);
-    const std::string gold = std::to_string(10000 + *coins);
+    EXPECT_NE(settled.front(), 0);
 
     // Leaving the table (its top border's "×", then the question's 离开) ends the game, and the
     // hall comes back with the gold the round left.
@@ -477,6 +477,11 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
         ended = result == platform::sys::WaitResult::Ended || result == platform::sys::WaitResult::NotFound;
     }
     ASSERT_TRUE(ended) << "the game did not end";
+    // A machine slow to take the clicks may let the break run out and a further round be played
+    // before the leave: the gold moves by every settlement.
+    int64_t total = 10000;
+    for (int64_t coins : WsOwnSettlements(GsLines(gameLog))) total += coins;
+    const std::string gold = std::to_string(total);
     s = Until([&](const DemoState& st) { return st["minimised"] == "0" && st["gold"] == gold; });
     EXPECT_EQ(s["minimised"], "0");
     EXPECT_EQ(s["hall"], "1");
