@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "tools/packwriter/ImageMaker.h"
 
@@ -566,7 +567,10 @@ std::vector<Template> JadeEffects() {
 std::vector<Template> TableEffects() {
     // Gold sparks bursting from the centre in every direction, again every 450 ms, over the
     // interface: a server notice's screen effect, wherever the table's windows lie.
-    return {Burst({11, 16, 0.0f, 180, 100, 220, 600, 1000, 250, 450, 400, 0xFFFFF0A0, 0xFFFFB020, 0xFFFF6000, 160, 3})};
+    std::vector<Template> out = {
+        Burst({11, 16, 0.0f, 180, 100, 220, 600, 1000, 250, 450, 400, 0xFFFFF0A0, 0xFFFFB020, 0xFFFF6000, 160, 3})};
+    for (Template& t : JadeEffects()) out.push_back(std::move(t));
+    return out;
 }
 
 }  // namespace qx::ptewriter

@@ -153,7 +153,8 @@ std::vector<Template> SampleEffects();
 // under the count, each bursting again every 800 ms while it is shown.
 std::vector<Template> JadeEffects();
 // The game client's own effects (games/tolmar/data/cfg/tolmar.pte): 11 the gold fireworks of a
-// server notice's screen effect, drawn over the interface.
+// server notice's screen effect, drawn over the interface, and the jade reward's 12 to 14 (the
+// game loads only its own data folder's templates).
 std::vector<Template> TableEffects();
 
 }  // namespace qx::ptewriter

@@ -2,7 +2,6 @@
 // qx-ptewriter table OUTPUT.pte: the game client's own effects.
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "tools/ptewriter/PteWriter.h"
@@ -13,13 +12,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [table] OUTPUT.pte\n", argv[0]);
         return 2;
     }
-    std::vector<qx::ptewriter::Template> effects;
-    if (table) {
-        effects = qx::ptewriter::TableEffects();
-    } else {
-        effects = qx::ptewriter::SampleEffects();
-        for (auto& t : qx::ptewriter::JadeEffects()) effects.push_back(std::move(t));
-    }
+    const std::vector<qx::ptewriter::Template> effects = table ? qx::ptewriter::TableEffects() : qx::ptewriter::SampleEffects();
     const char* out = argv[argc - 1];
     if (!qx::ptewriter::SaveFile(out, qx::ptewriter::WriteFile(effects))) {
         std::fprintf(stderr, "cannot write %s\n", out);
