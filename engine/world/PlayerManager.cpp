@@ -334,6 +334,10 @@ int32_t PlayerManager::SetCameraTrack(int32_t mode, int32_t value) {
         if (x < w * 8 && y < h * 8) {
             cameraMode_ = 3;
             cameraPoint_ = BlockCentre(static_cast<float>(x), static_cast<float>(y));
+            // Placed at once: what is laid out before the next frame (cards turned up in the same
+            // message) reads the camera it is laid out for, not the one the map left.
+            if (!pathOn_)
+                PlaceCamera(Vector3(std::ceil(cameraPoint_.x) * unitsPerPixelX_, std::ceil(cameraPoint_.y) * unitsPerPixelY_, 0.0f));
             return 4 * x;
         }
     }

@@ -174,6 +174,8 @@ TEST_F(PlayerManagerTest, FixedCameraPointNeedsTheMapToHoldIt) {
         if (c.fixed) {
             EXPECT_EQ(r, 508) << c.w << "x" << c.h;
             EXPECT_EQ(players->GetCameraMode(), 3);
+            // In place at once, before any frame: cards laid out in the same step read it.
+            ExpectNear(CameraPos(), Vector3(510, -338, 0), std::to_string(c.w) + "x" + std::to_string(c.h) + " at once");
             players->Update();
             ExpectNear(CameraPos(), Vector3(510, -338, 0), std::to_string(c.w) + "x" + std::to_string(c.h));
         } else {
