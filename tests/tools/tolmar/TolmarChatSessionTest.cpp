@@ -149,8 +149,6 @@ protected:
     }
 
     GamePeer server_;
-    // An installation of the case's own, when it needs one; it outlives the program started from it.
-    std::unique_ptr<qxtest::OwnInstall> install_;
     TolmarSession s_;
     int wx_ = 0, wy_ = 0;
 };
@@ -333,10 +331,8 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
 
 // A notice of kind 3 plays the screen effect 11 at map cell (185, 145): gold sparks burst over
 // the table round the cell and are gone once the effect's three seconds have passed. A map cell
-// is a place only on a loaded map: the case's installation holds the table map.
+// is a place only on a loaded map: the sample installation holds the table map.
 TEST_F(ChatSession, NoticeEffectBurstsAtItsMapCell) {
-    install_ = std::make_unique<qxtest::OwnInstall>(true);
-    s_.SetProgram(install_->Program());
     ASSERT_NO_FATAL_FAILURE(Start());
     // The dealt hand at rest at the bottom first: its red cards would pass for sparks.
     ASSERT_TRUE(Settled({232, 520, 780, 200}, [](FIBITMAP*) { return true; }, 1500)) << "the deal did not come to rest";

@@ -241,11 +241,11 @@ public:
     }
 };
 
-// Hand cards show a strip 24 pixels wide from x 287 (twenty cards); y 620 is on every card.
-int CardX(int index) { return 287 + 24 * index + 12; }
-constexpr int kCardY = 620;
+// Hand cards show a strip 24 pixels wide from x 285 (twenty cards); y 618 is on every card.
+int CardX(int index) { return 285 + 24 * index + 12; }
+constexpr int kCardY = 618;
 // The hand's region and the operation bar's.
-constexpr Box kHand{280, 530, 545, 140};
+constexpr Box kHand{278, 528, 545, 140};
 
 // Each of the `count` cards of a shot of the hand region by its left border: '^' raised (the
 // border reaches row 20 of the shot), '-' lifted by the hover (row 29), '.' down (its top is at
@@ -253,7 +253,7 @@ constexpr Box kHand{280, 530, 545, 140};
 // own. (Read this way, a failure names the cards that are up or down.)
 std::string HandTops(FIBITMAP* hand, int count) {
     const int h = static_cast<int>(FreeImage_GetHeight(hand));
-    const int first = 527 - 24 * (count / 2) - kHand.x;
+    const int first = 525 - 24 * (count / 2) - kHand.x;
     auto border = [&](int x, int y) {
         for (int dx = -1; dx <= 1; ++dx) {
             const int red = FreeImage_GetScanLine(hand, h - 1 - y)[3 * (x + dx) + FI_RGBA_RED];

@@ -36,7 +36,7 @@ constexpr int kHandCentreX = 560, kHandStep = 24, kCardWidth = 72;
 
 // The hand's first card has its left edge at kRoundHandLeft less a step for every two cards; the
 // top of a card that is down, and how far the hover lifts it (pixels).
-constexpr int kRoundHandLeft = 527, kRoundHandTop = 563, kRoundHoverLift = 8;
+constexpr int kRoundHandLeft = 525, kRoundHandTop = 561, kRoundHoverLift = 8;
 
 struct RoundBox {
     int x, y, w, h;

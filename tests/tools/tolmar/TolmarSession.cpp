@@ -22,7 +22,6 @@
 #include <sstream>
 
 #include "tests/TestPaths.h"
-#include "tools/mapwriter/TableMap.h"
 
 extern char** environ;
 
@@ -292,7 +291,7 @@ void LinkEntries(const std::filesystem::path& from, const std::filesystem::path&
 
 }  // namespace
 
-OwnInstall::OwnInstall(bool tableMap)
+OwnInstall::OwnInstall()
     : root_(std::filesystem::temp_directory_path() / ("tolmar-install-" + std::to_string(getpid()))) {
     namespace fs = std::filesystem;
     const fs::path sample = QX_INSTALL_DIR;
@@ -300,15 +299,10 @@ OwnInstall::OwnInstall(bool tableMap)
     fs::remove_all(root_);
     fs::create_directories(User());
     LinkEntries(sample, root_, {"games", "user"});
-    LinkEntries(sample / "games" / "tolmar", game, {"tolmar", "log", "fupantmp", "log.ostrallog", tableMap ? "data" : ""});
+    LinkEntries(sample / "games" / "tolmar", game, {"tolmar", "log", "fupantmp", "log.ostrallog"});
     fs::copy_file(sample / "games" / "tolmar" / "tolmar", game / "tolmar");
     fs::create_directories(game / "log");
     fs::create_directories(game / "fupantmp");
-    if (tableMap) {
-        LinkEntries(sample / "games" / "tolmar" / "data", game / "data", {"UI"});
-        LinkEntries(sample / "games" / "tolmar" / "data" / "UI", game / "data" / "UI", {});
-        qx::mapwriter::WriteMapFile(game / "data" / "UI" / "tolmar.map", qx::mapwriter::TableMap());
-    }
 }
 
 OwnInstall::~OwnInstall() {

@@ -89,11 +89,10 @@ private:
 // An installation of the case's own, for a session whose installation files the case writes
 // or adds to: the sessions run side by side and share the sample installation. The sample's files
 // are linked, the game client is copied (the platform's folders are found from its own) and the
-// user folder, the logs and the replay folder are the case's own. With `tableMap` the game's
-// UI folder also holds the table map "tolmar.map" (tools/mapwriter's), which the sample lacks.
+// user folder, the logs and the replay folder are the case's own.
 class OwnInstall {
 public:
-    explicit OwnInstall(bool tableMap = false);
+    OwnInstall();
     ~OwnInstall();
     OwnInstall(const OwnInstall&) = delete;
     OwnInstall& operator=(const OwnInstall&) = delete;
