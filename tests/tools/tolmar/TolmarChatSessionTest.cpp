@@ -94,17 +94,7 @@ int TopChangedRow(FIBITMAP* before, FIBITMAP* now, Box origin) {
 class ChatSession : public ::testing::Test {
 protected:
     // tolmar against the peer (seed 7, the deal held on the table) until the deal has come.
-    void Start() {
-        ASSERT_TRUE(qxtest::StartGamePeer(server_, 7));
-        ASSERT_TRUE(s_.StartDisplay(1280, 1024)) << s_.Error();
-        ASSERT_TRUE(s_.StartWithPlatform(qxtest::LineForGameServer(server_.Port()))) << s_.Error();
-        const auto table = s_.WaitWindow(1024, 728);
-        ASSERT_TRUE(table) << "no table window";
-        wx_ = table->x;
-        wy_ = table->y;
-        ASSERT_EQ(s_.Xdotool({"mousemove", std::to_string(wx_ + kRestX), std::to_string(wy_ + kRestY)}), 0);
-        ASSERT_TRUE(server_.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
-    }
+    void Start() { ASSERT_NO_FATAL_FAILURE(qxtest::OpenDealtTable(server_, s_, 7, kRestX, kRestY, &wx_, &wy_)); }
     // A press of `button` at (x, y) of the table after the pointer has rested there, the pointer
     // then back at rest.
     void Click(int x, int y, int button = 1) {

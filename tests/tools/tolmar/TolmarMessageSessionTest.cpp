@@ -50,17 +50,7 @@ int Coloured(FIBITMAP* shot, int channel) {
 
 class MessageSession : public ::testing::Test {
 protected:
-    void Start() {
-        ASSERT_TRUE(qxtest::StartGamePeer(server_, 7));
-        ASSERT_TRUE(s_.StartDisplay(1280, 1024)) << s_.Error();
-        ASSERT_TRUE(s_.StartWithPlatform(qxtest::LineForGameServer(server_.Port()))) << s_.Error();
-        const auto table = s_.WaitWindow(1024, 728);
-        ASSERT_TRUE(table) << "no table window";
-        wx_ = table->x;
-        wy_ = table->y;
-        Rest();
-        ASSERT_TRUE(server_.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
-    }
+    void Start() { ASSERT_NO_FATAL_FAILURE(qxtest::OpenDealtTable(server_, s_, 7, kRestX, kRestY, &wx_, &wy_)); }
     void Click(int x, int y, int button = 1) {
         const std::string b = std::to_string(button);
         ASSERT_EQ(s_.Xdotool({"mousemove", std::to_string(wx_ + x), std::to_string(wy_ + y), "sleep", "0.2", "mousedown", b,

@@ -351,6 +351,18 @@ void ExpectSessionGolden(FIBITMAP* shot, const std::string& name) {
     EXPECT_EQ(DifferingFromSessionGolden(shot, name), 0) << name;
 }
 
+void OpenDealtTable(GamePeer& peer, TolmarSession& s, uint32_t seed, int restX, int restY, int* wx, int* wy) {
+    ASSERT_TRUE(StartGamePeer(peer, seed));
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineForGameServer(peer.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    *wx = table->x;
+    *wy = table->y;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(*wx + restX), std::to_string(*wy + restY)}), 0);
+    ASSERT_TRUE(peer.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+}
+
 bool MatchesSessionGolden(FIBITMAP* shot, const std::string& name) {
     return toolkit::test::UpdatingGolden() || DifferingFromSessionGolden(shot, name) == 0;
 }

@@ -114,6 +114,10 @@ int DifferingPixels(FIBITMAP* a, FIBITMAP* b);
 bool StartGamePeer(GamePeer& peer, uint32_t seed, std::function<int64_t()> clock = {});
 // The command line naming the game server on `port` for that account.
 std::string LineForGameServer(uint16_t port);
+// `peer` started as StartGamePeer does (seed `seed`) and tolmar on `s` playing against it, until
+// the deal has come, the pointer resting at (restX, restY) of the table; the table's place in
+// *wx, *wy. Fails the test (fatally: wrap the call in ASSERT_NO_FATAL_FAILURE) when any step does.
+void OpenDealtTable(GamePeer& peer, TolmarSession& s, uint32_t seed, int restX, int restY, int* wx, int* wy);
 
 // `shot` against the committed picture `name` of the sessions' data folder, two levels either
 // way (rewritten there with QX_UPDATE_GOLDEN=1).
