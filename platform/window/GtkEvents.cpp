@@ -52,6 +52,16 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
     return TRUE;
 }
 
+// The pointer leaving for a place outside the area; passing over one of the window's own
+// controls (they lie inside the area) or a grab taking the pointer is no leave.
+gboolean OnLeave(GtkWidget* area, GdkEventCrossing* e, gpointer p) {
+    if (e->mode != GDK_CROSSING_NORMAL || e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    const int w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
+    if (e->x >= 0 && e->y >= 0 && e->x < w && e->y < h) return FALSE;
+    input::MouseLeave(D(p).hwnd, e->time);
+    return FALSE;
+}
+
 gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer p) {
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // own double clicks
     const int button = e->button == 1 ? 0 : e->button == 3 ? 1 : e->button == 2 ? 2 : -1;
@@ -264,6 +274,7 @@ void ConnectGtkEvents(GtkWindowData& d) {
     g_signal_connect(d.window, "focus-out-event", G_CALLBACK(OnFocus), p);
     g_signal_connect(d.window, "delete-event", G_CALLBACK(OnDelete), p);
     g_signal_connect(d.area, "motion-notify-event", G_CALLBACK(OnMotion), p);
+    g_signal_connect(d.area, "leave-notify-event", G_CALLBACK(OnLeave), p);
     g_signal_connect(d.area, "button-press-event", G_CALLBACK(OnButton), p);
     g_signal_connect(d.area, "button-release-event", G_CALLBACK(OnButton), p);
     g_signal_connect(d.area, "scroll-event", G_CALLBACK(OnScroll), p);

@@ -18,6 +18,12 @@ GdkWindow* AreaWindow(HWND hwnd) {
     return d ? gtk_widget_get_window(d->area) : nullptr;
 }
 
+GdkDevice* DisplayPointer() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
 }  // namespace
 
 bool SendKey(HWND hwnd, unsigned keysym, bool down, bool shift, bool ctrl) {
@@ -35,6 +41,28 @@ bool SendButton(HWND hwnd, int x, int y, int button, bool down) {
     return gdk_test_simulate_button(w, x, y, static_cast<guint>(button),
                                     static_cast<GdkModifierType>(0),
                                     down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
+}
+
+bool MovePointer(HWND hwnd, int x, int y) {
+    GdkWindow* w = AreaWindow(hwnd);
+    GdkDevice* pointer = w ? DisplayPointer() : nullptr;
+    if (!pointer) return false;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(w, &ox, &oy);
+    gdk_device_warp(pointer, gdk_window_get_screen(w), ox + x, oy + y);
+    return true;
+}
+
+bool PointerAt(HWND hwnd, int* x, int* y) {
+    GdkWindow* w = AreaWindow(hwnd);
+    GdkDevice* pointer = w ? DisplayPointer() : nullptr;
+    if (!pointer) return false;
+    int ox = 0, oy = 0, px = 0, py = 0;
+    gdk_window_get_origin(w, &ox, &oy);
+    gdk_device_get_position(pointer, nullptr, &px, &py);
+    *x = px - ox;
+    *y = py - oy;
+    return true;
 }
 
 bool SyncDisplay() {

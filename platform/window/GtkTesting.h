@@ -11,6 +11,10 @@ namespace platform::window::gtktest {
 bool SendKey(HWND hwnd, unsigned keysym, bool down, bool shift = false, bool ctrl = false);
 // A mouse button (1 left, 2 middle, 3 right) at client (x, y).
 bool SendButton(HWND hwnd, int x, int y, int button, bool down);
+// Moves the display's pointer to client (x, y), which may lie outside the window.
+bool MovePointer(HWND hwnd, int x, int y);
+// Where the display's pointer is now, in client pixels of the window.
+bool PointerAt(HWND hwnd, int* x, int* y);
 // Waits until the display server has handled every request made so far (also input other
 // programs made it fake) and takes in the events it sent meanwhile; they are then queued.
 bool SyncDisplay();

@@ -76,6 +76,11 @@ void MouseMove(HWND hwnd, int x, int y, unsigned keyState, uint32_t time) {
     Post(hwnd, WM_MOUSEMOVE, keyState, MAKELPARAM(x, y), time);
 }
 
+void MouseLeave(HWND hwnd, uint32_t time) {
+    if (!Accepts(hwnd)) return;
+    Post(hwnd, WM_MOUSELEAVE, 0, 0, time);
+}
+
 void MouseButton(HWND hwnd, int button, bool down, int x, int y, unsigned keyState,
                  uint32_t time) {
     if (button < 0 || button > 2 || !Accepts(hwnd)) return;

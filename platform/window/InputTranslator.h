@@ -20,6 +20,8 @@ struct KeyMods {
 
 // Mouse; coordinates are client pixels; `keyState` is the MK_ set in effect after the event.
 void MouseMove(HWND hwnd, int x, int y, unsigned keyState, uint32_t time);
+// The pointer left the window's client area for a place outside it.
+void MouseLeave(HWND hwnd, uint32_t time);
 // button 0 left, 1 right, 2 middle.
 void MouseButton(HWND hwnd, int button, bool down, int x, int y, unsigned keyState,
                  uint32_t time);

@@ -70,7 +70,8 @@ public:
     std::unique_ptr<CursorImage> LoadCursorImage(const std::string& name, int32_t number);
 
     // Stores the pointer's place in device pixels. The drawn cursor shows only once a place
-    // was stored: before the pointer first moves over the window nothing is drawn.
+    // was stored: before the pointer first moves over the window, and after it left, nothing
+    // is drawn.
     void SetPosition(int32_t x, int32_t y);
     uint32_t GetX() const { return x_; }
     uint32_t GetY() const { return y_; }
@@ -102,6 +103,9 @@ public:
     // -- the window procedure's view
     void GetPosition(int32_t& x, int32_t& y) const override;
     void MoveTo(int32_t x, int32_t y) override { SetPosition(x, y); }
+    // The drawn cursor is not left standing where the pointer went out; it shows again at the
+    // pointer's next move over the window.
+    void PointerLeft() override { placed_ = false; }
     bool IsShown() const override { return ScreenElement::IsShown(); }
     bool DrawsOwnCursor() const override;
     bool UsesDeviceCursor() const override { return cursorState_ == HARDWARE; }

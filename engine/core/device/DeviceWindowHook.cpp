@@ -47,6 +47,9 @@ win::LRESULT DeviceWindowHook::Handle(win::HWND hwnd, win::UINT msg, win::WPARAM
         case win::WM_MOUSEMOVE:
             if (windowed_) OnMouseMove(hwnd, lParam);
             return PassOn(hwnd, msg, wParam, lParam);
+        case win::WM_MOUSELEAVE:
+            if (cursor_) cursor_->PointerLeft();
+            return PassOn(hwnd, msg, wParam, lParam);
         default:
             return PassOn(hwnd, msg, wParam, lParam);
     }

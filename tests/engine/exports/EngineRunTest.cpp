@@ -75,6 +75,13 @@ TEST_F(EngineRun, StartPacksFramesAndStop) {
     Frame(device);
     EXPECT_EQ(Shown().At(706, 510), 0xFFFFFFu);
     EXPECT_EQ(Shown().At(306, 210), 0x000000u);
+    // Not left standing where the pointer went out of the window; back at its next move.
+    win::SendMessage(window_, win::WM_MOUSELEAVE, 0, 0);
+    Frame(device);
+    EXPECT_EQ(Shown().At(706, 510), 0x000000u);
+    win::SendMessage(window_, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(700, 500));
+    Frame(device);
+    EXPECT_EQ(Shown().At(706, 510), 0xFFFFFFu);
 
     EXPECT_EQ(QX_FN(QL_EndEngine)(), 1);
     QX_FN(QL_BeginRender)();  // no engine: nothing

@@ -33,11 +33,12 @@ public:
         y = py;
         ++moves;
     }
+    void PointerLeft() override { ++leaves; }
     bool IsShown() const override { return shown; }
     bool DrawsOwnCursor() const override { return ownCursor; }
     bool UsesDeviceCursor() const override { return deviceCursor; }
     int32_t x = -1, y = -1;
-    int moves = 0;
+    int moves = 0, leaves = 0;
     bool shown = true, ownCursor = true, deviceCursor = false;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -344,6 +345,84 @@ TEST(GtkWindow, EditControlTypesAndNotifies) {
     EXPECT_EQ(GetWindowText(edit), u"ab");
     DestroyWindow(h);
     EXPECT_FALSE(IsWindow(edit));
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer going out of the window is reported once it is outside; passing over one of the
+// window's own controls is no leave. Other programs on the display may move the pointer too, so
+// each step waits for what it caused rather than counting everything.
+TEST(GtkWindow, PointerLeavingTheWindowIsReportedButNotOverItsControls) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    std::vector<UINT> seen;
+    CreateParams p;
+    p.title = u"leave test";
+    p.x = 40;
+    p.y = 40;
+    p.width = 160;
+    p.height = 100;
+    p.style.caption = false;
+    p.style.remote = false;
+    p.proc = [&seen](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_MOUSEMOVE || m == WM_MOUSELEAVE) seen.push_back(m);
+        return DefWindowProc(h, m, w, l);
+    };
+    HWND h = CreateWindow(p);
+    ControlParams cp;
+    cp.kind = ControlKind::Edit;
+    cp.parent = h;
+    cp.id = 5;
+    cp.x = 80;
+    cp.y = 60;
+    cp.width = 70;
+    cp.height = 24;
+    ASSERT_NE(CreateControl(cp), 0);
+    ShowWindow(h, SW_SHOW);
+    const uint32_t black[1] = {0};
+    PresentFrame(h, {1, 1, 4, black});
+    Frame f;
+    ASSERT_TRUE(ReadBackFrame(h, &f));
+    const auto count = [&seen](UINT m) { return std::count(seen.begin(), seen.end(), m); };
+    // Moves the pointer to client (x, y) until `m` arrives (another window may cover ours).
+    const auto moveUntil = [&](int x, int y, UINT m) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            seen.clear();
+            SetForegroundWindow(h);
+            if (!gtktest::MovePointer(h, x, y)) return false;
+            for (int i = 0; i < 50 && count(m) == 0; ++i) {
+                gtktest::SyncDisplay();
+                WaitMessage(10);
+                PumpMessages();
+            }
+            if (count(m) > 0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(moveUntil(20, 20, WM_MOUSEMOVE));
+    // Over the edit box (inside the window): no leave comes, as long as nobody else took the
+    // pointer away meanwhile.
+    seen.clear();
+    ASSERT_TRUE(gtktest::MovePointer(h, 100, 70));
+    for (int i = 0; i < 20; ++i) {
+        gtktest::SyncDisplay();
+        WaitMessage(5);
+        PumpMessages();
+    }
+    int px = 0, py = 0;
+    ASSERT_TRUE(gtktest::PointerAt(h, &px, &py));
+    if (px == 100 && py == 70) {
+        EXPECT_EQ(count(WM_MOUSELEAVE), 0);
+    }
+    // Out of the window to its left: a leave.
+    ASSERT_TRUE(moveUntil(20, 20, WM_MOUSEMOVE));
+    seen.clear();
+    EXPECT_TRUE(moveUntil(-30, 20, WM_MOUSELEAVE));
+    // Back in: moves again.
+    EXPECT_TRUE(moveUntil(30, 30, WM_MOUSEMOVE));
+    DestroyWindow(h);
 }
 
 }  // namespace
