@@ -213,17 +213,27 @@ int DifferingOutside(FIBITMAP* a, FIBITMAP* b, const std::vector<Box>& omitted) 
 FIBITMAP* StillFor(TolmarSession& s, int x, int y, int w, int h, int stillMs, const std::vector<Box>& omitted = {},
                    int boundMs = 30000) {
     FIBITMAP* last = nullptr;
+    FIBITMAP* before = nullptr;
     auto since = std::chrono::steady_clock::now();
     FIBITMAP* shot = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
         const auto at = std::chrono::steady_clock::now();
         if (!last || DifferingOutside(last, now, omitted) != 0 || !NotBlank(now)) {
-            if (last) FreeImage_Unload(last);
+            if (before) FreeImage_Unload(before);
+            before = last;
             last = FreeImage_Clone(now);
             since = at;
             return false;
         }
         return at - since >= std::chrono::milliseconds(stillMs);
     }, boundMs);
+    if (!shot) {
+        // The last two different looks, for a person to see what kept moving.
+        const std::string name = "failed_still_" + std::to_string(x) + "_" + std::to_string(y) + "_" + std::to_string(w) +
+                                 "x" + std::to_string(h);
+        if (before) qxtest::KeepSessionShot(before, name + "_a.png");
+        if (last) qxtest::KeepSessionShot(last, name + "_b.png");
+    }
+    if (before) FreeImage_Unload(before);
     if (last) FreeImage_Unload(last);
     return shot;
 }
