@@ -34,8 +34,8 @@ TEST(SampleDataTest, FirstPackHoldsCursorsIconsGlyphsAndCards) {
     struct {
         PictureRef ref;
         int pieces;
-    } cases[] = {{IconRef(4, 1), 1},        {IconRef(4, 2), 1},       {IconRef(4, 3), 1},
-                 {IconRef(4, 4), 1},        {IconRef(4, 5), 2},       {IconRef(6, 6), 1},
+    } cases[] = {{IconRef(4, 1), 2},        {IconRef(4, 2), 1},       {IconRef(4, 3), 1},
+                 {IconRef(4, 4), 1},        {IconRef(4, 5), 1},       {IconRef(6, 6), 1},
                  {IconRef(6, 7), 1},        {IconRef(6, 8), 1},       {IconRef(7, 110), 1},
                  {IconRef(7, 111), 1},      {IconRef(26, 1, u'1'), 1}, {IconRef(26, 1, u'+'), 1},
                  {IconRef(9, 1), 1},        {IconRef(9, 2), 1},       {IconRef(9, 3), 1},
