@@ -483,7 +483,13 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     for (int64_t coins : WsOwnSettlements(GsLines(gameLog))) total += coins;
     const std::string gold = std::to_string(total);
     s = Until([&](const DemoState& st) { return st["minimised"] == "0" && st["gold"] == gold; });
-    EXPECT_EQ(s["minimised"], "0");
+    const auto logEnd = [&] {
+        const std::vector<std::string> lines = GsLines(gameLog);
+        std::string end;
+        for (size_t i = lines.size() > 16 ? lines.size() - 16 : 0; i < lines.size(); ++i) end += lines[i] + "\n";
+        return end;
+    };
+    EXPECT_EQ(s["minimised"], "0") << "the game server's log ends with:\n" << logEnd();
     EXPECT_EQ(s["hall"], "1");
     EXPECT_EQ(s["gold"], gold);
     // The game's pool figure, rolled in and standing in the hall's pool row.
