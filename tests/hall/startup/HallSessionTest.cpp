@@ -850,7 +850,9 @@ TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsk
     s = MoveMain(s, button[0], button[1]);
     // The run lasts about three seconds: its picture is saved when a frame catches it.
     s = Until([](const DemoState& st) { return st["drawrunning"] == "1" || st["drawmarker"] == "1"; });
-    if (s["drawrunning"] == "1") EXPECT_TRUE(session_.SaveFrame((dir_ / "draw_running.png").string()));
+    if (s["drawrunning"] == "1") {
+        EXPECT_TRUE(session_.SaveFrame((dir_ / "draw_running.png").string()));
+    }
     s = Until([](const DemoState& st) {
         return st["drawmarker"] == "1" && st["notice"] == "1" && st["noticetext"].find("恭喜您获得") != std::string::npos;
     });
