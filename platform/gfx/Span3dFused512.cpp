@@ -49,6 +49,26 @@ QX_AVX512 __m512i MulChannels(__m512i x, __m512i y) {
     return _mm512_packus_epi16(lo, hi);
 }
 
+// Sixteen pixels' channels in 16-bit lanes: `lo` holds the first two pixels of each 128-bit
+// quarter, `hi` the last two (as unpacking the bytes with zeros gives them).
+struct Wide {
+    __m512i lo, hi;
+};
+
+QX_AVX512 Wide Widen(__m512i x) {
+    const __m512i zero = _mm512_setzero_si512();
+    return {_mm512_unpacklo_epi8(x, zero), _mm512_unpackhi_epi8(x, zero)};
+}
+
+QX_AVX512 __m512i Narrow(Wide x) { return _mm512_packus_epi16(x.lo, x.hi); }
+
+// MulChannels of channels already widened.
+QX_AVX512 Wide MulChannels(Wide x, __m512i y) {
+    const __m512i zero = _mm512_setzero_si512(), k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
+    return {_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.lo, _mm512_unpacklo_epi8(y, zero)), k128), k257),
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.hi, _mm512_unpackhi_epi8(y, zero)), k128), k257)};
+}
+
 // Filtered channels of two pixels per 128-bit quarter, in 16-bit lanes: (top * wy0 + bottom *
 // wy1 + 32768) >> 16 of the exact row sums, from the high and low halves of the products (the
 // carries of the low halves and of the rounding added to the high ones).
@@ -68,7 +88,8 @@ QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i 
     return _mm512_mask_add_epi16(high, round, high, one);
 }
 
-QX_AVX512 __m512i Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v) {
+// The filtered texels, widened (the blend reads them so).
+QX_AVX512 Wide Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v) {
     // The fractions (the low bytes of u and v) of the first two pixels of each quarter, each in
     // its pixel's four channel lanes, and of the last two.
     const __m512i pickLo = _mm512_set4_epi32(int32_t(0x80048004u), int32_t(0x80048004u), int32_t(0x80008000u),
@@ -82,26 +103,23 @@ QX_AVX512 __m512i Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m
     const __m512i hi = FilterTwo(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
                                  _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero),
                                  _mm512_shuffle_epi8(u, pickHi), _mm512_shuffle_epi8(v, pickHi));
-    return _mm512_packus_epi16(lo, hi);
+    return {lo, hi};
 }
 
-QX_AVX512 __m512i SourceOver(__m512i s, __m512i t) {
+QX_AVX512 __m512i SourceOver(Wide s, __m512i t) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257), k255 = _mm512_set1_epi16(255);
-    const __m512i slo = _mm512_unpacklo_epi8(s, zero), shi = _mm512_unpackhi_epi8(s, zero);
     const __m512i dlo = _mm512_unpacklo_epi8(t, zero), dhi = _mm512_unpackhi_epi8(t, zero);
-    // Each pixel's alpha in its four channel lanes, picked from the source bytes.
-    const __m512i pickLo = _mm512_set4_epi32(int32_t(0x80078007u), int32_t(0x80078007u), int32_t(0x80038003u),
-                                             int32_t(0x80038003u));
-    const __m512i pickHi = _mm512_set4_epi32(int32_t(0x800F800Fu), int32_t(0x800F800Fu), int32_t(0x800B800Bu),
-                                             int32_t(0x800B800Bu));
-    const __m512i alo = _mm512_shuffle_epi8(s, pickLo), ahi = _mm512_shuffle_epi8(s, pickHi);
+    // Each pixel's alpha in its four channel lanes, picked from the source's alpha lanes.
+    const __m512i pick = _mm512_set4_epi32(int32_t(0x800E800Eu), int32_t(0x800E800Eu), int32_t(0x80068006u),
+                                           int32_t(0x80068006u));
+    const __m512i alo = _mm512_shuffle_epi8(s.lo, pick), ahi = _mm512_shuffle_epi8(s.hi, pick);
     const __m512i rlo = _mm512_mulhi_epu16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(slo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(k255, alo))),
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s.lo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(k255, alo))),
                          k128),
         k257);
     const __m512i rhi = _mm512_mulhi_epu16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(shi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(k255, ahi))),
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s.hi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(k255, ahi))),
                          k128),
         k257);
     return _mm512_packus_epi16(rlo, rhi);
@@ -188,6 +206,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const __m512i wrapU = _mm512_set1_epi32(f.wrapMaskU), wrapV = _mm512_set1_epi32(f.wrapMaskV);
     const bool wrapped = f.wrapMaskU != -1 || f.wrapMaskV != -1;
     const __m512i tfactor = _mm512_set1_epi32(int32_t(f.tfactor)), force = _mm512_set1_epi32(int32_t(f.force));
+    const __m512 whiteFrom = _mm512_set1_ps(254.5f);
     const __m512i replicate = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0x00000000);
     const __m512i rgbMask = _mm512_set1_epi32(0x00FFFFFF);
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
@@ -267,25 +286,36 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
             w = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(rhw, _mm512_setzero_ps(), _CMP_NEQ_UQ), one, rhw);
         }
 #define value(b, s) Value(b, s, d, w, f.perspective)
-        __m512i diffuse;
+        // A channel's byte is 255 exactly where its value is 254.5 or more (NaN neither): white
+        // pixels need no bytes worked out.
+        __m512i diffuse = none;
+        bool white = flatWhite;
         if (f.flatDiffuseOn) {
             diffuse = flatDiffuse;
         } else if (f.sharedDiffuse) {
-            diffuse = _mm512_shuffle_epi8(ToByte(value(base(d[0]), step(d[0]))), replicate);
+            const __m512 v = value(base(d[0]), step(d[0]));
+            white = _mm512_cmp_ps_mask(v, whiteFrom, _CMP_GE_OQ) == 0xFFFF;
+            if (!white) diffuse = _mm512_shuffle_epi8(ToByte(v), replicate);
         } else {
-            const __m512i r = ToByte(value(base(d[0]), step(d[0]))), g = ToByte(value(base(d[1]), step(d[1])));
-            const __m512i b = ToByte(value(base(d[2]), step(d[2]))), a = ToByte(value(base(d[3]), step(d[3])));
-            diffuse = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(r, 16)),
-                                      _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
+            const __m512 vr = value(base(d[0]), step(d[0])), vg = value(base(d[1]), step(d[1]));
+            const __m512 vb = value(base(d[2]), step(d[2])), va = value(base(d[3]), step(d[3]));
+            white = (_mm512_cmp_ps_mask(vr, whiteFrom, _CMP_GE_OQ) & _mm512_cmp_ps_mask(vg, whiteFrom, _CMP_GE_OQ) &
+                     _mm512_cmp_ps_mask(vb, whiteFrom, _CMP_GE_OQ) & _mm512_cmp_ps_mask(va, whiteFrom, _CMP_GE_OQ)) ==
+                    0xFFFF;
+            if (!white) {
+                const __m512i r = ToByte(vr), g = ToByte(vg), b = ToByte(vb), a = ToByte(va);
+                diffuse = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(r, 16)),
+                                          _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
+            }
         }
         if (rowRoad && x >= rowTo) {
             rowFrom = x;
             rowTo = std::min(x + kAffineRowChunk, x1);
             rowOk = AffineRowTexels(f, first, _mm512_cvtss_f32(cb->u), fvRow, x, rowTo - x, rowTex);
         }
-        __m512i tex;
+        Wide tex;
         if (rowOk) {
-            tex = _mm512_load_si512(rowTex + (x - rowFrom));
+            tex = Widen(_mm512_load_si512(rowTex + (x - rowFrom)));
         } else {
         const __m512 fuF = _mm512_mul_ps(value(base(u), step(u)), width);
         const __m512 fvF = _mm512_mul_ps(value(base(v), step(v)), height);
@@ -330,24 +360,25 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         if (outside) {
             alignas(64) uint32_t t[16];
             alignas(64) int32_t cu[16], cv[16];
-            _mm512_store_si512(t, tex);
+            _mm512_store_si512(t, Narrow(tex));
             _mm512_store_si512(cu, _mm512_and_si512(ToFixedClamped(fuF), wrapU));
             _mm512_store_si512(cv, _mm512_and_si512(ToFixedClamped(fvF), wrapV));
             for (int i = 0; i < 16; ++i)
                 if (outside & (1u << i)) t[i] = SampleFixed(f.view, f.sampler, cu[i], cv[i]);
-            tex = _mm512_load_si512(t);
+            tex = Widen(_mm512_load_si512(t));
         }
         }
-        __m512i color;
+        Wide color;
         if (f.textureTimesDiffuse) {
-            const bool white = flatWhite || _mm512_cmpeq_epi32_mask(diffuse, none) == 0xFFFF;
             color = white ? tex : MulChannels(tex, diffuse);
         } else {
-            color = Product(f.colorA, f.colorB, tex, diffuse, tfactor);
+            const __m512i texel = Narrow(tex);
+            __m512i c = Product(f.colorA, f.colorB, texel, diffuse, tfactor);
             if (!sameAlpha) {
-                const __m512i alpha = Product(f.alphaA, f.alphaB, tex, diffuse, tfactor);
-                color = _mm512_or_si512(_mm512_and_si512(color, rgbMask), _mm512_andnot_si512(rgbMask, alpha));
+                const __m512i alpha = Product(f.alphaA, f.alphaB, texel, diffuse, tfactor);
+                c = _mm512_or_si512(_mm512_and_si512(c, rgbMask), _mm512_andnot_si512(rgbMask, alpha));
             }
+            color = Widen(c);
         }
         if (depthRow && f.depthWrite) _mm512_mask_storeu_ps(depthRow + x, live, z);
         __m512i out;
@@ -355,7 +386,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
             const __m512i dst = _mm512_maskz_loadu_epi32(lanes, row + x);
             out = _mm512_or_si512(SourceOver(color, _mm512_or_si512(dst, force)), force);
         } else {
-            out = _mm512_or_si512(color, force);
+            out = _mm512_or_si512(Narrow(color), force);
         }
         _mm512_mask_storeu_epi32(row + x, live, out);
     }
