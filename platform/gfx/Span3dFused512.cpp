@@ -336,8 +336,16 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(tx, lastX), ty, lastY);
         const __mmask16 use = inside & live;
         __m512i c00, c10, c01, c11;
-        const int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(tx));
-        const int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(ty));
+        // The run starts at the first pixel's taps, or the first pixel's whose taps lie inside
+        // when its own leave (the left column of a clamped texture).
+        __m512i lead = tx, leadY = ty;
+        if ((use & 1) == 0 && use != 0) {
+            const __m512i first = _mm512_set1_epi32(__builtin_ctz(use));
+            lead = _mm512_permutexvar_epi32(first, tx);
+            leadY = _mm512_permutexvar_epi32(first, ty);
+        }
+        const int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(lead));
+        const int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(leadY));
         const __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
         const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) | _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
         if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0) {
@@ -384,7 +392,8 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         __m512i out;
         if (f.sourceOver) {
             const __m512i dst = _mm512_maskz_loadu_epi32(lanes, row + x);
-            out = _mm512_or_si512(SourceOver(color, _mm512_or_si512(dst, force)), force);
+            // The forced alpha of the target's pixels would only set the alpha that `force` sets.
+            out = _mm512_or_si512(SourceOver(color, dst), force);
         } else {
             out = _mm512_or_si512(Narrow(color), force);
         }
