@@ -245,14 +245,15 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const bool rowRoad = !pending && !f.perspective && f.flatDiffuseOn && first.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(cb->v), &fvRow);
 
-    {  // The texel rows two rows down from the span's first pixel, fetched ahead (a guess is enough).
+    {  // The texel rows three rows down from the span's first pixel, fetched ahead (a guess is enough):
+       // sixteen pixels at a time, the routine reaches the rows below sooner than eight at a time.
         const float dy = float(y) - first.y0, d0 = float(x0) - first.x0;
         const float r0 = first.rhw.c + first.rhw.dy * dy + first.rhw.dx * d0;
         const float w0 = f.perspective && r0 != 0.0f ? 1.0f / r0 : 1.0f;
         const float u0 = (first.u.c + first.u.dy * dy + first.u.dx * d0) * w0 * float(f.view.width);
         const float v0 = (first.v.c + first.v.dy * dy + first.v.dx * d0) * w0 * float(f.view.height);
         const int32_t bx = _mm_cvtss_si32(_mm_set_ss(u0 - 0.5f)), by = _mm_cvtss_si32(_mm_set_ss(v0 - 0.5f));
-        if (!rowRoad) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
+        if (!rowRoad) PrefetchTexelRows(f.view, bx, by + 3, x1 - x0);
     }
     // The pixels' columns as floats, stepped by 16 (exact: columns stay far below 2^24).
     __m512 columns = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), iota));
