@@ -49,29 +49,29 @@ QX_AVX512 __m512i MulChannels(__m512i x, __m512i y) {
     return _mm512_packus_epi16(lo, hi);
 }
 
-// Sixteen pixels' channels in 16-bit lanes: `lo` holds the first two pixels of each 128-bit
-// quarter, `hi` the last two (as unpacking the bytes with zeros gives them).
+// Sixteen pixels' channels in 16-bit lanes, each pixel's in its own 32-bit lane: blue and red
+// in `rb`, green and alpha in `ga` (no lanes move, so no shuffles).
 struct Wide {
-    __m512i lo, hi;
+    __m512i rb, ga;
 };
 
 QX_AVX512 Wide Widen(__m512i x) {
-    const __m512i zero = _mm512_setzero_si512();
-    return {_mm512_unpacklo_epi8(x, zero), _mm512_unpackhi_epi8(x, zero)};
+    return {_mm512_and_si512(x, _mm512_set1_epi32(0x00FF00FF)), _mm512_srli_epi16(x, 8)};
 }
 
-QX_AVX512 __m512i Narrow(Wide x) { return _mm512_packus_epi16(x.lo, x.hi); }
+QX_AVX512 __m512i Narrow(Wide x) { return _mm512_or_si512(x.rb, _mm512_slli_epi16(x.ga, 8)); }
 
 // MulChannels of channels already widened.
 QX_AVX512 Wide MulChannels(Wide x, __m512i y) {
-    const __m512i zero = _mm512_setzero_si512(), k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
-    return {_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.lo, _mm512_unpacklo_epi8(y, zero)), k128), k257),
-            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.hi, _mm512_unpackhi_epi8(y, zero)), k128), k257)};
+    const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
+    const Wide w = Widen(y);
+    return {_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.rb, w.rb), k128), k257),
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.ga, w.ga), k128), k257)};
 }
 
-// Filtered channels of two pixels per 128-bit quarter, in 16-bit lanes: (top * wy0 + bottom *
-// wy1 + 32768) >> 16 of the exact row sums, from the high and low halves of the products (the
-// carries of the low halves and of the rounding added to the high ones).
+// Filtered channels in 16-bit lanes: (top * wy0 + bottom * wy1 + 32768) >> 16 of the exact row
+// sums, from the high and low halves of the products (the carries of the low halves and of the
+// rounding added to the high ones).
 QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i wx1, __m512i wy1) {
     const __m512i k256 = _mm512_set1_epi16(256), one = _mm512_set1_epi16(1);
     const __m512i wx0 = _mm512_sub_epi16(k256, wx1), wy0 = _mm512_sub_epi16(k256, wy1);
@@ -90,39 +90,25 @@ QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i 
 
 // The filtered texels, widened (the blend reads them so).
 QX_AVX512 Wide Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v) {
-    // The fractions (the low bytes of u and v) of the first two pixels of each quarter, each in
-    // its pixel's four channel lanes, and of the last two.
-    const __m512i pickLo = _mm512_set4_epi32(int32_t(0x80048004u), int32_t(0x80048004u), int32_t(0x80008000u),
-                                             int32_t(0x80008000u));
-    const __m512i pickHi = _mm512_set4_epi32(int32_t(0x800C800Cu), int32_t(0x800C800Cu), int32_t(0x80088008u),
-                                             int32_t(0x80088008u));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i lo = FilterTwo(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c10, zero),
-                                 _mm512_unpacklo_epi8(c01, zero), _mm512_unpacklo_epi8(c11, zero),
-                                 _mm512_shuffle_epi8(u, pickLo), _mm512_shuffle_epi8(v, pickLo));
-    const __m512i hi = FilterTwo(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
-                                 _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero),
-                                 _mm512_shuffle_epi8(u, pickHi), _mm512_shuffle_epi8(v, pickHi));
-    return {lo, hi};
+    // The fractions (the low bytes of u and v) in both 16-bit lanes of their pixel.
+    const __m512i pick = _mm512_set4_epi32(int32_t(0x800C800Cu), int32_t(0x80088008u), int32_t(0x80048004u),
+                                           int32_t(0x80008000u));
+    const __m512i wx1 = _mm512_shuffle_epi8(u, pick), wy1 = _mm512_shuffle_epi8(v, pick);
+    const Wide a = Widen(c00), b = Widen(c10), c = Widen(c01), d = Widen(c11);
+    return {FilterTwo(a.rb, b.rb, c.rb, d.rb, wx1, wy1), FilterTwo(a.ga, b.ga, c.ga, d.ga, wx1, wy1)};
 }
 
 QX_AVX512 __m512i SourceOver(Wide s, __m512i t) {
-    const __m512i zero = _mm512_setzero_si512();
     const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257), k255 = _mm512_set1_epi16(255);
-    const __m512i dlo = _mm512_unpacklo_epi8(t, zero), dhi = _mm512_unpackhi_epi8(t, zero);
-    // Each pixel's alpha in its four channel lanes, picked from the source's alpha lanes.
-    const __m512i pick = _mm512_set4_epi32(int32_t(0x800E800Eu), int32_t(0x800E800Eu), int32_t(0x80068006u),
-                                           int32_t(0x80068006u));
-    const __m512i alo = _mm512_shuffle_epi8(s.lo, pick), ahi = _mm512_shuffle_epi8(s.hi, pick);
-    const __m512i rlo = _mm512_mulhi_epu16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s.lo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(k255, alo))),
-                         k128),
-        k257);
-    const __m512i rhi = _mm512_mulhi_epu16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s.hi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(k255, ahi))),
-                         k128),
-        k257);
-    return _mm512_packus_epi16(rlo, rhi);
+    const Wide d = Widen(t);
+    // Each pixel's alpha in both its 16-bit lanes.
+    const __m512i pick = _mm512_set4_epi32(0x0F0E0F0E, 0x0B0A0B0A, 0x07060706, 0x03020302);
+    const __m512i a = _mm512_shuffle_epi8(s.ga, pick), ia = _mm512_sub_epi16(k255, a);
+    const __m512i rb = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s.rb, a), _mm512_mullo_epi16(d.rb, ia)), k128), k257);
+    const __m512i ga = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s.ga, a), _mm512_mullo_epi16(d.ga, ia)), k128), k257);
+    return Narrow({rb, ga});
 }
 
 QX_AVX512 __m512i Operand(uint8_t op, __m512i tex, __m512i diffuse, __m512i tfactor) {
