@@ -49,31 +49,44 @@ QX_AVX512 __m512i MulChannels(__m512i x, __m512i y) {
     return _mm512_packus_epi16(lo, hi);
 }
 
+// The constants of the integer steps, made once a call and kept in registers (or read from the
+// stack): as plain constants the compiler builds them anew in the loop, a move and a broadcast
+// each time.
+struct Words {
+    __m512i one, k128, k255, k256, k257, lowBytes;
+};
+
+QX_AVX512 Words MakeWords() {
+    Words w{_mm512_set1_epi16(1),   _mm512_set1_epi16(128), _mm512_set1_epi16(255),
+            _mm512_set1_epi16(256), _mm512_set1_epi16(257), _mm512_set1_epi32(0x00FF00FF)};
+    __asm__("" : "+v"(w.one), "+v"(w.k128), "+v"(w.k255), "+v"(w.k256), "+v"(w.k257), "+v"(w.lowBytes));
+    return w;
+}
+
 // Sixteen pixels' channels in 16-bit lanes, each pixel's in its own 32-bit lane: blue and red
 // in `rb`, green and alpha in `ga` (no lanes move, so no shuffles).
 struct Wide {
     __m512i rb, ga;
 };
 
-QX_AVX512 Wide Widen(__m512i x) {
-    return {_mm512_and_si512(x, _mm512_set1_epi32(0x00FF00FF)), _mm512_srli_epi16(x, 8)};
+QX_AVX512 Wide Widen(__m512i x, const Words& k) {
+    return {_mm512_and_si512(x, k.lowBytes), _mm512_srli_epi16(x, 8)};
 }
 
 QX_AVX512 __m512i Narrow(Wide x) { return _mm512_or_si512(x.rb, _mm512_slli_epi16(x.ga, 8)); }
 
 // MulChannels of channels already widened.
-QX_AVX512 Wide MulChannels(Wide x, __m512i y) {
-    const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
-    const Wide w = Widen(y);
-    return {_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.rb, w.rb), k128), k257),
-            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.ga, w.ga), k128), k257)};
+QX_AVX512 Wide MulChannels(Wide x, __m512i y, const Words& k) {
+    const Wide w = Widen(y, k);
+    return {_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.rb, w.rb), k.k128), k.k257),
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x.ga, w.ga), k.k128), k.k257)};
 }
 
 // Filtered channels in 16-bit lanes: (top * wy0 + bottom * wy1 + 32768) >> 16 of the exact row
 // sums, from the high and low halves of the products (the carries of the low halves and of the
 // rounding added to the high ones).
-QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i wx1, __m512i wy1) {
-    const __m512i k256 = _mm512_set1_epi16(256), one = _mm512_set1_epi16(1);
+QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i wx1, __m512i wy1, const Words& k) {
+    const __m512i k256 = k.k256, one = k.one;
     const __m512i wx0 = _mm512_sub_epi16(k256, wx1), wy0 = _mm512_sub_epi16(k256, wy1);
     // Row sums reach at most 255 * 256 and stay exact in 16 bits.
     const __m512i top = _mm512_add_epi16(_mm512_mullo_epi16(a, wx0), _mm512_mullo_epi16(b, wx1));
@@ -89,18 +102,18 @@ QX_AVX512 __m512i FilterTwo(__m512i a, __m512i b, __m512i c, __m512i d, __m512i 
 }
 
 // The filtered texels, widened (the blend reads them so).
-QX_AVX512 Wide Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v) {
+QX_AVX512 Wide Filter(__m512i c00, __m512i c10, __m512i c01, __m512i c11, __m512i u, __m512i v, const Words& k) {
     // The fractions (the low bytes of u and v) in both 16-bit lanes of their pixel.
     const __m512i pick = _mm512_set4_epi32(int32_t(0x800C800Cu), int32_t(0x80088008u), int32_t(0x80048004u),
                                            int32_t(0x80008000u));
     const __m512i wx1 = _mm512_shuffle_epi8(u, pick), wy1 = _mm512_shuffle_epi8(v, pick);
-    const Wide a = Widen(c00), b = Widen(c10), c = Widen(c01), d = Widen(c11);
-    return {FilterTwo(a.rb, b.rb, c.rb, d.rb, wx1, wy1), FilterTwo(a.ga, b.ga, c.ga, d.ga, wx1, wy1)};
+    const Wide a = Widen(c00, k), b = Widen(c10, k), c = Widen(c01, k), d = Widen(c11, k);
+    return {FilterTwo(a.rb, b.rb, c.rb, d.rb, wx1, wy1, k), FilterTwo(a.ga, b.ga, c.ga, d.ga, wx1, wy1, k)};
 }
 
-QX_AVX512 __m512i SourceOver(Wide s, __m512i t) {
-    const __m512i k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257), k255 = _mm512_set1_epi16(255);
-    const Wide d = Widen(t);
+QX_AVX512 __m512i SourceOver(Wide s, __m512i t, const Words& k) {
+    const __m512i k128 = k.k128, k257 = k.k257, k255 = k.k255;
+    const Wide d = Widen(t, k);
     // Each pixel's alpha in both its 16-bit lanes.
     const __m512i pick = _mm512_set4_epi32(0x0F0E0F0E, 0x0B0A0B0A, 0x07060706, 0x03020302);
     const __m512i a = _mm512_shuffle_epi8(s.ga, pick), ia = _mm512_sub_epi16(k255, a);
@@ -182,6 +195,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     const __m512 height = _mm512_set1_ps(float(f.view.height) * 256.0f);
     const __m512 one = _mm512_set1_ps(1.0f), sixteen = _mm512_set1_ps(16.0f);
     const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Words k = MakeWords();
     const __m512i k128 = _mm512_set1_epi32(128), none = _mm512_set1_epi32(-1), zeroI = _mm512_setzero_si512();
     const __m512i lastX = _mm512_set1_epi32(int32_t(f.view.width) - 1);
     const __m512i lastY = _mm512_set1_epi32(int32_t(f.view.height) - 1);
@@ -302,7 +316,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         }
         Wide tex;
         if (rowOk) {
-            tex = Widen(_mm512_load_si512(rowTex + (x - rowFrom)));
+            tex = Widen(_mm512_load_si512(rowTex + (x - rowFrom)), k);
         } else {
         const __m512 fuF = _mm512_mul_ps(value(base(u), step(u)), width);
         const __m512 fvF = _mm512_mul_ps(value(base(v), step(v)), height);
@@ -350,7 +364,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
             c01 = _mm512_mask_i32gather_epi32(zeroI, use, below, texels, 4);
             c11 = _mm512_mask_i32gather_epi32(zeroI, use, _mm512_add_epi32(below, _mm512_set1_epi32(1)), texels, 4);
         }
-        tex = Filter(c00, c10, c01, c11, u, v);
+        tex = Filter(c00, c10, c01, c11, u, v, k);
         const __mmask16 outside = live & ~inside;
         if (outside) {
             alignas(64) uint32_t t[16];
@@ -360,12 +374,12 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
             _mm512_store_si512(cv, _mm512_and_si512(ToFixedClamped(fvF), wrapV));
             for (int i = 0; i < 16; ++i)
                 if (outside & (1u << i)) t[i] = SampleFixed(f.view, f.sampler, cu[i], cv[i]);
-            tex = Widen(_mm512_load_si512(t));
+            tex = Widen(_mm512_load_si512(t), k);
         }
         }
         Wide color;
         if (f.textureTimesDiffuse) {
-            color = white ? tex : MulChannels(tex, diffuse);
+            color = white ? tex : MulChannels(tex, diffuse, k);
         } else {
             const __m512i texel = Narrow(tex);
             __m512i c = Product(f.colorA, f.colorB, texel, diffuse, tfactor);
@@ -373,14 +387,14 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
                 const __m512i alpha = Product(f.alphaA, f.alphaB, texel, diffuse, tfactor);
                 c = _mm512_or_si512(_mm512_and_si512(c, rgbMask), _mm512_andnot_si512(rgbMask, alpha));
             }
-            color = Widen(c);
+            color = Widen(c, k);
         }
         if (depthRow && f.depthWrite) _mm512_mask_storeu_ps(depthRow + x, live, z);
         __m512i out;
         if (f.sourceOver) {
             const __m512i dst = _mm512_maskz_loadu_epi32(lanes, row + x);
             // The forced alpha of the target's pixels would only set the alpha that `force` sets.
-            out = _mm512_or_si512(SourceOver(color, dst), force);
+            out = _mm512_or_si512(SourceOver(color, dst, k), force);
         } else {
             out = _mm512_or_si512(Narrow(color), force);
         }
