@@ -188,8 +188,18 @@ bool HasFused3dAvx512() {
     return yes;
 }
 
-__attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const Span3dFused& f,
-                                                                       const FusedSpan* spans, uint32_t count) {
+namespace {
+
+// The routine; `kPerspectiveShared` builds it for the most common state set (perspective, one
+// diffuse plane for all four channels modulating the texture, source over, no wrapping) with
+// those known to the compiler: no tests of them in the loop, and registers for more values.
+template <bool kPerspectiveShared>
+__attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f, const FusedSpan* spans, uint32_t count) {
+    const bool perspective = kPerspectiveShared || f.perspective;
+    const bool flatDiffuseOn = !kPerspectiveShared && f.flatDiffuseOn;
+    const bool sharedDiffuse = kPerspectiveShared || f.sharedDiffuse;
+    const bool textureTimesDiffuse = kPerspectiveShared || f.textureTimesDiffuse;
+    const bool sourceOver = kPerspectiveShared || f.sourceOver;
     // (u * width) * 256 rounds as u * (width * 256): a power of two scales a rounding exactly.
     const __m512 width = _mm512_set1_ps(float(f.view.width) * 256.0f);
     const __m512 height = _mm512_set1_ps(float(f.view.height) * 256.0f);
@@ -204,15 +214,15 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     // Sixteen-texel runs from column bx + 1 end inside the row; bottom rows exist.
     const int32_t lastRun = int32_t(f.view.width) - 17, lastRow = int32_t(f.view.height) - 2;
     const __m512i wrapU = _mm512_set1_epi32(f.wrapMaskU), wrapV = _mm512_set1_epi32(f.wrapMaskV);
-    const bool wrapped = f.wrapMaskU != -1 || f.wrapMaskV != -1;
+    const bool wrapped = !kPerspectiveShared && (f.wrapMaskU != -1 || f.wrapMaskV != -1);
     const __m512i tfactor = _mm512_set1_epi32(int32_t(f.tfactor)), force = _mm512_set1_epi32(int32_t(f.force));
     const __m512 whiteFrom = _mm512_set1_ps(254.5f);
     const __m512i replicate = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0x00000000);
     const __m512i rgbMask = _mm512_set1_epi32(0x00FFFFFF);
     const bool sameAlpha = f.colorA == f.alphaA && f.colorB == f.alphaB;
     const __m512i flatDiffuse = _mm512_set1_epi32(int32_t(f.flatDiffuse));
-    const bool flatWhite = f.flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
-    const int diffusePlanes = f.flatDiffuseOn ? 0 : f.sharedDiffuse ? 1 : 4;  // the ones the passes read
+    const bool flatWhite = flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
+    const int diffusePlanes = flatDiffuseOn ? 0 : sharedDiffuse ? 1 : 4;  // the ones the passes read
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
     alignas(64) uint32_t rowTex[kAffineRowChunk];
 
@@ -242,14 +252,14 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
     // Rows of constant v: texels by the column blends, a chunk at a time.
     int32_t fvRow = 0, rowFrom = 0, rowTo = x0;
     bool rowOk = false;
-    const bool rowRoad = !pending && !f.perspective && f.flatDiffuseOn && first.v.dx == 0.0f && !wrapped &&
+    const bool rowRoad = !pending && !perspective && flatDiffuseOn && first.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(cb->v), &fvRow);
 
     {  // The texel rows three rows down from the span's first pixel, fetched ahead (a guess is enough):
        // sixteen pixels at a time, the routine reaches the rows below sooner than eight at a time.
         const float dy = float(y) - first.y0, d0 = float(x0) - first.x0;
         const float r0 = first.rhw.c + first.rhw.dy * dy + first.rhw.dx * d0;
-        const float w0 = f.perspective && r0 != 0.0f ? 1.0f / r0 : 1.0f;
+        const float w0 = perspective && r0 != 0.0f ? 1.0f / r0 : 1.0f;
         const float u0 = (first.u.c + first.u.dy * dy + first.u.dx * d0) * w0 * float(f.view.width);
         const float v0 = (first.v.c + first.v.dy * dy + first.v.dx * d0) * w0 * float(f.view.height);
         const int32_t bx = _mm_cvtss_si32(_mm_set_ss(u0 - 0.5f)), by = _mm_cvtss_si32(_mm_set_ss(v0 - 0.5f));
@@ -282,18 +292,18 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
             if (live == 0) continue;
         }
         __m512 w = one;
-        if (f.perspective) {
+        if (perspective) {
             const __m512 rhw = At(base(rhw), step(rhw), d);
             w = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(rhw, _mm512_setzero_ps(), _CMP_NEQ_UQ), one, rhw);
         }
-#define value(b, s) Value(b, s, d, w, f.perspective)
+#define value(b, s) Value(b, s, d, w, perspective)
         // A channel's byte is 255 exactly where its value is 254.5 or more (NaN neither): white
         // pixels need no bytes worked out.
         __m512i diffuse = none;
         bool white = flatWhite;
-        if (f.flatDiffuseOn) {
+        if (flatDiffuseOn) {
             diffuse = flatDiffuse;
-        } else if (f.sharedDiffuse) {
+        } else if (sharedDiffuse) {
             const __m512 v = value(base(d[0]), step(d[0]));
             white = _mm512_cmp_ps_mask(v, whiteFrom, _CMP_GE_OQ) == 0xFFFF;
             if (!white) diffuse = _mm512_shuffle_epi8(ToByte(v), replicate);
@@ -378,7 +388,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         }
         }
         Wide color;
-        if (f.textureTimesDiffuse) {
+        if (textureTimesDiffuse) {
             color = white ? tex : MulChannels(tex, diffuse, k);
         } else {
             const __m512i texel = Narrow(tex);
@@ -391,7 +401,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         }
         if (depthRow && f.depthWrite) _mm512_mask_storeu_ps(depthRow + x, live, z);
         __m512i out;
-        if (f.sourceOver) {
+        if (sourceOver) {
             const __m512i dst = _mm512_maskz_loadu_epi32(lanes, row + x);
             // The forced alpha of the target's pixels would only set the alpha that `force` sets.
             out = _mm512_or_si512(SourceOver(color, dst, k), force);
@@ -401,6 +411,17 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const S
         _mm512_mask_storeu_epi32(row + x, live, out);
     }
     }
+}
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw"))) void ShadeSpans3dFusedAvx512(const Span3dFused& f,
+                                                                       const FusedSpan* spans, uint32_t count) {
+    if (f.perspective && !f.flatDiffuseOn && f.sharedDiffuse && f.textureTimesDiffuse && f.sourceOver &&
+        f.wrapMaskU == -1 && f.wrapMaskV == -1)
+        ShadeSpans<true>(f, spans, count);
+    else
+        ShadeSpans<false>(f, spans, count);
 }
 
 }  // namespace platform::gfx
