@@ -255,16 +255,9 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
     const bool rowRoad = !pending && !perspective && flatDiffuseOn && first.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(cb->v), &fvRow);
 
-    {  // The texel rows three rows down from the span's first pixel, fetched ahead (a guess is enough):
-       // sixteen pixels at a time, the routine reaches the rows below sooner than eight at a time.
-        const float dy = float(y) - first.y0, d0 = float(x0) - first.x0;
-        const float r0 = first.rhw.c + first.rhw.dy * dy + first.rhw.dx * d0;
-        const float w0 = perspective && r0 != 0.0f ? 1.0f / r0 : 1.0f;
-        const float u0 = (first.u.c + first.u.dy * dy + first.u.dx * d0) * w0 * float(f.view.width);
-        const float v0 = (first.v.c + first.v.dy * dy + first.v.dx * d0) * w0 * float(f.view.height);
-        const int32_t bx = _mm_cvtss_si32(_mm_set_ss(u0 - 0.5f)), by = _mm_cvtss_si32(_mm_set_ss(v0 - 0.5f));
-        if (!rowRoad) PrefetchTexelRows(f.view, bx, by + 3, x1 - x0);
-    }
+    // The texel rows three rows down from the first taps of the span are fetched ahead (sixteen
+    // pixels at a time, the routine reaches the rows below sooner than eight at a time).
+    bool fetchAhead = true;
     // The pixels' columns as floats, stepped by 16 (exact: columns stay far below 2^24).
     __m512 columns = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), iota));
     for (int32_t x = x0; x < x1; x += 16, columns = _mm512_add_ps(columns, sixteen)) {
@@ -359,6 +352,10 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
         const int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(leadY));
         const __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
         const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) | _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
+        if (fetchAhead) {
+            PrefetchTexelRows(f.view, bx, by + 3, x1 - x);
+            fetchAhead = false;
+        }
         if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0) {
             const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
             const uint32_t* bottom = top + f.view.pitch;
