@@ -1,7 +1,8 @@
 // The fused road of the 3D span routine sixteen pixels at a time, for processors with AVX-512
-// (foundation and byte/word instructions). The same steps and the same arithmetic as the AVX2
-// form (Span3dFused.cpp), so the same pixels: every 128-bit quarter of a register does what a
-// half does there, and lane masks take the place of the vector masks.
+// (foundation and byte/word instructions). The same steps and the same arithmetic on every
+// channel as the AVX2 form (Span3dFused.cpp), so the same pixels; lane masks take the place of
+// the vector masks, and the filter and the blend keep each pixel's channels in its own 32-bit
+// lane (two 16-bit lanes each) rather than unpacking them to 16 bits a half at a time.
 #include <immintrin.h>
 
 #include <algorithm>
