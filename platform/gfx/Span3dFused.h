@@ -80,8 +80,8 @@ bool AffineRowTexels(const Span3dFused& f, const FusedPlanes& p, float uRow, int
 
 // Fetches into the cache texel rows `row` and `row + 1` from `column` over `count` texels and a
 // line more (where they lie inside the texture): the rows that the next rows of a magnified
-// triangle read; the routines call it at the first pixels of each run, two texel rows down (three
-// with sixteen pixels at a time).
+// triangle read; the AVX2 routine calls it at the first pixels of each run, two texel rows down
+// (the AVX-512 routine fetches one row, four rows down).
 void PrefetchTexelRows(const TexelView& view, int32_t column, int32_t row, int32_t count);
 
 }  // namespace platform::gfx

@@ -177,6 +177,16 @@ QX_AVX512 int StepsFor(const FusedPlanes* p, int keep, Steps* steps, const Fused
     return i;
 }
 
+// Fetches texel row `row` into the cache from `column` over `count` texels and a line more
+// (where it lies inside the texture); here rather than a call away, once a span.
+QX_AVX512 void PrefetchTexelRow(const TexelView& view, int32_t column, int32_t row, int32_t count) {
+    if (column < 0 || row < 0 || row >= int32_t(view.height) || column >= int32_t(view.width)) return;
+    const int32_t end = std::min(count + 16, int32_t(view.width) - column);
+    const uint32_t* first = view.texels + size_t(row) * view.pitch + uint32_t(column);
+    for (int32_t c = 0; c < end; c += 16)  // 64-byte lines
+        _mm_prefetch(reinterpret_cast<const char*>(first + c), _MM_HINT_T0);
+}
+
 #undef QX_AVX512
 
 }  // namespace
@@ -256,8 +266,9 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
     const bool rowRoad = !pending && !perspective && flatDiffuseOn && first.v.dx == 0.0f && !wrapped &&
                          AffineRowV(f, _mm512_cvtss_f32(cb->v), &fvRow);
 
-    // The texel rows three rows down from the first taps of the span are fetched ahead (sixteen
-    // pixels at a time, the routine reaches the rows below sooner than eight at a time).
+    // The texel row four rows down from the first taps of the span is fetched ahead: one row a
+    // span reaches every row where the rows step by one at most from span to span (magnified
+    // triangles), with half the fetches of two rows a span.
     bool fetchAhead = true;
     // The pixels' columns as floats, stepped by 16 (exact: columns stay far below 2^24).
     __m512 columns = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), iota));
@@ -354,7 +365,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
         const __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
         const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) | _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
         if (fetchAhead) {
-            PrefetchTexelRows(f.view, bx, by + 3, x1 - x);
+            PrefetchTexelRow(f.view, bx, by + 4, x1 - x);
             fetchAhead = false;
         }
         if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0) {
