@@ -41,6 +41,11 @@ QX_AVX512 __m512i ToFixedClamped(__m512 f) {
     return _mm512_mask_mov_epi32(v, high, _mm512_set1_epi32(1000000000));
 }
 
+// Each lane's i held to [0, last] (Clamp addressing).
+QX_AVX512 __m512i ToEdge(__m512i i, __m512i last) {
+    return _mm512_min_epi32(_mm512_max_epi32(i, _mm512_setzero_si512()), last);
+}
+
 QX_AVX512 __m512i MulChannels(__m512i x, __m512i y) {
     const __m512i zero = _mm512_setzero_si512(), k128 = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
     const __m512i lo = _mm512_mulhi_epu16(
@@ -235,6 +240,9 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
     const bool flatWhite = flatDiffuseOn && f.flatDiffuse == 0xFFFFFFFFu;
     const int diffusePlanes = flatDiffuseOn ? 0 : sharedDiffuse ? 1 : 4;  // the ones the passes read
     const int32_t* texels = reinterpret_cast<const int32_t*>(f.view.texels);
+    // A texture clamped both ways: taps that leave it are moved to its edge here, as the
+    // sampler's addressing moves them, rather than pixel by pixel through the sampler.
+    const bool clamped = f.sampler.addressU == TextureAddress::Clamp && f.sampler.addressV == TextureAddress::Clamp;
     alignas(64) uint32_t rowTex[kAffineRowChunk];
 
     // The steps of the (at most two) primitives of the spans, worked out once.
@@ -351,6 +359,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
         // 0 <= t < last, as unsigned comparisons.
         const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(tx, lastX), ty, lastY);
         const __mmask16 use = inside & live;
+        const __mmask16 outside = live & ~inside;
         __m512i c00, c10, c01, c11;
         // The run starts at the first pixel's taps, or the first pixel's whose taps lie inside
         // when its own leave (the left column of a clamped texture).
@@ -383,9 +392,25 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
             c01 = _mm512_mask_i32gather_epi32(zeroI, use, below, texels, 4);
             c11 = _mm512_mask_i32gather_epi32(zeroI, use, _mm512_add_epi32(below, _mm512_set1_epi32(1)), texels, 4);
         }
-        tex = Filter(c00, c10, c01, c11, u, v, k);
-        const __mmask16 outside = live & ~inside;
-        if (outside) {
+        __m512i fracU = u, fracV = v;
+        if (outside && clamped) {
+            // SampleFixed's coordinates (saturated) and its taps' columns and rows, clamped.
+            const __m512i cu = _mm512_sub_epi32(_mm512_and_si512(ToFixedClamped(fuF), wrapU), k128);
+            const __m512i cv = _mm512_sub_epi32(_mm512_and_si512(ToFixedClamped(fvF), wrapV), k128);
+            const __m512i cx = _mm512_srai_epi32(cu, 8), cy = _mm512_srai_epi32(cv, 8);
+            const __m512i one = _mm512_set1_epi32(1);
+            const __m512i left = ToEdge(cx, lastX), right = ToEdge(_mm512_add_epi32(cx, one), lastX);
+            const __m512i upper = _mm512_mullo_epi32(ToEdge(cy, lastY), pitch);
+            const __m512i lower = _mm512_mullo_epi32(ToEdge(_mm512_add_epi32(cy, one), lastY), pitch);
+            c00 = _mm512_mask_i32gather_epi32(c00, outside, _mm512_add_epi32(upper, left), texels, 4);
+            c10 = _mm512_mask_i32gather_epi32(c10, outside, _mm512_add_epi32(upper, right), texels, 4);
+            c01 = _mm512_mask_i32gather_epi32(c01, outside, _mm512_add_epi32(lower, left), texels, 4);
+            c11 = _mm512_mask_i32gather_epi32(c11, outside, _mm512_add_epi32(lower, right), texels, 4);
+            fracU = _mm512_mask_mov_epi32(u, outside, cu);
+            fracV = _mm512_mask_mov_epi32(v, outside, cv);
+        }
+        tex = Filter(c00, c10, c01, c11, fracU, fracV, k);
+        if (outside && !clamped) {
             alignas(64) uint32_t t[16];
             alignas(64) int32_t cu[16], cv[16];
             _mm512_store_si512(t, Narrow(tex));
