@@ -116,6 +116,10 @@ public:
             v.r -= carry * v.d;
         }
     }
+    // The covered columns [-negLo[i], hi[i]] of rows [from, from + n) (rows outside [y0, y1]
+    // cover none), the walk going on past those inside: as Row and Advance row by row, but an
+    // edge or two at a time, their quotients and remainders held in registers all the way.
+    void Rows(int32_t from, int32_t n, int64_t* negLo, int64_t* hi);
     int32_t y0 = 0, y1 = -1;
 
 private:
@@ -131,6 +135,54 @@ private:
     int n_ = 0;
     int64_t bx0_ = 0, bx1_ = -1;
 };
+
+void RowWalk::Rows(int32_t from, int32_t n, int64_t* negLo, int64_t* hi) {
+    const int32_t first = std::max(from, y0) - from, last = std::min(from + n - 1, y1) - from;
+    for (int32_t i = 0; i < n; ++i) {
+        const bool in = i >= first && i <= last;
+        negLo[i] = in ? -bx0_ : -1;
+        hi[i] = in ? bx1_ : 0;
+    }
+    // Each edge lowers hi (s > 0: floor(K / s)) or -lo (ceil(-K / -s) = -floor(K / -s)), two
+    // edges a pass (their steps overlap).
+    struct Edge {
+        int64_t q, r, qs, rs, d;
+        int64_t* bound;
+        // The remainder's carry as a select (one step of latency a row, not a multiply; not a
+        // branch either: it goes either way).
+        void Advance() {
+            q += qs;
+            r += rs;
+            const int64_t past = r - d;
+            const bool carry = __builtin_expect_with_probability(past >= 0, 1, 0.5);
+            q += carry;
+            r = carry ? past : r;
+        }
+    };
+    Edge e[3];
+    for (int k = 0; k < n_; ++k) {
+        const Walk& v = w_[k];
+        e[k] = {v.q, v.r, v.qs, v.rs, v.d, v.s > 0 ? hi : negLo};
+    }
+    int k = 0;
+    for (; k + 1 < n_; k += 2) {
+        Edge a = e[k], b = e[k + 1];
+        for (int32_t i = first; i <= last; ++i) {
+            a.bound[i] = std::min(a.bound[i], a.q);
+            b.bound[i] = std::min(b.bound[i], b.q);
+            a.Advance();
+            b.Advance();
+        }
+        e[k] = a;
+        e[k + 1] = b;
+    }
+    if (k < n_)
+        for (int32_t i = first; i <= last; ++i, e[k].Advance()) e[k].bound[i] = std::min(e[k].bound[i], e[k].q);
+    for (k = 0; k < n_; ++k) {
+        w_[k].q = e[k].q;
+        w_[k].r = e[k].r;
+    }
+}
 
 bool RowWalk::Start(const PreparedTriangle& t, const Rect& scissor) {
     const int64_t* X = t.X;
@@ -235,20 +287,22 @@ void Rasterizer::Pair(const PreparedTriangle& a, const PreparedTriangle& b) {
     if (!hasA && !hasB) return;
     const int32_t top = !hasA ? wb.y0 : !hasB ? wa.y0 : std::min(wa.y0, wb.y0);
     const int32_t bottom = !hasA ? wb.y1 : !hasB ? wa.y1 : std::max(wa.y1, wb.y1);
-    // On each row the two spans, as one run where they meet.
+    // On each row the two spans, as one run where they meet; the rows' columns worked out
+    // kRows rows at a time.
     constexpr uint32_t kBatch = 64;
+    constexpr int32_t kRows = 32;
     PixelPipeline::PairSpan batch[kBatch];
     uint32_t batched = 0;
+    int64_t rowsA[2][kRows], rowsB[2][kRows];
     for (int32_t py = top; py <= bottom; ++py) {
-        int64_t loA = 1, hiA = 0, loB = 1, hiB = 0;
-        if (hasA && py >= wa.y0 && py <= wa.y1) {
-            wa.Row(&loA, &hiA);
-            wa.Advance();
+        const int32_t i = (py - top) % kRows;
+        if (i == 0) {
+            const int32_t n = std::min(kRows, bottom - py + 1);
+            if (hasA) wa.Rows(py, n, rowsA[0], rowsA[1]);
+            if (hasB) wb.Rows(py, n, rowsB[0], rowsB[1]);
         }
-        if (hasB && py >= wb.y0 && py <= wb.y1) {
-            wb.Row(&loB, &hiB);
-            wb.Advance();
-        }
+        const int64_t loA = hasA ? -rowsA[0][i] : 1, hiA = hasA ? rowsA[1][i] : 0;
+        const int64_t loB = hasB ? -rowsB[0][i] : 1, hiB = hasB ? rowsB[1][i] : 0;
         const bool inA = loA <= hiA, inB = loB <= hiB;
         const int32_t a0 = int32_t(loA), a1 = int32_t(hiA + 1), b0 = int32_t(loB), b1 = int32_t(hiB + 1);
         if (inA && inB && a1 == b0) {
