@@ -304,7 +304,7 @@ void PixelPipeline::ShadeSpans(const Span* spans, uint32_t count, const Primitiv
 // Spans of the fused road a batch at a time; `pair`: of the pair's two triangles.
 template <typename S>
 void PixelPipeline::ShadeFusedBatches(const S* spans, uint32_t count, bool pair) {
-    constexpr uint32_t kBatch = 64;
+    constexpr uint32_t kBatch = 128;
     FusedSpan batch[kBatch];
     FusedRows rows = FusedRowsNow();
     if (rows.floorKnown) {  // every triangle under the floor over the spans: no span's depths are read

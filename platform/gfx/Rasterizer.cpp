@@ -289,7 +289,7 @@ void Rasterizer::Pair(const PreparedTriangle& a, const PreparedTriangle& b) {
     const int32_t bottom = !hasA ? wb.y1 : !hasB ? wa.y1 : std::max(wa.y1, wb.y1);
     // On each row the two spans, as one run where they meet; the rows' columns worked out
     // kRows rows at a time.
-    constexpr uint32_t kBatch = 64;
+    constexpr uint32_t kBatch = 128;
     constexpr int32_t kRows = 32;
     PixelPipeline::PairSpan batch[kBatch];
     uint32_t batched = 0;
