@@ -92,6 +92,11 @@ QX_AVX2 __m256i Filter(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m25
 
 // The taps of eight pixels whose taps lie inside, read as pairs from `at`, the offsets of their
 // top-left taps.
+// Each lane's i held to [0, last] (Clamp addressing).
+QX_AVX2 __m256i ToEdge(__m256i i, __m256i last) {
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
+}
+
 QX_AVX2 void PairTaps(const uint32_t* t, size_t pitch, __m256i at, __m256i* c00, __m256i* c10, __m256i* c01,
                       __m256i* c11) {
     // Offsets through general registers (a vector store read back in pieces stalls).
@@ -271,6 +276,10 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
     const int32_t lastRun = int32_t(f.view.width) - 9, lastRow = int32_t(f.view.height) - 2;
     const __m256i wrapU = _mm256_set1_epi32(f.wrapMaskU), wrapV = _mm256_set1_epi32(f.wrapMaskV);
     const bool wrapped = f.wrapMaskU != -1 || f.wrapMaskV != -1;
+    // A texture clamped both ways: taps that leave it are moved to its edge here, as the
+    // sampler's addressing moves them, rather than pixel by pixel through the sampler.
+    const bool clamped = f.sampler.addressU == TextureAddress::Clamp && f.sampler.addressV == TextureAddress::Clamp;
+    const int* texels = reinterpret_cast<const int*>(f.view.texels);
     const __m256i tfactor = _mm256_set1_epi32(int32_t(f.tfactor)), force = _mm256_set1_epi32(int32_t(f.force));
     const __m256i replicate = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4,
                                                4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
@@ -411,9 +420,27 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
             const __m256i at = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ty, pitch), tx), use);
             PairTaps(f.view.texels, f.view.pitch, at, &c00, &c10, &c01, &c11);
         }
-        tex = Filter(c00, c10, c01, c11, u, v);
         const int outside = live & ~_mm256_movemask_ps(_mm256_castsi256_ps(inside));
-        if (outside) {
+        __m256i fracU = u, fracV = v;
+        if (outside && clamped) {
+            // SampleFixed's coordinates (saturated) and its taps' columns and rows, clamped.
+            const __m256i out = _mm256_andnot_si256(inside, passVec);
+            const __m256i cu = _mm256_sub_epi32(_mm256_and_si256(ToFixedClamped(fuF), wrapU), k128);
+            const __m256i cv = _mm256_sub_epi32(_mm256_and_si256(ToFixedClamped(fvF), wrapV), k128);
+            const __m256i cx = _mm256_srai_epi32(cu, 8), cy = _mm256_srai_epi32(cv, 8);
+            const __m256i one1 = _mm256_set1_epi32(1);
+            const __m256i left = ToEdge(cx, lastX), right = ToEdge(_mm256_add_epi32(cx, one1), lastX);
+            const __m256i upper = _mm256_mullo_epi32(ToEdge(cy, lastY), pitch);
+            const __m256i lower = _mm256_mullo_epi32(ToEdge(_mm256_add_epi32(cy, one1), lastY), pitch);
+            c00 = _mm256_mask_i32gather_epi32(c00, texels, _mm256_add_epi32(upper, left), out, 4);
+            c10 = _mm256_mask_i32gather_epi32(c10, texels, _mm256_add_epi32(upper, right), out, 4);
+            c01 = _mm256_mask_i32gather_epi32(c01, texels, _mm256_add_epi32(lower, left), out, 4);
+            c11 = _mm256_mask_i32gather_epi32(c11, texels, _mm256_add_epi32(lower, right), out, 4);
+            fracU = _mm256_blendv_epi8(u, cu, out);
+            fracV = _mm256_blendv_epi8(v, cv, out);
+        }
+        tex = Filter(c00, c10, c01, c11, fracU, fracV);
+        if (outside && !clamped) {
             alignas(32) uint32_t t[8];
             alignas(32) int32_t cu[8], cv[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(t), tex);

@@ -4,8 +4,8 @@
 // (AVX2) or sixteen (AVX-512) at a time go from the planes to the target row without leaving the
 // registers: depth test, exact perspective, diffuse, fixed coordinates, bilinear taps, combining
 // and blending, each with the arithmetic of the per-pixel routine, so the same pixels to the bit.
-// Pixels whose taps leave the texture go through the sampler and its addressing modes (the
-// AVX-512 form clamps the taps of a texture clamped both ways itself, as the sampler would).
+// Pixels whose taps leave the texture go through the sampler and its addressing modes (those
+// of a texture clamped both ways have their taps clamped in the vectors, as the sampler would).
 #pragma once
 
 #include <cstdint>

@@ -189,6 +189,9 @@ const Config kConfigs[] = {
     {false, true, true, true, TextureAddress::Border, CmpFunc::LessEqual, 0, true},
     {false, true, false, false, TextureAddress::Wrap, CmpFunc::LessEqual, 4, true},
     {false, true, true, false, TextureAddress::Clamp, CmpFunc::LessEqual, 16, false, true},
+    // Clamped taps moved to the edge in the vectors: a small texture (most taps leave it), stored
+    // with the depth written.
+    {false, true, false, true, TextureAddress::Clamp, CmpFunc::LessEqual, 4},
     // A large texture: fixed coordinates fine enough that one rounding more or less in the
     // planes' arithmetic (a fused multiply-add) moves some taps' weights.
     {false, true, true, true, TextureAddress::Wrap, CmpFunc::LessEqual, 256},
