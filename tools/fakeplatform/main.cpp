@@ -11,7 +11,8 @@
 //   qx-fakeplatform [--name wendrel] [--port N] [--silent] [--record FILE] [--send BIG,SMALL,HEX]...
 //                   [--inbox FILE] [--jump-to ADDRESS:PORT] [--limit MS] [--run PROGRAM ARGUMENT]
 //
-// It prints "ready <port>" once bound. With --run it starts PROGRAM with ARGUMENT, "%PORT%" in it
+// It prints "ready <port>" once bound; started under another name, first "folder <path>", the
+// folder of the link it runs through (left behind when the process is killed). With --run it starts PROGRAM with ARGUMENT, "%PORT%" in it
 // replaced by the bound port, records "exit <code>" when the program ends and ends with it;
 // otherwise it ends after --limit milliseconds (default: 10 minutes). With --inbox FILE every line
 // "BIG,SMALL,HEX" appended to FILE later is sent to the announced game port (a test's trigger,
@@ -41,14 +42,26 @@ int Usage() {
 }
 
 // Starts this program again under `name` (a hard link in a folder of its own beside the program,
-// whose libraries it finds one folder up) with the same arguments and waits for its end.
+// whose libraries it finds one folder up) with the same arguments and waits for its end. The
+// folder is made anew, never shared: programs in other process namespaces may have this one's
+// process number and use the same build folder, and a folder a killed run left stays as it is.
 int RunUnderName(const std::string& name, const std::vector<std::string>& args) {
-    const std::string folder = sys::ProgramFolder() + "/qx-fakeplatform-" + std::to_string(sys::CurrentProcessId());
-    sys::CreateFolder(folder);
+    const std::string base = sys::ProgramFolder() + "/qx-fakeplatform-" + std::to_string(sys::CurrentProcessId());
+    std::string folder;
+    for (int n = 0; n < 1000 && folder.empty(); ++n) {
+        const std::string candidate = base + "-" + std::to_string(n);
+        if (sys::CreateFolder(candidate)) folder = candidate;
+    }
+    if (folder.empty()) {
+        std::fprintf(stderr, "qx-fakeplatform: cannot make a folder %s-N\n", base.c_str());
+        return 1;
+    }
+    std::printf("folder %s\n", folder.c_str());
+    std::fflush(stdout);
     const std::string link = folder + "/" + name;
-    sys::DeleteFile(link);
     if (!sys::LinkFile(sys::ProgramFile(), link)) {
         std::fprintf(stderr, "qx-fakeplatform: cannot link %s\n", link.c_str());
+        sys::RemoveEmptyFolder(folder);
         return 1;
     }
     const int pid = sys::StartProcess(link, args);

@@ -140,10 +140,14 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
     command.push_back(ProgramOr(program_));
     command.push_back(argument);
     programPid_ = SpawnOn(command, display_, fds[1]);
-    if (programPid_ > 0) platformFolder_ = std::string(QX_BIN_DIR) + "/qx-fakeplatform-" + std::to_string(programPid_);
     close(fds[1]);
     std::string line;
-    const bool ready = ReadLine(fds[0], line, Steady::now() + std::chrono::seconds(30));
+    const auto deadline = Steady::now() + std::chrono::seconds(30);
+    bool ready = ReadLine(fds[0], line, deadline);
+    if (ready && line.rfind("folder ", 0) == 0) {
+        platformFolder_ = line.substr(7);
+        ready = ReadLine(fds[0], line, deadline);
+    }
     close(fds[0]);
     if (!ready || line.rfind("ready ", 0) != 0) error_ = "qx-fakeplatform did not answer: " + line;
     return error_.empty();

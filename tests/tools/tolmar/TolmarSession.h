@@ -81,8 +81,8 @@ private:
     int platformLimitMs_ = 120000;
     std::string program_;  // "": the sample installation's
     std::string record_;
-    // The folder qx-fakeplatform links itself into under the platform client's name; it removes it
-    // when it ends by itself, not when the session kills it.
+    // The folder qx-fakeplatform links itself into under the platform client's name (as it names
+    // it); it removes it when it ends by itself, not when the session kills it.
     std::string platformFolder_;
 };
 
