@@ -3,10 +3,12 @@
 # the standard and outside headers are read once a batch instead of once a file, which is most
 # of a file's compile time here. The batch files name the sources relative to the source tree,
 # so the compiler cache hits from any clone folder. QX_UNITY_BATCH 1 compiles file by file.
-set(QX_UNITY_BATCH 8 CACHE STRING "C++ files compiled together in one batch (1: each alone)")
-# Test programs take larger batches: a test file is mostly assertions instantiating the same
-# templates (GoogleTest's, the containers'), generated again in every compilation; two batches
-# of eight compiled as one took a fifth less time.
+# Sixteen files a batch took a fifth less compile time for the whole release tree than eight
+# (1245 s of processor time against 1597 s). File-local names must then differ across a folder.
+set(QX_UNITY_BATCH 16 CACHE STRING "C++ files compiled together in one batch (1: each alone)")
+# Test programs: a test file is mostly assertions instantiating the same templates (GoogleTest's,
+# the containers'), generated again in every compilation; two batches of eight compiled as one
+# took a fifth less time.
 set(QX_TEST_UNITY_BATCH 16 CACHE STRING "test files compiled together in one batch (1: each alone)")
 
 # qx_unity(target [EXCLUDE regex]): batches the target's sources below the source tree (not the

@@ -18,9 +18,9 @@ namespace {
 
 using detail::WindowState;
 
-class Headless final : public detail::NativeBackend {
+class HeadlessDisplay final : public detail::NativeBackend {
 public:
-    Headless() { ResetSettings(); }
+    HeadlessDisplay() { ResetSettings(); }
 
     void ResetSettings() {
         screen_ = {0, 0, 1280, 1024};
@@ -141,8 +141,8 @@ public:
     unsigned buttons_ = 0;  // MK_ buttons held
 };
 
-Headless& H() {
-    static auto* h = new Headless();
+HeadlessDisplay& H() {
+    static auto* h = new HeadlessDisplay();
     return *h;
 }
 

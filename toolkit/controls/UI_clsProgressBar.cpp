@@ -15,7 +15,7 @@ namespace gfx = platform::gfx;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kProgressPi = 3.14159265358979;
 const std::u16string kFace = u"\u5b8b\u4f53";
 
 // A text property: the text is made again only when the value changes.
@@ -319,7 +319,7 @@ void UI_clsProgressBar::DrawCircle() {
     };
     circle_.push_back(vertex(cx, cy));
     for (int32_t k = 0; k <= steps; ++k) {
-        const double a = 2 * kPi * k / 360;
+        const double a = 2 * kProgressPi * k / 360;
         circle_.push_back(vertex(cx + R * std::sin(a), cy - R * std::cos(a)));
     }
     gfx::IDevice* d = UI().Device;

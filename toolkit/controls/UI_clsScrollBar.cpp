@@ -15,7 +15,7 @@ namespace toolkit {
 
 namespace {
 
-constexpr int kButtons = static_cast<int>(SkinSection::Buttons);
+constexpr int kScrollButtons = static_cast<int>(SkinSection::Buttons);
 // Skin slot of each piece state: normal, hover, pressed, dimmed.
 constexpr int kStateSlot[4] = {0, 3, 2, 1};
 
@@ -188,7 +188,7 @@ void UI_clsScrollBar::CreateFromSkin(std::u16string_view skinName, std::u16strin
         for (size_t s = 0; s < table.size(); ++s) {
             if (table[s].name != skinName) continue;
             skinIndex_ = static_cast<int16_t>(s);
-            const auto& elements = table[s].sections[kButtons];
+            const auto& elements = table[s].sections[kScrollButtons];
             const std::u16string_view names[4] = {upName, downName, thumbName, slotName};
             for (size_t e = 1; e < elements.size(); ++e) {
                 const SkinElement& el = elements[e];
@@ -226,7 +226,7 @@ void UI_clsScrollBar::GoTo(int piece, int16_t state) {
     }
     const auto& table = UI().SkinTable;
     if (skinIndex_ < 0 || static_cast<size_t>(skinIndex_) >= table.size()) return;
-    const auto& elements = table[static_cast<size_t>(skinIndex_)].sections[kButtons];
+    const auto& elements = table[static_cast<size_t>(skinIndex_)].sections[kScrollButtons];
     if (static_cast<size_t>(b.element) >= elements.size()) return;
     const TextureRef& t = elements[static_cast<size_t>(b.element)].textures[kStateSlot[state]];
     if (!t) return;
