@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -48,16 +49,18 @@ std::vector<uint32_t> Quadrants(int w, int h) {
     return px;
 }
 
-// A 64 x 48 window without a caption at (x, y).
-HWND PlainWindow(const char16_t* title, int x, int y) {
+// A window without a caption at (x, y), 64 x 48 unless told, with `proc` as its procedure if given.
+HWND PlainWindow(const char16_t* title, int x, int y, int width = 64, int height = 48,
+                 decltype(CreateParams::proc) proc = {}) {
     CreateParams p;
     p.title = title;
     p.x = x;
     p.y = y;
-    p.width = 64;
-    p.height = 48;
+    p.width = width;
+    p.height = height;
     p.style.caption = false;
     p.style.remote = false;
+    if (proc) p.proc = std::move(proc);
     return CreateWindow(p);
 }
 
@@ -177,15 +180,7 @@ TEST(GtkWindow, DisplayInputArrivesAsMessages) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
     std::vector<GtkSeen> seen;
-    CreateParams p;
-    p.title = u"input test";
-    p.x = 20;
-    p.y = 20;
-    p.width = 80;
-    p.height = 60;
-    p.style.caption = false;
-    p.style.remote = false;
-    p.proc = [&seen](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    HWND h = PlainWindow(u"input test", 20, 20, 80, 60, [&seen](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         switch (m) {
         case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_CHAR:
         case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN:
@@ -199,8 +194,7 @@ TEST(GtkWindow, DisplayInputArrivesAsMessages) {
             break;
         }
         return DefWindowProc(h, m, w, l);
-    };
-    HWND h = CreateWindow(p);
+    });
     ShowWindow(h, SW_SHOW);
     SetForegroundWindow(h);
     auto settle = [&seen](size_t atLeast) {
@@ -358,19 +352,10 @@ TEST(GtkWindow, PointerLeavingTheWindowIsReportedButNotOverItsControls) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
     std::vector<UINT> seen;
-    CreateParams p;
-    p.title = u"leave test";
-    p.x = 40;
-    p.y = 40;
-    p.width = 160;
-    p.height = 100;
-    p.style.caption = false;
-    p.style.remote = false;
-    p.proc = [&seen](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    HWND h = PlainWindow(u"leave test", 40, 40, 160, 100, [&seen](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_MOUSEMOVE || m == WM_MOUSELEAVE) seen.push_back(m);
         return DefWindowProc(h, m, w, l);
-    };
-    HWND h = CreateWindow(p);
+    });
     ControlParams cp;
     cp.kind = ControlKind::Edit;
     cp.parent = h;
