@@ -1,6 +1,6 @@
 #include "platform/gfx/Rasterizer.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +18,59 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 }
 inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
+// The AVX-512 form of LowerToRowQuotients (with its 64-bit integer forms).
+bool HasRowQuotients512() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    }();
+    return yes && SpanVectorLimit() >= 512;
+}
+
+// Eight rows a vector: each quotient from a double's estimate, put right by its remainder.
+// k + i * step below 2^50 in size is exact in a double, and the estimate is off by one at most.
+__attribute__((target("avx512f,avx512dq"))) void LowerToRowQuotients512(int64_t k, int64_t step, int64_t d,
+                                                                       int32_t n, int64_t* bound) {
+    const __m512i iota = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    __m512i kv = _mm512_add_epi64(_mm512_set1_epi64(k), _mm512_mullo_epi64(iota, _mm512_set1_epi64(step)));
+    const __m512i step8 = _mm512_set1_epi64(step * 8), dv = _mm512_set1_epi64(d), one = _mm512_set1_epi64(1);
+    const __m512d inverse = _mm512_set1_pd(1.0 / double(d));
+    for (int32_t i = 0; i < n; i += 8, kv = _mm512_add_epi64(kv, step8)) {
+        const __mmask8 lanes = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
+        __m512i q = _mm512_cvt_roundpd_epi64(_mm512_mul_pd(_mm512_cvtepi64_pd(kv), inverse),
+                                            _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512i r = _mm512_sub_epi64(kv, _mm512_mullo_epi64(q, dv));
+        q = _mm512_mask_sub_epi64(q, _mm512_cmplt_epi64_mask(r, _mm512_setzero_si512()), q, one);
+        q = _mm512_mask_add_epi64(q, _mm512_cmpge_epi64_mask(r, dv), q, one);
+        const __m512i before = _mm512_maskz_loadu_epi64(lanes, bound + i);
+        _mm512_mask_storeu_epi64(bound + i, lanes, _mm512_min_epi64(before, q));
+    }
+}
+
+// floor(k / d) the same way, a row at a time.
+inline int64_t QuotientNear(int64_t k, int64_t d) {
+    int64_t q = int64_t(std::floor(double(k) * (1.0 / double(d))));
+    const int64_t r = k - q * d;
+    if (r < 0) --q;
+    if (r >= d) ++q;
+    return q;
+}
+
 inline bool Drawable(const RasterVertex& v) {
     return std::fabs(v.x) < kMaxScreenCoord && std::fabs(v.y) < kMaxScreenCoord;  // false for NaN too
 }
 
 }  // namespace
+
+bool RowQuotientsAtOnce() { return HasRowQuotients512(); }
+
+void LowerToRowQuotients(int64_t k, int64_t step, int64_t d, int32_t n, int64_t* bound) {
+    if (HasRowQuotients512()) {
+        LowerToRowQuotients512(k, step, d, n, bound);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) bound[i] = std::min(bound[i], QuotientNear(k + i * step, d));
+}
 
 void Rasterizer::CoveredRange(float lo, float hi, int32_t* first, int32_t* last) {
     // Pixel centre p is covered when lo <= p < hi (left/top edge included, right/bottom not).
@@ -143,8 +191,32 @@ void RowWalk::Rows(int32_t from, int32_t n, int64_t* negLo, int64_t* hi) {
         negLo[i] = in ? -bx0_ : -1;
         hi[i] = in ? bx1_ : 0;
     }
-    // Each edge lowers hi (s > 0: floor(K / s)) or -lo (ceil(-K / -s) = -floor(K / -s)), two
-    // edges a pass (their steps overlap).
+    // Each edge lowers hi (s > 0: floor(K / s)) or -lo (ceil(-K / -s) = -floor(K / -s)).
+    if (last >= first && RowQuotientsAtOnce()) {
+        // K of the first row inside and of the row after the last, for each edge: the walk
+        // goes on from the latter.
+        const int32_t count = last - first + 1;
+        int64_t k[3], step[3], end[3];
+        bool exact = true;
+        for (int i = 0; i < n_; ++i) {
+            const Walk& v = w_[i];
+            k[i] = v.q * v.d + v.r;
+            step[i] = v.qs * v.d + v.rs;
+            end[i] = k[i] + count * step[i];
+            exact = exact && k[i] > -kRowQuotientLimit && k[i] < kRowQuotientLimit &&
+                    end[i] > -kRowQuotientLimit && end[i] < kRowQuotientLimit;
+        }
+        if (exact) {
+            for (int i = 0; i < n_; ++i) {
+                Walk& v = w_[i];
+                LowerToRowQuotients(k[i], step[i], v.d, count, (v.s > 0 ? hi : negLo) + first);
+                v.q = QuotientNear(end[i], v.d);
+                v.r = end[i] - v.q * v.d;
+            }
+            return;
+        }
+    }
+    // Otherwise stepped, two edges a pass (their steps overlap).
     struct Edge {
         int64_t q, r, qs, rs, d;
         int64_t* bound;

@@ -37,6 +37,13 @@ bool PrepareSnappedTriangle(const RasterVertex* const v[3], const int64_t X[3], 
 bool PrepareSnappedTexture(const float rhw[3], const float* const uv[3], const int64_t X[3], const int64_t Y[3],
                            int64_t area, uint32_t attrs, uint32_t cullMode, PrimitiveSetup* out);
 
+// bound[i] lowered to floor((k + i * step) / d) for i in [0, n), for d > 0 and every
+// k + i * step smaller than kRowQuotientLimit in size: the column bounds of a run of rows
+// worked out at once rather than stepped. RowQuotientsAtOnce: when that is the faster.
+constexpr int64_t kRowQuotientLimit = int64_t(1) << 50;
+void LowerToRowQuotients(int64_t k, int64_t step, int64_t d, int32_t n, int64_t* bound);
+bool RowQuotientsAtOnce();
+
 class Rasterizer {
 public:
     Rasterizer(PixelPipeline& pixels, const Rect& scissor) : px_(pixels), scissor_(scissor) {}

@@ -394,10 +394,6 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         // then go through the sampler.
         const __m256i u = _mm256_sub_epi32(fu, k128), v = _mm256_sub_epi32(fv, k128);
         const __m256i tx = _mm256_srai_epi32(u, 8), ty = _mm256_srai_epi32(v, 8);
-        const __m256i inside = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpgt_epi32(tx, none), _mm256_cmpgt_epi32(lastX, tx)),
-            _mm256_and_si256(_mm256_cmpgt_epi32(ty, none), _mm256_cmpgt_epi32(lastY, ty)));
-        const __m256i use = _mm256_and_si256(inside, passVec);
         // Magnified pixels mostly read one pair of texel rows over eight texel columns: then
         // eight-texel loads and permutes give the taps.
         __m256i c00, c10, c01, c11;
@@ -406,8 +402,15 @@ __attribute__((target("avx2"))) void ShadeSpans3dFusedAvx2(const Span3dFused& f,
         const __m256i apart = _mm256_or_si256(
             _mm256_or_si256(_mm256_cmpgt_epi32(column, seven), _mm256_cmpgt_epi32(_mm256_setzero_si256(), column)),
             _mm256_xor_si256(_mm256_cmpeq_epi32(ty, _mm256_set1_epi32(by)), none));
+        const bool runFits = bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow;
+        // All the passing pixels' taps in the run lie inside: no lane needs its addressing.
+        const bool allInside = runFits && _mm256_testz_si256(apart, passVec);
+        const __m256i inside = allInside ? none : _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(tx, none), _mm256_cmpgt_epi32(lastX, tx)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(ty, none), _mm256_cmpgt_epi32(lastY, ty)));
+        const __m256i use = _mm256_and_si256(inside, passVec);
         if (x == x0) PrefetchTexelRows(f.view, bx, by + 2, x1 - x0);
-        if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && _mm256_testz_si256(apart, use)) {
+        if (allInside || (runFits && _mm256_testz_si256(apart, use))) {
             const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
             const uint32_t* bottom = top + f.view.pitch;
 #define load(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))

@@ -192,6 +192,15 @@ QX_AVX512 void PrefetchTexelRow(const TexelView& view, int32_t column, int32_t r
         _mm_prefetch(reinterpret_cast<const char*>(first + c), _MM_HINT_T0);
 }
 
+// Whether the `use` lanes' left taps lie in the sixteen columns from bx (`column`: each lane's
+// column less bx) on row by, with their right and lower taps inside the texture.
+QX_AVX512 bool OneRun(__m512i column, __m512i ty, int32_t bx, int32_t by, int32_t lastRun, int32_t lastRow,
+                      __mmask16 use) {
+    const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, _mm512_set1_epi32(15)) |
+                            _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
+    return bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0;
+}
+
 #undef QX_AVX512
 
 }  // namespace
@@ -226,7 +235,6 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
     const __m512i lastX = _mm512_set1_epi32(int32_t(f.view.width) - 1);
     const __m512i lastY = _mm512_set1_epi32(int32_t(f.view.height) - 1);
     const __m512i pitch = _mm512_set1_epi32(int32_t(f.view.pitch));
-    const __m512i fifteen = _mm512_set1_epi32(15);
     // Sixteen-texel runs from column bx + 1 end inside the row; bottom rows exist.
     const int32_t lastRun = int32_t(f.view.width) - 17, lastRow = int32_t(f.view.height) - 2;
     const __m512i wrapU = _mm512_set1_epi32(f.wrapMaskU), wrapV = _mm512_set1_epi32(f.wrapMaskV);
@@ -356,28 +364,34 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
         }
         const __m512i u = _mm512_sub_epi32(fu, k128), v = _mm512_sub_epi32(fv, k128);
         const __m512i tx = _mm512_srai_epi32(u, 8), ty = _mm512_srai_epi32(v, 8);
-        // 0 <= t < last, as unsigned comparisons.
-        const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(tx, lastX), ty, lastY);
-        const __mmask16 use = inside & live;
-        const __mmask16 outside = live & ~inside;
-        __m512i c00, c10, c01, c11;
-        // The run starts at the first pixel's taps, or the first pixel's whose taps lie inside
-        // when its own leave (the left column of a clamped texture).
-        __m512i lead = tx, leadY = ty;
-        if ((use & 1) == 0 && use != 0) {
-            const __m512i first = _mm512_set1_epi32(__builtin_ctz(use));
-            lead = _mm512_permutexvar_epi32(first, tx);
-            leadY = _mm512_permutexvar_epi32(first, ty);
+        // Most groups read one run of sixteen texels from each of two rows, from the first
+        // pixel's taps: then every tap lies inside, and no lane needs its addressing.
+        __mmask16 use = live, outside = 0;
+        int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(tx));
+        int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(ty));
+        __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
+        bool run = (live & 1) && OneRun(column, ty, bx, by, lastRun, lastRow, use);
+        if (!run) {
+            // 0 <= t < last, as unsigned comparisons.
+            const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(tx, lastX), ty, lastY);
+            use = inside & live;
+            outside = live & ~inside;
+            // The run starts at the first pixel's taps, or the first pixel's whose taps lie
+            // inside when its own leave (the left column of a clamped texture).
+            if ((use & 1) == 0 && use != 0) {
+                const __m512i first = _mm512_set1_epi32(__builtin_ctz(use));
+                bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi32(first, tx)));
+                by = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi32(first, ty)));
+                column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
+            }
+            run = OneRun(column, ty, bx, by, lastRun, lastRow, use);
         }
-        const int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(lead));
-        const int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(leadY));
-        const __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
-        const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) | _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
+        __m512i c00, c10, c01, c11;
         if (fetchAhead) {
             PrefetchTexelRow(f.view, bx, by + 4, x1 - x);
             fetchAhead = false;
         }
-        if (bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0) {
+        if (run) {
             const uint32_t* top = f.view.texels + size_t(by) * f.view.pitch + uint32_t(bx);
             const uint32_t* bottom = top + f.view.pitch;
             c00 = _mm512_permutexvar_epi32(column, _mm512_loadu_si512(top));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/PixelPipeline.h"
+#include "platform/gfx/Rasterizer.h"
 
 namespace gfxtest {
 namespace {
@@ -99,6 +101,41 @@ TEST_F(CoverageTest, CullingFollowsScreenWinding) {
         Tri(0, 0, 8, 0, 0, 8);
         EXPECT_EQ(Count(1, 1), expect[i]) << "mode " << modes[i];
     }
+}
+
+// The column bounds of a run of rows worked out at once (eight rows a vector where the
+// processor has AVX-512, else a row at a time) are the exact floors, over the whole range they
+// are asked for: numerators on and next to multiples of the divisor (where a double's quotient
+// rounds to either side), divisors of whole and fractional pixels, steps either way, bounds
+// already lower, and runs that end inside a vector.
+TEST(RowQuotientsTest, AreExactFloorsOfEveryRow) {
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && (a < 0)); };
+    uint64_t seed = 99;
+    const auto next = [&] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
+    for (uint32_t limit : {512u, 256u}) {
+        SetSpanVectorLimit(limit);
+        for (int trial = 0; trial < 3000; ++trial) {
+            const int64_t d = trial % 2 ? int64_t(next() % (1u << 20) + 1) * 256 : int64_t(next() % (1u << 30) + 1);
+            const int32_t n = int32_t(next() % 37) + 1;
+            const int64_t reach = (kRowQuotientLimit - 1) / 2;
+            const int64_t step = int64_t(next() % uint64_t(2 * d * 64 + 1)) - d * 64;
+            const int64_t m = int64_t(next() % uint64_t(2 * (reach / d) + 1)) - reach / d;
+            const int64_t offsets[] = {0, 1, -1, d - 1};
+            const int64_t k = m * d + offsets[next() % 4];
+            if (k + n * step >= kRowQuotientLimit || k + n * step <= -kRowQuotientLimit) continue;
+            std::vector<int64_t> bound(size_t(n) + 1), expect(size_t(n) + 1);
+            for (int32_t i = 0; i <= n; ++i) {
+                // Some rows' bounds lower than their quotient already; one past the run untouched.
+                const int64_t q = floorDiv(k + i * step, d);
+                bound[i] = next() % 4 == 0 ? q - 3 : INT64_MAX;
+                expect[i] = i == n ? bound[i] : std::min(bound[i], q);
+            }
+            LowerToRowQuotients(k, step, d, n, bound.data());
+            ASSERT_EQ(bound, expect) << "k " << k << " step " << step << " d " << d << " rows " << n << " vectors "
+                                     << limit;
+        }
+    }
+    SetSpanVectorLimit(512);
 }
 
 }  // namespace

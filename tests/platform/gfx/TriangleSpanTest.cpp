@@ -233,8 +233,8 @@ TEST(TriangleSpanTest, ConstantRhwTrianglesMatchTheGeneralPath) { ExpectSamePixe
 // diagonal (the first half on the left of each row) and the other (the second half on the
 // left), one partly off the target; halves of other diffuse forms (grey on every channel beside
 // coloured: each drawn on its own), a pair folded onto one side of its shared edge (overlapping,
-// so drawn one after the other), a quad whose depth rises past the cleared depth, and a small
-// quad at fractional corners.
+// so drawn one after the other), a quad whose depth rises past the cleared depth, a small
+// quad at fractional corners and bands whose corners lie far off the target.
 constexpr Vertex2 G(float x, float y, float rhw, Color c, float u, float v) { return {x, y, 0.3f, rhw, c, u, v, 0, 0}; }
 const Tri kPairs[] = {
     {"lower half, behind the rest (1 of 2)",
@@ -287,6 +287,20 @@ const Tri kPairs[] = {
     {"small quad at fractional corners (2 of 2)",
      {G(58.6f, 4.1f, 0.6f, 0xFF80FF80u, 0.9f, 0.1f), G(55.4f, 21.3f, 0.5f, 0xFF8080FFu, 1.0f, 1.0f),
       G(43.2f, 19.9f, 0.8f, 0xFFFF8080u, 0.1f, 0.9f)}},
+    // Edges from far off the target: their rows' bounds are large numbers (the second band's
+    // larger than a double holds exactly).
+    {"wide band, its corners far off the target (1 of 2)",
+     {G(-900000.3f, 3.7f, 0.9f, 0xFFFFFFFFu, 0.0f, 0.0f), G(900000.6f, 12.2f, 0.5f, 0xFF80FF80u, 1.0f, 0.1f),
+      G(-900000.3f, 36.1f, 0.8f, 0xFFFF8080u, 0.0f, 0.9f)}},
+    {"wide band, its corners far off the target (2 of 2)",
+     {G(900000.6f, 12.2f, 0.5f, 0xFF80FF80u, 1.0f, 0.1f), G(900000.6f, 44.9f, 0.6f, 0xFF8080FFu, 1.0f, 1.0f),
+      G(-900000.3f, 36.1f, 0.8f, 0xFFFF8080u, 0.0f, 0.9f)}},
+    {"diagonal band from far off the target (1 of 2)",
+     {G(-900000.2f, -899997.4f, 0.9f, 0xFFFFFFFFu, 0.0f, 0.0f), G(900000.7f, 900009.1f, 0.5f, 0xFF80FF80u, 1.0f, 0.1f),
+      G(-900000.2f, -899977.6f, 0.8f, 0xFFFF8080u, 0.0f, 0.9f)}},
+    {"diagonal band from far off the target (2 of 2)",
+     {G(900000.7f, 900009.1f, 0.5f, 0xFF80FF80u, 1.0f, 0.1f), G(900000.7f, 900029.3f, 0.6f, 0xFF8080FFu, 1.0f, 1.0f),
+      G(-900000.2f, -899977.6f, 0.8f, 0xFFFF8080u, 0.0f, 0.9f)}},
 };
 
 // The halves of a quad meeting on a row are shaded as one run, each pixel with its own
