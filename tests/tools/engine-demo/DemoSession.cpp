@@ -356,6 +356,14 @@ DemoState DemoSession::MoveTo(int x, int y) {
     // there: the wait would run into its bound.
     if (pointerAt_ && pointerX_ == x && pointerY_ == y) return Sync();
     DemoState state = Xdotool({"mousemove", "--sync", std::to_string(originX_ + x), std::to_string(originY_ + y)});
+    // A program that reports where its window last saw the pointer is given frames until a move
+    // inside the window has arrived (GTK holds a lone motion back until a frame of the window): a
+    // press or release sent at once would be seen in the same frame as the move.
+    const std::string at = std::to_string(x) + "," + std::to_string(y);
+    if (x >= 0 && y >= 0)
+        state = SyncUntilWithin(
+            state, [&](const DemoState& s) { return s.fields.count("pointer") == 0 || s["pointer"] == at; },
+            std::chrono::seconds(5));
     pointerAt_ = state.ok;
     pointerX_ = x;
     pointerY_ = y;

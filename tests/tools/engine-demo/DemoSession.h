@@ -68,7 +68,8 @@ public:
     DemoState SyncUntilWithin(DemoState state, const std::function<bool(const DemoState&)>& done,
                               std::chrono::milliseconds bound);
 
-    // Pointer and button in the demo's client coordinates; each followed by Sync().
+    // Pointer and button in the demo's client coordinates; each followed by Sync(), a move by
+    // further frames until the program reports the pointer there (when it reports a "pointer").
     DemoState MoveTo(int x, int y);
     DemoState Press();
     DemoState Release();
