@@ -1,5 +1,7 @@
 #include "platform/window/GtkTesting.h"
 
+#include <vector>
+
 #include "platform/window/GtkWindowData.h"
 #include "platform/window/NativeBackend.h"
 
@@ -73,6 +75,54 @@ bool SyncDisplay() {
     for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
     return true;
+}
+
+bool DeliverHeldEvents(int boundMs) {
+    if (detail::Native().Kind() != BackendKind::Gtk) return false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return false;
+    // Each shown window's clock; its cycle ends with its "resume-events" (events are held from its
+    // flush to then).
+    struct Wait {
+        GdkFrameClock* clock;
+        gulong handler;
+        bool done;
+    };
+    std::vector<Wait> waits;
+    GList* toplevels = gdk_screen_get_toplevel_windows(gdk_display_get_default_screen(display));
+    for (GList* l = toplevels; l; l = l->next) {
+        // A window not shown has its clock stopped.
+        if (!gdk_window_is_viewable(GDK_WINDOW(l->data))) continue;
+        GdkFrameClock* clock = gdk_window_get_frame_clock(GDK_WINDOW(l->data));
+        bool known = false;
+        for (const Wait& w : waits) known = known || w.clock == clock;
+        if (clock && !known) waits.push_back({clock, 0, false});
+    }
+    g_list_free(toplevels);
+    const auto resumed = +[](GdkFrameClock*, gpointer done) { *static_cast<bool*>(done) = true; };
+    for (Wait& w : waits) {
+        w.handler = g_signal_connect(w.clock, "resume-events", G_CALLBACK(resumed), &w.done);
+        gdk_frame_clock_request_phase(w.clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+    }
+    // A timer wakes the wait should a clock not run (frozen, or its window gone).
+    bool late = false;
+    const guint timer = g_timeout_add(
+        static_cast<guint>(boundMs), +[](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
+    const auto allDone = [&] {
+        for (const Wait& w : waits)
+            if (!w.done) return false;
+        return true;
+    };
+    while (!late && !allDone()) g_main_context_iteration(nullptr, TRUE);
+    if (!late) g_source_remove(timer);
+    for (Wait& w : waits) g_signal_handler_disconnect(w.clock, w.handler);
+    for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    return allDone();
 }
 
 unsigned long long PresentCount(HWND hwnd) {

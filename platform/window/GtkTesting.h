@@ -18,6 +18,10 @@ bool PointerAt(HWND hwnd, int* x, int* y);
 // Waits until the display server has handled every request made so far (also input other
 // programs made it fake) and takes in the events it sent meanwhile; they are then queued.
 bool SyncDisplay();
+// Delivers the events GTK holds back until a frame of their window (a motion with no event
+// after it): runs the event-flushing phase of every top-level window's frame clock and waits
+// for it, at most `boundMs`. The events then reach the windows' procedures as messages.
+bool DeliverHeldEvents(int boundMs = 500);
 // The frames presented to a top-level window so far (0 when the GTK backend is not in use): a
 // picture of the window taken once this has grown by two shows a frame begun after the asking.
 unsigned long long PresentCount(HWND hwnd);

@@ -5,6 +5,8 @@
 //   demo:  ready X Y                  the first frame is shown; X Y: the client area on the screen
 //   sync   -> handled N<TAB>FIELDS    display input so far taken in and handled, frame N drawn;
 //                                     FIELDS: the window's name=value fields, tab-separated
+//   settle -> settled                 display input so far taken in and handled (a motion GTK
+//                                     holds for the window's next frame too), no frame drawn
 //   shot F -> shot saved | shot failed    the last shown frame saved as PNG file F
 //   quit   -> bye                     the demo ends
 #pragma once

@@ -53,18 +53,12 @@ bool g_quit = false;
 DemoWindow* g_demoWindow = nullptr;  // the named window, or the chat window beside the panel
 DemoSwitcher* g_switcher = nullptr;  // the default screen's window switcher
 #endif
-// Where the last pointer message placed the pointer (client coordinates; -1 before any): a
-// session reports it, so that its driver can wait for a move to arrive before a press or release.
-win::POINT g_pointer{-1, -1};
 
 win::LRESULT DemoProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (msg == win::WM_CLOSE || (msg == win::WM_KEYDOWN && wParam == win::VK_ESCAPE)) {
         g_quit = true;
         return 0;
     }
-    if (msg == win::WM_MOUSEMOVE || msg == win::WM_LBUTTONDOWN || msg == win::WM_LBUTTONUP ||
-        msg == win::WM_LBUTTONDBLCLK)
-        g_pointer = {win::GET_X_LPARAM(lParam), win::GET_Y_LPARAM(lParam)};
 #ifdef QX_DEMO_TOOLKIT
     if (g_switcher && g_switcher->OnMessage(msg, wParam, lParam)) return win::DefWindowProc(hwnd, msg, wParam, lParam);
     if (ToolkitDemoPanel* panel = ActiveToolkitDemoPanel()) panel->OnMessage(msg, wParam, lParam);
@@ -312,10 +306,18 @@ int main(int argc, char** argv) {
                 // What the batch asked of the display server (the clipboard taken by a copy) is
                 // done before the answer.
                 win::gtktest::SyncDisplay();
-                SessionChannel::Answer(
-                    "handled " + std::to_string(drawn) + "\t" +
-                    SessionField("pointer", std::to_string(g_pointer.x) + "," + std::to_string(g_pointer.y)) + "\t" +
-                    (switcher ? switcher->State() : demoWindow ? demoWindow->State() : std::string()));
+                SessionChannel::Answer("handled " + std::to_string(drawn) + "\t" +
+                                       (switcher     ? switcher->State()
+                                        : demoWindow ? demoWindow->State()
+                                                     : std::string()));
+            } else if (*command == "settle") {
+                // Input sent so far taken in, a motion GTK holds for the window's next frame too,
+                // with no frame drawn (the next "sync" draws the one that shows it).
+                win::gtktest::SyncDisplay();
+                win::gtktest::DeliverHeldEvents();
+                for (int pass = 0; pass < 16 && win::PumpMessages() > 0; ++pass) {
+                }
+                SessionChannel::Answer("settled");
             } else if (command->rfind("shot ", 0) == 0) {
                 SessionChannel::Answer(SaveShownFrame(hwnd, command->c_str() + 5) ? "shot saved" : "shot failed");
             } else if (*command == "quit") {

@@ -175,6 +175,7 @@ bool DemoSession::StartDemo(const std::string& window, const std::vector<std::st
                                      "--clock", "100000", "--session"};
     if (!window.empty()) argv.insert(argv.end(), {"--window", window});
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    settles_ = true;
     return Launch(argv);
 }
 
@@ -336,6 +337,18 @@ DemoState DemoSession::Xdotool(const std::vector<std::string>& args) {
     return Sync();
 }
 
+bool DemoSession::Settle() {
+    if (!Send("settle")) {
+        error_ = "the demo takes no commands";
+        return false;
+    }
+    std::string line;
+    while (ReadLine(line))
+        if (line == "settled") return true;
+    error_ = "the demo did not settle";
+    return false;
+}
+
 DemoState DemoSession::SyncUntil(DemoState state, const std::function<bool(const DemoState&)>& done, int frames) {
     for (int i = 0; i < frames && state.ok && !done(state); ++i) state = Sync();
     return state;
@@ -355,15 +368,16 @@ DemoState DemoSession::MoveTo(int x, int y) {
     // xdotool's --sync waits for the pointer to move, which it never does when it is already
     // there: the wait would run into its bound.
     if (pointerAt_ && pointerX_ == x && pointerY_ == y) return Sync();
-    DemoState state = Xdotool({"mousemove", "--sync", std::to_string(originX_ + x), std::to_string(originY_ + y)});
-    // A program that reports where its window last saw the pointer is given frames until a move
-    // inside the window has arrived (GTK holds a lone motion back until a frame of the window): a
-    // press or release sent at once would be seen in the same frame as the move.
-    const std::string at = std::to_string(x) + "," + std::to_string(y);
-    if (x >= 0 && y >= 0)
-        state = SyncUntilWithin(
-            state, [&](const DemoState& s) { return s.fields.count("pointer") == 0 || s["pointer"] == at; },
-            std::chrono::seconds(5));
+    if (Run({"xdotool", "mousemove", "--sync", std::to_string(originX_ + x), std::to_string(originY_ + y)}) != 0) {
+        error_ = "xdotool failed";
+        pointerAt_ = false;
+        return {};
+    }
+    // The demo takes the move in before the frame that shows it: GTK holds a lone motion back
+    // until a frame of the window, and a press or release sent after the frame could otherwise
+    // reach the demo with the move, in one frame.
+    if (settles_ && !Settle()) return {};
+    DemoState state = Sync();
     pointerAt_ = state.ok;
     pointerX_ = x;
     pointerY_ = y;

@@ -68,8 +68,8 @@ public:
     DemoState SyncUntilWithin(DemoState state, const std::function<bool(const DemoState&)>& done,
                               std::chrono::milliseconds bound);
 
-    // Pointer and button in the demo's client coordinates; each followed by Sync(), a move by
-    // further frames until the program reports the pointer there (when it reports a "pointer").
+    // Pointer and button in the demo's client coordinates; each followed by Sync(), a move taken in
+    // by the demo first ("settle": GTK holds a lone motion for the next frame of the window).
     DemoState MoveTo(int x, int y);
     DemoState Press();
     DemoState Release();
@@ -100,6 +100,8 @@ private:
     // The next line from the program, waiting at most `boundMs`; false when none came in time or
     // the program ended (even when a child of its own still holds its output open).
     bool ReadLine(std::string& line, int boundMs = -1);
+    // Has the demo take in every input sent so far without drawing a frame ("settle").
+    bool Settle();
     // Whether the program has ended (reaped, its exit code in Error()), waiting at most `waitMs`.
     bool ProgramEnded(int waitMs);
     // Ends the program at once (it did not get ready).
@@ -116,6 +118,7 @@ private:
     std::string pending_;  // read from the demo, not yet a whole line
     int originX_ = 0, originY_ = 0;
     bool pointerAt_ = false;  // the pointer is where the last MoveTo put it
+    bool settles_ = false;    // the program answers "settle" (the demo does)
     int pointerX_ = 0, pointerY_ = 0;
 };
 

@@ -59,8 +59,8 @@ TEST(NoticeWindowSession, SharedTipOverControlsAndHitTextsOfClicks) {
     for (const Hover& h : hovers) {
         const std::vector<int> place = Box(start[h.control]);
         ASSERT_EQ(place.size(), 4u) << h.control;
-        const DemoState over = session.SyncUntil(session.MoveTo(place[0] + place[2] / 2, place[1] + place[3] / 2),
-                                                 [](const DemoState& s) { return s["tip"] != "hidden"; });
+        // The frame after a move shows what the pointer did (the move taken in before it).
+        const DemoState over = session.MoveTo(place[0] + place[2] / 2, place[1] + place[3] / 2);
         ASSERT_TRUE(over.ok) << session.Error();
         // "L,T,W,H,what,CL,CT,CW,CH"
         const std::vector<std::string> tip = Items(over["tip"]);
@@ -75,10 +75,7 @@ TEST(NoticeWindowSession, SharedTipOverControlsAndHitTextsOfClicks) {
         if (std::string(h.control) == "slot") {
             EXPECT_EQ(box[1], 0) << "the goods tip is taller than the slot is low";
         }
-        EXPECT_EQ(session.SyncUntil(session.MoveTo(away.first, away.second),
-                                    [](const DemoState& s) { return s["tip"] == "hidden"; })["tip"],
-                  "hidden")
-            << h.control;
+        EXPECT_EQ(session.MoveTo(away.first, away.second)["tip"], "hidden") << h.control;
     }
 
     // Clicks in the rules: the link's key, the picture's key and place.
