@@ -4,12 +4,14 @@
 # of a file's compile time here. The batch files name the sources relative to the source tree,
 # so the compiler cache hits from any clone folder. QX_UNITY_BATCH 1 compiles file by file.
 # Sixteen files a batch took a fifth less compile time for the whole release tree than eight
-# (1245 s of processor time against 1597 s). File-local names must then differ across a folder.
-set(QX_UNITY_BATCH 16 CACHE STRING "C++ files compiled together in one batch (1: each alone)")
+# (1245 s of processor time against 1597 s), and thirty-two a seventh less than sixteen (1229 s
+# against 1423 s, tests included, six compilations side by side). File-local names must then
+# differ across a folder.
+set(QX_UNITY_BATCH 32 CACHE STRING "C++ files compiled together in one batch (1: each alone)")
 # Test programs: a test file is mostly assertions instantiating the same templates (GoogleTest's,
 # the containers'), generated again in every compilation; two batches of eight compiled as one
 # took a fifth less time.
-set(QX_TEST_UNITY_BATCH 16 CACHE STRING "test files compiled together in one batch (1: each alone)")
+set(QX_TEST_UNITY_BATCH 32 CACHE STRING "test files compiled together in one batch (1: each alone)")
 
 # qx_unity(target [EXCLUDE regex]): batches the target's sources below the source tree (not the
 # generated ones); files whose path relative to the source tree matches EXCLUDE (for example files

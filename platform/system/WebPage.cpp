@@ -9,19 +9,19 @@ namespace platform::sys {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_openerMutex;
 std::vector<std::string> g_opener;
 
 }  // namespace
 
 void SetWebPageOpener(std::vector<std::string> command) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_openerMutex);
     g_opener = std::move(command);
 }
 
 std::vector<std::string> WebPageOpener() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_openerMutex);
         if (!g_opener.empty()) return g_opener;
     }
     const char* env = std::getenv("QX_WEB_OPENER");

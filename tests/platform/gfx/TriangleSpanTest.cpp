@@ -15,7 +15,7 @@
 namespace gfxtest {
 namespace {
 
-constexpr uint32_t kW = 64, kH = 48;
+constexpr uint32_t kSpanW = 64, kSpanH = 48;
 
 struct Vertex2 {  // pre-transformed, diffuse, two coordinate sets
     static constexpr uint32_t kFvf = Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex2;
@@ -117,11 +117,11 @@ struct Config {
 // Each triangle in a draw of its own, or (`oneDraw`) all in one list, where the halves of a
 // quad are drawn as a pair.
 std::vector<uint32_t> Render(const Config& c, bool fast, std::span<const Tri> triangles, bool oneDraw = false) {
-    auto dev = MakeDevice(kW, kH, true);
+    auto dev = MakeDevice(kSpanW, kSpanH, true);
     SetFastPaths(dev.get(), fast);
     uint32_t seed = 5;
     const uint32_t t0w = c.tex0Size ? c.tex0Size : 23, t0h = c.tex0Size ? c.tex0Size : 17;
-    std::vector<uint32_t> bg(kW * kH), t0(t0w * t0h), t1(8 * 8);
+    std::vector<uint32_t> bg(kSpanW * kSpanH), t0(t0w * t0h), t1(8 * 8);
     for (auto* v : {&bg, &t0, &t1})
         for (uint32_t& x : *v) x = seed = seed * 1664525u + 1013904223u;
     dev->Clear(0, nullptr, ClearFlags::Target | ClearFlags::ZBuffer, 0xFF102030u, 1.0f, 0);
@@ -213,7 +213,7 @@ void ExpectSamePixels(std::span<const Tri> triangles, std::span<const Config> co
                                  << (c.blend ? " blended" : "") << " address " << c.address << " depth func "
                                  << c.depthFunc << (c.depthOff ? " (off)" : "") << (c.untextured ? " untextured" : "")
                                  << " dest blend " << c.destBlend << " vectors " << limit
-                                 << ": first at " << first % kW << "," << first / kW << std::hex << " fast "
+                                 << ": first at " << first % kSpanW << "," << first / kSpanW << std::hex << " fast "
                                  << fast[first] << " general " << general[first];
         }
     }
