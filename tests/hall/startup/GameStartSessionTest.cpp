@@ -473,7 +473,9 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
         session_.Xdotool({"mousemove", std::to_string(tx + kWsTipOkX), std::to_string(ty + kWsTipOkY), "sleep", "0.3", "click", "1"});
         session_.Xdotool({"mousemove", std::to_string(tx + kWsCloseX), std::to_string(ty + kWsCloseY), "sleep", "0.3", "click", "1"});
         session_.Xdotool({"mousemove", std::to_string(tx + kWsLeaveX), std::to_string(ty + kWsLeaveY), "sleep", "0.3", "click", "1"});
-        const auto result = platform::sys::WaitForProcessEnd(game, 1000);
+        // The game ends two to three seconds after its leave: clicks sent meanwhile would land
+        // on the hall that comes back in its place (a room's tile there starts a game again).
+        const auto result = platform::sys::WaitForProcessEnd(game, 8000);
         ended = result == platform::sys::WaitResult::Ended || result == platform::sys::WaitResult::NotFound;
     }
     ASSERT_TRUE(ended) << "the game did not end";
