@@ -19,8 +19,9 @@ bool PointerAt(HWND hwnd, int* x, int* y);
 // programs made it fake) and takes in the events it sent meanwhile; they are then queued.
 bool SyncDisplay();
 // Delivers the events GTK holds back until a frame of their window (a motion with no event
-// after it): runs the event-flushing phase of every top-level window's frame clock and waits
-// for it, at most `boundMs`. The events then reach the windows' procedures as messages.
+// after it): runs the event-flushing phase of the frame clock of every shown top-level window
+// and waits for it, at most `boundMs`. The events then reach the windows' procedures as
+// messages. False when a clock did not run in time.
 bool DeliverHeldEvents(int boundMs = 500);
 // The frames presented to a top-level window so far (0 when the GTK backend is not in use): a
 // picture of the window taken once this has grown by two shows a frame begun after the asking.
