@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's AVX-512 headers (undefined vectors)
+#endif
+
 namespace platform::gfx {
 namespace {
 
@@ -19,7 +23,7 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // The AVX-512 form of LowerToRowQuotients (with its 64-bit integer forms).
-bool HasRowQuotients512() {
+bool RowQuotients512() {
     static const bool yes = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
@@ -62,10 +66,10 @@ inline bool Drawable(const RasterVertex& v) {
 
 }  // namespace
 
-bool RowQuotientsAtOnce() { return HasRowQuotients512(); }
+bool RowQuotientsAtOnce() { return RowQuotients512(); }
 
 void LowerToRowQuotients(int64_t k, int64_t step, int64_t d, int32_t n, int64_t* bound) {
-    if (HasRowQuotients512()) {
+    if (RowQuotients512()) {
         LowerToRowQuotients512(k, step, d, n, bound);
         return;
     }

@@ -195,8 +195,8 @@ QX_AVX512 void PrefetchTexelRow(const TexelView& view, int32_t column, int32_t r
 // Whether the `use` lanes' left taps lie in the sixteen columns from bx (`column`: each lane's
 // column less bx) on row by, with their right and lower taps inside the texture.
 QX_AVX512 bool OneRun(__m512i column, __m512i ty, int32_t bx, int32_t by, int32_t lastRun, int32_t lastRow,
-                      __mmask16 use) {
-    const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, _mm512_set1_epi32(15)) |
+                      __mmask16 use, __m512i fifteen) {
+    const __mmask16 apart = _mm512_cmpgt_epu32_mask(column, fifteen) |
                             _mm512_cmpneq_epi32_mask(ty, _mm512_set1_epi32(by));
     return bx >= 0 && bx <= lastRun && by >= 0 && by <= lastRow && (apart & use) == 0;
 }
@@ -235,6 +235,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
     const __m512i lastX = _mm512_set1_epi32(int32_t(f.view.width) - 1);
     const __m512i lastY = _mm512_set1_epi32(int32_t(f.view.height) - 1);
     const __m512i pitch = _mm512_set1_epi32(int32_t(f.view.pitch));
+    const __m512i fifteen = _mm512_set1_epi32(15);
     // Sixteen-texel runs from column bx + 1 end inside the row; bottom rows exist.
     const int32_t lastRun = int32_t(f.view.width) - 17, lastRow = int32_t(f.view.height) - 2;
     const __m512i wrapU = _mm512_set1_epi32(f.wrapMaskU), wrapV = _mm512_set1_epi32(f.wrapMaskV);
@@ -370,7 +371,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
         int32_t bx = _mm_cvtsi128_si32(_mm512_castsi512_si128(tx));
         int32_t by = _mm_cvtsi128_si32(_mm512_castsi512_si128(ty));
         __m512i column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
-        bool run = (live & 1) && OneRun(column, ty, bx, by, lastRun, lastRow, use);
+        bool run = (live & 1) && OneRun(column, ty, bx, by, lastRun, lastRow, use, fifteen);
         if (!run) {
             // 0 <= t < last, as unsigned comparisons.
             const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(tx, lastX), ty, lastY);
@@ -384,7 +385,7 @@ __attribute__((target("avx512f,avx512bw"))) void ShadeSpans(const Span3dFused& f
                 by = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi32(first, ty)));
                 column = _mm512_sub_epi32(tx, _mm512_set1_epi32(bx));
             }
-            run = OneRun(column, ty, bx, by, lastRun, lastRow, use);
+            run = OneRun(column, ty, bx, by, lastRun, lastRow, use, fifteen);
         }
         __m512i c00, c10, c01, c11;
         if (fetchAhead) {

@@ -26,6 +26,12 @@ GdkDevice* DisplayPointer() {
     return seat ? gdk_seat_get_pointer(seat) : nullptr;
 }
 
+// Dispatches what the main context has ready, without waiting.
+void DrainMainContext() {
+    for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
 }  // namespace
 
 bool SendKey(HWND hwnd, unsigned keysym, bool down, bool shift, bool ctrl) {
@@ -72,8 +78,7 @@ bool SyncDisplay() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return false;
     gdk_display_sync(display);
-    for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    DrainMainContext();
     return true;
 }
 
@@ -120,8 +125,7 @@ bool DeliverHeldEvents(int boundMs) {
     while (!late && !allDone()) g_main_context_iteration(nullptr, TRUE);
     if (!late) g_source_remove(timer);
     for (Wait& w : waits) g_signal_handler_disconnect(w.clock, w.handler);
-    for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    DrainMainContext();
     return allDone();
 }
 

@@ -289,6 +289,15 @@ int main(int argc, char** argv) {
         win::POINT origin{0, 0};
         win::ClientToScreen(hwnd, &origin);
         SessionChannel::Answer("ready " + std::to_string(origin.x) + " " + std::to_string(origin.y));
+        // Display input sent so far taken in and handled, messages posted while handling others
+        // (characters of a committed text) too; `held`: also a motion GTK holds for the
+        // window's next frame.
+        const auto takeInput = [](bool held) {
+            win::gtktest::SyncDisplay();
+            if (held) win::gtktest::DeliverHeldEvents();
+            for (int pass = 0; pass < 16 && win::PumpMessages() > 0; ++pass) {
+            }
+        };
         while (!g_quit && win::IsWindow(hwnd)) {
             // Display events are taken in as they come (a key typed through a keyboard mapping
             // made for it is read while that mapping stands).
@@ -297,10 +306,7 @@ int main(int argc, char** argv) {
             const std::optional<std::string> command = channel.Take(0);
             if (!command) continue;
             if (*command == "sync") {
-                win::gtktest::SyncDisplay();
-                // Messages posted while handling others (characters of a committed text) too.
-                for (int pass = 0; pass < 16 && win::PumpMessages() > 0; ++pass) {
-                }
+                takeInput(false);
                 drawFrame();
                 if (clock) clock->Advance(25);
                 // What the batch asked of the display server (the clipboard taken by a copy) is
@@ -311,12 +317,8 @@ int main(int argc, char** argv) {
                                         : demoWindow ? demoWindow->State()
                                                      : std::string()));
             } else if (*command == "settle") {
-                // Input sent so far taken in, a motion GTK holds for the window's next frame too,
-                // with no frame drawn (the next "sync" draws the one that shows it).
-                win::gtktest::SyncDisplay();
-                win::gtktest::DeliverHeldEvents();
-                for (int pass = 0; pass < 16 && win::PumpMessages() > 0; ++pass) {
-                }
+                // No frame drawn: the next "sync" draws the one that shows the input.
+                takeInput(true);
                 SessionChannel::Answer("settled");
             } else if (command->rfind("shot ", 0) == 0) {
                 SessionChannel::Answer(SaveShownFrame(hwnd, command->c_str() + 5) ? "shot saved" : "shot failed");

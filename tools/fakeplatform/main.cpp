@@ -12,8 +12,8 @@
 //                   [--inbox FILE] [--jump-to ADDRESS:PORT] [--limit MS] [--run PROGRAM ARGUMENT]
 //
 // It prints "ready <port>" once bound; started under another name, first "folder <path>", the
-// folder of the link it runs through (left behind when the process is killed). With --run it starts PROGRAM with ARGUMENT, "%PORT%" in it
-// replaced by the bound port, records "exit <code>" when the program ends and ends with it;
+// folder of the link it runs through (left behind when the process is killed). With --run it
+// starts PROGRAM with ARGUMENT, "%PORT%" in it replaced by the bound port, records "exit <code>" when the program ends and ends with it;
 // otherwise it ends after --limit milliseconds (default: 10 minutes). With --inbox FILE every line
 // "BIG,SMALL,HEX" appended to FILE later is sent to the announced game port (a test's trigger,
 // as the platform client sends a new token after its own re-login).

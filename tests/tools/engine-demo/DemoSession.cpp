@@ -325,16 +325,18 @@ DemoState DemoSession::Sync() {
     return state;
 }
 
-DemoState DemoSession::Xdotool(const std::vector<std::string>& args) {
+bool DemoSession::RunXdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     for (const std::string& a : args)
         if (a.rfind("mousemove", 0) == 0) pointerAt_ = false;  // MoveTo records where it went
-    if (Run(argv) != 0) {
-        error_ = "xdotool failed";
-        return {};
-    }
-    return Sync();
+    if (Run(argv) == 0) return true;
+    error_ = "xdotool failed";
+    return false;
+}
+
+DemoState DemoSession::Xdotool(const std::vector<std::string>& args) {
+    return RunXdotool(args) ? Sync() : DemoState{};
 }
 
 bool DemoSession::Settle() {
@@ -368,11 +370,7 @@ DemoState DemoSession::MoveTo(int x, int y) {
     // xdotool's --sync waits for the pointer to move, which it never does when it is already
     // there: the wait would run into its bound.
     if (pointerAt_ && pointerX_ == x && pointerY_ == y) return Sync();
-    if (Run({"xdotool", "mousemove", "--sync", std::to_string(originX_ + x), std::to_string(originY_ + y)}) != 0) {
-        error_ = "xdotool failed";
-        pointerAt_ = false;
-        return {};
-    }
+    if (!RunXdotool({"mousemove", "--sync", std::to_string(originX_ + x), std::to_string(originY_ + y)})) return {};
     // The demo takes the move in before the frame that shows it: GTK holds a lone motion back
     // until a frame of the window, and a press or release sent after the frame could otherwise
     // reach the demo with the move, in one frame.

@@ -100,6 +100,8 @@ private:
     // The next line from the program, waiting at most `boundMs`; false when none came in time or
     // the program ended (even when a child of its own still holds its output open).
     bool ReadLine(std::string& line, int boundMs = -1);
+    // xdotool with `args`, no Sync(); false (and Error()) when it failed.
+    bool RunXdotool(const std::vector<std::string>& args);
     // Has the demo take in every input sent so far without drawing a frame ("settle").
     bool Settle();
     // Whether the program has ended (reaped, its exit code in Error()), waiting at most `waitMs`.
