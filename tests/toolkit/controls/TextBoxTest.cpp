@@ -300,6 +300,38 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
         if (c.Row < faceLast.State().VisibleRows) EXPECT_LE(c.Y + c.LineHeight, 44);
 }
 
+// The bar shows exactly when the rows, laid out 2 px apart, pass the box: by the rule that counts
+// the rows that fit, so a row that is not shown can always be scrolled to.
+TEST_F(TextBoxTest, MultiLineBarShowsWhenRowsAndTheirGapsPassTheBox) {
+    struct Case {
+        const char* name;
+        int32_t height;
+        size_t letters;  // 4 a row of 12 px
+        bool typed;      // typed key by key, else set as the text
+        bool bar;
+    } cases[] = {
+        {"three rows and two gaps pass 36 px", 36, 12, false, true},
+        {"three rows typed into 36 px", 36, 12, true, true},
+        {"three rows and two gaps fill 40 px", 40, 12, false, false},
+        {"two rows and a gap within 36 px", 36, 8, false, false},
+    };
+    for (const Case& c : cases) {
+        UI_clsTextBox box;
+        box.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, c.height, 0, kSong);
+        if (c.typed) {
+            box.setFocus(kTrue);
+            for (size_t k = 0; k < c.letters; ++k) box.KeyPressChange('a');
+        } else {
+            box.Settext(std::u16string(c.letters, u'a'));
+        }
+        Draw(box);
+        EXPECT_EQ(box.ScrollBar().Visible(), c.bar ? kTrue : kFalse) << c.name;
+        // Every row is shown or reachable through the bar.
+        if (!c.bar) EXPECT_EQ(box.ScrollBar().Value(), 0) << c.name;
+        if (!c.bar) EXPECT_GE(box.State().VisibleRows, box.Cells().back().Row + 1) << c.name;
+    }
+}
+
 // ---- chat links ------------------------------------------------------------------------------------
 
 TEST_F(TextBoxTest, LinkSpecs) {
