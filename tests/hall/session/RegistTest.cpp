@@ -331,7 +331,7 @@ TEST_F(Regist, AnswerLostWithTheConnectionIsNotAwaitedAfterTheReopening) {
         Mod_EngineOper::LoginWindowPass();
         return Mod_Room::RegistConnected;
     }));
-    ASSERT_EQ(peer_.Connections(), 2);
+    ASSERT_TRUE(peer_.WaitConnections(2));
     Fill(1, u"");
     TextBoxs_SetText(1, u"ghijkl");
     SetFocus(2);
