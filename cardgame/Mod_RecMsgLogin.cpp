@@ -235,6 +235,13 @@ void GameRecon(const Fields& msg) {
     if (code == 7) code = 0;  // the place at the table is still held
     TableInfo& t = TableRecords::MyTableInfo;
     if (code == 0) {
+        // The round record goes up when the round was reported and it was not yet sent; any
+        // other record is deleted.
+        if (RoundRecord::ReportMade == 1 && RoundRecord::RecordUploaded == 0)
+            step(Mod_Function::WriteFuPan);
+        else
+            step(Mod_Function::CleanUpFuPan);
+        RoundRecord::ReportMade = 0;
         Mod_Game::KeepAliveCurrTime = platform::sys::timeGetTime();
         Mod_Game::CheckConnect = true;
         Mod_Game::IsInGame = false;
