@@ -32,4 +32,33 @@ bool IsInternetConnected() {
 
 void SetInternetConnectedForTest(std::optional<bool> answer) { Override() = answer; }
 
+bool IsLoopbackHost(std::string_view host) {
+    if (host == "::1") return true;
+    if (host.size() == 9) {
+        bool same = true;
+        for (size_t i = 0; i < 9 && same; ++i) {
+            const char c = host[i] >= 'A' && host[i] <= 'Z' ? char(host[i] - 'A' + 'a') : host[i];
+            same = c == "localhost"[i];
+        }
+        if (same) return true;
+    }
+    // Four numbers of 0 to 255 parted by dots, the first 127.
+    int parts = 0;
+    size_t i = 0;
+    unsigned first = 0;
+    while (parts < 4) {
+        const size_t from = i;
+        unsigned value = 0;
+        while (i < host.size() && host[i] >= '0' && host[i] <= '9' && i - from < 3) value = value * 10 + unsigned(host[i++] - '0');
+        if (i == from || value > 255) return false;
+        if (parts == 0) first = value;
+        ++parts;
+        if (parts < 4) {
+            if (i >= host.size() || host[i] != '.') return false;
+            ++i;
+        }
+    }
+    return i == host.size() && first == 127;
+}
+
 }  // namespace platform::net
