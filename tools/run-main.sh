@@ -7,13 +7,13 @@
 # (sh tools/publish-update.sh publishes one).
 # The platform client logs in to the hall server stand-in on 127.0.0.1:9527, which runs on a
 # working copy of the sample state (kept in the build folder, so new accounts and gold stay).
-# Beside it: the update server stand-in (qx-httppeer on 127.0.0.1:8766, named by the
-# installation's update.ini), which serves the site folder BUILD/update-site as it stands at each
-# request: the platform's version descriptor, newinfo.xml and the room list room_info.xml that
-# the platform's update asks for, and the installed card game's version descriptor, each naming
-# no package until one is published; so that a card-game tile runs `launch`, which finds the game
-# current, and the hall asks to enter the room. And the game server stand-in qx-gamepeer on
-# 127.0.0.1:9529, which the hall peer's answer
+# Beside it: the update server stand-in (qx-httppeer on 127.0.0.1:8766, the port the built
+# installation's update.ini names; the run's copy of update.ini names the port taken), which
+# serves the site folder BUILD/update-site as it stands at each request: the platform's version
+# descriptor, newinfo.xml and the room list room_info.xml that the platform's update asks for, and
+# the installed card game's version descriptor, each naming no package until one is published; so
+# that a card-game tile runs `launch`, which finds the game current, and the hall asks to enter the
+# room. And the game server stand-in qx-gamepeer on 127.0.0.1:9529, which the hall peer's answer
 # to that request names, so that the hall starts the card game against it. The hall and game
 # peers share the state file: every account the hall knows plays with the token the hall handed
 # it at its login, and each round's settlement goes to the account's gold, which the hall then
@@ -284,7 +284,9 @@ fi
 if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
   cp -a "$BUILD/install/." "$INST/" || exit 1
-  if ! start_peers 9527 9529 8765 8766; then
+  # The update server on the port the built installation's update.ini names (8766).
+  update_default=$(sed -n 's/^[Pp][Oo][Rr][Tt] *= *//p' "$BUILD/install/update.ini" 2>/dev/null | tr -dc '0-9')
+  if ! start_peers 9527 9529 8765 "${update_default:-8766}"; then
     echo "make run: the other servers are ended"
     stop_peers
     exit 1
