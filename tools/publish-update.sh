@@ -20,8 +20,9 @@ BUILD=build
 INSTALL=""
 SITE=""
 PACKAGE=""
+USAGE="usage: sh tools/publish-update.sh [--build BUILD] [--install FOLDER] [--site FOLDER] PACKAGE"
 usage() {
-  echo "usage: sh tools/publish-update.sh [--build BUILD] [--install FOLDER] [--site FOLDER] PACKAGE" >&2
+  echo "$USAGE" >&2
   exit 2
 }
 while [ $# -gt 0 ]; do
@@ -29,7 +30,7 @@ while [ $# -gt 0 ]; do
   --build) [ $# -ge 2 ] || usage; BUILD=$2; shift 2 ;;
   --install) [ $# -ge 2 ] || usage; INSTALL=$2; shift 2 ;;
   --site) [ $# -ge 2 ] || usage; SITE=$2; shift 2 ;;
-  -h | --help) usage ;;
+  -h | --help) echo "$USAGE"; exit 0 ;;
   -*) usage ;;
   *) [ -z "$PACKAGE" ] || usage; PACKAGE=$1; shift ;;
   esac
@@ -38,7 +39,7 @@ done
 INSTALL=${INSTALL:-$BUILD/run/install}
 SITE=${SITE:-$BUILD/update-site}
 fail() {
-  echo "publish-update: $*" >&2
+  printf 'publish-update: %s\n' "$*" >&2
   exit 1
 }
 
@@ -56,7 +57,7 @@ NAME=$(basename "$PACKAGE")
 case "$NAME" in *[!A-Za-z0-9._-]* | .*) fail "the package's file name $NAME is not a plain name (letters, digits, . _ -)" ;; esac
 SIZE=$(wc -c <"$PACKAGE" | tr -d ' ')
 # The file table: 102400 bytes after the 307200-byte stub.
-[ "$SIZE" -gt 409600 ] || fail "$PACKAGE is no patch package (only $SIZE bytes)"
+[ "$SIZE" -ge 409600 ] || fail "$PACKAGE is no patch package (only $SIZE bytes)"
 TABLE=$(mktemp) || exit 1
 trap 'rm -f "$TABLE"' EXIT
 tail -c +307201 "$PACKAGE" | head -c 102400 >"$TABLE"

@@ -79,8 +79,6 @@ TEST(UpdateStandIn, AFolderIsServedAsItIsAtEachRequestAndNothingAboveIt) {
 class PublishedUpdate : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Shell("unshare --user --map-root-user --net true 2>/dev/null") != 0)
-            GTEST_SKIP() << "no unprivileged network namespaces here";
         root = inst.Path();
         const std::string bin = QX_BIN_DIR;
         for (const char* f : kPlatformLibraries) fs::copy_file(bin + "/" + f, root + "/" + f);
@@ -126,6 +124,8 @@ protected:
 };
 
 TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
+    if (Shell("unshare --user --map-root-user --net true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no unprivileged network namespaces here";
     // The package: a new platform client and a new file in a new folder, at 1.0.0.2.
     Program(src.Path() + "/wendrel", "2");
     WriteFile(src.Path() + "/notice.txt", "new notice\r\n");
@@ -167,6 +167,33 @@ TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
                     Quoted(package) + " 2>/dev/null"),
               1);
     EXPECT_EQ(Snapshot(site.Path()), before);
+}
+
+// A package that is no platform update is refused and the site stays as it was: no version in its
+// table, one for a game's folder, a file that is no package, a name that is not a plain name.
+TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
+    const std::string maker = Quoted(std::string(QX_BIN_DIR) + "/qx-patchpack");
+    ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/nover.pkg") + " --folder data"), 0);
+    ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/game.pkg") + " --ver 1.0.0.2 --path 'games\\tolmar'"), 0);
+    ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/bad name.pkg") + " --ver 1.0.0.2"), 0);
+    WriteFile(src.Path() + "/small.pkg", "not a package");
+    const auto before = Snapshot(site.Path());
+    const std::string publish = "sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") +
+                                " --install " + Quoted(root) + " --site " + Quoted(site.Path()) + " ";
+    const std::pair<const char*, const char*> cases[] = {
+        {"nover.pkg", "names no version in its table"},
+        {"game.pkg", "installs into games\\tolmar (--path)"},
+        {"bad name.pkg", "is not a plain name"},
+        {"small.pkg", "is no patch package (only 13 bytes)"},
+        {"missing.pkg", "no package"},
+    };
+    for (const auto& [name, why] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Shell(publish + Quoted(src.Path() + "/" + name) + " 2>" + Quoted(src.Path() + "/why.txt")), 1);
+        const std::string said = ReadFile(src.Path() + "/why.txt").value_or("");
+        EXPECT_NE(said.find(why), std::string::npos) << said;
+        EXPECT_EQ(Snapshot(site.Path()), before);
+    }
 }
 
 }  // namespace
