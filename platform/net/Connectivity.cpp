@@ -1,5 +1,8 @@
 #include "platform/net/Connectivity.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,31 +37,12 @@ void SetInternetConnectedForTest(std::optional<bool> answer) { Override() = answ
 
 bool IsLoopbackHost(std::string_view host) {
     if (host == "::1") return true;
-    if (host.size() == 9) {
-        bool same = true;
-        for (size_t i = 0; i < 9 && same; ++i) {
-            const char c = host[i] >= 'A' && host[i] <= 'Z' ? char(host[i] - 'A' + 'a') : host[i];
-            same = c == "localhost"[i];
-        }
-        if (same) return true;
-    }
-    // Four numbers of 0 to 255 parted by dots, the first 127.
-    int parts = 0;
-    size_t i = 0;
-    unsigned first = 0;
-    while (parts < 4) {
-        const size_t from = i;
-        unsigned value = 0;
-        while (i < host.size() && host[i] >= '0' && host[i] <= '9' && i - from < 3) value = value * 10 + unsigned(host[i++] - '0');
-        if (i == from || value > 255) return false;
-        if (parts == 0) first = value;
-        ++parts;
-        if (parts < 4) {
-            if (i >= host.size() || host[i] != '.') return false;
-            ++i;
-        }
-    }
-    return i == host.size() && first == 127;
+    std::string lower(host);
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    if (lower == "localhost") return true;
+    // Only the dotted form of four numbers (inet_pton takes no other).
+    in_addr address{};
+    return inet_pton(AF_INET, lower.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 }  // namespace platform::net
