@@ -136,7 +136,8 @@ void ShowBag() {
     int16_t page = static_cast<int16_t>(std::clamp(shown, 1.0, 32767.0));
     ShowGoodsList(page);
     bag->DxForm().SetVisible(toolkit::kTrue);
-    Mod_EngineOper::ActiveFormIndex = Mod_CreateForm::FormNames.Prop;
+    // Named as the pressed window, the forms pass draws it in front from the next frame on.
+    Mod_EngineOper::PressedControlName = u"Form" + platform::text::CStr(int64_t{Mod_CreateForm::FormNames.Prop});
 }
 
 bool GoodsButtonClick(int16_t form, int16_t button) {
