@@ -5,7 +5,7 @@
 // and its continue sends the ready request, after which the next round is dealt. The round is
 // reported from the break: the cost question, yes, "举报成功！", and the round's record goes up
 // through the platform folder's uploader to the upload peer, which stores it byte for byte. The
-// cigarette shop opened over the break window comes in front of it, buys and closes.
+// cigarette shop and the bag opened over the break window come in front of it and close.
 // In the points room linked to a gold room the break window offers the jump: taken, the client
 // leaves the table, asks the platform client (qx-fakeplatform) for the gold room's server, logs in
 // there and asks for the coins to carry as a gold room does; unanswered, the jump fails after
@@ -267,9 +267,10 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
 }
 
 // The cigarette shop opened from the main bar's "买烟" over the break window comes in front of
-// it: its 购买 sends the purchase and closes it; opened again, its 关闭 closes it. The break window
-// stays, counting down, and its continue then sends the ready request.
-TEST(TolmarBetweenRounds, TheShopOpenedOverTheBreakWindowBuysAndCloses) {
+// it: its 购买 sends the purchase and closes it; opened again, its 关闭 closes it. The bag opened
+// over it comes in front too and closes. The break window stays, counting down, and its continue
+// then sends the ready request.
+TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAndClose) {
     std::atomic<int64_t> gameClock{0};
     GamePeer server;
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
@@ -317,6 +318,17 @@ TEST(TolmarBetweenRounds, TheShopOpenedOverTheBreakWindowBuysAndCloses) {
     ASSERT_EQ(play.Rest(), 0);
     qxtest::OwnedShot closed(play.BreakShot([&](FIBITMAP* now) { return shopGone(now) && BreakBrightPixels(now, countDown) > 20; }, 10000));
     ASSERT_TRUE(closed) << "the shop's 关闭 left it open, or the break window went with it";
+    // The bag, taller than the break window, dims its count-down "01:30" (the middle of its
+    // label, clear of the bag's cigarettes); its 关闭 below the break window closes it.
+    const BreakBox figures{120, 16, 80, 18};
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 987, wy + 505));
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot covered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) == 0; }, 10000));
+    ASSERT_TRUE(covered) << "the bag is not in front of the break window";
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 362 + 230 + 19, wy + 218 + 254 + 7));
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot uncovered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) > 20; }, 10000));
+    ASSERT_TRUE(uncovered) << "the bag's 关闭 left it open";
     ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 14 + 20, wy + kBreakY + 134 + 10));  // 继续
     EXPECT_TRUE(server.WaitFor(false, 1, 3, 1, 10000)) << "the break window's continue sent no ready request";
 }
