@@ -316,7 +316,8 @@ TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAnd
     ASSERT_NO_FATAL_FAILURE(openShop());
     ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 210 + 19, wy + kBreakY + 134 + 7));  // 关闭
     ASSERT_EQ(play.Rest(), 0);
-    qxtest::OwnedShot closed(play.BreakShot([&](FIBITMAP* now) { return shopGone(now) && BreakBrightPixels(now, countDown) > 20; }, 10000));
+    qxtest::OwnedShot closed(
+        play.BreakShot([&](FIBITMAP* now) { return shopGone(now) && BreakBrightPixels(now, countDown) > 20; }, 10000));
     ASSERT_TRUE(closed) << "the shop's 关闭 left it open, or the break window went with it";
     // The bag, taller than the break window, dims its count-down "01:30" (the middle of its
     // label, clear of the bag's cigarettes); its 关闭 below the break window closes it.

@@ -236,7 +236,8 @@ TEST(TolmarGoods, WindowsTheMainBarOpensComeToTheFrontAndClose) {
     const TableBox bagTitle{kBagX + 20, kBagY + 10, 80, 18}, shopTotal{kShopX + 120, kShopY + 76, 120, 18};
     constexpr uint32_t kTitle = 0xF0D890, kFigure = 0xFFE0A0;
     auto shows = [&](const TableBox& b, uint32_t colour) {
-        FIBITMAP* shot = s.WaitShot(wx + b.x, wy + b.y, b.w, b.h, [&](FIBITMAP* now) { return FindColour(now, {colour}).count > 20; }, 10000);
+        FIBITMAP* shot =
+            s.WaitShot(wx + b.x, wy + b.y, b.w, b.h, [&](FIBITMAP* now) { return FindColour(now, {colour}).count > 20; }, 10000);
         if (shot) FreeImage_Unload(shot);
         return shot != nullptr;
     };
@@ -268,8 +269,8 @@ TEST(TolmarGoods, WindowsTheMainBarOpensComeToTheFrontAndClose) {
     ASSERT_EQ(rest(), 0);
     ASSERT_TRUE(gone(shopTotal, kFigure)) << "the shop's 关闭 left it open";
 
-    // The own "三分": the landlord; the robots let the loot go and keep their stakes, the own seat
-    // is asked last whether it doubles: "不加倍".
+    // The own "三分" makes the own seat the landlord; after the robots it is asked whether it
+    // doubles: "不加倍" on the play buttons' panel.
     now = 5000;
     ASSERT_TRUE(server.WaitFor(true, 8, 2, 1, 10000)) << "no call asked for";
     constexpr int kThreeX = 302 + 288 + 36, kThreeY = 420 + 8 + 14;
@@ -300,7 +301,8 @@ TEST(TolmarGoods, WindowsTheMainBarOpensComeToTheFrontAndClose) {
     ASSERT_NO_FATAL_FAILURE(click(987, 505));
     ASSERT_EQ(rest(), 0);
     ASSERT_TRUE(shows(bagTitle, kTitle)) << "no bag";
-    FIBITMAP* covered = s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, [&](FIBITMAP* shot) { return !playLit(shot); }, 10000);
+    FIBITMAP* covered =
+        s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, [&](FIBITMAP* shot) { return !playLit(shot); }, 10000);
     EXPECT_NE(covered, nullptr) << "the play buttons are drawn over the bag";
     if (covered) FreeImage_Unload(covered);
     ASSERT_NO_FATAL_FAILURE(click(bagClose.x, bagClose.y));
