@@ -4,7 +4,8 @@
 // break, and the break window shows its count-down and a tip; cash-out from it sends the amount,
 // and its continue sends the ready request, after which the next round is dealt. The round is
 // reported from the break: the cost question, yes, "举报成功！", and the round's record goes up
-// through the platform folder's uploader to the upload peer, which stores it byte for byte.
+// through the platform folder's uploader to the upload peer, which stores it byte for byte. The
+// cigarette shop and the bag opened over the break window come in front of it and close.
 // In the points room linked to a gold room the break window offers the jump: taken, the client
 // leaves the table, asks the platform client (qx-fakeplatform) for the gold room's server, logs in
 // there and asks for the coins to carry as a gold room does; unanswered, the jump fails after
@@ -29,6 +30,7 @@
 #include "platform/system/Process.h"
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/httppeer/HttpPeer.h"
 
@@ -262,6 +264,74 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(kBreakX + 14 + 20, kBreakY + 134 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 3, 1, 5000)) << "continue sent no ready request";
     EXPECT_TRUE(server.WaitFor(true, 8, 1, 6, 10000)) << "no next deal";
+}
+
+// The cigarette shop opened from the main bar's "买烟" over the break window comes in front of
+// it: its 购买 sends the purchase and closes it; opened again, its 关闭 closes it. The bag opened
+// over it comes in front too and closes. The break window stays, counting down, and its continue
+// then sends the ready request.
+TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAndClose) {
+    std::atomic<int64_t> gameClock{0};
+    GamePeer server;
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
+    server.WithTable([](GameTable& t) {
+        GameTableOptions o = t.Options();
+        o.breakWaitsForReady = true;
+        o.breakSeconds = 90;
+        t.SetOptions(o);
+    });
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    const int wx = table->x, wy = table->y;
+    BreakTable play(s, wx, wy);
+    ASSERT_EQ(play.Rest(), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(server, play, gameClock));
+    const BreakBox countDown{30, 16, 260, 18};
+    qxtest::OwnedShot shown(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20; }));
+    ASSERT_TRUE(shown) << "no break window";
+    // The shop shares the break window's place; its total "100金" in its own colour tells it is
+    // drawn in front.
+    const BreakBox total{120, 76, 120, 18};
+    auto shopInFront = [&](FIBITMAP* now) {
+        qxtest::OwnedShot part(FreeImage_Copy(now, total.x, total.y, total.x + total.w, total.y + total.h));
+        return qxtest::FindColour(part.get(), {0xFFE0A0}).count > 20;
+    };
+    auto shopGone = [&](FIBITMAP* now) { return !shopInFront(now); };
+    auto openShop = [&] {
+        ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 945, wy + 505));
+        ASSERT_EQ(play.Rest(), 0);
+        qxtest::OwnedShot open(play.BreakShot(shopInFront, 10000));
+        ASSERT_TRUE(open) << "the shop is not in front of the break window";
+    };
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 70 + 19, wy + kBreakY + 134 + 7));  // 购买
+    ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "the shop's 购买 sent no purchase";
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot bought(play.BreakShot(shopGone, 10000));
+    ASSERT_TRUE(bought) << "the shop stayed after the purchase";
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 210 + 19, wy + kBreakY + 134 + 7));  // 关闭
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot closed(
+        play.BreakShot([&](FIBITMAP* now) { return shopGone(now) && BreakBrightPixels(now, countDown) > 20; }, 10000));
+    ASSERT_TRUE(closed) << "the shop's 关闭 left it open, or the break window went with it";
+    // The bag, taller than the break window, dims its count-down "01:30" (the middle of its
+    // label, clear of the bag's cigarettes); its 关闭 below the break window closes it.
+    const BreakBox figures{120, 16, 80, 18};
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 987, wy + 505));
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot covered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) == 0; }, 10000));
+    ASSERT_TRUE(covered) << "the bag is not in front of the break window";
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 362 + 230 + 19, wy + 218 + 254 + 7));
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot uncovered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) > 20; }, 10000));
+    ASSERT_TRUE(uncovered) << "the bag's 关闭 left it open";
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 14 + 20, wy + kBreakY + 134 + 10));  // 继续
+    EXPECT_TRUE(server.WaitFor(false, 1, 3, 1, 10000)) << "the break window's continue sent no ready request";
 }
 
 // The points room 201 of the sample room list (relation id 21) links to the sample gold room 101
