@@ -206,7 +206,7 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(352 + 70 + 20, 284 + 118 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 23, 1, 5000)) << "yes sent no report";
     // The round is over: its record is written at once and the uploader takes it to the server.
-    const fs::path records = fs::path(QX_INSTALL_DIR) / "games" / "tolmar" / "fupantmp";
+    const fs::path records = fs::path(s.GameFolder()) / "fupantmp";
     std::string name;
     for (int i = 0; i < 1000 && name.empty(); ++i) {
         for (const auto& e : fs::directory_iterator(stored))
