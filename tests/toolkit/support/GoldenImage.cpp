@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "tests/TestPaths.h"
 
@@ -22,11 +23,35 @@ using Picture = std::unique_ptr<FIBITMAP, Unload>;
 // The last comparison that found a difference, held until a test fails (then written out), a
 // later comparison matches or the test ends.
 struct DifferingComparison {
-    std::string test;  // "Suite.Case"
-    std::string name;  // the kept files' name
-    Picture seen, golden, marked;  // `golden` and `marked` null when the golden picture could not be compared
+    std::string test;    // "Suite.Case"
+    std::string name;    // the kept files' name
+    std::string golden;  // the committed picture's path
+    Picture seen;
+    std::vector<uint8_t> marks;  // per pixel, rows from the top: kSame, kDiffering or kLeftOut; empty when not compared
 };
 std::unique_ptr<DifferingComparison> g_differing;
+
+enum : uint8_t { kSame, kDiffering, kLeftOut };
+
+// The committed picture greyed, its differing pixels red and the left-out ones blue.
+Picture MarkDifferences(FIBITMAP* want, const std::vector<uint8_t>& marks) {
+    const int w = static_cast<int>(FreeImage_GetWidth(want)), h = static_cast<int>(FreeImage_GetHeight(want));
+    Picture marked(FreeImage_Allocate(w, h, 24));
+    for (int y = 0; y < h; ++y) {
+        const BYTE* b = FreeImage_GetScanLine(want, h - 1 - y);
+        BYTE* m = FreeImage_GetScanLine(marked.get(), h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const BYTE* q = b + 3 * x;
+            BYTE* o = m + 3 * x;
+            const auto grey = static_cast<BYTE>((q[0] + q[1] + q[2]) / 6);
+            const uint8_t mark = marks[static_cast<size_t>(y) * w + x];
+            o[FI_RGBA_RED] = mark == kDiffering ? 255 : grey;
+            o[FI_RGBA_GREEN] = mark == kDiffering ? 0 : grey;
+            o[FI_RGBA_BLUE] = mark == kDiffering ? 0 : mark == kLeftOut ? static_cast<BYTE>(grey + 96) : grey;
+        }
+    }
+    return marked;
+}
 
 // Writes the held comparison into shots/failed/<Suite.Case>/ at the test's next failure and names
 // the files under it.
@@ -41,6 +66,13 @@ class KeepFailedComparison : public ::testing::EmptyTestEventListener {
         std::error_code ec;
         const fs::path dir = fs::weakly_canonical(fs::path(QX_BIN_DIR) / ".." / "shots" / "failed" / folder, ec);
         fs::create_directories(dir, ec);
+        Picture want;
+        if (FIBITMAP* loaded = FreeImage_Load(FIF_PNG, d->golden.c_str(), 0)) {
+            want.reset(FreeImage_ConvertTo24Bits(loaded));
+            FreeImage_Unload(loaded);
+        }
+        Picture marked;
+        if (want && !d->marks.empty()) marked = MarkDifferences(want.get(), d->marks);
         std::string kept;
         const auto keep = [&](const Picture& p, const std::string& file, const char* what) {
             if (!p) return;
@@ -49,45 +81,16 @@ class KeepFailedComparison : public ::testing::EmptyTestEventListener {
             kept += std::string(kept.empty() ? "" : "\n") + "  " + what + ": " + path;
         };
         keep(d->seen, d->name + ".png", "seen     ");
-        keep(d->golden, d->name + ".golden.png", "golden   ");
-        keep(d->marked, d->name + ".differing.png", "differing");
+        keep(want, d->name + ".golden.png", "golden   ");
+        keep(marked, d->name + ".differing.png", "differing");
         if (!kept.empty()) std::printf("The pictures of that comparison:\n%s\n", kept.c_str());
         std::fflush(stdout);
     }
     void OnTestEnd(const ::testing::TestInfo&) override { g_differing.reset(); }
 };
 
-// The committed picture greyed, its differing pixels red and the left-out ones blue.
-Picture MarkDifferences(FIBITMAP* got, FIBITMAP* want, const GoldenTolerance& tolerance) {
-    const int w = static_cast<int>(FreeImage_GetWidth(got)), h = static_cast<int>(FreeImage_GetHeight(got));
-    Picture marked(FreeImage_Allocate(w, h, 24));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* a = FreeImage_GetScanLine(got, h - 1 - y);
-        const BYTE* b = FreeImage_GetScanLine(want, h - 1 - y);
-        BYTE* m = FreeImage_GetScanLine(marked.get(), h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            const BYTE* p = a + 3 * x;
-            const BYTE* q = b + 3 * x;
-            BYTE* o = m + 3 * x;
-            const int grey = (q[0] + q[1] + q[2]) / 6;
-            o[FI_RGBA_RED] = o[FI_RGBA_GREEN] = o[FI_RGBA_BLUE] = static_cast<BYTE>(grey);
-            if (tolerance.skip && tolerance.skip(x, y, q)) {
-                o[FI_RGBA_BLUE] = static_cast<BYTE>(grey + 96);
-                continue;
-            }
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(p[c] - q[c]) > tolerance.levels) {
-                    o[FI_RGBA_RED] = 255;
-                    o[FI_RGBA_GREEN] = o[FI_RGBA_BLUE] = 0;
-                    break;
-                }
-        }
-    }
-    return marked;
-}
-
-// `got` (and what it was compared with) held as the last differing comparison.
-void HoldDiffering(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance, FIBITMAP* want) {
+// `got` (and the marks of its comparison) held as the last differing comparison.
+void HoldDiffering(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance, std::vector<uint8_t> marks) {
     static const bool watching = [] {
         ::testing::UnitTest::GetInstance()->listeners().Append(new KeepFailedComparison);
         return true;
@@ -101,12 +104,9 @@ void HoldDiffering(FIBITMAP* got, const std::string& golden, const GoldenToleran
         d->name = golden.substr(golden.find_last_of('/') + 1);
         if (d->name.size() > 4 && d->name.compare(d->name.size() - 4, 4, ".png") == 0) d->name.resize(d->name.size() - 4);
     }
+    d->golden = golden;
     d->seen.reset(FreeImage_Clone(got));
-    if (want) {
-        d->golden.reset(FreeImage_Clone(want));
-        if (FreeImage_GetWidth(want) == FreeImage_GetWidth(got) && FreeImage_GetHeight(want) == FreeImage_GetHeight(got))
-            d->marked = MarkDifferences(got, want, tolerance);
-    }
+    d->marks = std::move(marks);
     g_differing = std::move(d);
 }
 
@@ -141,33 +141,39 @@ FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h) {
 int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance) {
     FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
     if (!want) {
-        HoldDiffering(got, golden, tolerance, nullptr);
+        HoldDiffering(got, golden, tolerance, {});
         return -1;
     }
     Picture want24(FreeImage_ConvertTo24Bits(want));
     FreeImage_Unload(want);
     const int w = static_cast<int>(FreeImage_GetWidth(got)), h = static_cast<int>(FreeImage_GetHeight(got));
     if (static_cast<int>(FreeImage_GetWidth(want24.get())) != w || static_cast<int>(FreeImage_GetHeight(want24.get())) != h) {
-        HoldDiffering(got, golden, tolerance, want24.get());
+        HoldDiffering(got, golden, tolerance, {});
         return -1;
     }
+    std::vector<uint8_t> marks(static_cast<size_t>(w) * h, kSame);
     int differing = 0;
     for (int y = 0; y < h; ++y) {
         const BYTE* a = FreeImage_GetScanLine(got, h - 1 - y);
         const BYTE* b = FreeImage_GetScanLine(want24.get(), h - 1 - y);
+        uint8_t* mark = marks.data() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const BYTE* p = a + 3 * x;
             const BYTE* q = b + 3 * x;
-            if (tolerance.skip && tolerance.skip(x, y, q)) continue;
+            if (tolerance.skip && tolerance.skip(x, y, q)) {
+                mark[x] = kLeftOut;
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
                 if (std::abs(p[c] - q[c]) > tolerance.levels) {
                     ++differing;
+                    mark[x] = kDiffering;
                     break;
                 }
         }
     }
     if (differing)
-        HoldDiffering(got, golden, tolerance, want24.get());
+        HoldDiffering(got, golden, tolerance, std::move(marks));
     else
         g_differing.reset();
     return differing;

@@ -67,7 +67,9 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         FreeImage_Unload(look);
     }
     ASSERT_NE(dealt, nullptr);
-    if (toolkit::test::UpdatingGolden()) EXPECT_TRUE(FreeImage_Save(FIF_PNG, dealt, path.c_str(), 0));
+    if (toolkit::test::UpdatingGolden()) {
+        EXPECT_TRUE(FreeImage_Save(FIF_PNG, dealt, path.c_str(), 0));
+    }
     // The robots call first (seat 1 one point, seat 2 pass): each word shows light in a bubble
     // above the left seat and beside the right one, and the seats' names and figures stay as
     // they were (an empty bubble once lay over them).

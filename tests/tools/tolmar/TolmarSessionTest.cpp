@@ -61,15 +61,24 @@ FIBITMAP* Settled(TolmarSession& s, int x, int y, int w, int h, const std::funct
 
 // The region once it shows the committed picture `name` (as AgainstGolden compares them) and has
 // settled: a busy client draws a window in steps, and a step may stand for a shot or two. Null,
-// with the test failed and told how far the last look was from the picture, when it never does.
+// with the test failed and told how far the nearest settled look was from the picture (that
+// comparison's pictures kept), when it never does within 30 s.
 FIBITMAP* SettledAs(TolmarSession& s, int x, int y, int w, int h, const std::string& name, int levels, int cursorX = -100,
                     int cursorY = -100) {
-    FIBITMAP* got = Settled(s, x, y, w, h, [&](FIBITMAP* now) { return AgainstGolden(now, name, levels, cursorX, cursorY) == 0; },
-                            60000);
+    qxtest::OwnedShot nearest;
+    int nearestDiffering = -1;
+    FIBITMAP* got = Settled(s, x, y, w, h, [&](FIBITMAP* now) {
+        const int differing = AgainstGolden(now, name, levels, cursorX, cursorY);
+        if (differing > 0 && (nearestDiffering < 0 || differing < nearestDiffering)) {
+            nearest.reset(FreeImage_Clone(now));
+            nearestDiffering = differing;
+        }
+        return differing == 0;
+    }, 30000);
     if (!got) {
-        FIBITMAP* last = s.Shot(x, y, w, h);
-        ADD_FAILURE() << name << ": " << AgainstGolden(last, name, levels, cursorX, cursorY) << " pixels differ";
-        FreeImage_Unload(last);
+        qxtest::OwnedShot last(nearest ? nearest.release() : s.Shot(x, y, w, h));
+        ADD_FAILURE() << name << ": " << AgainstGolden(last.get(), name, levels, cursorX, cursorY)
+                      << " pixels differ in the nearest settled look";
     }
     return got;
 }
@@ -257,16 +266,24 @@ FIBITMAP* StillFor(TolmarSession& s, int x, int y, int w, int h, int stillMs, co
 // The region once it shows the committed picture `name` outside the boxes (as
 // AgainstGoldenOmitting compares them) and stays so for `stillMs`: a busy client draws a change in
 // steps, each of which may stand still for a while (the landlord's hand before its bottom-card
-// task has gone). Null, with the test failed and told how far the last look was from the
-// picture, when it never does.
+// task has gone). Null, with the test failed and told how far the nearest still look was from the
+// picture (that comparison's pictures kept), when it never does within 30 s.
 FIBITMAP* StillAs(TolmarSession& s, int x, int y, int w, int h, int stillMs, const std::string& name, int levels,
                   const std::vector<Box>& omitted) {
-    FIBITMAP* got = StillFor(s, x, y, w, h, stillMs, omitted, 60000,
-                             [&](FIBITMAP* now) { return AgainstGoldenOmitting(now, name, levels, omitted) == 0; });
+    qxtest::OwnedShot nearest;
+    int nearestDiffering = -1;
+    FIBITMAP* got = StillFor(s, x, y, w, h, stillMs, omitted, 30000, [&](FIBITMAP* now) {
+        const int differing = AgainstGoldenOmitting(now, name, levels, omitted);
+        if (differing > 0 && (nearestDiffering < 0 || differing < nearestDiffering)) {
+            nearest.reset(FreeImage_Clone(now));
+            nearestDiffering = differing;
+        }
+        return differing == 0;
+    });
     if (!got) {
-        FIBITMAP* last = s.Shot(x, y, w, h);
-        ADD_FAILURE() << name << ": " << AgainstGoldenOmitting(last, name, levels, omitted) << " pixels differ";
-        FreeImage_Unload(last);
+        qxtest::OwnedShot last(nearest ? nearest.release() : s.Shot(x, y, w, h));
+        ADD_FAILURE() << name << ": " << AgainstGoldenOmitting(last.get(), name, levels, omitted)
+                      << " pixels differ in the nearest still look";
     }
     return got;
 }
