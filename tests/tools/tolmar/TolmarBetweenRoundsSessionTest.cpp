@@ -187,8 +187,12 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     // The break window: "01:30" counting down in its label 1, a tip in label 2 (one of the tip
     // file's, drawn at random; the window lets the table's texts behind it show through there).
     const BreakBox countDown{30, 16, 260, 18}, tip{0, 44, 320, 44};
-    FIBITMAP* first = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, tip) > 20; });
-    ASSERT_NE(first, nullptr) << "no break window with its count-down and tip";
+    // Waited for as the committed picture shows it: a busy client may show the window part drawn.
+    FIBITMAP* first = play.BreakShot([&](FIBITMAP* now) {
+        return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, tip) > 20 &&
+               BreakAgainstGolden(now, "break_window.png", {countDown, tip}) == 0;
+    });
+    ASSERT_NE(first, nullptr) << "no break window with its count-down and tip as break_window.png shows it";
     FIBITMAP* later = play.BreakShot([&](FIBITMAP* now) { return BreakChangedIn(first, now, countDown) > 0; }, 5000);
     EXPECT_NE(later, nullptr) << "the break's count-down stands still";
     EXPECT_EQ(BreakAgainstGolden(first, "break_window.png", {countDown, tip}), 0);
@@ -208,7 +212,7 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(352 + 70 + 20, 284 + 118 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 23, 1, 5000)) << "yes sent no report";
     // The round is over: its record is written at once and the uploader takes it to the server.
-    const fs::path records = fs::path(QX_INSTALL_DIR) / "games" / "tolmar" / "fupantmp";
+    const fs::path records = fs::path(s.GameFolder()) / "fupantmp";
     std::string name;
     for (int i = 0; i < 1000 && name.empty(); ++i) {
         for (const auto& e : fs::directory_iterator(stored))
@@ -235,11 +239,13 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(kBreakX + 194 + 20, kBreakY + 134 + 10), 0);
     ASSERT_EQ(play.Rest(), 0);
     const BreakBox most{136, 90, 120, 18};
-    FIBITMAP* topUp = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, most) > 10; }, 10000);
-    ASSERT_NE(topUp, nullptr) << "no top-up window";
     // Left out: the pointer, which may still be drawn where it clicked, and the band where the
     // break's random tip shows through.
     const BreakBox tipBehind{0, 34, 320, 17};
+    FIBITMAP* topUp = play.BreakShot([&](FIBITMAP* now) {
+        return BreakBrightPixels(now, most) > 10 && BreakFits(BreakAgainstGolden(now, "break_top_up.png", {{190, 126, 50, 44}, tipBehind}));
+    }, 10000);
+    ASSERT_NE(topUp, nullptr) << "no top-up window as break_top_up.png shows it";
     EXPECT_TRUE(BreakFits(BreakAgainstGolden(topUp, "break_top_up.png", {{190, 126, 50, 44}, tipBehind})));
     FreeImage_Unload(topUp);
     ASSERT_EQ(play.Click(kBreakX + 240 + 10, kBreakY + 50 + 10), 0);
@@ -254,8 +260,10 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     FreeImage_Unload(closed);
     ASSERT_EQ(play.Click(kBreakX + 254 + 20, kBreakY + 134 + 10), 0);
     ASSERT_EQ(play.Rest(), 0);
-    FIBITMAP* cash = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, most) > 5; }, 10000);
-    ASSERT_NE(cash, nullptr) << "no cash-out window";
+    FIBITMAP* cash = play.BreakShot([&](FIBITMAP* now) {
+        return BreakBrightPixels(now, most) > 5 && BreakFits(BreakAgainstGolden(now, "break_cash_out.png", {{250, 126, 70, 44}, tipBehind}));
+    }, 10000);
+    ASSERT_NE(cash, nullptr) << "no cash-out window as break_cash_out.png shows it";
     EXPECT_TRUE(BreakFits(BreakAgainstGolden(cash, "break_cash_out.png", {{250, 126, 70, 44}, tipBehind})));
     FreeImage_Unload(cash);
     ASSERT_EQ(play.Click(kBreakX + 210 + 20, kBreakY + 130 + 10), 0);
@@ -360,9 +368,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(points, *play, gameClock));
         // The offer "积分场打累了？" "去金币场试试" and the jump button; no top-up, no cash-out.
         const BreakBox countDown{30, 16, 260, 18}, tip{0, 44, 320, 44}, offer{30, 96, 260, 18};
-        qxtest::OwnedShot offered(play->BreakShot(
-            [&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, offer) > 50; }));
-        ASSERT_TRUE(offered) << "no break window offering the jump";
+        qxtest::OwnedShot offered(play->BreakShot([&](FIBITMAP* now) {
+            return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, offer) > 50 &&
+                   BreakAgainstGolden(now, "break_jump_offered.png", {countDown, tip}) == 0;
+        }));
+        ASSERT_TRUE(offered) << "no break window offering the jump as break_jump_offered.png shows it";
         EXPECT_EQ(BreakAgainstGolden(offered.get(), "break_jump_offered.png", {countDown, tip}), 0);
         qxtest::KeepSessionShot(offered.get(), "break_jump_offered.png");
     }
@@ -403,11 +413,14 @@ TEST_F(JumpFromThePointsRoom, TheJumpLogsInToTheLinkedGoldRoom) {
 
     // The question's amount box, white, where the break window had its count-down.
     const BreakBox carryPlace{352, 249, 320, 230}, amountBox{140, 48, 88, 16}, countDown{286, 80, 30, 18};
-    qxtest::OwnedShot carry(play->ShotOf(carryPlace, [&](FIBITMAP* now) { return BreakBrightPixels(now, amountBox, 240) > 900; }, 10000));
-    ASSERT_TRUE(carry) << "no question of the coins to carry";
-    qxtest::KeepSessionShot(carry.get(), "jump_gold_room_carry.png");
     // Left out: its count-down and the game's pointer, which the rebuilt windows may draw where
     // the jump was clicked.
+    qxtest::OwnedShot carry(play->ShotOf(carryPlace, [&](FIBITMAP* now) {
+        return BreakBrightPixels(now, amountBox, 240) > 900 &&
+               BreakAgainstGolden(now, "jump_gold_room_carry.png", {countDown, {140, 160, 60, 60}}) == 0;
+    }, 10000));
+    ASSERT_TRUE(carry) << "no question of the coins to carry as jump_gold_room_carry.png shows it";
+    qxtest::KeepSessionShot(carry.get(), "jump_gold_room_carry.png");
     EXPECT_EQ(BreakAgainstGolden(carry.get(), "jump_gold_room_carry.png", {countDown, {140, 160, 60, 60}}), 0);
 }
 
@@ -423,8 +436,10 @@ TEST_F(JumpFromThePointsRoom, AnUnansweredJumpFailsAfterFiveSecondsAndItsOkLeave
     const BreakBox countDown{30, 16, 260, 18}, boxPlace{352, 284, 320, 160}, boxText{30, 50, 260, 40};
     qxtest::OwnedShot gone(play->BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) == 0; }, 5000));
     ASSERT_TRUE(gone) << "the break window stayed";
-    qxtest::OwnedShot box(play->ShotOf(boxPlace, [&](FIBITMAP* now) { return BreakBrightPixels(now, boxText) > 100; }, 15000));
-    ASSERT_TRUE(box) << "no failure box";
+    qxtest::OwnedShot box(play->ShotOf(boxPlace, [&](FIBITMAP* now) {
+        return BreakBrightPixels(now, boxText) > 100 && BreakAgainstGolden(now, "jump_failed_box.png", {}) == 0;
+    }, 15000));
+    ASSERT_TRUE(box) << "no failure box as jump_failed_box.png shows it";
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
     EXPECT_GE(waited, 5000);
     qxtest::KeepSessionShot(box.get(), "jump_failed_box.png");
