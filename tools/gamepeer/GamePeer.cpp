@@ -56,6 +56,12 @@ struct GamePeer::Impl {
           }) {}
 
     void Send(GamePeer& peer, int big, int small, const std::string& body);
+    // The own score line after a login that seats the user anew (a return to a running round
+    // keeps the one the client has): the room's base, and in a points room its rate.
+    void SendScoreInfo(GamePeer& peer) {
+        const auto& o = table.Options();
+        Send(peer, 1, 4, GameMessages::ScoreInfo(o.base, o.roomType == 2 ? 100 : 0));
+    }
     void Close() {
         if (conn) conn->Abort();
         conn.reset();
@@ -84,7 +90,8 @@ struct GamePeer::Impl {
         rewards.SetOptions(r);
     }
     // A login checked against the hall's state file: the token the hall handed the user last.
-    // The accepted user takes the own seat with its nickname and gold.
+    // The accepted user takes the own seat with its nickname, gold and sex (the hall's head
+    // value: 1 male, any other female, as the hall chooses the face).
     bool HallAccepts(uint32_t user, const std::string& token) {
         HallAccount a;
         if (!HallLedger::TokenIssued(hallState, static_cast<int32_t>(user), token) ||
@@ -95,6 +102,7 @@ struct GamePeer::Impl {
         o.userId = user;
         o.nickname = a.nickname;
         o.coins = static_cast<int64_t>(a.gold);
+        o.sex = a.head == 1 ? 1 : 2;
         table.SetOptions(o);
         GameGoods::Options g;
         g.userId = user;
@@ -361,6 +369,7 @@ void GamePeer::Run() {
         d.PlayRoom(room);
         const int reply = forced || again ? code : acceptCode_.load();
         d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
+        d.SendScoreInfo(*this);
         d.goods.LoggedIn(false);
         d.rewards.AfterLogin();
         if (reply != 7) {
