@@ -892,8 +892,10 @@ struct HallStateFixture {
 }  // namespace
 
 // With the hall peer's state file the table takes every account by the token the hall handed it
-// (not the one account of SetAccount), seats it with its nickname, and writes the round's
-// settlement of the own seat to that account's gold, leaving the rest of the file as it was.
+// (not the one account of SetAccount), seats it with its nickname, takes the coins the user
+// carries to the gold room's table out of the account's gold while the user sits there (the
+// rounds settled on the table), and gives the table's coins back when the user leaves, leaving
+// the rest of the file as it was.
 TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     HallStateFixture hall;
     PeerFixture f;
@@ -926,6 +928,9 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     ASSERT_TRUE(c.NextOf(1, 6, m));
     EXPECT_EQ(Le(m.body, 0, 4), 5001);
     EXPECT_EQ(m.body.substr(5, 6), platform::text::Utf8ToGbk("牌友甲"));
+    EXPECT_EQ(Le(m.body, 34, 8), 20000);  // the carried coins on the table
+    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the carried coins stay in the account";
     // Every seat out of time: the table plays the round to its end.
     bool over = false;
     for (int i = 0; i < 400 && !(over = c.NextOf(8, 7, m, nullptr, 20)); ++i) f.now->fetch_add(31000);
@@ -937,7 +942,10 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     ASSERT_LE(own + 16, m.body.size());
     const int64_t coins = (m.At(own + 1) == 1 ? -1 : 1) * Le(m.body, own + 2, 8);
     EXPECT_NE(coins, 0);
-    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the round is settled on the table";
+    // The user leaves between rounds: the table's coins go back to the account.
+    c.Close();
+    for (int i = 0; i < 500 && hall.Gold(5001) == 30000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), 50000 + coins);
     EXPECT_EQ(hall.Gold(5002), 30000);
     HallState after;
