@@ -329,7 +329,9 @@ TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
         for (int expected : {106, 106, 106, 107, 801, 801, 801}) {
             ASSERT_TRUE(c.Next(m));
             EXPECT_EQ(m.big * 100 + m.small, expected);
-            if (expected == 106 && m.At(4) == 0) EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
+            if (expected == 106 && m.At(4) == 0) {
+                EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
+            }
         }
         EXPECT_FALSE(f.peer.WaitFor(true, 1, 11, 1, 0));
     }
