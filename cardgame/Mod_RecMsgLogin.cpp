@@ -142,7 +142,8 @@ void Title() {
     std::u16string caption = u"-";
     if (t.RelationIndex >= 1 && static_cast<size_t>(t.RelationIndex) < Mod_Room::roominfo.size()) {
         const auto& room = Mod_Room::roominfo[static_cast<size_t>(t.RelationIndex)];
-        caption = room.ParentName + u"-" + room.na;
+        // A top-level room (a quick start entered at once) has no category to name before it.
+        caption = room.ParentName.empty() ? room.na : room.ParentName + u"-" + room.na;
     }
     auto& form = Mod_Form::Forms(top);
     if (form.Labels.Holds(1)) form.Labels(1).Setcaption(caption);

@@ -17,7 +17,8 @@
 # to that request names, so that the hall starts the card game against it. The hall and game
 # peers share the state file: every account the hall knows plays with the token the hall handed
 # it at its login, and each round's settlement goes to the account's gold, which the hall then
-# shows; between rounds the game peer waits for the client's ready request, so the break window
+# shows (in a gold room the coins carried to the table are out of it until the user leaves the
+# table); between rounds the game peer waits for the client's ready request, so the break window
 # shows. The game peer plays each room of the sample list by its type, so the points room's jump
 # to its linked gold room logs in to it again and plays a gold room. An upload server stand-in (qx-httppeer on 127.0.0.1:8765, the game's default address)
 # stores the record of a round the user reported in BUILD/run/uploads. Every peer is ended once

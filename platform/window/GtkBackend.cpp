@@ -72,7 +72,7 @@ public:
             gtk_window_set_transient_for(win, GTK_WINDOW(Data(*owner)->window));
         d->area = gtk_drawing_area_new();
         gtk_widget_set_can_focus(d->area, TRUE);
-        gtk_widget_add_events(d->area, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
+        gtk_widget_add_events(d->area, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
                                            GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
                                            GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
                                            GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);

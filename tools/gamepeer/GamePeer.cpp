@@ -56,11 +56,40 @@ struct GamePeer::Impl {
           }) {}
 
     void Send(GamePeer& peer, int big, int small, const std::string& body);
+    // The own score line after a login that seats the user anew (a return to a running round
+    // keeps the one the client has): the room's base, and in a points room its rate.
+    void SendScoreInfo(GamePeer& peer) {
+        const auto& o = table.Options();
+        Send(peer, 1, 4, GameMessages::ScoreInfo(o.base, o.roomType == 2 ? 100 : 0));
+    }
     void Close() {
         if (conn) conn->Abort();
         conn.reset();
         in.clear();
         loggedIn = false;
+        // A user gone between rounds has left the table; a cut in a round waits for the return.
+        if (!RoundRunning()) BackFromTable();
+    }
+    bool RoundRunning() const {
+        const auto phase = table.CurrentPhase();
+        return phase != GameTable::Phase::Idle && phase != GameTable::Phase::Over;
+    }
+    // With the hall's state file the coins carried to a gold room's table leave the account's
+    // gold while the user sits there, so that the hall shows (and the game client's top-up
+    // offers) what the hall still holds; the rounds are settled on the table, whose coins go back
+    // when the user leaves it.
+    void TakeToTable(int64_t coins) {
+        if (hallState.empty() || atTable || coins <= 0) return;
+        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(userId), -coins))
+            std::fprintf(stderr, "cannot take the carried coins of user %u from %s\n", userId, hallState.c_str());
+        atTable = true;
+        tableUser = userId;
+    }
+    void BackFromTable() {
+        if (!atTable) return;
+        atTable = false;
+        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(tableUser), table.Options().coins))
+            std::fprintf(stderr, "cannot give the table's coins back to user %u in %s\n", tableUser, hallState.c_str());
     }
     int64_t Now() const { return clock ? clock() : SteadyMs(); }
     // After the table acted: a round that has just ended is followed by the pool's results.
@@ -68,8 +97,11 @@ struct GamePeer::Impl {
     void AfterTable() {
         const bool over = table.CurrentPhase() == GameTable::Phase::Over;
         if (over && !roundOver && loggedIn) goods.RoundOver();
-        if (over && !roundOver && !hallState.empty() && !HallLedger::AddGold(hallState, static_cast<int32_t>(userId), table.LastOwnCoins()))
+        if (over && !roundOver && !hallState.empty() && !atTable &&
+            !HallLedger::AddGold(hallState, static_cast<int32_t>(userId), table.LastOwnCoins()))
             std::fprintf(stderr, "cannot write the settlement of user %u to %s\n", userId, hallState.c_str());
+        // A round played on after a cut has ended without its user: the table's coins go back.
+        if (over && !roundOver && !conn) BackFromTable();
         roundOver = over;
     }
     // The table and the rewards play the type of the room a login names, when it is listed.
@@ -84,17 +116,24 @@ struct GamePeer::Impl {
         rewards.SetOptions(r);
     }
     // A login checked against the hall's state file: the token the hall handed the user last.
-    // The accepted user takes the own seat with its nickname and gold.
+    // The accepted user takes the own seat with its nickname, gold and sex (the hall's head
+    // value: 1 male, any other female, as the hall chooses the face).
     bool HallAccepts(uint32_t user, const std::string& token) {
         HallAccount a;
         if (!HallLedger::TokenIssued(hallState, static_cast<int32_t>(user), token) ||
             !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a))
             return false;
+        // Back to a round the user left by a cut: the table keeps its coins. Any other login
+        // leaves the table before.
+        const bool returning = atTable && tableUser == user && RoundRunning();
+        if (!returning) BackFromTable();
+        if (!returning && !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a)) return false;
         userId = user;
         auto o = table.Options();
         o.userId = user;
         o.nickname = a.nickname;
-        o.coins = static_cast<int64_t>(a.gold);
+        if (!returning) o.coins = static_cast<int64_t>(a.gold);
+        o.sex = a.head == 1 ? 1 : 2;
         table.SetOptions(o);
         GameGoods::Options g;
         g.userId = user;
@@ -123,6 +162,8 @@ struct GamePeer::Impl {
     std::map<uint32_t, int> roomTypes;
     std::string token = "tok";
     std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
+    bool atTable = false;   // coins of user tableUser are on the table, out of the account's gold
+    uint32_t tableUser = 0;
     bool refuseToken = false;
     std::vector<int> loginCodes;
     std::vector<GamePeerCut> cuts;
@@ -194,6 +235,7 @@ void GamePeer::Stop() {
     if (thread_.joinable()) thread_.join();
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->Close();
+    impl_->BackFromTable();  // the table ends with the peer
     impl_->listener.Close();
 }
 
@@ -361,6 +403,7 @@ void GamePeer::Run() {
         d.PlayRoom(room);
         const int reply = forced || again ? code : acceptCode_.load();
         d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
+        d.SendScoreInfo(*this);
         d.goods.LoggedIn(false);
         d.rewards.AfterLogin();
         if (reply != 7) {
@@ -384,6 +427,7 @@ void GamePeer::Run() {
             if (o.roomType == 1 && carried > 0 && d.awaitingCarry) {
                 o.coins = carried;
                 d.table.SetOptions(o);
+                d.TakeToTable(carried);
             }
             d.awaitingCarry = false;
             d.table.SeatsAndNewRound(now);

@@ -7,7 +7,10 @@
 // goes on over a cut. It keeps a log of the messages received and sent that tests wait on.
 //
 // With the hall peer's state file (SetHallState) it accepts every account the hall peer logged in,
-// by the token the hall handed it, and writes each round's settlement to the account's gold.
+// by the token the hall handed it, and writes each round's settlement to the account's gold; in a
+// gold room the carried coins are out of that gold while the user sits at the table, and the
+// table's coins go back when the user leaves it (between rounds, after a round played on without
+// the user, at a new login or when the peer stops).
 //
 // A script as qx-hallpeer's replaces the table's answer to a pair (On) or adds actions on
 // connecting (OnConnect). Faults: a cut before or after the n-th message of a pair (sent or
@@ -68,7 +71,8 @@ public:
     void SetAccount(uint32_t userId, const std::string& token, uint32_t roomId);
     // The hall peer's state file (HallLedger.h) in place of the one account: a login naming a
     // user id with the token the hall handed it last is accepted and seated with the account's
-    // nickname and gold, and each round's settlement of the own seat is added to that gold.
+    // nickname and gold, and each round's settlement of the own seat is added to that gold (in a
+    // gold room: the carried coins leave it at the table and the table's coins come back).
     void SetHallState(const std::string& stateFile);
     // The room type (1 gold, 2 points, 3 arena) of each server room id a login may name: a login
     // that is not a reconnect into a running round plays the type of its room (the table's offers

@@ -28,6 +28,7 @@ struct GameTableOptions {
     int dealMs = 0;          // from the deal to the first call
     int robotDelayMs = 0;    // a robot's (or a trustee's) thinking time
     std::string nickname = "player";
+    int sex = 1;             // the own player's (1 male, 2 female), which chooses the face
     uint32_t userId = 1;
     int64_t coins = 10000;
     // After each round the table's extras (RoundExtras): chat, figures, top list, notices. Off,

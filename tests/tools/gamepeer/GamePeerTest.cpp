@@ -93,12 +93,17 @@ std::string ReadyBody(int64_t coins) {
     return b;
 }
 
-// The messages of an accepted login: (1,1) 0, the goods (3,1), the shop (3,4), the pool (4,1).
+// The messages of an accepted login: (1,1) 0, the own score line (1,4), the goods (3,1), the
+// shop (3,4), the pool (4,1).
 void ReadLoginAnswers(RawGameClient& c) {
     RawMessage m;
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 101);
     EXPECT_EQ(m.body, Bytes({0}));
+    // The room's base of 100 (the result panel's 底分), no points rate in a gold room.
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 104);
+    EXPECT_EQ(m.body, Bytes({100, 0, 0, 0, 0, 0, 0, 0}));
     // Twenty cigarettes (goods 1).
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 301);
@@ -324,7 +329,9 @@ TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
         for (int expected : {106, 106, 106, 107, 801, 801, 801}) {
             ASSERT_TRUE(c.Next(m));
             EXPECT_EQ(m.big * 100 + m.small, expected);
-            if (expected == 106 && m.At(4) == 0) EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
+            if (expected == 106 && m.At(4) == 0) {
+                EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
+            }
         }
         EXPECT_FALSE(f.peer.WaitFor(true, 1, 11, 1, 0));
     }
@@ -549,7 +556,7 @@ TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     std::vector<RawMessage> got;
     RawMessage m;
     while (c.Next(m)) got.push_back(m);
-    ASSERT_EQ(got.size(), 7u);  // (1,1), the goods, shop and pool, the seats, then the cut
+    ASSERT_EQ(got.size(), 8u);  // (1,1), the score line, the goods, shop and pool, the seats, then the cut
     EXPECT_EQ(got.back().big * 100 + got.back().small, 106);
     EXPECT_FALSE(f.peer.WaitFor(true, 1, 7, 1, 0));
     RawGameClient again;
@@ -783,6 +790,22 @@ TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
     EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
 }
 
+// The rewards' rounds per draw (2,10) by default: 10, the client's own count, from which its
+// lottery window numbers the draws (the first draw 1, the next after 11 rounds).
+TEST(GamePeer, RewardsTellTenRoundsPerDrawByDefault) {
+    PeerFixture f;
+    GameRewardsOptions r;
+    r.on = true;
+    f.peer.SetRewards(r);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(2, 10, m));
+    EXPECT_EQ(m.body, Bytes({10, 0}));
+}
+
 // The rewards: at the login the rounds per draw, the tasks and the gold room's schedule; the jade
 // task with the landlord; at the round's end the tasks' progress, the draw and its prizes, the
 // ranking certificate and jade earned; a draw request answered with a prize of the wheel and
@@ -871,8 +894,10 @@ struct HallStateFixture {
 }  // namespace
 
 // With the hall peer's state file the table takes every account by the token the hall handed it
-// (not the one account of SetAccount), seats it with its nickname, and writes the round's
-// settlement of the own seat to that account's gold, leaving the rest of the file as it was.
+// (not the one account of SetAccount), seats it with its nickname, takes the coins the user
+// carries to the gold room's table out of the account's gold while the user sits there (the
+// rounds settled on the table), and gives the table's coins back when the user leaves, leaving
+// the rest of the file as it was.
 TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     HallStateFixture hall;
     PeerFixture f;
@@ -905,6 +930,9 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     ASSERT_TRUE(c.NextOf(1, 6, m));
     EXPECT_EQ(Le(m.body, 0, 4), 5001);
     EXPECT_EQ(m.body.substr(5, 6), platform::text::Utf8ToGbk("牌友甲"));
+    EXPECT_EQ(Le(m.body, 34, 8), 20000);  // the carried coins on the table
+    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the carried coins stay in the account";
     // Every seat out of time: the table plays the round to its end.
     bool over = false;
     for (int i = 0; i < 400 && !(over = c.NextOf(8, 7, m, nullptr, 20)); ++i) f.now->fetch_add(31000);
@@ -916,11 +944,43 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     ASSERT_LE(own + 16, m.body.size());
     const int64_t coins = (m.At(own + 1) == 1 ? -1 : 1) * Le(m.body, own + 2, 8);
     EXPECT_NE(coins, 0);
-    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the round is settled on the table";
+    // The user leaves between rounds: the table's coins go back to the account.
+    c.Close();
+    for (int i = 0; i < 500 && hall.Gold(5001) == 30000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), 50000 + coins);
     EXPECT_EQ(hall.Gold(5002), 30000);
     HallState after;
     ASSERT_TRUE(after.Load(hall.state));
     EXPECT_EQ(after.Notices(), std::vector<std::string>{"hello"});
     EXPECT_EQ(after.AccountCount(), 2u);
+}
+
+// The own seat's player (1,6) carries the account's sex from the hall's head value (1 male, 2
+// female), so that the table shows the face the hall shows.
+TEST(GamePeer, SeatsTheOwnPlayerWithTheAccountsSex) {
+    HallStateFixture hall;
+    const struct {
+        uint32_t user;
+        char token;
+        int sex;
+    } cases[] = {{5001, 'a', 1}, {5002, 'b', 2}};
+    for (const auto& l : cases) {
+        SCOPED_TRACE(l.user);
+        PeerFixture f;
+        f.peer.SetHallState(hall.state);
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        RawMessage m;
+        c.Send(1, 1, LoginBody(l.user, std::string(32, l.token), kRoom, 0));
+        ASSERT_TRUE(c.NextOf(1, 1, m));
+        ASSERT_EQ(m.body, Bytes({0}));
+        c.Send(1, 3, ReadyBody(20000));
+        ASSERT_TRUE(c.NextOf(1, 6, m));
+        // User id 4, seat 1, nickname 16, 4, score 8 and its sign 1, coins 8, then the sex.
+        ASSERT_EQ(m.body.size(), 43u);
+        EXPECT_EQ(Le(m.body, 0, 4), l.user);
+        EXPECT_EQ(m.At(42), l.sex);
+    }
 }
