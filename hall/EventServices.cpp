@@ -10,11 +10,12 @@
 #include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomList.h"
 #include "client/Mod_Form.h"
+#include "client/SiteRoot.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
-#include "platform/system/WebPage.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ EventServices LeastEventBodies() {
     s.GetNextLoaddownIndex = Mod_Function::GetNextLoaddownIndex;
     s.LoadDownShow_ButtonClick = Mod_Function::LoadDownShow_ButtonClick;
     s.PictureTextures = mod_QuillonEx::GetPictureTextures;
-    s.OpenPage = [](std::string_view url) { platform::sys::OpenWebPage(url); };
+    s.OpenPage = [](std::string_view url) { qxclient::OpenPage(platform::text::FromUtf8(url)); };
     s.Room_PictureMouseMove = Mod_Room::Room_PictureMouseMove;
     s.Room_PictureMouseClick = Mod_Room::Room_PictureMouseClick;
     s.RoomCheck_ButtonClick = Mod_Room::RoomCheck_ButtonClick;

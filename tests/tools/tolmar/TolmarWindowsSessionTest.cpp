@@ -3,7 +3,8 @@
 // keyboard; the shared tip above a hovered button and right of a hovered picture; the click
 // sound each button click plays (the sound layer's record); the jade link's exchange window and
 // its pages; the top strip dragging the window, its double click switching the size and its
-// button 3 asking to minimise; Esc closing the history and the settings at once.
+// button 3 asking to minimise; Esc closing the history and the settings at once; the download
+// and task buttons opening the site's pages.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/TestPaths.h"
@@ -261,6 +263,48 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_EQ(t.Hover(366, 442), 0);
     Shot pictureTip(t.StillAs(call, "tip_right_of_picture.png", t.px, t.py));
     ASSERT_TRUE(pictureTip) << "no tip beside the call picture";
+}
+
+// The main bar's "下载" and the jade link's "说明" open the site's client download page and task
+// page in the desktop's browser: an opener of the test's (the QX_WEB_OPENER the program inherits)
+// records each address, and each names a page the sample installation's site holds.
+TEST(TolmarWindows, DownloadAndTaskButtonsOpenTheSitesPages) {
+    const std::string opened = std::filesystem::temp_directory_path().string() + "/tolmar-pages-" + std::to_string(getpid());
+    const std::string opener = opened + ".sh";
+    std::remove(opened.c_str());
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    setenv("QX_WEB_OPENER", opener.c_str(), 1);
+    Table t;
+    t.Start(1, 101, 11, "金币场", "新手场", false);
+    unsetenv("QX_WEB_OPENER");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(t.server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    std::vector<std::string> lines;
+    // Each address once the click has been taken in: bounded by real time, the program's own pace.
+    auto waitLines = [&](size_t n) {
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (lines.size() < n && Clock::now() < until) {
+            lines.clear();
+            std::ifstream in(opened);
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            if (lines.size() < n) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return lines.size() >= n;
+    };
+    ASSERT_EQ(t.Click(790 + 178 + 19, 470 + 48 + 7), 0);  // 下载
+    ASSERT_TRUE(waitLines(1)) << "下载 opened nothing";
+    ASSERT_EQ(t.Click(620 + 80 + 19, 36 + 4 + 8), 0);  // 说明
+    ASSERT_TRUE(waitLines(2)) << "说明 opened nothing";
+    std::remove(opened.c_str());
+    std::remove(opener.c_str());
+    const std::string ends[] = {"/site/download/game/qmr.html", "/site/renwu/index.html"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i]);
+        ASSERT_TRUE(StartsWith(lines[i], "file://") && lines[i].size() > ends[i].size());
+        EXPECT_EQ(lines[i].substr(lines[i].size() - ends[i].size()), ends[i]);
+        EXPECT_TRUE(std::filesystem::exists(lines[i].substr(7)));
+    }
 }
 
 // The frame under real input: Esc closes the history and the settings at once; the top strip
