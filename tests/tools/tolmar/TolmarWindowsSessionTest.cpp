@@ -307,6 +307,58 @@ TEST(TolmarWindows, DownloadAndTaskButtonsOpenTheSitesPages) {
     }
 }
 
+// A window opened over the table lies in front of the matching notice "正在为您配桌": in the
+// points room the ready request goes unanswered, so the notice stays; the settings window opened
+// over it from the main bar shows whole (the notice only dimmed through its translucent fill).
+TEST(TolmarWindows, TheSettingsWindowLiesInFrontOfTheMatchingNotice) {
+    Table t;
+    GameTableOptions o;
+    o.seed = 7;
+    o.roomType = 2;
+    o.userId = 42;
+    o.nickname = "player1";
+    t.server.SetOptions(o);
+    t.server.SetAcceptCode(0);  // the table waits for the ready request
+    t.server.SetAccount(42, "tok3n", 201);
+    t.server.SetClock([] { return int64_t{0}; });
+    t.server.On(1, 3, {});
+    ASSERT_TRUE(t.server.Start());
+    ASSERT_TRUE(t.s.StartDisplay(1280, 1024)) << t.s.Error();
+    ASSERT_TRUE(t.s.StartWithPlatform(qxtest::LineForRoom(t.server.Port(), 201, 21, "积分场", "积分一区"))) << t.s.Error();
+    const auto table = t.s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    t.wx = table->x;
+    t.wy = table->y;
+    ASSERT_EQ(t.Rest(), 0);
+    ASSERT_TRUE(t.server.WaitFor(false, 1, 3, 1, 30000)) << "no ready request";
+    // The notice drawn: most of its place is no longer the table's black.
+    const Box notice{392, 330, 240, 60};
+    auto lit = [](FIBITMAP* shot) {
+        int n = 0;
+        for (unsigned y = 0; y < FreeImage_GetHeight(shot); ++y) {
+            const BYTE* row = FreeImage_GetScanLine(shot, y);
+            for (unsigned x = 0; x < FreeImage_GetWidth(shot); ++x) n += row[3 * x] + row[3 * x + 1] + row[3 * x + 2] > 60;
+        }
+        return n;
+    };
+    Shot shown(t.s.WaitShot(t.wx + notice.x, t.wy + notice.y, notice.w, notice.h,
+                            [&](FIBITMAP* now) { return lit(now) > notice.w * notice.h / 2; }));
+    ASSERT_TRUE(shown) << "no matching notice";
+    ASSERT_EQ(t.Click(790 + 136 + 12, 470 + 48 + 8), 0);  // 设置
+    // The notice's turning mark (its animation 1) shows dimmed through the settings window, which
+    // therefore never stands still: the window is waited for until it matches its picture.
+    const Box place{362, 279, 300, 170}, turning{410, 350, 20, 20};
+    Shot settings(t.s.WaitShot(t.wx + place.x, t.wy + place.y, place.w, place.h, [&](FIBITMAP* now) {
+        return AgainstGolden(now, "settings_over_notice.png", place, kRestX, kRestY, turning) == 0;
+    }));
+    if (!settings) {
+        Shot last(t.Now(place));
+        qxtest::KeepSessionShot(last.get(), "failed_settings_over_notice.png");
+        ADD_FAILURE() << "the matching notice lies over the settings window: "
+                      << AgainstGolden(last.get(), "settings_over_notice.png", place, kRestX, kRestY, turning) << " pixels differ";
+    }
+}
+
 // The frame under real input: Esc closes the history and the settings at once; the top strip
 // dragged moves the window with the pointer; a double click on it switches to the screen's
 // width at the table's shape and back; its button 3 asks the window manager to minimise.
