@@ -25,7 +25,6 @@
 #include "client/clsInterFace.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
-#include "platform/system/WebPage.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Messages.h"
@@ -119,6 +118,8 @@ std::string WebRoot() {
     const std::u16string root = qxclient::SiteRoot(Mod_Game::HallRootPath);
     return root.empty() ? "http://127.0.0.1/" : text::ToUtf8(root);
 }
+
+void OpenSitePage(const std::u16string& path) { qxclient::OpenPage(qxclient::SitePage(text::FromUtf8(WebRoot()), path)); }
 
 void ButtonClick(int16_t f, int16_t b) {
     Mod_Function::PlaySoundNew(0, 4, u"\u70b9\u51fb\u6309\u94ae", 0, -1, 0, 0, 0, 0, 2);  // 点击按钮
@@ -333,6 +334,7 @@ void BianKuangTop_ButtonClick(int16_t aindex) {
 
 void jadeButton_ButtonClick(int16_t aindex) {
     Mod_Game::LogTrace(u"jadeButton_ButtonClick", u"aindex =" + text::CStr(aindex));
+    if (aindex == 2) Trapped("jadeButton_ButtonClick", [] { OpenSitePage(u"renwu/"); });
     if (aindex != 1) return;
     Trapped("jadeButton_ButtonClick", [] {
         const std::u16string name = u"\u5151\u6362";  // 兑换
@@ -356,7 +358,7 @@ void ExchangDisplay_ButtonClick(int16_t aindex) {
         if (form <= 0) return;
         const double page = text::Val(Window(form).Tag());
         switch (aindex) {
-        case 1: platform::sys::OpenWebPage(WebRoot() + "duihuan/"); break;
+        case 1: OpenSitePage(u"duihuan/"); break;
         case 2: Hide(form); break;
         case 3:
             if (page > 1) Mod_GetInfo::initExchangDisplay(static_cast<int16_t>(text::RoundHalfEven(page - 1)));

@@ -27,7 +27,7 @@ void Animations_Click(int16_t form, int16_t aindex);
 void Sim_AnimationOver(int16_t form, int16_t aindex);
 // The top border's buttons: 1 the exit question, 2 the size switch, 3 minimise.
 void BianKuangTop_ButtonClick(int16_t aindex);
-// The jade link bar: button 1 opens or closes the exchange window.
+// The jade link bar: button 1 opens or closes the exchange window, button 2 the task's page.
 void jadeButton_ButtonClick(int16_t aindex);
 // The exchange window: 1 the exchange page, 2 close, 3/4 previous/next page.
 void ExchangDisplay_ButtonClick(int16_t aindex);
@@ -35,6 +35,9 @@ void ExchangDisplay_ButtonClick(int16_t aindex);
 // The site the exchange and download pages lie under (ends with "/"); a setting of the
 // platform's installation.
 std::string WebRoot();
+// Opens the site's page `path` in the desktop's browser (a failure to start the opener is
+// raised for the caller's trap).
+void OpenSitePage(const std::u16string& path);
 
 // State of the handlers.
 extern bool PicDragging;

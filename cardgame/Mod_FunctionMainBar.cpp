@@ -17,7 +17,6 @@
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
 #include "platform/system/ErrorTrap.h"
-#include "platform/system/WebPage.h"
 #include "platform/text/StringOps.h"
 
 namespace Mod_Function {
@@ -65,7 +64,7 @@ void Main_ButtonClick(int16_t bindex) {
     if (confirming && bindex >= 7 && bindex <= 9) return;
     platform::sys::Trap("Main_ButtonClick", "Mod_Function", [&] {
         switch (bindex) {
-        case 1: platform::sys::OpenWebPage(Mod_Events::WebRoot() + "download/game/qmr.html"); break;
+        case 1: Mod_Events::OpenSitePage(u"download/game/qmr.html"); break;
         case 4:
             if (Toggle(SettingForm())) ShowSetting();
             break;

@@ -2,11 +2,14 @@
 // window brought to the front and the game message box kept before it, every visible window drawn
 // with its controls kind by kind (controls following a window that moved), the active window's
 // controls polled and their events raised, and the table pictures and panels that must lie over
-// every window drawn once more at the end.
+// the table's own windows drawn once more right after the frontmost of them, under the windows
+// opened in front of the table.
 //
 // A raised handler may build windows (lazy creators append to the forms table and the drawing
 // order) or grow a window's control arrays: the pass walks by index and takes the window and the
 // control afresh after every handler, so no reference outlives one.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -283,7 +286,7 @@ void DrawPanel(int16_t form, bool labelsFirst) {
     }
 }
 
-// Step 9: what lies over every window whatever the drawing order.
+// What lies over the table's windows whatever their drawing order.
 void Overlays() {
     const auto& n = Mod_CreateForm::FormNames;
     if (Built(n.GameInfo))
@@ -305,6 +308,25 @@ void Overlays() {
         Rec(n.TableMatch).DxForm().Render();
         if (Rec(n.TableMatch).Animations.UBound() >= 1) Rec(n.TableMatch).Animations(1).Render();
     }
+}
+
+constexpr size_t kNoTableWindow = SIZE_MAX;
+
+// Whether `f` is one of the table's own windows: the permanent ones a press never brings forward
+// and the four strips of the window's frame.
+bool TableWindow(int16_t f) {
+    const auto& n = Mod_CreateForm::FormNames;
+    for (int16_t strip : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
+        if (strip > 0 && f == strip) return true;
+    return Mod_Function::IsFormBottom(f);
+}
+
+// The place in the drawing order of the frontmost visible table window among the first `count`.
+size_t LastTableWindow(size_t count) {
+    const auto& order = Mod_Form::FormOrder();
+    for (size_t k = std::min(count, order.size()); k-- > 0;)
+        if (Rec(order[k]).DxForm().Visible() && TableWindow(order[k])) return k;
+    return kNoTableWindow;
 }
 
 }  // namespace
@@ -331,8 +353,12 @@ void FormsRender(int32_t& x, int32_t& y) {
     KeepGameMsgInFront();
     eo::PeekMsg();
     cap = Captured();
-    // 8. Every visible window with its controls, in drawing order.
+    // 8. Every visible window with its controls, in drawing order. The overlays lie over the
+    // table's own windows, drawn right after the frontmost of them, and under the windows opened
+    // in front of the table (a question, a shop, a list): drawn after every window only when no
+    // table window shows.
     const size_t count = Mod_Form::FormOrder().size();
+    const size_t overlaysAfter = LastTableWindow(count);
     for (size_t k = 0; k < count && k < Mod_Form::FormOrder().size(); ++k) {
         const int16_t f = Mod_Form::FormOrder()[k];
         if (!Rec(f).DxForm().Visible()) continue;
@@ -345,8 +371,9 @@ void FormsRender(int32_t& x, int32_t& y) {
         auto& done = Rec(f);
         done.LayoutLeft = done.DxForm().Left();
         done.LayoutTop = done.DxForm().Top();
+        if (k == overlaysAfter) Overlays();
     }
-    Overlays();
+    if (overlaysAfter == kNoTableWindow) Overlays();
 }
 
 }  // namespace Mod_GameForm

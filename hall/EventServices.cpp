@@ -10,16 +10,40 @@
 #include "hall/Mod_RoomGoods.h"
 #include "hall/Mod_RoomList.h"
 #include "client/Mod_Form.h"
+#include "client/SiteRoot.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
-#include "platform/system/WebPage.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
-int16_t& PointerCode() {
-    static int16_t code = 0;
-    return code;
+namespace win = platform::window;
+
+// The main window's pointer code and, while the custom pointer shows, the cursor it replaced.
+struct MainPointerState {
+    int16_t code = 0;
+    win::HCURSOR replaced = 0;
+};
+
+MainPointerState& MainPointer() {
+    static MainPointerState p;
+    return p;
+}
+
+// Code 99 shows the hand over the main window; any other code after it puts back the cursor
+// the hand replaced (the arrow, or none while the engine draws its own cursor).
+void ApplyMainPointer(int16_t code) {
+    MainPointerState& p = MainPointer();
+    if (code == p.code) return;
+    if (code == 99) {
+        p.replaced = win::GetCursor();
+        win::SetCursor(win::LoadCursor(win::IDC_HAND));
+    } else if (p.code == 99) {
+        win::SetCursor(p.replaced);
+    }
+    p.code = code;
 }
 
 EventServices LeastEventBodies() {
@@ -44,15 +68,15 @@ EventServices LeastEventBodies() {
         platform::window::SendMessage(Mod_Game::MainWindow, platform::window::WM_NCLBUTTONDOWN,
                                       platform::window::HTCAPTION, 0);
     };
-    s.MainPointer = [] { return PointerCode(); };
-    s.SetMainPointer = [](int16_t code) { PointerCode() = code; };
+    s.MainPointer = [] { return MainPointer().code; };
+    s.SetMainPointer = ApplyMainPointer;
     s.CloseUserSound = [](int32_t handle) {
         if (const auto close = mod_QuillonEx::Exports().CloseUserSound) close(handle);
     };
     s.GetNextLoaddownIndex = Mod_Function::GetNextLoaddownIndex;
     s.LoadDownShow_ButtonClick = Mod_Function::LoadDownShow_ButtonClick;
     s.PictureTextures = mod_QuillonEx::GetPictureTextures;
-    s.OpenPage = [](std::string_view url) { platform::sys::OpenWebPage(url); };
+    s.OpenPage = [](std::string_view url) { qxclient::OpenPage(platform::text::FromUtf8(url)); };
     s.Room_PictureMouseMove = Mod_Room::Room_PictureMouseMove;
     s.Room_PictureMouseClick = Mod_Room::Room_PictureMouseClick;
     s.RoomCheck_ButtonClick = Mod_Room::RoomCheck_ButtonClick;
@@ -69,6 +93,6 @@ EventServices& CurrentEventHooks() {
 EventServices& EventHooks() { return CurrentEventHooks(); }
 
 void ResetEventHooks() {
-    PointerCode() = 0;
+    MainPointer() = {};
     CurrentEventHooks() = LeastEventBodies();
 }

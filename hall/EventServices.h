@@ -27,7 +27,7 @@ struct EventServices {
     std::function<bool(int32_t x, int32_t y)> IsBianKuangTopButton;
     // The main window moved by the system with the mouse (the press on its title bar).
     std::function<void()> SystemDrag;
-    // The main window's mouse pointer: 99 the custom one, 0 the default.
+    // The main window's mouse pointer: 99 the custom one (a hand), 0 the default.
     std::function<int16_t()> MainPointer;
     std::function<void(int16_t code)> SetMainPointer;
     // Stops a sound the engine plays.
@@ -35,7 +35,8 @@ struct EventServices {
     // The queued download entry to start next (0 none).
     std::function<int16_t()> GetNextLoaddownIndex;
     // The frames of an engine picture as textures (mod_QuillonEx::GetPictureTextures) and the
-    // web page opener (platform::sys::OpenWebPage): bound from the start; tests record them.
+    // web page opener (qxclient::OpenPage, which raises an error for the caller's trap when the
+    // opener cannot start): bound from the start; tests record them.
     std::function<mod_QuillonEx::EnginePictureSet(int32_t group, int32_t number)> PictureTextures;
     std::function<void(std::string_view url)> OpenPage;
 };

@@ -1,6 +1,7 @@
 // The hall's function pictures: 1 the site's root page, 2 the goods window (asking the hall
 // server for the goods with (10,7)), 3 the shop or, when the reclaim window was shown last, the
-// reclaim window, 4 the site's prize-exchange page "duihuan/", 5 and 6 only their pressed look.
+// reclaim window, 4 the site's prize-exchange page "duihuan/", 5 the notices "gonggao/", 6 the
+// events "huodong/".
 // A click shows the pressed look (frame 2) of a picture that has one; the hover puts frame 0
 // back. The site's root is setting.ini [site] "url": an address with a scheme as it stands,
 // else a page below the program folder.
@@ -48,7 +49,7 @@ void PressedLook(int16_t p) {
 void OpenSitePage(const std::u16string& path) {
     const std::u16string root = SiteRoot();
     if (root.empty()) return;
-    PictureStep([&] { EventHooks().OpenPage(ftx::ToUtf8(root + path)); });
+    PictureStep([&] { EventHooks().OpenPage(ftx::ToUtf8(qxclient::SitePage(root, path))); });
 }
 
 // Shows a hidden window (raised as the one last pressed) or hides a shown one; true when shown.
@@ -91,6 +92,10 @@ void FunctionPictureClick(int16_t p) {
         }
     } else if (p == 4) {
         OpenSitePage(u"duihuan/");
+    } else if (p == 5) {
+        OpenSitePage(u"gonggao/");
+    } else if (p == 6) {
+        OpenSitePage(u"huodong/");
     }
 }
 

@@ -72,6 +72,11 @@ int16_t NW_clsNetWork::StateCode() const {
     return WSock ? static_cast<int16_t>(WSock->State()) : 0;
 }
 
+bool NW_clsNetWork::StillConnecting() const {
+    const int16_t state = StateCode();
+    return state >= platform::net::sckConnectionPending && state <= platform::net::sckConnecting;
+}
+
 int16_t NW_clsNetWork::GetConnectState() const {
     return IsReplay_ ? 7 : StateCode();
 }
@@ -124,8 +129,10 @@ int16_t NW_clsNetWork::SendMessage(int16_t cmdBigType, int16_t cmdSmallType, int
     if (h.totalLen == 0 || h.totalLen > NW_Packet::kMaxPacket)
         return 0;
 
+    // Only a connection still being opened is waited for: a socket that is closed, closing or
+    // failed is known to be down at once, and the loss is raised without holding the caller.
     uint32_t waitStart = platform::sys::timeGetTime();
-    while (StateCode() != sckConnected && linkOpened_) {
+    while (StillConnecting() && linkOpened_) {
         Yield();
         if (static_cast<int32_t>(platform::sys::timeGetTime() - waitStart) > 1000)
             break;

@@ -61,7 +61,9 @@ public:
     // Sends one message; `msg` is its field texts joined by a zero character. The result is the
     // socket's state code after the attempt, or 0 when nothing was attempted (sending switched
     // off, a command out of range, no layout, a field that does not code, over 8192 bytes, the
-    // silence alarm).
+    // silence alarm). A connection still being opened is waited for (at most a second, the
+    // window's messages handled meanwhile); one that is closed or failed is not: the first send
+    // after the connect raises the connection-lost event at once.
     int16_t SendMessage(int16_t cmdBigType, int16_t cmdSmallType, int32_t cmdValue, const std::u16string& msg,
                         int16_t nextNum);
 
@@ -100,6 +102,8 @@ private:
     void Yield();
     void PumpMessage();
     int16_t StateCode() const;
+    // The socket is opening its connection (pending, resolving the host or connecting).
+    bool StillConnecting() const;
 
     platform::net::TcpSocket winsock1_;
     platform::net::TcpSocket winsock2_;

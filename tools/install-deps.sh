@@ -7,7 +7,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libxml2-dev libfreetype-dev libfreeimage-dev libgtk-3-dev libibus-1.0-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev libpixman-1-dev
 clang libclang-rt-14-dev
 xvfb xauth xdotool xclip ibus dbus-daemon libx11-dev fonts-wqy-microhei fonts-wqy-zenhei libwebkit2gtk-4.1-dev
-nginx-light curl"
+nginx-light curl xdg-utils"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then

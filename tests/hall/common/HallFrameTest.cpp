@@ -300,6 +300,36 @@ TEST_F(HallFrame, AnEdgeDragKeepsTheLeastSizeAndTheReleaseFitsTheShape) {
     EXPECT_EQ(win::headless::CursorIn(main_), win::LoadCursor(win::IDC_SIZEWE));
 }
 
+// The promotion link shows the hand over the main window while the forms pass reports the
+// pointer on it; the next move of the mouse puts back the arrow.
+TEST_F(HallFrame, ThePromotionLinkShowsTheHandUntilTheNextMove) {
+    OpenMainWindow();
+    eo::RoomForm = Strip(0, 0, 1024, 728);
+    FormRecord& hall = Forms(eo::RoomForm);
+    for (int i = 0; i < 42; ++i) hall.Pictures.Grow();
+    for (int i = 0; i < 26; ++i) hall.Labels.Grow();
+    const win::HCURSOR arrow = win::LoadCursor(win::IDC_ARROW), hand = win::LoadCursor(win::IDC_HAND);
+    win::headless::InjectMouseMove(main_, 500, 400);
+    win::PumpMessages();
+    ASSERT_EQ(win::headless::CursorIn(main_), arrow);
+    Mod_Events::Labels_MouseMove(eo::RoomForm, 24);  // not the link
+    EXPECT_EQ(win::headless::CursorIn(main_), arrow);
+    Mod_Events::Labels_MouseMove(eo::RoomForm, 25);
+    EXPECT_EQ(win::headless::CursorIn(main_), hand);
+    Mod_Events::Labels_MouseMove(eo::RoomForm, 26);  // the next frame on the link
+    EXPECT_EQ(win::headless::CursorIn(main_), hand);
+    win::headless::InjectMouseMove(main_, 520, 400);
+    win::PumpMessages();
+    EXPECT_EQ(win::headless::CursorIn(main_), arrow);
+    EXPECT_EQ(EventHooks().MainPointer(), 0);
+    // While the engine draws its own cursor the system's is hidden; off the link it stays so.
+    win::SetCursor(0);
+    Mod_Events::Labels_MouseMove(eo::RoomForm, 26);
+    EXPECT_EQ(win::headless::CursorIn(main_), hand);
+    frmMain::Form_MouseMove(0, 0, 520, 400);
+    EXPECT_EQ(win::headless::CursorIn(main_), 0);
+}
+
 TEST_F(HallFrame, PointsAreScaledIntoDesignPixels) {
     OpenMainWindow();
     win::MoveWindow(main_, 0, 0, 2048, 1456);

@@ -16,6 +16,8 @@
 #include "hall/QuantityRules.h"
 #include "hall/RoomInfo.h"
 #include "platform/system/Clock.h"
+#include "platform/system/ErrorTrap.h"
+#include "platform/system/WebPage.h"
 #include "platform/text/StringOps.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"
@@ -528,13 +530,42 @@ TEST_F(HallGoods, FunctionPicturesOpenTheBagTheShopOrReclaimAndTheSitePages) {
 
     click(1);
     click(4);
-    EXPECT_EQ(opened, (std::vector<std::string>{"http://site.example/root/", "http://site.example/root/duihuan/"}));
     pictures.clear();
     click(5);
     click(6);
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://site.example/root/", "http://site.example/root/duihuan/",
+                                                "http://site.example/root/gonggao/", "http://site.example/root/huodong/"}));
     EXPECT_EQ(pictures, (std::vector<int32_t>{248, 250}));
     EXPECT_EQ(Pic(eo::RoomForm, 5).width(), 48);  // frame 2 sized as frame 0
+    // A site in the program folder: a folder's page is its index.html.
+    std::ofstream(dir_ / "setting.ini") << "[site]\r\nurl=site\r\n";
+    opened.clear();
+    click(1);
+    click(5);
+    const std::string root = "file://" + dir_.string() + "/site/";
+    EXPECT_EQ(opened, (std::vector<std::string>{root + "index.html", root + "gonggao/index.html"}));
     Mod_Game::HallUiRoot = {};
+}
+
+// The desktop's opener missing: the click's error trap logs it, naming the opener.
+TEST_F(HallGoods, AnOpenerThatCannotStartIsLogged) {
+    std::ofstream(dir_ / "setting.ini") << "[site]\r\nurl=http://site.example/\r\n";
+    const EventServices recording = EventHooks();
+    ResetEventHooks();
+    const auto openPage = EventHooks().OpenPage;
+    EventHooks() = recording;
+    EventHooks().OpenPage = openPage;
+    const std::string opener = (dir_ / "no-such-opener").string();
+    platform::sys::SetWebPageOpener({opener});
+    std::vector<std::string> logged;
+    platform::sys::SetTrapSink([&](const std::string& proc, const std::string& module, int number, const std::string& text) {
+        logged.push_back(proc + "," + module + "," + std::to_string(number) + "," + text);
+    });
+    Mod_Room::Room_PictureMouseClick(1);
+    platform::sys::SetTrapSink(nullptr);
+    platform::sys::SetWebPageOpener({});
+    EXPECT_EQ(logged, (std::vector<std::string>{"Room_PictureMouseClick,Mod_Room,53,The web page opener could not be started: " +
+                                                opener}));
 }
 
 }  // namespace

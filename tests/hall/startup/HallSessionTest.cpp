@@ -920,7 +920,8 @@ namespace {
 // The hall's goods under real input: the bag from function picture 2 with (10,7) (a million
 // pieces in two stacks), the shop's two pages from picture 3, a buy pressed twice within a
 // second sending one (10,5) whose reply and gold follow, the reclaim window at the shop's place
-// and a sale, a right click asking for a synthesis, and picture 4 opening the exchange page.
+// and a sale, a right click asking for a synthesis, and pictures 1, 4, 5 and 6 opening the site's
+// pages.
 class HallGoodsSession : public HallSession {
 protected:
     void SetUp() override {
@@ -1046,15 +1047,22 @@ TEST_F(HallGoodsSession, BagShopPagesBuyingReclaimAndSynthesisUnderRealInput) {
     EXPECT_EQ(s["bagnotice"], "合成成功！！") << AllFields(s);
     EXPECT_EQ(Sent("10 15"), 1u);
 
-    // Picture 4: the site's exchange page.
-    ClickAt(s, "pic4at");
-    std::string opened;
-    for (int i = 0; i < 300 && opened.empty(); ++i) {
-        s = session_.Sync();
-        std::ifstream in(dir_ / "opened.txt");
-        std::getline(in, opened);
+    // Pictures 1, 4, 5 and 6 ("官网", "兑换", "公告", "活动"): the site's root, exchange, notice
+    // and events pages, each once the one before it has been opened.
+    const std::vector<std::string> pages = {"http://site.example/", "http://site.example/duihuan/",
+                                            "http://site.example/gonggao/", "http://site.example/huodong/"};
+    std::vector<std::string> opened;
+    for (const char* picture : {"pic1at", "pic4at", "pic5at", "pic6at"}) {
+        ClickAt(s, picture);
+        const size_t want = opened.size() + 1;
+        for (int i = 0; i < 300 && opened.size() < want; ++i) {
+            s = session_.Sync();
+            opened.clear();
+            std::ifstream in(dir_ / "opened.txt");
+            for (std::string line; std::getline(in, line);) opened.push_back(line);
+        }
     }
-    EXPECT_EQ(opened, "http://site.example/duihuan/");
+    EXPECT_EQ(opened, pages);
     EXPECT_EQ(session_.Stop(), 0);
 }
 

@@ -33,6 +33,7 @@ using qxtest::DemoState;
 constexpr int kBoxUserX = 170, kBoxUserY = 187;  // inside the account box
 constexpr int kBoxPwdX = 170, kBoxPwdY = 225;    // inside the password box
 constexpr int kRegisterLinkX = 290, kRegisterLinkY = 185;
+constexpr int kForgetLinkX = 300, kForgetLinkY = 225;
 constexpr int kRegistBoxTops[6] = {0, 64, 102, 169, 207, 247};  // the registration window's boxes
 
 // A fixture installation beside the sample one: the session program, its libraries and data,
@@ -331,6 +332,34 @@ TEST(LoginSessionHarness, ProgramThatNeverGetsReadyFailsTheStartAndIsEnded) {
         ASSERT_GT(pid, 0) << c.script;
         EXPECT_NE(::kill(pid, 0), 0) << c.script;
     }
+}
+
+// The forgotten-password link opens the site's page in the desktop's browser: an opener of the
+// test's (the QX_WEB_OPENER the program inherits) records the address, which names a page the
+// sample installation's site holds.
+TEST_F(LoginSession, TheForgottenPasswordLinkOpensTheSitesPage) {
+    const std::string site = "file://" + std::string(QX_INSTALL_DIR) + "/site/";
+    std::ofstream(dir_ / "install" / "setting.ini", std::ios::app) << "[site]\r\nurl=" << site << "\r\n";
+    const fs::path opener = dir_ / "opener.sh", opened = dir_ / "opened.txt";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    ::setenv("QX_WEB_OPENER", opener.c_str(), 1);
+    const bool started = Start();
+    ::unsetenv("QX_WEB_OPENER");
+    ASSERT_TRUE(started);
+    DemoState s = Until([](const DemoState& st) { return st["btn"] == "301"; });
+    ASSERT_EQ(s["btn"], "301") << session_.Error();
+    Click(kForgetLinkX, kForgetLinkY);
+    std::string line;
+    for (int i = 0; i < 300 && line.empty(); ++i) {
+        s = session_.Sync();
+        std::ifstream in(opened);
+        std::getline(in, line);
+    }
+    ASSERT_EQ(line, site + "getpwd/index.html");
+    EXPECT_TRUE(fs::exists(line.substr(std::string("file://").size()))) << line;
+    EXPECT_EQ(s["login"], "1");
+    EXPECT_EQ(session_.Stop(), 0);
 }
 
 // A notice address nobody answers: the page stays hidden.

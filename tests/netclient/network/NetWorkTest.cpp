@@ -141,7 +141,13 @@ TEST_F(NetWork, ConnectionLostOncePerConnectWithTheStateCode) {
     EXPECT_EQ(net_->SendMessage(10, 30, 0, u"0", 0), 7);
     ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 8; }));  // the peer closed
 
+    // The closed connection is known at once: the send neither waits nor yields.
+    int pumped = 0;
+    net_->SetMessagePump([&] { ++pumped; });
+    const uint32_t before = platform::sys::timeGetTime();
     EXPECT_EQ(net_->SendMessage(10, 30, 0, u"0", 0), 8);
+    EXPECT_EQ(pumped, 0);
+    EXPECT_EQ(platform::sys::timeGetTime(), before);
     ASSERT_EQ(Losses(), 1u);
     EXPECT_EQ(events_.back().fields, std::vector<std::u16string>{u"8"});
     EXPECT_EQ(events_.back().order, 0);
@@ -168,7 +174,7 @@ TEST_F(NetWork, ConnectFailureIsSeenAtTheNextSend) {
     net_->ConnectEx(u"127.0.0.1", port, 0);
     uint32_t before = platform::sys::timeGetTime();
     EXPECT_EQ(net_->SendMessage(10, 30, 0, u"0", 0), 9);
-    EXPECT_GT(platform::sys::timeGetTime() - before, 1000u);  // waited its full second
+    EXPECT_LE(platform::sys::timeGetTime() - before, 1000u);  // waited only until the refusal came
     ASSERT_EQ(Losses(), 1u);
     EXPECT_EQ(events_.back().fields, std::vector<std::u16string>{u"9"});
 }

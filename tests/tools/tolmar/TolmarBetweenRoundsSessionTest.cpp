@@ -1,7 +1,8 @@
 // Between rounds as a user meets them, against the game-server peer (qx-gamepeer's class, a fixed
 // seed) whose break waits for the ready request: the round plays itself out (the own call runs
 // out on the peer's clock and the table plays the seat), the result panel's continue asks for the
-// break, and the break window shows its count-down and a tip; cash-out from it sends the amount,
+// break, and the break window shows its count-down (refreshed by the server's next break message)
+// and a tip; cash-out from it sends the amount,
 // and its continue sends the ready request, after which the next round is dealt. The round is
 // reported from the break: the cost question, yes, "举报成功！", and the round's record goes up
 // through the platform folder's uploader to the upload peer, which stores it byte for byte. The
@@ -32,6 +33,7 @@
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/gamepeer/GameMessages.h"
 #include "tools/httppeer/HttpPeer.h"
 
 namespace {
@@ -81,9 +83,8 @@ int BreakChangedIn(FIBITMAP* a, FIBITMAP* b, const BreakBox& box) {
     return n;
 }
 
-// The windows between rounds are translucent: what the table shows behind them (the last
-// round's texts, the break's random tip behind the top-up window) comes through dimmed. Only the
-// windows' own bright drawing (frame, texts, buttons, the amount box) is compared.
+// Only the windows' own bright drawing (frame, texts, buttons, the amount box) is compared: the
+// break's tip is drawn at random, and a window opened over the break leaves parts of it showing.
 int BreakAgainstGolden(FIBITMAP* shot, const std::string& name, const std::vector<BreakBox>& omitted) {
     const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
     if (toolkit::test::UpdatingGolden()) return FreeImage_Save(FIF_PNG, shot, path.c_str(), 0) ? 0 : -1;
@@ -193,6 +194,9 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
                BreakAgainstGolden(now, "break_window.png", {countDown, tip}) == 0;
     });
     ASSERT_NE(first, nullptr) << "no break window with its count-down and tip as break_window.png shows it";
+    // The client does not count the break down itself: the game server's next break message (89
+    // seconds left) refreshes the count-down.
+    server.Push({PeerAction::Send(1, 11, GameMessages::TableSeats(89))});
     FIBITMAP* later = play.BreakShot([&](FIBITMAP* now) { return BreakChangedIn(first, now, countDown) > 0; }, 5000);
     EXPECT_NE(later, nullptr) << "the break's count-down stands still";
     EXPECT_EQ(BreakAgainstGolden(first, "break_window.png", {countDown, tip}), 0);

@@ -335,3 +335,33 @@ TEST_F(TolmarReconnect, StaleTokenWaitsForThePlatformsNewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a shot in the window frames' fill colour (RGB 20 30 50): a window drawn there.
+int ReconFilled(FIBITMAP* shot) {
+    int n = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(shot); ++y) {
+        const BYTE* row = FreeImage_GetScanLine(shot, y);
+        for (unsigned x = 0; x < FreeImage_GetWidth(shot); ++x)
+            n += std::abs(row[3 * x] - 0x50) < 8 && std::abs(row[3 * x + 1] - 0x30) < 8 && std::abs(row[3 * x + 2] - 0x20) < 8;
+    }
+    return n;
+}
+
+// The game server gone in a round (the connection closed and its port refusing): the client sees
+// the closed connection, tries to connect again, each attempt refused, and after the last one
+// tells the player in the game message box, which waits for the player's OK.
+TEST_F(TolmarReconnect, AServerThatIsGoneIsToldAfterTheLastReconnectAttempt) {
+    ASSERT_TRUE(server_.WaitFor(true, 8, 1, 3, 10000)) << "no deal";
+    server_.Stop();
+    // The message box's place (the game message box, 320 x 160 at 352, 284 of the table).
+    FIBITMAP* box = s_.WaitShot(wx_ + 352, wy_ + 284, 320, 160, [](FIBITMAP* now) {
+        return ReconFilled(now) > 320 * 160 / 2 && qxtest::MatchesSessionGolden(now, "server_gone_box.png");
+    }, 90000);
+    ASSERT_NE(box, nullptr) << "the player was never told that the server is gone";
+    qxtest::ExpectSessionGolden(box, "server_gone_box.png");
+    FreeImage_Unload(box);
+}
+
+}  // namespace

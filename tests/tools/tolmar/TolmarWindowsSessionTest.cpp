@@ -3,7 +3,8 @@
 // keyboard; the shared tip above a hovered button and right of a hovered picture; the click
 // sound each button click plays (the sound layer's record); the jade link's exchange window and
 // its pages; the top strip dragging the window, its double click switching the size and its
-// button 3 asking to minimise; Esc closing the history and the settings at once.
+// button 3 asking to minimise; Esc closing the history and the settings at once; the download
+// and task buttons opening the site's pages.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/TestPaths.h"
@@ -261,6 +263,100 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_EQ(t.Hover(366, 442), 0);
     Shot pictureTip(t.StillAs(call, "tip_right_of_picture.png", t.px, t.py));
     ASSERT_TRUE(pictureTip) << "no tip beside the call picture";
+}
+
+// The main bar's "下载" and the jade link's "说明" open the site's client download page and task
+// page in the desktop's browser: an opener of the test's (the QX_WEB_OPENER the program inherits)
+// records each address, and each names a page the sample installation's site holds.
+TEST(TolmarWindows, DownloadAndTaskButtonsOpenTheSitesPages) {
+    const std::string opened = std::filesystem::temp_directory_path().string() + "/tolmar-pages-" + std::to_string(getpid());
+    const std::string opener = opened + ".sh";
+    std::remove(opened.c_str());
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    setenv("QX_WEB_OPENER", opener.c_str(), 1);
+    Table t;
+    t.Start(1, 101, 11, "金币场", "新手场", false);
+    unsetenv("QX_WEB_OPENER");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(t.server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    std::vector<std::string> lines;
+    // Each address once the click has been taken in: bounded by real time, the program's own pace.
+    auto waitLines = [&](size_t n) {
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (lines.size() < n && Clock::now() < until) {
+            lines.clear();
+            std::ifstream in(opened);
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            if (lines.size() < n) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return lines.size() >= n;
+    };
+    ASSERT_EQ(t.Click(790 + 178 + 19, 470 + 48 + 7), 0);  // 下载
+    ASSERT_TRUE(waitLines(1)) << "下载 opened nothing";
+    ASSERT_EQ(t.Click(620 + 80 + 19, 36 + 4 + 8), 0);  // 说明
+    ASSERT_TRUE(waitLines(2)) << "说明 opened nothing";
+    std::remove(opened.c_str());
+    std::remove(opener.c_str());
+    const std::string ends[] = {"/site/download/game/qmr.html", "/site/renwu/index.html"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i]);
+        ASSERT_TRUE(StartsWith(lines[i], "file://") && lines[i].size() > ends[i].size());
+        EXPECT_EQ(lines[i].substr(lines[i].size() - ends[i].size()), ends[i]);
+        EXPECT_TRUE(std::filesystem::exists(lines[i].substr(7)));
+    }
+}
+
+// A window opened over the table lies in front of the matching notice "正在为您配桌": in the
+// points room the ready request goes unanswered, so the notice stays; the settings window opened
+// over it from the main bar shows whole (the notice only dimmed through its translucent fill).
+TEST(TolmarWindows, TheSettingsWindowLiesInFrontOfTheMatchingNotice) {
+    Table t;
+    GameTableOptions o;
+    o.seed = 7;
+    o.roomType = 2;
+    o.userId = 42;
+    o.nickname = "player1";
+    t.server.SetOptions(o);
+    t.server.SetAcceptCode(0);  // the table waits for the ready request
+    t.server.SetAccount(42, "tok3n", 201);
+    t.server.SetClock([] { return int64_t{0}; });
+    t.server.On(1, 3, {});
+    ASSERT_TRUE(t.server.Start());
+    ASSERT_TRUE(t.s.StartDisplay(1280, 1024)) << t.s.Error();
+    ASSERT_TRUE(t.s.StartWithPlatform(qxtest::LineForRoom(t.server.Port(), 201, 21, "积分场", "积分一区"))) << t.s.Error();
+    const auto table = t.s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    t.wx = table->x;
+    t.wy = table->y;
+    ASSERT_EQ(t.Rest(), 0);
+    ASSERT_TRUE(t.server.WaitFor(false, 1, 3, 1, 30000)) << "no ready request";
+    // The notice drawn: most of its place is no longer the table's black.
+    const Box notice{392, 330, 240, 60};
+    auto lit = [](FIBITMAP* shot) {
+        int n = 0;
+        for (unsigned y = 0; y < FreeImage_GetHeight(shot); ++y) {
+            const BYTE* row = FreeImage_GetScanLine(shot, y);
+            for (unsigned x = 0; x < FreeImage_GetWidth(shot); ++x) n += row[3 * x] + row[3 * x + 1] + row[3 * x + 2] > 60;
+        }
+        return n;
+    };
+    Shot shown(t.s.WaitShot(t.wx + notice.x, t.wy + notice.y, notice.w, notice.h,
+                            [&](FIBITMAP* now) { return lit(now) > notice.w * notice.h / 2; }));
+    ASSERT_TRUE(shown) << "no matching notice";
+    ASSERT_EQ(t.Click(790 + 136 + 12, 470 + 48 + 8), 0);  // 设置
+    // The notice's turning mark (its animation 1) shows dimmed through the settings window, which
+    // therefore never stands still: the window is waited for until it matches its picture.
+    const Box place{362, 279, 300, 170}, turning{410, 350, 20, 20};
+    Shot settings(t.s.WaitShot(t.wx + place.x, t.wy + place.y, place.w, place.h, [&](FIBITMAP* now) {
+        return AgainstGolden(now, "settings_over_notice.png", place, kRestX, kRestY, turning) == 0;
+    }));
+    if (!settings) {
+        Shot last(t.Now(place));
+        qxtest::KeepSessionShot(last.get(), "failed_settings_over_notice.png");
+        ADD_FAILURE() << "the matching notice lies over the settings window: "
+                      << AgainstGolden(last.get(), "settings_over_notice.png", place, kRestX, kRestY, turning) << " pixels differ";
+    }
 }
 
 // The frame under real input: Esc closes the history and the settings at once; the top strip
