@@ -43,7 +43,14 @@ public:
     void List() { SendGoods(); }
 
     int32_t Cigarettes() const { return cigarettes_; }
+    int64_t Gold() const { return gold_; }
     int64_t Pool() const { return pool_; }
+    // The own seat's bet result of the last round's end (0: none), taken once.
+    int64_t TakeOwnWin() {
+        const int64_t w = ownWin_;
+        ownWin_ = 0;
+        return w;
+    }
 
 private:
     void SendGoods();
@@ -55,5 +62,6 @@ private:
     int64_t gold_ = 100000;
     int64_t pool_ = 50000;
     int32_t ownBet_ = 0;
+    int64_t ownWin_ = 0;
     bool robotsBet_ = false;
 };

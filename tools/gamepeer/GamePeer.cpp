@@ -57,6 +57,7 @@ struct GamePeer::Impl {
 
     void Send(GamePeer& peer, int big, int small, const std::string& body);
     void Close() {
+        table.StopBreak();
         if (conn) conn->Abort();
         conn.reset();
         in.clear();
@@ -66,11 +67,47 @@ struct GamePeer::Impl {
     // After the table acted: a round that has just ended is followed by the pool's results.
     // With the hall's state file the own seat's coins of the round go to the account's gold.
     void AfterTable() {
-        const bool over = table.CurrentPhase() == GameTable::Phase::Over;
+        const auto phase = table.CurrentPhase();
+        const bool over = phase == GameTable::Phase::Over;
+        // A round the break's end started needs no ready request.
+        if (phase != GameTable::Phase::Idle && !over && !awaitingCarry) awaitingReady = false;
         if (over && !roundOver && loggedIn) goods.RoundOver();
-        if (over && !roundOver && !hallState.empty() && !HallLedger::AddGold(hallState, static_cast<int32_t>(userId), table.LastOwnCoins()))
-            std::fprintf(stderr, "cannot write the settlement of user %u to %s\n", userId, hallState.c_str());
+        if (over && !roundOver) Settle(table.LastOwnCoins() + goods.TakeOwnWin(), "the settlement");
+        GameRewards::Earned earned = rewards.TakeEarned();
+        if (earned.gold != 0) Settle(earned.gold, "a reward");
+        for (const auto& [id, count] : earned.goods) AddGoods(id, count);
+        if (over && !roundOver) Keep();
         roundOver = over;
+    }
+    // With the hall's state file: gold won or paid goes to the account's gold at once (the hall
+    // tells the user), goods to its bag.
+    void Settle(int64_t gold, const char* what) {
+        if (hallState.empty() || gold == 0) return;
+        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(userId), gold))
+            std::fprintf(stderr, "cannot write %s of user %u to %s\n", what, userId, hallState.c_str());
+    }
+    void AddGoods(int32_t id, int64_t count) {
+        if (hallState.empty() || count == 0) return;
+        if (!HallLedger::AddGoods(hallState, static_cast<int32_t>(userId), id, count))
+            std::fprintf(stderr, "cannot write goods %d of user %u to %s\n", id, userId, hallState.c_str());
+    }
+    // The account's own table score, kept for its next login.
+    void Keep() {
+        if (hallState.empty() || account.empty()) return;
+        HallLedger::SetFigure(hallState, account, "score", table.OwnScore());
+    }
+    // The account's gold not carried to the table (the most a top-up may add).
+    int64_t FreeGold() {
+        HallAccount a;
+        const int64_t gold = !hallState.empty() && HallLedger::FindAccount(hallState, static_cast<int32_t>(userId), &a)
+                                 ? static_cast<int64_t>(a.gold)
+                                 : goods.Gold();
+        return gold - table.Options().coins;
+    }
+    int64_t AccountGold() {
+        HallAccount a;
+        if (!hallState.empty() && HallLedger::FindAccount(hallState, static_cast<int32_t>(userId), &a)) return static_cast<int64_t>(a.gold);
+        return goods.Gold();
     }
     // The table and the rewards play the type of the room a login names, when it is listed.
     void PlayRoom(uint32_t room) {
@@ -90,14 +127,27 @@ struct GamePeer::Impl {
         if (!HallLedger::TokenIssued(hallState, static_cast<int32_t>(user), token) ||
             !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a))
             return false;
+        const bool another = user != userId || account != a.name;
         userId = user;
+        account = a.name;
         auto o = table.Options();
         o.userId = user;
         o.nickname = a.nickname;
-        o.coins = static_cast<int64_t>(a.gold);
         table.SetOptions(o);
+        // The account's own figures: its gold, its table score; its cigarettes from its bag, the
+        // one pool of the platform.
+        if (another || table.CurrentPhase() == GameTable::Phase::Idle || table.CurrentPhase() == GameTable::Phase::Over)
+            table.SetOwnFigures(static_cast<int64_t>(a.gold), HallLedger::Figure(hallState, a.name, "score", 0));
         GameGoods::Options g;
         g.userId = user;
+        g.gold = static_cast<int64_t>(a.gold);
+        const int64_t held = HallLedger::BagCount(hallState, a.name, GameGoods::kCigarette, -1);
+        if (held < 0)  // an account without a bag gets the starting cigarettes into a new one
+            HallLedger::AddGoods(hallState, static_cast<int32_t>(user), GameGoods::kCigarette, g.cigarettes);
+        else
+            g.cigarettes = static_cast<int32_t>(held);
+        const int64_t pool = HallLedger::Pool(hallState);
+        if (pool >= 0) g.pool = pool;
         goods.SetOptions(g);
         return true;
     }
@@ -120,6 +170,7 @@ struct GamePeer::Impl {
     GameRewards rewards;
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
+    std::string account;  // the account's name in the hall's state file
     std::map<uint32_t, int> roomTypes;
     std::string token = "tok";
     std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
@@ -363,6 +414,10 @@ void GamePeer::Run() {
         d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
         d.goods.LoggedIn(false);
         d.rewards.AfterLogin();
+        if (d.table.Options().extras) {
+            d.table.RankingTimes(now);
+            d.table.ReportSwitch();
+        }
         if (reply != 7) {
             d.awaitingReady = true;
             d.awaitingCarry = true;
@@ -422,10 +477,17 @@ void GamePeer::Run() {
             d.table.OwnPlay(body, now);
         } else if (big == 3 && small == 1) {
             d.goods.List();
-        } else if (big == 3 && small == 2) {
-            d.goods.Use(body);
-        } else if (big == 3 && small == 3) {
-            d.goods.Buy(body);
+        } else if (big == 3 && (small == 2 || small == 3)) {
+            // Bets and purchases change the account's cigarettes, gold and the pool.
+            const int32_t cigarettes = d.goods.Cigarettes();
+            const int64_t gold = d.goods.Gold(), pool = d.goods.Pool();
+            if (small == 2)
+                d.goods.Use(body);
+            else
+                d.goods.Buy(body);
+            d.AddGoods(GameGoods::kCigarette, d.goods.Cigarettes() - cigarettes);
+            d.Settle(d.goods.Gold() - gold, "a purchase");
+            if (d.goods.Pool() != pool && !d.hallState.empty()) HallLedger::AddPool(d.hallState, d.goods.Pool() - pool, pool);
         } else if (big == 3 && small == 5) {
             d.goods.Synthesize(body);
         } else if (big == 1 && small == 10) {
@@ -439,8 +501,20 @@ void GamePeer::Run() {
         } else if (big == 1 && small == 11) {
             if (!d.table.Options().breakWaitsForReady)
                 d.table.NextRound(now);
-            else if (d.table.Break())
+            else if (d.table.Break(now))
                 d.awaitingReady = true;
+        } else if (big == 1 && small == 2) {
+            // Leaving: a round in play is played out for the seat at once and settled; a break
+            // counts no further.
+            d.table.StopBreak();
+            d.loggedIn = false;
+            d.table.Abandon(now);
+        } else if (big == 1 && small == 19) {
+            d.table.FillMoney(body, d.FreeGold());
+        } else if (big == 1 && small == 24) {
+            d.table.ReportCost(d.AccountGold());
+        } else if (big == 1 && small == 23) {
+            if (d.table.Report(d.AccountGold())) d.Settle(-GameTable::kReportCost, "a report's cost");
         } else if (big == 2 && small == 5) {
             d.rewards.Draw();
         } else if (big == 2 && small == 6) {
