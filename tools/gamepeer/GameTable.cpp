@@ -462,7 +462,7 @@ void GameTable::Refuse(int seat, int64_t now) {
 void GameTable::Act(int seat, int64_t now) {
     const auto& hand = seats_[static_cast<size_t>(seat)].hand;
     // The table answers no for a seat it plays for: it takes no risk in the seat's name.
-    if (seat == 0 && phase_ != Phase::Play) {
+    if (seat == 0 && phase_ != Phase::Play && !options_.trusteeOnAnyTimeOut) {
         Refuse(seat, now);
         return;
     }
@@ -499,7 +499,7 @@ void GameTable::Tick(int64_t now) {
     if (robot) {
         if (now - turnStart_ >= RobotDelayMs()) Act(turn_, now);
     } else if (now - turnStart_ > LimitMs()) {
-        if (phase_ != Phase::Play) {
+        if (phase_ != Phase::Play && !options_.trusteeOnAnyTimeOut) {
             Refuse(0, now);
             return;
         }

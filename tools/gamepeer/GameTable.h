@@ -3,9 +3,11 @@
 // the landlord; when all pass the cards are dealt anew), the loot and double offers by room
 // type (1 both, 2 doubling only, 3 neither), the play and the settlement, and sends each step
 // to the own seat's client through the sink in the order the client expects. Robots answer
-// after a set delay. A seat whose call, loot or double time runs out answers no; one whose step
-// time and round-time reserve of a play run out goes into trusteeship, and the table plays for
-// it (answering no to every call, loot and double) until the seat asks for its turn back.
+// after a set delay. As a game server, the table answers no for a seat whose call, loot or
+// double time runs out, and takes a seat into trusteeship only once the step time and the
+// round-time reserve of a play have run out; it then plays for the seat (answering no to every
+// call, loot and double) until the seat asks for its turn back. The tests' shortcut
+// (trusteeOnAnyTimeOut) takes the seat at its first answer out of time.
 // Times come from the caller (Tick, and every request), so that tests run on a clock of their
 // own. Not thread-safe: its owner serialises the calls.
 #pragma once
@@ -30,6 +32,9 @@ struct GameTableOptions {
     int dealMs = 0;          // from the deal to the first call
     int robotDelayMs = 0;    // a robot's (or a trustee's) thinking time
     int robotSpreadMs = 0;   // up to this much more, varying from turn to turn (the same each run)
+    // The tests' shortcut: any own answer out of time takes the seat into trusteeship, and the
+    // table answers for it as for a robot. Off, as a game server: see the class comment.
+    bool trusteeOnAnyTimeOut = true;
     std::string nickname = "player";
     uint32_t userId = 1;
     int64_t coins = 10000;

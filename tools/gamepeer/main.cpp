@@ -21,8 +21,10 @@
 // starts as though the player were ready.
 // --pace person: the times a person plays at (make run): the first call once the deal's
 // animation has ended, 20 s to call, 15 s to loot or double, 20 s a play and a round-time reserve
-// of 30 s, the robots thinking one to two seconds, and the break counting down. Without it the
-// robots answer after 600 ms and the calls start 3 s after the deal (the tests' pace).
+// of 30 s, the robots thinking one to two seconds, the break counting down; and a call, loot or
+// double out of time answered no, the seat taken into trusteeship only once a play's step time
+// and reserve are spent. Without it the robots answer after 600 ms, the calls start 3 s after the
+// deal and the first answer out of time takes the seat into trusteeship (the tests' pace).
 // --room-types: the type (1 gold, 2 points, 3 arena) of each server room a login may name; a login
 // plays the type of its room, so one peer serves every room of the sample's list, a jump from a
 // points room to its gold room included (other rooms: --room-type).
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
             options.robotDelayMs = 1000;
             options.robotSpreadMs = 1000;
             options.breakCountdown = true;
+            options.trusteeOnAnyTimeOut = false;
         }
         else if (a == "--room-types" && more) {
             std::map<uint32_t, int> types;

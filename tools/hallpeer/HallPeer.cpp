@@ -324,7 +324,7 @@ void HallPeer::Run() {
     };
     // The account's lucky draw today: a first login of the day counts the days signed in a row
     // (one more after yesterday, else 1) and gives the day's draws anew; later logins of the day
-    // get what is left. The days in a row.
+    // (a restart of the hall included) get what is left. The days in a row.
     auto SignIn = [&](Conn& c) -> int32_t {
         const std::string& file = impl_->state.Path();
         const int64_t today = DayNumber(0), yesterday = DayNumber(-1);
@@ -335,7 +335,10 @@ void HallPeer::Run() {
             HallLedger::SetFigure(file, c.account, "streak", days);
             HallLedger::SetFigure(file, c.account, "drawn", 0);
         }
-        c.drawsLeft = std::max(0, draws_ - static_cast<int>(HallLedger::Figure(file, c.account, "drawn", 0)));
+        // The draws of a day by the days in a row, as the draw window's rules say: one for one or
+        // two days, two for three to six, three from the seventh (at most the draws set).
+        const int ofTheDay = std::min<int>(draws_, days <= 2 ? 1 : days <= 6 ? 2 : 3);
+        c.drawsLeft = std::max(0, ofTheDay - static_cast<int>(HallLedger::Figure(file, c.account, "drawn", 0)));
         return static_cast<int32_t>(days);
     };
     // A lucky-draw prize taken: gold to the account (the new gold follows), goods to its bag (the

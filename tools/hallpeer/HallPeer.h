@@ -109,7 +109,8 @@ public:
     void SetDraws(int left, uint32_t seed = 1);
     // One world with the game server stand-in (before Start; needs a state file): each account's
     // lucky draw is kept in the file (the days signed in a row, the draws taken today, so that
-    // a restart offers no new draws the same day), a prize taken goes to the account's gold or
+    // a restart offers no new draws the same day; a day's draws are one for one or two days in
+    // a row, two for three to six, three from the seventh, at most SetDraws'), a prize taken goes to the account's gold or
     // bag (the new gold (10,13) or bag (10,7) follows), and the prize pool is the file's one
     // figure (written from SetPrizePool when the file has none; a change is sent as (10,8)).
     void SetKeepFigures(bool keep) { keepFigures_ = keep; }

@@ -486,11 +486,33 @@ INSTANTIATE_TEST_SUITE_P(Phases, GamePeerRestore,
 
 // The own seat out of time: on the test clock, past the call time, the seat goes into
 // trusteeship and the table calls for it.
+// The tests' shortcut: the first answer out of time takes the seat into trusteeship.
+TEST(GamePeer, PlaysForTheOwnSeatOutOfTime) {
+    PeerFixture f;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(8, 2, m));
+    f.now->store(15001);
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 110);
+    EXPECT_EQ(m.body, Bytes({0, 1}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 803);
+    EXPECT_EQ(m.At(0), 0);
+    // The trusteeship toggle takes the seat back.
+    c.Send(1, 10, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 10, m));
+    EXPECT_EQ(m.body, Bytes({0, 0}));
+}
+
 // Out of time the own seat answers no to its call, loot and double (no trusteeship); a play
 // waits for the step time and then the round-time reserve, and only when both are spent does the
 // table take the seat into trusteeship and play for it. The toggle takes the seat back.
 TEST(GamePeer, OutOfTimeAnswersNoAndTakesTheSeatIntoTrusteeshipOnlyWhenAPlaysTimeIsSpent) {
     PeerFixture f;
+    f.options.trusteeOnAnyTimeOut = false;
     f.options.callSeconds = 15;
     f.options.answerSeconds = 10;
     f.options.stepSeconds = 20;

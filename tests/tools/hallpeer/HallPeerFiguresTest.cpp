@@ -73,8 +73,8 @@ TEST_F(HallPeerFigures, TheDaysDrawsAreKeptAndAPrizeGoesToTheAccount) {
     LogIn(c, peer.Port(), "abcdef");
     RawMessage m;
     ASSERT_TRUE(c.NextOf(10, 9, m));
-    EXPECT_EQ(Le(m.body, 1, 4), 1);  // the first day signed in
-    EXPECT_EQ(m.At(5), 3);
+    EXPECT_EQ(Le(m.body, 1, 4), 1);  // the first day signed in: one draw
+    EXPECT_EQ(m.At(5), 1);
     ASSERT_TRUE(c.NextOf(10, 8, m));
     EXPECT_EQ(Le(m.body, 0, 8), 50000);
     EXPECT_EQ(HallLedger::Pool(file_), 50000);
@@ -105,17 +105,17 @@ TEST_F(HallPeerFigures, TheDaysDrawsAreKeptAndAPrizeGoesToTheAccount) {
     c.Close();
     peer.Stop();
 
-    // The hall again (a restart): the day's draws taken stay taken, the pool stays.
+    // The hall again (a restart): the day's draw taken stays taken, the pool stays.
     HallPeer again;
     StartPeer(again);
     RawGameClient d;
     LogIn(d, again.Port(), "abcdef");
     ASSERT_TRUE(d.NextOf(10, 9, m));
     EXPECT_EQ(Le(m.body, 1, 4), 1);
-    EXPECT_EQ(m.At(5), 2);
+    EXPECT_EQ(m.At(5), 0);
     ASSERT_TRUE(d.NextOf(10, 8, m));
     EXPECT_EQ(Le(m.body, 0, 8), 50800);
-    // Another account signed in yesterday after four days in a row: its fifth, its own draws.
+    // Another account signed in yesterday after four days in a row: its fifth, two draws anew.
     ASSERT_TRUE(HallLedger::SetFigure(file_, "ghijkl", "signday", Day(-1)));
     ASSERT_TRUE(HallLedger::SetFigure(file_, "ghijkl", "streak", 4));
     ASSERT_TRUE(HallLedger::SetFigure(file_, "ghijkl", "drawn", 3));
@@ -123,7 +123,7 @@ TEST_F(HallPeerFigures, TheDaysDrawsAreKeptAndAPrizeGoesToTheAccount) {
     LogIn(e, again.Port(), "ghijkl");
     ASSERT_TRUE(e.NextOf(10, 9, m));
     EXPECT_EQ(Le(m.body, 1, 4), 5);
-    EXPECT_EQ(m.At(5), 3);
+    EXPECT_EQ(m.At(5), 2);
 }
 
 }  // namespace
