@@ -41,6 +41,11 @@ public:
 
     // (3,1) asked for: the goods list.
     void List() { SendGoods(); }
+    // Cigarettes won (a prize): added, and the goods list (3,1) follows.
+    void Gain(int32_t cigarettes) {
+        cigarettes_ += cigarettes;
+        SendGoods();
+    }
 
     int32_t Cigarettes() const { return cigarettes_; }
     int64_t Gold() const { return gold_; }

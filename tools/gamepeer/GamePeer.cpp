@@ -71,11 +71,15 @@ struct GamePeer::Impl {
         const bool over = phase == GameTable::Phase::Over;
         // A round the break's end started needs no ready request.
         if (phase != GameTable::Phase::Idle && !over && !awaitingCarry) awaitingReady = false;
-        if (over && !roundOver && loggedIn) goods.RoundOver();
+        // The bets are settled with the round, also one played out for a seat that left.
+        if (over && !roundOver) goods.RoundOver();
         if (over && !roundOver) Settle(table.LastOwnCoins() + goods.TakeOwnWin(), "the settlement");
         GameRewards::Earned earned = rewards.TakeEarned();
         if (earned.gold != 0) Settle(earned.gold, "a reward");
-        for (const auto& [id, count] : earned.goods) AddGoods(id, count);
+        for (const auto& [id, count] : earned.goods) {
+            AddGoods(id, count);
+            if (id == GameGoods::kCigarette) goods.Gain(static_cast<int32_t>(count));
+        }
         if (over && !roundOver) Keep();
         roundOver = over;
     }

@@ -1176,7 +1176,8 @@ TEST(GamePeer, TheRankingPeriodTheReportSwitchAndAReportPaidFromTheAccount) {
 }
 
 // Leaving a round in play (1,2): the table takes the seat into trusteeship and plays the round
-// out at once, and its settlement reaches the account's gold without the clock moving on.
+// out at once, and its settlement and the bet made on it (one cigarette: 400) reach the account's
+// gold without the clock moving on; the next account at the table is paid no bet of it.
 TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     HallStateFixture hall;
     PeerFixture f;
@@ -1184,6 +1185,9 @@ TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     ASSERT_TRUE(f.Start());
     RawGameClient c;
     SitDownAsAlice(c, f.peer.Port());
+    RawMessage m;
+    c.Send(3, 2, Bytes({0x89, 0x13, 0, 0, 1, 0, 0, 0, 1, 0}));
+    ASSERT_TRUE(c.NextOf(4, 1, m));
     c.Send(1, 2, Bytes({0}));
     GameTable::Phase phase = GameTable::Phase::Deal;
     int64_t coins = 0;
@@ -1196,8 +1200,21 @@ TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     }
     ASSERT_EQ(phase, GameTable::Phase::Over);
     EXPECT_NE(coins, 0);
-    EXPECT_EQ(hall.Gold(5001), 50000 + coins);
+    for (int i = 0; i < 500 && hall.Gold(5001) != 50000 + coins + 400; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 50000 + coins + 400);
     EXPECT_EQ(f.now->load(), 0);
+    // Bobby plays the next round out of time: his settlement alone.
+    RawGameClient b;
+    ASSERT_TRUE(b.Connect(f.peer.Port()));
+    b.Send(1, 1, LoginBody(5002, std::string(32, 'b'), kRoom, 0));
+    b.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(b.NextOf(8, 1, m));
+    ASSERT_TRUE(PlayOutOfTime(f, b, m));
+    const int64_t settled = OwnCoins(m);
+    ASSERT_TRUE(b.NextOf(4, 2, m));
+    EXPECT_EQ(Le(m.body, 5, 8), 0);
+    for (int i = 0; i < 500 && hall.Gold(5002) == 30000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5002), 30000 + settled);
 }
 
 // One world with the hall: the task awards, the bet result and a drawn prize go to the account's
@@ -1212,7 +1229,7 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     f.peer.SetHallState(hall.state);
     GameRewardsOptions r;
     r.on = true;
-    r.seed = 7;
+    r.seed = 1;  // the wheel's first prize drawn: 6, fifty cigarettes
     r.drawRounds = 1;
     r.periodRounds = 0;
     r.jadeRounds = 0;
@@ -1243,6 +1260,7 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     c.Send(2, 5, Bytes({1, 0, 0, 0}));
     ASSERT_TRUE(c.NextOf(2, 5, m));
     const int64_t prize = Le(m.body, 1, 4);
+    EXPECT_EQ(prize, 6);
     c.Send(2, 6, Bytes({1, 0, 0, 0}));
     ASSERT_TRUE(c.NextOf(2, 6, m));
     // The wheel's prizes: gold 100, 500, 1000 for 2, 4, 7; goods for the others.
@@ -1255,6 +1273,10 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     for (int i = 0; i < 500 && hall.Gold(5001) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), expected);
     const auto& pg = prizeGoods[prize];
+    if (pg.goods == 1) {  // cigarettes won come to the table's goods list at once
+        ASSERT_TRUE(c.NextOf(3, 1, m));
+        EXPECT_EQ(Le(m.body, 5, 4), 5 + pg.count);
+    }
     if (pg.goods > 0) {
         const int64_t bag = (pg.goods == 1 ? 5 : 0) + pg.count;
         for (int i = 0; i < 500 && HallLedger::BagCount(hall.state, "alice1", pg.goods, -1) != bag; ++i)
