@@ -7,7 +7,15 @@
 // goes on over a cut. It keeps a log of the messages received and sent that tests wait on.
 //
 // With the hall peer's state file (SetHallState) it accepts every account the hall peer logged in,
-// by the token the hall handed it, and writes each round's settlement to the account's gold.
+// by the token the hall handed it, seats it with its own gold, table score and cigarettes, and
+// writes at once to the file whatever changes the account: each round's settlement and bet
+// result, the task awards, a claimed prize, a report's cost, the cigarettes bet or bought, the
+// pool the bets feed, the table score. Leaving (1,2) a round in play has the table play it out at
+// once, so that its settlement is written without delay.
+//
+// It serves the table's top-up and cash-out (1,19), the report's cost (1,24) and the report
+// (1,23), and with the table's extras sends the ranking period (1,9) and the report switch (1,25)
+// after a login.
 //
 // A script as qx-hallpeer's replaces the table's answer to a pair (On) or adds actions on
 // connecting (OnConnect). Faults: a cut before or after the n-th message of a pair (sent or
