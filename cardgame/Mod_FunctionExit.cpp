@@ -75,6 +75,7 @@ void ExitGame() {
     Mod_Game::KeepAliveCurrTime = 0;
     Mod_Game::CheckConnect = false;
     Mod_Game::IsReconnecting = false;
+    SmokePrizeSlot = -1;  // the bet result's reveal steps no further
     Mod_Game::IsExiting = true;
     Mod_Game::ExitTime = platform::sys::timeGetTime();
     platform::sys::Trap("ExitGame", kExitModule, [] { SendMsg().SendOut(0); });

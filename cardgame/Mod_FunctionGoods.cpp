@@ -136,36 +136,8 @@ void ShowBag() {
     int16_t page = static_cast<int16_t>(std::clamp(shown, 1.0, 32767.0));
     ShowGoodsList(page);
     bag->DxForm().SetVisible(toolkit::kTrue);
-    Mod_EngineOper::ActiveFormIndex = Mod_CreateForm::FormNames.Prop;
-}
-
-bool GoodsButtonClick(int16_t form, int16_t button) {
-    const auto& n = Mod_CreateForm::FormNames;
-    if (form <= 0) return false;
-    if (form == n.Prop) {
-        Prop_ButtonClick(button);
-    } else if (form == n.SmokeShop) {
-        SmokeShop_ButtonClick(button);
-    } else if (form == n.AffirmChip) {
-        AffirmChip_ButtonClick(button);
-    } else if (form == n.Main && button == 5) {
-        ShowBag();
-    } else if (form == n.Main && button == 6) {
-        MySmoke_PictureClick(0);
-    } else if (form == n.Main && button == 9) {
-        auto& main = Mod_Form::Forms(form);
-        if (!main.Buttons.Holds(9) || main.Buttons(9).Enabled() == 0 || !main.TextBoxes.Holds(1)) return true;
-        double stake = 0;
-        platform::sys::Trap("GoodsButtonClick", kGoodsModule, [&] { stake = platform::text::Val(main.TextBoxes(1).text()); });
-        if (!(stake > 0)) return true;
-        if (n.AffirmChip == 0) Mod_CreateForm::Create_BetAffirm();
-        if (n.AffirmChip <= 0) return true;
-        Mod_Form::Forms(n.AffirmChip).DxForm().SetVisible(toolkit::kTrue);
-        Mod_EngineOper::ActiveFormIndex = n.AffirmChip;
-    } else {
-        return false;
-    }
-    return true;
+    // Named as the pressed window, the forms pass draws it in front from the next frame on.
+    Mod_EngineOper::PressedControlName = u"Form" + platform::text::CStr(int64_t{Mod_CreateForm::FormNames.Prop});
 }
 
 void ResetGoodsState() {

@@ -42,12 +42,8 @@ void ShowGoodsList(int16_t& page);
 void ShowShopGoodsList();
 // The bag's buttons: 1 close, 2 previous page, 3 next page.
 void Prop_ButtonClick(int16_t button);
-// Button 5 of "游戏功能": the bag (built on first use) opens on its page, or closes.
+// Button 5 of "游戏功能": the bag (built on first use) opens on its page, in front, or closes.
 void ShowBag();
-// The buttons of the goods windows: "游戏功能" 5 (bag), 6 (cigarette shop) and 9 (the stake
-// confirmation, while the bet button is on and the stake box holds a number above 0), the bag's,
-// the shop's and the confirmation's. False for a button of another window.
-bool GoodsButtonClick(int16_t form, int16_t button);
 
 // ---- cigarettes and the bet panel ---------------------------------------------------------------
 // Label 9 (own cigarettes), the low-stock hint, and at the first refresh the bet box and the

@@ -176,7 +176,7 @@ void MySmoke_PictureClick(int16_t) {
                             [&] { shop->Labels(2).Setcaption(txt::CStr(ShopGoods[1].price) + kShopGoldUnit); });
     platform::sys::Trap("MySmoke_PictureClick", kSmokeModule,
                         [&] { shop->Labels(6).Setcaption(txt::CStr(TableRecords::MyTableInfo.Gold)); });
-    Mod_EngineOper::ActiveFormIndex = form;
+    Mod_EngineOper::PressedControlName = u"Form" + txt::CStr(int64_t{form});  // in front from the next frame
     platform::sys::Trap("MySmoke_PictureClick", kSmokeModule, [&] { shop->Labels(5).SetVisible(toolkit::kFalse); });
 }
 

@@ -100,7 +100,7 @@ std::vector<std::u16string> DrawGoods(int64_t key) {
 void LotteryStep(Mod_Form::FormRecord& f, int32_t now) {
     SortitionPos = static_cast<int16_t>(SortitionPos % kSlots + 1);
     LotteryPlace(f, 11, SortitionPos, 3, 3);
-    PlaySoundNew(0, 4, u"\u62bd\u5956", 0, -1, 0, 0, 0, 0, 2);  // 抽奖
+    PlaySoundNew(0, 3, u"\u62bd\u5956", 0, -1, 0, 0, 0, 0, 2);  // 抽奖
     SortitionLastStep = now;
 }
 
@@ -115,7 +115,7 @@ void LotteryLand(Mod_Form::FormRecord& f) {
         display->SetGoods_Index(id);
         LoadRewardPicture(*display, id);
     }
-    PlaySoundNew(0, 4, u"\u4e2d\u5956", 0, -1, 0, 0, 0, 0, 2);  // 中奖
+    PlaySoundNew(0, 3, u"\u4e2d\u5956", 0, -1, 0, 0, 0, 0, 2);  // 中奖
     SendMsg().SendGetSortition(TableRecords::MyTableInfo.MyUserId);
     OfferDraws(f);
 }

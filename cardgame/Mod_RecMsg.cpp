@@ -1,6 +1,6 @@
-// The handlers that come with the round and the extras: until then each reports its call.
+// The receive handlers' shared state: the probe every handler reports its call to, the task list,
+// the completed task steps not yet shown and the ranking list's page.
 #include "cardgame/Mod_RecMsg.h"
-
 
 namespace Mod_RecMsg {
 
@@ -9,15 +9,5 @@ std::function<void(std::string_view handler, const Fields& msg)> Probe;
 std::vector<TaskRecord> Tasks(1);
 std::u16string TaskText;
 int16_t SortPage = 1, SortPageCount = 1;
-
-namespace {
-
-void Called(std::string_view handler, const Fields& msg) {
-    if (Probe) Probe(handler, msg);
-}
-
-}  // namespace
-
-
 
 }  // namespace Mod_RecMsg

@@ -142,7 +142,8 @@ void Title() {
     std::u16string caption = u"-";
     if (t.RelationIndex >= 1 && static_cast<size_t>(t.RelationIndex) < Mod_Room::roominfo.size()) {
         const auto& room = Mod_Room::roominfo[static_cast<size_t>(t.RelationIndex)];
-        caption = room.ParentName + u"-" + room.na;
+        // A top-level room (a quick start entered at once) has no category to name before it.
+        caption = room.ParentName.empty() ? room.na : room.ParentName + u"-" + room.na;
     }
     auto& form = Mod_Form::Forms(top);
     if (form.Labels.Holds(1)) form.Labels(1).Setcaption(caption);
@@ -235,6 +236,13 @@ void GameRecon(const Fields& msg) {
     if (code == 7) code = 0;  // the place at the table is still held
     TableInfo& t = TableRecords::MyTableInfo;
     if (code == 0) {
+        // The round record goes up when the round was reported and it was not yet sent; any
+        // other record is deleted.
+        if (RoundRecord::ReportMade == 1 && RoundRecord::RecordUploaded == 0)
+            step(Mod_Function::WriteFuPan);
+        else
+            step(Mod_Function::CleanUpFuPan);
+        RoundRecord::ReportMade = 0;
         Mod_Game::KeepAliveCurrTime = platform::sys::timeGetTime();
         Mod_Game::CheckConnect = true;
         Mod_Game::IsInGame = false;

@@ -105,7 +105,7 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
         return 0;
     case win::WM_LBUTTONDOWN:
     case win::WM_RBUTTONDOWN:
-        if (m == win::WM_LBUTTONDOWN) g_doubleClickHeld = false;
+        g_doubleClickHeld = false;
         win::SetCapture(g_main);
         MouseDown(m == win::WM_LBUTTONDOWN ? 1 : 2, MouseShiftState(w), PointX(l), PointY(l));
         return 0;
@@ -119,9 +119,10 @@ win::LRESULT MainWindowProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM
         // `MouseButton` (a right click on a bag goods synthesises, on a seat opens its menu).
         win::ReleaseCapture();
         MouseUp(2, MouseShiftState(w), PointX(l), PointY(l));
-        Click();
+        if (!std::exchange(g_doubleClickHeld, false)) Click();
         return 0;
     case win::WM_LBUTTONDBLCLK:
+    case win::WM_RBUTTONDBLCLK:
         g_doubleClickHeld = true;
         DblClick();
         return 0;

@@ -14,6 +14,7 @@
 #include "hall/Mod_RoomPrizePool.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
+#include "hall/RegistForm.h"
 #include "hall/frmMainWinsockGoldS.h"
 #include "client/Mod_Form.h"
 #include "client/Mod_GameLog.h"
@@ -306,9 +307,12 @@ void HallFrame() {
 
 void LoginWindowPass() {
     const char* proc = "GameLoop";
+    NW_clsNetWork& net = MsgRecvEx();
+    // A connection that is not up owes the registration window no answer: whatever re-opens it
+    // starts with no check in flight.
+    if (net.GetConnectState() != 7) frmRegist::ForgetSentChecks();
     Step(proc, [] { Mod_Room::RegistConnectRoom(); });
     LoginStageWindows& w = LoginWindows();
-    NW_clsNetWork& net = MsgRecvEx();
     bool upkeep = false;
     Step(proc, [&] { upkeep = w.RegistVisible() && w.RegistTag() == u"1" && Mod_Room::RegistPending == 0; });
     if (upkeep) {

@@ -439,23 +439,40 @@ void OnUpdateOffer(int32_t gameId, int32_t version) {
                        u" " + LdNum(gameId) + u" " + LdNum(version));
     const int16_t running = myinfo.CurloadDown;
     const LoadDownRecord* cur = LdEntry(running);
+    if (running > 0 && cur)
+        Mod_Game::LogDebug(u"******\u6b63\u5728\u4e0b\u8f7d\uff1a" + LdNum(cur->GameId) + u" " + cur->ExeName);  // 正在下载：
+    // A start from one of these paths: its line names the launcher's command.
+    auto start = [](const std::u16string& trace, int16_t entry) {
+        Mod_Game::LogDebug(trace + u" " + LauncherCmdText(entry) + u" " + Mod_Game::NowText());
+        StartLauncher(entry);
+    };
     if (running > 0 && cur && cur->InUse != 0 && cur->GameId == gameId) {
+        Mod_Game::LogDebug(u"******** \u662f\u5f53\u524d\u6b63\u5728\u4e0b\u8f7d\u3002\u3002");  // 是当前正在下载。。
         const ldwin::HWND launcher = LauncherWindowOf(gameId);
-        if (launcher) PostAnswer(launcher, gameId, 1);
-        else StartLauncher(running);
+        if (launcher) {
+            PostAnswer(launcher, gameId, 1);
+            // 默认发送下载请求。。。 下载版本：
+            Mod_Game::LogDebug(u"\u9ed8\u8ba4\u53d1\u9001\u4e0b\u8f7d\u8bf7\u6c42\u3002\u3002\u3002 \u4e0b\u8f7d\u7248\u672c\uff1a"
+                               u"lParam= " + LdNum(version) + u" " + LdNum(gameId) + u" " + LdNum(gameId) + u" " +
+                               Mod_Game::NowText());
+        } else {
+            start(u"00\u8bf7\u6c42\u542f\u52a8(\u51fa\u9519\u624d\u4f1a\u51fa\u73b0)\uff1a", running);  // 00请求启动(出错才会出现)：
+        }
         return;
     }
     const int16_t queued = FindLoadDown(gameId);
     if (queued > 0) {
+        Mod_Game::LogDebug(u"******** \u5df2\u7ecf\u5728\u5217\u8868\u91cc\u9762\u54af\u3002\u3002 " + LdNum(queued));  // 已经在列表里面咯。。
         if (running == 0) {
             const ldwin::HWND launcher = LauncherWindowOf(gameId);
             if (launcher) PostAnswer(launcher, gameId, 1);
-            else StartLauncher(queued);
+            else start(u"77\u8bf7\u6c42\u542f\u52a8\uff1a", queued);  // 77请求启动：
             return;
         }
         // Another download is marked running although this game's launcher asks: that mark is
         // given up and this game goes on.
-        StartLauncher(queued);
+        Mod_Game::LogDebug(u"********  \u4e25\u91cd\u9519\u8bef\uff0c\u5728\u4e0b\u8f7d\u4f46\u662f\u5217\u8868\u4e2d\u6ca1\u5bf9\u5e94\u4e0a ");  // 严重错误，在下载但是列表中没对应上
+        start(u"07\u8bf7\u6c42\u542f\u52a8\uff1a", queued);  // 07请求启动：
         if (LoadDownRecord* marked = LdEntry(running)) {
             marked->InUse = 0;
             marked->GameId = 0;
@@ -496,6 +513,7 @@ void OnPackageSize(int32_t gameId, int32_t size) {
         shown = static_cast<int16_t>(i);
     }
     if (shown == 0) return;
+    Mod_Game::LogDebug(u"\u6587\u4ef6\u5927\u5c0f:tmpIndex=" + LdNum(shown) + u" " + list[static_cast<size_t>(shown)].RoomName);  // 文件大小:
     LoadDownModuleState& st = LdState();
     if (ldeo::LoadDownShowForm == 0) LoadDownStep("OnPackageSize", [&] { st.hooks.Create_LoadDownShow(); });
     st.show.label1 = u"\u6e38\u620f\u4e0b\u8f7d";  // 游戏下载

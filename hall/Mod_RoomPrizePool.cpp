@@ -175,8 +175,8 @@ void GoldTopTen(const std::vector<std::u16string>& fields) {
             toolkit::UI_clsListBox& list = PoolHall().ListBoxes(1);
             list.add(pptx::FromUtf8(std::to_string(i)), 0, u"", 0xFFFFFFFFu);
             const int16_t row = list.Count();
-            list.AddColumnText(row, 1, fields[static_cast<size_t>(2 * i - 1)], 0xFFFFFFFFu);
-            list.AddColumnText(row, 2, fields[static_cast<size_t>(2 * i)], 0xFFFFFFFFu);
+            list.AddColumnText(row, 1, fields[static_cast<size_t>(2 * i - 1)], 0);  // in the list's own colour
+            list.AddColumnText(row, 2, fields[static_cast<size_t>(2 * i)], 0);
         });
 }
 

@@ -52,6 +52,8 @@ Image& Buttons(int16_t index) {
     return RegistFormState().PictureButtons[index];
 }
 
+void ForgetSentChecks() { RegistFormState().SentForCheck = {}; }
+
 void Notify() {
     Form& f = RegistFormState();
     ++f.Revision;
@@ -86,7 +88,7 @@ void OpenFromLoginLink() {
     if (w.RegistTag().empty()) {
         SetSubmitButton(403, false);
         // Answers owed by an earlier connection never come.
-        RegistFormState().SentForCheck = {};
+        ForgetSentChecks();
         Mod_Room::HallServerIp = Mod_Room::ServerIp;
         Mod_Room::HallServerPort = Mod_Room::ServerPort;
         platform::sys::Trap("Lbl_Register_Click", "frmSplash",

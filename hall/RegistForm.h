@@ -71,6 +71,8 @@ Image& Pictures(int16_t index);    // 1 to 6
 Image& Buttons(int16_t index);     // 1 to 4
 // Marks the state changed for the on-screen window.
 void Notify();
+// Forgets the checks sent and not yet answered: the connection that owed their answers is gone.
+void ForgetSentChecks();
 
 // A tag text read as a number by its leading digits ("" reads 0).
 int32_t TagValue(const std::u16string& tag);

@@ -82,17 +82,22 @@ void RulesCross(int16_t picture) { RulesShowMark(picture, 409); }
 void RulesTick(int16_t picture) { RulesShowMark(picture, 408); }
 
 // An availability request (10,14) 2 or 3 for a trimmed text. The text joins its operation's
-// queue only when the request goes out on an open connection: a request that cannot be sent is
-// lost, and so is every answer still owed by a connection that has gone.
+// queue only when the request went out on the open connection and left it open: a request that
+// cannot be sent is lost, and so is every answer still owed by a connection that has gone.
 void RulesSendCheck(int operation, const std::u16string& text) {
-    auto& queue = Window().SentForCheck[operation == 2 ? 0 : 1];
-    const bool open = MsgRecvExBound() && MsgRecvEx().GetConnectState() == 7;
-    if (!open) queue.clear();
+    auto open = [] { return MsgRecvExBound() && MsgRecvEx().GetConnectState() == 7; };
+    if (!open()) ForgetSentChecks();
+    const bool sendable = open();
     if (operation == 2)
         Mod_Room::SendRoomRegister(2, text, u"", u"", 1);
     else
         Mod_Room::SendRoomRegister(3, u"", text, u"", 1);
-    if (open) queue.push_back(text);
+    if (!sendable) return;
+    if (!open()) {
+        ForgetSentChecks();
+        return;
+    }
+    Window().SentForCheck[operation == 2 ? 0 : 1].push_back(text);
 }
 
 void RulesLeaveAccount() {

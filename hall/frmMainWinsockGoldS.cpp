@@ -133,8 +133,17 @@ void WinsockGoldS_DataArrival() {
     uint16_t from = 0;
     uint32_t address = 0;
     // Only this machine's programs reach the socket; anything else is dropped unread.
-    for (int i = 0; i < 64 && socket.Receive(d, &from, 0, &address); ++i)
+    for (int i = 0; i < 64; ++i) {
+        if (!socket.Receive(d, &from, 0, &address)) {
+            const platform::net::SocketError error = socket.ReceiveError();
+            if (error == platform::net::sckNoError) break;
+            // A read that fails loses its datagram; the next one is read all the same.
+            Mod_Game::LogDebug(u"\r\nWinsockGoldS.GetData \u51fa\u9519\u3002\u3002\u3002\uff01" +  // 出错。。。！
+                               GoldSDecimal(error) + u"\r\n");
+            continue;
+        }
         if (address == 0x7F000001u) WinsockGoldS_Datagram(d, from);
+    }
 }
 
 }  // namespace frmMain

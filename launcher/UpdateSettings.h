@@ -14,4 +14,8 @@ constexpr int32_t kDefaultPort = 80;
 // The port on which descriptors and the room list are asked for.
 int32_t DescriptorPort();
 
+// Whether update.ini names an update server on this computer's loopback, which is reached
+// without a way to the Internet (the built-in table's entries do not count).
+bool NamesLoopbackServer();
+
 }  // namespace UpdateSettings

@@ -12,6 +12,7 @@
 #include "launcher/Mod_Md5.h"
 #include "launcher/Mod_SubClass.h"
 #include "launcher/Mod_Update.h"
+#include "launcher/UpdateSettings.h"
 #include "launcher/cls_CheckProc.h"
 #include "platform/net/Connectivity.h"
 #include "platform/system/Disk.h"
@@ -304,7 +305,8 @@ void ProcessDriver_Timer() {
 
 void ReTryDownload() {
     try {
-        if (!platform::net::IsInternetConnected()) {
+        // An update server on the loopback is reached without a way to the Internet.
+        if (!platform::net::IsInternetConnected() && !UpdateSettings::NamesLoopbackServer()) {
             UpdateError = kErrorOffline;
             ChangeProcType(12);
             return;

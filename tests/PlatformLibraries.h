@@ -4,8 +4,8 @@
 
 namespace qxtest {
 
-inline constexpr const char* kPlatformLibraries[] = {"libplatform_base.so", "libplatform_gfx.so",
-                                                     "libplatform_window.so", "libplatform_sound.so",
-                                                     "libplatform_browser.so", "libplatform_webkit.so"};
+inline constexpr const char* kPlatformLibraries[] = {
+    "libplatform_base.so",  "libplatform_gfx.so",     "libplatform_window.so", "libplatform_ime.so",
+    "libplatform_sound.so", "libplatform_browser.so", "libplatform_webkit.so"};
 
 }  // namespace qxtest

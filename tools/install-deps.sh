@@ -4,9 +4,9 @@
 set -e
 PKGS="build-essential cmake ninja-build ccache mold pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
-libxml2-dev libfreetype-dev libfreeimage-dev libgtk-3-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev libpixman-1-dev
+libxml2-dev libfreetype-dev libfreeimage-dev libgtk-3-dev libibus-1.0-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev libpixman-1-dev
 clang libclang-rt-14-dev
-xvfb xauth xdotool xclip libx11-dev fonts-wqy-microhei fonts-wqy-zenhei libwebkit2gtk-4.1-dev
+xvfb xauth xdotool xclip ibus dbus-daemon libx11-dev fonts-wqy-microhei fonts-wqy-zenhei libwebkit2gtk-4.1-dev
 nginx-light curl"
 missing=""
 for p in $PKGS; do

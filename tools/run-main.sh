@@ -1,16 +1,24 @@
 #!/bin/sh
 # Starts the most complete program of the build on the sample installation.
 #   sh tools/run-main.sh [BUILD] [--check]
+# The platform is started as a user starts it: through `launch`, which asks the update server
+# stand-in whether the installation is current and then starts the platform client (`wendrel`)
+# with the installed version; it shows its window only while it downloads and installs an update
+# (sh tools/publish-update.sh publishes one).
 # The platform client logs in to the hall server stand-in on 127.0.0.1:9527, which runs on a
 # working copy of the sample state (kept in the build folder, so new accounts and gold stay).
-# Beside it: an update server stand-in (qx-httppeer on a free port, named by the installation's
-# update.ini) that serves the installed card game's version descriptor naming no package, so that
-# a card-game tile runs `launch`, which finds the game current, and the hall asks to enter the
-# room; and the game server stand-in qx-gamepeer on 127.0.0.1:9529, which the hall peer's answer
+# Beside it: the update server stand-in (qx-httppeer on 127.0.0.1:8766, the port the built
+# installation's update.ini names; the run's copy of update.ini names the port taken), which
+# serves the site folder BUILD/update-site as it stands at each request: the platform's version
+# descriptor, newinfo.xml and the room list room_info.xml that the platform's update asks for, and
+# the installed card game's version descriptor, each naming no package until one is published; so
+# that a card-game tile runs `launch`, which finds the game current, and the hall asks to enter the
+# room. And the game server stand-in qx-gamepeer on 127.0.0.1:9529, which the hall peer's answer
 # to that request names, so that the hall starts the card game against it. The hall and game
 # peers share the state file: every account the hall knows plays with the token the hall handed
 # it at its login, and each round's settlement goes to the account's gold, which the hall then
-# shows; between rounds the game peer waits for the client's ready request, so the break window
+# shows (in a gold room the coins carried to the table are out of it until the user leaves the
+# table); between rounds the game peer waits for the client's ready request, so the break window
 # shows. The game peer plays at a person's pace (--pace person: the calls after the deal's
 # animation, robots thinking a second or two, the break counting down) and writes everything that
 # changes an account (rewards, bets, prizes, cigarettes, the pool) to the state file at once, which
@@ -18,11 +26,10 @@
 # game peer plays each room of the sample list by its type, so the points room's jump
 # to its linked gold room logs in to it again and plays a gold room. An upload server stand-in (qx-httppeer on 127.0.0.1:8765, the game's default address)
 # stores the record of a round the user reported in BUILD/run/uploads. Every peer is ended once
-# the client ends.
-# The launcher is not started here: it updates and starts the platform client in the background.
+# the platform client (and the launcher) of the run ends.
 # The programs run from a working copy of the build's installation (BUILD/run/install), refreshed
-# from it each time: what they write there (the saved accounts, settings, update.ini) stays out of
-# the installation the tests run.
+# from it each time: what they write there (the saved accounts, settings, update.ini, installed
+# updates) stays out of the installation the tests run.
 #
 # Each peer's output goes to BUILD/run/NAME.out and what it sends and receives to BUILD/run/NAME.log
 # (NAME hallpeer, gamepeer, httppeer, uploadpeer). Before the client opens, the servers, their ports and the
@@ -30,8 +37,9 @@
 # output, and BUILD/run/restart-NAME.sh starts it again on its port. A peer that does not start
 # is named with its output, and the others are ended.
 #
-# --check starts the peers on free ports, waits until each has answered (the descriptor fetched
-# over HTTP), prints "ready hall H update U game G" and ends them again, without the client.
+# --check starts the peers on free ports, waits until each has answered (what the platform's and
+# the card game's updates ask for fetched over HTTP), prints "ready hall H update U game G" and
+# ends them again, without the client.
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -125,6 +133,7 @@ start_peers() {
   hall_port=$1
   game_port=$2
   upload_port=$3
+  update_port=$4
   mkdir -p "$RUN"
   state="$BUILD/hallpeer.state"
   [ -f "$state" ] || cp "$ROOT/data/hallpeer/hall.state" "$state"
@@ -146,15 +155,39 @@ start_peers() {
     start_peer hallpeer "$RUN" "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --draws 3 \
       --heartbeat 20 --trace "$RUN/hallpeer.log"
   fi
+  # The update server's site: what the platform's update and the card game's ask for. The
+  # descriptors of the installed versions name no package unless one was published there.
+  SITE="$BUILD/update-site"
+  PUBLISH="$SITE/quarn_manage/xml/publish"
+  DESCRIPTOR=""
+  PLATFORM_DESCRIPTOR=""
+  UPDATE_STARTED=0
+  hid=$(sed -n 's/^[Ii][Dd] *= *//p' "$BUILD/install/Hall.ini" 2>/dev/null | head -n 1 | tr -dc '0-9')
+  hver=$(version "$BUILD/install/ver.ini")
   # The card game of the room list (its first game id) at its installed version.
   gid=$(grep -o 'gid="[1-9][0-9]*"' "$BUILD/install/ini/room_info.xml" 2>/dev/null | head -n 1 | tr -dc '0-9')
   gver=$(version "$BUILD/install/games/tolmar/ver.ini")
-  DESCRIPTOR=""
-  if [ -n "$gid" ] && [ -n "$gver" ] && [ -x "$BUILD/bin/qx-httppeer" ]; then
-    DESCRIPTOR="/quarn_manage/xml/publish/$gid/$gver.xml"
-    printf '<?xml version="1.0"?>\r\n<info na="" n="0"/>\r\n' >"$RUN/descriptor.xml"
-    # The body file is named relative to the peer's folder (a name starting with "/" is a path).
-    start_peer httppeer "$RUN" "$BUILD/bin/qx-httppeer" 127.0.0.1 0 "$DESCRIPTOR" serve descriptor.xml
+  if [ -x "$BUILD/bin/qx-httppeer" ] && [ -f "$BUILD/install/ini/room_info.xml" ] &&
+    { { [ -n "$hid" ] && [ -n "$hver" ]; } || { [ -n "$gid" ] && [ -n "$gver" ]; }; }; then
+    mkdir -p "$PUBLISH"
+    current() {
+      mkdir -p "$PUBLISH/$1"
+      [ -f "$PUBLISH/$1/$2.xml" ] || printf '<?xml version="1.0"?>\r\n<info na="" n="0"/>\r\n' >"$PUBLISH/$1/$2.xml"
+    }
+    if [ -n "$hid" ] && [ -n "$hver" ]; then
+      current "$hid" "$hver"
+      PLATFORM_DESCRIPTOR="/quarn_manage/xml/publish/$hid/$hver.xml"
+    fi
+    if [ -n "$gid" ] && [ -n "$gver" ]; then
+      current "$gid" "$gver"
+      DESCRIPTOR="/quarn_manage/xml/publish/$gid/$gver.xml"
+    fi
+    # The room list as installed, and its MD5, which the launcher checks the installed list by.
+    cp "$BUILD/install/ini/room_info.xml" "$PUBLISH/room_info.xml"
+    printf '<?xml version="1.0"?>\r\n<info c="%s"/>\r\n' "$(md5sum <"$PUBLISH/room_info.xml" | cut -d ' ' -f 1)" \
+      >"$PUBLISH/newinfo.xml"
+    start_peer httppeer "$RUN" "$BUILD/bin/qx-httppeer" 127.0.0.1 "$update_port" / files "$SITE"
+    UPDATE_STARTED=1
   fi
   # The upload server the game's uploader puts a reported round's record to (the installation
   # names none, so the game's own default address 127.0.0.1:8765; --check takes a free port).
@@ -163,7 +196,7 @@ start_peers() {
   HALL_PORT=$(peer_port hallpeer) || { not_started "hall server" hallpeer; return 1; }
   UPLOAD_PORT=$(peer_port uploadpeer) || { not_started "upload server" uploadpeer; return 1; }
   UPDATE_PORT=""
-  if [ -n "$DESCRIPTOR" ]; then
+  if [ $UPDATE_STARTED -eq 1 ]; then
     UPDATE_PORT=$(peer_port httppeer) || { not_started "update server" httppeer; return 1; }
     # A restart serves on the same port, which update.ini names.
     sed -i "s| '127.0.0.1' '0' | '127.0.0.1' '$UPDATE_PORT' |" "$RUN/restart-httppeer.sh"
@@ -225,15 +258,26 @@ if [ $CHECK -eq 1 ]; then
   [ -x "$BUILD/bin/qx-hallpeer" ] || { echo "no hall peer in $BUILD"; exit 1; }
   trap 'stop_peers; exit 1' INT TERM
   rc=0
-  if start_peers 0 0 0; then
+  if start_peers 0 0 0 0; then
+    fetch() { curl -sf --max-time 10 "http://127.0.0.1:$UPDATE_PORT$1"; }
+    missing=""
     if [ -z "$UPDATE_PORT" ]; then
-      echo "no update peer (no installed card game or no qx-httppeer)"
-      rc=1
-    elif ! curl -sf --max-time 10 "http://127.0.0.1:$UPDATE_PORT$DESCRIPTOR" | grep -q 'na="" n="0"'; then
-      echo "the update peer does not serve $DESCRIPTOR"
+      echo "no update peer (no installed platform or card game, or no qx-httppeer)"
       rc=1
     else
-      echo "ready hall $HALL_PORT update $UPDATE_PORT game ${GAME_PORT:-none}"
+      for d in $PLATFORM_DESCRIPTOR $DESCRIPTOR; do
+        fetch "$d" | grep -q '<info ' || missing="$missing $d"
+      done
+      fetch /quarn_manage/xml/publish/newinfo.xml | grep -q ' c="[0-9a-f]\{32\}"' ||
+        missing="$missing /quarn_manage/xml/publish/newinfo.xml"
+      fetch /quarn_manage/xml/publish/room_info.xml | cmp -s - "$BUILD/install/ini/room_info.xml" ||
+        missing="$missing /quarn_manage/xml/publish/room_info.xml"
+      if [ -n "$missing" ]; then
+        echo "the update peer does not serve$missing"
+        rc=1
+      else
+        echo "ready hall $HALL_PORT update $UPDATE_PORT game ${GAME_PORT:-none}"
+      fi
     fi
   else
     rc=1
@@ -245,7 +289,9 @@ fi
 if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
   cp -a "$BUILD/install/." "$INST/" || exit 1
-  if ! start_peers 9527 9529 8765; then
+  # The update server on the port the built installation's update.ini names (8766).
+  update_default=$(sed -n 's/^[Pp][Oo][Rr][Tt] *= *//p' "$BUILD/install/update.ini" 2>/dev/null | tr -dc '0-9')
+  if ! start_peers 9527 9529 8765 "${update_default:-8766}"; then
     echo "make run: the other servers are ended"
     stop_peers
     exit 1
@@ -254,16 +300,29 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   echo "make run: the local servers (what each sends and receives is logged in $(rel "$RUN")/):"
   echo "  hall server    qx-hallpeer  127.0.0.1:$HALL_PORT   log $(rel "$RUN")/hallpeer.log"
   [ -n "$GAME_PORT" ] && echo "  game server    qx-gamepeer  127.0.0.1:$GAME_PORT   log $(rel "$RUN")/gamepeer.log"
-  [ -n "$UPDATE_PORT" ] && echo "  update server  qx-httppeer  127.0.0.1:$UPDATE_PORT  output $(rel "$RUN")/httppeer.out"
+  [ -n "$UPDATE_PORT" ] && echo "  update server  qx-httppeer  127.0.0.1:$UPDATE_PORT  serves $(rel "$SITE")/ (publish an update: sh tools/publish-update.sh PACKAGE)"
   echo "  upload server  qx-httppeer  127.0.0.1:$UPLOAD_PORT  a reported round's record lands in $(rel "$RUN")/uploads/"
   echo "  log in as player1, password 123456 (or register an account in the login window);"
   echo "  the accounts and their gold are kept in $(rel "$BUILD")/hallpeer.state"
   echo "  a server that stops is reported here; restart one with: sh $(rel "$RUN")/restart-hallpeer.sh (or -gamepeer, -httppeer, -uploadpeer)"
+  echo "make run: starting the platform through launch (it updates $(rel "$INST") and starts wendrel)"
   watch_peers &
   watcher=$!
-  ver=$(version "$INST/ver.ini")
-  (cd "$INST" && ./wendrel "$ver")
+  # The launcher starts the platform client and ends; after installing an update it starts a
+  # new launcher first. The run lasts while a launcher or a platform client of the run's
+  # installation runs.
+  real=$(cd "$INST" && pwd -P)
+  ours() {
+    for p in /proc/[0-9]*; do
+      case "$(readlink "$p/exe" 2>/dev/null)" in
+      "$real/launch" | "$real/wendrel") echo "${p#/proc/}" ;;
+      esac
+    done
+  }
+  trap 'kill $(ours) 2>/dev/null; kill "$watcher" 2>/dev/null; stop_peers; exit 1' INT TERM
+  (cd "$INST" && ./launch)
   rc=$?
+  while [ -n "$(ours)" ]; do sleep 1; done
   kill "$watcher" 2>/dev/null
   stop_peers
   exit $rc

@@ -1,5 +1,8 @@
 #include "platform/net/Connectivity.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,5 +34,15 @@ bool IsInternetConnected() {
 }
 
 void SetInternetConnectedForTest(std::optional<bool> answer) { Override() = answer; }
+
+bool IsLoopbackHost(std::string_view host) {
+    if (host == "::1") return true;
+    std::string lower(host);
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    if (lower == "localhost") return true;
+    // Only the dotted form of four numbers (inet_pton takes no other).
+    in_addr address{};
+    return inet_pton(AF_INET, lower.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
 
 }  // namespace platform::net

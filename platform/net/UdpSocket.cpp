@@ -51,6 +51,7 @@ bool UdpSocket::SendTo(uint16_t port, std::string_view bytes) {
 }
 
 bool UdpSocket::Receive(std::string& datagram, uint16_t* fromPort, int waitMs, uint32_t* fromAddress) {
+    receiveError_ = sckNoError;
     if (fd_ < 0)
         return false;
     pollfd p{};
@@ -62,8 +63,17 @@ bool UdpSocket::Receive(std::string& datagram, uint16_t* fromPort, int waitMs, u
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&sa), &len);
-    if (n < 0)
+    int err = n < 0 ? errno : 0;
+    if (failNext_ != 0 && n >= 0) {
+        err = failNext_;
+        n = -1;
+    }
+    failNext_ = 0;
+    if (n < 0) {
+        if (err != EAGAIN && err != EWOULDBLOCK && err != EINTR)
+            receiveError_ = ErrorFromErrno(err);
         return false;
+    }
     datagram.assign(buf, static_cast<size_t>(n));
     if (fromPort)
         *fromPort = ntohs(sa.sin_port);

@@ -32,10 +32,17 @@ public:
     // port and IPv4 address (host order, 0x7F000001 for 127.0.0.1) when asked for.
     bool Receive(std::string& datagram, uint16_t* fromPort = nullptr, int waitMs = 0,
                  uint32_t* fromAddress = nullptr);
+    // Why the last Receive took nothing although a datagram was waiting: the read failed and
+    // the datagram is lost. sckNoError after a read, or when nothing was waiting.
+    SocketError ReceiveError() const { return receiveError_; }
+    // Tests: the next read of a waiting datagram fails with the errno value `err`.
+    void FailNextReceiveForTest(int err) { failNext_ = err; }
 
 private:
     int fd_ = -1;
     uint16_t port_ = 0;
+    SocketError receiveError_ = sckNoError;
+    int failNext_ = 0;
 };
 
 }  // namespace platform::net

@@ -72,7 +72,7 @@ public:
             gtk_window_set_transient_for(win, GTK_WINDOW(Data(*owner)->window));
         d->area = gtk_drawing_area_new();
         gtk_widget_set_can_focus(d->area, TRUE);
-        gtk_widget_add_events(d->area, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
+        gtk_widget_add_events(d->area, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
                                            GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
                                            GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
                                            GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
@@ -399,8 +399,14 @@ public:
         default: break;
         }
         GtkWindow* parent = owner && owner->native ? GTK_WINDOW(Data(*owner)->window) : nullptr;
-        GtkWidget* dlg = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE,
-                                                "%s", text::ToUtf8(text).c_str());
+        // Over its owner when the owner shows; else (no owner, a hidden or minimised one) in the
+        // middle of the screen, where GTK would otherwise leave it at the corner.
+        GdkWindow* parentWindow = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+        const bool parentShown = parent && gtk_widget_get_visible(GTK_WIDGET(parent)) && parentWindow &&
+                                 (gdk_window_get_state(parentWindow) & GDK_WINDOW_STATE_ICONIFIED) == 0;
+        GtkWidget* dlg = gtk_message_dialog_new(parentShown ? parent : nullptr, GTK_DIALOG_MODAL, kind,
+                                                GTK_BUTTONS_NONE, "%s", text::ToUtf8(text).c_str());
+        gtk_window_set_position(GTK_WINDOW(dlg), parentShown ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
         gtk_window_set_title(GTK_WINDOW(dlg), text::ToUtf8(caption).c_str());
         struct Choice { const char* label; int id; };
         std::vector<Choice> choices;

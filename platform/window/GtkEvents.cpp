@@ -62,6 +62,15 @@ gboolean OnLeave(GtkWidget* area, GdkEventCrossing* e, gpointer p) {
     return FALSE;
 }
 
+// The pointer found over the area without moving, as when a window that covered it goes away:
+// a move to where it rests, so that the window does not go on taking it for where it saw it last.
+gboolean OnEnter(GtkWidget*, GdkEventCrossing* e, gpointer p) {
+    if (e->mode != GDK_CROSSING_NORMAL || e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    input::MouseMove(D(p).hwnd, static_cast<int>(std::floor(e->x)), static_cast<int>(std::floor(e->y)),
+                     MouseKeys(e->state), e->time);
+    return FALSE;
+}
+
 gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer p) {
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // own double clicks
     const int button = e->button == 1 ? 0 : e->button == 3 ? 1 : e->button == 2 ? 2 : -1;
@@ -274,6 +283,7 @@ void ConnectGtkEvents(GtkWindowData& d) {
     g_signal_connect(d.window, "focus-out-event", G_CALLBACK(OnFocus), p);
     g_signal_connect(d.window, "delete-event", G_CALLBACK(OnDelete), p);
     g_signal_connect(d.area, "motion-notify-event", G_CALLBACK(OnMotion), p);
+    g_signal_connect(d.area, "enter-notify-event", G_CALLBACK(OnEnter), p);
     g_signal_connect(d.area, "leave-notify-event", G_CALLBACK(OnLeave), p);
     g_signal_connect(d.area, "button-press-event", G_CALLBACK(OnButton), p);
     g_signal_connect(d.area, "button-release-event", G_CALLBACK(OnButton), p);

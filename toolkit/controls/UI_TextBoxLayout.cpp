@@ -13,8 +13,6 @@ namespace toolkit {
 namespace txt = platform::text;
 
 namespace {
-// Rows of a multi-line box are laid out this many pixels apart.
-constexpr int32_t kTextRowGap = 2;
 float RightEdge(const UI_TextCell& c) { return static_cast<float>(c.X) + c.Scale * static_cast<float>(c.Width); }
 }  // namespace
 
@@ -234,6 +232,15 @@ int16_t UI_clsTextBox::CountFittingRows(int32_t firstRow) {
         n = 1;
     }
     return ClampInt16(n + room / (rowHeight + kTextRowGap));
+}
+
+int64_t UI_clsTextBox::RowsHeight() const {
+    int64_t total = 0;
+    for (size_t i = 1; i < Cells_.size(); ++i) {
+        if (i > 1 && Cells_[i].Row == Cells_[i - 1].Row) continue;
+        total += (i > 1 ? kTextRowGap : 0) + Cells_[i].LineHeight;
+    }
+    return total;
 }
 
 void UI_clsTextBox::UpdateCaretColumn() {

@@ -28,10 +28,9 @@ void UI_clsTextBox::Render() {
         default: break;
     }
     if (s_.Style == 2) {
-        int64_t total = 0;
-        for (size_t i = 1; i < Cells_.size(); ++i)
-            if (i == 1 || Cells_[i].Row != Cells_[i - 1].Row) total += Cells_[i].LineHeight;
-        if (total > s_.TextHeight) {
+        // The rows are measured with their gaps, as when they are fitted to the box: a row that
+        // fits only without its gap is not shown, so the bar must be there to reach it.
+        if (RowsHeight() > s_.TextHeight) {
             ScrollBar().SetVisible(kTrue);
         } else {
             ScrollBar().SetVisible(kFalse);

@@ -1,9 +1,11 @@
 #include "toolkit/controls/UI_clsIME.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <FreeImage.h>
 
+#include "platform/ime/InputMethods.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Ime.h"
@@ -25,10 +27,48 @@ const std::u16string kBarFont = u"\u5b8b\u4f53";  // 宋体
 constexpr int16_t kBarFontSize = 12;
 constexpr intptr_t kOpenCandidate = 3, kCloseCandidate = 4, kChangeCandidate = 5, kSetConversionMode = 6;
 constexpr intptr_t kCompStr = 0x8, kResultStr = 0x800;
+
+// The engine after `current` in `engines` (the first when `current` is not in it).
+std::string EngineAfter(const std::vector<std::string>& engines, const std::string& current) {
+    const auto at = std::find(engines.begin(), engines.end(), current);
+    if (at == engines.end() || at + 1 == engines.end()) return engines.front();
+    return *(at + 1);
+}
 }  // namespace
 
 UI_clsIME::UI_clsIME() = default;
 UI_clsIME::~UI_clsIME() = default;
+
+void UI_clsIME::UseInputMethods(std::unique_ptr<platform::ime::InputMethods> methods) {
+    methods_ = std::move(methods);
+    methodsTried_ = true;
+}
+
+platform::ime::InputMethods* UI_clsIME::Methods() {
+    if (!methodsTried_) {
+        methodsTried_ = true;
+        std::string error;
+        methods_ = platform::ime::ConnectIBus(&error);
+        if (!methods_)
+            std::fprintf(stderr, "input method: %s; engine switches, modes and candidate pages do nothing\n",
+                         error.c_str());
+    }
+    return methods_.get();
+}
+
+bool UI_clsIME::InputMethodInUse() {
+    auto* m = Methods();
+    if (!m) return false;
+    const std::string engine = m->CurrentEngine();
+    return !engine.empty() && !platform::ime::IsKeyboardLayout(engine);
+}
+
+void UI_clsIME::ReadModes() {
+    auto* m = Methods();
+    if (!m) return;
+    isSharp_ = m->ModeState(platform::ime::Mode::FullShape).value_or(false) ? kTrue : kFalse;
+    isSymbol_ = m->ModeState(platform::ime::Mode::FullSymbol).value_or(false) ? kTrue : kFalse;
+}
 
 UI_clsIME& SharedIME() {
     auto& ime = UI().IME;
@@ -94,9 +134,33 @@ void UI_clsIME::DrawIME() {
 }
 
 void UI_clsIME::DisableIME() {
-    // The window's input method stays on: the platform has no layouts to step through.
+    if (InputMethodInUse()) {
+        // Bounded by the list: where every engine is an input method, each is tried once.
+        const std::vector<std::string> engines = methods_->Engines();
+        for (size_t tried = 0; tried < engines.size() && InputMethodInUse(); ++tried)
+            methods_->SelectEngine(EngineAfter(engines, methods_->CurrentEngine()));
+    }
     imeEnabled_ = kFalse;
     compStr_.clear();
+}
+
+void UI_clsIME::NextIME() {
+    if (!imeEnabled_ || !Methods()) return;
+    const std::vector<std::string> engines = methods_->Engines();
+    if (!engines.empty()) methods_->SelectEngine(EngineAfter(engines, methods_->CurrentEngine()));
+}
+
+void UI_clsIME::SharpIME(intptr_t) {
+    if (!Methods()) return;
+    methods_->ToggleMode(platform::ime::Mode::FullShape);
+    // What the notification of the new conversion mode does where a host routes it.
+    ReadModes();
+}
+
+void UI_clsIME::SymbolIME(intptr_t) {
+    if (!Methods()) return;
+    methods_->ToggleMode(platform::ime::Mode::FullSymbol);
+    ReadModes();
 }
 
 int32_t UI_clsIME::OnWM_INPUTLANGCHANGEREQUEST() {
@@ -105,9 +169,7 @@ int32_t UI_clsIME::OnWM_INPUTLANGCHANGEREQUEST() {
 }
 
 int32_t UI_clsIME::OnWM_INPUTLANGCHANGE(intptr_t) {
-    // The conversion status has no shape or symbol bits to read: both flags stay False.
-    isSharp_ = kFalse;
-    isSymbol_ = kFalse;
+    if (InputMethodInUse()) ReadModes();
     ResetCandidates();
     compStr_.clear();
     visible_ = kFalse;
@@ -127,8 +189,7 @@ int16_t UI_clsIME::OnWM_IME_NOTIFY(intptr_t hwnd, intptr_t wParam) {
             visible_ = kFalse;
             break;
         case kSetConversionMode:
-            isSharp_ = kFalse;
-            isSymbol_ = kFalse;
+            if (InputMethodInUse()) ReadModes();
             break;
         default:
             break;
@@ -143,7 +204,18 @@ int16_t UI_clsIME::OnWM_IME_COMPOSITION(intptr_t hwnd, intptr_t lParam) {
     return kTrue;
 }
 
-int16_t UI_clsIME::GetCandidateString(intptr_t) { return GetCandidateString(std::vector<uint8_t>()); }
+int16_t UI_clsIME::GetCandidateString(intptr_t) {
+    ResetCandidates();
+    const std::vector<std::u16string> page = Methods() ? methods_->CandidatePage() : std::vector<std::u16string>();
+    if (page.empty()) {
+        visible_ = kFalse;
+        return kFalse;
+    }
+    candList_.assign(page.size(), std::u16string());
+    for (size_t j = 0; j < page.size() && !page[j].empty(); ++j)
+        candList_[j] = platform::text::CStr(static_cast<int32_t>(j + 1)) + u"." + page[j];
+    return kFalse;
+}
 
 int16_t UI_clsIME::GetCandidateString(const std::vector<uint8_t>& list) {
     ResetCandidates();

@@ -3,15 +3,22 @@
 // caret into Left and Top, and every change moves the composition window of the main window.
 // It also keeps the composition, result and candidate texts of the input-method messages a host
 // routes to the OnWM_ members, and builds a bar picture of them that Render never shows.
-// Keyboard layouts and the shape/symbol hot keys have no platform call here: those members keep
-// only their effects on this object's state.
+// Switching engines, the full-shape and symbol modes and the candidate page go to the desktop's
+// input-method service (platform/ime), connected at the first member that needs it; where no
+// service runs, those members do nothing beyond their effects on this object's state, and the
+// object says so once on standard error.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "toolkit/core/UI_Types.h"
+
+namespace platform::ime {
+class InputMethods;
+}
 
 namespace toolkit {
 
@@ -37,11 +44,15 @@ public:
     void Create(int32_t left, int32_t top, int32_t width, int32_t height);
     void DrawIME();
     void Render() {}
+    // Steps through the user's engines until a keyboard layout is in use (each tried once at
+    // most), then switches the input method off for the host.
     void DisableIME();
     void EnableIME() { imeEnabled_ = kTrue; }
-    void NextIME() {}
-    void SharpIME(intptr_t) {}
-    void SymbolIME(intptr_t) {}
+    // While switched on: the engine after the one in use, in the user's order.
+    void NextIME();
+    // Switch the engine's full-shape (symbol) mode over and read both modes again.
+    void SharpIME(intptr_t hwnd);
+    void SymbolIME(intptr_t hwnd);
     int16_t GetIMEState() const { return imeEnabled_; }
     std::u16string GetIMEStr() const { return {}; }
     const std::u16string& GetIMECompStr() const { return compStr_; }
@@ -54,8 +65,8 @@ public:
     int32_t OnWM_INPUTLANGCHANGE(intptr_t hwnd);
     int16_t OnWM_IME_NOTIFY(intptr_t hwnd, intptr_t wParam);
     int16_t OnWM_IME_COMPOSITION(intptr_t hwnd, intptr_t lParam);
-    // The first candidate list of the window's input context. The platform offers no candidate
-    // list, so the page read from it is always empty.
+    // The candidate page the input-method service shows, numbered "1.", "2.", ...; an empty
+    // candidate ends the page. No page hides the bar.
     int16_t GetCandidateString(intptr_t hwnd);
     // The same reading over a CANDIDATELIST given as its bytes (the list's GBK strings).
     int16_t GetCandidateString(const std::vector<uint8_t>& list);
@@ -67,7 +78,15 @@ public:
     const TLVertex* BarQuad() const { return barQuad_; }
     bool HasBarTexture() const { return static_cast<bool>(barTexture_); }
 
+    // The input-method service to use from now on instead of connecting to the desktop's (null:
+    // none).
+    void UseInputMethods(std::unique_ptr<platform::ime::InputMethods> methods);
+
 private:
+    // The service, connected at the first call; null where none runs.
+    platform::ime::InputMethods* Methods();
+    bool InputMethodInUse();
+    void ReadModes();
     void SetCompositionPos();
     void BuildBar();
     void ResetCandidates() { candList_.assign(1, std::u16string()); }
@@ -81,6 +100,8 @@ private:
     int32_t barTextWidth_ = 0;
     TLVertex barQuad_[4];
     TextureRef barTexture_;
+    std::unique_ptr<platform::ime::InputMethods> methods_;
+    bool methodsTried_ = false;
 };
 
 // The toolkit's single input-method object, made on first use.

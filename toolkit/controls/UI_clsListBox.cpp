@@ -405,6 +405,11 @@ std::u16string UI_clsListBox::GetColumnText(int16_t row, int16_t column) const {
     return rows_[static_cast<size_t>(row)].ColumnTexts[static_cast<size_t>(column)];
 }
 
+uint32_t UI_clsListBox::GetColumnColor(int16_t row, int16_t column) const {
+    if (!CheckCell(row, column, "GetColumnColor")) return 0;
+    return rows_[static_cast<size_t>(row)].ColumnColors[static_cast<size_t>(column)];
+}
+
 void UI_clsListBox::AddColumnText(int16_t row, int16_t column, std::u16string_view text, uint32_t colour) {
     if (!CheckCell(row, column, "AddColumnText")) return;
     auto& item = rows_[static_cast<size_t>(row)];

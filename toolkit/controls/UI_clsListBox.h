@@ -114,6 +114,8 @@ public:
     void Clear();
     std::u16string list(int16_t row) const;
     std::u16string GetColumnText(int16_t row, int16_t column) const;
+    // The colour a cell is written in.
+    uint32_t GetColumnColor(int16_t row, int16_t column) const;
     void AddColumnText(int16_t row, int16_t column, std::u16string_view text, uint32_t colour);
     void SetColumnText(int16_t row, int16_t column, std::u16string_view text);
     void SetColumnColor(int16_t row, int16_t column, uint32_t colour);

@@ -322,9 +322,9 @@ int32_t UI_clsListView::MouseIn(int32_t x, int32_t y, int16_t MouseDown, int16_t
     if (first_ > 0)
         for (int16_t i = first_; i <= last; ++i) {
             const UI_ListViewItem& it = items_[static_cast<size_t>(i)];
-            // Hit by where it lies, with or without a picture (one whose file failed to load has
-            // no size either, and is never hit).
-            if (it.width <= 0 || it.height <= 0) continue;
+            // An item without a picture shows nothing, so it has no size to hit, whatever place
+            // and size it was given (nor has one whose file failed to load).
+            if (!it.picture.Texture || it.width <= 0 || it.height <= 0) continue;
             if (!(left_ + it.left < x && x < left_ + it.left + it.srcWidth && it.drawTop < y &&
                   y < it.drawTop + it.srcHeight))
                 continue;

@@ -239,11 +239,16 @@ private:
     int16_t BarWidth();
     bool HasBar() const { return static_cast<bool>(ScrollBar_); }
 
-    // Input-box layout.
+    // Input-box layout. Rows of a multi-line box are laid out this many pixels apart.
+    static constexpr int32_t kTextRowGap = 2;
     void RelayoutOneLine();
     void RelayoutMultiLine();
     void LayoutVisibleRows();
     int16_t CountFittingRows(int32_t firstRow);
+    // The height of all rows of a multi-line box as laid out: each row's height (its first cell's
+    // LineHeight) and the gap above every row but the first. Past TextHeight, some row is not
+    // shown, and the box shows its scroll bar.
+    int64_t RowsHeight() const;
     void UpdateCaretColumn();
     int16_t ReplaceFaceCodesOneLine();
     int16_t ReplaceFaceCodesMultiLine();

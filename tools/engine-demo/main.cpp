@@ -158,6 +158,7 @@ bool SaveShownFrame(win::HWND hwnd, const char* path) {
 int main(int argc, char** argv) {
     const std::string programFolder = platform::sys::ProgramFolder();
     std::string installDir = programFolder + "/../install";
+    std::string logDir;  // the engine's work folder (its logs); the installation when not named
     long frames = -1;
     const char* shot = nullptr;
     bool scripted = false;  // a fixed clock and mouse script for the toolkit's window
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--install") && i + 1 < argc) {
             installDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--logs") && i + 1 < argc) {
+            logDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
             frames = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) {
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
             session = true;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--install DIR] [--frames N] [--shot FILE.png] [--scripted] [--window NAME]"
+                         "usage: %s [--install DIR] [--logs DIR] [--frames N] [--shot FILE.png] [--scripted] [--window NAME]"
                          " [--clock MS] [--session]\n",
                          argv[0]);
             return 2;
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
     win::ShowWindow(hwnd, win::SW_SHOW);
 
     // Start: the device on the window, the packs, the cursor and the second stage.
-    const std::string workDir = installDir + "/";
+    const std::string workDir = (logDir.empty() ? installDir : logDir) + "/";
     auto* device = static_cast<gfx::IDevice*>(engine.beginInitialize(hwnd, 1, kWidth, kHeight, workDir.c_str()));
     if (!device) {
         std::fprintf(stderr, "the engine did not start\n");

@@ -49,6 +49,8 @@ public:
 
     int32_t Cigarettes() const { return cigarettes_; }
     int64_t Gold() const { return gold_; }
+    // The gold purchases are paid from, as the account holds it now.
+    void SetGold(int64_t gold) { gold_ = gold; }
     int64_t Pool() const { return pool_; }
     // The own seat's bet result of the last round's end (0: none), taken once.
     int64_t TakeOwnWin() {

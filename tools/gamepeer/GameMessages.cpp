@@ -52,6 +52,8 @@ std::string Numbers(const std::string& pairs, const std::vector<int64_t>& number
 
 std::string LoginReply(int code) { return Numbers("1;1;", {code}); }
 
+std::string ScoreInfo(int64_t base, int64_t rate) { return Numbers("1;4;1;4;", {base, rate}); }
+
 std::string GoodsList(int32_t cigarettes) { return Numbers("1;1;1;4;1;4;", {1, 1, cigarettes}); }
 
 std::string SeatInfo(uint32_t user, int seat, const std::string& nickname, int64_t score, int64_t coins, int sex) {

@@ -19,6 +19,8 @@ std::string Numbers(const std::string& pairs, const std::vector<int64_t>& number
 std::string LoginReply(int code);
 // (3,1): the own goods, here the cigarettes (goods 1) alone.
 std::string GoodsList(int32_t cigarettes);
+// (1,4) the own score line: the room's base (the result panel's 底分) and the points rate in percent.
+std::string ScoreInfo(int64_t base, int64_t rate);
 // (1,6) one seat's player: user id, seat, nickname (UTF-8, sent as GBK in 16 bytes), score, coins, sex.
 std::string SeatInfo(uint32_t user, int seat, const std::string& nickname, int64_t score, int64_t coins, int sex);
 // (1,10) a seat's trusteeship.

@@ -6,6 +6,7 @@
 #include "platform/net/TcpListener.h"
 #include "tools/hallpeer/HallLedger.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -56,24 +57,59 @@ struct GamePeer::Impl {
           }) {}
 
     void Send(GamePeer& peer, int big, int small, const std::string& body);
+    // The own score line after a login that seats the user anew (a return to a running round
+    // keeps the one the client has): the room's base, and in a points room its rate.
+    void SendScoreInfo(GamePeer& peer) {
+        const auto& o = table.Options();
+        Send(peer, 1, 4, GameMessages::ScoreInfo(o.base, o.roomType == 2 ? 100 : 0));
+    }
     void Close() {
         table.StopBreak();
         if (conn) conn->Abort();
         conn.reset();
         in.clear();
         loggedIn = false;
+        // A user gone between rounds has left the table; a cut in a round waits for the return.
+        if (!RoundRunning()) BackFromTable();
+    }
+    bool RoundRunning() const {
+        const auto phase = table.CurrentPhase();
+        return phase != GameTable::Phase::Idle && phase != GameTable::Phase::Over;
+    }
+    // With the hall's state file the coins carried to a gold room's table leave the account's
+    // gold while the user sits there, so that the hall shows (and the game client's top-up
+    // offers) what the hall still holds; the rounds are settled on the table, whose coins go back
+    // when the user leaves it. What is not the table's coins (bet results, rewards, prizes, a
+    // report's cost, purchases) goes to the account's gold at once.
+    void TakeToTable(int64_t coins) {
+        if (hallState.empty() || atTable || coins <= 0) return;
+        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(userId), -coins)) {
+            std::fprintf(stderr, "cannot take the carried coins of user %u from %s\n", userId, hallState.c_str());
+            return;
+        }
+        atTable = true;
+        tableUser = userId;
+    }
+    void BackFromTable() {
+        if (!atTable) return;
+        atTable = false;
+        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(tableUser), table.Options().coins))
+            std::fprintf(stderr, "cannot give the table's coins back to user %u in %s\n", tableUser, hallState.c_str());
     }
     int64_t Now() const { return clock ? clock() : SteadyMs(); }
     // After the table acted: a round that has just ended is followed by the pool's results.
-    // With the hall's state file the own seat's coins of the round go to the account's gold.
+    // With the hall's state file the own seat's coins of the round go to the account's gold,
+    // or stay on the table while carried coins sit there.
     void AfterTable() {
         const auto phase = table.CurrentPhase();
         const bool over = phase == GameTable::Phase::Over;
         // A round the break's end started needs no ready request.
         if (phase != GameTable::Phase::Idle && !over && !awaitingCarry) awaitingReady = false;
-        // The bets are settled with the round, also one played out for a seat that left.
+        // The bets are settled with the round, also one played out for a seat that left. The
+        // round's coins stay on the table while the user sits there; the bet result is the
+        // account's at once.
         if (over && !roundOver) goods.RoundOver();
-        if (over && !roundOver) Settle(table.LastOwnCoins() + goods.TakeOwnWin(), "the settlement");
+        if (over && !roundOver) Settle((atTable ? 0 : table.LastOwnCoins()) + goods.TakeOwnWin(), "the settlement");
         GameRewards::Earned earned = rewards.TakeEarned();
         if (earned.gold != 0) Settle(earned.gold, "a reward");
         for (const auto& [id, count] : earned.goods) {
@@ -81,6 +117,9 @@ struct GamePeer::Impl {
             if (id == GameGoods::kCigarette) goods.Gain(static_cast<int32_t>(count));
         }
         if (over && !roundOver) Keep();
+        // A round played out without its user (after a cut, or left by (1,2)): the table's
+        // coins, settled, go back.
+        if (over && !roundOver && (!conn || !loggedIn)) BackFromTable();
         roundOver = over;
     }
     // With the hall's state file: gold won or paid goes to the account's gold at once (the hall
@@ -100,13 +139,15 @@ struct GamePeer::Impl {
         if (hallState.empty() || account.empty()) return;
         HallLedger::SetFigure(hallState, account, "score", table.OwnScore());
     }
-    // The account's gold not carried to the table (the most a top-up may add).
-    int64_t FreeGold() {
-        HallAccount a;
-        const int64_t gold = !hallState.empty() && HallLedger::FindAccount(hallState, static_cast<int32_t>(userId), &a)
-                                 ? static_cast<int64_t>(a.gold)
-                                 : goods.Gold();
-        return gold - table.Options().coins;
+    // The account's gold not on the table (the most a top-up may add): with coins carried to
+    // the table the account's gold, else the account's gold less the seat's coins, which are
+    // part of it.
+    int64_t FreeGold() { return AccountGold() - (atTable ? 0 : table.Options().coins); }
+    // A top-up or cash-out (1,19) that moved coins between the account and the table: with
+    // carried coins the account's gold makes up for it at once.
+    void Filled(int64_t tableCoinsBefore) {
+        const int64_t moved = table.Options().coins - tableCoinsBefore;
+        if (atTable) Settle(-moved, moved > 0 ? "a top-up" : "a cash-out");
     }
     int64_t AccountGold() {
         HallAccount a;
@@ -125,23 +166,29 @@ struct GamePeer::Impl {
         rewards.SetOptions(r);
     }
     // A login checked against the hall's state file: the token the hall handed the user last.
-    // The accepted user takes the own seat with its nickname and gold.
+    // The accepted user takes the own seat with its nickname, gold and sex (the hall's head
+    // value: 1 male, any other female, as the hall chooses the face).
     bool HallAccepts(uint32_t user, const std::string& token) {
         HallAccount a;
         if (!HallLedger::TokenIssued(hallState, static_cast<int32_t>(user), token) ||
             !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a))
             return false;
-        const bool another = user != userId || account != a.name;
+        // Back to a round in play (after a cut): the seat keeps its coins and score. Any other
+        // login leaves the table before, and the account's gold then holds the coins it had
+        // there.
+        const bool returning = RoundRunning() && user == userId && account == a.name;
+        if (!returning) BackFromTable();
+        if (!returning && !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a)) return false;
         userId = user;
         account = a.name;
         auto o = table.Options();
         o.userId = user;
         o.nickname = a.nickname;
+        o.sex = a.head == 1 ? 1 : 2;
         table.SetOptions(o);
         // The account's own figures: its gold, its table score; its cigarettes from its bag, the
         // one pool of the platform.
-        if (another || table.CurrentPhase() == GameTable::Phase::Idle || table.CurrentPhase() == GameTable::Phase::Over)
-            table.SetOwnFigures(static_cast<int64_t>(a.gold), HallLedger::Figure(hallState, a.name, "score", 0));
+        if (!returning) table.SetOwnFigures(static_cast<int64_t>(a.gold), HallLedger::Figure(hallState, a.name, "score", 0));
         GameGoods::Options g;
         g.userId = user;
         g.gold = static_cast<int64_t>(a.gold);
@@ -178,6 +225,8 @@ struct GamePeer::Impl {
     std::map<uint32_t, int> roomTypes;
     std::string token = "tok";
     std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
+    bool atTable = false;   // coins of user tableUser are on the table, out of the account's gold
+    uint32_t tableUser = 0;
     bool refuseToken = false;
     std::vector<int> loginCodes;
     std::vector<GamePeerCut> cuts;
@@ -249,6 +298,7 @@ void GamePeer::Stop() {
     if (thread_.joinable()) thread_.join();
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->Close();
+    impl_->BackFromTable();  // the table ends with the peer
     impl_->listener.Close();
 }
 
@@ -416,6 +466,7 @@ void GamePeer::Run() {
         d.PlayRoom(room);
         const int reply = forced || again ? code : acceptCode_.load();
         d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
+        d.SendScoreInfo(*this);
         d.goods.LoggedIn(false);
         d.rewards.AfterLogin();
         if (d.table.Options().extras) {
@@ -441,8 +492,10 @@ void GamePeer::Run() {
             const int64_t carried = static_cast<int64_t>(ReadLe32(body, 1)) | static_cast<int64_t>(ReadLe32(body, 5)) << 32;
             auto o = d.table.Options();
             if (o.roomType == 1 && carried > 0 && d.awaitingCarry) {
-                o.coins = carried;
+                // No more than the account holds leaves it.
+                o.coins = d.hallState.empty() ? carried : std::min(carried, d.AccountGold());
                 d.table.SetOptions(o);
+                d.TakeToTable(o.coins);
             }
             d.awaitingCarry = false;
             d.table.SeatsAndNewRound(now);
@@ -483,6 +536,7 @@ void GamePeer::Run() {
             d.goods.List();
         } else if (big == 3 && (small == 2 || small == 3)) {
             // Bets and purchases change the account's cigarettes, gold and the pool.
+            d.goods.SetGold(d.AccountGold());  // paid from the account's gold as it stands
             const int32_t cigarettes = d.goods.Cigarettes();
             const int64_t gold = d.goods.Gold(), pool = d.goods.Pool();
             if (small == 2)
@@ -513,8 +567,13 @@ void GamePeer::Run() {
             d.table.StopBreak();
             d.loggedIn = false;
             d.table.Abandon(now);
+            // The user has left the table: its coins, after the round's settlement, go back to
+            // the account at once, so that the hall shows them as soon as it shows again.
+            d.AfterTable();
+            d.BackFromTable();
         } else if (big == 1 && small == 19) {
-            d.table.FillMoney(body, d.FreeGold());
+            const int64_t before = d.table.Options().coins;
+            if (d.table.FillMoney(body, d.FreeGold())) d.Filled(before);
         } else if (big == 1 && small == 24) {
             d.table.ReportCost(d.AccountGold());
         } else if (big == 1 && small == 23) {

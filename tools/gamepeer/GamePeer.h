@@ -7,11 +7,16 @@
 // goes on over a cut. It keeps a log of the messages received and sent that tests wait on.
 //
 // With the hall peer's state file (SetHallState) it accepts every account the hall peer logged in,
-// by the token the hall handed it, seats it with its own gold, table score and cigarettes, and
-// writes at once to the file whatever changes the account: each round's settlement and bet
-// result, the task awards, a claimed prize, a report's cost, the cigarettes bet or bought, the
-// pool the bets feed, the table score. Leaving (1,2) a round in play has the table play it out at
-// once, so that its settlement is written without delay.
+// by the token the hall handed it, seats it with its own gold, table score, cigarettes and sex,
+// and writes at once to the file whatever changes the account. In a gold room the coins the user
+// carries to the table leave the account's gold while the user sits there: the rounds are settled
+// on the table, a top-up takes from the account's gold (no more than it holds) and a cash-out
+// gives back to it, and the table's coins go back when the user leaves the table (between rounds,
+// by leaving (1,2), after a round played on without the user, at a new login, when the peer
+// stops). The rest goes to the account's gold or bag at once: the bet result, the task awards, a
+// claimed prize, a report's cost, the cigarettes bet or bought; and the pool the bets feed and
+// the table score to their figures. Leaving (1,2) a round in play has the table play it out at
+// once, so that its settlement and the table's coins reach the account without delay.
 //
 // It serves the table's top-up and cash-out (1,19), the report's cost (1,24) and the report
 // (1,23), and with the table's extras sends the ranking period (1,9) and the report switch (1,25)
@@ -76,7 +81,8 @@ public:
     void SetAccount(uint32_t userId, const std::string& token, uint32_t roomId);
     // The hall peer's state file (HallLedger.h) in place of the one account: a login naming a
     // user id with the token the hall handed it last is accepted and seated with the account's
-    // nickname and gold, and each round's settlement of the own seat is added to that gold.
+    // nickname and gold, and each round's settlement of the own seat is added to that gold (in a
+    // gold room: the carried coins leave it at the table and the table's coins come back).
     void SetHallState(const std::string& stateFile);
     // The room type (1 gold, 2 points, 3 arena) of each server room id a login may name: a login
     // that is not a reconnect into a running round plays the type of its room (the table's offers

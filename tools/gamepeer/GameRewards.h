@@ -17,7 +17,7 @@ struct GameRewardsOptions {
     bool on = false;
     uint32_t seed = 1;
     int roomType = 1;
-    int drawRounds = 3;    // rounds per lottery draw, sent as (2,10)
+    int drawRounds = 10;   // rounds per lottery draw, sent as (2,10) (the client counts from 10)
     int periodRounds = 2;  // a ranking period's end every this many rounds
     int jadeRounds = 2;    // jade earned every this many rounds
 };

@@ -66,7 +66,8 @@ void GameTable::Seats() {
         const bool own = s == 0;
         Send(1, 6, GameMessages::SeatInfo(own ? options_.userId : 900000u + static_cast<uint32_t>(s), s,
                                           own ? options_.nickname : kRobotNames[s], scores_[static_cast<size_t>(s)],
-                                          own ? options_.coins : robotCoins_[static_cast<size_t>(s)], s == 2 ? 2 : 1));
+                                          own ? options_.coins : robotCoins_[static_cast<size_t>(s)],
+                                          own ? options_.sex : s == 2 ? 2 : 1));
     }
 }
 

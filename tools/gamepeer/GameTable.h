@@ -36,6 +36,7 @@ struct GameTableOptions {
     // table answers for it as for a robot. Off, as a game server: see the class comment.
     bool trusteeOnAnyTimeOut = true;
     std::string nickname = "player";
+    int sex = 1;             // the own player's (1 male, 2 female), which chooses the face
     uint32_t userId = 1;
     int64_t coins = 10000;
     // After each round the table's extras (RoundExtras): chat, figures, top list, notices. Off,

@@ -28,7 +28,7 @@
 // --room-types: the type (1 gold, 2 points, 3 arena) of each server room a login may name; a login
 // plays the type of its room, so one peer serves every room of the sample's list, a jump from a
 // points room to its gold room included (other rooms: --room-type).
-// --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 3 rounds, a
+// --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 10 rounds, a
 // ranking certificate and jade every 2, the gold room's schedule.
 // Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
 //   connect: <actions>        run when a client connects
@@ -36,6 +36,7 @@
 #include "tools/gamepeer/GamePeer.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -45,6 +46,9 @@
 #include <thread>
 
 namespace {
+
+volatile std::sig_atomic_t g_endSignal = 0;
+void OnEndSignal(int) { g_endSignal = 1; }
 
 bool LoadGameScript(const std::string& path, GamePeer& peer) {
     std::ifstream in(path);
@@ -209,7 +213,11 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line))
             if (line.rfind("token ", 0) == 0) peer.SetToken(line.substr(6));
     } else {
-        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Ended by a signal (make run ends its peers so), the peer still stops in order: the
+        // coins on its table go back to the account.
+        std::signal(SIGTERM, OnEndSignal);
+        std::signal(SIGINT, OnEndSignal);
+        while (!g_endSignal) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     peer.Stop();
     return 0;

@@ -507,6 +507,7 @@ void HallPeer::Run() {
         a.nickname = platform::text::GbkToUtf8(nick);
         a.id = std::max<int32_t>(impl_->state.MaxId() + 1, 100001);
         a.gold = 10000;
+        a.head = sex;  // the face the hall and the table show: 1 male, 2 female
         a.salt = platform::sys::Md5::Hex(name + ":" + std::to_string(now.time_since_epoch().count())).substr(0, 8);
         a.digest = HallState::Digest(a.salt, credential);
         if (!impl_->state.AddAccount(a)) return reply(5, 0);

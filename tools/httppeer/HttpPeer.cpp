@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <list>
 
 #include "platform/net/TcpListener.h"
@@ -86,6 +87,28 @@ bool StoreFile(const std::string& folder, const std::string& name, const std::st
     return !ec;
 }
 
+// A served path below a Files route that stays inside its folder: no "..", no "\\", no zero byte.
+bool InsideFolder(const std::string& rest) {
+    if (rest.find_first_of(std::string("\\\0", 2)) != std::string::npos) return false;
+    size_t from = 0;
+    for (;;) {
+        const size_t slash = rest.find('/', from);
+        if (rest.substr(from, slash == std::string::npos ? std::string::npos : slash - from) == "..") return false;
+        if (slash == std::string::npos) return true;
+        from = slash + 1;
+    }
+}
+
+// The file's bytes; false when it is no regular file or cannot be read.
+bool ReadServedFile(const std::string& file, std::string& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
 }  // namespace
 
 struct HttpPeer::Impl {
@@ -98,20 +121,32 @@ struct HttpPeer::Impl {
     std::thread thread;
 
     // The route for `path`: its own, else the Store route of the folder it lies directly in
-    // (the rest of the path then is the uploaded name).
+    // (the rest of the path then is the uploaded name), else the Files route of the nearest
+    // folder above it (the rest of the path then is the served file).
     bool FindRoute(const std::string& path, Route& r, std::string& name) {
         std::lock_guard lock(mutex);
         if (auto it = routes.find(path); it != routes.end()) {
             r = it->second;
             return true;
         }
-        const size_t slash = path.rfind('/');
+        size_t slash = path.rfind('/');
         if (slash == std::string::npos) return false;
-        const auto it = routes.find(path.substr(0, slash + 1));
-        if (it == routes.end() || it->second.act != Act::Store) return false;
-        r = it->second;
-        name = path.substr(slash + 1);
-        return true;
+        if (const auto it = routes.find(path.substr(0, slash + 1)); it != routes.end() && it->second.act == Act::Store) {
+            r = it->second;
+            name = path.substr(slash + 1);
+            return true;
+        }
+        for (;;) {
+            const auto it = routes.find(path.substr(0, slash + 1));
+            if (it != routes.end() && it->second.act == Act::Files) {
+                r = it->second;
+                name = path.substr(slash + 1);
+                return true;
+            }
+            if (slash == 0) return false;
+            slash = path.rfind('/', slash - 1);
+            if (slash == std::string::npos) return false;
+        }
     }
 
     // `request` is the head and its whole body.
@@ -126,11 +161,27 @@ struct HttpPeer::Impl {
         const bool found = FindRoute(path, r, name);
         c.answered = true;
         auto& s = *c.socket;
-        const std::string length = "Content-Length: " + std::to_string(r.body.size());
         if (!found) {
             s.SendData(Head(404, "Not Found", {"Content-Length: 0"}));
             return;
         }
+        if (r.act == Act::Files) {
+            const std::string rest = platform::text::PercentUnescape(name.substr(0, name.find('?')));
+            if (request.rfind("GET ", 0) != 0) {
+                s.SendData(Head(405, "Method Not Allowed", {"Allow: GET", "Content-Length: 0"}));
+                return;
+            }
+            if (!InsideFolder(rest)) {
+                s.SendData(Head(400, "Bad Request", {"Content-Length: 0"}));
+                return;
+            }
+            if (!ReadServedFile(r.folder + "/" + rest, r.body)) {
+                s.SendData(Head(404, "Not Found", {"Content-Length: 0"}));
+                return;
+            }
+            r.act = Act::Serve;
+        }
+        const std::string length = "Content-Length: " + std::to_string(r.body.size());
         switch (r.act) {
         case Act::Serve: {
             const size_t from = RangeOf(request);
@@ -182,6 +233,7 @@ struct HttpPeer::Impl {
             s.Abort();
             break;
         case Act::Silent:
+        case Act::Files:  // served as Serve above
             break;
         case Act::Store: {
             const std::string stored = platform::text::PercentUnescape(name);

@@ -2,7 +2,8 @@
 // well-behaved server (nginx) would not do: statuses of its choice, redirects, a missing or zero
 // Content-Length, a head written in several pieces, a body that stalls, a whole file for a ranged
 // request, a reset connection, or silence. It also takes uploads: a PUT below a folder route
-// stores its body byte for byte as a file of that folder (the game's round records). It runs on
+// stores its body byte for byte as a file of that folder (the game's round records). It also
+// serves a folder as it stands at each request (the updates published to `make run`). It runs on
 // its own thread on one loopback address.
 #pragma once
 
@@ -32,6 +33,10 @@ enum class Act {
     Store,        // a PUT to "<route path><name>" (the route path ends with "/") is written to
                   // `folder`/<name> and answered 201; a name that is not a plain file name
                   // ("", ".", "..", holding "/" or "\\" once unescaped) gets 400, another method 405
+    Files,        // a GET of "<route path><rest>" (the route path ends with "/", "<rest>" at any
+                  // depth) is answered as Serve with the file `folder`/<rest>, read at the request
+                  // (a file put there later is served at once); no file there gets 404, a path
+                  // with a ".." element 400, another method 405
 };
 
 struct Route {
@@ -42,7 +47,7 @@ struct Route {
     size_t stallAfter = 0;
     size_t piece = 7;
     int pauseMs = 20;
-    std::string folder;  // Store: where the uploads go
+    std::string folder;  // Store: where the uploads go; Files: what is served
 };
 
 class HttpPeer {
@@ -58,7 +63,8 @@ public:
     uint16_t Port() const { return port_; }
 
     // The answer for a path ("/a/b.xml"); a path without a route gets 404. A Store route's path
-    // names a folder ("/up/") and takes the paths directly below it.
+    // names a folder ("/up/") and takes the paths directly below it; a Files route's path names a
+    // folder and takes every path below it that no route of its own answers.
     void SetRoute(const std::string& path, Route route);
     // The largest request body taken (a longer one gets 413 and the connection closes).
     static constexpr size_t kMaxBody = 64u << 20;

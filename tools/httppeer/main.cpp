@@ -1,7 +1,8 @@
 // qx-httppeer ADDRESS PORT PATH ACT [BODY-FILE] [PATH ACT [BODY-FILE]]...: answers GET requests
 // for each PATH as ACT says (serve, ignore-range, antivirus, kav, no-length, zero-length,
 // split-head, stall, reset, silent) until it is ended; "PATH/ store FOLDER" stores the files PUT
-// below PATH/ in FOLDER. Prints the port it listens on.
+// below PATH/ in FOLDER; "PATH/ files FOLDER" serves the files of FOLDER below PATH/ as they are
+// at each request (BODY-FILEs are read once, at the start). Prints the port it listens on.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         {"no-length", httppeer::Act::NoLength},   {"zero-length", httppeer::Act::ZeroLength},
         {"split-head", httppeer::Act::SplitHead}, {"stall", httppeer::Act::Stall},
         {"reset", httppeer::Act::Reset},          {"silent", httppeer::Act::Silent},
-        {"store", httppeer::Act::Store}};
+        {"store", httppeer::Act::Store},          {"files", httppeer::Act::Files}};
     httppeer::HttpPeer peer;
     for (int i = 3; i + 1 < argc;) {
         httppeer::Route route;
@@ -34,9 +35,9 @@ int main(int argc, char** argv) {
         }
         route.act = act->second;
         int used = 2;
-        if (route.act == httppeer::Act::Store) {
+        if (route.act == httppeer::Act::Store || route.act == httppeer::Act::Files) {
             if (i + 2 >= argc) {
-                std::fprintf(stderr, "store needs a folder\n");
+                std::fprintf(stderr, "%s needs a folder\n", argv[i + 1]);
                 return 2;
             }
             route.folder = argv[i + 2];

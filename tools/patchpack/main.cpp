@@ -3,6 +3,7 @@
 //   qx-patchpack OUT [--ver V] [--path P] [--folder F]... [--file SRC=TARGET]...
 //                [--xfile SRC=TARGET]... [--kill PATTERN]... [--reggame X]... [--regsys X]...
 //
+// -h or --help prints this usage (and writes nothing).
 // --file stores SRC as TARGET; --xfile stores it QRX-compressed as TARGET.xxx. Entries are
 // written in the order given.
 //
@@ -20,12 +21,14 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: qx-patchpack OUT [--ver V] [--path P] [--folder F]... [--file SRC=TARGET]...\n"
+    "                    [--xfile SRC=TARGET]... [--kill PATTERN]... [--reggame X]... [--regsys X]...\n"
+    "                    [--no-filelong] [--length N=TEXT]... [--count SECTION=TEXT]... [--table-fill C]\n"
+    "                    [--cut SIZE] [--qrx-head-size N] [--seed]\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: qx-patchpack OUT [--ver V] [--path P] [--folder F]... [--file SRC=TARGET]...\n"
-                 "                    [--xfile SRC=TARGET]... [--kill PATTERN]... [--reggame X]... [--regsys X]...\n"
-                 "                    [--no-filelong] [--length N=TEXT]... [--count SECTION=TEXT]... [--table-fill C]\n"
-                 "                    [--cut SIZE] [--qrx-head-size N] [--seed]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -39,7 +42,16 @@ bool ReadAll(const std::string& path, std::string& bytes) {
 }
 
 int Run(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    // Asked for the usage: it goes to the standard output, and nothing is written.
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    // The package's name comes first; an option in its place is no name.
+    if (argc < 2 || argv[1][0] == '-') return Usage();
     patchpack::Contents contents;
     const std::string out = argv[1];
     bool seed = false;

@@ -443,6 +443,32 @@ TEST_F(BetweenRounds, BreakWindowCountDownButtonsAndContinue) {
     EXPECT_EQ(sent[0], Amount(0, 12000));
 }
 
+// The login names the room in the top border and the window's caption: a room of a category
+// after the category's name, a top-level room (the quick start) alone.
+TEST_F(BetweenRounds, LoginTitlesTheWindowByItsRoom) {
+    const auto& n = Mod_CreateForm::FormNames;
+    TableInfo& t = TableRecords::MyTableInfo;
+    Mod_Room::RoomRecord child = Room(11, 101, 1, 0), top = Room(4, 401, 1, 0);
+    child.pid = 1;
+    child.na = u"\u65b0\u624b\u573a";         // 新手场
+    child.ParentName = u"\u91d1\u5e01\u573a";  // 金币场
+    top.na = u"\u5feb\u901f\u5f00\u59cb";     // 快速开始
+    Mod_Room::roominfo = {Mod_Room::RoomRecord{}, child, top};
+    ASSERT_TRUE(Mod_CreateForm::Create_BorderTop());
+    const struct {
+        int32_t relationId;
+        std::string caption;
+    } cases[] = {{11, "\xe9\x87\x91\xe5\xb8\x81\xe5\x9c\xba-\xe6\x96\xb0\xe6\x89\x8b\xe5\x9c\xba"},  // 金币场-新手场
+                 {4, "\xe5\xbf\xab\xe9\x80\x9f\xe5\xbc\x80\xe5\xa7\x8b"}};                      // 快速开始
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relationId);
+        t.RoomType = 2;  // no carried-coins question
+        t.RelationId = c.relationId;
+        Login();
+        EXPECT_EQ(Label(n.BianKuangTop, 1), c.caption);
+    }
+}
+
 // The jump to the linked room of the same kind (nothing rebuilt): the leave, the table cleared
 // of the last round (the game information's texts, a running reveal of the bet panel and its
 // count) and the new room's figures taken, the answer awaited.

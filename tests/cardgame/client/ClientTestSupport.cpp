@@ -125,6 +125,7 @@ void ResetClient() {
     Mod_Game::IsUnloading = false;
     Mod_Game::UIRoot = {};
     Mod_Game::SetProgramFolder("");
+    Mod_Game::FuPanPath.clear();  // a folder a case named for its round records
     TableRecords::ClearMyTableInfo();
     platform::sys::SetTrapSink(nullptr);
     Mod_Game::LogFolder.clear();
@@ -136,7 +137,9 @@ EngineClient::EngineClient(int screenWidth, int screenHeight) {
     fs::create_directories(logDir_);
     Mod_Game::SetProgramFolder(std::string(QX_INSTALL_DIR) + "/games/tolmar");
     Mod_Game::SetFolders();
+    // What the client writes goes beside the test, never into the sample installation.
     Mod_Game::LogPath = logDir_.string();
+    Mod_Game::FuPanPath = (logDir_ / "fupantmp").string();
     platform::window::headless::SetScreen(screenWidth, screenHeight, {0, 0, screenWidth, screenHeight - 40});
     if (!Mod_EngineOper::EngineInit() || !mod_QuillonEx::EngineDevice()) return;
     Mod_EngineOper::InitD3D();

@@ -280,8 +280,9 @@ TEST(WindowClicks, TheReleaseEndingADoubleClickRaisesNoClick) {
         hl::Button button;
         uint32_t at;  // ms; the second left press within the double-click time is a double click
     };
-    const Press presses[] = {{hl::Button::Left, 10000}, {hl::Button::Left, 10100}, {hl::Button::Left, 12000},
-                             {hl::Button::Right, 14000}, {hl::Button::Left, 16000}};
+    const Press presses[] = {{hl::Button::Left, 10000},  {hl::Button::Left, 10100}, {hl::Button::Left, 12000},
+                             {hl::Button::Right, 14000}, {hl::Button::Left, 16000}, {hl::Button::Right, 18000},
+                             {hl::Button::Right, 18100}, {hl::Button::Right, 20000}};
     for (const Press& p : presses) {
         hl::InjectMouseButton(hwnd, p.button, true, 600, 300, {}, p.at);
         hl::InjectMouseButton(hwnd, p.button, false, 600, 300, {}, p.at + 40);
@@ -296,8 +297,9 @@ TEST(WindowClicks, TheReleaseEndingADoubleClickRaisesNoClick) {
         eo::UIClick = eo::UIDblClick = false;
     }
     // The click, the double click, a single click, the right button's click (the handlers tell
-    // the button by `MouseButton`), a single click.
-    EXPECT_EQ(raised, "cdccc");
+    // the button by `MouseButton`), a single click; the right button's double click as the left
+    // button's, then its single click.
+    EXPECT_EQ(raised, "cdccccdc");
 }
 
 // A quick click and a move away, all queued before the frames take them, whichever step of a

@@ -270,12 +270,14 @@ TEST_F(GameWindowEvents, ExitQuestionAnswerAndLeavingOnce) {
         calls_.clear();
         RoundRecord::ReportMade = static_cast<uint8_t>(made);
         RoundRecord::RecordUploaded = static_cast<uint8_t>(uploaded);
+        mf::SmokePrizeSlot = 4;  // the bet result's reveal under way
         mf::ShowExitQuery(u"ExitGame");
         const uint32_t answered = platform::sys::timeGetTime();
         mf::ExitQuery_ButtonClick(n.ExitQuery, 1);
         EXPECT_TRUE(Mod_Game::IsExiting);
         EXPECT_EQ(Mod_Game::ExitTime, answered);
         EXPECT_EQ(calls_, expected);
+        EXPECT_EQ(mf::SmokePrizeSlot, -1) << "the reveal steps on after the leave";
     }
     calls_.clear();
     mf::ExitGame();  // once only

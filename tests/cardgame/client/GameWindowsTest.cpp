@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,6 +288,60 @@ TEST_F(GameWindows, PressedWindowAndMessageBoxInFront) {
     Pass(600, 600);
     EXPECT_EQ(Order().back(), front);
     EXPECT_NE(Order().back(), n.Main);
+}
+
+// A window opened from the main bar or from a window's picture comes to the front at the next
+// pass, over whatever was in front: the bag over the shop and the shop over the bag, the shop over
+// the break window (which the break put in front) and over the result panel (whose picture was
+// pressed). The press that opens it names the control pressed, as a real press does.
+TEST_F(GameWindows, AWindowOpenedByAClickComesToTheFront) {
+    namespace mf = Mod_Function;
+    auto& n = Mod_CreateForm::FormNames;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+    Mod_CreateForm::Create_SmokeShop();
+    n.Result = qxclient::BareWindow({.pictures = 5});
+    ASSERT_GT(n.SmokeShop, 0);
+    auto key = [](int16_t form, const char* control) {
+        return platform::text::FromUtf8(std::to_string(form) + "_" + control);
+    };
+    auto pressBar = [&](int16_t button) {
+        eo::PressedControlName = key(n.Main, ("Button" + std::to_string(button)).c_str());
+        mf::Main_ButtonClick(button);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> behind, opener;
+        int16_t front;
+    };
+    const Case cases[] = {
+        {"bag over the shop", [&] { pressBar(6); }, [&] { pressBar(5); }, n.Prop},
+        {"shop over the bag", [&] { pressBar(5); }, [&] { pressBar(6); }, n.SmokeShop},
+        {"shop over the break window", [] { mf::ShowMidBreak(); }, [&] { pressBar(6); }, n.SmokeShop},
+        {"shop over the result panel",
+         [&] {
+             Window(n.Result).SetVisible(toolkit::kTrue);
+             eo::PressedControlName = key(n.Result, "Picture3");
+         },
+         [&] { mf::Result_PictureMouseClick(3); }, n.SmokeShop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int16_t f : Order()) Window(f).SetVisible(toolkit::kFalse);
+        Window(n.Main).SetVisible(toolkit::kTrue);
+        c.behind();
+        Pass(600, 400);
+        Pass(600, 400);
+        const int16_t behind = Order().back();
+        ASSERT_NE(behind, c.front);
+        ASSERT_NE(Window(behind).Visible(), 0);
+        c.opener();
+        ASSERT_NE(Window(c.front).Visible(), 0);
+        Pass(600, 400);
+        EXPECT_EQ(Order().back(), c.front);
+        Pass(600, 400);
+        EXPECT_EQ(Order().back(), c.front) << "it stays in front until the next press";
+    }
 }
 
 // The pointer is clamped to 1 .. 1024 and 1 .. 728; a held press on a picture released at the edge

@@ -472,7 +472,7 @@ TEST_F(GoodsAtTable, ShopQuantityFollowsTheGold) {
     EXPECT_EQ(ToUtf8(Shop().TextBoxes(1).text()), "1");
     EXPECT_EQ(ToUtf8(Shop().Labels(2).caption()), "250金");
     EXPECT_EQ(ToUtf8(Shop().Labels(6).caption()), "1000");
-    EXPECT_EQ(eo::ActiveFormIndex, Mod_CreateForm::FormNames.SmokeShop);
+    EXPECT_EQ(ToUtf8(eo::PressedControlName), "Form" + std::to_string(Mod_CreateForm::FormNames.SmokeShop));
     for (int i = 0; i < 5; ++i) fn::SmokeShop_ButtonClick(1);
     EXPECT_EQ(ToUtf8(Shop().TextBoxes(1).text()), "4");
     EXPECT_EQ(ToUtf8(Shop().Labels(2).caption()), "1000金");

@@ -4,13 +4,18 @@
 // schedule. The info panels and the result panel are bare windows of the numbered controls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionRewards.h"
+#include "cardgame/Mod_FunctionSound.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_GameForm.h"
 #include "cardgame/Mod_GetInfo.h"
@@ -448,6 +453,48 @@ TEST_F(Lottery, CloseDuringTheFlightStopsTheCopyWhereItIs) {
     EXPECT_FALSE(Shown(w.Pictures(12)));
     EXPECT_EQ(w.Pictures(9).Goods_Index(), shownBefore);
     EXPECT_EQ(fn::SortitionFly, 6);
+}
+
+// The wheel's steps and the prize as the sound layer plays them: the effects "抽奖" and "中奖"
+// of the sample's sound list, whose files exist (a name the sample does not have plays nothing).
+class LotterySounds : public Lottery {
+protected:
+    static std::string RecordPath() {
+        return (std::filesystem::temp_directory_path() / ("qx_lottery_sounds_" + std::to_string(getpid()))).string();
+    }
+    // Before the fixture's engine starts, so that its sound layer records.
+    static void SetUpTestSuite() { setenv("QX_SOUND_RECORD", RecordPath().c_str(), 1); }
+    static void TearDownTestSuite() {
+        unsetenv("QX_SOUND_RECORD");
+        std::filesystem::remove(RecordPath());
+    }
+    void SetUp() override {
+        std::filesystem::remove(RecordPath());
+        Lottery::SetUp();
+        fn::OperationSoundSwitch = 1;
+    }
+    static std::vector<std::string> Played() {
+        std::ifstream in(RecordPath());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(LotterySounds, EveryStepAndThePrizeAreHeard) {
+    Offer(1);
+    rm::StartSortitionMsg({u"0", u"16"});
+    int steps = 0;
+    for (int i = 0; i < 200 && fn::SortitionRunning; ++i) {
+        const int16_t at = fn::SortitionPos;
+        WheelTick();
+        steps += fn::SortitionPos != at;
+    }
+    ASSERT_FALSE(fn::SortitionRunning);
+    ASSERT_GT(steps, 10);
+    std::vector<std::string> expected(static_cast<size_t>(steps), "v0000310113.ogg");  // 抽奖
+    expected.push_back("v0000310112.ogg");  // 中奖
+    EXPECT_EQ(Played(), expected);
 }
 
 // ---- jade task and reward ------------------------------------------------------------------------

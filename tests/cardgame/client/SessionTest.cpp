@@ -645,8 +645,11 @@ TEST_F(GameSession, RefusedReconnectRetriesWithANewerTokenWaitsForOneOrGivesUp) 
         uint32_t newTokenTime;
         Outcome outcome;
         const char16_t* text;
+        uint8_t reported = 1, written = 0;  // the round's report and its record
     } cases[] = {
         {u"7", 1, u"", 0, kBack, nullptr},
+        {u"7", 1, u"", 0, kBack, nullptr, 1, 1},
+        {u"7", 1, u"", 0, kBack, nullptr, 0, 0},
         {u"2", 1, u"newer", 0, kRetry, nullptr},
         {u"6", 1, u"   ", 0, kWait, nullptr},
         {u"3", 1, u"tok3n", 5, kGiveUp, u"\u91cd\u8fde \u8d26\u53f7\u6216\u5bc6\u7801\u9a8c\u8bc1\u5931\u8d25\uff01"},
@@ -669,6 +672,8 @@ TEST_F(GameSession, RefusedReconnectRetriesWithANewerTokenWaitsForOneOrGivesUp) 
         Mod_Game::IsReconnecting = true;
         Mod_Game::IsInGame = true;
         Mod_Game::KeepAliveCurrTime = 5;
+        RoundRecord::ReportMade = c.reported;
+        RoundRecord::RecordUploaded = c.written;
         Login(c.code);
         EXPECT_EQ(Mod_Function::GameMsgText, c.text ? c.text : u"");
         EXPECT_EQ(Mod_Function::GameMsgTag, c.text ? u"\u91cd\u8fde\u767b\u9646\u5931\u8d25" : u"");
@@ -676,6 +681,12 @@ TEST_F(GameSession, RefusedReconnectRetriesWithANewerTokenWaitsForOneOrGivesUp) 
         EXPECT_EQ(t.Token, c.outcome == kRetry ? u"newer" : u"tok3n");
         EXPECT_EQ(Mod_Game::GetNewTokenTime, c.outcome == kWait ? platform::sys::timeGetTime() : 0u);
         EXPECT_EQ(calls.Count("ResetTable"), c.outcome == kBack ? 1u : 0u);
+        // The place held: the record goes up when reported and not yet sent, else it is
+        // deleted; a refusal leaves it for the next login.
+        const bool writes = c.outcome == kBack && c.reported == 1 && c.written == 0;
+        EXPECT_EQ(calls.Count("WriteFuPan"), writes ? 1u : 0u);
+        EXPECT_EQ(calls.Count("CleanUpFuPan"), c.outcome == kBack ? 1u : 0u);
+        EXPECT_EQ(RoundRecord::ReportMade, c.outcome == kBack ? 0 : c.reported);
         if (c.outcome == kBack) {
             EXPECT_EQ(Mod_Game::ReLoginCount, 0);
             EXPECT_FALSE(Mod_Game::IsInGame);
@@ -701,4 +712,5 @@ TEST_F(GameSession, RefusedReconnectRetriesWithANewerTokenWaitsForOneOrGivesUp) 
             EXPECT_EQ(Mod_Game::GetNewTokenTime, 0u);
         }
     }
+    RoundRecord::ReportMade = RoundRecord::RecordUploaded = 0;
 }

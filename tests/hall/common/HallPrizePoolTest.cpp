@@ -262,12 +262,19 @@ TEST_F(HallPrizePool, TheRankingListsTheRowsInTheServersOrder) {
         {{u"3", u"x", u"1", u"y"}, {"1|x|1"}},
     };
     toolkit::UI_clsListBox& list = Hall().ListBoxes(1);
+    constexpr uint32_t kListColour = 0xFF80C0FFu;
+    list.Setfontcolor(kListColour);
     for (const Case& c : cases) {
         Services().GoldTopTen(c.fields);
         std::vector<std::string> rows;
-        for (int16_t r = 1; r <= list.Count(); ++r)
+        for (int16_t r = 1; r <= list.Count(); ++r) {
             rows.push_back(platform::text::ToUtf8(list.GetColumnText(r, 0) + u"|" + list.GetColumnText(r, 1) + u"|" +
                                                   list.GetColumnText(r, 2)));
+            // The rank in white, the name and the gold in the list's own colour.
+            EXPECT_EQ(list.GetColumnColor(r, 0), 0xFFFFFFFFu);
+            EXPECT_EQ(list.GetColumnColor(r, 1), kListColour);
+            EXPECT_EQ(list.GetColumnColor(r, 2), kListColour);
+        }
         EXPECT_EQ(rows, c.rows) << platform::text::ToUtf8(c.fields[0]);
     }
 }

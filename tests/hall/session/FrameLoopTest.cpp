@@ -8,6 +8,7 @@
 #include "client/FrameRest.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
+#include "platform/text/TextCodec.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
 
@@ -89,6 +90,11 @@ TEST_F(HallSession, KeepAliveGoesOutAfterMoreThanEightSecondsOfSilence) {
 
 TEST_F(HallSession, DroppedServerIsReconnectedAndLoggedInAgain) {
     LoggedIn();
+    // A game runs; the re-login brings a new token, which the game is handed.
+    RunGameProgram("qxgame39c");
+    myinfo.gameExe = u"qxgame39c";
+    const std::string renewed = "RENEW0123456789RENEW0123456789cd";
+    peer_.On(10, 1, {PeerAction::SendFields(10, 1, "1;1;1;4;2;32;", {"0", "123456", renewed})});
     peer_.Push({PeerAction::Close()});
     ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; }));
     eo::TenthSlotTime = Now() - 1000;
@@ -102,6 +108,12 @@ TEST_F(HallSession, DroppedServerIsReconnectedAndLoggedInAgain) {
     EXPECT_TRUE(Mod_Room::ReLoginSent);
     ASSERT_TRUE(PollUntil([&] { return Mod_Room::HallOnline; }));
     EXPECT_FALSE(Mod_Room::ReLoginSent);
+    EXPECT_EQ(myinfo.token, platform::text::FromUtf8(renewed));
+    const std::string told = GameDatagram(2000);
+    ASSERT_EQ(told.size(), 42u);
+    EXPECT_EQ(told.substr(0, 8), "\x00\x01\x00\x03\x0F\xFF\x00\x2A"s);
+    EXPECT_EQ(told.substr(10), renewed);
+    EXPECT_EQ(GameDatagram(), "");  // told once
     EXPECT_EQ(peer_.Connections(), 2);
     const auto got = peer_.Received();
     ASSERT_EQ(got.size(), 2u);

@@ -2,6 +2,7 @@
 // sends it, the converters, and the reader's rules (only the game client's own socket announces
 // its port; only that port's datagrams count afterwards), headless and once through real sockets
 // on 127.0.0.1.
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -91,6 +92,27 @@ protected:
     std::u16string self_;
     int poolRedraws_ = 0, restores_ = 0;
 };
+
+// A read of the link that fails loses its datagram and leaves its line in the trace log; the
+// datagram behind it is read all the same.
+TEST_F(GameLink, AFailedReadIsTracedAndTheNextDatagramRead) {
+    platform::net::UdpSocket& link = Mod_Function::WinsockGoldS();
+    ASSERT_EQ(link.Bind(0), platform::net::sckNoError);
+    Mod_Function::GamePort = game_.LocalPort();
+    ASSERT_TRUE(game_.SendTo(link.LocalPort(), LocalLink::EncodeLocalCmd(1, 2, "\0\0\0\0\0\0\x01\x00"s)));
+    ASSERT_TRUE(game_.SendTo(link.LocalPort(), LocalLink::EncodeLocalCmd(1, 2, "\0\0\0\0\0\0\x02\x00"s)));
+    link.FailNextReceiveForTest(ECONNRESET);
+    for (int i = 0; i < 2000 && poolRedraws_ == 0; ++i) {
+        frmMain::WinsockGoldS_DataArrival();
+        if (poolRedraws_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(poolRedraws_, 1);
+    EXPECT_EQ(myinfo.prizePool, 512);
+    const std::string log = platform::text::GbkToUtf8(ReadFile(std::filesystem::path(Mod_Game::LogFolder) / "Room.log"));
+    const std::string line = "\r\nWinsockGoldS.GetData 出错。。。！10054\r\n";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);  // once
+}
 
 // Every writer's datagram as the game client receives it.
 TEST_F(GameLink, EachMessageHasItsLayout) {

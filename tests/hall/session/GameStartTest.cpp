@@ -2,9 +2,11 @@
 // start (program name, running game, program file), the twelve fields of the command line as
 // the started program receives them, a refused or failed start told to the user, a room jump
 // handed to the running game client instead of a start, and the token kept out of the trace.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SessionFixture.h"
@@ -50,10 +52,12 @@ protected:
                               StartRoom(12, 102, u"免费场", 0),
                               StartRoom(13, 103, u"特惠场", -5)};
         games_ = dir_ / "games";
-        // The game: writes its argument count and arguments beside itself and ends.
+        // The game: writes its process id, then its argument count and arguments beside itself
+        // and ends.
         const fs::path folder = games_ / "qxstart";
         fs::create_directories(folder);
         std::ofstream(folder / "qxstart") << "#!/bin/sh\nout=\"$(dirname \"$0\")/args\"\n"
+                                             "echo $$ > \"$(dirname \"$0\")/pid\"\n"
                                              "printf '%s\\n' \"$#\" \"$@\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
         fs::permissions(folder / "qxstart", fs::perms::owner_all);
         Mod_Game::GamesPath = FromUtf8(games_.string() + "/");
@@ -77,16 +81,26 @@ protected:
     std::vector<std::string> Answer(const std::vector<std::u16string>& fields, bool check) {
         const fs::path args = games_ / "qxstart" / "args";
         fs::remove(args);
+        fs::remove(games_ / "qxstart" / "pid");
         myinfo.roomId = 0;
         Mod_RecMsg::GetGameIp(fields, check);
         if (myinfo.roomId == 0) return {};
-        // A start is a process of its own: bounded by real time, then its end awaited.
-        for (int i = 0; i < 2000 && !fs::exists(args); ++i) net_->Poll(5);
-        for (int i = 0; i < 1000 && platform::sys::IsProgramRunning("qxstart"); ++i) net_->Poll(5);
+        // A start is a process of its own: its arguments awaited, then its end, as a start made
+        // while the game runs is skipped without a word. Both bounded by real time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(args) && std::chrono::steady_clock::now() < deadline) {
+            net_->Poll(5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the session's clock is a test clock
+        }
         std::vector<std::string> got;
         std::ifstream in(args);
         for (std::string line; std::getline(in, line);) got.push_back(line);
         EXPECT_FALSE(got.empty()) << "the room was recorded as started, but no game ran";
+        int pid = 0;
+        std::ifstream(games_ / "qxstart" / "pid") >> pid;
+        EXPECT_EQ(pid > 0 ? platform::sys::WaitForProcessEnd(pid, 60000) : platform::sys::WaitResult::NotFound,
+                  platform::sys::WaitResult::Ended)
+            << "the started game did not end";
         return got;
     }
     std::vector<std::u16string> Notices() {

@@ -247,6 +247,68 @@ TEST_F(LoadDown, OfferAsksForTheSelectedGameAndTheAnswerQueuesIt) {
     (void)launcher;
 }
 
+// Each path of an offer, and the package size, leave their lines in the trace log.
+TEST_F(LoadDown, OfferPathsAndThePackageSizeAreTraced) {
+    const std::filesystem::path log = std::filesystem::path(Mod_Game::LogFolder) / "Room.log";
+    size_t seen = ReadFile(log).size();
+    // The lines written since the last look.
+    auto lines = [&] {
+        const std::string all = ReadFile(log);
+        std::vector<std::string> out;
+        for (size_t at = seen, end; (end = all.find("\r\n", at)) != std::string::npos; at = end + 2)
+            out.push_back(platform::text::GbkToUtf8(all.substr(at, end - at)));
+        seen = all.size();
+        return out;
+    };
+    auto command = [](int16_t entry) {
+        return platform::text::ToUtf8(Mod_Game::LauncherPath) + " " + Mod_Game::LauncherArguments(entry).at(0) + " ";
+    };
+    auto starts = [](const std::string& line, const std::string& head) { return line.rfind(head, 0) == 0; };
+    SelectGame(kCardGame);
+    ASSERT_EQ(fn::QueueLoadDown(1, kCardGame, kRoom, 57, u"qxgame50"), 1);
+    ASSERT_EQ(fn::QueueLoadDown(1, 33, u"other", 1, u"other"), 2);
+    lines();
+
+    // Queued, nothing running, no launcher window: the launcher is started for it.
+    Send(LM_UPDATE_OFFER, kCardGame, 5);
+    auto got = lines();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1], "******** 已经在列表里面咯。。 1");
+    EXPECT_TRUE(starts(got[2], "77请求启动： " + command(1))) << got[2];
+
+    // The running download, its launcher known: answered at once.
+    myinfo.CurloadDown = 1;
+    Launcher(kCardGame);
+    lines();
+    Send(LM_UPDATE_OFFER, kCardGame, 5);
+    got = lines();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1], "******正在下载：16777218 qxgame50");
+    EXPECT_EQ(got[2], "******** 是当前正在下载。。");
+    EXPECT_TRUE(starts(got[3], "默认发送下载请求。。。 下载版本：lParam= 5 16777218 16777218 ")) << got[3];
+
+    // The running download without its launcher window: started again.
+    fn::ClearLauncherWindow(kCardGame);
+    Send(LM_UPDATE_OFFER, kCardGame, 5);
+    got = lines();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_TRUE(starts(got[3], "00请求启动(出错才会出现)： " + command(1))) << got[3];
+
+    // Another queued game offers while this one is marked running: the mark is given up.
+    Send(LM_UPDATE_OFFER, 33, 5);
+    got = lines();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[1], "******正在下载：16777218 qxgame50");
+    EXPECT_EQ(got[2], "******** 已经在列表里面咯。。 2");
+    EXPECT_EQ(got[3], "********  严重错误，在下载但是列表中没对应上 ");
+    EXPECT_TRUE(starts(got[4], "07请求启动： " + command(2))) << got[4];
+
+    Send(LM_PACKAGE_SIZE, 33, 1000);
+    got = lines();
+    ASSERT_GE(got.size(), 2u);  // the list window's builder follows
+    EXPECT_EQ(got[1], "文件大小:tmpIndex=2 other");
+}
+
 TEST_F(LoadDown, UnansweredQuestionIsRefusedAfterTenSeconds) {
     SelectGame(kCardGame);
     // The launcher program runs: the refusal reaches the launcher window.

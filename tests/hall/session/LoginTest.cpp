@@ -176,6 +176,35 @@ TEST_F(HallSession, PushedOutWithAGameRunningTellsTheGameFirstAndStaysOffline) {
     EXPECT_EQ(peer_.Connections(), 1);
 }
 
+// The server's own reason (99): the notice shows its text unchanged, the running game is told
+// right after it (flag 3, with the text), and the hall stays offline.
+TEST_F(HallSession, ForcedLogoutWithTheServersReasonTellsTheGameAfterTheNotice) {
+    const std::u16string reason = u"\u7cfb\u7edf\u7ef4\u62a4\uff0c\u8bf7\u7a0d\u540e\u767b\u9646";  // 系统维护，请稍后登陆
+    LoggedIn();
+    RunGameProgram("qxgame39b");
+    myinfo.gameExe = u"qxgame39b";
+    std::string datagramAtNotice = "none";
+    Services().ShowRoomMsg = [&](const std::u16string& t) {
+        datagramAtNotice = GameDatagram();
+        calls_.push_back(u"ShowRoomMsg:" + t);
+    };
+    calls_.clear();
+    peer_.Push({PeerAction::SendFields(10, 2, "1;1;8;x;", {"99", platform::text::ToGbk(reason)})});
+    ASSERT_TRUE(PollUntil([&] { return calls_.size() >= 2; }));
+    EXPECT_EQ(datagramAtNotice, "");
+    EXPECT_EQ(calls_, (std::vector<std::u16string>{u"ShowRoomMsg:" + reason, u"Tag:\u88ab\u6324\u4e0b\u7ebf"}));
+    const std::string told = GameDatagram(2000);
+    const std::string text = platform::text::ToGbk(reason);
+    ASSERT_GE(told.size(), 11 + text.size());
+    EXPECT_EQ(told.substr(0, 6), "\x00\x03\x00\x01\x0F\xFF"s);
+    EXPECT_EQ(told[10], '\x03');
+    EXPECT_EQ(told.substr(11, text.size()), text);
+    EXPECT_FALSE(Mod_Room::HallOnline);
+    EXPECT_FALSE(Mod_Room::HallReconnecting);
+    EXPECT_EQ(Mod_Room::KeepAliveCurrTime, 0u);
+    EXPECT_NE(net_->GetConnectState(), 7);
+}
+
 TEST_F(HallSession, OtherForcedLogoutResultsChangeNothing) {
     LoggedIn();
     calls_.clear();

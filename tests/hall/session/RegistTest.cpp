@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "hall/AccountJudge.h"
+#include "hall/Mod_EngineOper.h"
 #include "hall/Mod_Room.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/RegistForm.h"
@@ -305,6 +306,37 @@ TEST_F(Regist, AnUnlistedCheckResultStillAnswersItsText) {
     EXPECT_EQ(Buttons(1).Tag, u"");
     EXPECT_EQ(TextBoxs(1).Tag, u"");
     Answer(2, 0);  // ghijkl free
+    EXPECT_EQ(Buttons(1).Tag, u"ghijkl;0/");
+    EXPECT_EQ(TextBoxs(1).Tag, u"1");
+    EXPECT_EQ(Pictures(1).Picture, 408);
+    EXPECT_TRUE(Window().SentForCheck[0].empty());
+}
+
+// A check whose answer went with a dropped connection is forgotten when the login window's
+// pass opens the registration connection again: the next answer ticks the box it answers.
+TEST_F(Regist, AnswerLostWithTheConnectionIsNotAwaitedAfterTheReopening) {
+    Connect();
+    Mod_Room::HallServerIp = u"127.0.0.1";
+    Mod_Room::HallServerPort = peer_.Port();
+    windows_.registTag = u"1";  // the registration connection, kept up by the pass
+    Mod_Room::RegistPending = 0;
+    Mod_Room::RegistConnected = false;
+    Fill(1, u"abcdef");
+    SetFocus(2);
+    ASSERT_EQ(Requests(1).size(), 1u);
+    peer_.Push({PeerAction::Close()});
+    ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; }));
+    clock_->Advance(1001);
+    ASSERT_TRUE(PollUntil([&] {
+        Mod_EngineOper::LoginWindowPass();
+        return Mod_Room::RegistConnected;
+    }));
+    ASSERT_TRUE(peer_.WaitConnections(2));
+    Fill(1, u"");
+    TextBoxs_SetText(1, u"ghijkl");
+    SetFocus(2);
+    ASSERT_EQ(Requests(2).size(), 2u);
+    Answer(2, 0);
     EXPECT_EQ(Buttons(1).Tag, u"ghijkl;0/");
     EXPECT_EQ(TextBoxs(1).Tag, u"1");
     EXPECT_EQ(Pictures(1).Picture, 408);

@@ -254,13 +254,12 @@ TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHa
     EXPECT_EQ(GameGot(3, 1), std::vector<std::string>{"11 00030001" "0FFF000B0000" "01"});
 }
 
-// Once more with the real game client: tolmar of the sample installation, against qx-gamepeer
-// at the address the hall peer's room entry names, expecting the login token the hall peer
-// hands out. A program named "wendrel" runs beside the session program, for the game client's
-// check that the platform client runs.
+// Once more with the real game client: tolmar of the sample installation (in a copy), against
+// qx-gamepeer at the address the hall peer's room entry names, expecting the login token the hall
+// peer hands out. A program named "wendrel" runs beside the session program, for the game
+// client's check that the platform client runs.
 TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnouncesItself) {
-    fs::remove_all(game_);
-    fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "games" / "tolmar", game_);
+    qxtest::MakeSessionGame(game_);
     const std::string token = "0123456789abcdef0123456789abcdef";
     // A free port the 16-bit signed port field holds.
     uint16_t gamePort = 0;
@@ -377,8 +376,7 @@ std::vector<int64_t> WsOwnBetResults(const std::vector<std::string>& log) {
 // the hall only through the game client's 18-byte (1,2), and the hall shows that figure once it is
 // shown again.
 TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
-    fs::remove_all(game_);
-    fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "games" / "tolmar", game_);
+    qxtest::MakeSessionGame(game_);
     uint16_t gamePort = 0;
     for (uint16_t p = 22000; p < 23000 && gamePort == 0; ++p) {
         platform::net::TcpListener probe;

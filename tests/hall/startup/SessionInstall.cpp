@@ -32,6 +32,21 @@ fs::path MakeSessionInstall(const fs::path& folder, uint16_t port, const std::st
     return install;
 }
 
+void MakeSessionGame(const fs::path& game) {
+    fs::remove_all(game);
+    fs::create_directories(game);
+    const fs::path sample = fs::path(QX_INSTALL_DIR) / "games" / "tolmar";
+    for (const auto& e : fs::directory_iterator(sample)) {
+        const std::string name = e.path().filename().string();
+        if (name == "tolmar")
+            fs::copy_file(e.path(), game / name);
+        else if (name == "log" || name == "fupantmp")
+            fs::create_directories(game / name);
+        else if (name != "log.ostrallog")
+            fs::create_symlink(e.path(), game / name);
+    }
+}
+
 int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log, const std::vector<std::string>& extra) {
     std::vector<std::string> args{"--port", std::to_string(port), "--state", stateFile.string()};
     if (!log.empty()) {

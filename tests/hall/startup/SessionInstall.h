@@ -19,6 +19,11 @@ uint16_t FreeTcpPort();
 std::filesystem::path MakeSessionInstall(const std::filesystem::path& folder, uint16_t port,
                                          const std::string& noticeUrl);
 
+// The sample installation's game client in `game` (made, emptied first): its files linked, the
+// program copied (it finds its folders from its own) and its logs and round records its own, so
+// that it writes nothing into the sample installation.
+void MakeSessionGame(const std::filesystem::path& game);
+
 // qx-hallpeer on `port` with `stateFile`: its process id, or a value <= 0 when it did not start.
 // With `log` it appends every packet it receives there; `extra` are further options.
 int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {},

@@ -382,16 +382,19 @@ bool RunMainCheck(const fs::path& build, std::string* text, std::string* rc) {
 }
 
 // `make run`'s peers: tools/run-main.sh --check on a build folder of the test's own (the build's
-// programs, an installation with the sample room list and, as the case says, the card game's
-// version) starts the hall, update and game peers, fetches the card game's descriptor from the
-// update peer, names the update peer in the run copy's update.ini and ends every peer again.
+// programs, an installation with the sample room list and, as the case says, the platform's and
+// the card game's versions) starts the hall, update and game peers, fetches from the update peer
+// what the platform's update (its version descriptor, newinfo.xml, the room list) and the card
+// game's ask for, names the update peer in the run copy's update.ini and ends every peer again.
 TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
     struct Case {
         const char* name;
-        const char* gameVersion;  // "" = no card game installed
+        const char* platformVersion;  // "" = no platform installed (no Hall.ini, no ver.ini)
+        const char* gameVersion;      // "" = no card game installed
         int rc;
     };
-    for (const Case& c : {Case{"installed", "1.0.0.3", 0}, Case{"no game", "", 1}}) {
+    for (const Case& c : {Case{"installed", "", "1.0.0.3", 0}, Case{"platform and game", "1.0.0.1", "1.0.0.3", 0},
+                          Case{"platform alone", "1.0.0.1", "", 0}, Case{"nothing", "", "", 1}}) {
         SCOPED_TRACE(c.name);
         const fs::path build = fs::temp_directory_path() /
                                ("qx_run_main_" + std::to_string(platform::sys::CurrentProcessId()));
@@ -399,6 +402,10 @@ TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
         fs::create_directories(build / "install");
         fs::create_directory_symlink(QX_BIN_DIR, build / "bin");
         fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "ini", build / "install" / "ini");
+        if (*c.platformVersion) {
+            std::ofstream(build / "install" / "Hall.ini") << "[Hall]\r\nID=16777217\r\nName=wendrel\r\n";
+            std::ofstream(build / "install" / "ver.ini") << "[ver]\r\nver=" << c.platformVersion << "\r\n";
+        }
         if (*c.gameVersion) {
             fs::create_directories(build / "install" / "games" / "tolmar");
             std::ofstream(build / "install" / "games" / "tolmar" / "ver.ini") << "[ver]\r\nver=" << c.gameVersion << "\r\n";
@@ -415,13 +422,17 @@ TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
             EXPECT_FALSE(fs::exists(build / "install" / "update.ini"));
             EXPECT_NE(ini.find("Port=" + std::to_string(update) + "\r\n"), std::string::npos) << ini;
             EXPECT_NE(ini.find("Server10=127.0.0.1\r\n"), std::string::npos) << ini;
+            // The site: the installed versions' descriptors naming no package.
+            const fs::path publish = build / "update-site" / "quarn_manage" / "xml" / "publish";
+            EXPECT_EQ(fs::exists(publish / "16777217" / (std::string(c.platformVersion) + ".xml")), *c.platformVersion != 0);
+            EXPECT_EQ(fs::exists(publish / "16777218" / (std::string(c.gameVersion) + ".xml")), *c.gameVersion != 0);
             // Every peer ended: its port is free again.
             for (int port : {hall, update, game}) {
                 platform::net::TcpListener l;
                 EXPECT_TRUE(l.Listen(static_cast<uint16_t>(port))) << "port " << port;
             }
         } else {
-            EXPECT_EQ(text, "no update peer (no installed card game or no qx-httppeer)");
+            EXPECT_EQ(text, "no update peer (no installed platform or card game, or no qx-httppeer)");
         }
         fs::remove_all(build);
     }

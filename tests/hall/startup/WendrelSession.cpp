@@ -70,6 +70,7 @@ constexpr int kShotWaits = 200;  // timer ticks: about two seconds
 long g_syncs = 0;
 long g_sizeToggles = 0;  // the main window's size toggles asked for by the hall
 long g_musicStarts = 0;  // the background music asked for
+std::string g_startLine;  // the command line the program was started with (the launcher's version)
 // The shared tip as the last finished frame drew it: the hall clears the tip as each frame
 // begins and its passes show it again, so between the two it says nothing of the screen.
 struct DrawnTip {
@@ -458,6 +459,7 @@ std::string Fields() {
     SystemLoginWindows* w = Windows();
     if (!w) return out;
     frmSplash& s = w->Splash();
+    add("startline", g_startLine);
     add("user", ToUtf8(win::GetWindowText(s.txt_username())));
     add("pwd", ToUtf8(win::GetWindowText(s.txt_userpwd())));
     const win::HWND focus = win::GetFocus();
@@ -616,6 +618,7 @@ int main(int argc, char** argv) {
         ++g_sizeToggles;
         toggle();
     };
+    g_startLine = line;
     const int code = Mod_Game::Main(platform::text::FromUtf8(line));
     win::DestroyWindow(session);
     FreeImage_DeInitialise();

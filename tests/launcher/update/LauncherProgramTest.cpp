@@ -1,7 +1,9 @@
 // The launcher program itself against nginx: the platform brought up to date and started, and a
-// game installed for the fake owner program, with the messages it saw.
+// game installed for the fake owner program, with the messages it saw; a failed update's box on a
+// display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -22,6 +24,7 @@ constexpr uint32_t kBound = 60000;  // ms; runs end much sooner
 constexpr int32_t kHall = 8824001;
 constexpr int32_t kGameYes = 8824002;
 constexpr int32_t kGameNo = 8824003;
+constexpr int32_t kHallFails = 8824013;
 
 class LauncherProgram : public ::testing::Test {
 protected:
@@ -109,6 +112,44 @@ TEST_F(LauncherProgram, AnOwnerThatSaysNoEndsTheRunWithoutAReport) {
     EXPECT_EQ(States(), (std::vector<int>{1, 12}));
     EXPECT_EQ(Messages(record), (std::vector<unsigned>{0x500, 0x506}));
     EXPECT_FALSE(std::filesystem::exists(root + "/patch/tolmar_1005.pkg"));
+}
+
+// The platform's update fails (the servers know no descriptor: ten retries) while the update
+// window is still hidden: the box with the error number shows in the middle of the screen (of a
+// display server of its own), and answering it ends the launcher.
+TEST_F(LauncherProgram, AFailedUpdatesBoxShowsInTheMiddleOfTheScreen) {
+    if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "no xvfb-run or xdotool";
+    WriteFile(root + "/Hall.ini", "[Hall]\r\nID=" + std::to_string(kHallFails) + "\r\nName=wendrel\r\n");
+    WriteFile(root + "/ver.ini", "[ver]\r\nver=1.0.0.5\r\n");
+    WriteFile(root + "/wendrel", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(root + "/wendrel", std::filesystem::perms::owner_all);
+    // The box's place and size and the screen's size to "box.txt"; then Return answers it.
+    const std::string script =
+        "unset QX_HEADLESS\n"
+        "cd \"$1\" && ./launch &\n"
+        "launcher=$!\n"
+        "i=0; w=\n"
+        "while [ -z \"$w\" ] && [ $i -lt 600 ]; do\n"
+        "  w=$(xdotool search --onlyvisible --name 'Wendrel启动程序' 2>/dev/null | head -n 1)\n"
+        "  [ -n \"$w\" ] || sleep 0.1; i=$((i + 1))\n"
+        "done\n"
+        "[ -n \"$w\" ] || exit 3\n"
+        "eval \"$(xdotool getwindowgeometry --shell \"$w\")\"\n"
+        "echo \"$X $Y $WIDTH $HEIGHT $(xdotool getdisplaygeometry)\" >\"$1/box.txt\"\n"
+        "xdotool windowfocus --sync \"$w\" key Return\n"
+        "wait $launcher\n";
+    const int run = sys::StartProcess("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1280x1024x24' sh -c \"$0\" qx-box \"$1\"",
+                                                  script, root});
+    ASSERT_GT(run, 0);
+    ASSERT_EQ(sys::WaitForProcessEnd(run, 2 * kBound), sys::WaitResult::Ended);
+    EXPECT_EQ(States().back(), 12);
+    int x = -1, y = -1, w = 0, h = 0, sw = 0, sh = 0;
+    ASSERT_EQ(std::sscanf(ReadFile(root + "/box.txt").value_or("").c_str(), "%d %d %d %d %d %d", &x, &y, &w, &h, &sw, &sh), 6)
+        << ReadFile(root + "/box.txt").value_or("no box.txt");
+    ASSERT_GT(w, 0);
+    EXPECT_LE(std::abs(x + w / 2 - sw / 2), 1) << x << "," << y << " " << w << "x" << h << " on " << sw << "x" << sh;
+    EXPECT_LE(std::abs(y + h / 2 - sh / 2), 1) << x << "," << y << " " << w << "x" << h << " on " << sw << "x" << sh;
 }
 
 }  // namespace

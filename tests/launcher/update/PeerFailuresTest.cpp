@@ -146,7 +146,9 @@ TEST_F(PeerRuns, ARunningTargetStopsTheInstallWithCode5) {
     EXPECT_FALSE(std::filesystem::exists(root + "/games/tolmar/ver.ini"));
 }
 
-TEST_F(PeerRuns, NoConnectionAnywhereEndsWithCode2OrCode1WhenOffline) {
+// The servers of update.ini are on the loopback, which needs no way to the Internet: without one
+// the run retries them all the same (the offline code 1 for other servers: RetryRules).
+TEST_F(PeerRuns, NoConnectionAnywhereEndsWithCode2AlsoWithoutAWayToTheInternet) {
     peer.Stop();  // nothing listens on any server
     for (const bool online : {true, false}) {
         SCOPED_TRACE(online);
@@ -158,8 +160,8 @@ TEST_F(PeerRuns, NoConnectionAnywhereEndsWithCode2OrCode1WhenOffline) {
         GameTarget("tolmar", 9, "1.0.0.5");
         Begin();
         ASSERT_TRUE(RunToEnd(100));
-        EXPECT_EQ(Failures(), (std::vector<intptr_t>{online ? kErrorRetryLimit : kErrorOffline}));
-        EXPECT_EQ(std::count(states.begin(), states.end(), 11), online ? 10 : 1);
+        EXPECT_EQ(Failures(), (std::vector<intptr_t>{kErrorRetryLimit}));
+        EXPECT_EQ(std::count(states.begin(), states.end(), 11), 10);
         win::DestroyWindow(owner);
         owner = 0;
     }

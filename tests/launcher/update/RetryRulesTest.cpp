@@ -1,6 +1,8 @@
 // The retry step's host rotation per retry group and the bad-host table.
 #include "tests/launcher/update/UpdateFixture.h"
 
+#include <algorithm>
+
 namespace qxtest {
 namespace {
 
@@ -64,6 +66,40 @@ TEST_F(RetryRules, TenthRetryOrOfflineStopsTheRun) {
     frmUpdate::ReTryDownload();
     EXPECT_EQ(frmUpdate::ProcType, 12);
     EXPECT_EQ(frmUpdate::UpdateError, kErrorOffline);
+}
+
+// Without a way to the Internet the run stops with the offline code, unless update.ini names an
+// update server on the loopback, which is reached all the same: then it retries.
+TEST_F(RetryRules, OfflineStopsTheRunUnlessAConfiguredServerIsOnTheLoopback) {
+    struct Case {
+        std::vector<std::string> servers;  // empty: no update.ini (the built-in table)
+        bool retries;
+    } cases[] = {
+        {{}, false},
+        {{"update1.example.org", "10.0.0.7", "127.example.org", "1270.0.0.1", "127.0.0"}, false},
+        {{"update1.example.org", "127.0.0.1"}, true},
+        {{"127.0.0.250"}, true},
+        {{"LocalHost"}, true},
+        {{"::1"}, true},
+    };
+    platform::net::SetInternetConnectedForTest(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.servers.empty() ? std::string("no update.ini") : c.servers.front());
+        std::filesystem::remove(root + "/update.ini");
+        if (!c.servers.empty()) {
+            std::string ini = "[Update]\r\nPort=8766\r\n";
+            for (size_t i = 0; i < 10; ++i)
+                ini += "Server" + std::to_string(i + 1) + "=" + c.servers[std::min(i, c.servers.size() - 1)] + "\r\n";
+            WriteFile(root + "/update.ini", ini);
+        }
+        frmUpdate::UpdateError = 0;
+        frmUpdate::RetryCount = 0;
+        frmUpdate::ProcType = 2;
+        frmUpdate::ChangeProcType(11);
+        frmUpdate::ReTryDownload();
+        EXPECT_EQ(frmUpdate::ProcType, c.retries ? 2 : 12);
+        EXPECT_EQ(frmUpdate::UpdateError, c.retries ? 0 : kErrorOffline);
+    }
 }
 
 TEST_F(RetryRules, BadHostTable) {

@@ -10,10 +10,12 @@
 #include "platform/window/Present.h"
 #include "platform/window/Window.h"
 
+#include <functional>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -407,6 +409,50 @@ TEST(GtkWindow, PointerLeavingTheWindowIsReportedButNotOverItsControls) {
     EXPECT_TRUE(moveUntil(-30, 20, WM_MOUSELEAVE));
     // Back in: moves again.
     EXPECT_TRUE(moveUntil(30, 30, WM_MOUSEMOVE));
+    DestroyWindow(h);
+}
+
+// A window that covered the resting pointer goes away: the window under it hears of the pointer
+// where it rests (as a move), though the pointer never moved, and no longer takes it for where
+// it was before the cover came.
+TEST(GtkWindow, UncoveredWindowHearsWhereThePointerRests) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    std::vector<std::pair<int, int>> moves;
+    HWND h = PlainWindow(u"under", 40, 40, 200, 120, [&moves](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_MOUSEMOVE) moves.emplace_back(static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l)));
+        return DefWindowProc(h, m, w, l);
+    });
+    ShowWindow(h, SW_SHOW);
+    const uint32_t black[1] = {0};
+    PresentFrame(h, {1, 1, 4, black});
+    Frame f;
+    ASSERT_TRUE(ReadBackFrame(h, &f));
+    const auto pump = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            gtktest::SyncDisplay();
+            WaitMessage(10);
+            PumpMessages();
+        }
+        return done();
+    };
+    ASSERT_TRUE(gtktest::MovePointer(h, 30, 40));
+    ASSERT_TRUE(pump([&] { return !moves.empty() && moves.back() == std::make_pair(30, 40); }));
+    // A window over the pointer, then gone; the pointer stays where it was.
+    bool coverMoved = false;
+    HWND cover = PlainWindow(u"cover", 40, 40, 200, 120, [&coverMoved](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_MOUSEMOVE && LOWORD(l) == 120 && HIWORD(l) == 90) coverMoved = true;
+        return DefWindowProc(h, m, w, l);
+    });
+    ShowWindow(cover, SW_SHOW);
+    PresentFrame(cover, {1, 1, 4, black});
+    ASSERT_TRUE(ReadBackFrame(cover, &f));
+    ASSERT_TRUE(gtktest::MovePointer(cover, 120, 90));  // the cover hears this move, the window under it not
+    ASSERT_TRUE(pump([&] { return coverMoved; }));
+    moves.clear();
+    DestroyWindow(cover);
+    EXPECT_TRUE(pump([&] { return !moves.empty(); })) << "no move after the cover went";
+    if (!moves.empty()) EXPECT_EQ(moves.back(), std::make_pair(120, 90));
     DestroyWindow(h);
 }
 

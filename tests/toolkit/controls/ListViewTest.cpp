@@ -85,7 +85,7 @@ TEST_F(ListViewTest, PressClickHoverAndTheTip) {
     Add(lv, u"a", 10, 10, 30, 30);
     Add(lv, u"b", 20, 20, 30, 30);  // overlaps a: a press on the overlap reports a
     Add(lv, u"edge", 75, 50, 20, 20);
-    // An item without a picture is not drawn but answers the mouse where it lies.
+    // An item without a picture is neither drawn nor hit, though it was given a place and a size.
     lv.AddItemEx(TextureRef(), u"bare", u"tip bare", 60, 60, 20, 20, 0xFFFFFFFFu);
     Draw(lv);
     struct Step {
@@ -102,8 +102,8 @@ TEST_F(ListViewTest, PressClickHoverAndTheTip) {
         {90, 80, false, false, 1, u"a", true},
         {500, 10, false, false, 0, u"", false},      // outside empties RetValue
         {55, 65, true, false, 2, u"b", false},
-        {80, 90, false, false, 1, u"b", true},       // the item without a picture
-        {80, 90, false, true, 3, u"bare", false},
+        {80, 90, false, false, 0, u"b", false},      // the item without a picture
+        {80, 90, false, true, 0, u"b", false},
     };
     for (const auto& s : steps) {
         EXPECT_EQ(lv.MouseIn(s.x, s.y, s.down ? kTrue : kFalse, s.click ? kTrue : kFalse), s.answer) << s.x;

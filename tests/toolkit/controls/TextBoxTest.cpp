@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ime/InputMethods.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Ime.h"
 #include "tests/platform/system/TempDir.h"
@@ -298,6 +301,40 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
     EXPECT_EQ(faceLast.State().VisibleRows, 2);
     for (const auto& c : faceLast.Cells())
         if (c.Row < faceLast.State().VisibleRows) EXPECT_LE(c.Y + c.LineHeight, 44);
+}
+
+// The bar shows exactly when the rows, laid out 2 px apart, pass the box: by the rule that counts
+// the rows that fit, so a row that is not shown can always be scrolled to.
+TEST_F(TextBoxTest, MultiLineBarShowsWhenRowsAndTheirGapsPassTheBox) {
+    struct Case {
+        const char* name;
+        int32_t height;
+        size_t letters;  // 4 a row of 12 px
+        bool typed;      // typed key by key, else set as the text
+        bool bar;
+    } cases[] = {
+        {"three rows and two gaps pass 36 px", 36, 12, false, true},
+        {"three rows typed into 36 px", 36, 12, true, true},
+        {"three rows and two gaps fill 40 px", 40, 12, false, false},
+        {"two rows and a gap within 36 px", 36, 8, false, false},
+    };
+    for (const Case& c : cases) {
+        UI_clsTextBox box;
+        box.CreateFromSkin(u"ctl", u"Up", u"Down", u"Thumb", u"Slot", 2, 10, 2, 34, c.height, 0, kSong);
+        if (c.typed) {
+            box.setFocus(kTrue);
+            for (size_t k = 0; k < c.letters; ++k) box.KeyPressChange('a');
+        } else {
+            box.Settext(std::u16string(c.letters, u'a'));
+        }
+        Draw(box);
+        EXPECT_EQ(box.ScrollBar().Visible(), c.bar ? kTrue : kFalse) << c.name;
+        // Every row is shown or reachable through the bar.
+        if (!c.bar) {
+            EXPECT_EQ(box.ScrollBar().Value(), 0) << c.name;
+            EXPECT_GE(box.State().VisibleRows, box.Cells().back().Row + 1) << c.name;
+        }
+    }
 }
 
 // ---- chat links ------------------------------------------------------------------------------------
@@ -676,6 +713,7 @@ TEST_F(TextBoxTest, MultiLineSelectionClippedToVisibleRows) {
 TEST_F(TextBoxTest, InputMethodObject) {
     UI().MainWindow = mouse->Window();
     UI_clsIME ime;
+    ime.UseInputMethods(nullptr);  // never the desktop's input methods
     ime.Create(0, 0, 210, 220);
     ime.SetLeft(40);
     EXPECT_EQ(platform::window::ImmGetCompositionPos(mouse->Window()).x, 40);
@@ -729,6 +767,158 @@ TEST_F(TextBoxTest, InputMethodObject) {
     EXPECT_EQ(p.x, box.Cells()[2].X + 10);
     EXPECT_EQ(p.y, 12 + 29 - 10);
     UI().MainWindow = 0;
+}
+
+// An input-method service whose engines, modes and candidate page the test sets; it notes every
+// engine it is asked to select.
+struct FakeInputMethods : platform::ime::InputMethods {
+    std::vector<std::string> engines;
+    std::string current;
+    std::map<platform::ime::Mode, bool> modes;
+    std::vector<std::u16string> page;
+    std::vector<std::string> selected;
+
+    std::vector<std::string> Engines() override { return engines; }
+    std::string CurrentEngine() override { return current; }
+    bool SelectEngine(const std::string& name) override {
+        selected.push_back(name);
+        current = name;
+        return true;
+    }
+    std::optional<bool> ModeState(platform::ime::Mode mode) override {
+        const auto it = modes.find(mode);
+        return it == modes.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+    bool ToggleMode(platform::ime::Mode mode) override {
+        const auto it = modes.find(mode);
+        if (it == modes.end()) return false;
+        it->second = !it->second;
+        return true;
+    }
+    std::vector<std::u16string> CandidatePage() override { return page; }
+};
+
+// The object with a fake service; `fake` is left pointing at it.
+void WithFake(UI_clsIME& ime, FakeInputMethods*& fake) {
+    auto owned = std::make_unique<FakeInputMethods>();
+    fake = owned.get();
+    ime.UseInputMethods(std::move(owned));
+}
+
+TEST_F(TextBoxTest, DisableImeStepsToAKeyboardLayout) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> engines;
+        std::string current;
+        std::vector<std::string> selected;
+    } cases[] = {
+        {"the next engine is a layout", {"xkb:us::eng", "pinyin", "xkb:fr::fra"}, "pinyin", {"xkb:fr::fra"}},
+        {"past an input method, round the end", {"xkb:us::eng", "pinyin", "rime"}, "pinyin", {"rime", "xkb:us::eng"}},
+        {"only input methods: each tried once", {"pinyin", "rime"}, "pinyin", {"rime", "pinyin"}},
+        {"a layout in use already", {"xkb:us::eng", "pinyin"}, "xkb:us::eng", {}},
+        {"no engine in use", {"xkb:us::eng", "pinyin"}, "", {}},
+        {"no list to step through", {}, "pinyin", {}},
+    };
+    for (const Case& c : cases) {
+        UI_clsIME ime;
+        FakeInputMethods* fake = nullptr;
+        WithFake(ime, fake);
+        fake->engines = c.engines;
+        fake->current = c.current;
+        ime.EnableIME();
+        ime.OnWM_IME_COMPOSITION(0, 0x8);
+        ime.DisableIME();
+        EXPECT_EQ(fake->selected, c.selected) << c.name;
+        EXPECT_EQ(ime.GetIMEState(), kFalse) << c.name;
+        EXPECT_TRUE(ime.GetIMECompStr().empty()) << c.name;
+    }
+}
+
+TEST_F(TextBoxTest, NextImeTakesTheUsersNextEngineWhileSwitchedOn) {
+    UI_clsIME ime;
+    FakeInputMethods* fake = nullptr;
+    WithFake(ime, fake);
+    fake->engines = {"xkb:us::eng", "pinyin", "rime"};
+    fake->current = "pinyin";
+    ime.NextIME();  // switched off: nothing
+    EXPECT_TRUE(fake->selected.empty());
+    ime.EnableIME();
+    ime.NextIME();
+    ime.NextIME();  // from the last round to the first
+    EXPECT_EQ(fake->selected, (std::vector<std::string>{"rime", "xkb:us::eng"}));
+    fake->current = "anthy";  // not in the list: the first
+    ime.NextIME();
+    EXPECT_EQ(fake->current, "xkb:us::eng");
+}
+
+TEST_F(TextBoxTest, ShapeAndSymbolTogglesAndTheirFlags) {
+    using platform::ime::Mode;
+    UI_clsIME ime;
+    FakeInputMethods* fake = nullptr;
+    WithFake(ime, fake);
+    fake->current = "pinyin";
+    fake->modes = {{Mode::FullShape, false}, {Mode::FullSymbol, false}};
+    ime.SharpIME(0);
+    EXPECT_EQ(ime.IfIMESharp(), kTrue);
+    EXPECT_EQ(ime.IfIMESymbol(), kFalse);
+    ime.SymbolIME(0);
+    ime.SharpIME(0);
+    EXPECT_EQ(ime.IfIMESharp(), kFalse);
+    EXPECT_EQ(ime.IfIMESymbol(), kTrue);
+    // A changed conversion mode is read while an input method is in use, not under a layout.
+    fake->modes[Mode::FullShape] = true;
+    fake->current = "xkb:us::eng";
+    ime.OnWM_IME_NOTIFY(0, 6);
+    EXPECT_EQ(ime.IfIMESharp(), kFalse);
+    fake->current = "pinyin";
+    ime.OnWM_IME_NOTIFY(0, 6);
+    EXPECT_EQ(ime.IfIMESharp(), kTrue);
+    // An engine without the modes reads as both off.
+    fake->modes.clear();
+    ime.OnWM_INPUTLANGCHANGE(0);
+    EXPECT_EQ(ime.IfIMESharp(), kFalse);
+    EXPECT_EQ(ime.IfIMESymbol(), kFalse);
+}
+
+TEST_F(TextBoxTest, CandidatePageOfTheService) {
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> page;
+        std::vector<std::u16string> list;
+    } cases[] = {
+        {"numbered from 1", {u"\u554a", u"\u963f"}, {u"1.\u554a", u"2.\u963f"}},
+        {"an empty candidate ends the page", {u"\u554a", u"", u"\u963f"}, {u"1.\u554a", u"", u""}},
+        {"no page", {}, {u""}},
+    };
+    for (const Case& c : cases) {
+        UI_clsIME ime;
+        FakeInputMethods* fake = nullptr;
+        WithFake(ime, fake);
+        fake->page = c.page;
+        ime.OnWM_IME_NOTIFY(0, 3);  // the page opens
+        EXPECT_EQ(ime.CandList(), c.list) << c.name;
+    }
+}
+
+TEST_F(TextBoxTest, WithoutAnInputMethodServiceTheSwitchesDoNothing) {
+    qxtest::TempDir dir("qx-no-ibus");
+    qxtest::ScopedEnv address("IBUS_ADDRESS", ("unix:path=" + (dir / "none")).c_str());
+    UI_clsIME ime;
+    ime.EnableIME();
+    testing::internal::CaptureStderr();
+    ime.NextIME();
+    ime.SharpIME(0);
+    ime.SymbolIME(0);
+    ime.OnWM_IME_NOTIFY(0, 3);
+    ime.DisableIME();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ime.IfIMESharp(), kFalse);
+    EXPECT_EQ(ime.CandList(), std::vector<std::u16string>(1));
+    EXPECT_EQ(ime.GetIMEState(), kFalse);
+    // Said once, at the first member that needed the service.
+    const size_t at = log.find("input method: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("input method: ", at + 1), std::string::npos) << log;
 }
 
 }  // namespace

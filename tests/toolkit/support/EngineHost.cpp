@@ -2,10 +2,12 @@
 
 #include <FreeImage.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/system/Library.h"
+#include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Window.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
@@ -37,7 +39,11 @@ EngineHost::EngineHost(const std::string& installDir) {
         return;
     }
     window_ = qxtest::HeadlessClientWindow(1024, 768, u"toolkit");
-    device_ = static_cast<gfx::IDevice*>(begin(window_, 1, 1024, 768, (installDir + "/").c_str()));
+    // The engine's logs go to a folder of the host's own, not into the installation.
+    logDir_ = std::filesystem::temp_directory_path() /
+              ("qx-engine-host-" + std::to_string(platform::sys::CurrentProcessId()) + "-" + std::to_string(++hostsMade_));
+    std::filesystem::create_directories(logDir_);
+    device_ = static_cast<gfx::IDevice*>(begin(window_, 1, 1024, 768, (logDir_.string() + "/").c_str()));
     if (!device_) {
         error_ = "the engine did not start";
         return;
@@ -52,6 +58,8 @@ EngineHost::~EngineHost() {
     UI().Device = nullptr;
     if (endEngine_) endEngine_();
     if (window_) win::DestroyWindow(window_);
+    std::error_code ec;
+    if (!logDir_.empty()) std::filesystem::remove_all(logDir_, ec);
 }
 
 uint32_t EngineHost::Pixel(int x, int y) {

@@ -1,8 +1,10 @@
 // A client's start against the real engine: libQuillonEx.so loaded by file name from the
 // program's folder, started on a headless 1024 x 768 window, and the toolkit started on the
-// engine's device with the sample installation's font and skin (under the name "dating").
+// engine's device with the sample installation's font and skin (under the name "dating"). The
+// engine writes its logs into a folder of the host's own.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -56,6 +58,8 @@ private:
     int32_t (*endEngine_)() = nullptr;
     int32_t (*charSize_)(const char*, const char*, int32_t*, int32_t*, int32_t, uint8_t, int32_t) = nullptr;
     UI_clsInit init_;
+    std::filesystem::path logDir_;  // the engine's work folder: its logs, removed with the host
+    static inline int hostsMade_ = 0;
 };
 
 // The sample skin's bitmap and document text, or false.

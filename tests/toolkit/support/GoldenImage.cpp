@@ -3,9 +3,114 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tests/TestPaths.h"
 
 namespace toolkit::test {
+
+namespace {
+
+struct Unload {
+    void operator()(FIBITMAP* p) const { FreeImage_Unload(p); }
+};
+using Picture = std::unique_ptr<FIBITMAP, Unload>;
+
+// The last comparison that found a difference, held until a test fails (then written out), a
+// later comparison matches or the test ends.
+struct DifferingComparison {
+    std::string test;    // "Suite.Case"
+    std::string name;    // the kept files' name
+    std::string golden;  // the committed picture's path
+    Picture seen;
+    std::vector<uint8_t> marks;  // per pixel, rows from the top: kSame, kDiffering or kLeftOut; empty when not compared
+};
+std::unique_ptr<DifferingComparison> g_differing;
+
+enum : uint8_t { kSame, kDiffering, kLeftOut };
+
+// The committed picture greyed, its differing pixels red and the left-out ones blue.
+Picture MarkDifferences(FIBITMAP* want, const std::vector<uint8_t>& marks) {
+    const int w = static_cast<int>(FreeImage_GetWidth(want)), h = static_cast<int>(FreeImage_GetHeight(want));
+    Picture marked(FreeImage_Allocate(w, h, 24));
+    for (int y = 0; y < h; ++y) {
+        const BYTE* b = FreeImage_GetScanLine(want, h - 1 - y);
+        BYTE* m = FreeImage_GetScanLine(marked.get(), h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const BYTE* q = b + 3 * x;
+            BYTE* o = m + 3 * x;
+            const auto grey = static_cast<BYTE>((q[0] + q[1] + q[2]) / 6);
+            const uint8_t mark = marks[static_cast<size_t>(y) * w + x];
+            o[FI_RGBA_RED] = mark == kDiffering ? 255 : grey;
+            o[FI_RGBA_GREEN] = mark == kDiffering ? 0 : grey;
+            o[FI_RGBA_BLUE] = mark == kDiffering ? 0 : mark == kLeftOut ? static_cast<BYTE>(grey + 96) : grey;
+        }
+    }
+    return marked;
+}
+
+// Writes the held comparison into shots/failed/<Suite.Case>/ at the test's next failure and names
+// the files under it.
+class KeepFailedComparison : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (!result.failed() || !g_differing) return;
+        const std::unique_ptr<DifferingComparison> d = std::move(g_differing);
+        namespace fs = std::filesystem;
+        std::string folder = d->test;
+        for (char& c : folder)
+            if (c == '/') c = '_';
+        std::error_code ec;
+        const fs::path dir = fs::weakly_canonical(fs::path(QX_BIN_DIR) / ".." / "shots" / "failed" / folder, ec);
+        fs::create_directories(dir, ec);
+        Picture want;
+        if (FIBITMAP* loaded = FreeImage_Load(FIF_PNG, d->golden.c_str(), 0)) {
+            want.reset(FreeImage_ConvertTo24Bits(loaded));
+            FreeImage_Unload(loaded);
+        }
+        Picture marked;
+        if (want && !d->marks.empty()) marked = MarkDifferences(want.get(), d->marks);
+        std::string kept;
+        const auto keep = [&](const Picture& p, const std::string& file, const char* what) {
+            if (!p) return;
+            const std::string path = (dir / file).string();
+            if (!FreeImage_Save(FIF_PNG, p.get(), path.c_str(), 0)) return;
+            kept += std::string(kept.empty() ? "" : "\n") + "  " + what + ": " + path;
+        };
+        keep(d->seen, d->name + ".png", "seen     ");
+        keep(want, d->name + ".golden.png", "golden   ");
+        keep(marked, d->name + ".differing.png", "differing");
+        if (!kept.empty()) std::printf("The pictures of that comparison:\n%s\n", kept.c_str());
+        std::fflush(stdout);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { g_differing.reset(); }
+};
+
+// `got` (and the marks of its comparison) held as the last differing comparison.
+void HoldDiffering(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance, std::vector<uint8_t> marks) {
+    static const bool watching = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new KeepFailedComparison);
+        return true;
+    }();
+    (void)watching;
+    auto d = std::make_unique<DifferingComparison>();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    d->test = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside_a_test";
+    d->name = tolerance.actualName;
+    if (d->name.empty()) {
+        d->name = golden.substr(golden.find_last_of('/') + 1);
+        if (d->name.size() > 4 && d->name.compare(d->name.size() - 4, 4, ".png") == 0) d->name.resize(d->name.size() - 4);
+    }
+    d->golden = golden;
+    d->seen.reset(FreeImage_Clone(got));
+    d->marks = std::move(marks);
+    g_differing = std::move(d);
+}
+
+}  // namespace
 
 bool UpdatingGolden() {
     const char* update = std::getenv("QX_UPDATE_GOLDEN");
@@ -35,36 +140,42 @@ FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h) {
 
 int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance) {
     FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!want) return -1;
-    FIBITMAP* want24 = FreeImage_ConvertTo24Bits(want);
-    FreeImage_Unload(want);
-    const int w = static_cast<int>(FreeImage_GetWidth(got)), h = static_cast<int>(FreeImage_GetHeight(got));
-    if (static_cast<int>(FreeImage_GetWidth(want24)) != w || static_cast<int>(FreeImage_GetHeight(want24)) != h) {
-        FreeImage_Unload(want24);
+    if (!want) {
+        HoldDiffering(got, golden, tolerance, {});
         return -1;
     }
+    Picture want24(FreeImage_ConvertTo24Bits(want));
+    FreeImage_Unload(want);
+    const int w = static_cast<int>(FreeImage_GetWidth(got)), h = static_cast<int>(FreeImage_GetHeight(got));
+    if (static_cast<int>(FreeImage_GetWidth(want24.get())) != w || static_cast<int>(FreeImage_GetHeight(want24.get())) != h) {
+        HoldDiffering(got, golden, tolerance, {});
+        return -1;
+    }
+    std::vector<uint8_t> marks(static_cast<size_t>(w) * h, kSame);
     int differing = 0;
     for (int y = 0; y < h; ++y) {
         const BYTE* a = FreeImage_GetScanLine(got, h - 1 - y);
-        const BYTE* b = FreeImage_GetScanLine(want24, h - 1 - y);
+        const BYTE* b = FreeImage_GetScanLine(want24.get(), h - 1 - y);
+        uint8_t* mark = marks.data() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const BYTE* p = a + 3 * x;
             const BYTE* q = b + 3 * x;
-            if (tolerance.skip && tolerance.skip(x, y, q)) continue;
+            if (tolerance.skip && tolerance.skip(x, y, q)) {
+                mark[x] = kLeftOut;
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
                 if (std::abs(p[c] - q[c]) > tolerance.levels) {
                     ++differing;
+                    mark[x] = kDiffering;
                     break;
                 }
         }
     }
-    FreeImage_Unload(want24);
-    if (differing) {
-        const std::string name = tolerance.actualName.empty()
-                                     ? "actual_" + golden.substr(golden.find_last_of('/') + 1)
-                                     : tolerance.actualName;
-        FreeImage_Save(FIF_PNG, got, (::testing::TempDir() + "/" + name).c_str(), 0);
-    }
+    if (differing)
+        HoldDiffering(got, golden, tolerance, std::move(marks));
+    else
+        g_differing.reset();
     return differing;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -116,7 +117,11 @@ std::vector<int> DemoState::Numbers(const std::string& name) const {
     return out;
 }
 
-DemoSession::~DemoSession() { Stop(); }
+DemoSession::~DemoSession() {
+    Stop();
+    std::error_code ec;
+    if (!logDir_.empty()) std::filesystem::remove_all(logDir_, ec);
+}
 
 std::vector<std::string> DemoSession::Environment() const {
     std::vector<std::string> env;
@@ -171,8 +176,11 @@ bool DemoSession::StartDisplay() {
 }
 
 bool DemoSession::StartDemo(const std::string& window, const std::vector<std::string>& extraArgs) {
+    // The engine's logs in a folder of the session's own, not in the installation.
+    logDir_ = (std::filesystem::temp_directory_path() / ("qx-demo-logs-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(logDir_);
     std::vector<std::string> argv = {std::string(QX_BIN_DIR) + "/qx-engine-demo", "--install", QX_INSTALL_DIR,
-                                     "--clock", "100000", "--session"};
+                                     "--logs", logDir_, "--clock", "100000", "--session"};
     if (!window.empty()) argv.insert(argv.end(), {"--window", window});
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     settles_ = true;

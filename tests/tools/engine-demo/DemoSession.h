@@ -115,6 +115,7 @@ private:
     int serverPid_ = -1;
     int demoPid_ = -1;
     int startedPid_ = -1;
+    std::string logDir_;  // the demo's engine logs (removed with the session)
     int readyBoundMs_ = 120000;  // a sanitized program on a loaded machine may take most of a minute
     int toDemo_ = -1, fromDemo_ = -1;
     std::string pending_;  // read from the demo, not yet a whole line

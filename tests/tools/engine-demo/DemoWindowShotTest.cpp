@@ -75,7 +75,7 @@ TEST(EngineDemo, ScriptedToolkitWindowMatchesThePicture) {
     std::remove(shotPath.c_str());
     const int pid = platform::sys::StartProcess(
         std::string(QX_BIN_DIR) + "/qx-engine-demo",
-        {"--install", QX_INSTALL_DIR, "--frames", "80", "--scripted", "--shot", shotPath}, {},
+        {"--install", QX_INSTALL_DIR, "--logs", ::testing::TempDir(), "--frames", "80", "--scripted", "--shot", shotPath}, {},
         platform::sys::ShowHint::Hidden);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(platform::sys::WaitForProcessEnd(pid, 90000), platform::sys::WaitResult::Ended);

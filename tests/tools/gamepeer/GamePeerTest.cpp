@@ -93,12 +93,17 @@ std::string ReadyBody(int64_t coins) {
     return b;
 }
 
-// The messages of an accepted login: (1,1) 0, the goods (3,1), the shop (3,4), the pool (4,1).
+// The messages of an accepted login: (1,1) 0, the own score line (1,4), the goods (3,1), the
+// shop (3,4), the pool (4,1).
 void ReadLoginAnswers(RawGameClient& c) {
     RawMessage m;
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 101);
     EXPECT_EQ(m.body, Bytes({0}));
+    // The room's base of 100 (the result panel's 底分), no points rate in a gold room.
+    EXPECT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 104);
+    EXPECT_EQ(m.body, Bytes({100, 0, 0, 0, 0, 0, 0, 0}));
     // Twenty cigarettes (goods 1).
     EXPECT_TRUE(c.Next(m));
     EXPECT_EQ(m.big * 100 + m.small, 301);
@@ -324,7 +329,9 @@ TEST(GamePeer, TheFirstRoundWaitsForTheReadyRequestOfALoginAnsweredWithZero) {
         for (int expected : {106, 106, 106, 107, 801, 801, 801}) {
             ASSERT_TRUE(c.Next(m));
             EXPECT_EQ(m.big * 100 + m.small, expected);
-            if (expected == 106 && m.At(4) == 0) EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
+            if (expected == 106 && m.At(4) == 0) {
+                EXPECT_EQ(Le(m.body, 34, 8), 30000);  // the carried coins
+            }
         }
         EXPECT_FALSE(f.peer.WaitFor(true, 1, 11, 1, 0));
     }
@@ -638,7 +645,7 @@ TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     std::vector<RawMessage> got;
     RawMessage m;
     while (c.Next(m)) got.push_back(m);
-    ASSERT_EQ(got.size(), 7u);  // (1,1), the goods, shop and pool, the seats, then the cut
+    ASSERT_EQ(got.size(), 8u);  // (1,1), the score line, the goods, shop and pool, the seats, then the cut
     EXPECT_EQ(got.back().big * 100 + got.back().small, 106);
     EXPECT_FALSE(f.peer.WaitFor(true, 1, 7, 1, 0));
     RawGameClient again;
@@ -872,6 +879,22 @@ TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
     EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
 }
 
+// The rewards' rounds per draw (2,10) by default: 10, the client's own count, from which its
+// lottery window numbers the draws (the first draw 1, the next after 11 rounds).
+TEST(GamePeer, RewardsTellTenRoundsPerDrawByDefault) {
+    PeerFixture f;
+    GameRewardsOptions r;
+    r.on = true;
+    f.peer.SetRewards(r);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(2, 10, m));
+    EXPECT_EQ(m.body, Bytes({10, 0}));
+}
+
 // The rewards: at the login the rounds per draw, the tasks and the gold room's schedule; the jade
 // task with the landlord; at the round's end the tasks' progress, the draw and its prizes, the
 // ranking certificate and jade earned; a draw request answered with a prize of the wheel and
@@ -960,8 +983,10 @@ struct HallStateFixture {
 }  // namespace
 
 // With the hall peer's state file the table takes every account by the token the hall handed it
-// (not the one account of SetAccount), seats it with its nickname, and writes the round's
-// settlement of the own seat to that account's gold, leaving the rest of the file as it was.
+// (not the one account of SetAccount), seats it with its nickname, takes the coins the user
+// carries to the gold room's table out of the account's gold while the user sits there (the
+// rounds settled on the table), and gives the table's coins back when the user leaves, leaving
+// the rest of the file as it was.
 TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     HallStateFixture hall;
     PeerFixture f;
@@ -994,6 +1019,9 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     ASSERT_TRUE(c.NextOf(1, 6, m));
     EXPECT_EQ(Le(m.body, 0, 4), 5001);
     EXPECT_EQ(m.body.substr(5, 6), platform::text::Utf8ToGbk("牌友甲"));
+    EXPECT_EQ(Le(m.body, 34, 8), 20000);  // the carried coins on the table
+    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the carried coins leave the account";
     // Every seat out of time: the table plays the round to its end.
     bool over = false;
     for (int i = 0; i < 400 && !(over = c.NextOf(8, 7, m, nullptr, 20)); ++i) f.now->fetch_add(31000);
@@ -1005,7 +1033,10 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     ASSERT_LE(own + 16, m.body.size());
     const int64_t coins = (m.At(own + 1) == 1 ? -1 : 1) * Le(m.body, own + 2, 8);
     EXPECT_NE(coins, 0);
-    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the round is settled on the table";
+    // The user leaves between rounds: the table's coins go back to the account.
+    c.Close();
+    for (int i = 0; i < 500 && hall.Gold(5001) == 30000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), 50000 + coins);
     EXPECT_EQ(hall.Gold(5002), 30000);
     HallState after;
@@ -1049,6 +1080,20 @@ void SitDownAsAlice(RawGameClient& c, uint16_t port) {
     ASSERT_EQ(m.body, Bytes({0}));
     c.Send(1, 3, ReadyBody(20000));
     ASSERT_TRUE(c.NextOf(8, 1, m));
+}
+
+// A round trip of the goods list (3,1): the peer has done all it does for the requests and the
+// table's steps before, its writes to the state file included.
+void Synced(RawGameClient& c) {
+    c.Send(3, 1, Bytes({0}));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(3, 1, m));
+}
+
+// The account's gold once it reads `want` (within 5 s), for writes no answer follows.
+int64_t GoldOnceItIs(const HallStateFixture& hall, int32_t id, int64_t want) {
+    for (int i = 0; i < 500 && hall.Gold(id) != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return hall.Gold(id);
 }
 
 }  // namespace
@@ -1096,10 +1141,10 @@ TEST(GamePeer, TheBreakCountsDownOnceASecondAndItsEndStartsTheNextRound) {
     }
 }
 
-// Top-up (1,19) kind 1 adds to the carried coins what the account's gold not on the table
-// allows, cash-out (kind 2) takes what the seat holds; the seat's new coins go out as its figure
-// (1,13) kind 2; a larger amount moves nothing and sends nothing. The account's gold (the coins
-// on the table included) stays.
+// Top-up (1,19) kind 1 adds to the carried coins what the account's gold (the carried coins out
+// of it) allows, cash-out (kind 2) takes what the seat holds; the seat's new coins go out as its
+// figure (1,13) kind 2; a larger amount moves nothing and sends nothing. The account's gold gives
+// the top-up and takes the cash-out at once.
 TEST(GamePeer, TopUpAndCashOutMoveTheCarriedCoins) {
     HallStateFixture hall;
     PeerFixture f;
@@ -1112,19 +1157,85 @@ TEST(GamePeer, TopUpAndCashOutMoveTheCarriedCoins) {
     ASSERT_TRUE(c.NextOf(1, 13, m));
     EXPECT_EQ(m.body.substr(0, 2), Bytes({0, 2}));
     EXPECT_EQ(Le(m.body, 2, 8), 25000);
-    c.Send(1, 19, FillBody(1, 25001));  // 25000 of the 50000 are not on the table
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 25000);
+    c.Send(1, 19, FillBody(1, 25001));  // the account holds 25000 of its 50000
     c.Send(1, 19, FillBody(2, 25001));  // the seat holds 25000
     c.Send(1, 19, FillBody(3, 100));    // no such kind
     c.Send(1, 19, FillBody(2, 10000));
     ASSERT_TRUE(c.NextOf(1, 13, m));
     EXPECT_EQ(Le(m.body, 2, 8), 15000);
-    EXPECT_EQ(hall.Gold(5001), 50000);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 35000);
+}
+
+// One account's gold at each step of a stay at a gold room's table, no gold made or lost: the
+// login takes nothing, the coins carried in leave the account, the round is settled on the
+// table, a top-up takes from the account (no more than it holds) and a cash-out gives back to it,
+// leaving gives the table's coins back at once, and a login again finds them in the account,
+// given back once; a carry of more than the account holds takes what it holds, and the peer's
+// end gives it back.
+TEST(GamePeer, AnAccountsGoldThroughCarryRoundTopUpCashOutLeaveAndLoginAgain) {
+    HallStateFixture hall;
+    PeerFixture f;
+    f.peer.SetHallState(hall.state);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(1, 1, m));
+    ASSERT_EQ(m.body, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(3, 1, m));  // the login's goods list, after all it wrote
+    EXPECT_EQ(hall.Gold(5001), 50000) << "the login";
+    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(c.NextOf(1, 6, m));
+    EXPECT_EQ(Le(m.body, 34, 8), 20000);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the carry-in";
+    ASSERT_TRUE(PlayOutOfTime(f, c, m));
+    const int64_t settled = OwnCoins(m);
+    ASSERT_NE(settled, 0);
+    int64_t table = 20000 + settled;
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the round";
+    c.Send(1, 19, FillBody(1, 30001));  // more than the account holds: nothing moves
+    c.Send(1, 19, FillBody(1, 12000));
+    ASSERT_TRUE(c.NextOf(1, 13, m));
+    table += 12000;
+    EXPECT_EQ(Le(m.body, 2, 8), table);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 18000) << "the top-up";
+    c.Send(1, 19, FillBody(2, 7000));
+    ASSERT_TRUE(c.NextOf(1, 13, m));
+    table -= 7000;
+    EXPECT_EQ(Le(m.body, 2, 8), table);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 25000) << "the cash-out";
+    c.Send(1, 2, Bytes({0}));
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, 25000 + table), 50000 + settled) << "the leave";
+    c.Close();
+    RawGameClient again;
+    ASSERT_TRUE(again.Connect(f.peer.Port()));
+    again.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_TRUE(again.NextOf(1, 1, m));
+    ASSERT_EQ(m.body, Bytes({0}));
+    ASSERT_TRUE(again.NextOf(3, 1, m));
+    EXPECT_EQ(hall.Gold(5001), 50000 + settled) << "the login again";
+    again.Send(1, 3, ReadyBody(1000000));
+    ASSERT_TRUE(again.NextOf(1, 6, m));
+    EXPECT_EQ(Le(m.body, 34, 8), 50000 + settled) << "a carry of more than the account holds";
+    Synced(again);
+    EXPECT_EQ(hall.Gold(5001), 0);
+    f.peer.Stop();
+    EXPECT_EQ(hall.Gold(5001), 50000 + settled) << "the peer ended with the user at the table";
+    EXPECT_EQ(hall.Gold(5002), 30000);
 }
 
 // After a login with the table's extras: the ranking period (1,9) and the report switch (1,25).
 // The report's cost (1,24) and the report (1,23): refused (3) before the first deal, taken (0)
-// in a round at 100 gold paid from the account, refused (1) a second time in the round, and
-// taken again in the next round.
+// in a round at 100 gold paid from the account (not from the 20000 carried to the table),
+// refused (1) a second time in the round, and taken again in the next round.
 TEST(GamePeer, TheRankingPeriodTheReportSwitchAndAReportPaidFromTheAccount) {
     HallStateFixture hall;
     PeerFixture f;
@@ -1156,8 +1267,8 @@ TEST(GamePeer, TheRankingPeriodTheReportSwitchAndAReportPaidFromTheAccount) {
     c.Send(1, 23, Bytes({0}));
     ASSERT_TRUE(c.NextOf(1, 23, m));
     EXPECT_EQ(m.body, Bytes({0}));
-    for (int i = 0; i < 500 && hall.Gold(5001) != 49900; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5001), 49900);
+    for (int i = 0; i < 500 && hall.Gold(5001) != 29900; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 29900);
     c.Send(1, 24, Bytes({0}));
     ASSERT_TRUE(c.NextOf(1, 24, m));
     EXPECT_EQ(m.At(0), 1);
@@ -1165,19 +1276,19 @@ TEST(GamePeer, TheRankingPeriodTheReportSwitchAndAReportPaidFromTheAccount) {
     ASSERT_TRUE(c.NextOf(1, 23, m));
     EXPECT_EQ(m.body, Bytes({1}));
     ASSERT_TRUE(PlayOutOfTime(f, c, m));
-    const int64_t settled = OwnCoins(m);
     c.Send(1, 11, Bytes({0}));
     ASSERT_TRUE(c.NextOf(8, 1, m));
     c.Send(1, 23, Bytes({0}));
     ASSERT_TRUE(c.NextOf(1, 23, m));
     EXPECT_EQ(m.body, Bytes({0}));
-    for (int i = 0; i < 500 && hall.Gold(5001) != 49800 + settled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5001), 49800 + settled);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 29800) << "the round is settled on the table";
 }
 
 // Leaving a round in play (1,2): the table takes the seat into trusteeship and plays the round
-// out at once, and its settlement and the bet made on it (one cigarette: 400) reach the account's
-// gold without the clock moving on; the next account at the table is paid no bet of it.
+// out at once, and the table's coins with its settlement, and the bet made on it (one cigarette:
+// 400), reach the account's gold without the clock moving on; the next account at the table is
+// paid no bet of it.
 TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     HallStateFixture hall;
     PeerFixture f;
@@ -1213,13 +1324,17 @@ TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     const int64_t settled = OwnCoins(m);
     ASSERT_TRUE(b.NextOf(4, 2, m));
     EXPECT_EQ(Le(m.body, 5, 8), 0);
-    for (int i = 0; i < 500 && hall.Gold(5002) == 30000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5002), 30000 + settled);
+    Synced(b);
+    EXPECT_EQ(hall.Gold(5002), 10000) << "bobby's round is settled on his table";
+    b.Close();
+    EXPECT_EQ(GoldOnceItIs(hall, 5002, 30000 + settled), 30000 + settled);
+    EXPECT_EQ(hall.Gold(5001), 50000 + coins + 400);
 }
 
 // One world with the hall: the task awards, the bet result and a drawn prize go to the account's
-// gold and bag; the table score is the account's own, kept for its next login; the cigarettes
-// come from the account's bag and the pool from the file's one figure.
+// gold and bag at once, the round's coins to the table (back to the account when bobby's login
+// takes the table); the table score is the account's own, kept for its next login; the
+// cigarettes come from the account's bag and the pool from the file's one figure.
 TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     HallStateFixture hall;
     {
@@ -1269,7 +1384,7 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
         int32_t goods;
         int64_t count;
     } prizeGoods[9] = {{0, 0}, {1, 10}, {0, 0}, {16, 1}, {0, 0}, {6, 1}, {1, 50}, {0, 0}, {21, 1}};
-    const int64_t expected = 50000 + settled + 600 + prizeGold;
+    const int64_t expected = 30000 + 600 + prizeGold;  // 20000 carried to the table
     for (int i = 0; i < 500 && hall.Gold(5001) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), expected);
     const auto& pg = prizeGoods[prize];
@@ -1293,10 +1408,12 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     ASSERT_TRUE(b.NextOf(1, 6, m));
     EXPECT_EQ(Le(m.body, 0, 4), 5002);
     EXPECT_EQ(Le(m.body, 26, 8), 0);  // the score
+    EXPECT_EQ(hall.Gold(5001), expected + 20000 + settled);
 }
 
-// The task awards reach the account: after three rounds task 1 completes its first step (200 gold
-// and a prize ticket, goods 5, in the gold room) and task 3 its only one (1000 gold, 2 cigarettes).
+// The task awards reach the account at once, the rounds' coins staying on the table: after three
+// rounds task 1 completes its first step (200 gold and a prize ticket, goods 5, in the gold room)
+// and task 3 its only one (1000 gold, 2 cigarettes).
 TEST(GamePeer, TaskAwardsReachTheAccountsGoldAndBag) {
     HallStateFixture hall;
     PeerFixture f;
@@ -1317,11 +1434,43 @@ TEST(GamePeer, TaskAwardsReachTheAccountsGoldAndBag) {
         settled += OwnCoins(m);
         if (round < 3) c.Send(1, 11, Bytes({0}));
     }
-    const int64_t expected = 50000 + settled + 200 + 1000;
+    const int64_t expected = 30000 + 200 + 1000;  // 20000 carried to the table
     for (int i = 0; i < 500 && hall.Gold(5001) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), expected);
     for (int i = 0; i < 500 && HallLedger::BagCount(hall.state, "alice1", 1, -1) != 22; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 5, -1), 1);
     EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 1, -1), 20 + 2);
+    // Leaving between rounds gives the table's coins, the three rounds settled, back.
+    c.Close();
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, expected + 20000 + settled), expected + 20000 + settled);
+}
+
+// The own seat's player (1,6) carries the account's sex from the hall's head value (1 male, 2
+// female), so that the table shows the face the hall shows.
+TEST(GamePeer, SeatsTheOwnPlayerWithTheAccountsSex) {
+    HallStateFixture hall;
+    const struct {
+        uint32_t user;
+        char token;
+        int sex;
+    } cases[] = {{5001, 'a', 1}, {5002, 'b', 2}};
+    for (const auto& l : cases) {
+        SCOPED_TRACE(l.user);
+        PeerFixture f;
+        f.peer.SetHallState(hall.state);
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        RawMessage m;
+        c.Send(1, 1, LoginBody(l.user, std::string(32, l.token), kRoom, 0));
+        ASSERT_TRUE(c.NextOf(1, 1, m));
+        ASSERT_EQ(m.body, Bytes({0}));
+        c.Send(1, 3, ReadyBody(20000));
+        ASSERT_TRUE(c.NextOf(1, 6, m));
+        // User id 4, seat 1, nickname 16, 4, score 8 and its sign 1, coins 8, then the sex.
+        ASSERT_EQ(m.body.size(), 43u);
+        EXPECT_EQ(Le(m.body, 0, 4), l.user);
+        EXPECT_EQ(m.At(42), l.sex);
+    }
 }

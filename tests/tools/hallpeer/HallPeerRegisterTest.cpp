@@ -97,6 +97,8 @@ TEST_F(PeerRegister, RegistrationJoinsTheStateFileAndCanLogIn) {
     HallState again;
     ASSERT_TRUE(again.Load(file_.string()));
     EXPECT_EQ(again.Check("newbie", platform::sys::Md5::Hex(platform::sys::Md5::Hex("secret1"))), 0);
+    ASSERT_NE(again.Find("newbie"), nullptr);
+    EXPECT_EQ(again.Find("newbie")->head, 2) << "the registered sex chooses the face";
     // The name and the nickname are taken now.
     EXPECT_EQ(Ask(2, u"newbie", u"", "")[1], u"1");
     EXPECT_EQ(Ask(3, u"", u"newnick", "")[1], u"1");

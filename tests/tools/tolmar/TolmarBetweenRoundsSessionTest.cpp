@@ -6,7 +6,8 @@
 // grow by it, cash-out opens, and its continue sends the ready request, after which the next
 // round is dealt. The round is
 // reported from the break: the cost question, yes, "举报成功！", and the round's record goes up
-// through the platform folder's uploader to the upload peer, which stores it byte for byte.
+// through the platform folder's uploader to the upload peer, which stores it byte for byte. The
+// cigarette shop and the bag opened over the break window come in front of it and close.
 // In the points room linked to a gold room the break window offers the jump: taken, the client
 // leaves the table, asks the platform client (qx-fakeplatform) for the gold room's server, logs in
 // there and asks for the coins to carry as a gold room does; unanswered, the jump fails after
@@ -31,6 +32,7 @@
 #include "platform/system/Process.h"
 #include "tests/TestPaths.h"
 #include "tests/tools/tolmar/TolmarSession.h"
+#include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
 #include "tools/httppeer/HttpPeer.h"
 
@@ -188,8 +190,12 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     // The break window: "01:30" counting down in its label 1, a tip in label 2 (one of the tip
     // file's, drawn at random; the window lets the table's texts behind it show through there).
     const BreakBox countDown{30, 16, 260, 18}, tip{0, 44, 320, 44};
-    FIBITMAP* first = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, tip) > 20; });
-    ASSERT_NE(first, nullptr) << "no break window with its count-down and tip";
+    // Waited for as the committed picture shows it: a busy client may show the window part drawn.
+    FIBITMAP* first = play.BreakShot([&](FIBITMAP* now) {
+        return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, tip) > 20 &&
+               BreakAgainstGolden(now, "break_window.png", {countDown, tip}) == 0;
+    });
+    ASSERT_NE(first, nullptr) << "no break window with its count-down and tip as break_window.png shows it";
     // A second of the peer's clock: the table seats with 89 seconds, "01:29".
     gameClock += 1000;
     ASSERT_TRUE(server.WaitFor(true, 1, 11, 2, 5000)) << "the break was not counted down";
@@ -212,7 +218,7 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(352 + 70 + 20, 284 + 118 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 23, 1, 5000)) << "yes sent no report";
     // The round is over: its record is written at once and the uploader takes it to the server.
-    const fs::path records = fs::path(QX_INSTALL_DIR) / "games" / "tolmar" / "fupantmp";
+    const fs::path records = fs::path(s.GameFolder()) / "fupantmp";
     std::string name;
     for (int i = 0; i < 1000 && name.empty(); ++i) {
         for (const auto& e : fs::directory_iterator(stored))
@@ -243,11 +249,13 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(kBreakX + 194 + 20, kBreakY + 134 + 10), 0);
     ASSERT_EQ(play.Rest(), 0);
     const BreakBox most{136, 90, 120, 18};
-    FIBITMAP* topUp = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, most) > 10; }, 10000);
-    ASSERT_NE(topUp, nullptr) << "no top-up window";
     // Left out: the pointer, which may still be drawn where it clicked, and the band where the
     // break's random tip shows through.
     const BreakBox tipBehind{0, 34, 320, 17};
+    FIBITMAP* topUp = play.BreakShot([&](FIBITMAP* now) {
+        return BreakBrightPixels(now, most) > 10 && BreakFits(BreakAgainstGolden(now, "break_top_up.png", {{190, 126, 50, 44}, tipBehind}));
+    }, 10000);
+    ASSERT_NE(topUp, nullptr) << "no top-up window as break_top_up.png shows it";
     EXPECT_TRUE(BreakFits(BreakAgainstGolden(topUp, "break_top_up.png", {{190, 126, 50, 44}, tipBehind})));
     FreeImage_Unload(topUp);
     ASSERT_EQ(play.Click(kBreakX + 240 + 10, kBreakY + 50 + 10), 0);
@@ -268,8 +276,10 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     FreeImage_Unload(closed);
     ASSERT_EQ(play.Click(kBreakX + 254 + 20, kBreakY + 134 + 10), 0);
     ASSERT_EQ(play.Rest(), 0);
-    FIBITMAP* cash = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, most) > 5; }, 10000);
-    ASSERT_NE(cash, nullptr) << "no cash-out window";
+    FIBITMAP* cash = play.BreakShot([&](FIBITMAP* now) {
+        return BreakBrightPixels(now, most) > 5 && BreakFits(BreakAgainstGolden(now, "break_cash_out.png", {{250, 126, 70, 44}, tipBehind}));
+    }, 10000);
+    ASSERT_NE(cash, nullptr) << "no cash-out window as break_cash_out.png shows it";
     EXPECT_TRUE(BreakFits(BreakAgainstGolden(cash, "break_cash_out.png", {{250, 126, 70, 44}, tipBehind})));
     FreeImage_Unload(cash);
     ASSERT_EQ(play.Click(kBreakX + 210 + 20, kBreakY + 130 + 10), 0);
@@ -278,6 +288,74 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(kBreakX + 14 + 20, kBreakY + 134 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 3, 1, 5000)) << "continue sent no ready request";
     EXPECT_TRUE(server.WaitFor(true, 8, 1, 6, 10000)) << "no next deal";
+}
+
+// The cigarette shop opened from the main bar's "买烟" over the break window comes in front of
+// it: its 购买 sends the purchase and closes it; opened again, its 关闭 closes it. The bag opened
+// over it comes in front too and closes. The break window stays, counting down, and its continue
+// then sends the ready request.
+TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAndClose) {
+    std::atomic<int64_t> gameClock{0};
+    GamePeer server;
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
+    server.WithTable([](GameTable& t) {
+        GameTableOptions o = t.Options();
+        o.breakWaitsForReady = true;
+        o.breakSeconds = 90;
+        t.SetOptions(o);
+    });
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    const int wx = table->x, wy = table->y;
+    BreakTable play(s, wx, wy);
+    ASSERT_EQ(play.Rest(), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(server, play, gameClock));
+    const BreakBox countDown{30, 16, 260, 18};
+    qxtest::OwnedShot shown(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20; }));
+    ASSERT_TRUE(shown) << "no break window";
+    // The shop shares the break window's place; its total "100金" in its own colour tells it is
+    // drawn in front.
+    const BreakBox total{120, 76, 120, 18};
+    auto shopInFront = [&](FIBITMAP* now) {
+        qxtest::OwnedShot part(FreeImage_Copy(now, total.x, total.y, total.x + total.w, total.y + total.h));
+        return qxtest::FindColour(part.get(), {0xFFE0A0}).count > 20;
+    };
+    auto shopGone = [&](FIBITMAP* now) { return !shopInFront(now); };
+    auto openShop = [&] {
+        ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 945, wy + 505));
+        ASSERT_EQ(play.Rest(), 0);
+        qxtest::OwnedShot open(play.BreakShot(shopInFront, 10000));
+        ASSERT_TRUE(open) << "the shop is not in front of the break window";
+    };
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 70 + 19, wy + kBreakY + 134 + 7));  // 购买
+    ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "the shop's 购买 sent no purchase";
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot bought(play.BreakShot(shopGone, 10000));
+    ASSERT_TRUE(bought) << "the shop stayed after the purchase";
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 210 + 19, wy + kBreakY + 134 + 7));  // 关闭
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot closed(
+        play.BreakShot([&](FIBITMAP* now) { return shopGone(now) && BreakBrightPixels(now, countDown) > 20; }, 10000));
+    ASSERT_TRUE(closed) << "the shop's 关闭 left it open, or the break window went with it";
+    // The bag, taller than the break window, dims its count-down "01:30" (the middle of its
+    // label, clear of the bag's cigarettes); its 关闭 below the break window closes it.
+    const BreakBox figures{120, 16, 80, 18};
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 987, wy + 505));
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot covered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) == 0; }, 10000));
+    ASSERT_TRUE(covered) << "the bag is not in front of the break window";
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 362 + 230 + 19, wy + 218 + 254 + 7));
+    ASSERT_EQ(play.Rest(), 0);
+    qxtest::OwnedShot uncovered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) > 20; }, 10000));
+    ASSERT_TRUE(uncovered) << "the bag's 关闭 left it open";
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 14 + 20, wy + kBreakY + 134 + 10));  // 继续
+    EXPECT_TRUE(server.WaitFor(false, 1, 3, 1, 10000)) << "the break window's continue sent no ready request";
 }
 
 // The points room 201 of the sample room list (relation id 21) links to the sample gold room 101
@@ -306,9 +384,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(points, *play, gameClock));
         // The offer "积分场打累了？" "去金币场试试" and the jump button; no top-up, no cash-out.
         const BreakBox countDown{30, 16, 260, 18}, tip{0, 44, 320, 44}, offer{30, 96, 260, 18};
-        qxtest::OwnedShot offered(play->BreakShot(
-            [&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, offer) > 50; }));
-        ASSERT_TRUE(offered) << "no break window offering the jump";
+        qxtest::OwnedShot offered(play->BreakShot([&](FIBITMAP* now) {
+            return BreakBrightPixels(now, countDown) > 20 && BreakBrightPixels(now, offer) > 50 &&
+                   BreakAgainstGolden(now, "break_jump_offered.png", {countDown, tip}) == 0;
+        }));
+        ASSERT_TRUE(offered) << "no break window offering the jump as break_jump_offered.png shows it";
         EXPECT_EQ(BreakAgainstGolden(offered.get(), "break_jump_offered.png", {countDown, tip}), 0);
         qxtest::KeepSessionShot(offered.get(), "break_jump_offered.png");
     }
@@ -349,11 +429,14 @@ TEST_F(JumpFromThePointsRoom, TheJumpLogsInToTheLinkedGoldRoom) {
 
     // The question's amount box, white, where the break window had its count-down.
     const BreakBox carryPlace{352, 249, 320, 230}, amountBox{140, 48, 88, 16}, countDown{286, 80, 30, 18};
-    qxtest::OwnedShot carry(play->ShotOf(carryPlace, [&](FIBITMAP* now) { return BreakBrightPixels(now, amountBox, 240) > 900; }, 10000));
-    ASSERT_TRUE(carry) << "no question of the coins to carry";
-    qxtest::KeepSessionShot(carry.get(), "jump_gold_room_carry.png");
     // Left out: its count-down and the game's pointer, which the rebuilt windows may draw where
     // the jump was clicked.
+    qxtest::OwnedShot carry(play->ShotOf(carryPlace, [&](FIBITMAP* now) {
+        return BreakBrightPixels(now, amountBox, 240) > 900 &&
+               BreakAgainstGolden(now, "jump_gold_room_carry.png", {countDown, {140, 160, 60, 60}}) == 0;
+    }, 10000));
+    ASSERT_TRUE(carry) << "no question of the coins to carry as jump_gold_room_carry.png shows it";
+    qxtest::KeepSessionShot(carry.get(), "jump_gold_room_carry.png");
     EXPECT_EQ(BreakAgainstGolden(carry.get(), "jump_gold_room_carry.png", {countDown, {140, 160, 60, 60}}), 0);
 }
 
@@ -369,8 +452,10 @@ TEST_F(JumpFromThePointsRoom, AnUnansweredJumpFailsAfterFiveSecondsAndItsOkLeave
     const BreakBox countDown{30, 16, 260, 18}, boxPlace{352, 284, 320, 160}, boxText{30, 50, 260, 40};
     qxtest::OwnedShot gone(play->BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) == 0; }, 5000));
     ASSERT_TRUE(gone) << "the break window stayed";
-    qxtest::OwnedShot box(play->ShotOf(boxPlace, [&](FIBITMAP* now) { return BreakBrightPixels(now, boxText) > 100; }, 15000));
-    ASSERT_TRUE(box) << "no failure box";
+    qxtest::OwnedShot box(play->ShotOf(boxPlace, [&](FIBITMAP* now) {
+        return BreakBrightPixels(now, boxText) > 100 && BreakAgainstGolden(now, "jump_failed_box.png", {}) == 0;
+    }, 15000));
+    ASSERT_TRUE(box) << "no failure box as jump_failed_box.png shows it";
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
     EXPECT_GE(waited, 5000);
     qxtest::KeepSessionShot(box.get(), "jump_failed_box.png");

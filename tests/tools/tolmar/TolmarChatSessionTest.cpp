@@ -165,7 +165,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     ASSERT_TRUE(page2) << "no page 2";
     Picture page3 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page2.get());
     ASSERT_TRUE(page3) << "no page 3";
-    Picture faces3 = Settled(kFaceNamesAndLabel, [](FIBITMAP*) { return true; });
+    Picture faces3 = Settled(kFaceNamesAndLabel, [](FIBITMAP* now) { return qxtest::MatchesSessionGolden(now, "chat_faces_page3.png"); });
     ASSERT_TRUE(faces3);
     qxtest::ExpectSessionGolden(faces3.get(), "chat_faces_page3.png");
     qxtest::KeepSessionShot(Shot(kChatWindow).get(), "chat_faces_page3.png");
@@ -288,7 +288,7 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     ASSERT_TRUE(page2) << "no history page 2";
     Picture page3 = TurnPage(312 + 230 + 20, 190 + 302 + 8, kHistoryPageLabel, page2.get());
     ASSERT_TRUE(page3) << "no history page 3";
-    Picture shown = Settled(kHistoryWindow, [](FIBITMAP*) { return true; });
+    Picture shown = Settled(kHistoryWindow, [](FIBITMAP* now) { return qxtest::MatchesSessionGolden(now, "history_page_3_of_3.png"); });
     ASSERT_TRUE(shown);
     qxtest::KeepSessionShot(shown.get(), "history_page3.png");
     qxtest::ExpectSessionGolden(shown.get(), "history_page_3_of_3.png");
@@ -313,7 +313,7 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "notice_louvers_gliding.png");
 
     // ---- the area: the seats' places, the top list without the table's players, "/0350"
-    Picture area = Settled(kArea, [](FIBITMAP*) { return true; }, 800);
+    Picture area = Settled(kArea, [](FIBITMAP* now) { return qxtest::MatchesSessionGolden(now, "area_places_and_own_place.png"); }, 800);
     ASSERT_TRUE(area);
     qxtest::KeepSessionShot(area.get(), "area_places.png");
     qxtest::ExpectSessionGolden(area.get(), "area_places_and_own_place.png");

@@ -32,7 +32,15 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
     ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 5000)) << "no deal";
     EXPECT_EQ(server.Log().front().Line().substr(0, 25), "recv 1,1 2A000000746F6B33");
-    // The deal runs on the table for a few seconds; the hand then rests at the bottom.
+    // The deal runs on the table for a few seconds; the hand then rests at the bottom, as the
+    // committed picture shows it (a busy client may stand still a while part way).
+    const std::string path = std::string(QX_TEST_DATA_DIR) + "/gamepeer_first_deal.png";
+    toolkit::test::GoldenTolerance t;
+    t.levels = 2;
+    t.skip = [](int x, int y, const BYTE*) { return UnderCursor(x, y); };
+    auto pictured = [&](FIBITMAP* shot) {
+        return toolkit::test::UpdatingGolden() || toolkit::test::CompareWithGolden(shot, path, t) == 0;
+    };
     FIBITMAP* last = nullptr;
     auto since = std::chrono::steady_clock::now();
     FIBITMAP* dealt = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) {
@@ -40,27 +48,27 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         FIBITMAP* hand = FreeImage_Copy(now, 100, 600, 900, 700);
         const bool handDrawn = DrawnShot(hand);
         FreeImage_Unload(hand);
-        if (!last || ChangedOutsideCursor(last, now) != 0 || !handDrawn) {
+        if (!last || ChangedOutsideCursor(last, now) != 0 || !handDrawn || !pictured(now)) {
             if (last) FreeImage_Unload(last);
             last = FreeImage_Clone(now);
             since = at;
             return false;
         }
         return at - since >= std::chrono::milliseconds(1500);
-    }, 30000);
+    }, 60000);
     if (last) {
         if (!dealt && std::getenv("QX_KEEP_SHOT")) FreeImage_Save(FIF_PNG, last, std::getenv("QX_KEEP_SHOT"), 0);
         FreeImage_Unload(last);
     }
-    ASSERT_NE(dealt, nullptr) << "the deal was not drawn";
-    const std::string path = std::string(QX_TEST_DATA_DIR) + "/gamepeer_first_deal.png";
+    if (!dealt) {
+        FIBITMAP* look = s.Shot(wx, wy, 1024, 728);
+        ADD_FAILURE() << "the deal was not drawn as gamepeer_first_deal.png shows it: "
+                      << toolkit::test::CompareWithGolden(look, path, t) << " pixels differ";
+        FreeImage_Unload(look);
+    }
+    ASSERT_NE(dealt, nullptr);
     if (toolkit::test::UpdatingGolden()) {
         EXPECT_TRUE(FreeImage_Save(FIF_PNG, dealt, path.c_str(), 0));
-    } else {
-        toolkit::test::GoldenTolerance t;
-        t.levels = 2;
-        t.skip = [](int x, int y, const BYTE*) { return UnderCursor(x, y); };
-        EXPECT_EQ(toolkit::test::CompareWithGolden(dealt, path, t), 0);
     }
     // The robots call first (seat 1 one point, seat 2 pass): each word shows light in a bubble
     // above the left seat and beside the right one, and the seats' names and figures stay as

@@ -4,9 +4,10 @@
 // cigarette shop's minus, typing, the gold cap and the cap of 999; a bet of five with its
 // confirmation, the own and the robots' cigarettes lit, 1000 in the bet panel and the stake kept
 // in the account's userinfo.ini; the pool rolled to the new figure, which the platform client
-// gets as the 18-byte (1,2); the own win revealed in the bet panel. The gold room's schedule over its hot
-// area, the task labels and the indicator's box of the last three notices; the round's jade task
-// after the bottom cards.
+// gets as the 18-byte (1,2); the own win revealed in the bet panel. The bag and the shop opened
+// from the main bar in front of each other and of the play buttons, and closed by their 关闭. The
+// gold room's schedule over its hot area, the task labels and the indicator's box of the last
+// three notices; the round's jade task after the bottom cards.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -208,6 +209,108 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     ExpectGolden(win, "goods_win_1200.png");
     FreeImage_Unload(win);
     FreeImage_Unload(betShown);
+}
+
+// Messages of that pair in one direction that the peer has logged.
+int Logged(const GamePeer& server, bool sent, int big, int small) {
+    int n = 0;
+    for (const auto& e : server.Log()) n += e.sent == sent && e.big == big && e.small == small;
+    return n;
+}
+
+// A window opened from the main bar comes to the front and closes with its 关闭. The shop, then
+// the bag, which lies over the shop's middle: a right click on the bag's petals there asks for
+// the rose, the bag's 关闭 closes it and the shop's 关闭 the shop. In the round: once "不加倍" has
+// been pressed, the play buttons that follow lie in front of the windows opened before them; the
+// bag opened then is drawn over them, and its 关闭, which lies over their panel, closes it.
+TEST(TolmarGoods, WindowsTheMainBarOpensComeToTheFrontAndClose) {
+    std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
+    GamePeer server;
+    TolmarSession s;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy, [&now] { return now.load(); }));
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    auto click = [&](int x, int y, int button = 1) { ClickAt(s, wx + x, wy + y, button); };
+    auto rest = [&] { return s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}); };
+    // Where each window shows in its own colour: the bag's title "道具包", the shop's total "100金".
+    const TableBox bagTitle{kBagX + 20, kBagY + 10, 80, 18}, shopTotal{kShopX + 120, kShopY + 76, 120, 18};
+    constexpr uint32_t kTitle = 0xF0D890, kFigure = 0xFFE0A0;
+    auto shows = [&](const TableBox& b, uint32_t colour) {
+        FIBITMAP* shot =
+            s.WaitShot(wx + b.x, wy + b.y, b.w, b.h, [&](FIBITMAP* now) { return FindColour(now, {colour}).count > 20; }, 10000);
+        if (shot) FreeImage_Unload(shot);
+        return shot != nullptr;
+    };
+    auto gone = [&](const TableBox& b, uint32_t colour) {
+        FIBITMAP* shot = s.WaitShot(wx + b.x, wy + b.y, b.w, b.h, NoSpot({colour}, 5), 10000);
+        if (shot) FreeImage_Unload(shot);
+        return shot != nullptr;
+    };
+    const TableBox bagClose{kBagX + 230 + 19, kBagY + 254 + 7}, shopClose{kShopX + 210 + 19, kShopY + 134 + 7};
+
+    // Twelve rose petals beside the cigarettes; the shop, then the bag.
+    const int goods = Logged(server, true, 3, 1);
+    server.Push({PeerAction::Send(3, 1, GameMessages::Numbers("1;1;1;4;1;4;1;4;1;4;", {2, 1, 20, 4, 12}))});
+    ASSERT_TRUE(server.WaitFor(true, 3, 1, goods + 1, 10000));
+    ASSERT_NO_FATAL_FAILURE(click(945, 505));
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(shows(shopTotal, kFigure)) << "no shop";
+    ASSERT_NO_FATAL_FAILURE(click(987, 505));
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(shows(bagTitle, kTitle)) << "no bag";
+    // The petals' lower half lies over the shop.
+    ASSERT_NO_FATAL_FAILURE(click(kBagX + 90 + 28, kBagY + 36 + 48, 3));
+    ASSERT_TRUE(server.WaitFor(false, 3, 5, 1, 10000)) << "the petals over the shop took no right click: the bag is not in front";
+    ASSERT_NO_FATAL_FAILURE(click(bagClose.x, bagClose.y));
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(gone(bagTitle, kTitle)) << "the bag's 关闭 left it open";
+    ASSERT_TRUE(shows(shopTotal, kFigure)) << "the shop went with the bag";
+    ASSERT_NO_FATAL_FAILURE(click(shopClose.x, shopClose.y));
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(gone(shopTotal, kFigure)) << "the shop's 关闭 left it open";
+
+    // The own "三分" makes the own seat the landlord; after the robots it is asked whether it
+    // doubles: "不加倍" on the play buttons' panel.
+    now = 5000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 2, 1, 10000)) << "no call asked for";
+    constexpr int kThreeX = 302 + 288 + 36, kThreeY = 420 + 8 + 14;
+    bool called = false;
+    for (int i = 0; i < 10 && !called; ++i) {
+        ASSERT_NO_FATAL_FAILURE(click(kThreeX, kThreeY));
+        called = server.WaitFor(false, 8, 3, 1, 1000);
+    }
+    ASSERT_TRUE(called) << "no call sent";
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 12, 3, 10000)) << "the own seat was not asked to double";
+    constexpr int kPanelLeft = 362, kPanelTop = 420;  // the play buttons' panel "游戏操作", 300 x 60
+    bool answered = false;
+    for (int i = 0; i < 10 && !answered; ++i) {
+        ASSERT_NO_FATAL_FAILURE(click(kPanelLeft + 240 + 19, kPanelTop + 22 + 7));
+        answered = server.WaitFor(false, 8, 10, 1, 1000);
+    }
+    ASSERT_TRUE(answered) << "no answer to the double";
+    ASSERT_EQ(rest(), 0);
+    // The own lead: "出牌" shown (with "提示" and "过").
+    ASSERT_TRUE(server.WaitFor(true, 8, 5, 1, 10000)) << "no lead";
+    const TableBox play{kPanelLeft + 20, kPanelTop + 22, 38, 14};
+    auto playLit = [&](FIBITMAP* shot) { return FindColour(shot, {0xFFFFFF}).count > 10; };
+    FIBITMAP* buttons = s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, playLit, 10000);
+    ASSERT_NE(buttons, nullptr) << "no play buttons";
+    FreeImage_Unload(buttons);
+    // The bag over the play buttons: its title shown and "出牌" no longer drawn over it.
+    ASSERT_NO_FATAL_FAILURE(click(987, 505));
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(shows(bagTitle, kTitle)) << "no bag";
+    FIBITMAP* covered =
+        s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, [&](FIBITMAP* shot) { return !playLit(shot); }, 10000);
+    EXPECT_NE(covered, nullptr) << "the play buttons are drawn over the bag";
+    if (covered) FreeImage_Unload(covered);
+    ASSERT_NO_FATAL_FAILURE(click(bagClose.x, bagClose.y));
+    ASSERT_EQ(rest(), 0);
+    ASSERT_TRUE(gone(bagTitle, kTitle)) << "the bag's 关闭 over the play buttons left it open";
+    FIBITMAP* back = s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, playLit, 10000);
+    EXPECT_NE(back, nullptr) << "the play buttons did not come back";
+    if (back) FreeImage_Unload(back);
 }
 
 // The gold room's schedule "场次" (left of the chat and ranking area) shows while the pointer is

@@ -570,8 +570,9 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     EXPECT_EQ(narrow->y, r.wy);
 }
 
-// A double click counts once: on "1分" of the call panel it sends the call (8,3) 1 once, and the
-// pass clicked after it is the second request (the server answers neither, so the panel stays).
+// A double click counts once, with either button: on "1分" of the call panel the left button's
+// sends the call (8,3) 1 once, the right button's once more, and the pass clicked after them is
+// the third request (the server answers none, so the panel stays).
 TEST(TolmarHand, ADoubleClickOnTheCallPanelSendsOneCall) {
     Round r;
     ASSERT_NO_FATAL_FAILURE(r.Start());
@@ -583,20 +584,23 @@ TEST(TolmarHand, ADoubleClickOnTheCallPanelSendsOneCall) {
     ASSERT_TRUE(shown) << "no call panel";
     shown.Reset(r.Still(kCallX, kCallY, 420, 40, 500));
     ASSERT_TRUE(shown);
-    // Below the shop's lower edge (y 449), still on the picture.
-    ASSERT_EQ(r.s.Xdotool({"mousemove", std::to_string(r.wx + one.x + 36), std::to_string(r.wy + one.y + 25), "sleep", "0.3",
-                           "click", "--repeat", "2", "--delay", "120", "1", "sleep", "0.3"}),
-              0);
+    // Below the shop's lower edge (y 449), still on the picture; the two double clicks further
+    // apart than the double-click time.
+    for (const char* button : {"1", "3"})
+        ASSERT_EQ(r.s.Xdotool({"mousemove", std::to_string(r.wx + one.x + 36), std::to_string(r.wy + one.y + 25), "sleep", "0.3",
+                               "click", "--repeat", "2", "--delay", "120", button, "sleep", "0.6"}),
+                  0)
+            << button;
     ASSERT_EQ(r.ClickAt(kCallX + 386, kCallY + 22), 0);
     // Once the pass arrived, every input before it has been handled.
     auto passed = [&] {
         const auto calls = r.Requests(8, 3);
         return std::find(calls.begin(), calls.end(), Bytes({0})) != calls.end();
     };
-    for (size_t n = 1; n <= 3 && !passed() && r.WaitRequests(8, 3, n); ++n) {
+    for (size_t n = 1; n <= 4 && !passed() && r.WaitRequests(8, 3, n); ++n) {
     }
     ASSERT_TRUE(passed()) << "the pass was not sent";
-    const std::vector<std::string> expected = {Bytes({1}), Bytes({0})};
+    const std::vector<std::string> expected = {Bytes({1}), Bytes({1}), Bytes({0})};
     EXPECT_EQ(r.Requests(8, 3), expected);
 }
 

@@ -133,7 +133,12 @@ TEST_F(MessageSession, LogLinesStripAndGameMessageBox) {
     Send(1, 16, GameMessages::Notice(2, 0xFFFF0000u, 0, "红色的系统消息"));
     Send(1, 16, GameMessages::Notice(2, 0xFF00FF00u, 0, "绿色的系统消息"));
     ASSERT_TRUE(server_.WaitFor(true, 1, 16, 2, 10000));
-    Picture lines = Settled(kLog, [](FIBITMAP* now) { return Coloured(now, FI_RGBA_RED) > 100 && Coloured(now, FI_RGBA_GREEN) > 100; });
+    // When the second phrase surely came too soon, the log settles on the committed picture (a
+    // busy client may rest a while with the lines part drawn).
+    Picture lines = Settled(kLog, [surelySoon](FIBITMAP* now) {
+        return Coloured(now, FI_RGBA_RED) > 100 && Coloured(now, FI_RGBA_GREEN) > 100 &&
+               (!surelySoon || qxtest::MatchesSessionGolden(now, "message_log_kinds.png"));
+    });
     ASSERT_TRUE(lines) << "no red and green lines";
     if (surelySoon) {
         EXPECT_EQ(Received(1, 15), 1) << "the phrase sent too soon went out";
@@ -154,8 +159,10 @@ TEST_F(MessageSession, LogLinesStripAndGameMessageBox) {
     // The report's success in the game message box; its OK closes it.
     Picture noBox = Shot(kGameMsg);
     server_.Push({PeerAction::SendFields(1, 23, "1;1;8;x;", {"0", ""})});
-    Picture box = Changed(kGameMsg, noBox.get());
-    ASSERT_TRUE(box) << "no game message box";
+    Picture box = Settled(kGameMsg, [&](FIBITMAP* now) {
+        return qxtest::DifferingPixels(noBox.get(), now) > 20 && qxtest::MatchesSessionGolden(now, "game_message_box.png");
+    });
+    ASSERT_TRUE(box) << "no game message box as game_message_box.png shows it";
     qxtest::ExpectSessionGolden(box.get(), "game_message_box.png");
     Click(kGameMsg.x + 140 + 20, kGameMsg.y + 120 + 8);
     Picture closed(s_.WaitShot(wx_ + kGameMsg.x, wy_ + kGameMsg.y, kGameMsg.w, kGameMsg.h,

@@ -70,24 +70,6 @@ int ReconDiffering(FIBITMAP* a, FIBITMAP* b, ReconBox box) {
 
 bool ReconDrawn(FIBITMAP* shot) { return qxtest::DrawnShot(shot); }
 
-// The table window unchanged, moving boxes left out, over shots spanning `stillMs`.
-FIBITMAP* ReconStill(TolmarSession& s, int wx, int wy, int stillMs = 1500) {
-    FIBITMAP* last = nullptr;
-    auto since = std::chrono::steady_clock::now();
-    FIBITMAP* shot = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) {
-        const auto at = std::chrono::steady_clock::now();
-        if (!last || ReconDiffering(last, now, {0, 0, 1024, 728}) != 0 || !ReconDrawn(now)) {
-            if (last) FreeImage_Unload(last);
-            last = FreeImage_Clone(now);
-            since = at;
-            return false;
-        }
-        return at - since >= std::chrono::milliseconds(stillMs);
-    }, 60000);
-    if (last) FreeImage_Unload(last);
-    return shot;
-}
-
 // `shared`: another test's golden picture, compared and never rewritten here.
 int ReconAgainstGolden(FIBITMAP* shot, const std::string& name, bool shared = false) {
     const std::string path = std::string(QX_TEST_DATA_DIR) + "/" + name;
@@ -98,6 +80,34 @@ int ReconAgainstGolden(FIBITMAP* shot, const std::string& name, bool shared = fa
     t.skip = [](int x, int y, const BYTE*) { return ReconOmitted(x, y, kReconMoving); };
     return toolkit::test::CompareWithGolden(shot, path, t);
 }
+
+// The table window unchanged, moving boxes left out, over shots spanning `stillMs`. With
+// `golden`, the window showing that picture all that time (a busy client draws a change in steps,
+// each of which may stand still a while); null, with the test failed and the last look's
+// difference told, when it never does.
+FIBITMAP* ReconStill(TolmarSession& s, int wx, int wy, int stillMs = 1500, const std::string& golden = "", bool shared = false) {
+    FIBITMAP* last = nullptr;
+    auto since = std::chrono::steady_clock::now();
+    FIBITMAP* shot = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) {
+        const auto at = std::chrono::steady_clock::now();
+        if (!last || ReconDiffering(last, now, {0, 0, 1024, 728}) != 0 || !ReconDrawn(now) ||
+            (!golden.empty() && ReconAgainstGolden(now, golden, shared) != 0)) {
+            if (last) FreeImage_Unload(last);
+            last = FreeImage_Clone(now);
+            since = at;
+            return false;
+        }
+        return at - since >= std::chrono::milliseconds(stillMs);
+    }, 60000);
+    if (last) FreeImage_Unload(last);
+    if (!shot && !golden.empty()) {
+        FIBITMAP* look = s.Shot(wx, wy, 1024, 728);
+        ADD_FAILURE() << golden << ": " << ReconAgainstGolden(look, golden, shared) << " pixels differ";
+        FreeImage_Unload(look);
+    }
+    return shot;
+}
+
 
 size_t ReconCount(const std::vector<GamePeerEntry>& log, const std::string& prefix) {
     size_t n = 0;
@@ -202,7 +212,7 @@ protected:
     // play); the restored table matches its golden picture.
     void ExpectRestored(FIBITMAP* before, const std::string& golden, bool piles, bool bottom, bool whole) {
         // Long enough for a chat bubble of the refusal to fade.
-        FIBITMAP* after = ReconStill(s_, wx_, wy_, 3500);
+        FIBITMAP* after = ReconStill(s_, wx_, wy_, 3500, golden);
         ASSERT_NE(after, nullptr) << golden;
         EXPECT_EQ(ReconDiffering(before, after, kReconHand), 0) << golden;
         if (piles) {
@@ -222,7 +232,6 @@ protected:
             differing -= ReconDiffering(before, after, ReconBox{6, 330, 210, 204});
             EXPECT_EQ(differing, 0) << golden;
         }
-        EXPECT_EQ(ReconAgainstGolden(after, golden), 0) << golden;
         if (std::getenv("QX_KEEP_SHOT")) {
             FreeImage_Save(FIF_PNG, before, (std::string(std::getenv("QX_KEEP_SHOT")) + "-before-" + golden).c_str(), 0);
             FreeImage_Save(FIF_PNG, after, (std::string(std::getenv("QX_KEEP_SHOT")) + "-after-" + golden).c_str(), 0);
@@ -260,11 +269,9 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
         server_.WaitLog([](const auto& log) { return ReconCount(log, "sent 8,1 ") >= 4; }, 10000);
         ASSERT_EQ(ReconCount(server_.Log(), "sent 8,1 "), 4u) << "dealt anew";
         // Still for longer than a seat's speech bubble lasts (at most 4 s), which no restore shows again.
-        FIBITMAP* before = ReconStill(s_, wx_, wy_, 4100);
+        const bool firstDeal = step.refusal == nullptr && step.whole == false;
+        FIBITMAP* before = ReconStill(s_, wx_, wy_, 4100, firstDeal ? "gamepeer_first_deal.png" : "", true);
         ASSERT_NE(before, nullptr);
-        if (step.refusal == nullptr && step.whole == false) {
-            EXPECT_EQ(ReconAgainstGolden(before, "gamepeer_first_deal.png", true), 0);
-        }
         if (step.refusal)
             CutAndRestore({step.refusal});
         else
@@ -288,9 +295,8 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
         for (size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i) tail += "\n  " + log[i].Line();
         FAIL() << "the own play was not echoed twice; the peer's log ends:" << tail;
     }
-    FIBITMAP* played = ReconStill(s_, wx_, wy_);
+    FIBITMAP* played = ReconStill(s_, wx_, wy_, 1500, "reconnect_own_play.png");
     ASSERT_NE(played, nullptr);
-    EXPECT_EQ(ReconAgainstGolden(played, "reconnect_own_play.png"), 0);
     FreeImage_Unload(played);
 }
 

@@ -68,14 +68,15 @@ int RoundChanged(FIBITMAP* a, FIBITMAP* b, const std::vector<RoundBox>& omitted 
 }
 
 // The region unchanged (outside the boxes) over shots spanning `stillMs`: what the table moves
-// on its own (cards flying, an effect playing) has come to rest.
+// on its own (cards flying, an effect playing) has come to rest. With `ready`, the region holding
+// it all that time: a busy client draws a change in steps, each of which may stand still a while.
 FIBITMAP* RoundStill(TolmarSession& s, int x, int y, int w, int h, int stillMs, const std::vector<RoundBox>& omitted,
-                     int boundMs = 20000) {
+                     int boundMs = 20000, const std::function<bool(FIBITMAP*)>& ready = {}) {
     FIBITMAP* last = nullptr;
     auto since = std::chrono::steady_clock::now();
     FIBITMAP* shot = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
         const auto at = std::chrono::steady_clock::now();
-        if (!last || RoundChanged(last, now, omitted) != 0) {
+        if (!last || RoundChanged(last, now, omitted) != 0 || (ready && !ready(now))) {
             if (last) FreeImage_Unload(last);
             last = FreeImage_Clone(now);
             since = at;
@@ -94,6 +95,20 @@ int RoundAgainstGolden(FIBITMAP* shot, const std::string& name, const std::vecto
     t.levels = 2;
     t.skip = [omitted](int x, int y, const BYTE*) { return RoundInBoxes(x, y, omitted); };
     return toolkit::test::CompareWithGolden(shot, path, t);
+}
+
+// The region (at the window's place) once it shows the committed picture `name` outside the
+// boxes and stays so for 1.5 s; null, with the test failed and the last look's difference told,
+// when it never does.
+FIBITMAP* RoundStillAs(TolmarSession& s, int x, int y, const std::string& name, const std::vector<RoundBox>& omitted) {
+    FIBITMAP* got = RoundStill(s, x, y, 1024, 728, 1500, omitted, 60000,
+                               [&](FIBITMAP* now) { return RoundAgainstGolden(now, name, omitted) == 0; });
+    if (!got) {
+        FIBITMAP* last = s.Shot(x, y, 1024, 728);
+        ADD_FAILURE() << name << ": " << RoundAgainstGolden(last, name, omitted) << " pixels differ";
+        FreeImage_Unload(last);
+    }
+    return got;
 }
 
 // What the peer asks of the own seat next: a call (8,2), a loot (8,11) or double (8,12) offer, a
@@ -350,12 +365,11 @@ TEST(TolmarRound, TwoRoundsPlayedByClicksEachContinuedToANewDeal) {
     const auto roundOver = std::chrono::steady_clock::now();
     dump("over");
     // The round's end: the result panel, the cards left at the seats, the lose effect played out.
-    FIBITMAP* over = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
+    FIBITMAP* over = RoundStillAs(s, table->x, table->y, "round_cards_left.png", moving);
     ASSERT_NE(over, nullptr) << "the table did not settle after the round";
     dump("settled");
     FIBITMAP* panel = FreeImage_Copy(over, 312, 190, 712, 480);
     EXPECT_EQ(RoundAgainstGolden(panel, "round_result_panel.png", {}), 0);
-    EXPECT_EQ(RoundAgainstGolden(over, "round_cards_left.png", moving), 0);
     FreeImage_Unload(over);
 
     // The user reads the result for longer than the client waits for a silent server (50 s from
@@ -380,11 +394,10 @@ TEST(TolmarRound, TwoRoundsPlayedByClicksEachContinuedToANewDeal) {
     dump("next");
     // The new hands dealt out on a bare table: the own seventeen face up, nothing between the seats
     // (the last round's plays and its bottom cards went), no cards left face up beside the seats.
-    FIBITMAP* dealt = RoundStill(s, table->x, table->y, 1024, 728, 1500, moving);
+    FIBITMAP* dealt = RoundStillAs(s, table->x, table->y, "round_next_deal.png", moving);
     ASSERT_NE(dealt, nullptr) << "the next deal did not settle";
     dump("dealt");
     EXPECT_EQ(RoundFacePixels(dealt, 230, 230, 560, 300), 0) << "cards of the last round lie between the seats";
-    EXPECT_EQ(RoundAgainstGolden(dealt, "round_next_deal.png", moving), 0);
     FreeImage_Unload(dealt);
 
     // The second round: its calls begin once the deal's time has passed.

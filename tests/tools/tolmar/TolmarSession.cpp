@@ -82,10 +82,6 @@ bool ReadLine(int fd, std::string& line, Steady::time_point deadline) {
 // A window may go between listing it and asking for its attributes: that is no failure.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-std::string ProgramOr(const std::string& program) {
-    return program.empty() ? std::string(QX_INSTALL_DIR) + "/games/tolmar/tolmar" : program;
-}
-
 void EndGroup(int& pid) {
     if (pid <= 0) return;
     kill(-pid, SIGKILL);
@@ -105,6 +101,14 @@ TolmarSession::~TolmarSession() {
     if (x_) XCloseDisplay(static_cast<Display*>(x_));
     EndGroup(serverPid_);
     if (!record_.empty()) std::remove(record_.c_str());
+}
+
+std::string TolmarSession::GameFolder() {
+    if (program_.empty()) {
+        ownInstall_ = std::make_unique<OwnInstall>();
+        program_ = ownInstall_->Program();
+    }
+    return std::filesystem::path(program_).parent_path().string();
 }
 
 bool TolmarSession::StartDisplay(int width, int height) {
@@ -137,7 +141,8 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
     command.insert(command.end(), platformArgs.begin(), platformArgs.end());
     const std::string limit = std::to_string(platformLimitMs_);
     for (const char* a : {"--record", record_.c_str(), "--limit", limit.c_str(), "--run"}) command.push_back(a);
-    command.push_back(ProgramOr(program_));
+    GameFolder();  // the session's own installation made when no program was named
+    command.push_back(program_);
     command.push_back(argument);
     programPid_ = SpawnOn(command, display_, fds[1]);
     close(fds[1]);
@@ -154,7 +159,8 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
 }
 
 bool TolmarSession::StartAlone(const std::string& argument) {
-    programPid_ = SpawnOn({ProgramOr(program_), argument}, display_, -1);
+    GameFolder();  // the session's own installation made when no program was named
+    programPid_ = SpawnOn({program_, argument}, display_, -1);
     return programPid_ > 0;
 }
 
@@ -296,7 +302,10 @@ void LinkEntries(const std::filesystem::path& from, const std::filesystem::path&
 }  // namespace
 
 OwnInstall::OwnInstall()
-    : root_(std::filesystem::temp_directory_path() / ("tolmar-install-" + std::to_string(getpid()))) {
+    : root_(std::filesystem::temp_directory_path() / ("tolmar-install-" + std::to_string(getpid()) + "-" + [] {
+                static int made = 0;
+                return std::to_string(++made);
+            }())) {
     namespace fs = std::filesystem;
     const fs::path sample = QX_INSTALL_DIR;
     const fs::path game = root_ / "games" / "tolmar";

@@ -29,6 +29,8 @@ struct UnloadShot {
 };
 using OwnedShot = std::unique_ptr<FIBITMAP, UnloadShot>;
 
+class OwnInstall;
+
 struct ShownWindow {
     unsigned long id = 0;
     int x = 0, y = 0, width = 0, height = 0;
@@ -47,8 +49,12 @@ public:
     bool StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs = {});
     // How long qx-fakeplatform (and with it the game) runs at most; set before the start.
     void SetPlatformLimit(int ms) { platformLimitMs_ = ms; }
-    // The game program started (the sample installation's by default); set before the start.
+    // The game program started; set before the start. By default a start makes the session an
+    // installation of its own (OwnInstall) and starts its game client: the programs write their
+    // logs, records and settings beside themselves, never into the sample installation.
     void SetProgram(std::string path) { program_ = std::move(path); }
+    // The folder of the game program started (or to be started).
+    std::string GameFolder();
     // tolmar alone with `argument` (no platform client runs).
     bool StartAlone(const std::string& argument);
     const std::string& Error() const { return error_; }
@@ -79,17 +85,18 @@ private:
     int serverPid_ = -1;
     int programPid_ = -1;
     int platformLimitMs_ = 120000;
-    std::string program_;  // "": the sample installation's
+    std::string program_;  // "": an installation of the session's own, made at the start
+    std::unique_ptr<OwnInstall> ownInstall_;
     std::string record_;
     // The folder qx-fakeplatform links itself into under the platform client's name (as it names
     // it); it removes it when it ends by itself, not when the session kills it.
     std::string platformFolder_;
 };
 
-// An installation of the case's own, for a session whose installation files the case writes
-// or adds to: the sessions run side by side and share the sample installation. The sample's files
-// are linked, the game client is copied (the platform's folders are found from its own) and the
-// user folder, the logs and the replay folder are the case's own.
+// An installation of the case's own (every session gets one unless it names its program): the
+// sessions run side by side and share the sample installation, which a user's `make run` starts.
+// The sample's files are linked, the game client is copied (the platform's folders are found from
+// its own) and the user folder, the logs and the replay folder are the case's own.
 class OwnInstall {
 public:
     OwnInstall();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -44,17 +45,42 @@ int AgainstGolden(FIBITMAP* shot, const std::string& name, int levels, int curso
 
 bool NotBlank(FIBITMAP* shot) { return qxtest::DrawnShot(shot); }
 
-// The same drawn picture twice in a row: the window has settled.
-FIBITMAP* Settled(TolmarSession& s, int x, int y, int w, int h) {
+// The same drawn picture twice in a row: the window has settled; with `ready`, holding it.
+FIBITMAP* Settled(TolmarSession& s, int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& ready = {},
+                  int boundMs = 20000) {
     FIBITMAP* last = nullptr;
     FIBITMAP* shot = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
-        const bool same = last && qxtest::DifferingPixels(last, now) == 0 && NotBlank(now);
+        const bool same = last && qxtest::DifferingPixels(last, now) == 0 && NotBlank(now) && (!ready || ready(now));
         if (last) FreeImage_Unload(last);
         last = same ? nullptr : FreeImage_Clone(now);
         return same;
-    });
+    }, boundMs);
     if (last) FreeImage_Unload(last);
     return shot;
+}
+
+// The region once it shows the committed picture `name` (as AgainstGolden compares them) and has
+// settled: a busy client draws a window in steps, and a step may stand for a shot or two. Null,
+// with the test failed and told how far the nearest settled look was from the picture (that
+// comparison's pictures kept), when it never does within 30 s.
+FIBITMAP* SettledAs(TolmarSession& s, int x, int y, int w, int h, const std::string& name, int levels, int cursorX = -100,
+                    int cursorY = -100) {
+    qxtest::OwnedShot nearest;
+    int nearestDiffering = -1;
+    FIBITMAP* got = Settled(s, x, y, w, h, [&](FIBITMAP* now) {
+        const int differing = AgainstGolden(now, name, levels, cursorX, cursorY);
+        if (differing > 0 && (nearestDiffering < 0 || differing < nearestDiffering)) {
+            nearest.reset(FreeImage_Clone(now));
+            nearestDiffering = differing;
+        }
+        return differing == 0;
+    }, 30000);
+    if (!got) {
+        qxtest::OwnedShot last(nearest ? nearest.release() : s.Shot(x, y, w, h));
+        ADD_FAILURE() << name << ": " << AgainstGolden(last.get(), name, levels, cursorX, cursorY)
+                      << " pixels differ in the nearest settled look";
+    }
+    return got;
 }
 
 // A game server that takes the connection and answers nothing: the table waits for its login.
@@ -85,9 +111,8 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     });
     ASSERT_NE(drawn, nullptr) << "the table was never drawn with the cursor at the pointer";
     FreeImage_Unload(drawn);
-    FIBITMAP* plain = Settled(s, table->x, table->y, 1024, 728);
+    FIBITMAP* plain = SettledAs(s, table->x, table->y, 1024, 728, "table.png", 2, 600, 400);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(AgainstGolden(plain, "table.png", 2, 600, 400), 0);
 
     // Button 4 of the main bar opens the settings window; Esc closes it and asks nothing.
     const int sx = table->x + 362, sy = table->y + 279;
@@ -96,8 +121,8 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     FIBITMAP* settings = s.WaitShot(sx, sy, 300, 170, [&](FIBITMAP* now) { return qxtest::DifferingPixels(noSettings, now) > 1000; });
     ASSERT_NE(settings, nullptr) << "no settings window";
     FreeImage_Unload(settings);
-    settings = Settled(s, sx, sy, 300, 170);
-    EXPECT_EQ(AgainstGolden(settings, "settings_window.png", 2), 0);
+    settings = SettledAs(s, sx, sy, 300, 170, "settings_window.png", 2);
+    ASSERT_NE(settings, nullptr);
     FreeImage_Unload(settings);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 600), std::to_string(table->y + 400), "key", "Escape"}), 0);
     FIBITMAP* closed = s.WaitShot(sx, sy, 300, 170, [&](FIBITMAP* now) { return qxtest::DifferingPixels(noSettings, now) == 0; });
@@ -111,8 +136,8 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     FIBITMAP* question = s.WaitShot(qx, qy, 320, 160, [&](FIBITMAP* now) { return qxtest::DifferingPixels(before, now) > 1000; });
     ASSERT_NE(question, nullptr) << "no exit question";
     FreeImage_Unload(question);
-    question = Settled(s, qx, qy, 320, 160);
-    EXPECT_EQ(AgainstGolden(question, "exit_question.png", 2, 600 - 352, 400 - 284), 0);
+    question = SettledAs(s, qx, qy, 320, 160, "exit_question.png", 2, 600 - 352, 400 - 284);
+    ASSERT_NE(question, nullptr);
     FreeImage_Unload(question);
 
     ASSERT_EQ(s.Xdotool({"key", "Escape"}), 0);
@@ -154,9 +179,8 @@ TEST(TolmarSession, StartedWithoutThePlatformShowsTheRefusalAndEnds) {
     ASSERT_TRUE(s.StartAlone("127.0.0.1-1-101-tok3n-42-50000-wendrel-9100-c-r-player1-11")) << s.Error();
     const auto box = s.WaitWindow(0, 0);
     ASSERT_TRUE(box) << "no refusal box";
-    FIBITMAP* shot = Settled(s, box->x, box->y, box->width, box->height);
+    FIBITMAP* shot = SettledAs(s, box->x, box->y, box->width, box->height, "refusal_box.png", 8);
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(AgainstGolden(shot, "refusal_box.png", 8), 0);
     FreeImage_Unload(shot);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + box->height / 2)}), 0);
     ASSERT_EQ(s.Xdotool({"key", "Return"}), 0);
@@ -210,14 +234,15 @@ int DifferingOutside(FIBITMAP* a, FIBITMAP* b, const std::vector<Box>& omitted) 
 
 // The region unchanged outside the boxes over consecutive shots spanning at least `stillMs`:
 // whatever the table was moving (a deal, cards flying to their places) has come to rest.
+// With `ready`, the region holding it all that time.
 FIBITMAP* StillFor(TolmarSession& s, int x, int y, int w, int h, int stillMs, const std::vector<Box>& omitted = {},
-                   int boundMs = 30000) {
+                   int boundMs = 30000, const std::function<bool(FIBITMAP*)>& ready = {}) {
     FIBITMAP* last = nullptr;
     FIBITMAP* before = nullptr;
     auto since = std::chrono::steady_clock::now();
     FIBITMAP* shot = s.WaitShot(x, y, w, h, [&](FIBITMAP* now) {
         const auto at = std::chrono::steady_clock::now();
-        if (!last || DifferingOutside(last, now, omitted) != 0 || !NotBlank(now)) {
+        if (!last || DifferingOutside(last, now, omitted) != 0 || !NotBlank(now) || (ready && !ready(now))) {
             if (before) FreeImage_Unload(before);
             before = last;
             last = FreeImage_Clone(now);
@@ -236,6 +261,31 @@ FIBITMAP* StillFor(TolmarSession& s, int x, int y, int w, int h, int stillMs, co
     if (before) FreeImage_Unload(before);
     if (last) FreeImage_Unload(last);
     return shot;
+}
+
+// The region once it shows the committed picture `name` outside the boxes (as
+// AgainstGoldenOmitting compares them) and stays so for `stillMs`: a busy client draws a change in
+// steps, each of which may stand still for a while (the landlord's hand before its bottom-card
+// task has gone). Null, with the test failed and told how far the nearest still look was from the
+// picture (that comparison's pictures kept), when it never does within 30 s.
+FIBITMAP* StillAs(TolmarSession& s, int x, int y, int w, int h, int stillMs, const std::string& name, int levels,
+                  const std::vector<Box>& omitted) {
+    qxtest::OwnedShot nearest;
+    int nearestDiffering = -1;
+    FIBITMAP* got = StillFor(s, x, y, w, h, stillMs, omitted, 30000, [&](FIBITMAP* now) {
+        const int differing = AgainstGoldenOmitting(now, name, levels, omitted);
+        if (differing > 0 && (nearestDiffering < 0 || differing < nearestDiffering)) {
+            nearest.reset(FreeImage_Clone(now));
+            nearestDiffering = differing;
+        }
+        return differing == 0;
+    });
+    if (!got) {
+        qxtest::OwnedShot last(nearest ? nearest.release() : s.Shot(x, y, w, h));
+        ADD_FAILURE() << name << ": " << AgainstGoldenOmitting(last.get(), name, levels, omitted)
+                      << " pixels differ in the nearest still look";
+    }
+    return got;
 }
 
 std::string Le32(uint32_t v) {
@@ -309,18 +359,16 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     ASSERT_NE(seated, nullptr) << "the seats were not filled";
     FreeImage_Unload(seated);
 
-    FIBITMAP* panels = StillFor(s, wx, wy, 1024, 728, 1500, {cursor});
+    FIBITMAP* panels = StillAs(s, wx, wy, 1024, 728, 1500, "round_seats.png", 2, {cursor});
     ASSERT_NE(panels, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(panels, "round_seats.png", 2, {cursor}), 0);
 
     // The deal: seventeen face up, two piles of seventeen.
     server.Push({PeerAction::Send(8, 1, DealBody(1)), PeerAction::Send(8, 1, DealBody(2)), PeerAction::Send(8, 1, DealBody(0))});
     FIBITMAP* dealt = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* now) { return qxtest::DifferingPixels(panels, now) > 2000; });
     ASSERT_NE(dealt, nullptr) << "no deal drawn";
     FreeImage_Unload(dealt);
-    dealt = StillFor(s, wx, wy, 1024, 728, 1500, {cursor});
+    dealt = StillAs(s, wx, wy, 1024, 728, 1500, "round_dealt.png", 2, {cursor});
     ASSERT_NE(dealt, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(dealt, "round_dealt.png", 2, {cursor}), 0);
 
     // The right seat's turn, its call of one, then the own turn: the call panel offers two and three.
     server.Push({PeerAction::Send(8, 2, Bytes({1, 0, 0, 15}))});
@@ -330,18 +378,16 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     // The turn arrows animate and the timer counts down: left out. The first changed frame may
     // hold only part of the turn, so the comparison waits for the rest to settle.
     const std::vector<Box> turnMoving = {cursor, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}};
-    FIBITMAP* rightTurn = StillFor(s, wx, wy, 1024, 728, 1000, turnMoving);
+    FIBITMAP* rightTurn = StillAs(s, wx, wy, 1024, 728, 1000, "round_right_turn.png", 2, turnMoving);
     ASSERT_NE(rightTurn, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(rightTurn, "round_right_turn.png", 2, turnMoving), 0);
     FreeImage_Unload(rightTurn);
     server.Push({PeerAction::Send(8, 3, Bytes({1, 1})), PeerAction::Send(8, 2, Bytes({0, 1, 0, 15}))});
     const int cx = wx + 302, cy = wy + 420;
     FIBITMAP* call = s.WaitShot(cx, cy, 420, 40, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(call, nullptr) << "no call panel";
     FreeImage_Unload(call);
-    call = StillFor(s, cx, cy, 420, 40, 500);
+    call = StillAs(s, cx, cy, 420, 40, 500, "round_call_panel.png", 2, {});
     ASSERT_NE(call, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(call, "round_call_panel.png", 2, {}), 0);
     FreeImage_Unload(call);
 
     // "三分" clicked.
@@ -376,17 +422,15 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     // The region reaches the pointer's rest and the right seat's speech bubble (its call, shown
     // for 3 to 4 s beside its panel): both left out.
     const std::vector<Box> cursorInBottom = {{cursor.x - 360, cursor.y - 66, cursor.w, cursor.h}, {668 - 360, 208 - 66, 136, 60}};
-    bottom = StillFor(s, wx + 360, wy + 66, 350, 320, 300, cursorInBottom);
+    bottom = StillAs(s, wx + 360, wy + 66, 350, 320, 300, "round_bottom_cards.png", 2, cursorInBottom);
     ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(bottom, "round_bottom_cards.png", 2, cursorInBottom), 0);
     FreeImage_Unload(bottom);
     // Taken off the table for the small bottom-card window at the top.
     bottom = s.WaitShot(wx + 424, wy + 36, 176, 28, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(bottom, nullptr) << "the bottom cards stayed over the table";
     FreeImage_Unload(bottom);
-    FIBITMAP* landlord = StillFor(s, wx, wy, 1024, 728, 1500, moving);
+    FIBITMAP* landlord = StillAs(s, wx, wy, 1024, 728, 1500, "round_landlord.png", 2, moving);
     ASSERT_NE(landlord, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(landlord, "round_landlord.png", 2, moving), 0);
     FreeImage_Unload(landlord);
     FreeImage_Unload(dealt);
     FreeImage_Unload(panels);
@@ -495,9 +539,8 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     FIBITMAP* bar = s.WaitShot(wx + 362, wy + 420, 300, 60, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(bar, nullptr) << "no operation bar";
     FreeImage_Unload(bar);
-    bar = StillFor(s, wx + 362, wy + 420, 300, 60, 500);
+    bar = StillAs(s, wx + 362, wy + 420, 300, 60, 500, "play_free_lead.png", 2, {});
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(bar, "play_free_lead.png", 2, {}), 0);
     FreeImage_Unload(bar);
 
     // Clicks raise the jack, ten, a nine, the eight and the seven; the big joker is raised and
@@ -508,9 +551,8 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     };
     for (int index : {0, 8, 9, 11, 12, 13, 0}) ASSERT_EQ(clickCard(index), 0) << index;
     ASSERT_EQ(rest(), 0);
-    FIBITMAP* raised = StillFor(s, wx + 280, wy + 540, 500, 130, 800);
+    FIBITMAP* raised = StillAs(s, wx + 280, wy + 540, 500, 130, 800, "play_raised.png", 2, {});
     ASSERT_NE(raised, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(raised, "play_raised.png", 2, {}), 0);
     FreeImage_Unload(raised);
 
     // A right click on the bare table plays them: (8,6) with the straight's type and the cards
@@ -523,9 +565,8 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     ASSERT_TRUE(HasPlayOf(server, &sent)) << "the right click sent no play";
     EXPECT_EQ(sent, Bytes({5, 5, 49, 0, 7, 5, 1, 11, 1, 10, 1, 9, 1, 8, 1, 7}));
     // The echo: the five cards leave the hand for the table, the bar closes.
-    FIBITMAP* played = StillFor(s, wx, wy, 1024, 728, 1500, moving);
+    FIBITMAP* played = StillAs(s, wx, wy, 1024, 728, 1500, "play_echoed.png", 2, moving);
     ASSERT_NE(played, nullptr);
-    EXPECT_EQ(AgainstGoldenOmitting(played, "play_echoed.png", 2, moving), 0);
     FreeImage_Unload(played);
 }
 

@@ -1,0 +1,79 @@
+// qx-patchpack's command line: asking for the usage, or an option where the package's name
+// belongs, writes no package.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+    std::vector<std::string> written;  // the files in the working folder afterwards
+};
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs qx-patchpack with `args` (each quoted once) in an empty folder of its own.
+Outcome RunPatchPack(const std::vector<std::string>& args) {
+    const fs::path dir = fs::temp_directory_path() / ("qx_patchpack_cli_" + std::to_string(::getpid()));
+    const fs::path work = dir / "work";
+    fs::remove_all(dir);
+    fs::create_directories(work);
+    std::string line = "cd '" + work.string() + "' && '" + std::string(QX_BIN_DIR) + "/qx-patchpack'";
+    for (const auto& a : args) line += " '" + a + "'";
+    line += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    Outcome o;
+    const int raw = std::system(line.c_str());
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = Slurp(dir / "out");
+    o.err = Slurp(dir / "err");
+    for (const auto& e : fs::directory_iterator(work)) o.written.push_back(e.path().filename().string());
+    fs::remove_all(dir);
+    return o;
+}
+
+TEST(PatchPackProgram, TheUsageAskedForIsPrintedAndNothingWritten) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"out.pkg", "--ver", "1.0.0.2", "--help"}}) {
+        SCOPED_TRACE(args.front());
+        const Outcome o = RunPatchPack(args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out.rfind("usage: qx-patchpack OUT", 0), 0u) << o.out;
+        EXPECT_EQ(o.err, "");
+        EXPECT_TRUE(o.written.empty()) << o.written.front();
+    }
+}
+
+TEST(PatchPackProgram, AnOptionWhereThePackageNameBelongsWritesNothing) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--ver", "1.0.0.2"}, {"--seed"}}) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments") : args.front());
+        const Outcome o = RunPatchPack(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.rfind("usage: qx-patchpack OUT", 0), 0u) << o.err;
+        EXPECT_TRUE(o.written.empty()) << o.written.front();
+    }
+    // A package named as it should be is written.
+    const Outcome made = RunPatchPack({"out.pkg", "--ver", "1.0.0.2"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.written, std::vector<std::string>{"out.pkg"});
+}
+
+}  // namespace
