@@ -19,7 +19,11 @@
 # it at its login, and each round's settlement goes to the account's gold, which the hall then
 # shows (in a gold room the coins carried to the table are out of it until the user leaves the
 # table); between rounds the game peer waits for the client's ready request, so the break window
-# shows. The game peer plays each room of the sample list by its type, so the points room's jump
+# shows. The game peer plays at a person's pace (--pace person: the calls after the deal's
+# animation, robots thinking a second or two, the break counting down) and writes everything that
+# changes an account (rewards, bets, prizes, cigarettes, the pool) to the state file at once, which
+# the hall peer (--keep-figures: each account's lucky draw and the one pool kept there) shows. The
+# game peer plays each room of the sample list by its type, so the points room's jump
 # to its linked gold room logs in to it again and plays a gold room. An upload server stand-in (qx-httppeer on 127.0.0.1:8765, the game's default address)
 # stores the record of a round the user reported in BUILD/run/uploads. Every peer is ended once
 # the platform client (and the launcher) of the run ends.
@@ -141,12 +145,12 @@ start_peers() {
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
     start_peer gamepeer "$RUN" "$BUILD/bin/qx-gamepeer" --port "$game_port" --hall-state "$state" --rewards \
-      --break-waits --room-types 101:1,102:1,401:1,201:2,202:2,301:3,302:3 --log "$RUN/gamepeer.log"
+      --break-waits --pace person --room-types 101:1,102:1,401:1,201:2,202:2,301:3,302:3 --log "$RUN/gamepeer.log"
     GAME_PORT=$(peer_port gamepeer) || { not_started "game server" gamepeer; return 1; }
   fi
   if [ -n "$GAME_PORT" ]; then
     start_peer hallpeer "$RUN" "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" \
-      --game-server "127.0.0.1:$GAME_PORT" --pool 1888888 --draws 3 --heartbeat 20 --trace "$RUN/hallpeer.log"
+      --game-server "127.0.0.1:$GAME_PORT" --pool 1888888 --draws 3 --keep-figures --heartbeat 20 --trace "$RUN/hallpeer.log"
   else
     start_peer hallpeer "$RUN" "$BUILD/bin/qx-hallpeer" --port "$hall_port" --state "$state" --draws 3 \
       --heartbeat 20 --trace "$RUN/hallpeer.log"

@@ -1,6 +1,7 @@
 #include "tools/gamepeer/GameExtraMessages.h"
 
 #include "netclient/NW_Mod_SendMsg.h"
+#include "tools/gamepeer/GameMessages.h"
 #include "platform/text/TextCodec.h"
 
 #include <cstdlib>
@@ -17,6 +18,20 @@ std::string Notice(int kind, uint32_t argb, int level, const std::string& text) 
     body += static_cast<char>(level);
     return body + platform::text::Utf8ToGbk(text);
 }
+
+std::string RankingTimes(int32_t secondsLeft, int32_t periodSeconds, int32_t prizeUnit, bool prizes) {
+    return Numbers("1;4;1;4;1;4;1;4;1;4;1;1;1;1;", {0, 0, secondsLeft, periodSeconds, prizeUnit, prizes ? 1 : 0, 0});
+}
+
+std::string ReportCost(int code, int64_t cost, const std::string& text) {
+    return Numbers("1;1;1;8;", {code, cost}) + platform::text::Utf8ToGbk(text);
+}
+
+std::string ReportResult(int code, const std::string& text) {
+    return std::string(1, static_cast<char>(code)) + platform::text::Utf8ToGbk(text);
+}
+
+std::string ReportSwitch(bool on, int32_t recordNumber) { return Numbers("1;1;1;4;", {on ? 1 : 0, recordNumber}); }
 
 std::string LeaveState(int seat, int state) { return std::string{static_cast<char>(seat), static_cast<char>(state)}; }
 

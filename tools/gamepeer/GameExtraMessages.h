@@ -22,6 +22,15 @@ struct RankEntry {
     std::string name;  // UTF-8
     int64_t value = 0;
 };
+// (1,9) the ranking period: seconds left, the period's length, the prize unit of the ranking
+// prize column, whether the prize labels show (fields 2 to 5; fields 0, 1 and 6 go as 0).
+std::string RankingTimes(int32_t secondsLeft, int32_t periodSeconds, int32_t prizeUnit, bool prizes);
+// (1,24) the report's cost: result code (0 ask, 1 reported already, 2 too little gold, 3 not
+// now), the cost in gold, a text (UTF-8, sent as GBK). (1,23) the report's result: code, text.
+std::string ReportCost(int code, int64_t cost, const std::string& text = "");
+std::string ReportResult(int code, const std::string& text = "");
+// (1,25) the report switch: on, and the number the round records are named from.
+std::string ReportSwitch(bool on, int32_t recordNumber);
 // (1,14) / (1,18): a block of `entries` from place `start` of a list of `total`.
 std::string RankBlock(int32_t total, int32_t start, const std::vector<RankEntry>& entries);
 

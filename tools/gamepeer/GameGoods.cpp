@@ -74,6 +74,7 @@ void GameGoods::Synthesize(const std::string& body) {
 void GameGoods::RoundOver() {
     for (int seat = 0; seat < 3; ++seat) {
         const bool won = seat == 0 && ownBet_ > 0;
+        if (won) ownWin_ = ownBet_ * kBetAmount + kBetAmount;
         sink_(4, 2, GameMessages::Numbers("1;1;1;4;1;8;", {seat, won ? 1 : 0, won ? ownBet_ * kBetAmount + kBetAmount : 0}));
     }
     ownBet_ = 0;

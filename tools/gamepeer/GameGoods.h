@@ -41,9 +41,23 @@ public:
 
     // (3,1) asked for: the goods list.
     void List() { SendGoods(); }
+    // Cigarettes won (a prize): added, and the goods list (3,1) follows.
+    void Gain(int32_t cigarettes) {
+        cigarettes_ += cigarettes;
+        SendGoods();
+    }
 
     int32_t Cigarettes() const { return cigarettes_; }
+    int64_t Gold() const { return gold_; }
+    // The gold purchases are paid from, as the account holds it now.
+    void SetGold(int64_t gold) { gold_ = gold; }
     int64_t Pool() const { return pool_; }
+    // The own seat's bet result of the last round's end (0: none), taken once.
+    int64_t TakeOwnWin() {
+        const int64_t w = ownWin_;
+        ownWin_ = 0;
+        return w;
+    }
 
 private:
     void SendGoods();
@@ -55,5 +69,6 @@ private:
     int64_t gold_ = 100000;
     int64_t pool_ = 50000;
     int32_t ownBet_ = 0;
+    int64_t ownWin_ = 0;
     bool robotsBet_ = false;
 };

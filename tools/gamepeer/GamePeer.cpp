@@ -6,6 +6,7 @@
 #include "platform/net/TcpListener.h"
 #include "tools/hallpeer/HallLedger.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -63,6 +64,7 @@ struct GamePeer::Impl {
         Send(peer, 1, 4, GameMessages::ScoreInfo(o.base, o.roomType == 2 ? 100 : 0));
     }
     void Close() {
+        table.StopBreak();
         if (conn) conn->Abort();
         conn.reset();
         in.clear();
@@ -77,11 +79,14 @@ struct GamePeer::Impl {
     // With the hall's state file the coins carried to a gold room's table leave the account's
     // gold while the user sits there, so that the hall shows (and the game client's top-up
     // offers) what the hall still holds; the rounds are settled on the table, whose coins go back
-    // when the user leaves it.
+    // when the user leaves it. What is not the table's coins (bet results, rewards, prizes, a
+    // report's cost, purchases) goes to the account's gold at once.
     void TakeToTable(int64_t coins) {
         if (hallState.empty() || atTable || coins <= 0) return;
-        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(userId), -coins))
+        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(userId), -coins)) {
             std::fprintf(stderr, "cannot take the carried coins of user %u from %s\n", userId, hallState.c_str());
+            return;
+        }
         atTable = true;
         tableUser = userId;
     }
@@ -93,16 +98,61 @@ struct GamePeer::Impl {
     }
     int64_t Now() const { return clock ? clock() : SteadyMs(); }
     // After the table acted: a round that has just ended is followed by the pool's results.
-    // With the hall's state file the own seat's coins of the round go to the account's gold.
+    // With the hall's state file the own seat's coins of the round go to the account's gold,
+    // or stay on the table while carried coins sit there.
     void AfterTable() {
-        const bool over = table.CurrentPhase() == GameTable::Phase::Over;
-        if (over && !roundOver && loggedIn) goods.RoundOver();
-        if (over && !roundOver && !hallState.empty() && !atTable &&
-            !HallLedger::AddGold(hallState, static_cast<int32_t>(userId), table.LastOwnCoins()))
-            std::fprintf(stderr, "cannot write the settlement of user %u to %s\n", userId, hallState.c_str());
-        // A round played on after a cut has ended without its user: the table's coins go back.
-        if (over && !roundOver && !conn) BackFromTable();
+        const auto phase = table.CurrentPhase();
+        const bool over = phase == GameTable::Phase::Over;
+        // A round the break's end started needs no ready request.
+        if (phase != GameTable::Phase::Idle && !over && !awaitingCarry) awaitingReady = false;
+        // The bets are settled with the round, also one played out for a seat that left. The
+        // round's coins stay on the table while the user sits there; the bet result is the
+        // account's at once.
+        if (over && !roundOver) goods.RoundOver();
+        if (over && !roundOver) Settle((atTable ? 0 : table.LastOwnCoins()) + goods.TakeOwnWin(), "the settlement");
+        GameRewards::Earned earned = rewards.TakeEarned();
+        if (earned.gold != 0) Settle(earned.gold, "a reward");
+        for (const auto& [id, count] : earned.goods) {
+            AddGoods(id, count);
+            if (id == GameGoods::kCigarette) goods.Gain(static_cast<int32_t>(count));
+        }
+        if (over && !roundOver) Keep();
+        // A round played out without its user (after a cut, or left by (1,2)): the table's
+        // coins, settled, go back.
+        if (over && !roundOver && (!conn || !loggedIn)) BackFromTable();
         roundOver = over;
+    }
+    // With the hall's state file: gold won or paid goes to the account's gold at once (the hall
+    // tells the user), goods to its bag.
+    void Settle(int64_t gold, const char* what) {
+        if (hallState.empty() || gold == 0) return;
+        if (!HallLedger::AddGold(hallState, static_cast<int32_t>(userId), gold))
+            std::fprintf(stderr, "cannot write %s of user %u to %s\n", what, userId, hallState.c_str());
+    }
+    void AddGoods(int32_t id, int64_t count) {
+        if (hallState.empty() || count == 0) return;
+        if (!HallLedger::AddGoods(hallState, static_cast<int32_t>(userId), id, count))
+            std::fprintf(stderr, "cannot write goods %d of user %u to %s\n", id, userId, hallState.c_str());
+    }
+    // The account's own table score, kept for its next login.
+    void Keep() {
+        if (hallState.empty() || account.empty()) return;
+        HallLedger::SetFigure(hallState, account, "score", table.OwnScore());
+    }
+    // The account's gold not on the table (the most a top-up may add): with coins carried to
+    // the table the account's gold, else the account's gold less the seat's coins, which are
+    // part of it.
+    int64_t FreeGold() { return AccountGold() - (atTable ? 0 : table.Options().coins); }
+    // A top-up or cash-out (1,19) that moved coins between the account and the table: with
+    // carried coins the account's gold makes up for it at once.
+    void Filled(int64_t tableCoinsBefore) {
+        const int64_t moved = table.Options().coins - tableCoinsBefore;
+        if (atTable) Settle(-moved, moved > 0 ? "a top-up" : "a cash-out");
+    }
+    int64_t AccountGold() {
+        HallAccount a;
+        if (!hallState.empty() && HallLedger::FindAccount(hallState, static_cast<int32_t>(userId), &a)) return static_cast<int64_t>(a.gold);
+        return goods.Gold();
     }
     // The table and the rewards play the type of the room a login names, when it is listed.
     void PlayRoom(uint32_t room) {
@@ -123,20 +173,32 @@ struct GamePeer::Impl {
         if (!HallLedger::TokenIssued(hallState, static_cast<int32_t>(user), token) ||
             !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a))
             return false;
-        // Back to a round the user left by a cut: the table keeps its coins. Any other login
-        // leaves the table before.
-        const bool returning = atTable && tableUser == user && RoundRunning();
+        // Back to a round in play (after a cut): the seat keeps its coins and score. Any other
+        // login leaves the table before, and the account's gold then holds the coins it had
+        // there.
+        const bool returning = RoundRunning() && user == userId && account == a.name;
         if (!returning) BackFromTable();
         if (!returning && !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a)) return false;
         userId = user;
+        account = a.name;
         auto o = table.Options();
         o.userId = user;
         o.nickname = a.nickname;
-        if (!returning) o.coins = static_cast<int64_t>(a.gold);
         o.sex = a.head == 1 ? 1 : 2;
         table.SetOptions(o);
+        // The account's own figures: its gold, its table score; its cigarettes from its bag, the
+        // one pool of the platform.
+        if (!returning) table.SetOwnFigures(static_cast<int64_t>(a.gold), HallLedger::Figure(hallState, a.name, "score", 0));
         GameGoods::Options g;
         g.userId = user;
+        g.gold = static_cast<int64_t>(a.gold);
+        const int64_t held = HallLedger::BagCount(hallState, a.name, GameGoods::kCigarette, -1);
+        if (held < 0)  // an account without a bag gets the starting cigarettes into a new one
+            HallLedger::AddGoods(hallState, static_cast<int32_t>(user), GameGoods::kCigarette, g.cigarettes);
+        else
+            g.cigarettes = static_cast<int32_t>(held);
+        const int64_t pool = HallLedger::Pool(hallState);
+        if (pool >= 0) g.pool = pool;
         goods.SetOptions(g);
         return true;
     }
@@ -159,6 +221,7 @@ struct GamePeer::Impl {
     GameRewards rewards;
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
+    std::string account;  // the account's name in the hall's state file
     std::map<uint32_t, int> roomTypes;
     std::string token = "tok";
     std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
@@ -406,6 +469,10 @@ void GamePeer::Run() {
         d.SendScoreInfo(*this);
         d.goods.LoggedIn(false);
         d.rewards.AfterLogin();
+        if (d.table.Options().extras) {
+            d.table.RankingTimes(now);
+            d.table.ReportSwitch();
+        }
         if (reply != 7) {
             d.awaitingReady = true;
             d.awaitingCarry = true;
@@ -425,9 +492,10 @@ void GamePeer::Run() {
             const int64_t carried = static_cast<int64_t>(ReadLe32(body, 1)) | static_cast<int64_t>(ReadLe32(body, 5)) << 32;
             auto o = d.table.Options();
             if (o.roomType == 1 && carried > 0 && d.awaitingCarry) {
-                o.coins = carried;
+                // No more than the account holds leaves it.
+                o.coins = d.hallState.empty() ? carried : std::min(carried, d.AccountGold());
                 d.table.SetOptions(o);
-                d.TakeToTable(carried);
+                d.TakeToTable(o.coins);
             }
             d.awaitingCarry = false;
             d.table.SeatsAndNewRound(now);
@@ -466,10 +534,18 @@ void GamePeer::Run() {
             d.table.OwnPlay(body, now);
         } else if (big == 3 && small == 1) {
             d.goods.List();
-        } else if (big == 3 && small == 2) {
-            d.goods.Use(body);
-        } else if (big == 3 && small == 3) {
-            d.goods.Buy(body);
+        } else if (big == 3 && (small == 2 || small == 3)) {
+            // Bets and purchases change the account's cigarettes, gold and the pool.
+            d.goods.SetGold(d.AccountGold());  // paid from the account's gold as it stands
+            const int32_t cigarettes = d.goods.Cigarettes();
+            const int64_t gold = d.goods.Gold(), pool = d.goods.Pool();
+            if (small == 2)
+                d.goods.Use(body);
+            else
+                d.goods.Buy(body);
+            d.AddGoods(GameGoods::kCigarette, d.goods.Cigarettes() - cigarettes);
+            d.Settle(d.goods.Gold() - gold, "a purchase");
+            if (d.goods.Pool() != pool && !d.hallState.empty()) HallLedger::AddPool(d.hallState, d.goods.Pool() - pool, pool);
         } else if (big == 3 && small == 5) {
             d.goods.Synthesize(body);
         } else if (big == 1 && small == 10) {
@@ -483,8 +559,25 @@ void GamePeer::Run() {
         } else if (big == 1 && small == 11) {
             if (!d.table.Options().breakWaitsForReady)
                 d.table.NextRound(now);
-            else if (d.table.Break())
+            else if (d.table.Break(now))
                 d.awaitingReady = true;
+        } else if (big == 1 && small == 2) {
+            // Leaving: a round in play is played out for the seat at once and settled; a break
+            // counts no further.
+            d.table.StopBreak();
+            d.loggedIn = false;
+            d.table.Abandon(now);
+            // The user has left the table: its coins, after the round's settlement, go back to
+            // the account at once, so that the hall shows them as soon as it shows again.
+            d.AfterTable();
+            d.BackFromTable();
+        } else if (big == 1 && small == 19) {
+            const int64_t before = d.table.Options().coins;
+            if (d.table.FillMoney(body, d.FreeGold())) d.Filled(before);
+        } else if (big == 1 && small == 24) {
+            d.table.ReportCost(d.AccountGold());
+        } else if (big == 1 && small == 23) {
+            if (d.table.Report(d.AccountGold())) d.Settle(-GameTable::kReportCost, "a report's cost");
         } else if (big == 2 && small == 5) {
             d.rewards.Draw();
         } else if (big == 2 && small == 6) {

@@ -7,10 +7,20 @@
 // goes on over a cut. It keeps a log of the messages received and sent that tests wait on.
 //
 // With the hall peer's state file (SetHallState) it accepts every account the hall peer logged in,
-// by the token the hall handed it, and writes each round's settlement to the account's gold; in a
-// gold room the carried coins are out of that gold while the user sits at the table, and the
-// table's coins go back when the user leaves it (between rounds, after a round played on without
-// the user, at a new login or when the peer stops).
+// by the token the hall handed it, seats it with its own gold, table score, cigarettes and sex,
+// and writes at once to the file whatever changes the account. In a gold room the coins the user
+// carries to the table leave the account's gold while the user sits there: the rounds are settled
+// on the table, a top-up takes from the account's gold (no more than it holds) and a cash-out
+// gives back to it, and the table's coins go back when the user leaves the table (between rounds,
+// by leaving (1,2), after a round played on without the user, at a new login, when the peer
+// stops). The rest goes to the account's gold or bag at once: the bet result, the task awards, a
+// claimed prize, a report's cost, the cigarettes bet or bought; and the pool the bets feed and
+// the table score to their figures. Leaving (1,2) a round in play has the table play it out at
+// once, so that its settlement and the table's coins reach the account without delay.
+//
+// It serves the table's top-up and cash-out (1,19), the report's cost (1,24) and the report
+// (1,23), and with the table's extras sends the ranking period (1,9) and the report switch (1,25)
+// after a login.
 //
 // A script as qx-hallpeer's replaces the table's answer to a pair (On) or adds actions on
 // connecting (OnConnect). Faults: a cut before or after the n-th message of a pair (sent or

@@ -33,7 +33,37 @@ std::string Schedule(const std::vector<ScheduleEntry>& entries) {
     return Numbers(pairs, numbers);
 }
 
+// A task award's gold and goods by room type (the game's award.ini, "奖励金币"): gold room
+// awards 1 to 4, points room 1 to 3; the arena's award no gold.
+struct AwardPrize {
+    int64_t gold;
+    int32_t goods;
+    int64_t count;
+};
+AwardPrize AwardOf(int roomType, int award) {
+    static const AwardPrize gold[5] = {{0, 0, 0}, {200, 5, 1}, {500, 0, 0}, {100, 0, 0}, {1000, 1, 2}};
+    static const AwardPrize points[4] = {{0, 0, 0}, {50, 0, 0}, {20, 0, 0}, {100, 0, 0}};
+    if (roomType == 1 && award >= 1 && award <= 4) return gold[award];
+    if (roomType == 2 && award >= 1 && award <= 3) return points[award];
+    return {0, 0, 0};
+}
+
+// The wheel's prizes (the game's draw.ini): 1 cigarettes x10, 2 gold 100, 3 a draw ticket
+// (goods 16), 4 gold 500, 5 jade (goods 6), 6 cigarettes x50, 7 gold 1000, 8 a gift pack (goods 21).
+AwardPrize PrizeOf(int prize) {
+    static const AwardPrize prizes[9] = {{0, 0, 0},    {0, 1, 10},   {100, 0, 0}, {0, 16, 1}, {500, 0, 0},
+                                         {0, 6, 1},    {0, 1, 50},   {1000, 0, 0}, {0, 21, 1}};
+    return prize >= 1 && prize <= 8 ? prizes[prize] : AwardPrize{0, 0, 0};
+}
+
+void Add(GameRewards::Earned& e, const AwardPrize& p) {
+    e.gold += p.gold;
+    if (p.goods > 0 && p.count > 0) e.goods.emplace_back(p.goods, p.count);
+}
+
 }  // namespace
+
+void GameRewards::Award(int award) { Add(earned_, AwardOf(options_.roomType, award)); }
 
 void GameRewards::SetOptions(const GameRewardsOptions& o) {
     options_ = o;
@@ -69,7 +99,10 @@ void GameRewards::RoundEnded() {
     if (third) progress_[2] += 1;
     const int awards[3] = {progress_[0] % 3 == 0 ? (progress_[0] == 3 ? 1 : 2) : 0,
                            second && progress_[1] % 3 == 0 ? 3 : 0, third ? 4 : 0};
-    for (int t = 0; t < 3; ++t) Send(2, 2, Numbers("1;4;1;4;1;1;", {t + 1, progress_[static_cast<size_t>(t)] % 256, awards[t]}));
+    for (int t = 0; t < 3; ++t) {
+        Send(2, 2, Numbers("1;4;1;4;1;1;", {t + 1, progress_[static_cast<size_t>(t)] % 256, awards[t]}));
+        Award(awards[t]);
+    }
     ++played_;
     if (played_ >= options_.drawRounds) {
         Send(2, 3, Numbers("1;4;", {257}));
@@ -103,4 +136,8 @@ void GameRewards::Draw() {
     Send(2, 5, Numbers("1;1;1;4;", {0, drawn_}));
 }
 
-void GameRewards::Claim() { Send(2, 6, Numbers("1;1;1;4;", {drawn_ > 0 ? 0 : 1, drawn_})); }
+void GameRewards::Claim() {
+    Send(2, 6, Numbers("1;1;1;4;", {drawn_ > 0 ? 0 : 1, drawn_}));
+    Add(earned_, PrizeOf(drawn_ - kFirstPrize + 1));
+    drawn_ = 0;
+}

@@ -39,6 +39,18 @@ public:
     // The prize ids of the wheel's eight slots.
     static constexpr int32_t kFirstPrize = 1;
 
+    // What the rewards handed the user since the last call: gold, and goods by id and count
+    // (the task awards of the round's end, the prize of a claimed draw), for the account.
+    struct Earned {
+        int64_t gold = 0;
+        std::vector<std::pair<int32_t, int64_t>> goods;
+    };
+    Earned TakeEarned() {
+        Earned e = std::move(earned_);
+        earned_ = Earned{};
+        return e;
+    }
+
 private:
     void Send(int big, int small, const std::string& body) { sink_(big, small, body); }
 
@@ -47,4 +59,6 @@ private:
     std::mt19937 rng_;
     int rounds_ = 0, played_ = 0, due_ = 0, drawn_ = 0;
     std::vector<int> progress_ = {0, 0, 0};
+    Earned earned_;
+    void Award(int award);
 };

@@ -72,12 +72,18 @@ void GameTable::Seats() {
 }
 
 void GameTable::NextRound(int64_t now) {
-    if (Break()) SeatsAndNewRound(now);
+    if (phase_ != Phase::Over && phase_ != Phase::Idle) return;
+    Send(1, 11, GameMessages::TableSeats(options_.breakSeconds));
+    SeatsAndNewRound(now);
 }
 
-bool GameTable::Break() {
+bool GameTable::Break(int64_t now) {
     if (phase_ != Phase::Over && phase_ != Phase::Idle) return false;
     Send(1, 11, GameMessages::TableSeats(options_.breakSeconds));
+    if (options_.breakCountdown && options_.breakSeconds > 0 && breakLeft_ <= 0) {
+        breakLeft_ = options_.breakSeconds;
+        breakTick_ = now;
+    }
     return true;
 }
 
@@ -87,6 +93,8 @@ void GameTable::StartRound(int64_t now) {
         seeded_ = true;
     }
     ++rounds_;
+    breakLeft_ = 0;
+    reserveMs_.fill(static_cast<int64_t>(options_.reserveSeconds) * 1000);
     std::vector<CardInfo> deck;
     for (int value = 3; value <= 15; ++value)
         for (int color : {1, 2, 4, 8}) {
@@ -136,6 +144,7 @@ void GameTable::BeginCalls(int64_t now) {
 }
 
 void GameTable::AskCall(int seat, int64_t now) {
+    ++turns_;
     turn_ = seat;
     turnStart_ = now;
     Send(8, 2, GameMessages::CallTip(seat, highest_, options_.callSeconds));
@@ -185,6 +194,7 @@ void GameTable::AfterLandlord(int64_t now) {
 }
 
 void GameTable::AskLoot(int seat, int64_t now) {
+    ++turns_;
     turn_ = seat;
     turnStart_ = now;
     Send(8, 11, GameMessages::Offer(seat, options_.answerSeconds));
@@ -204,6 +214,7 @@ void GameTable::Looted(int seat, int answer, int64_t now) {
 }
 
 void GameTable::AskDouble(int seat, int64_t now) {
+    ++turns_;
     turn_ = seat;
     turnStart_ = now;
     Send(8, 12, GameMessages::Offer(seat, options_.answerSeconds));
@@ -233,13 +244,18 @@ void GameTable::GiveTurn(int seat, int64_t now) {
         last_ = CardType{};
         lastCards_.clear();
     }
+    ++turns_;
     turn_ = seat;
     turnStart_ = now;
-    Send(8, 5, GameMessages::TurnTip(seat, Mode(seat), options_.reserveSeconds, options_.stepSeconds));
+    const int reserve = static_cast<int>(reserveMs_[static_cast<size_t>(seat)] / 1000);
+    Send(8, 5, GameMessages::TurnTip(seat, Mode(seat), reserve, options_.stepSeconds));
 }
 
 bool GameTable::Played(int seat, std::vector<CardInfo> cards, int64_t now) {
     Seat& s = seats_[static_cast<size_t>(seat)];
+    // A play after the step time took the rest from the seat's round-time reserve.
+    const int64_t over = now - turnStart_ - static_cast<int64_t>(options_.stepSeconds) * 1000;
+    if (over > 0) reserveMs_[static_cast<size_t>(seat)] = std::max<int64_t>(0, reserveMs_[static_cast<size_t>(seat)] - over);
     if (cards.empty()) {
         if (Mode(seat) == 1) return false;  // a free lead is no pass
         Send(8, 6, GameMessages::Play(seat, CardType{}, {}));
@@ -362,7 +378,7 @@ bool GameTable::Restore(int64_t now) {
             r.last = last_;
             r.lastCards = lastCards_;
         }
-        r.reserveSeconds = std::min(options_.reserveSeconds, 32);
+        r.reserveSeconds = static_cast<int>(std::min<int64_t>(reserveMs_[static_cast<size_t>(turn_)] / 1000, 32));
         const int64_t left = options_.stepSeconds - (now - turnStart_) / 1000;
         r.stepSeconds = static_cast<int>(std::clamp<int64_t>(left, 0, 32));
     }
@@ -423,12 +439,34 @@ int GameTable::LimitMs() const {
     case Phase::Call: return options_.callSeconds * 1000;
     case Phase::Loot:
     case Phase::Double: return options_.answerSeconds * 1000;
-    default: return options_.stepSeconds * 1000;
+    default: return static_cast<int>(options_.stepSeconds * 1000 + (turn_ >= 0 ? reserveMs_[static_cast<size_t>(turn_)] : 0));
+    }
+}
+
+// The robots think for their delay and up to the spread more, by the turn (the same every run).
+int GameTable::RobotDelayMs() const {
+    if (options_.robotSpreadMs <= 0) return options_.robotDelayMs;
+    const uint32_t mix = static_cast<uint32_t>(turns_) * 2654435761u;
+    return options_.robotDelayMs + static_cast<int>((mix >> 8) % static_cast<uint32_t>(options_.robotSpreadMs + 1));
+}
+
+// A call, loot or double the seat did not answer: no.
+void GameTable::Refuse(int seat, int64_t now) {
+    switch (phase_) {
+    case Phase::Call: Called(seat, 0, now); break;
+    case Phase::Loot: Looted(seat, 0, now); break;
+    case Phase::Double: Doubled(seat, 0, now); break;
+    default: break;
     }
 }
 
 void GameTable::Act(int seat, int64_t now) {
     const auto& hand = seats_[static_cast<size_t>(seat)].hand;
+    // The table answers no for a seat it plays for: it takes no risk in the seat's name.
+    if (seat == 0 && phase_ != Phase::Play && !options_.trusteeOnAnyTimeOut) {
+        Refuse(seat, now);
+        return;
+    }
     switch (phase_) {
     case Phase::Call: Called(seat, GameRobot::Call(hand, highest_), now); break;
     case Phase::Loot: Looted(seat, GameRobot::Loot(hand), now); break;
@@ -444,6 +482,15 @@ void GameTable::Act(int seat, int64_t now) {
 }
 
 void GameTable::Tick(int64_t now) {
+    if (breakLeft_ > 0 && (phase_ == Phase::Over || phase_ == Phase::Idle)) {
+        if (now - breakTick_ < 1000) return;
+        breakTick_ += 1000;
+        if (--breakLeft_ > 0)
+            Send(1, 11, GameMessages::TableSeats(breakLeft_));
+        else
+            SeatsAndNewRound(now);
+        return;
+    }
     if (phase_ == Phase::Deal) {
         if (now - dealStart_ >= options_.dealMs) BeginCalls(now);
         return;
@@ -451,10 +498,30 @@ void GameTable::Tick(int64_t now) {
     if (turn_ < 0 || phase_ == Phase::Idle || phase_ == Phase::Over) return;
     const bool robot = turn_ != 0 || seats_[0].trustee;
     if (robot) {
-        if (now - turnStart_ >= options_.robotDelayMs) Act(turn_, now);
+        if (now - turnStart_ >= RobotDelayMs()) Act(turn_, now);
     } else if (now - turnStart_ > LimitMs()) {
+        if (phase_ != Phase::Play && !options_.trusteeOnAnyTimeOut) {
+            Refuse(0, now);
+            return;
+        }
         seats_[0].trustee = true;
         Send(1, 10, GameMessages::Trusteeship(0, true));
         Act(0, now);
     }
+}
+
+bool GameTable::Abandon(int64_t now) {
+    if (phase_ == Phase::Idle || phase_ == Phase::Over) return false;
+    if (!seats_[0].trustee) {
+        seats_[0].trustee = true;
+        Send(1, 10, GameMessages::Trusteeship(0, true));
+    }
+    // Every seat acts at once until the round is over (a deal that all pass is dealt anew).
+    for (int steps = 0; steps < 5000 && phase_ != Phase::Over; ++steps) {
+        if (phase_ == Phase::Deal)
+            BeginCalls(now);
+        else
+            Act(turn_, now);
+    }
+    return phase_ == Phase::Over;
 }

@@ -3,7 +3,11 @@
 // the landlord; when all pass the cards are dealt anew), the loot and double offers by room
 // type (1 both, 2 doubling only, 3 neither), the play and the settlement, and sends each step
 // to the own seat's client through the sink in the order the client expects. Robots answer
-// after a set delay; a seat out of time goes into trusteeship and the table plays for it.
+// after a set delay. As a game server, the table answers no for a seat whose call, loot or
+// double time runs out, and takes a seat into trusteeship only once the step time and the
+// round-time reserve of a play have run out; it then plays for the seat (answering no to every
+// call, loot and double) until the seat asks for its turn back. The tests' shortcut
+// (trusteeOnAnyTimeOut) takes the seat at its first answer out of time.
 // Times come from the caller (Tick, and every request), so that tests run on a clock of their
 // own. Not thread-safe: its owner serialises the calls.
 #pragma once
@@ -27,6 +31,10 @@ struct GameTableOptions {
     int breakSeconds = 15;
     int dealMs = 0;          // from the deal to the first call
     int robotDelayMs = 0;    // a robot's (or a trustee's) thinking time
+    int robotSpreadMs = 0;   // up to this much more, varying from turn to turn (the same each run)
+    // The tests' shortcut: any own answer out of time takes the seat into trusteeship, and the
+    // table answers for it as for a robot. Off, as a game server: see the class comment.
+    bool trusteeOnAnyTimeOut = true;
     std::string nickname = "player";
     int sex = 1;             // the own player's (1 male, 2 female), which chooses the face
     uint32_t userId = 1;
@@ -38,6 +46,10 @@ struct GameTableOptions {
     // round waits for the ready request (1,3), as the break window's continue sends it. Off, the
     // next round follows the table seats at once.
     bool breakWaitsForReady = false;
+    // With breakWaitsForReady: the break counts down as a game server's does, the table seats
+    // (1,11) with the seconds left once a second, and when they run out the next round starts
+    // as though the seat were ready.
+    bool breakCountdown = false;
 };
 
 class GameTable {
@@ -55,8 +67,12 @@ public:
     // After a round: the table seats (1,11), then SeatsAndNewRound. Ignored while a round runs.
     void NextRound(int64_t now);
     // After a round: the table seats (1,11) with the break alone; false (nothing sent) while a
-    // round runs.
-    bool Break();
+    // round runs. With breakCountdown the break starts counting at `now`.
+    bool Break(int64_t now = 0);
+    // Whether a counted break runs.
+    bool BreakRunning() const { return breakLeft_ > 0; }
+    // Stops a counted break (the player left): no round starts by itself.
+    void StopBreak() { breakLeft_ = 0; }
     // The three seats (1,6).
     void Seats();
     // The seats and the restore (8,13) of the running round for a client that came back,
@@ -69,6 +85,10 @@ public:
     void OwnDouble(int answer, int64_t now);
     void OwnPlay(const std::string& body, int64_t now);
     void OwnTrusteeship(int64_t now);
+    // The own seat leaves a round in play (1,2): the table takes the seat into trusteeship and
+    // plays the round out at once, so that its settlement follows without delay. False when no
+    // round runs.
+    bool Abandon(int64_t now);
 
     // The table's extras: the own chat (1,15) echoed to the own seat as seat 0; the ranking list
     // (1,14) in blocks of 15; after each round the robots' phrase and face, every seat's figures
@@ -76,6 +96,24 @@ public:
     void OwnChat(const std::string& body);
     void RankingList();
     void RoundExtras();
+    // The ranking period (1,9) at `now`: periods of kRankingPeriodSeconds from the clock's 0.
+    void RankingTimes(int64_t now);
+    static constexpr int kRankingPeriodSeconds = 1800;
+    static constexpr int kRankingPrizeUnit = 10000;
+    // The report of a round: its cost asked (1,24) and the report (1,23), the switch (1,25).
+    // `gold` is the account's gold the cost is paid from; a report is refused (3) before the first
+    // deal and (1) a second time in a round. True when the report was taken (the cost is due).
+    static constexpr int64_t kReportCost = 100;
+    void ReportCost(int64_t gold);
+    bool Report(int64_t gold);
+    void ReportSwitch();
+    // The top-up (kind 1) or cash-out (kind 2) of the carried coins (1,19): a top-up of at most
+    // `free` (the account's gold not on the table), a cash-out of at most the seat's coins. The
+    // new coins go out as the own seat's figure (1,13); false when nothing moved.
+    bool FillMoney(const std::string& body, int64_t free);
+    // Sets the own seat's coins and its score (a new account at the table).
+    void SetOwnFigures(int64_t coins, int64_t score);
+    int64_t OwnScore() const { return scores_[0]; }
     static constexpr int kRankedPlayers = 100;
     static constexpr int kRankTotal = 350;
     // The own place after `rounds` rounds.
@@ -129,6 +167,8 @@ private:
     void Act(int seat, int64_t now);
     void Resend(int64_t now);
     int LimitMs() const;
+    int RobotDelayMs() const;
+    void Refuse(int seat, int64_t now);
     int Mode(int seat) const;
 
     Sink sink_;
@@ -150,4 +190,9 @@ private:
     std::vector<CardInfo> lastCards_;
     int lastSeat_ = -1;
     bool seeded_ = false;
+    std::array<int64_t, 3> reserveMs_{};  // each seat's round-time reserve left
+    int turns_ = 0;                       // turns given so far (the robots' delays vary by it)
+    int breakLeft_ = 0;                   // seconds of a counted break left (0: none runs)
+    int64_t breakTick_ = 0;
+    int reportedRound_ = 0;               // the round reported last
 };

@@ -58,3 +58,52 @@ void GameTable::RoundExtras() {
     // The left robot steps away every other round.
     Send(1, 17, GameMessages::LeaveState(2, r % 2));
 }
+
+void GameTable::RankingTimes(int64_t now) {
+    const int64_t passed = std::max<int64_t>(0, now / 1000) % kRankingPeriodSeconds;
+    Send(1, 9, GameMessages::RankingTimes(static_cast<int32_t>(kRankingPeriodSeconds - passed), kRankingPeriodSeconds,
+                                          kRankingPrizeUnit, options_.roomType == 1));
+}
+
+void GameTable::ReportSwitch() { Send(1, 25, GameMessages::ReportSwitch(true, 500 + rounds_)); }
+
+namespace {
+
+// The report's refusal code: 3 before the first deal, 1 once the round was reported, 2 when the
+// gold does not pay for it; 0 taken.
+int ReportRefusal(int rounds, int reportedRound, int64_t gold, int64_t cost) {
+    if (rounds < 1) return 3;
+    if (reportedRound == rounds) return 1;
+    if (gold < cost) return 2;
+    return 0;
+}
+
+}  // namespace
+
+void GameTable::ReportCost(int64_t gold) {
+    Send(1, 24, GameMessages::ReportCost(ReportRefusal(rounds_, reportedRound_, gold, kReportCost), kReportCost));
+}
+
+bool GameTable::Report(int64_t gold) {
+    const int code = ReportRefusal(rounds_, reportedRound_, gold, kReportCost);
+    if (code == 0) reportedRound_ = rounds_;
+    Send(1, 23, GameMessages::ReportResult(code));
+    return code == 0;
+}
+
+bool GameTable::FillMoney(const std::string& body, int64_t free) {
+    if (body.size() < 9) return false;
+    const int kind = static_cast<uint8_t>(body[0]);
+    int64_t amount = 0;
+    for (int i = 8; i >= 1; --i) amount = amount * 256 + static_cast<uint8_t>(body[static_cast<size_t>(i)]);
+    const int64_t most = kind == 1 ? std::max<int64_t>(0, free) : kind == 2 ? options_.coins : 0;
+    if (amount <= 0 || amount > most) return false;
+    options_.coins += kind == 1 ? amount : -amount;
+    Send(1, 13, GameMessages::SeatValue(0, 2, options_.coins));
+    return true;
+}
+
+void GameTable::SetOwnFigures(int64_t coins, int64_t score) {
+    options_.coins = coins;
+    scores_[0] = score;
+}

@@ -6,7 +6,8 @@
 //               [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
-//               [--rewards] [--hall-state FILE] [--break-waits] [--room-types ID:TYPE,..]
+//               [--rewards] [--hall-state FILE] [--break-waits] [--break-countdown] [--room-types ID:TYPE,..]
+//               [--pace person]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
 // --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
@@ -15,6 +16,15 @@
 // peer logged in plays with the token it was handed, and each round's settlement goes to its gold.
 // --break-waits: after a round's result the table's seats (1,11) go out alone and the next round
 // waits for the client's ready request (1,3), so that the client's break window shows between rounds.
+// --break-countdown: with --break-waits, the break counts down as a game server's does: the table
+// seats (1,11) with the seconds left go out once a second, and when they run out the next round
+// starts as though the player were ready.
+// --pace person: the times a person plays at (make run): the first call once the deal's
+// animation has ended, 20 s to call, 15 s to loot or double, 20 s a play and a round-time reserve
+// of 30 s, the robots thinking one to two seconds, the break counting down; and a call, loot or
+// double out of time answered no, the seat taken into trusteeship only once a play's step time
+// and reserve are spent. Without it the robots answer after 600 ms, the calls start 3 s after the
+// deal and the first answer out of time takes the seat into trusteeship (the tests' pace).
 // --room-types: the type (1 gold, 2 points, 3 arena) of each server room a login may name; a login
 // plays the type of its room, so one peer serves every room of the sample's list, a jump from a
 // points room to its gold room included (other rooms: --room-type).
@@ -94,7 +104,7 @@ int Usage() {
                  "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
                  "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE] [--break-waits]\n"
-                 "       [--room-types ID:TYPE,..]\n";
+                 "       [--break-countdown] [--room-types ID:TYPE,..] [--pace person]\n";
     return 2;
 }
 
@@ -158,6 +168,20 @@ int main(int argc, char** argv) {
         else if (a == "--rewards") rewards = true;
         else if (a == "--hall-state" && more) hallState = argv[++i];
         else if (a == "--break-waits") options.breakWaitsForReady = true;
+        else if (a == "--break-countdown") options.breakCountdown = true;
+        else if (a == "--pace" && more) {
+            if (std::string(argv[++i]) != "person") return Usage();
+            // The deal's animation takes 5 s; the first call follows it.
+            options.dealMs = 6000;
+            options.callSeconds = 20;
+            options.answerSeconds = 15;
+            options.stepSeconds = 20;
+            options.reserveSeconds = 30;
+            options.robotDelayMs = 1000;
+            options.robotSpreadMs = 1000;
+            options.breakCountdown = true;
+            options.trusteeOnAnyTimeOut = false;
+        }
         else if (a == "--room-types" && more) {
             std::map<uint32_t, int> types;
             for (const auto& pair : SplitComma(argv[++i])) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -98,6 +99,141 @@ bool AddGold(const std::string& stateFile, int32_t id, int64_t delta, int64_t* g
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return Replace(stateFile, text);
+}
+
+namespace {
+
+std::string Join(const std::vector<std::string>& w) {
+    std::string line;
+    for (const std::string& word : w) line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
+std::string Text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::string NameOf(const std::vector<std::string>& lines, int32_t id) {
+    for (const std::string& line : lines) {
+        const std::vector<std::string> w = Words(line);
+        if (IsAccountOf(w, id)) return w[1];
+    }
+    return "";
+}
+
+bool IsFigure(const std::vector<std::string>& w, const std::string& account, const std::string& key) {
+    return w.size() == 4 && w[0] == "figure" && w[1] == account && w[2] == key;
+}
+
+// Changes the figure line (appended when missing) to `edit` of its value, under the lock.
+bool EditFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t otherwise,
+                const std::function<int64_t(int64_t)>& edit, int64_t* value) {
+    Lock lock(stateFile);
+    std::vector<std::string> lines = Lines(stateFile);
+    if (lines.empty()) return false;
+    bool found = false;
+    int64_t now = 0;
+    for (std::string& line : lines) {
+        std::vector<std::string> w = Words(line);
+        if (found || !IsFigure(w, account, key)) continue;
+        now = edit(std::strtoll(w[3].c_str(), nullptr, 10));
+        w[3] = std::to_string(now);
+        line = Join(w);
+        found = true;
+    }
+    if (!found) {
+        now = edit(otherwise);
+        lines.push_back(Join({"figure", account, key, std::to_string(now)}));
+    }
+    if (value) *value = now;
+    return Replace(stateFile, Text(lines));
+}
+
+}  // namespace
+
+bool AddGoods(const std::string& stateFile, int32_t id, int32_t goods, int64_t count) {
+    Lock lock(stateFile);
+    std::vector<std::string> lines = Lines(stateFile);
+    const std::string name = NameOf(lines, id);
+    if (name.empty()) return false;
+    const std::string prefix = std::to_string(goods) + ":";
+    bool found = false;
+    for (std::string& line : lines) {
+        std::vector<std::string> w = Words(line);
+        if (found || w.size() < 2 || w[0] != "goods" || w[1] != name) continue;
+        found = true;
+        bool held = false;
+        for (size_t i = 2; i < w.size(); ++i) {
+            if (w[i].rfind(prefix, 0) != 0) continue;
+            w[i] = prefix + std::to_string(std::max<int64_t>(0, std::strtoll(w[i].c_str() + prefix.size(), nullptr, 10) + count));
+            held = true;
+            break;
+        }
+        if (!held) w.push_back(prefix + std::to_string(std::max<int64_t>(0, count)));
+        line = Join(w);
+    }
+    if (!found) lines.push_back(Join({"goods", name, prefix + std::to_string(std::max<int64_t>(0, count))}));
+    return Replace(stateFile, Text(lines));
+}
+
+int64_t BagCount(const std::string& stateFile, const std::string& account, int32_t goods, int64_t otherwise) {
+    const std::string prefix = std::to_string(goods) + ":";
+    for (const std::string& line : Lines(stateFile)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() < 2 || w[0] != "goods" || w[1] != account) continue;
+        for (size_t i = 2; i < w.size(); ++i)
+            if (w[i].rfind(prefix, 0) == 0) return std::strtoll(w[i].c_str() + prefix.size(), nullptr, 10);
+        return 0;
+    }
+    return otherwise;
+}
+
+int64_t Figure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t otherwise) {
+    for (const std::string& line : Lines(stateFile)) {
+        const std::vector<std::string> w = Words(line);
+        if (IsFigure(w, account, key)) return std::strtoll(w[3].c_str(), nullptr, 10);
+    }
+    return otherwise;
+}
+
+bool SetFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t value) {
+    return EditFigure(stateFile, account, key, value, [value](int64_t) { return value; }, nullptr);
+}
+
+bool AddFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t delta,
+               int64_t otherwise, int64_t* value) {
+    return EditFigure(stateFile, account, key, otherwise, [delta](int64_t v) { return v + delta; }, value);
+}
+
+int64_t Pool(const std::string& stateFile) {
+    for (const std::string& line : Lines(stateFile)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() == 2 && w[0] == "pool") return std::strtoll(w[1].c_str(), nullptr, 10);
+    }
+    return -1;
+}
+
+bool AddPool(const std::string& stateFile, int64_t delta, int64_t otherwise, int64_t* pool) {
+    Lock lock(stateFile);
+    std::vector<std::string> lines = Lines(stateFile);
+    if (lines.empty()) return false;
+    bool found = false;
+    int64_t now = 0;
+    for (std::string& line : lines) {
+        const std::vector<std::string> w = Words(line);
+        if (found || w.size() != 2 || w[0] != "pool") continue;
+        now = std::max<int64_t>(0, std::strtoll(w[1].c_str(), nullptr, 10) + delta);
+        line = "pool " + std::to_string(now);
+        found = true;
+    }
+    if (!found) {
+        now = std::max<int64_t>(0, otherwise + delta);
+        lines.push_back("pool " + std::to_string(now));
+    }
+    if (pool) *pool = now;
+    return Replace(stateFile, Text(lines));
 }
 
 }  // namespace HallLedger

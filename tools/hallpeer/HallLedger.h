@@ -43,6 +43,30 @@ bool FindAccount(const std::string& stateFile, int32_t id, HallAccount* account)
 // amount. False (nothing written) when there is no such account or the file cannot be written.
 bool AddGold(const std::string& stateFile, int32_t id, int64_t delta, int64_t* gold = nullptr);
 
+// Adds `count` of goods `goods` to the bag of the account with user id `id` (its "goods" line,
+// HallGoods.h; made when there is none). False when there is no such account or the file cannot
+// be written.
+bool AddGoods(const std::string& stateFile, int32_t id, int32_t goods, int64_t count);
+
+// How many of goods `goods` the account's bag holds; `otherwise` when the account has no bag line.
+int64_t BagCount(const std::string& stateFile, const std::string& account, int32_t goods, int64_t otherwise);
+
+// An account's own figures beside its gold, one line each:
+//   figure <account> <key> <value>
+// (the game's table score "score", the last bet result "bet", the lucky draw's "signday",
+// "streak" and "drawn"), and the one prize pool of the platform:
+//   pool <amount>
+// A figure not in the file reads as `otherwise`.
+int64_t Figure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t otherwise);
+// Sets a figure (under the lock); false when the file cannot be written.
+bool SetFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t value);
+// Adds to a figure that reads `otherwise` while it is not in the file; `value` gets the new one.
+bool AddFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t delta,
+               int64_t otherwise, int64_t* value = nullptr);
+// The pool (below 0: none in the file), and a change of it (not below 0); `pool` gets the new one.
+int64_t Pool(const std::string& stateFile);
+bool AddPool(const std::string& stateFile, int64_t delta, int64_t otherwise, int64_t* pool = nullptr);
+
 // The file's lines without their line ends (none when it cannot be read), and a line's words.
 std::vector<std::string> Lines(const std::string& path);
 std::vector<std::string> Words(const std::string& line);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include <chrono>
@@ -40,6 +41,7 @@ struct HallPeer::Impl {
     uint32_t tokens = 0;
     std::mt19937 prizes{1};
     int32_t roseTotal = 0;
+    int64_t poolSent = -1;  // the kept pool last sent to the users online
     std::ofstream trace;  // every packet sent and received, a line each (SetTraceFile)
 };
 
@@ -163,10 +165,31 @@ std::string Int32Le(int32_t v) {
 
 std::string Int16Le(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 
+// The day as yyyymmdd in local time, `offset` days from today.
+int64_t DayNumber(int offset) {
+    const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(offset) * 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+}
+
+// The lucky draw's prizes 1 to 8 (the hall's draw.ini): gold 100, gold 500, cigarettes (goods 1),
+// beer (302), a phone card (303), a prize ticket (goods 5), gold 2000, rose petals (goods 4).
+struct DrawPrize {
+    int64_t gold;
+    int32_t goods;
+    int64_t count;
+};
+DrawPrize DrawPrizeOf(int32_t prize) {
+    static const DrawPrize prizes[9] = {{0, 0, 0}, {100, 0, 0}, {500, 0, 0}, {0, 1, 1}, {0, 302, 1},
+                                        {0, 303, 1}, {0, 5, 1}, {2000, 0, 0}, {0, 4, 1}};
+    return prize >= 1 && prize <= 8 ? prizes[prize] : DrawPrize{0, 0, 0};
+}
+
 // The draw state (10,9): code, draws so far (4 bytes), draws left, a value (4 bytes), eight
 // prize ids 1 to 8.
-std::string DrawState(int left) {
-    std::string body = std::string(1, '\1') + Int32Le(3) + std::string(1, static_cast<char>(left)) + Int32Le(0) +
+std::string DrawState(int left, int32_t daysInARow) {
+    std::string body = std::string(1, '\1') + Int32Le(daysInARow) + std::string(1, static_cast<char>(left)) + Int32Le(0) +
                        std::string(1, '\x08');
     for (int32_t id = 1; id <= 8; ++id) body += Int32Le(id);
     return body;
@@ -294,6 +317,45 @@ void HallPeer::Run() {
         for (const HallAccount& r : top) body += FixedText(r.nickname, 16) + Int64Le(static_cast<int64_t>(r.gold));
         return body;
     };
+    // The pool sent: the file's one figure when figures are kept, else the set one.
+    auto Pool = [&]() -> int64_t {
+        const int64_t kept = keepFigures_ ? HallLedger::Pool(impl_->state.Path()) : -1;
+        return kept >= 0 ? kept : prizePool_.load();
+    };
+    // The account's lucky draw today: a first login of the day counts the days signed in a row
+    // (one more after yesterday, else 1) and gives the day's draws anew; later logins of the day
+    // (a restart of the hall included) get what is left. The days in a row.
+    auto SignIn = [&](Conn& c) -> int32_t {
+        const std::string& file = impl_->state.Path();
+        const int64_t today = DayNumber(0), yesterday = DayNumber(-1);
+        int64_t days = HallLedger::Figure(file, c.account, "streak", 0);
+        if (HallLedger::Figure(file, c.account, "signday", 0) != today) {
+            days = HallLedger::Figure(file, c.account, "signday", 0) == yesterday ? days + 1 : 1;
+            HallLedger::SetFigure(file, c.account, "signday", today);
+            HallLedger::SetFigure(file, c.account, "streak", days);
+            HallLedger::SetFigure(file, c.account, "drawn", 0);
+        }
+        // The draws of a day by the days in a row, as the draw window's rules say: one for one or
+        // two days, two for three to six, three from the seventh (at most the draws set).
+        const int ofTheDay = std::min<int>(draws_, days <= 2 ? 1 : days <= 6 ? 2 : 3);
+        c.drawsLeft = std::max(0, ofTheDay - static_cast<int>(HallLedger::Figure(file, c.account, "drawn", 0)));
+        return static_cast<int32_t>(days);
+    };
+    // A lucky-draw prize taken: gold to the account (the new gold follows), goods to its bag (the
+    // new bag follows).
+    auto TakePrize = [&](Conn& c, int32_t prize) {
+        const DrawPrize p = DrawPrizeOf(prize);
+        const std::string& file = impl_->state.Path();
+        const HallAccount* a = impl_->state.Find(c.account);
+        if (!a) return;
+        const int32_t id = a->id;
+        int64_t gold = 0;
+        if (p.gold > 0 && HallLedger::AddGold(file, id, p.gold, &gold)) {
+            impl_->state.Load(file);  // the new gold is told here, not again by the reload
+            send(c, 10, 13, std::string(1, '\1') + Int64Le(gold));
+        }
+        if (p.goods > 0 && HallLedger::AddGoods(file, id, p.goods, p.count)) send(c, 10, 7, HallGoods::BagBody(file, c.account));
+    };
     // The state file's answer to a login.
     auto login = [&](Conn& c, const std::string& body) {
         const std::string name = FieldText(body, 2, 16);
@@ -330,14 +392,16 @@ void HallPeer::Run() {
         c.drawsLeft = draws_;
         c.roseLeft = 200;
         c.roseProgress = 0;
-        if (draws_ > 0) send(c, 10, 9, DrawState(draws_));
+        int32_t days = 3;
+        if (keepFigures_) days = SignIn(c);
+        if (draws_ > 0) send(c, 10, 9, DrawState(c.drawsLeft, days));
         // The shop's and the reclaim window's lists, as a hall server sends them unasked.
         for (int kind : {1, 2}) {
             const std::string list = HallGoods::ListBody(impl_->state.Path(), kind);
             if (!list.empty()) send(c, 10, 6, list);
         }
         if (prizePool_ >= 0) {
-            send(c, 10, 8, Int64Le(prizePool_));
+            send(c, 10, 8, Int64Le(Pool()));
             send(c, 10, 10, ranking());
         }
     };
@@ -353,10 +417,12 @@ void HallPeer::Run() {
         if (small == 11) {
             if (c.drawsLeft <= 0) return send(c, 10, 11, std::string(1, '\1') + Int32Le(0));
             --c.drawsLeft;
+            if (keepFigures_) HallLedger::AddFigure(impl_->state.Path(), c.account, "drawn", 1, 0);
             c.prize = static_cast<int32_t>(impl_->prizes() % 8) + 1;
             return send(c, 10, 11, std::string(1, '\0') + Int32Le(c.prize));
         }
         send(c, 10, 12, std::string(1, c.prize > 0 ? '\0' : '\1') + Int32Le(c.prize));
+        if (keepFigures_ && c.prize > 0) TakePrize(c, c.prize);
         c.prize = 0;
     };
     // The rose task: (10,18) the day's limits (200 a day), (10,16) a donation of rose petals
@@ -484,6 +550,14 @@ void HallPeer::Run() {
                     if (!gold.empty() && prizePool_ >= 0)
                         send(*c, 10, 10, ranking());
                 }
+                // The kept pool moved (the game's bets feed it): every user online hears it.
+                const int64_t pool = keepFigures_ && prizePool_ >= 0 ? Pool() : -1;
+                if (pool >= 0 && pool != impl_->poolSent) {
+                    if (impl_->poolSent >= 0)
+                        for (auto& c : impl_->conns)
+                            if (c->sock && !c->account.empty()) send(*c, 10, 8, Int64Le(pool));
+                    impl_->poolSent = pool;
+                }
             }
         }
         const int beat = heartbeatMs_;
@@ -501,6 +575,11 @@ void HallPeer::Run() {
     };
 
     impl_->lastBeat = impl_->lastReload = Clock::now();
+    // The kept pool starts from the set one when the file has none.
+    if (keepFigures_ && impl_->hasState && prizePool_ >= 0) {
+        if (HallLedger::Pool(impl_->state.Path()) < 0) HallLedger::AddPool(impl_->state.Path(), 0, prizePool_);
+        impl_->poolSent = Pool();
+    }
     while (!stop_) {
         // Ended connections go.
         for (auto it = impl_->conns.begin(); it != impl_->conns.end();) {

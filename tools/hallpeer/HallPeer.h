@@ -107,6 +107,13 @@ public:
     // The draws each login gets (0: no draw state sent) and the seed of the prizes drawn (before
     // Start).
     void SetDraws(int left, uint32_t seed = 1);
+    // One world with the game server stand-in (before Start; needs a state file): each account's
+    // lucky draw is kept in the file (the days signed in a row, the draws taken today, so that
+    // a restart offers no new draws the same day; a day's draws are one for one or two days in
+    // a row, two for three to six, three from the seventh, at most SetDraws'), a prize taken goes to the account's gold or
+    // bag (the new gold (10,13) or bag (10,7) follows), and the prize pool is the file's one
+    // figure (written from SetPrizePool when the file has none; a change is sent as (10,8)).
+    void SetKeepFigures(bool keep) { keepFigures_ = keep; }
     // Exit requests (10,2) that named the session's login token, and those that did not.
     int ExitsWithToken() const { return exitsWithToken_; }
     int ExitsWithoutToken() const { return exitsWithoutToken_; }
@@ -143,6 +150,7 @@ private:
     std::atomic<int32_t> unfinishedRoom_{0};
     std::atomic<int64_t> prizePool_{-1};
     std::atomic<int> draws_{0};
+    bool keepFigures_ = false;  // set before Start
     std::atomic<int> exitsWithToken_{0}, exitsWithoutToken_{0};
     std::string gameServer_;  // set before Start
     std::string loginToken_;  // set before Start

@@ -50,6 +50,8 @@ bool HallState::Parse(const std::string& text, std::map<std::string, HallAccount
         if (line.rfind("goods ", 0) == 0 || line.rfind("shop ", 0) == 0 || line.rfind("reclaim ", 0) == 0 ||
             line.rfind("recipe ", 0) == 0)
             continue;
+        // The accounts' figures and the pool are the ledger's (HallLedger.h).
+        if (line.rfind("figure ", 0) == 0 || line.rfind("pool ", 0) == 0) continue;
         if (line.rfind("notice ", 0) == 0) {
             notices.push_back(line.substr(7));
             continue;

@@ -2,7 +2,7 @@
 //   qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] [--idle SECONDS]
 //               [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]
 //               [--game-server ADDRESS:PORT] [--unfinished ROOM] [--pool N] [--token TEXT]
-//               [--draws N[:SEED]] [--trace FILE]
+//               [--draws N[:SEED]] [--keep-figures] [--trace FILE]
 //   qx-hallpeer --hash SALT PASSWORD     prints the digest an account line of the state file needs
 // --state: the accounts and notices (tools/hallpeer/HallState.h), reloaded when the file changes;
 // --heartbeat: a heartbeat to every user online each SECONDS; --idle: sessions silent for longer
@@ -15,6 +15,9 @@
 // login's token is also written beside the state file for qx-gamepeer --hall-state.
 // --draws: the lucky draws every login gets (the draw state (10,9) follows the login) and the
 // seed of the prizes drawn.
+// --keep-figures: one world with qx-gamepeer --hall-state: each account's lucky draw (days signed
+// in a row, draws taken today) is kept in the state file, a prize taken goes to the account's gold
+// or bag, and the prize pool is the file's one figure ("pool N", from --pool when it has none).
 // --trace: every packet sent and received, appended to FILE ("sent B,S HEX" / "recv B,S HEX").
 // --log: every packet received, appended to FILE as it arrives ("B S HEXBODY" a line).
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
@@ -141,6 +144,8 @@ int main(int argc, char** argv) {
             const size_t colon = v.find(':');
             peer.SetDraws(std::atoi(v.c_str()),
                           colon == std::string::npos ? 1u : static_cast<uint32_t>(std::strtoul(v.c_str() + colon + 1, nullptr, 10)));
+        } else if (a == "--keep-figures") {
+            peer.SetKeepFigures(true);
         } else if (a == "--trace" && i + 1 < argc) {
             if (!peer.SetTraceFile(argv[++i])) {
                 std::cerr << "cannot open " << argv[i] << "\n";
@@ -172,7 +177,7 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "usage: qx-hallpeer [--port N] [--script FILE] [--state FILE] [--heartbeat SECONDS] "
                          "[--idle SECONDS] [--silent] [--split BYTES] [--stdin] [--banned FILE] [--log FILE]\n"
-                         "       [--game-server ADDRESS:PORT] [--unfinished ROOM] [--pool N] [--token TEXT] [--draws N[:SEED]]\n"
+                         "       [--game-server ADDRESS:PORT] [--unfinished ROOM] [--pool N] [--token TEXT] [--draws N[:SEED]] [--keep-figures]\n"
                          "       [--trace FILE]\n"
                          "       qx-hallpeer --hash SALT PASSWORD\n";
             return 2;

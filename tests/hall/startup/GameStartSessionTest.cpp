@@ -330,6 +330,8 @@ constexpr int kWsThreePointsX = 302 + 288 + 36, kWsThreePointsY = 420 + 22;  // 
 constexpr int kWsCloseX = 972 + 20, kWsCloseY = 6 + 8;                       // the top border's "×"
 constexpr int kWsLeaveX = 352 + 90, kWsLeaveY = 284 + 126;                   // the exit question's 确定
 constexpr int kWsTipOkX = 352 + 140 + 24, kWsTipOkY = 284 + 120 + 10;         // a tip's 确定
+constexpr int kWsBetX = 903, kWsBetY = 505;                                    // the bet panel's 下注
+constexpr int kWsBetOkX = 441, kWsBetOkY = 409;                                // the bet question's 确定
 
 // The own seat's coins in a settlement (8,7) as the game peer's log writes it ("sent 8,7 HEX"):
 // thirteen bytes, then an entry of sixteen a seat (seat, sign, coins in eight bytes, ...).
@@ -350,15 +352,29 @@ std::vector<int64_t> WsOwnSettlements(const std::vector<std::string>& log) {
     return out;
 }
 
+// The own seat's bet results (4,2) of the game peer's log: seat, won (4 bytes), amount (8 bytes).
+std::vector<int64_t> WsOwnBetResults(const std::vector<std::string>& log) {
+    std::vector<int64_t> out;
+    for (const std::string& line : log) {
+        if (line.rfind("sent 4,2 00", 0) != 0 || line.size() < 9 + 26) continue;
+        int64_t amount = 0;
+        for (int i = 7; i >= 0; --i) amount = amount * 256 + std::stoi(line.substr(9 + 10 + 2 * static_cast<size_t>(i), 2), nullptr, 16);
+        out.push_back(amount);
+    }
+    return out;
+}
+
 }  // namespace
 
 // The local world as `make run` sets it up, played by a newcomer: the hall peer and the game
 // peer share the state file (qx-gamepeer --hall-state), the real game client runs. A new account
 // registered in the login window logs in (10000 gold), enters the room by its tile, calls three
-// points at the table and is played for once its next answer runs out of time; the round's
-// settlement goes to its gold, which the hall, shown again when the game ends, shows. The hall
-// server's prize pool is 0; the game server's (50000) reaches the hall only through the game
-// client's 18-byte (1,2), and the hall shows that figure once it is shown again.
+// points at the table, bets a cigarette of its bag on the round, and is played for once its next
+// answer runs out of time; the round's settlement and its bet result go to its gold, which the
+// hall, shown again when the game ends, shows. The hall
+// server's prize pool is 0; the game server's (50000, and the three seats' bets of 200 each) reaches
+// the hall only through the game client's 18-byte (1,2), and the hall shows that figure once it is
+// shown again.
 TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     qxtest::MakeSessionGame(game_);
     uint16_t gamePort = 0;
@@ -449,6 +465,14 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     ASSERT_GE(tx, 0) << "no table window";
     session_.Xdotool({"mousemove", std::to_string(tx + kWsThreePointsX), std::to_string(ty + kWsThreePointsY), "sleep",
                       "0.3", "click", "1"});
+    // A cigarette on the round: the bet panel's "下注" and its question's "确定", until the game
+    // peer took the bet.
+    for (int i = 0; i < 10 && !logged("recv 3,2 "); ++i) {
+        session_.Xdotool({"mousemove", std::to_string(tx + kWsBetX), std::to_string(ty + kWsBetY), "sleep", "0.3", "click", "1"});
+        session_.Xdotool({"mousemove", std::to_string(tx + kWsBetOkX), std::to_string(ty + kWsBetOkY), "sleep", "0.5", "click", "1"});
+        for (int k = 0; k < 20 && !logged("recv 3,2 "); ++k) ::usleep(100000);
+    }
+    EXPECT_TRUE(logged("recv 3,2 ")) << "no bet taken";
     // The round played out (the own seat played for once an answer runs out of time): the
     // settlement, and the account's gold moved by its amount.
     std::vector<int64_t> settled;
@@ -481,6 +505,10 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     // before the leave: the gold moves by every settlement.
     int64_t total = 10000;
     for (int64_t coins : WsOwnSettlements(GsLines(gameLog))) total += coins;
+    const std::vector<int64_t> bets = WsOwnBetResults(GsLines(gameLog));
+    ASSERT_FALSE(bets.empty()) << "no bet result";
+    EXPECT_EQ(bets.front(), 400);  // one cigarette: 200, and 200 for the bet
+    for (int64_t won : bets) total += won;
     const std::string gold = std::to_string(total);
     s = Until([&](const DemoState& st) { return st["minimised"] == "0" && st["gold"] == gold; });
     const auto logEnd = [&] {
@@ -493,7 +521,7 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     EXPECT_EQ(s["hall"], "1");
     EXPECT_EQ(s["gold"], gold);
     // The game's pool figure, rolled in and standing in the hall's pool row.
-    s = Until([](const DemoState& st) { return st["pool"] == "50000......." && st["poolstep"] == "0"; });
-    EXPECT_EQ(s["pool"], "50000.......");
+    s = Until([](const DemoState& st) { return st["pool"] == "50600......." && st["poolstep"] == "0"; });
+    EXPECT_EQ(s["pool"], "50600.......");
     ASSERT_NO_FATAL_FAILURE(ExpectPoolRow(s, "hall_pool_from_game.png"));
 }

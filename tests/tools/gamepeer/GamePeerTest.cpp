@@ -493,6 +493,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, GamePeerRestore,
 
 // The own seat out of time: on the test clock, past the call time, the seat goes into
 // trusteeship and the table calls for it.
+// The tests' shortcut: the first answer out of time takes the seat into trusteeship.
 TEST(GamePeer, PlaysForTheOwnSeatOutOfTime) {
     PeerFixture f;
     ASSERT_TRUE(f.Start());
@@ -511,6 +512,94 @@ TEST(GamePeer, PlaysForTheOwnSeatOutOfTime) {
     c.Send(1, 10, Bytes({0}));
     ASSERT_TRUE(c.NextOf(1, 10, m));
     EXPECT_EQ(m.body, Bytes({0, 0}));
+}
+
+// Out of time the own seat answers no to its call, loot and double (no trusteeship); a play
+// waits for the step time and then the round-time reserve, and only when both are spent does the
+// table take the seat into trusteeship and play for it. The toggle takes the seat back.
+TEST(GamePeer, OutOfTimeAnswersNoAndTakesTheSeatIntoTrusteeshipOnlyWhenAPlaysTimeIsSpent) {
+    PeerFixture f;
+    f.options.trusteeOnAnyTimeOut = false;
+    f.options.callSeconds = 15;
+    f.options.answerSeconds = 10;
+    f.options.stepSeconds = 20;
+    f.options.reserveSeconds = 30;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(8, 2, m));
+    f.now->store(15001);
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 803);
+    EXPECT_EQ(m.body, Bytes({0, 0}));
+    // On to the own first play, every own loot and double offer left to run out.
+    int refused = 0;
+    bool ownTurn = false;
+    for (int i = 0; i < 2000 && !ownTurn; ++i) {
+        if (!c.Next(m, 20)) {
+            f.now->fetch_add(1000);
+            continue;
+        }
+        ASSERT_NE(m.big * 100 + m.small, 110) << "trusteeship before a play ran out of time";
+        if ((m.big * 100 + m.small == 809 || m.big * 100 + m.small == 810) && m.At(0) == 0) {
+            EXPECT_EQ(m.At(1), 0);
+            ++refused;
+        }
+        ownTurn = m.big * 100 + m.small == 805 && m.At(0) == 0;
+    }
+    ASSERT_TRUE(ownTurn);
+    EXPECT_GE(refused, 1);  // at least the own double in the gold room
+    EXPECT_EQ(m.At(2), 30);  // the reserve
+    EXPECT_EQ(m.At(3), 20);  // the step time
+    const int64_t turn = f.now->load();
+    // The step time runs out: the reserve goes on.
+    f.now->store(turn + 20001);
+    EXPECT_FALSE(c.Next(m, 200)) << m.big << "," << m.small;
+    // The reserve too: trusteeship, and the table plays for the seat.
+    f.now->store(turn + 50001);
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 110);
+    EXPECT_EQ(m.body, Bytes({0, 1}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 806);
+    EXPECT_EQ(m.At(0), 0);
+    // The trusteeship toggle takes the seat back.
+    c.Send(1, 10, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 10, m));
+    EXPECT_EQ(m.body, Bytes({0, 0}));
+}
+
+// A play after the step time takes what it used from the seat's reserve: the next turn tip
+// carries what is left.
+TEST(GamePeer, APlayAfterTheStepTimeTakesItFromTheReserve) {
+    PeerFixture f;
+    f.options.roomType = 3;  // no loot or double: the play follows the landlord
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    std::vector<CardInfo> hand = LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(8, 2, m));
+    c.Send(8, 3, Bytes({3}));  // the own seat calls three: the landlord, leading first
+    ASSERT_TRUE(c.NextOf(8, 4, m));
+    ASSERT_TRUE(c.NextOf(8, 5, m));
+    ASSERT_EQ(m.At(0), 0);
+    // The own hand with the bottom cards: the lowest card leads.
+    bool answered = false;
+    f.peer.WithTable([&](GameTable& t) { hand = t.Hand(0); });
+    ASSERT_FALSE(hand.empty());
+    const int64_t turn = f.now->load();
+    f.now->store(turn + 20000 + 12400);  // 12.4 s into the reserve of 30
+    c.Send(8, 6, PlayBody({hand.back()}));
+    for (int i = 0; i < 200 && !answered; ++i) {
+        if (!c.Next(m, 20)) {
+            f.now->fetch_add(100);
+            continue;
+        }
+        answered = m.big * 100 + m.small == 805 && m.At(0) == 0;
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(m.At(2), 17);  // 17.6 s left, whole seconds
 }
 
 // The bottom-card bonus the landlord message carries: kind and factor by the three cards.
@@ -932,7 +1021,7 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     EXPECT_EQ(m.body.substr(5, 6), platform::text::Utf8ToGbk("牌友甲"));
     EXPECT_EQ(Le(m.body, 34, 8), 20000);  // the carried coins on the table
     for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5001), 30000) << "the carried coins stay in the account";
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the carried coins leave the account";
     // Every seat out of time: the table plays the round to its end.
     bool over = false;
     for (int i = 0; i < 400 && !(over = c.NextOf(8, 7, m, nullptr, 20)); ++i) f.now->fetch_add(31000);
@@ -954,6 +1043,407 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     ASSERT_TRUE(after.Load(hall.state));
     EXPECT_EQ(after.Notices(), std::vector<std::string>{"hello"});
     EXPECT_EQ(after.AccountCount(), 2u);
+}
+
+namespace {
+
+// The (1,19) body: kind (1 top-up, 2 cash-out), the amount as an 8-byte number.
+std::string FillBody(int kind, int64_t amount) {
+    std::string b(1, static_cast<char>(kind));
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<char>((amount >> (8 * i)) & 0xFF));
+    return b;
+}
+
+// Every seat out of time until the round's settlement (8,7), which `m` gets.
+bool PlayOutOfTime(PeerFixture& f, RawGameClient& c, RawMessage& m) {
+    for (int i = 0; i < 400; ++i) {
+        if (c.NextOf(8, 7, m, nullptr, 20)) return true;
+        f.now->fetch_add(31000);
+    }
+    return false;
+}
+
+// The own seat's coins of a settlement (8,7).
+int64_t OwnCoins(const RawMessage& m) {
+    size_t own = 13;
+    while (own + 16 <= m.body.size() && m.At(own) != 0) own += 16;
+    if (own + 16 > m.body.size()) return 0;
+    return (m.At(own + 1) == 1 ? -1 : 1) * Le(m.body, own + 2, 8);
+}
+
+// Logs in to a peer with the hall's state file as alice (5001) and sits down with 20000 coins.
+void SitDownAsAlice(RawGameClient& c, uint16_t port) {
+    ASSERT_TRUE(c.Connect(port));
+    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(1, 1, m));
+    ASSERT_EQ(m.body, Bytes({0}));
+    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(c.NextOf(8, 1, m));
+}
+
+// A round trip of the goods list (3,1): the peer has done all it does for the requests and the
+// table's steps before, its writes to the state file included.
+void Synced(RawGameClient& c) {
+    c.Send(3, 1, Bytes({0}));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(3, 1, m));
+}
+
+// The account's gold once it reads `want` (within 5 s), for writes no answer follows.
+int64_t GoldOnceItIs(const HallStateFixture& hall, int32_t id, int64_t want) {
+    for (int i = 0; i < 500 && hall.Gold(id) != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return hall.Gold(id);
+}
+
+}  // namespace
+
+// The break counts down as a game server's: the table seats (1,11) with the seconds left once a
+// second, and when they run out the next round starts without a ready request. A ready request
+// within the break starts the round at once and stops the count.
+TEST(GamePeer, TheBreakCountsDownOnceASecondAndItsEndStartsTheNextRound) {
+    PeerFixture f;
+    f.options.breakWaitsForReady = true;
+    f.options.breakCountdown = true;
+    f.options.breakSeconds = 3;
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    LoginAndDeal(c, f.peer.Port());
+    RawMessage m;
+    ASSERT_TRUE(PlayOutOfTime(f, c, m));
+    c.Send(1, 11, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 11, m));
+    EXPECT_EQ(Le(m.body, 0, 4), 3);
+    EXPECT_FALSE(c.Next(m, 200)) << "before a second passed: " << m.big << "," << m.small;
+    for (int left : {2, 1}) {
+        f.now->fetch_add(1000);
+        ASSERT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 111);
+        EXPECT_EQ(Le(m.body, 0, 4), left);
+    }
+    f.now->fetch_add(1000);
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 106);
+    }
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 107);
+    ASSERT_TRUE(c.NextOf(8, 1, m));
+    // The next break, ended by the ready request: no count after it.
+    ASSERT_TRUE(PlayOutOfTime(f, c, m));
+    c.Send(1, 11, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 11, m));
+    c.Send(1, 3, ReadyBody(0));
+    ASSERT_TRUE(c.NextOf(1, 7, m));
+    for (int i = 0; i < 5; ++i) {
+        f.now->fetch_add(1000);
+        while (c.Next(m, 50)) EXPECT_NE(m.big * 100 + m.small, 111) << "the break counted on into the round";
+    }
+}
+
+// Top-up (1,19) kind 1 adds to the carried coins what the account's gold (the carried coins out
+// of it) allows, cash-out (kind 2) takes what the seat holds; the seat's new coins go out as its
+// figure (1,13) kind 2; a larger amount moves nothing and sends nothing. The account's gold gives
+// the top-up and takes the cash-out at once.
+TEST(GamePeer, TopUpAndCashOutMoveTheCarriedCoins) {
+    HallStateFixture hall;
+    PeerFixture f;
+    f.peer.SetHallState(hall.state);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    SitDownAsAlice(c, f.peer.Port());
+    RawMessage m;
+    c.Send(1, 19, FillBody(1, 5000));
+    ASSERT_TRUE(c.NextOf(1, 13, m));
+    EXPECT_EQ(m.body.substr(0, 2), Bytes({0, 2}));
+    EXPECT_EQ(Le(m.body, 2, 8), 25000);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 25000);
+    c.Send(1, 19, FillBody(1, 25001));  // the account holds 25000 of its 50000
+    c.Send(1, 19, FillBody(2, 25001));  // the seat holds 25000
+    c.Send(1, 19, FillBody(3, 100));    // no such kind
+    c.Send(1, 19, FillBody(2, 10000));
+    ASSERT_TRUE(c.NextOf(1, 13, m));
+    EXPECT_EQ(Le(m.body, 2, 8), 15000);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 35000);
+}
+
+// One account's gold at each step of a stay at a gold room's table, no gold made or lost: the
+// login takes nothing, the coins carried in leave the account, the round is settled on the
+// table, a top-up takes from the account (no more than it holds) and a cash-out gives back to it,
+// leaving gives the table's coins back at once, and a login again finds them in the account,
+// given back once; a carry of more than the account holds takes what it holds, and the peer's
+// end gives it back.
+TEST(GamePeer, AnAccountsGoldThroughCarryRoundTopUpCashOutLeaveAndLoginAgain) {
+    HallStateFixture hall;
+    PeerFixture f;
+    f.peer.SetHallState(hall.state);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(1, 1, m));
+    ASSERT_EQ(m.body, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(3, 1, m));  // the login's goods list, after all it wrote
+    EXPECT_EQ(hall.Gold(5001), 50000) << "the login";
+    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(c.NextOf(1, 6, m));
+    EXPECT_EQ(Le(m.body, 34, 8), 20000);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the carry-in";
+    ASSERT_TRUE(PlayOutOfTime(f, c, m));
+    const int64_t settled = OwnCoins(m);
+    ASSERT_NE(settled, 0);
+    int64_t table = 20000 + settled;
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 30000) << "the round";
+    c.Send(1, 19, FillBody(1, 30001));  // more than the account holds: nothing moves
+    c.Send(1, 19, FillBody(1, 12000));
+    ASSERT_TRUE(c.NextOf(1, 13, m));
+    table += 12000;
+    EXPECT_EQ(Le(m.body, 2, 8), table);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 18000) << "the top-up";
+    c.Send(1, 19, FillBody(2, 7000));
+    ASSERT_TRUE(c.NextOf(1, 13, m));
+    table -= 7000;
+    EXPECT_EQ(Le(m.body, 2, 8), table);
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 25000) << "the cash-out";
+    c.Send(1, 2, Bytes({0}));
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, 25000 + table), 50000 + settled) << "the leave";
+    c.Close();
+    RawGameClient again;
+    ASSERT_TRUE(again.Connect(f.peer.Port()));
+    again.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_TRUE(again.NextOf(1, 1, m));
+    ASSERT_EQ(m.body, Bytes({0}));
+    ASSERT_TRUE(again.NextOf(3, 1, m));
+    EXPECT_EQ(hall.Gold(5001), 50000 + settled) << "the login again";
+    again.Send(1, 3, ReadyBody(1000000));
+    ASSERT_TRUE(again.NextOf(1, 6, m));
+    EXPECT_EQ(Le(m.body, 34, 8), 50000 + settled) << "a carry of more than the account holds";
+    Synced(again);
+    EXPECT_EQ(hall.Gold(5001), 0);
+    f.peer.Stop();
+    EXPECT_EQ(hall.Gold(5001), 50000 + settled) << "the peer ended with the user at the table";
+    EXPECT_EQ(hall.Gold(5002), 30000);
+}
+
+// After a login with the table's extras: the ranking period (1,9) and the report switch (1,25).
+// The report's cost (1,24) and the report (1,23): refused (3) before the first deal, taken (0)
+// in a round at 100 gold paid from the account (not from the 20000 carried to the table),
+// refused (1) a second time in the round, and taken again in the next round.
+TEST(GamePeer, TheRankingPeriodTheReportSwitchAndAReportPaidFromTheAccount) {
+    HallStateFixture hall;
+    PeerFixture f;
+    f.options.extras = true;
+    f.now->store(1000 * 100);  // 100 s into a ranking period
+    f.peer.SetHallState(hall.state);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(1, 9, m));
+    ASSERT_EQ(m.body.size(), 22u);
+    EXPECT_EQ(Le(m.body, 8, 4), 1700);   // seconds left
+    EXPECT_EQ(Le(m.body, 12, 4), 1800);  // the period
+    EXPECT_EQ(Le(m.body, 16, 4), 10000);
+    EXPECT_EQ(m.At(20), 1);  // a gold room shows the prize labels
+    ASSERT_TRUE(c.NextOf(1, 25, m));
+    EXPECT_EQ(m.At(0), 1);
+    c.Send(1, 24, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 24, m));
+    EXPECT_EQ(m.At(0), 3);
+    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(c.NextOf(8, 1, m));
+    c.Send(1, 24, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 24, m));
+    EXPECT_EQ(m.At(0), 0);
+    EXPECT_EQ(Le(m.body, 1, 8), 100);
+    c.Send(1, 23, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 23, m));
+    EXPECT_EQ(m.body, Bytes({0}));
+    for (int i = 0; i < 500 && hall.Gold(5001) != 29900; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 29900);
+    c.Send(1, 24, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 24, m));
+    EXPECT_EQ(m.At(0), 1);
+    c.Send(1, 23, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 23, m));
+    EXPECT_EQ(m.body, Bytes({1}));
+    ASSERT_TRUE(PlayOutOfTime(f, c, m));
+    c.Send(1, 11, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(8, 1, m));
+    c.Send(1, 23, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 23, m));
+    EXPECT_EQ(m.body, Bytes({0}));
+    Synced(c);
+    EXPECT_EQ(hall.Gold(5001), 29800) << "the round is settled on the table";
+}
+
+// Leaving a round in play (1,2): the table takes the seat into trusteeship and plays the round
+// out at once, and the table's coins with its settlement, and the bet made on it (one cigarette:
+// 400), reach the account's gold without the clock moving on; the next account at the table is
+// paid no bet of it.
+TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
+    HallStateFixture hall;
+    PeerFixture f;
+    f.peer.SetHallState(hall.state);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    SitDownAsAlice(c, f.peer.Port());
+    RawMessage m;
+    c.Send(3, 2, Bytes({0x89, 0x13, 0, 0, 1, 0, 0, 0, 1, 0}));
+    ASSERT_TRUE(c.NextOf(4, 1, m));
+    c.Send(1, 2, Bytes({0}));
+    GameTable::Phase phase = GameTable::Phase::Deal;
+    int64_t coins = 0;
+    for (int i = 0; i < 500 && phase != GameTable::Phase::Over; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        f.peer.WithTable([&](GameTable& t) {
+            phase = t.CurrentPhase();
+            coins = t.LastOwnCoins();
+        });
+    }
+    ASSERT_EQ(phase, GameTable::Phase::Over);
+    EXPECT_NE(coins, 0);
+    for (int i = 0; i < 500 && hall.Gold(5001) != 50000 + coins + 400; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), 50000 + coins + 400);
+    EXPECT_EQ(f.now->load(), 0);
+    // Bobby plays the next round out of time: his settlement alone.
+    RawGameClient b;
+    ASSERT_TRUE(b.Connect(f.peer.Port()));
+    b.Send(1, 1, LoginBody(5002, std::string(32, 'b'), kRoom, 0));
+    b.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(b.NextOf(8, 1, m));
+    ASSERT_TRUE(PlayOutOfTime(f, b, m));
+    const int64_t settled = OwnCoins(m);
+    ASSERT_TRUE(b.NextOf(4, 2, m));
+    EXPECT_EQ(Le(m.body, 5, 8), 0);
+    Synced(b);
+    EXPECT_EQ(hall.Gold(5002), 10000) << "bobby's round is settled on his table";
+    b.Close();
+    EXPECT_EQ(GoldOnceItIs(hall, 5002, 30000 + settled), 30000 + settled);
+    EXPECT_EQ(hall.Gold(5001), 50000 + coins + 400);
+}
+
+// One world with the hall: the task awards, the bet result and a drawn prize go to the account's
+// gold and bag at once, the round's coins to the table (back to the account when bobby's login
+// takes the table); the table score is the account's own, kept for its next login; the
+// cigarettes come from the account's bag and the pool from the file's one figure.
+TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
+    HallStateFixture hall;
+    {
+        std::ofstream(hall.state, std::ios::app) << "goods alice1 1:7\npool 77000\n";
+    }
+    PeerFixture f;
+    f.peer.SetHallState(hall.state);
+    GameRewardsOptions r;
+    r.on = true;
+    r.seed = 1;  // the wheel's first prize drawn: 6, fifty cigarettes
+    r.drawRounds = 1;
+    r.periodRounds = 0;
+    r.jadeRounds = 0;
+    f.peer.SetRewards(r);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    ASSERT_TRUE(c.Connect(f.peer.Port()));
+    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    RawMessage m;
+    ASSERT_TRUE(c.NextOf(3, 1, m));
+    EXPECT_EQ(Le(m.body, 5, 4), 7);  // the bag's cigarettes
+    ASSERT_TRUE(c.NextOf(4, 1, m));
+    EXPECT_EQ(Le(m.body, 0, 8), 77000);
+    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(c.NextOf(8, 1, m));
+    // Two cigarettes bet: the bag keeps 5, the pool grows by the three seats' bets.
+    c.Send(3, 2, Bytes({0x89, 0x13, 0, 0, 1, 0, 0, 0, 2, 0}));
+    ASSERT_TRUE(c.NextOf(4, 1, m));
+    for (int i = 0; i < 500 && HallLedger::Pool(hall.state) == 77000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 1, -1), 5);
+    EXPECT_EQ(HallLedger::Pool(hall.state), 77000 + 4 * 200);
+    ASSERT_TRUE(PlayOutOfTime(f, c, m));
+    const int64_t settled = OwnCoins(m);
+    // The first round: task 1 at 1 of 3, no award; the draw is due; the own bet won 2 x 200 + 200.
+    ASSERT_TRUE(c.NextOf(2, 4, m));
+    ASSERT_TRUE(c.NextOf(4, 2, m));
+    EXPECT_EQ(Le(m.body, 5, 8), 600);
+    c.Send(2, 5, Bytes({1, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 5, m));
+    const int64_t prize = Le(m.body, 1, 4);
+    EXPECT_EQ(prize, 6);
+    c.Send(2, 6, Bytes({1, 0, 0, 0}));
+    ASSERT_TRUE(c.NextOf(2, 6, m));
+    // The wheel's prizes: gold 100, 500, 1000 for 2, 4, 7; goods for the others.
+    const int64_t prizeGold = prize == 2 ? 100 : prize == 4 ? 500 : prize == 7 ? 1000 : 0;
+    const struct {
+        int32_t goods;
+        int64_t count;
+    } prizeGoods[9] = {{0, 0}, {1, 10}, {0, 0}, {16, 1}, {0, 0}, {6, 1}, {1, 50}, {0, 0}, {21, 1}};
+    const int64_t expected = 30000 + 600 + prizeGold;  // 20000 carried to the table
+    for (int i = 0; i < 500 && hall.Gold(5001) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), expected);
+    const auto& pg = prizeGoods[prize];
+    if (pg.goods == 1) {  // cigarettes won come to the table's goods list at once
+        ASSERT_TRUE(c.NextOf(3, 1, m));
+        EXPECT_EQ(Le(m.body, 5, 4), 5 + pg.count);
+    }
+    if (pg.goods > 0) {
+        const int64_t bag = (pg.goods == 1 ? 5 : 0) + pg.count;
+        for (int i = 0; i < 500 && HallLedger::BagCount(hall.state, "alice1", pg.goods, -1) != bag; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", pg.goods, -1), bag);
+    }
+    // The table score is alice's; bobby sits down with his own.
+    const int64_t score = HallLedger::Figure(hall.state, "alice1", "score", 0);
+    EXPECT_NE(score, 0);
+    RawGameClient b;
+    ASSERT_TRUE(b.Connect(f.peer.Port()));
+    b.Send(1, 1, LoginBody(5002, std::string(32, 'b'), kRoom, 0));
+    b.Send(1, 3, ReadyBody(20000));
+    ASSERT_TRUE(b.NextOf(1, 6, m));
+    EXPECT_EQ(Le(m.body, 0, 4), 5002);
+    EXPECT_EQ(Le(m.body, 26, 8), 0);  // the score
+    EXPECT_EQ(hall.Gold(5001), expected + 20000 + settled);
+}
+
+// The task awards reach the account at once, the rounds' coins staying on the table: after three
+// rounds task 1 completes its first step (200 gold and a prize ticket, goods 5, in the gold room)
+// and task 3 its only one (1000 gold, 2 cigarettes).
+TEST(GamePeer, TaskAwardsReachTheAccountsGoldAndBag) {
+    HallStateFixture hall;
+    PeerFixture f;
+    f.peer.SetHallState(hall.state);
+    GameRewardsOptions r;
+    r.on = true;
+    r.drawRounds = 99;
+    r.periodRounds = 0;
+    r.jadeRounds = 0;
+    f.peer.SetRewards(r);
+    ASSERT_TRUE(f.Start());
+    RawGameClient c;
+    SitDownAsAlice(c, f.peer.Port());
+    RawMessage m;
+    int64_t settled = 0;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        settled += OwnCoins(m);
+        if (round < 3) c.Send(1, 11, Bytes({0}));
+    }
+    const int64_t expected = 30000 + 200 + 1000;  // 20000 carried to the table
+    for (int i = 0; i < 500 && hall.Gold(5001) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.Gold(5001), expected);
+    for (int i = 0; i < 500 && HallLedger::BagCount(hall.state, "alice1", 1, -1) != 22; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 5, -1), 1);
+    EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 1, -1), 20 + 2);
+    // Leaving between rounds gives the table's coins, the three rounds settled, back.
+    c.Close();
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, expected + 20000 + settled), expected + 20000 + settled);
 }
 
 // The own seat's player (1,6) carries the account's sex from the hall's head value (1 male, 2

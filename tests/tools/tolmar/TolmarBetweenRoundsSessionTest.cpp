@@ -1,9 +1,10 @@
 // Between rounds as a user meets them, against the game-server peer (qx-gamepeer's class, a fixed
 // seed) whose break waits for the ready request: the round plays itself out (the own call runs
 // out on the peer's clock and the table plays the seat), the result panel's continue asks for the
-// break, and the break window shows its count-down (refreshed by the server's next break message)
-// and a tip; cash-out from it sends the amount,
-// and its continue sends the ready request, after which the next round is dealt. The round is
+// break, and the break window shows its count-down and a tip, which the peer's table seats (1,11)
+// count down once a second of its clock; top-up from it sends the amount and the own seat's coins
+// grow by it, cash-out opens, and its continue sends the ready request, after which the next
+// round is dealt. The round is
 // reported from the break: the cost question, yes, "举报成功！", and the round's record goes up
 // through the platform folder's uploader to the upload peer, which stores it byte for byte. The
 // cigarette shop and the bag opened over the break window come in front of it and close.
@@ -167,6 +168,7 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     server.WithTable([](GameTable& t) {
         GameTableOptions o = t.Options();
         o.breakWaitsForReady = true;
+        o.breakCountdown = true;
         o.breakSeconds = 90;
         t.SetOptions(o);
     });
@@ -194,9 +196,9 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
                BreakAgainstGolden(now, "break_window.png", {countDown, tip}) == 0;
     });
     ASSERT_NE(first, nullptr) << "no break window with its count-down and tip as break_window.png shows it";
-    // The client does not count the break down itself: the game server's next break message (89
-    // seconds left) refreshes the count-down.
-    server.Push({PeerAction::Send(1, 11, GameMessages::TableSeats(89))});
+    // A second of the peer's clock: the table seats with 89 seconds, "01:29".
+    gameClock += 1000;
+    ASSERT_TRUE(server.WaitFor(true, 1, 11, 2, 5000)) << "the break was not counted down";
     FIBITMAP* later = play.BreakShot([&](FIBITMAP* now) { return BreakChangedIn(first, now, countDown) > 0; }, 5000);
     EXPECT_NE(later, nullptr) << "the break's count-down stands still";
     EXPECT_EQ(BreakAgainstGolden(first, "break_window.png", {countDown, tip}), 0);
@@ -239,7 +241,11 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     fs::remove_all(stored);
 
     // Top-up (button 4): the window with "补仓" and the purse as the most; plus brings 10000,
-    // OK sends (1,19) and closes it.
+    // OK sends (1,19) and closes it; the peer adds it to the own seat's coins (1,13), which the
+    // own panel shows.
+    const BreakBox ownCoins{60, 642, 110, 22};
+    qxtest::OwnedShot coinsBefore(play.ShotOf(ownCoins, [](FIBITMAP*) { return true; }));
+    ASSERT_TRUE(coinsBefore);
     ASSERT_EQ(play.Click(kBreakX + 194 + 20, kBreakY + 134 + 10), 0);
     ASSERT_EQ(play.Rest(), 0);
     const BreakBox most{136, 90, 120, 18};
@@ -255,7 +261,13 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(kBreakX + 240 + 10, kBreakY + 50 + 10), 0);
     ASSERT_EQ(play.Click(kBreakX + 70 + 20, kBreakY + 130 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 19, 1, 5000)) << "the top-up sent nothing";
-    EXPECT_EQ(server.Log().back().body, std::string("\x01\x10\x27\0\0\0\0\0\0", 9)) << "not kind 1 with 10000";
+    std::string fill;
+    for (const GamePeerEntry& e : server.Log())
+        if (!e.sent && e.big == 1 && e.small == 19) fill = e.body;
+    EXPECT_EQ(fill, std::string("\x01\x10\x27\0\0\0\0\0\0", 9)) << "not kind 1 with 10000";
+    ASSERT_TRUE(server.WaitFor(true, 1, 13, 1, 5000)) << "the top-up moved no coins";
+    qxtest::OwnedShot coinsAfter(play.ShotOf(ownCoins, [&](FIBITMAP* now) { return BreakChangedIn(coinsBefore.get(), now, {0, 0, 110, 22}) > 20; }, 10000));
+    EXPECT_TRUE(coinsAfter) << "the own panel's coins did not change";
     // Cash-out (button 5): the same window with "提现"; nothing to take above the room's carry
     // threshold; closed.
     ASSERT_EQ(play.Rest(), 0);
