@@ -34,7 +34,6 @@
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
-#include "tools/gamepeer/GameMessages.h"
 #include "tools/httppeer/HttpPeer.h"
 
 namespace {
