@@ -336,7 +336,9 @@ TEST_F(GameWindowEvents, ClickSoundForEveryButtonLeftClicksRouted) {
         if (c.form > 0) Dx(c.form).SetVisible(toolkit::kTrue);
         Mod_Events::ButtonClick(c.form, c.button);
         EXPECT_EQ(g_sounds, std::vector<std::string>{"ui v0000410102.ogg"});
-        if (c.form > 0) EXPECT_EQ(Shown(c.form), !c.routed) << c.form << "/" << c.button << "/" << c.mouse;
+        if (c.form > 0) {
+            EXPECT_EQ(Shown(c.form), !c.routed) << c.form << "/" << c.button << "/" << c.mouse;
+        }
     }
 }
 
