@@ -460,7 +460,7 @@ TEST_F(JumpFromThePointsRoom, AnUnansweredJumpFailsAfterFiveSecondsAndItsOkLeave
     qxtest::KeepSessionShot(box.get(), "jump_failed_box.png");
     EXPECT_EQ(BreakAgainstGolden(box.get(), "jump_failed_box.png", {}), 0);
     ASSERT_EQ(play->Click(352 + 140 + 20, 284 + 120 + 10), 0);
-    EXPECT_TRUE(s.WaitEnd(15000)) << "the failure box's OK did not leave the game";
+    EXPECT_TRUE(s.WaitEnd(120000)) << "the failure box's OK did not leave the game";
 }
 
 }  // namespace

@@ -416,11 +416,20 @@ TEST(TolmarHand, RefusedPlaysAreToldAboveThePlayButtons) {
     for (const Refusal& c : {Refusal{{}, "play_tip_choose.png"}, Refusal{{19, 18}, "play_tip_invalid.png"}}) {
         SCOPED_TRACE(c.golden);
         for (int card : c.raise) ASSERT_EQ(r.ClickAt(CardX(card), kCardY), 0);
+        if (!c.raise.empty()) {
+            // The clicked cards up before the play is clicked: a busy client takes a click in a
+            // while after it came.
+            ASSERT_EQ(r.Rest(), 0);
+            Shot up(r.s.WaitShot(r.wx + kHand.x, r.wy + kHand.y, kHand.w, kHand.h,
+                                 [](FIBITMAP* now) { return HandTops(now, 20) == "..................^^"; }, 30000));
+            ASSERT_TRUE(up) << "the clicked cards were not raised";
+        }
         ASSERT_EQ(r.ClickAt(kPlayX, kBarY), 0);
         ASSERT_EQ(r.Rest(), 0);
         // Shown and held: the text unchanged over 400 ms.
         Shot shown(r.s.WaitShot(r.wx + kTip.x, r.wy + kTip.y, kTip.w, kTip.h, [](FIBITMAP* now) { return NoticePixels(now) > 40; }));
-        ASSERT_TRUE(shown) << "no notice";
+        if (!shown) qxtest::KeepSessionShot(Shot(r.s.Shot(r.wx, r.wy, 1024, 728)).get(), std::string("failed_no_notice_") + c.golden);
+        ASSERT_TRUE(shown) << "no notice (the table's last look kept in the shots folder)";
         Shot held(r.StillAs(kTip.x, kTip.y, kTip.w, kTip.h, 400, c.golden, {}, 3000));
         ASSERT_TRUE(held) << "the notice did not stay to be read";
         EXPECT_GT(NoticePixels(held.get()), 40) << "the notice went before it could be read";

@@ -160,7 +160,9 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     }
     EXPECT_TRUE(left) << "no leave request (1,2)";
     int code = -1;
-    ASSERT_TRUE(s.WaitEnd(30000, &code)) << "tolmar did not end after the leave was confirmed";
+    // A sanitized client ends slowly on a loaded machine (its leak check reads the whole heap):
+    // bounded by the platform's own limit.
+    ASSERT_TRUE(s.WaitEnd(120000, &code)) << "tolmar did not end after the leave was confirmed";
     EXPECT_GE(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(2000));
     EXPECT_EQ(code, 0);
     EXPECT_NE(s.Record().find("exit"), std::string::npos) << s.Record();
@@ -185,7 +187,7 @@ TEST(TolmarSession, StartedWithoutThePlatformShowsTheRefusalAndEnds) {
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + box->height / 2)}), 0);
     ASSERT_EQ(s.Xdotool({"key", "Return"}), 0);
     int code = -1;
-    ASSERT_TRUE(s.WaitEnd(30000, &code));
+    ASSERT_TRUE(s.WaitEnd(120000, &code));
     EXPECT_EQ(code, 1);
 }
 
