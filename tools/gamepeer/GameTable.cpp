@@ -1,6 +1,7 @@
 #include "tools/gamepeer/GameTable.h"
 
 #include "cardgame/rules/Mod_GameSDK.h"
+#include "tools/gamepeer/GameExtraMessages.h"
 #include "tools/gamepeer/GameMessages.h"
 #include "tools/gamepeer/GameRobot.h"
 
@@ -69,6 +70,9 @@ void GameTable::Seats() {
                                           own ? options_.coins : robotCoins_[static_cast<size_t>(s)],
                                           own ? options_.sex : s == 2 ? 2 : 1));
     }
+    // A gold room's seat panels show the ranking points: the same table score the seats carry.
+    if (options_.extras)
+        for (int s = 0; s < 3; ++s) Send(1, 13, GameMessages::SeatValue(s, 5, scores_[static_cast<size_t>(s)]));
 }
 
 void GameTable::NextRound(int64_t now) {

@@ -73,7 +73,8 @@ public:
     bool BreakRunning() const { return breakLeft_ > 0; }
     // Stops a counted break (the player left): no round starts by itself.
     void StopBreak() { breakLeft_ = 0; }
-    // The three seats (1,6).
+    // The three seats (1,6); with the extras each seat's ranking points (1,13) kind 5 follow,
+    // the same table score the seat carries, which a gold room's seat panel shows.
     void Seats();
     // The seats and the restore (8,13) of the running round for a client that came back,
     // followed by the pending offer of a robot seat; false when no round runs.
@@ -92,7 +93,8 @@ public:
 
     // The table's extras: the own chat (1,15) echoed to the own seat as seat 0; the ranking list
     // (1,14) in blocks of 15; after each round the robots' phrase and face, every seat's figures
-    // (1,13), the top list (1,18), notices (1,16) of kinds 1, 2, 3 and 6 and a leave state (1,17).
+    // (1,13; the score and the ranking points both the table score), the top list (1,18),
+    // notices (1,16) of kinds 1, 2, 3 and 6 and a leave state (1,17).
     void OwnChat(const std::string& body);
     void RankingList();
     void RoundExtras();

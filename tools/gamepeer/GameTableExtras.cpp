@@ -42,7 +42,7 @@ void GameTable::RoundExtras() {
         Send(1, 13, GameMessages::SeatValue(s, 2, s == 0 ? options_.coins : robotCoins_[i]));
         Send(1, 13, GameMessages::SeatValue(s, 4, kRankTotal));
         Send(1, 13, GameMessages::SeatValue(s, 3, s == 0 ? OwnPlace(r) : 2 + 3 * s));
-        Send(1, 13, GameMessages::SeatValue(s, 5, 1000 + 10 * r));
+        Send(1, 13, GameMessages::SeatValue(s, 5, scores_[i]));
     }
     // The top list, with the right robot at place 2 (the client leaves the table's players out).
     std::vector<GameMessages::RankEntry> top;

@@ -523,6 +523,36 @@ TEST_F(BetweenRounds, CountDownTexts) {
     Mod_Function::ShowSortTime();
     const int16_t area = Mod_CreateForm::FormNames.ChatSort;
     EXPECT_EQ(Label(area, 4), "00:02");
+    // The sample shows the count-down inside the area, clear of the own place's digits, the
+    // total, the headings and the lists.
+    {
+        auto& f = Form(area);
+        const auto& shown = f.Labels(4);
+        EXPECT_NE(shown.Visible(), 0) << "the count-down is hidden";
+        struct Rect {
+            float l, t, w, h;
+        };
+        const Rect c{shown.Left(), shown.Top(), shown.width(), shown.height()};
+        const auto& w = f.DxForm();
+        EXPECT_TRUE(c.l >= w.Left() && c.t >= w.Top() && c.l + c.w <= w.Left() + w.width() && c.t + c.h <= w.Top() + w.height())
+            << c.l << "," << c.t;
+        std::vector<std::pair<std::string, Rect>> others;
+        for (int i = 1; i <= 5; ++i)
+            others.push_back({"picture " + std::to_string(i),
+                              {f.Pictures(i).Left(), f.Pictures(i).Top(), f.Pictures(i).width(), f.Pictures(i).height()}});
+        for (int i = 1; i <= 4; ++i)
+            others.push_back({"animation " + std::to_string(i),
+                              {f.Animations(i).Left(), f.Animations(i).Top(), static_cast<float>(f.Animations(i).width()),
+                               static_cast<float>(f.Animations(i).height())}});
+        for (int i : {1, 2, 6})
+            others.push_back({"label " + std::to_string(i), {f.Labels(i).Left(), f.Labels(i).Top(), f.Labels(i).width(), f.Labels(i).height()}});
+        for (int i = 1; i <= 2; ++i)
+            others.push_back({"list " + std::to_string(i),
+                              {static_cast<float>(f.ListBoxes(i).Left()), static_cast<float>(f.ListBoxes(i).Top()),
+                               static_cast<float>(f.ListBoxes(i).width()), static_cast<float>(f.ListBoxes(i).height())}});
+        for (const auto& [name, o] : others)
+            EXPECT_FALSE(c.l < o.l + o.w && o.l < c.l + c.w && c.t < o.t + o.h && o.t < c.t + c.h) << "the count-down lies over " << name;
+    }
     clock_.Advance(1600);
     Mod_Function::UpdataSortTime();
     EXPECT_EQ(Label(area, 4), "00:01");

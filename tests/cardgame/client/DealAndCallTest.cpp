@@ -4,6 +4,8 @@
 // desk's own object ids and the sample "叫分" window sending its call to a server peer.
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -635,5 +637,61 @@ TEST(DealOnEngine, DealThenLandlordHandWithTheDesksIds) {
     qxclient::ResetClient();
 }
 
-}  // namespace
+// The fill's drawn run along the middle of the sample call window's bar, in pixels.
+int CallBarRun(FIBITMAP* shot, int left, int top) {
+    const int h = static_cast<int>(FreeImage_GetHeight(shot));
+    const BYTE* row = FreeImage_GetScanLine(shot, h - 1 - (top + 6));
+    int run = 0;
+    for (int x = left; x < left + 420; ++x) {
+        const BYTE* p = row + 3 * x;
+        if (p[FI_RGBA_GREEN] < 0x90 || p[FI_RGBA_RED] > 0x50 || p[FI_RGBA_BLUE] > 0x60) break;
+        ++run;
+    }
+    return run;
+}
 
+// The sample call window's count-down on the loaded engine: at the start of the own call the bar
+// is drawn full across the window under its score pictures and pass button, and half of it is
+// left when half of the call time has passed.
+TEST(CallOnEngine, SampleBarStartsFullAcrossTheWindowAndEmptiesWithTheTime) {
+    platform::sys::TestClock clock(90000);
+    qxclient::ResetClient();
+    {
+        qxclient::EngineClient client;
+        ASSERT_TRUE(client.Started());
+        auto& n = Mod_CreateForm::FormNames;
+        n.Call = client.Build(u"\u53eb\u5206");
+        ASSERT_GT(n.Call, 0);
+        auto& f = Mod_Form::Forms(n.Call);
+        ASSERT_TRUE(f.ProgressBars.Holds(1));
+        TableInfo& t = TableRecords::MyTableInfo;
+        t.TableState = TableStateBidding;
+        t.CallSeat = 0;
+        t.CallScoreNow = 0;
+        t.CallStartTime = static_cast<int32_t>(platform::sys::timeGetTime());
+        t.CallTimeTotal = t.CallTimeLeft = 20000;
+        Mod_Function::ShowCall();
+        const auto& bar = f.ProgressBars(1);
+        const int left = static_cast<int>(bar.Left()), top = static_cast<int>(bar.Top());
+        EXPECT_EQ(left, f.DxForm().Left() + 28);
+        EXPECT_GE(bar.Left() + bar.width(), f.Pictures(3).Left() + f.Pictures(3).width()) << "the bar ends before the last score";
+        EXPECT_LE(bar.Left() + bar.width(), f.DxForm().Left() + f.DxForm().width());
+        FIBITMAP* full = qxclient::FramesShot(clock, 1);
+        ASSERT_NE(full, nullptr);
+        const int fullRun = CallBarRun(full, left, top);
+        FreeImage_Unload(full);
+        EXPECT_GE(fullRun, static_cast<int>(bar.width()) - 1);
+        EXPECT_GE(fullRun, 330) << "the full bar is drawn short";
+        clock.Advance(10000 - 25);
+        Mod_Function::UpdateCallProgressBars();
+        EXPECT_EQ(t.CallTimeLeft, 10000);
+        FIBITMAP* half = qxclient::FramesShot(clock, 1);
+        ASSERT_NE(half, nullptr);
+        EXPECT_NEAR(CallBarRun(half, left, top), fullRun / 2, 2);
+        FreeImage_Unload(half);
+        TableRecords::ClearMyTableInfo();
+    }
+    qxclient::ResetClient();
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -877,6 +878,42 @@ TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
     for (const auto& [pair, body] : sent)
         if (pair == 116) kinds.push_back(static_cast<uint8_t>(body[0]));
     EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
+}
+
+// One table score per seat: the seats (1,6) carry it for the seat rows of the ranking area, and
+// with the extras the ranking points (1,13) kind 5 a gold room's seat panel shows follow at once
+// with the same figure; after a round the figures' score (kind 1) and ranking points (kind 5)
+// are again that one figure.
+TEST(GamePeer, SeatsAndFiguresCarryOneTableScore) {
+    std::vector<std::pair<int, std::string>> sent;
+    GameTable table([&](int big, int small, const std::string& body) { sent.push_back({big * 100 + small, body}); });
+    GameTableOptions o;
+    o.extras = true;
+    table.SetOptions(o);
+    table.SetOwnFigures(20000, -26);
+    auto signedAt = [](const std::string& b, size_t at, size_t signAt) {
+        const int64_t v = Le(b, at, 8);
+        return b.at(signAt) == 1 ? -v : v;
+    };
+    table.Seats();
+    std::map<int, int64_t> seated, points;
+    for (const auto& [pair, body] : sent) {
+        if (pair == 106) seated[body.at(4)] = signedAt(body, 25, 33);
+        if (pair == 113 && body.at(1) == 5) points[body.at(0)] = signedAt(body, 2, 10);
+    }
+    EXPECT_EQ(seated, (std::map<int, int64_t>{{0, -26}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(points, seated) << "the seat panels' ranking points";
+    sent.clear();
+    table.RoundExtras();
+    std::map<int, int64_t> scores;
+    points.clear();
+    for (const auto& [pair, body] : sent) {
+        if (pair != 113) continue;
+        if (body.at(1) == 1) scores[body.at(0)] = signedAt(body, 2, 10);
+        if (body.at(1) == 5) points[body.at(0)] = signedAt(body, 2, 10);
+    }
+    EXPECT_EQ(scores, seated);
+    EXPECT_EQ(points, scores);
 }
 
 // The rewards' rounds per draw (2,10) by default: 10, the client's own count, from which its

@@ -254,8 +254,8 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     EXPECT_LT(Differing(closed.get(), noWindow.get(), exchange), 200);
 
     // The own call: the call panel's "一分" (330, 428 of the table, 72 x 28) hovered shows "一分"
-    // right of it.
-    const Box call{300, 330, 420, 160};
+    // right of it. The panel down to its count-down bar, which runs on by itself.
+    const Box call{300, 330, 420, 134};
     Shot noCall(t.Now(call));
     t.server.Push({PeerAction::Send(8, 2, kOwnCall)});
     Shot panel(t.StillAfter(call, noCall.get(), 1000));
