@@ -261,10 +261,7 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     Shot panel(t.StillAfter(call, noCall.get(), 1000));
     ASSERT_TRUE(panel) << "no call panel";
     ASSERT_EQ(t.Hover(366, 442), 0);
-    // The panel's count-down bar (330, 464 of the table) shortens with the client's own clock, so
-    // how far it has run depends on how fast this machine drew the frames before: left out.
-    const Box countDownBar{328, 462, 392, 16};
-    Shot pictureTip(t.StillAs(call, "tip_right_of_picture.png", t.px, t.py, countDownBar));
+    Shot pictureTip(t.StillAs(call, "tip_right_of_picture.png", t.px, t.py));
     ASSERT_TRUE(pictureTip) << "no tip beside the call picture";
 }
 
