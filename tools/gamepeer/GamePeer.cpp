@@ -103,23 +103,26 @@ struct GamePeer::Impl {
     void AfterTable() {
         const auto phase = table.CurrentPhase();
         const bool over = phase == GameTable::Phase::Over;
+        const bool ended = over && !roundOver;  // the round has ended since the last call
         // A round the break's end started needs no ready request.
         if (phase != GameTable::Phase::Idle && !over && !awaitingCarry) awaitingReady = false;
         // The bets are settled with the round, also one played out for a seat that left. The
         // round's coins stay on the table while the user sits there; the bet result is the
         // account's at once.
-        if (over && !roundOver) goods.RoundOver();
-        if (over && !roundOver) Settle((atTable ? 0 : table.LastOwnCoins()) + goods.TakeOwnWin(), "the settlement");
+        if (ended) {
+            goods.RoundOver();
+            Settle((atTable ? 0 : table.LastOwnCoins()) + goods.TakeOwnWin(), "the settlement");
+        }
         GameRewards::Earned earned = rewards.TakeEarned();
         if (earned.gold != 0) Settle(earned.gold, "a reward");
         for (const auto& [id, count] : earned.goods) {
             AddGoods(id, count);
             if (id == GameGoods::kCigarette) goods.Gain(static_cast<int32_t>(count));
         }
-        if (over && !roundOver) Keep();
+        if (ended) Keep();
         // A round played out without its user (after a cut, or left by (1,2)): the table's
         // coins, settled, go back.
-        if (over && !roundOver && (!conn || !loggedIn)) BackFromTable();
+        if (ended && (!conn || !loggedIn)) BackFromTable();
         roundOver = over;
     }
     // With the hall's state file: gold won or paid goes to the account's gold at once (the hall

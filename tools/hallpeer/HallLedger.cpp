@@ -123,13 +123,24 @@ std::string NameOf(const std::vector<std::string>& lines, int32_t id) {
     return "";
 }
 
-bool IsFigure(const std::vector<std::string>& w, const std::string& account, const std::string& key) {
-    return w.size() == 4 && w[0] == "figure" && w[1] == account && w[2] == key;
+// A value line is its head's words and one number: "figure <account> <key> <value>", "pool <amount>".
+bool IsValueLine(const std::vector<std::string>& w, const std::vector<std::string>& head) {
+    return w.size() == head.size() + 1 && std::equal(head.begin(), head.end(), w.begin());
 }
 
-// Changes the figure line (appended when missing) to `edit` of its value, under the lock.
-bool EditFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t otherwise,
-                const std::function<int64_t(int64_t)>& edit, int64_t* value) {
+// The number of the first line with `head`; `otherwise` when there is none.
+int64_t ValueOf(const std::string& stateFile, const std::vector<std::string>& head, int64_t otherwise) {
+    for (const std::string& line : Lines(stateFile)) {
+        const std::vector<std::string> w = Words(line);
+        if (IsValueLine(w, head)) return std::strtoll(w.back().c_str(), nullptr, 10);
+    }
+    return otherwise;
+}
+
+// Changes the number of the first line with `head` (appended, from `otherwise`, when missing) to
+// `edit` of it, under the lock; `value` gets the new one.
+bool EditValue(const std::string& stateFile, const std::vector<std::string>& head, int64_t otherwise,
+               const std::function<int64_t(int64_t)>& edit, int64_t* value) {
     Lock lock(stateFile);
     std::vector<std::string> lines = Lines(stateFile);
     if (lines.empty()) return false;
@@ -137,15 +148,17 @@ bool EditFigure(const std::string& stateFile, const std::string& account, const 
     int64_t now = 0;
     for (std::string& line : lines) {
         std::vector<std::string> w = Words(line);
-        if (found || !IsFigure(w, account, key)) continue;
-        now = edit(std::strtoll(w[3].c_str(), nullptr, 10));
-        w[3] = std::to_string(now);
+        if (found || !IsValueLine(w, head)) continue;
+        now = edit(std::strtoll(w.back().c_str(), nullptr, 10));
+        w.back() = std::to_string(now);
         line = Join(w);
         found = true;
     }
     if (!found) {
         now = edit(otherwise);
-        lines.push_back(Join({"figure", account, key, std::to_string(now)}));
+        std::vector<std::string> w = head;
+        w.push_back(std::to_string(now));
+        lines.push_back(Join(w));
     }
     if (value) *value = now;
     return Replace(stateFile, Text(lines));
@@ -191,49 +204,23 @@ int64_t BagCount(const std::string& stateFile, const std::string& account, int32
 }
 
 int64_t Figure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t otherwise) {
-    for (const std::string& line : Lines(stateFile)) {
-        const std::vector<std::string> w = Words(line);
-        if (IsFigure(w, account, key)) return std::strtoll(w[3].c_str(), nullptr, 10);
-    }
-    return otherwise;
+    return ValueOf(stateFile, {"figure", account, key}, otherwise);
 }
 
 bool SetFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t value) {
-    return EditFigure(stateFile, account, key, value, [value](int64_t) { return value; }, nullptr);
+    return EditValue(stateFile, {"figure", account, key}, value, [value](int64_t) { return value; }, nullptr);
 }
 
 bool AddFigure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t delta,
                int64_t otherwise, int64_t* value) {
-    return EditFigure(stateFile, account, key, otherwise, [delta](int64_t v) { return v + delta; }, value);
+    return EditValue(stateFile, {"figure", account, key}, otherwise, [delta](int64_t v) { return v + delta; }, value);
 }
 
-int64_t Pool(const std::string& stateFile) {
-    for (const std::string& line : Lines(stateFile)) {
-        const std::vector<std::string> w = Words(line);
-        if (w.size() == 2 && w[0] == "pool") return std::strtoll(w[1].c_str(), nullptr, 10);
-    }
-    return -1;
-}
+int64_t Pool(const std::string& stateFile) { return ValueOf(stateFile, {"pool"}, -1); }
 
 bool AddPool(const std::string& stateFile, int64_t delta, int64_t otherwise, int64_t* pool) {
-    Lock lock(stateFile);
-    std::vector<std::string> lines = Lines(stateFile);
-    if (lines.empty()) return false;
-    bool found = false;
-    int64_t now = 0;
-    for (std::string& line : lines) {
-        const std::vector<std::string> w = Words(line);
-        if (found || w.size() != 2 || w[0] != "pool") continue;
-        now = std::max<int64_t>(0, std::strtoll(w[1].c_str(), nullptr, 10) + delta);
-        line = "pool " + std::to_string(now);
-        found = true;
-    }
-    if (!found) {
-        now = std::max<int64_t>(0, otherwise + delta);
-        lines.push_back("pool " + std::to_string(now));
-    }
-    if (pool) *pool = now;
-    return Replace(stateFile, Text(lines));
+    return EditValue(stateFile, {"pool"}, otherwise,
+                     [delta](int64_t v) { return std::max<int64_t>(0, v + delta); }, pool);
 }
 
 }  // namespace HallLedger

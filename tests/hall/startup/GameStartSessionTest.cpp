@@ -37,8 +37,6 @@ namespace fs = std::filesystem;
 using qxtest::DemoSession;
 using qxtest::DemoState;
 
-constexpr int kGsUserX = 170, kGsUserY = 187;  // the login window's account box
-constexpr int kGsPwdX = 170, kGsPwdY = 225;    // its password box
 constexpr int kGsGameServerPort = 23456;       // the game server the peer names (nothing listens)
 
 std::vector<std::string> GsLines(const fs::path& file) {
@@ -121,22 +119,11 @@ protected:
     // The session started and the demo account logged in; the hall's state with its tiles.
     DemoState LogIn() {
         if (!session_.StartProgram({(install_ / "wendrel-session").string(), "1.0.0.1"})) return {};
-        Click(kGsUserX, kGsUserY);
-        session_.Type("player1");
-        Click(kGsPwdX, kGsPwdY);
-        session_.Type("123456");
-        session_.Keys({"Return"});
+        qxtest::TypeDemoLogin(session_);
         return Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12"; });
     }
-    DemoState Click(int x, int y) {
-        session_.MoveTo(x, y);
-        session_.Press();
-        return session_.Release();
-    }
-    // Another process answers: bounded by real time.
-    DemoState Until(const std::function<bool(const DemoState&)>& done) {
-        return session_.SyncUntilWithin(session_.Sync(), done, std::chrono::seconds(30));
-    }
+    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
     DemoState ClickMain(const DemoState& s, int x, int y) {
         const std::vector<int> origin = s.Numbers("mainorigin");
         if (origin.size() != 2) return {};

@@ -62,9 +62,6 @@ bool InPoolRow(int x, int y, double scale) {
     return ux >= 700 && ux < 980 && uy >= 614 && uy < 660;
 }
 
-constexpr int kHallUserX = 170, kHallUserY = 187;  // inside the login window's account box
-constexpr int kHallPwdX = 170, kHallPwdY = 225;    // inside its password box
-
 class HallSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,15 +91,8 @@ protected:
         }
         fs::rename(dir_ / "hall.state.new", dir_ / "hall.state");
     }
-    DemoState Click(int x, int y) {
-        session_.MoveTo(x, y);
-        session_.Press();
-        return session_.Release();
-    }
-    DemoState Until(const std::function<bool(const DemoState&)>& done) {
-        // The answer comes from the hall server, another process: bounded by real time.
-        return session_.SyncUntilWithin(session_.Sync(), done, std::chrono::seconds(30));
-    }
+    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
     // A click at the main window's client (x, y): the session's own pointer moves are relative to
     // the login window.
     DemoState ClickMain(const DemoState& s, int x, int y) {
@@ -125,11 +115,7 @@ protected:
     // The demo account logged in through the login window; the hall's state once it shows with
     // the account's gold.
     DemoState LogIn(const std::string& gold = "50000") {
-        Click(kHallUserX, kHallUserY);
-        session_.Type("player1");
-        Click(kHallPwdX, kHallPwdY);
-        session_.Type("123456");
-        session_.Keys({"Return"});
+        qxtest::TypeDemoLogin(session_);
         return Until([&](const DemoState& st) { return st["hall"] == "1" && st["gold"] == gold; });
     }
     // Another client logs the demo account in: this one is pushed out.
@@ -244,11 +230,7 @@ protected:
 TEST_F(HallSession, TheDemoAccountReachesTheHallThenALoginElsewherePushesItOut) {
     ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
         << session_.Error();
-    Click(kHallUserX, kHallUserY);
-    session_.Type("player1");
-    Click(kHallPwdX, kHallPwdY);
-    session_.Type("123456");
-    session_.Keys({"Return"});
+    qxtest::TypeDemoLogin(session_);
     DemoState s = Until([](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
     ASSERT_TRUE(s.ok) << session_.Error();
     EXPECT_EQ(s["main"], "1");

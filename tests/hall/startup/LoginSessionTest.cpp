@@ -69,15 +69,8 @@ protected:
         return true;
     }
     // Clicks at the login window's client (x, y).
-    DemoState Click(int x, int y) {
-        session_.MoveTo(x, y);
-        session_.Press();
-        return session_.Release();
-    }
-    DemoState Until(const std::function<bool(const DemoState&)>& done) {
-        // The answer comes from the hall server, another process: bounded by real time.
-        return session_.SyncUntilWithin(session_.Sync(), done, std::chrono::seconds(30));
-    }
+    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
 
     fs::path dir_;
     uint16_t port_ = 0;

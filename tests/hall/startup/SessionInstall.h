@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/tools/engine-demo/DemoSession.h"
 
 namespace qxtest {
 
@@ -28,5 +31,16 @@ void MakeSessionGame(const std::filesystem::path& game);
 // With `log` it appends every packet it receives there; `extra` are further options.
 int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {},
                   const std::vector<std::string>& extra = {});
+
+// A click at the login window's client (x, y): the session's own pointer moves are relative to it.
+DemoState ClickAt(DemoSession& session, int x, int y);
+
+// The session's state once `done` holds. The answer comes from the hall server, another process:
+// bounded by real time.
+DemoState UntilAnswered(DemoSession& session, const std::function<bool(const DemoState&)>& done);
+
+// The demo account (player1, password 123456) typed into the login window's boxes with real input
+// and sent with Enter.
+void TypeDemoLogin(DemoSession& session);
 
 }  // namespace qxtest

@@ -6,7 +6,6 @@
 // account logs in with real X input and reaches the hall on the hall server the update named.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,8 +29,6 @@ using qxtest::DemoState;
 
 // The platform's id of this test alone (launchers for one target exclude each other machine-wide).
 constexpr int kPlatform = 8824012;
-constexpr int kUserX = 170, kUserY = 187;  // inside the login window's account box
-constexpr int kPwdX = 170, kPwdY = 225;    // inside its password box
 
 // Runs a program to its end (at most a minute); whether it ended.
 bool RunToEnd(const std::string& program, const std::vector<std::string>& args) {
@@ -88,15 +85,8 @@ protected:
         ::unsetenv("XDG_DOCUMENTS_DIR");
         fs::remove_all(dir_);
     }
-    DemoState Click(int x, int y) {
-        session_.MoveTo(x, y);
-        session_.Press();
-        return session_.Release();
-    }
-    DemoState Until(const std::function<bool(const DemoState&)>& done) {
-        // The answer comes from the hall server, another process: bounded by real time.
-        return session_.SyncUntilWithin(session_.Sync(), done, std::chrono::seconds(30));
-    }
+    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
     // The packets the hall server got, "B S HEXBODY" each.
     std::vector<std::string> PeerLog() const {
         std::vector<std::string> lines;
@@ -153,11 +143,7 @@ TEST_F(UpdateSession, APublishedUpdateIsInstalledByTheLauncherAndTheNewPlatformL
     EXPECT_TRUE(fetched);
 
     // The demo account logs in with real input on the hall server the update named.
-    Click(kUserX, kUserY);
-    session_.Type("player1");
-    Click(kPwdX, kPwdY);
-    session_.Type("123456");
-    session_.Keys({"Return"});
+    qxtest::TypeDemoLogin(session_);
     s = Until([](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
     ASSERT_TRUE(s.ok) << session_.Error();
     bool loggedIn = false;

@@ -47,14 +47,7 @@ protected:
     }
     void TearDown() override { ::unsetenv("QX_LAUNCH_TEST_LOG"); }
 
-    std::vector<int> States() const {
-        std::vector<int> s;
-        std::istringstream in(ReadFile(root + "/run.log").value_or(""));
-        const std::string key = "Process Change, New type = ";
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(key, 0) == 0) s.push_back(std::stoi(line.substr(key.size())));
-        return s;
-    }
+    std::vector<int> States() const { return LoggedStates(root + "/run.log"); }
 
     // The owner's record: message numbers in order.
     std::vector<unsigned> Messages(const std::string& file) const {

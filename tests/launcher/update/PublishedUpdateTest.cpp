@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "platform/system/Md5.h"
 #include "tests/PlatformLibraries.h"
@@ -108,14 +107,7 @@ protected:
         fs::permissions(file, fs::perms::owner_all);
     }
 
-    std::vector<int> States() const {
-        std::vector<int> s;
-        std::istringstream in(ReadFile(root + "/run.log").value_or(""));
-        const std::string key = "Process Change, New type = ";
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(key, 0) == 0) s.push_back(std::stoi(line.substr(key.size())));
-        return s;
-    }
+    std::vector<int> States() const { return LoggedStates(root + "/run.log"); }
 
     TempFolder inst;
     TempDir site{"qx-site"}, src{"qx-src"};

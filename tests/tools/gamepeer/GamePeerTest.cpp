@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -492,6 +493,25 @@ INSTANTIATE_TEST_SUITE_P(Phases, GamePeerRestore,
                                            PhaseCase{"play", 0, 0, 805, 6, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+// The seat goes into trusteeship (1,10 with 1) and the table answers for it with `answer` (big *
+// 100 + small, the own seat first); the trusteeship toggle takes the seat back.
+void TrusteeshipAnswersForTheOwnSeatThenTheToggleTakesItBack(RawGameClient& c, int answer) {
+    RawMessage m;
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, 110);
+    EXPECT_EQ(m.body, Bytes({0, 1}));
+    ASSERT_TRUE(c.Next(m));
+    EXPECT_EQ(m.big * 100 + m.small, answer);
+    EXPECT_EQ(m.At(0), 0);
+    c.Send(1, 10, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 10, m));
+    EXPECT_EQ(m.body, Bytes({0, 0}));
+}
+
+}  // namespace
+
 // The own seat out of time: on the test clock, past the call time, the seat goes into
 // trusteeship and the table calls for it.
 // The tests' shortcut: the first answer out of time takes the seat into trusteeship.
@@ -503,16 +523,7 @@ TEST(GamePeer, PlaysForTheOwnSeatOutOfTime) {
     RawMessage m;
     ASSERT_TRUE(c.NextOf(8, 2, m));
     f.now->store(15001);
-    ASSERT_TRUE(c.Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 110);
-    EXPECT_EQ(m.body, Bytes({0, 1}));
-    ASSERT_TRUE(c.Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 803);
-    EXPECT_EQ(m.At(0), 0);
-    // The trusteeship toggle takes the seat back.
-    c.Send(1, 10, Bytes({0}));
-    ASSERT_TRUE(c.NextOf(1, 10, m));
-    EXPECT_EQ(m.body, Bytes({0, 0}));
+    TrusteeshipAnswersForTheOwnSeatThenTheToggleTakesItBack(c, 803);
 }
 
 // Out of time the own seat answers no to its call, loot and double (no trusteeship); a play
@@ -559,16 +570,7 @@ TEST(GamePeer, OutOfTimeAnswersNoAndTakesTheSeatIntoTrusteeshipOnlyWhenAPlaysTim
     EXPECT_FALSE(c.Next(m, 200)) << m.big << "," << m.small;
     // The reserve too: trusteeship, and the table plays for the seat.
     f.now->store(turn + 50001);
-    ASSERT_TRUE(c.Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 110);
-    EXPECT_EQ(m.body, Bytes({0, 1}));
-    ASSERT_TRUE(c.Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 806);
-    EXPECT_EQ(m.At(0), 0);
-    // The trusteeship toggle takes the seat back.
-    c.Send(1, 10, Bytes({0}));
-    ASSERT_TRUE(c.NextOf(1, 10, m));
-    EXPECT_EQ(m.body, Bytes({0, 0}));
+    TrusteeshipAnswersForTheOwnSeatThenTheToggleTakesItBack(c, 806);
 }
 
 // A play after the step time takes what it used from the seat's reserve: the next turn tip
@@ -1127,10 +1129,20 @@ void Synced(RawGameClient& c) {
     ASSERT_TRUE(c.NextOf(3, 1, m));
 }
 
-// The account's gold once it reads `want` (within 5 s), for writes no answer follows.
+// What `read` reads once it reads `want` (within 5 s), for writes no answer follows.
+int64_t OnceItIs(const std::function<int64_t()>& read, int64_t want) {
+    for (int i = 0; i < 500 && read() != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return read();
+}
+
+// The account's gold once it reads `want`.
 int64_t GoldOnceItIs(const HallStateFixture& hall, int32_t id, int64_t want) {
-    for (int i = 0; i < 500 && hall.Gold(id) != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return hall.Gold(id);
+    return OnceItIs([&] { return hall.Gold(id); }, want);
+}
+
+// How many of goods `goods` the account's bag holds once it reads `want`.
+int64_t BagOnceItIs(const HallStateFixture& hall, const std::string& account, int32_t goods, int64_t want) {
+    return OnceItIs([&] { return HallLedger::BagCount(hall.state, account, goods, -1); }, want);
 }
 
 }  // namespace
@@ -1304,8 +1316,7 @@ TEST(GamePeer, TheRankingPeriodTheReportSwitchAndAReportPaidFromTheAccount) {
     c.Send(1, 23, Bytes({0}));
     ASSERT_TRUE(c.NextOf(1, 23, m));
     EXPECT_EQ(m.body, Bytes({0}));
-    for (int i = 0; i < 500 && hall.Gold(5001) != 29900; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5001), 29900);
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, 29900), 29900);
     c.Send(1, 24, Bytes({0}));
     ASSERT_TRUE(c.NextOf(1, 24, m));
     EXPECT_EQ(m.At(0), 1);
@@ -1348,8 +1359,7 @@ TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     }
     ASSERT_EQ(phase, GameTable::Phase::Over);
     EXPECT_NE(coins, 0);
-    for (int i = 0; i < 500 && hall.Gold(5001) != 50000 + coins + 400; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5001), 50000 + coins + 400);
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, 50000 + coins + 400), 50000 + coins + 400);
     EXPECT_EQ(f.now->load(), 0);
     // Bobby plays the next round out of time: his settlement alone.
     RawGameClient b;
@@ -1422,8 +1432,7 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
         int64_t count;
     } prizeGoods[9] = {{0, 0}, {1, 10}, {0, 0}, {16, 1}, {0, 0}, {6, 1}, {1, 50}, {0, 0}, {21, 1}};
     const int64_t expected = 30000 + 600 + prizeGold;  // 20000 carried to the table
-    for (int i = 0; i < 500 && hall.Gold(5001) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5001), expected);
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, expected), expected);
     const auto& pg = prizeGoods[prize];
     if (pg.goods == 1) {  // cigarettes won come to the table's goods list at once
         ASSERT_TRUE(c.NextOf(3, 1, m));
@@ -1431,9 +1440,7 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     }
     if (pg.goods > 0) {
         const int64_t bag = (pg.goods == 1 ? 5 : 0) + pg.count;
-        for (int i = 0; i < 500 && HallLedger::BagCount(hall.state, "alice1", pg.goods, -1) != bag; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", pg.goods, -1), bag);
+        EXPECT_EQ(BagOnceItIs(hall, "alice1", pg.goods, bag), bag);
     }
     // The table score is alice's; bobby sits down with his own.
     const int64_t score = HallLedger::Figure(hall.state, "alice1", "score", 0);
@@ -1472,12 +1479,10 @@ TEST(GamePeer, TaskAwardsReachTheAccountsGoldAndBag) {
         if (round < 3) c.Send(1, 11, Bytes({0}));
     }
     const int64_t expected = 30000 + 200 + 1000;  // 20000 carried to the table
-    for (int i = 0; i < 500 && hall.Gold(5001) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(hall.Gold(5001), expected);
-    for (int i = 0; i < 500 && HallLedger::BagCount(hall.state, "alice1", 1, -1) != 22; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(GoldOnceItIs(hall, 5001, expected), expected);
+    const int64_t cigarettes = BagOnceItIs(hall, "alice1", 1, 22);
     EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 5, -1), 1);
-    EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 1, -1), 20 + 2);
+    EXPECT_EQ(cigarettes, 20 + 2);
     // Leaving between rounds gives the table's coins, the three rounds settled, back.
     c.Close();
     EXPECT_EQ(GoldOnceItIs(hall, 5001, expected + 20000 + settled), expected + 20000 + settled);
