@@ -1,6 +1,8 @@
 // Named mutexes keep their lock files in the user's runtime folder. Each test process gets a
 // runtime folder of its own, which the programs it starts inherit, so that tests running side by
-// side (two cases of one program, or two builds' suites) never hold each other's locks.
+// side (two cases of one program, or two builds' suites) never hold each other's locks. The same
+// folder is the process's scratch folder (GoogleTest's TempDir(), unless the caller named one), so
+// that two builds' copies of a test never write the same file in the shared temporary folder.
 // Compiled once for all test programs (tests/CMakeLists.txt: qx_test_runtime, an object library,
 // so that this object is linked into every program although nothing refers to it).
 #include <stdlib.h>
@@ -21,6 +23,7 @@ struct PrivateRuntimeFolder {
         if (::mkdtemp(pattern.data())) {
             path = pattern;
             ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+            ::setenv("TEST_TMPDIR", path.c_str(), 0);
         }
     }
     ~PrivateRuntimeFolder() {
