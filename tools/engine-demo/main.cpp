@@ -297,7 +297,9 @@ int main(int argc, char** argv) {
         // window's next frame.
         const auto takeInput = [](bool held) {
             win::gtktest::SyncDisplay();
-            if (held) win::gtktest::DeliverHeldEvents();
+            // A loaded machine may take longer than a frame's time to run the clocks; the wait
+            // ends as soon as they ran.
+            if (held) win::gtktest::DeliverHeldEvents(5000);
             for (int pass = 0; pass < 16 && win::PumpMessages() > 0; ++pass) {
             }
         };

@@ -25,8 +25,8 @@ bool ListsPoint(const std::string& field, int& x, int& y) {
 DemoState ListsClick(DemoSession& session, const std::string& field) {
     int x = 0, y = 0;
     EXPECT_TRUE(ListsPoint(field, x, y)) << "no place in \"" << field << "\"";
-    session.MoveTo(x, y);
-    session.Press();
+    EXPECT_TRUE(session.MoveTo(x, y).ok) << "the move to " << field << ": " << session.Error();
+    EXPECT_TRUE(session.Press().ok) << "the press at " << field << ": " << session.Error();
     return session.Release();
 }
 
