@@ -248,14 +248,14 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_EQ(play.Click(kBreakX + 194 + 20, kBreakY + 134 + 10), 0);
     ASSERT_EQ(play.Rest(), 0);
     const BreakBox most{136, 90, 120, 18};
-    // Left out: the pointer, which may still be drawn where it clicked, and the band where the
-    // break's random tip shows through.
-    const BreakBox tipBehind{0, 34, 320, 17};
+    // Left out: the pointer, which may or may not be drawn yet where it clicked (the whole arrow,
+    // 34 pixels wide from the click), and the band where the break's random tip shows through.
+    const BreakBox pointer{190, 126, 64, 44}, tipBehind{0, 34, 320, 17};
     FIBITMAP* topUp = play.BreakShot([&](FIBITMAP* now) {
-        return BreakBrightPixels(now, most) > 10 && BreakFits(BreakAgainstGolden(now, "break_top_up.png", {{190, 126, 50, 44}, tipBehind}));
+        return BreakBrightPixels(now, most) > 10 && BreakFits(BreakAgainstGolden(now, "break_top_up.png", {pointer, tipBehind}));
     }, 10000);
     ASSERT_NE(topUp, nullptr) << "no top-up window as break_top_up.png shows it";
-    EXPECT_TRUE(BreakFits(BreakAgainstGolden(topUp, "break_top_up.png", {{190, 126, 50, 44}, tipBehind})));
+    EXPECT_TRUE(BreakFits(BreakAgainstGolden(topUp, "break_top_up.png", {pointer, tipBehind})));
     FreeImage_Unload(topUp);
     ASSERT_EQ(play.Click(kBreakX + 240 + 10, kBreakY + 50 + 10), 0);
     ASSERT_EQ(play.Click(kBreakX + 70 + 20, kBreakY + 130 + 10), 0);
