@@ -2,6 +2,8 @@
 // start (program name, running game, program file), the twelve fields of the command line as
 // the started program receives them, a refused or failed start told to the user, a room jump
 // handed to the running game client instead of a start, and the token kept out of the trace.
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,11 @@ using platform::text::ToUtf8;
 
 constexpr char16_t kStartToken[] = u"TOKEN0123456789TOKEN0123456789ab";
 
+// The game's folder and program name, this process's own: a start is skipped while a program of
+// that name runs, and another build's copy of these tests may run its game at the same time.
+const std::string kGame = "qxstart" + std::to_string(::getpid());
+const std::u16string kGame16 = FromUtf8(kGame);
+
 RoomRecord StartRoom(int32_t id, int32_t roomId, const std::u16string& name, double mins, int16_t children = 0) {
     RoomRecord r;
     r.id = id;
@@ -35,7 +42,7 @@ RoomRecord StartRoom(int32_t id, int32_t roomId, const std::u16string& name, dou
     r.parentName = u"金币场";
     r.mins = mins;
     r.childNum = children;
-    r.gameExeName = u"qxstart";
+    r.gameExeName = kGame16;
     return r;
 }
 
@@ -54,15 +61,15 @@ protected:
         games_ = dir_ / "games";
         // The game: writes its process id, then its argument count and arguments beside itself
         // and ends.
-        const fs::path folder = games_ / "qxstart";
+        const fs::path folder = games_ / kGame;
         fs::create_directories(folder);
-        std::ofstream(folder / "qxstart") << "#!/bin/sh\nout=\"$(dirname \"$0\")/args\"\n"
+        std::ofstream(folder / kGame) << "#!/bin/sh\nout=\"$(dirname \"$0\")/args\"\n"
                                              "echo $$ > \"$(dirname \"$0\")/pid\"\n"
                                              "printf '%s\\n' \"$#\" \"$@\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
-        fs::permissions(folder / "qxstart", fs::perms::owner_all);
+        fs::permissions(folder / kGame, fs::perms::owner_all);
         Mod_Game::GamesPath = FromUtf8(games_.string() + "/");
-        myinfo.gameFolder = u"qxstart";
-        myinfo.gameExe = u"qxstart.exe";
+        myinfo.gameFolder = kGame16;
+        myinfo.gameExe = kGame16 + u".exe";
         myinfo.token = kStartToken;
         myinfo.userId = 123456;
         myinfo.gold = 12345;
@@ -79,9 +86,9 @@ protected:
     // The reply's fields handed to GetGameIp; what the started game received (its argument
     // count, then its arguments), empty when nothing was started (the started room stays 0).
     std::vector<std::string> Answer(const std::vector<std::u16string>& fields, bool check) {
-        const fs::path args = games_ / "qxstart" / "args";
+        const fs::path args = games_ / kGame / "args";
         fs::remove(args);
-        fs::remove(games_ / "qxstart" / "pid");
+        fs::remove(games_ / kGame / "pid");
         myinfo.roomId = 0;
         Mod_RecMsg::GetGameIp(fields, check);
         if (myinfo.roomId == 0) return {};
@@ -97,7 +104,7 @@ protected:
         for (std::string line; std::getline(in, line);) got.push_back(line);
         EXPECT_FALSE(got.empty()) << "the room was recorded as started, but no game ran";
         int pid = 0;
-        std::ifstream(games_ / "qxstart" / "pid") >> pid;
+        std::ifstream(games_ / kGame / "pid") >> pid;
         EXPECT_EQ(pid > 0 ? platform::sys::WaitForProcessEnd(pid, 60000) : platform::sys::WaitResult::NotFound,
                   platform::sys::WaitResult::Ended)
             << "the started game did not end";
@@ -195,7 +202,7 @@ TEST_F(GameStart, FieldsKeepTheirPlacesOrTheStartIsRefused) {
     // In the start: the user is told, nothing runs.
     myinfo.account = u"pl-ayer";
     EXPECT_TRUE(Answer({u"101", u"127.0.0.1", u"23456"}, true).empty());
-    EXPECT_EQ(Notices(), std::vector<std::u16string>{u"启动异常qxstart qxstart.exe"});
+    EXPECT_EQ(Notices(), std::vector<std::u16string>{u"启动异常" + kGame16 + u" " + kGame16 + u".exe"});
     EXPECT_EQ(myinfo.roomId, 0);
 }
 
@@ -209,13 +216,13 @@ TEST_F(GameStart, AStartThatCannotBeMadeIsToldAndTheHallStays) {
         {"no program recorded", u"", u"", true, u"启动异常 "},
         {"a folder that leaves the games folder", u"..", u"...exe", true, u"启动异常.. ...exe"},
         {"no program file", u"qxnone", u"qxnone.exe", true, u"/qxnone/qxnone文件找不到，无法启动游戏！"},
-        {"a program that does not start", u"qxstart", u"qxstart.exe", false, u"启动异常qxstart qxstart.exe"},
+        {"a program that does not start", kGame16, kGame16 + u".exe", false, u"启动异常" + kGame16 + u" " + kGame16 + u".exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         myinfo.gameFolder = c.folder;
         myinfo.gameExe = c.exe;
-        fs::permissions(games_ / "qxstart" / "qxstart", c.executable ? fs::perms::owner_all : fs::perms::owner_read);
+        fs::permissions(games_ / kGame / kGame, c.executable ? fs::perms::owner_all : fs::perms::owner_read);
         EXPECT_TRUE(Answer({u"101", u"127.0.0.1", u"23456"}, true).empty());
         const std::vector<std::u16string> n = Notices();
         ASSERT_EQ(n.size(), 1u);
@@ -227,7 +234,7 @@ TEST_F(GameStart, AStartThatCannotBeMadeIsToldAndTheHallStays) {
 // A game client that runs: a second entry answer starts nothing; a jump it asked for gets the
 // game server as (4,1), a jump answer for another room sends nothing; both clear the jump.
 TEST_F(GameStart, WhileTheGameRunsOnlyTheJumpItAskedForIsAnswered) {
-    RunGameProgram("qxstart");
+    RunGameProgram(kGame);
     EXPECT_TRUE(Answer({u"101", u"127.0.0.1", u"23456"}, true).empty());
     myinfo.roomId = 102;
     EXPECT_TRUE(Notices().empty());
@@ -248,7 +255,7 @@ TEST_F(GameStart, WhileTheGameRunsOnlyTheJumpItAskedForIsAnswered) {
         SCOPED_TRACE(c.name);
         Mod_Function::JumpRoomid = c.jump;
         Mod_RecMsg::GetGameIp({c.room, u"10.0.0.9", u"23456"}, true);
-        EXPECT_FALSE(fs::exists(games_ / "qxstart" / "args"));
+        EXPECT_FALSE(fs::exists(games_ / kGame / "args"));
         EXPECT_EQ(GameDatagram(c.datagram.empty() ? 0 : 2000), c.datagram);
         EXPECT_EQ(Mod_Function::JumpRoomid, 0);
         EXPECT_EQ(myinfo.roomId, c.roomAfter);
