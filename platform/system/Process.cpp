@@ -143,6 +143,28 @@ bool Inspect(int pid, ProcessInfo& info, std::string* scriptPath) {
     return true;
 }
 
+// Whether the process `pid` belongs to this process's session: the same runtime folder
+// (XDG_RUNTIME_DIR, both unset counting as the same). The user's programs all share one; a
+// session given a runtime folder of its own (as each test process is) keeps its programs apart.
+// This process, and one whose environment cannot be read, count as ours (the environment read is
+// the one a process started with).
+bool InOwnSession(int pid) {
+    if (pid == static_cast<int>(::getpid())) return true;
+    const std::string environ = ReadSmallFile(g_procFolder + "/" + std::to_string(pid) + "/environ");
+    if (environ.empty()) return true;
+    constexpr std::string_view kKey = "XDG_RUNTIME_DIR=";
+    std::string_view theirs;
+    for (size_t pos = 0; pos < environ.size();) {
+        size_t end = environ.find('\0', pos);
+        if (end == std::string::npos) end = environ.size();
+        const std::string_view entry = std::string_view(environ).substr(pos, end - pos);
+        if (entry.starts_with(kKey)) theirs = entry.substr(kKey.size());
+        pos = end + 1;
+    }
+    const char* ours = std::getenv("XDG_RUNTIME_DIR");
+    return theirs == std::string_view(ours ? ours : "");
+}
+
 bool HasFolderPart(std::string_view name) {
     return name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos;
 }
@@ -197,7 +219,7 @@ int CountProgramProcesses(std::string_view fileName) {
     const int user = static_cast<int>(::getuid());
     int count = 0;
     for (const ProcessInfo& p : ListProcesses()) {
-        if (p.uid == user && ProgramName(p.name) == wanted) ++count;
+        if (p.uid == user && ProgramName(p.name) == wanted && InOwnSession(p.pid)) ++count;
     }
     return count;
 }

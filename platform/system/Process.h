@@ -28,8 +28,10 @@ std::vector<ProcessInfo> ListProcesses();
 // "Tolmar.exe" -> "tolmar": the name by which programs are compared (lower case, no ".exe").
 std::string ProgramName(std::string_view fileName);
 
-// Whether a process of the program `fileName` runs for this user, and how many do: another
-// account's copies on the same machine are no copies of ours. "" gives false / 0.
+// Whether a process of the program `fileName` runs for this user in this session, and how many
+// do: another account's copies on the same machine are no copies of ours, nor are those of a
+// session with a runtime folder (XDG_RUNTIME_DIR) of its own, the folder that also holds the
+// session's named mutexes. "" gives false / 0.
 bool IsProgramRunning(std::string_view fileName);
 int CountProgramProcesses(std::string_view fileName);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include "TempDir.h"
@@ -90,6 +91,31 @@ TEST_F(ProcessTest, CountsRunningCopiesByProgramName) {
     EXPECT_TRUE(TerminateProcess(b));
     EXPECT_FALSE(IsProgramRunning(name));
     EXPECT_FALSE(TerminateProcess(b));
+}
+
+// Copies run by a session with a runtime folder of its own (another login's tests, say) are
+// not this session's: only those sharing this process's runtime folder count.
+TEST_F(ProcessTest, CopiesOfAnotherSessionDoNotCount) {
+    const std::string name = Unique("QxOther");
+    const std::string program = Program(name);
+    const char* ownValue = std::getenv("XDG_RUNTIME_DIR");
+    const std::string own = ownValue ? ownValue : "";
+    const struct {
+        const char* runtime;  // nullptr: unset
+        int counted;
+    } cases[] = {{nullptr, own.empty() ? 1 : 0}, {"/nowhere/other-session", 0}, {own.c_str(), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runtime ? c.runtime : "(unset)");
+        int pid = 0;
+        {
+            qxtest::ScopedEnv session("XDG_RUNTIME_DIR", c.runtime);
+            pid = started.Add(StartProcess(program, {"30"}));
+        }
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(CountProgramProcesses(name), c.counted);
+        EXPECT_EQ(IsProgramRunning(name), c.counted == 1);
+        EXPECT_TRUE(TerminateProcess(pid));
+    }
 }
 
 TEST_F(ProcessTest, NamesLongerThanTheKernelShortNameAndScripts) {
