@@ -1,5 +1,6 @@
 #include "platform/window/GtkTesting.h"
 
+#include <memory>
 #include <vector>
 
 #include "platform/window/GtkWindowData.h"
@@ -31,6 +32,77 @@ void DrainMainContext() {
     for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
 }
+
+// Runs the main context, waiting, until `done` holds or `boundMs` has passed; whether it holds.
+template <class Done>
+bool IterateUntil(Done done, int boundMs) {
+    bool late = false;
+    const guint timer = g_timeout_add(
+        static_cast<guint>(boundMs), +[](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
+    while (!late && !done()) g_main_context_iteration(nullptr, TRUE);
+    if (!late) g_source_remove(timer);
+    return done();
+}
+
+// A frame clock of a shown top-level window, watched for its frame under way: GTK holds every
+// display event from a frame's event flush to the frame's end (its "resume-events"), and the
+// paint that ends it waits for the frame's time, so events that come meanwhile stay queued
+// however often the main context is run.
+struct WatchedClock {
+    GdkFrameClock* clock = nullptr;  // null once the clock is gone
+    bool underWay = false;
+};
+
+// Kept for the life of the process: a clock's handlers refer to its entry.
+std::vector<std::unique_ptr<WatchedClock>>& WatchedClocks() {
+    static auto* clocks = new std::vector<std::unique_ptr<WatchedClock>>();
+    return *clocks;
+}
+
+// Starts watching the clocks of the shown top-level windows not watched yet; true when there
+// was one (a frame of its may be under way unseen).
+bool WatchShownClocks(GdkDisplay* display) {
+    bool added = false;
+    GList* toplevels = gdk_screen_get_toplevel_windows(gdk_display_get_default_screen(display));
+    for (GList* l = toplevels; l; l = l->next) {
+        if (!gdk_window_is_viewable(GDK_WINDOW(l->data))) continue;
+        GdkFrameClock* clock = gdk_window_get_frame_clock(GDK_WINDOW(l->data));
+        if (!clock) continue;
+        bool known = false;
+        for (const auto& w : WatchedClocks()) known = known || w->clock == clock;
+        if (known) continue;
+        auto watched = std::make_unique<WatchedClock>();
+        watched->clock = clock;
+        g_signal_connect(clock, "flush-events",
+                         G_CALLBACK(+[](GdkFrameClock*, gpointer w) { static_cast<WatchedClock*>(w)->underWay = true; }),
+                         watched.get());
+        g_signal_connect(clock, "resume-events",
+                         G_CALLBACK(+[](GdkFrameClock*, gpointer w) { static_cast<WatchedClock*>(w)->underWay = false; }),
+                         watched.get());
+        g_object_weak_ref(
+            G_OBJECT(clock),
+            +[](gpointer w, GObject*) {
+                static_cast<WatchedClock*>(w)->clock = nullptr;
+                static_cast<WatchedClock*>(w)->underWay = false;
+            },
+            watched.get());
+        WatchedClocks().push_back(std::move(watched));
+        added = true;
+    }
+    g_list_free(toplevels);
+    return added;
+}
+
+bool AFrameUnderWay() {
+    for (const auto& w : WatchedClocks())
+        if (w->clock && w->underWay) return true;
+    return false;
+}
+
 
 }  // namespace
 
@@ -78,7 +150,16 @@ bool SyncDisplay() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return false;
     gdk_display_sync(display);
+    const bool unseen = WatchShownClocks(display);
     DrainMainContext();
+    // Events that came during a frame are held to its end: the frame is waited for (a clock
+    // watched only from now may be within a frame unseen, so one of its frames is run).
+    if (unseen) {
+        DeliverHeldEvents(5000);
+    } else if (AFrameUnderWay()) {
+        IterateUntil([] { return !AFrameUnderWay(); }, 5000);
+        DrainMainContext();
+    }
     return true;
 }
 
@@ -109,24 +190,31 @@ bool DeliverHeldEvents(int boundMs) {
         w.handler = g_signal_connect(w.clock, "resume-events", G_CALLBACK(resumed), &w.done);
         gdk_frame_clock_request_phase(w.clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
     }
-    // A timer wakes the wait should a clock not run (frozen, or its window gone).
-    bool late = false;
-    const guint timer = g_timeout_add(
-        static_cast<guint>(boundMs), +[](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
+    // Bounded should a clock not run (frozen, or its window gone).
+    const bool allDone = IterateUntil(
+        [&] {
+            for (const Wait& w : waits)
+                if (!w.done) return false;
+            return true;
         },
-        &late);
-    const auto allDone = [&] {
-        for (const Wait& w : waits)
-            if (!w.done) return false;
-        return true;
-    };
-    while (!late && !allDone()) g_main_context_iteration(nullptr, TRUE);
-    if (!late) g_source_remove(timer);
+        boundMs);
     for (Wait& w : waits) g_signal_handler_disconnect(w.clock, w.handler);
     DrainMainContext();
-    return allDone();
+    return allDone;
+}
+
+bool BeginFrame(HWND hwnd) {
+    GdkWindow* w = AreaWindow(hwnd);
+    GdkFrameClock* clock = w ? gdk_window_get_frame_clock(w) : nullptr;
+    if (!clock) return false;
+    bool flushed = false;
+    const gulong handler = g_signal_connect(
+        clock, "flush-events", G_CALLBACK(+[](GdkFrameClock*, gpointer f) { *static_cast<bool*>(f) = true; }), &flushed);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+    // The flush runs before the frame's paint, which waits for the frame's time.
+    IterateUntil([&flushed] { return flushed; }, 5000);
+    g_signal_handler_disconnect(clock, handler);
+    return flushed;
 }
 
 unsigned long long PresentCount(HWND hwnd) {

@@ -16,13 +16,19 @@ bool MovePointer(HWND hwnd, int x, int y);
 // Where the display's pointer is now, in client pixels of the window.
 bool PointerAt(HWND hwnd, int* x, int* y);
 // Waits until the display server has handled every request made so far (also input other
-// programs made it fake) and takes in the events it sent meanwhile; they are then queued.
+// programs made it fake) and takes in the events it sent meanwhile; they are then queued. A
+// window's frame under way (GTK holds the display's events from the frame's start to its end)
+// is waited for first, at most 5 s.
 bool SyncDisplay();
 // Delivers the events GTK holds back until a frame of their window (a motion with no event
 // after it): runs the event-flushing phase of the frame clock of every shown top-level window
 // and waits for it, at most `boundMs`. The events then reach the windows' procedures as
 // messages. False when a clock did not run in time.
 bool DeliverHeldEvents(int boundMs = 500);
+// Starts a frame of the window's frame clock (its event flush, after which GTK holds the
+// display's events until the frame's end) and comes back without waiting for the frame. For
+// tests of the waits above.
+bool BeginFrame(HWND hwnd);
 // The frames presented to a top-level window so far (0 when the GTK backend is not in use): a
 // picture of the window taken once this has grown by two shows a frame begun after the asking.
 unsigned long long PresentCount(HWND hwnd);

@@ -412,6 +412,49 @@ TEST(GtkWindow, PointerLeavingTheWindowIsReportedButNotOverItsControls) {
     DestroyWindow(h);
 }
 
+// GTK holds the display's events from a frame's start to its end, which waits for the frame's
+// time. A press that comes meanwhile is taken in by its sync all the same, not by the next one:
+// a press and its release taken in together look like no click at all to a program that reads
+// the button once a frame.
+TEST(GtkWindow, ASyncTakesInInputThatCameDuringAFrame) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    std::vector<UINT> seen;
+    HWND h = PlainWindow(u"frame input test", 30, 30, 160, 100, [&seen](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_LBUTTONUP) seen.push_back(m);
+        return DefWindowProc(h, m, w, l);
+    });
+    ShowWindow(h, SW_SHOW);
+    SetForegroundWindow(h);
+    const uint32_t black[1] = {0}, white[1] = {0xFFFFFF};
+    Frame f;
+    ASSERT_TRUE(PresentFrame(h, {1, 1, 4, black}));
+    ASSERT_TRUE(ReadBackFrame(h, &f));
+    gtktest::SyncDisplay();
+    PumpMessages();
+    const auto count = [&seen](UINT m) { return std::count(seen.begin(), seen.end(), m); };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const int x = 10 + (round % 5) * 30, y = 20 + (round / 5) * 40;  // never a double click
+        // A frame drawn just now, so that the next one waits for its time; the next begun.
+        ASSERT_TRUE(PresentFrame(h, {1, 1, 4, round % 2 ? black : white}));
+        ASSERT_TRUE(ReadBackFrame(h, &f));
+        seen.clear();
+        ASSERT_TRUE(PresentFrame(h, {1, 1, 4, round % 2 ? white : black}));
+        ASSERT_TRUE(gtktest::BeginFrame(h));
+        ASSERT_TRUE(gtktest::SendButton(h, x, y, 1, true));
+        gtktest::SyncDisplay();
+        PumpMessages();
+        EXPECT_EQ(count(WM_LBUTTONDOWN) + count(WM_LBUTTONDBLCLK), 1) << "the press was not taken in by its sync";
+        EXPECT_EQ(count(WM_LBUTTONUP), 0);
+        ASSERT_TRUE(gtktest::SendButton(h, x, y, 1, false));
+        gtktest::SyncDisplay();
+        PumpMessages();
+        EXPECT_EQ(count(WM_LBUTTONUP), 1);
+    }
+    DestroyWindow(h);
+}
+
 // A window that covered the resting pointer goes away: the window under it hears of the pointer
 // where it rests (as a move), though the pointer never moved, and no longer takes it for where
 // it was before the cover came.
