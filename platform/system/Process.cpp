@@ -150,14 +150,14 @@ bool Inspect(int pid, ProcessInfo& info, std::string* scriptPath) {
 // the one a process started with).
 bool InOwnSession(int pid) {
     if (pid == static_cast<int>(::getpid())) return true;
-    const std::string environ = ReadSmallFile(g_procFolder + "/" + std::to_string(pid) + "/environ");
-    if (environ.empty()) return true;
+    const std::string env = ReadSmallFile(g_procFolder + "/" + std::to_string(pid) + "/environ");
+    if (env.empty()) return true;
     constexpr std::string_view kKey = "XDG_RUNTIME_DIR=";
     std::string_view theirs;
-    for (size_t pos = 0; pos < environ.size();) {
-        size_t end = environ.find('\0', pos);
-        if (end == std::string::npos) end = environ.size();
-        const std::string_view entry = std::string_view(environ).substr(pos, end - pos);
+    for (size_t pos = 0; pos < env.size();) {
+        size_t end = env.find('\0', pos);
+        if (end == std::string::npos) end = env.size();
+        const std::string_view entry = std::string_view(env).substr(pos, end - pos);
         if (entry.starts_with(kKey)) theirs = entry.substr(kKey.size());
         pos = end + 1;
     }
