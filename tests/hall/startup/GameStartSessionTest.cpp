@@ -122,7 +122,7 @@ protected:
         qxtest::TypeDemoLogin(session_);
         return Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12"; });
     }
-    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Click(int x, int y) { return session_.Click(x, y); }
     DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
     DemoState ClickMain(const DemoState& s, int x, int y) {
         const std::vector<int> origin = s.Numbers("mainorigin");

@@ -91,7 +91,7 @@ protected:
         }
         fs::rename(dir_ / "hall.state.new", dir_ / "hall.state");
     }
-    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Click(int x, int y) { return session_.Click(x, y); }
     DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
     // A click at the main window's client (x, y): the session's own pointer moves are relative to
     // the login window.

@@ -69,7 +69,7 @@ protected:
         return true;
     }
     // Clicks at the login window's client (x, y).
-    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Click(int x, int y) { return session_.Click(x, y); }
     DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
 
     fs::path dir_;

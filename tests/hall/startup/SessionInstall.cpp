@@ -58,20 +58,14 @@ int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log,
     return platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer", args);
 }
 
-DemoState ClickAt(DemoSession& session, int x, int y) {
-    session.MoveTo(x, y);
-    session.Press();
-    return session.Release();
-}
-
 DemoState UntilAnswered(DemoSession& session, const std::function<bool(const DemoState&)>& done) {
     return session.SyncUntilWithin(session.Sync(), done, std::chrono::seconds(30));
 }
 
 void TypeDemoLogin(DemoSession& session) {
-    ClickAt(session, 170, 187);  // inside the account box
+    session.Click(170, 187);  // inside the account box
     session.Type("player1");
-    ClickAt(session, 170, 225);  // inside the password box
+    session.Click(170, 225);  // inside the password box
     session.Type("123456");
     session.Keys({"Return"});
 }

@@ -32,9 +32,6 @@ void MakeSessionGame(const std::filesystem::path& game);
 int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {},
                   const std::vector<std::string>& extra = {});
 
-// A click at the login window's client (x, y): the session's own pointer moves are relative to it.
-DemoState ClickAt(DemoSession& session, int x, int y);
-
 // The session's state once `done` holds. The answer comes from the hall server, another process:
 // bounded by real time.
 DemoState UntilAnswered(DemoSession& session, const std::function<bool(const DemoState&)>& done);

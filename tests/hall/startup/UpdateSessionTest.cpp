@@ -85,7 +85,7 @@ protected:
         ::unsetenv("XDG_DOCUMENTS_DIR");
         fs::remove_all(dir_);
     }
-    DemoState Click(int x, int y) { return qxtest::ClickAt(session_, x, y); }
+    DemoState Click(int x, int y) { return session_.Click(x, y); }
     DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
     // The packets the hall server got, "B S HEXBODY" each.
     std::vector<std::string> PeerLog() const {

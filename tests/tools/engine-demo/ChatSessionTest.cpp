@@ -50,9 +50,7 @@ DemoState Drag(DemoSession& s, std::pair<int, int> from, std::pair<int, int> to)
 }
 
 DemoState Click(DemoSession& s, std::pair<int, int> at) {
-    s.MoveTo(at.first, at.second);
-    s.Press();
-    return s.Release();
+    return s.Click(at.first, at.second);
 }
 
 const std::string kLinkContent = "0\x1c" "rules\x1c" "go\x1c[赛事规则]";

@@ -394,6 +394,12 @@ DemoState DemoSession::Press() { return Xdotool({"mousedown", "1"}); }
 
 DemoState DemoSession::Release() { return Xdotool({"mouseup", "1"}); }
 
+DemoState DemoSession::Click(int x, int y) {
+    MoveTo(x, y);
+    Press();
+    return Release();
+}
+
 DemoState DemoSession::Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--clearmodifiers"};
     args.insert(args.end(), keys.begin(), keys.end());

@@ -73,6 +73,8 @@ public:
     DemoState MoveTo(int x, int y);
     DemoState Press();
     DemoState Release();
+    // A click at (x, y): the move there, the press and the release, each taken in on its own.
+    DemoState Click(int x, int y);
     // Keys as xdotool names them ("ctrl+c", "BackSpace", "Left"); then Sync().
     DemoState Keys(const std::vector<std::string>& keys);
     // Text typed key by key (xdotool type); then Sync(). Characters beyond ASCII get key codes of

@@ -47,9 +47,7 @@ std::pair<int, int> ItemsPoint(const DemoState& s, const char* field, int dx = 0
 }
 
 DemoState ItemsClick(DemoSession& s, std::pair<int, int> at) {
-    s.MoveTo(at.first, at.second);
-    s.Press();
-    return s.Release();
+    return s.Click(at.first, at.second);
 }
 
 DemoState ItemsDrag(DemoSession& s, std::pair<int, int> from, std::pair<int, int> to) {

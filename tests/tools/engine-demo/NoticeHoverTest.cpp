@@ -81,16 +81,12 @@ TEST(NoticeWindowSession, SharedTipOverControlsAndHitTextsOfClicks) {
     // Clicks in the rules: the link's key, the picture's key and place.
     const std::vector<int> link = Box(start["link"]);
     ASSERT_EQ(link.size(), 4u);
-    session.MoveTo(link[0] + link[2] / 2, link[1] + link[3] / 2);
-    session.Press();
-    EXPECT_EQ(session.Release()["hit"], "1 rules");
+    EXPECT_EQ(session.Click(link[0] + link[2] / 2, link[1] + link[3] / 2)["hit"], "1 rules");
     const std::vector<int> picture = Box(start["picture"]);
-    session.MoveTo(picture[0] + picture[2] / 2, picture[1] + picture[3] / 2);
-    session.Press();
     std::ostringstream want;
     want << "2 prize1 " << picture[0] << " " << picture[1] << " " << picture[0] + picture[2] << " "
          << picture[1] + picture[3];
-    EXPECT_EQ(session.Release()["hit"], want.str());
+    EXPECT_EQ(session.Click(picture[0] + picture[2] / 2, picture[1] + picture[3] / 2)["hit"], want.str());
     session.Stop();
 }
 

@@ -17,9 +17,7 @@ DemoState SwitcherClick(DemoSession& session, const std::string& field) {
     const size_t comma = field.find(',');
     EXPECT_NE(comma, std::string::npos) << "no place in \"" << field << "\"";
     if (comma == std::string::npos) return {};
-    session.MoveTo(std::stoi(field.substr(0, comma)), std::stoi(field.substr(comma + 1)));
-    session.Press();
-    return session.Release();
+    return session.Click(std::stoi(field.substr(0, comma)), std::stoi(field.substr(comma + 1)));
 }
 
 TEST(SwitcherSession, ButtonsAndKeysBringEachWindowToTheFront) {
