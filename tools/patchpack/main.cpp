@@ -1,19 +1,12 @@
-// qx-patchpack: makes a patch package for the launcher.
+// qx-patchpack: makes a patch package for the launcher (its usage, below, says what each option
+// does).
 //
-//   qx-patchpack OUT [--ver V] [--path P] [--folder F]... [--file SRC=TARGET]...
-//                [--xfile SRC=TARGET]... [--kill PATTERN]... [--reggame X]... [--regsys X]...
-//
-// -h or --help prints this usage (and writes nothing).
-// --file stores SRC as TARGET; --xfile stores it QRX-compressed as TARGET.xxx. Entries are
-// written in the order given.
-//
-// Faults, for the installer's refusal tests: --no-filelong (no section "filelong"),
-// --length N=TEXT (member N's length text), --count SECTION=TEXT (a section's "num" text),
-// --table-fill BYTE (the table region padded with this character instead of zero bytes),
-// --cut SIZE (the package cut to SIZE bytes), --qrx-head-size N (compressed members' head-size
-// field). --seed writes the package in the form the installer's fuzz target reads.
+// The fault options write packages the installer must refuse, for its tests: they and --seed
+// (the form the installer's fuzz target reads) skip the checks of the table.
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -24,8 +17,27 @@ namespace {
 constexpr const char* kUsage =
     "usage: qx-patchpack OUT [--ver V] [--path P] [--folder F]... [--file SRC=TARGET]...\n"
     "                    [--xfile SRC=TARGET]... [--kill PATTERN]... [--reggame X]... [--regsys X]...\n"
-    "                    [--no-filelong] [--length N=TEXT]... [--count SECTION=TEXT]... [--table-fill C]\n"
-    "                    [--cut SIZE] [--qrx-head-size N] [--seed]\n";
+    "Writes the patch package OUT, which the launcher installs over its folder (an installation).\n"
+    "  --ver V            the version the package brings (four numbers 0-255, as 1.0.0.2), written\n"
+    "                     to ver.ini; without it ver.ini stays as it is\n"
+    "  --path P           the folder, relative to the installation, whose ver.ini gets V (as\n"
+    "                     games\\tolmar); without it the folder the launcher updates\n"
+    "  --folder F         a folder the installer creates when it is not there (relative to the\n"
+    "                     installation, a parent listed before its children; one that is there\n"
+    "                     already stays as it is)\n"
+    "  --file SRC=TARGET  the file SRC, installed as TARGET (relative to the installation)\n"
+    "  --xfile SRC=TARGET as --file, stored QRX-compressed as TARGET.xxx and expanded when installed\n"
+    "  --kill PATTERN     the files the installer deletes (wildcards * and ?)\n"
+    "  --reggame X, --regsys X  libraries to register (listed only; nothing to do on Linux)\n"
+    "Entries are written in the order given. Every folder a file goes into is to be listed with\n"
+    "--folder (the installer refuses a file whose folder is neither there nor listed, and this\n"
+    "program does not know the installation): one that is not is refused, named.\n"
+    "Faults, for the installer's tests (no checks then): --no-filelong (no section \"filelong\"),\n"
+    "  --length N=TEXT (member N's length text), --count SECTION=TEXT (a section's \"num\" text),\n"
+    "  --table-fill C (the table padded with C), --cut SIZE (the package cut to SIZE bytes),\n"
+    "  --qrx-head-size N (compressed members' head size), --seed (the form the installer's fuzz\n"
+    "  target reads).\n"
+    "-h, --help prints this and writes nothing.\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -39,6 +51,59 @@ bool ReadAll(const std::string& path, std::string& bytes) {
     s << in.rdbuf();
     bytes = s.str();
     return true;
+}
+
+// Four numbers of 0 to 255 joined by ".", as the launcher packs a version into 32 bits.
+bool IsVersion(const std::string& text) {
+    int parts = 0;
+    size_t i = 0;
+    while (i <= text.size()) {
+        size_t j = i;
+        int value = 0;
+        while (j < text.size() && j - i < 4 && text[j] >= '0' && text[j] <= '9') value = value * 10 + (text[j++] - '0');
+        if (j == i || j - i > 3 || value > 255) return false;
+        ++parts;
+        if (j == text.size()) break;
+        if (text[j] != '.') return false;
+        i = j + 1;
+    }
+    return parts == 4;
+}
+
+// A table path compared as the installer finds it: "/" between folders, none leading, any case.
+std::string Normal(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    return path;
+}
+
+// The installer creates only the folders the table lists, a parent before its children. A file
+// into a folder no --folder lists (or a folder listed before its parent): what to say; "" when
+// none.
+std::string UnlistedFolder(const patchpack::Contents& contents) {
+    std::set<std::string> listed;
+    for (const auto& f : contents.folders) {
+        const std::string n = Normal(f);
+        const size_t slash = n.rfind('/');
+        if (slash != std::string::npos && !listed.count(n.substr(0, slash)))
+            return "--folder " + f + " comes before its parent folder " + f.substr(0, f.find_last_of("/\\")) +
+                   " (list the parent first)";
+        listed.insert(n);
+    }
+    for (const auto& m : contents.files) {
+        const std::string target = m.target.substr(std::min(m.target.find_first_not_of("/\\"), m.target.size()));
+        const std::string n = Normal(target);
+        for (size_t slash = n.find('/'); slash != std::string::npos; slash = n.find('/', slash + 1)) {
+            if (!listed.count(n.substr(0, slash)))
+                return target + " goes into the folder " + target.substr(0, slash) +
+                       ", which no --folder lists (the installer creates only the folders listed: add --folder " +
+                       target.substr(0, slash) + ")";
+        }
+    }
+    return "";
 }
 
 int Run(int argc, char** argv) {
@@ -55,6 +120,7 @@ int Run(int argc, char** argv) {
     patchpack::Contents contents;
     const std::string out = argv[1];
     bool seed = false;
+    bool faults = false;
     auto split = [](const std::string& value, std::string& left, std::string& right) {
         const size_t eq = value.find('=');
         if (eq == std::string::npos) return false;
@@ -70,11 +136,14 @@ int Run(int argc, char** argv) {
         }
         if (opt == "--no-filelong") {
             contents.faults.noFilelong = true;
+            faults = true;
             continue;
         }
         if (i + 1 >= argc) return Usage();
         const std::string value = argv[++i];
         std::string left, right;
+        faults = faults || opt == "--length" || opt == "--count" || opt == "--table-fill" || opt == "--cut" ||
+                 opt == "--qrx-head-size";
         if (opt == "--length") {
             if (!split(value, left, right)) return Usage();
             contents.faults.lengths[std::stoul(left)] = right;
@@ -89,6 +158,11 @@ int Run(int argc, char** argv) {
         } else if (opt == "--qrx-head-size") {
             contents.faults.qrxHeadSize = static_cast<int16_t>(std::stoi(value));
         } else if (opt == "--ver") {
+            if (!IsVersion(value)) {
+                std::fprintf(stderr, "qx-patchpack: --ver %s is no version (four numbers 0-255, as 1.0.0.2)\n",
+                             value.c_str());
+                return 2;
+            }
             contents.version = value;
         } else if (opt == "--path") {
             contents.path = value;
@@ -113,6 +187,12 @@ int Run(int argc, char** argv) {
             contents.files.push_back(std::move(m));
         } else {
             return Usage();
+        }
+    }
+    if (!seed && !faults) {
+        if (const std::string why = UnlistedFolder(contents); !why.empty()) {
+            std::fprintf(stderr, "qx-patchpack: %s\n", why.c_str());
+            return 2;
         }
     }
     try {

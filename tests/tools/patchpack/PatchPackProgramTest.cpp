@@ -77,3 +77,42 @@ TEST(PatchPackProgram, AnOptionWhereThePackageNameBelongsWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the installer would refuse, or what is no version, is refused when the package is made,
+// with the cause named, and nothing is written; the same files with their folders listed make a
+// package.
+TEST(PatchPackProgram, AFolderNoneListsAndAVersionThatIsNoneAreRefusedNamed) {
+    const std::string src = (fs::temp_directory_path() / ("qx_patchpack_src_" + std::to_string(::getpid()))).string();
+    { std::ofstream(src) << "content"; }
+    struct Case {
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--ver", "abc"}, "--ver abc is no version"},
+        {{"--ver", "1.0.0"}, "--ver 1.0.0 is no version"},
+        {{"--ver", "1.0.0.256"}, "--ver 1.0.0.256 is no version"},
+        {{"--ver", "1.0.0.2", "--file", src + "=data\\notice.txt"},
+         "data\\notice.txt goes into the folder data, which no --folder lists"},
+        {{"--folder", "data", "--file", src + "=data/sub/a.txt"}, "data/sub/a.txt goes into the folder data/sub,"},
+        {{"--folder", "a\\b", "--folder", "a"}, "--folder a\\b comes before its parent folder a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args{"out.pkg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = RunPatchPack(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.rfind(std::string("qx-patchpack: ") + c.said, 0), 0u) << o.err;
+        EXPECT_TRUE(o.written.empty()) << o.written.front();
+    }
+    const Outcome made = RunPatchPack({"out.pkg", "--ver", "255.0.0.2", "--folder", "Data", "--folder", "data\\sub",
+                                       "--file", src + "=data\\sub\\notice.txt", "--file", src + "=top.txt"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.written, std::vector<std::string>{"out.pkg"});
+    fs::remove(src);
+}
+
+}  // namespace
