@@ -134,7 +134,9 @@ int Main(std::u16string_view cmdLine) {
     frmUpdate::InitDownloadData();
     frmUpdate::Run();
     ReleaseAppMutex();
-    return 0;
+    // A failed update shows its box to the user in hall mode and posts its code to the owner;
+    // the exit status tells whoever started the launcher from a shell.
+    return frmUpdate::ReportedFailure();
 }
 
 void ReadHallIni() {

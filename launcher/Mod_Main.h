@@ -31,7 +31,8 @@ constexpr uint32_t kPredecessorWaitMs = 30000;
 constexpr uint32_t kPredecessorPollMs = 100;
 
 // Runs start-up with the command line (the program's arguments joined by blanks); then the
-// update window works until it is done. Returns the process exit code (0).
+// update window works until it is done. Returns the process exit code: the failure code a
+// failed run reported (1 to 5), 0 otherwise.
 int Main(std::u16string_view cmdLine);
 
 void ReadHallIni();

@@ -70,6 +70,7 @@ const char16_t* const kCaption = u"Wendrel启动程序";
 
 bool g_manualTicks = false;
 bool g_unloaded = false;
+int32_t g_reportedFailure = 0;
 std::function<int64_t(const std::string&)> g_freeSpace;
 
 // The window's own background: a dark panel with a lighter track where the bar runs.
@@ -169,6 +170,7 @@ std::string Hex8(int32_t value) {
 
 void SetManualTicks(bool manual) { g_manualTicks = manual; }
 bool Unloaded() { return g_unloaded; }
+int32_t ReportedFailure() { return g_reportedFailure; }
 
 void SetFreeSpaceProbe(std::function<int64_t(const std::string&)> probe) { g_freeSpace = std::move(probe); }
 int64_t FreeSpace(const std::string& folder) {
@@ -182,6 +184,7 @@ std::string RoomListPath() { return Mod_Function::AppPath() + "/ini/room_info.xm
 
 void Load() {
     g_unloaded = false;
+    g_reportedFailure = 0;
     win::CreateParams p;
     p.title = kCaption;
     p.width = kWidth;
@@ -430,6 +433,7 @@ void StopRun() {
     StopTimer();
     if (AnswerMark == 0 && UpdateError > 0) {
         Post(LM_UPDATE_FAILED, UpdateError);
+        g_reportedFailure = UpdateError;
         if (Mod_Main::IsHallMode(Mod_Main::GameID)) {
             const std::u16string text = u"更新失败，错误编号0x" + platform::text::FromUtf8(Hex8(UpdateError)) + u"。";
             win::MessageBox(hWnd, text, kCaption, win::MB_OK | win::MB_ICONINFORMATION);

@@ -95,6 +95,9 @@ void InitDownloadData();
 void ReleaseDownloadData();
 void Form_Unload();
 bool Unloaded();
+// The failure code the run ended with (the one it reported to its owner); 0 for a run that ended
+// otherwise. The launcher's process exits with it.
+int32_t ReportedFailure();
 // Runs the message loop until the window unloads.
 void Run();
 // One pass of the loop: waits up to `waitMs` for a message or socket input, raises the socket

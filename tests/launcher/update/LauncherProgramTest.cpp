@@ -109,7 +109,7 @@ TEST_F(LauncherProgram, AnOwnerThatSaysNoEndsTheRunWithoutAReport) {
 
 // The platform's update fails (the servers know no descriptor: ten retries) while the update
 // window is still hidden: the box with the error number shows in the middle of the screen (of a
-// display server of its own), and answering it ends the launcher.
+// display server of its own), and answering it ends the launcher, with that code as its exit status.
 TEST_F(LauncherProgram, AFailedUpdatesBoxShowsInTheMiddleOfTheScreen) {
     if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "no xvfb-run or xdotool";
@@ -131,12 +131,15 @@ TEST_F(LauncherProgram, AFailedUpdatesBoxShowsInTheMiddleOfTheScreen) {
         "eval \"$(xdotool getwindowgeometry --shell \"$w\")\"\n"
         "echo \"$X $Y $WIDTH $HEIGHT $(xdotool getdisplaygeometry)\" >\"$1/box.txt\"\n"
         "xdotool windowfocus --sync \"$w\" key Return\n"
-        "wait $launcher\n";
+        "wait $launcher\n"
+        "echo $? >\"$1/status.txt\"\n";
     const int run = sys::StartProcess("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1280x1024x24' sh -c \"$0\" qx-box \"$1\"",
                                                   script, root});
     ASSERT_GT(run, 0);
     ASSERT_EQ(sys::WaitForProcessEnd(run, 2 * kBound), sys::WaitResult::Ended);
     EXPECT_EQ(States().back(), 12);
+    // The launcher's exit status is the failure code the box showed (0x00000002).
+    EXPECT_EQ(ReadFile(root + "/status.txt"), "2\n");
     int x = -1, y = -1, w = 0, h = 0, sw = 0, sh = 0;
     ASSERT_EQ(std::sscanf(ReadFile(root + "/box.txt").value_or("").c_str(), "%d %d %d %d %d %d", &x, &y, &w, &h, &sw, &sh), 6)
         << ReadFile(root + "/box.txt").value_or("no box.txt");
