@@ -4,17 +4,24 @@
 # request: the next start of `launch` offers it, downloads it, installs it and starts the
 # platform client at the package's version.
 #   sh tools/publish-update.sh [--build BUILD] [--install FOLDER] [--site FOLDER] PACKAGE
-# FOLDER defaults: the installation BUILD/run/install (where make run starts `launch`), the site
-# BUILD/update-site (kept across runs; remove it to withdraw every update published there).
+# Without --install the update is for the installation the next `make run` starts: make run
+# refreshes BUILD/run/install from the build's installation BUILD/install before each start, so
+# that run starts at the version of BUILD/install (whatever an earlier run installed in
+# BUILD/run/install). --install names an installation that is started as it is. The site defaults
+# to BUILD/update-site (kept across runs; remove it to withdraw every update published there).
 # BUILD defaults to "build".
 #
-# It writes into the site:
+# The run starts at the installation's version and installs, one after the other, the updates
+# published before (each version's descriptor naming a package of the site); the package goes on
+# top of the last of them, the version FROM that the run reaches. It writes into the site:
 #   packages/NAME                                    the package (NAME its file name)
 #   quarn_manage/xml/publish/ID/FROM.xml             <info na="NAME" leng="SIZE" c="MD5" n="1" u1="URL"/>
 #   quarn_manage/xml/publish/ID/TO.xml               <info na="" n="0"/> (nothing newer), unless there
-# ID is the platform's id (Hall.ini [Hall] ID), FROM the installation's version (ver.ini), TO
-# the package's own version ([version] ver of its file table), URL the package on the update
-# server that the installation's update.ini names (Server1, Port).
+# ID is the platform's id (Hall.ini [Hall] ID), TO the package's own version ([version] ver of its
+# file table), URL the package on the update server that the installation's update.ini names
+# (Server1, Port). It refuses a package whose version is not newer than FROM (the run would go
+# back and forth between the two), and one whose files go into a folder that neither the
+# installation holds nor the package creates (qx-patchpack --folder).
 set -u
 BUILD=build
 INSTALL=""
@@ -36,31 +43,36 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$PACKAGE" ] || usage
-INSTALL=${INSTALL:-$BUILD/run/install}
+# The installation the next run starts from: the one named, or the build's, from which make run
+# refreshes its run copy.
+if [ -n "$INSTALL" ]; then
+  START="the installation $INSTALL"
+else
+  INSTALL=$BUILD/install
+  START="the next make run (it refreshes $BUILD/run/install from $INSTALL)"
+fi
 SITE=${SITE:-$BUILD/update-site}
 fail() {
   printf 'publish-update: %s\n' "$*" >&2
   exit 1
 }
 
-# The value of KEY in SECTION of an INI file (GBK or UTF-8, CRLF or LF; names in any case).
-ini_value() {
-  tr -d '\r\000' <"$1" 2>/dev/null | awk -v s="[$2]" -v k="$3" '
-    /^\[/ { inside = (tolower($0) == tolower(s)); next }
-    inside { i = index($0, "="); if (i > 0) { key = substr($0, 1, i - 1); gsub(/ /, "", key)
-      if (tolower(key) == tolower(k)) { v = substr($0, i + 1); gsub(/^ +| +$/, "", v); print v; exit } } }'
-}
+. "$(dirname "$0")/package-table.sh"
 is_version() { echo "$1" | grep -Eq '^[0-9]{1,3}(\.[0-9]{1,3}){3}$'; }
+# Whether version $1 is newer than version $2.
+newer() {
+  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, "."); split(b, y, ".")
+    for (i = 1; i <= 4; i++) if (x[i] + 0 != y[i] + 0) exit !(x[i] + 0 > y[i] + 0); exit 1 }'
+}
 
 [ -f "$PACKAGE" ] || fail "no package $PACKAGE"
 NAME=$(basename "$PACKAGE")
 case "$NAME" in *[!A-Za-z0-9._-]* | .*) fail "the package's file name $NAME is not a plain name (letters, digits, . _ -)" ;; esac
 SIZE=$(wc -c <"$PACKAGE" | tr -d ' ')
-# The file table: 102400 bytes after the 307200-byte stub.
 [ "$SIZE" -ge 409600 ] || fail "$PACKAGE is no patch package (only $SIZE bytes)"
 TABLE=$(mktemp) || exit 1
 trap 'rm -f "$TABLE"' EXIT
-tail -c +307201 "$PACKAGE" | head -c 102400 >"$TABLE"
+table_of "$PACKAGE" "$TABLE"
 TO=$(ini_value "$TABLE" version ver)
 TOPATH=$(ini_value "$TABLE" version path)
 is_version "$TO" || fail "$PACKAGE names no version in its table (qx-patchpack --ver)"
@@ -68,16 +80,56 @@ case "$TOPATH" in "" | / | \\) ;; *) fail "$PACKAGE installs into $TOPATH (--pat
 
 [ -d "$INSTALL" ] || fail "no installation $INSTALL (make run makes it)"
 ID=$(ini_value "$INSTALL/Hall.ini" Hall ID)
-FROM=$(ini_value "$INSTALL/ver.ini" ver ver)
+BASE=$(ini_value "$INSTALL/ver.ini" ver ver)
 [ -n "$ID" ] || fail "$INSTALL/Hall.ini names no platform id"
-is_version "$FROM" || fail "$INSTALL/ver.ini names no version"
-[ "$FROM" != "$TO" ] || fail "the installation is at $TO already"
+is_version "$BASE" || fail "$INSTALL/ver.ini names no version"
 HOST=$(ini_value "$INSTALL/update.ini" Update Server1)
 PORT=$(ini_value "$INSTALL/update.ini" Update Port)
 [ -n "$HOST" ] && [ -n "$PORT" ] || fail "$INSTALL/update.ini names no update server (Server1, Port)"
 
-MD5=$(md5sum "$PACKAGE" | cut -d ' ' -f 1)
+# The installer creates only the folders the table lists: every folder a file goes into is there
+# already or listed (a parent before its children).
+FOLDERS=$(ini_entries "$TABLE" folder | tr 'A-Z' 'a-z')
+MISSING=$(ini_entries "$TABLE" file | while IFS= read -r f; do
+  rest=${f%/*}
+  [ "$rest" = "$f" ] && continue
+  sub=""
+  while [ -n "$rest" ]; do
+    part=${rest%%/*}
+    [ "$part" = "$rest" ] && rest="" || rest=${rest#*/}
+    sub=${sub:+$sub/}$part
+    [ -d "$INSTALL/$sub" ] && continue
+    printf '%s\n' "$FOLDERS" | grep -qxF "$(printf '%s' "$sub" | tr 'A-Z' 'a-z')" && continue
+    printf '%s into the folder %s\n' "$f" "$sub"
+    exit 0
+  done
+done)
+[ -z "$MISSING" ] || fail "$PACKAGE puts $MISSING, which $INSTALL does not hold and the package does not create (qx-patchpack --folder ${MISSING##* })"
+
+# The run starts at BASE and installs the updates published before, one after the other: the
+# version it reaches is the one this package updates.
 DIR="$SITE/quarn_manage/xml/publish/$ID"
+FROM=$BASE
+STEPS=0
+LINK=$(mktemp) || exit 1
+trap 'rm -f "$TABLE" "$LINK"' EXIT
+while [ $STEPS -lt 100 ]; do
+  na=$(descriptor_attribute "$DIR/$FROM.xml" na)
+  [ -n "$na" ] && [ -f "$SITE/packages/$na" ] || break
+  table_of "$SITE/packages/$na" "$LINK"
+  next=$(ini_value "$LINK" version ver)
+  is_version "$next" && newer "$next" "$FROM" || break
+  FROM=$next
+  STEPS=$((STEPS + 1))
+done
+if [ "$FROM" = "$BASE" ]; then
+  REACHED="$FROM, the version $START starts from"
+else
+  REACHED="$FROM, the version $START reaches: it starts from $BASE and installs the updates published before"
+fi
+newer "$TO" "$FROM" || fail "$PACKAGE is at $TO, not newer than $REACHED"
+
+MD5=$(md5sum "$PACKAGE" | cut -d ' ' -f 1)
 mkdir -p "$SITE/packages" "$DIR" || exit 1
 # Each file is written beside its name and moved there: the server never serves a part of it.
 cp "$PACKAGE" "$SITE/packages/.$NAME.part" && mv "$SITE/packages/.$NAME.part" "$SITE/packages/$NAME" || exit 1
@@ -88,3 +140,4 @@ URL="http://$HOST:$PORT/packages/$NAME"
 printf '<?xml version="1.0"?>\r\n<info na="%s" leng="%s" c="%s" n="1" u1="%s"/>\r\n' "$NAME" "$SIZE" "$MD5" "$URL" \
   >"$DIR/.$FROM.part" && mv "$DIR/.$FROM.part" "$DIR/$FROM.xml" || exit 1
 echo "published $NAME: the platform $ID from $FROM to $TO, from $URL"
+echo "  ($REACHED)"

@@ -28,11 +28,13 @@
 # stores the record of a round the user reported in BUILD/run/uploads. Every peer is ended once
 # the platform client (and the launcher) of the run ends.
 # The programs run from a working copy of the build's installation (BUILD/run/install), refreshed
-# from it each time: what they write there (the saved accounts, settings, update.ini, installed
-# updates) stays out of the installation the tests run.
+# from it each time (tools/refresh-install.sh: not while an update stopped half-way waits there
+# for the launcher): what they write there (the saved accounts, settings, update.ini, installed
+# updates) stays out of the installation the tests run. A failed update (the launcher ends with
+# its failure code) is told with what it means, and the run exits with that code.
 #
-# Each peer's output goes to BUILD/run/NAME.out and what it sends and receives to BUILD/run/NAME.log
-# (NAME hallpeer, gamepeer, httppeer, uploadpeer). Before the client opens, the servers, their ports and the
+# Each peer's output goes to BUILD/run/NAME.out and, for the hall and game servers, what it sends
+# and receives to BUILD/run/NAME.log (NAME hallpeer, gamepeer, httppeer, uploadpeer). Before the client opens, the servers, their ports and the
 # demo account are listed; a peer that stops while the client runs is reported with its last
 # output, and BUILD/run/restart-NAME.sh starts it again on its port. A peer that does not start
 # is named with its output, and the others are ended.
@@ -224,7 +226,9 @@ watch_peers() {
           *) why="exit status $st" ;;
           esac
           echo "make run: the $(server_of "$n") ($n) stopped: $why; its last output: $(last_words "$n")"
-          echo "  restart it with: sh $RUN/restart-$n.sh   (log: $RUN/$n.log)"
+          log="$RUN/$n.log"
+          [ -f "$log" ] || log="$RUN/$n.out"
+          echo "  restart it with: sh $RUN/restart-$n.sh   (log: $log)"
           reported="$reported $n"
           ;;
         esac
@@ -239,6 +243,17 @@ watch_peers() {
     done
     sleep 1
   done
+}
+# What a failure code of the launcher's update stands for.
+update_failure() {
+  case "$1" in
+  1) echo "no connection to the update server" ;;
+  2) echo "ten tries failed: a descriptor or the package not served, its MD5 not matching, or the package refused by the installer" ;;
+  3) echo "the update server answered as an antivirus gateway" ;;
+  4) echo "too little free disk space for the package" ;;
+  5) echo "the platform client runs, so its package could not be installed" ;;
+  *) echo "unknown" ;;
+  esac
 }
 server_of() {
   case "$1" in
@@ -288,7 +303,7 @@ fi
 
 if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
-  cp -a "$BUILD/install/." "$INST/" || exit 1
+  sh "$ROOT/tools/refresh-install.sh" "$BUILD" || exit 1
   # The update server on the port the built installation's update.ini names (8766).
   update_default=$(sed -n 's/^[Pp][Oo][Rr][Tt] *= *//p' "$BUILD/install/update.ini" 2>/dev/null | tr -dc '0-9')
   if ! start_peers 9527 9529 8765 "${update_default:-8766}"; then
@@ -322,6 +337,13 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'kill $(ours) 2>/dev/null; kill "$watcher" 2>/dev/null; stop_peers; exit 1' INT TERM
   (cd "$INST" && ./launch)
   rc=$?
+  # A failed update ends the launcher with its failure code, after its box; the platform client
+  # is not started then.
+  if [ $rc -ne 0 ]; then
+    echo "make run: the update failed (launch ended with error $rc: $(update_failure $rc)); the platform was not started"
+    echo "  the update server serves $(rel "$SITE")/ (rm -r $(rel "$SITE") withdraws every update published there);"
+    echo "  its output: $(rel "$RUN")/httppeer.out; the launcher keeps no log of its own"
+  fi
   while [ -n "$(ours)" ]; do sleep 1; done
   kill "$watcher" 2>/dev/null
   stop_peers
@@ -329,7 +351,7 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
 fi
 for prog in wendrel tolmar; do
   if [ -x "$BUILD/install/$prog" ]; then
-    cp -a "$BUILD/install/." "$INST/" || exit 1
+    sh "$ROOT/tools/refresh-install.sh" "$BUILD" || exit 1
     ver=$(version "$INST/ver.ini")
     cd "$INST" && exec "./$prog" "$ver"
   fi

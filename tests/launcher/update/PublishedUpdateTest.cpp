@@ -14,15 +14,18 @@
 #include "platform/system/Md5.h"
 #include "tests/PlatformLibraries.h"
 #include "tests/launcher/common/LauncherTestFiles.h"
+#include "launcher/InstallJournal.h"
 #include "tools/httppeer/HttpPeer.h"
+#include "tools/patchpack/PatchPackWriter.h"
 
 namespace qxtest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A target id of this test alone (launchers for one target exclude each other machine-wide).
+// Target ids of these tests alone (launchers for one target exclude each other machine-wide).
 constexpr int32_t kPlatform = 8824011;
+constexpr int32_t kRefreshed = 8824014;
 
 std::string Quoted(const std::string& text) {
     std::string q = "'";
@@ -132,7 +135,8 @@ TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
               0);
     EXPECT_EQ(ReadFile(src.Path() + "/published.txt"),
               "published platform_1002.pkg: the platform " + std::to_string(kPlatform) +
-                  " from 1.0.0.1 to 1.0.0.2, from http://127.0.0.1:8766/packages/platform_1002.pkg\n");
+                  " from 1.0.0.1 to 1.0.0.2, from http://127.0.0.1:8766/packages/platform_1002.pkg\n"
+                  "  (1.0.0.1, the version the installation " + root + " starts from)\n");
 
     // On a computer whose only network is the loopback (no route at all): the stand-in on the
     // port of update.ini, then the launcher; the run is over once the platform client started.
@@ -162,22 +166,32 @@ TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
 }
 
 // A package that is no platform update is refused and the site stays as it was: no version in its
-// table, one for a game's folder, a file that is no package, a name that is not a plain name.
+// table, one for a game's folder, a file that is no package, a name that is not a plain name, one
+// whose file goes into a folder that neither the installation holds nor the package creates.
 TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
     const std::string maker = Quoted(std::string(QX_BIN_DIR) + "/qx-patchpack");
     ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/nover.pkg") + " --folder data"), 0);
     ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/game.pkg") + " --ver 1.0.0.2 --path 'games\\tolmar'"), 0);
     ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/bad name.pkg") + " --ver 1.0.0.2"), 0);
     WriteFile(src.Path() + "/small.pkg", "not a package");
+    // Made without qx-patchpack's check: a file into a folder that the installation does not hold
+    // and the table does not list (the installer would refuse it at every start), after one into a
+    // folder the installation holds.
+    patchpack::Contents unlisted;
+    unlisted.version = "1.0.0.2";
+    unlisted.files = {{"ini\\rooms.xml", "x", false}, {"data\\notice.txt", "x", false}};
+    ASSERT_TRUE(patchpack::Write(unlisted, src.Path() + "/unlisted.pkg"));
     const auto before = Snapshot(site.Path());
     const std::string publish = "sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") +
                                 " --install " + Quoted(root) + " --site " + Quoted(site.Path()) + " ";
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"nover.pkg", "names no version in its table"},
         {"game.pkg", "installs into games\\tolmar (--path)"},
         {"bad name.pkg", "is not a plain name"},
         {"small.pkg", "is no patch package (only 13 bytes)"},
         {"missing.pkg", "no package"},
+        {"unlisted.pkg", "puts data/notice.txt into the folder data, which " + root +
+                             " does not hold and the package does not create (qx-patchpack --folder data)"},
     };
     for (const auto& [name, why] : cases) {
         SCOPED_TRACE(name);
@@ -186,6 +200,176 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
         EXPECT_NE(said.find(why), std::string::npos) << said;
         EXPECT_EQ(Snapshot(site.Path()), before);
     }
+}
+
+// Published for the next make run (no --install): the run refreshes its copy of the installation
+// from the build's, so a package updates the build's version, or the last update published on
+// top of it, whatever an earlier run left in the copy (the version said); one not newer than that
+// is refused (the run would go back and forth between the two) and the site stays as it was.
+TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpdated) {
+    TempDir build{"qx-build"};
+    const std::string b = build.Path();
+    fs::create_directories(b + "/install");
+    fs::create_directories(b + "/run/install");
+    for (const char* f : {"Hall.ini", "ver.ini", "update.ini"}) fs::copy_file(root + "/" + f, b + "/install/" + f);
+    // A stale copy: an earlier run installed updates there.
+    fs::copy_file(root + "/Hall.ini", b + "/run/install/Hall.ini");
+    WriteFile(b + "/run/install/ver.ini", "[ver]\r\nver=1.0.0.3\r\n");
+    const std::string maker = Quoted(std::string(QX_BIN_DIR) + "/qx-patchpack");
+    for (const char* v : {"1001", "1002", "1003"})
+        ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/p" + v + ".pkg") + " --ver 1.0.0." + std::string(1, v[3])), 0);
+    fs::copy_file(src.Path() + "/p1003.pkg", src.Path() + "/again1003.pkg");
+
+    const std::string next = "the next make run (it refreshes " + b + "/run/install from " + b + "/install)";
+    const std::string url = "http://127.0.0.1:8766/packages/";
+    struct Step {
+        const char* name;
+        const char* package;
+        int rc;
+        std::string said;
+    };
+    const Step steps[] = {
+        {"from a stale run folder", "p1002.pkg", 0,
+         "published p1002.pkg: the platform " + std::to_string(kPlatform) + " from 1.0.0.1 to 1.0.0.2, from " + url +
+             "p1002.pkg\n  (1.0.0.1, the version " + next + " starts from)\n"},
+        {"on top of the published update", "p1003.pkg", 0,
+         "published p1003.pkg: the platform " + std::to_string(kPlatform) + " from 1.0.0.2 to 1.0.0.3, from " + url +
+             "p1003.pkg\n  (1.0.0.2, the version " + next +
+             " reaches: it starts from 1.0.0.1 and installs the updates published before)\n"},
+        {"older than the next run's version", "p1001.pkg", 1,
+         "p1001.pkg is at 1.0.0.1, not newer than 1.0.0.3, the version " + next + " reaches"},
+        {"at the next run's version", "again1003.pkg", 1, "again1003.pkg is at 1.0.0.3, not newer than 1.0.0.3"},
+    };
+    const std::string publish = "sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") +
+                                " --build " + Quoted(b) + " --site " + Quoted(site.Path()) + " ";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto before = Snapshot(site.Path());
+        EXPECT_EQ(Shell(publish + Quoted(src.Path() + "/" + step.package) + " >" + Quoted(src.Path() + "/out.txt") +
+                        " 2>" + Quoted(src.Path() + "/why.txt")),
+                  step.rc);
+        if (step.rc == 0) {
+            EXPECT_EQ(ReadFile(src.Path() + "/out.txt"), step.said);
+        } else {
+            const std::string said = ReadFile(src.Path() + "/why.txt").value_or("");
+            EXPECT_NE(said.find(step.said), std::string::npos) << said;
+            EXPECT_EQ(Snapshot(site.Path()), before);
+        }
+    }
+    // The chain the next run follows: 1.0.0.1, 1.0.0.2, 1.0.0.3, current.
+    const std::string publishDir = site.Path() + "/quarn_manage/xml/publish/" + std::to_string(kPlatform) + "/";
+    EXPECT_NE(ReadFile(publishDir + "1.0.0.1.xml").value_or("").find("na=\"p1002.pkg\""), std::string::npos);
+    EXPECT_NE(ReadFile(publishDir + "1.0.0.2.xml").value_or("").find("na=\"p1003.pkg\""), std::string::npos);
+    EXPECT_NE(ReadFile(publishDir + "1.0.0.3.xml").value_or("").find("na=\"\""), std::string::npos);
+}
+
+// make run's refresh of its copy of the build's installation (tools/refresh-install.sh BUILD):
+// what it printed.
+std::string Refresh(const std::string& build) {
+    const std::string out = build + "/refresh.out";
+    EXPECT_EQ(Shell("sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/refresh-install.sh") + " " + Quoted(build) +
+                    " >" + Quoted(out) + " 2>&1"),
+              0);
+    return ReadFile(out).value_or("");
+}
+
+// The launcher ended in the commit of an installation (the new files staged, the journal saying
+// so, the first of them in place), then make run again: the refresh leaves that copy as it is, the launcher finishes the
+// installation and starts the platform client at the new version; the run after refreshes it.
+TEST_F(PublishedUpdate, AnInstallStoppedAtItsCommitIsFinishedByTheLauncherNotCopiedOver) {
+    TempDir build{"qx-build"};
+    const std::string b = build.Path(), run = b + "/run/install";
+    WriteFile(root + "/Hall.ini", "[Hall]\r\nID=" + std::to_string(kRefreshed) + "\r\nName=wendrel\r\n");
+    WriteFile(root + "/a.txt", "old\n");
+    fs::create_directories(b + "/run");
+    fs::copy(root, b + "/install", fs::copy_options::recursive);
+    fs::copy(root, run, fs::copy_options::recursive);
+    // Stopped after the first swap.
+    WriteFile(run + "/a.txt", "new\n");
+    WriteFile(run + "/a.txt.old", "old\n");
+    WriteFile(run + "/added.txt.tmp", "added\n");
+    InstallJournal commit;
+    commit.state = InstallJournal::State::Commit;
+    commit.swaps = {{"a.txt", "a.txt.tmp", "a.txt.old"}, {"added.txt", "added.txt.tmp", "added.txt.old"}};
+    commit.version = "1.0.0.3";
+    commit.versionFile = "ver.ini";
+    const std::string journal = run + "/install-" + std::to_string(kRefreshed) + ".journal";
+    ASSERT_TRUE(commit.Save(journal));
+
+    const std::string said = Refresh(b);
+    EXPECT_NE(said.find("install-" + std::to_string(kRefreshed) + ".journal"), std::string::npos) << said;
+    EXPECT_EQ(ReadFile(run + "/a.txt"), "new\n");  // the build's "old" not copied over it
+    EXPECT_EQ(ReadFile(run + "/ver.ini"), "[ver]\r\nver=1.0.0.1\r\n");
+    EXPECT_TRUE(fs::exists(journal));
+
+    // The launcher of the copy, on an update server that finds 1.0.0.3 current.
+    const std::string publish = site.Path() + "/quarn_manage/xml/publish/" + std::to_string(kRefreshed);
+    fs::create_directories(publish);
+    WriteFile(publish + "/1.0.0.3.xml", "<?xml version=\"1.0\"?>\r\n<info na=\"\" n=\"0\"/>\r\n");
+    httppeer::HttpPeer peer;
+    httppeer::Route files;
+    files.act = httppeer::Act::Files;
+    files.folder = site.Path();
+    peer.SetRoute("/", files);
+    ASSERT_TRUE(peer.Start("127.0.0.1"));
+    WriteFile(run + "/update.ini", "[Update]\r\nPort=" + std::to_string(peer.Port()) + "\r\nServer1=127.0.0.1\r\n");
+    ASSERT_EQ(Shell("cd " + Quoted(run) + " && QX_HEADLESS=1 QX_LAUNCH_TEST_LOG=run.log ./launch || exit $?; "
+                    "i=0; while [ ! -f started.txt ] && [ $i -lt 900 ]; do sleep 0.1; i=$((i + 1)); done"),
+              0);
+    peer.Stop();
+    EXPECT_EQ(ReadFile(run + "/started.txt"), "1 1.0.0.3\n");
+    EXPECT_EQ(ReadFile(run + "/ver.ini"), "[ver]\r\nver=1.0.0.3\r\n");
+    EXPECT_EQ(ReadFile(run + "/a.txt"), "new\n");
+    EXPECT_EQ(ReadFile(run + "/added.txt"), "added\n");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(run + "/added.txt.tmp"));
+    EXPECT_FALSE(fs::exists(run + "/a.txt.old"));
+
+    // Settled: the next refresh copies the build's installation over it.
+    EXPECT_EQ(Refresh(b), "");
+    EXPECT_EQ(ReadFile(run + "/ver.ini"), "[ver]\r\nver=1.0.0.1\r\n");
+    EXPECT_EQ(ReadFile(run + "/a.txt"), "old\n");
+}
+
+// The refresh keeps the packages the update site offers (whole or cut off in their download) and
+// deletes the others, with the files and folders such a package installed that the build's
+// installation does not hold; what the build holds is copied back, and what the programs wrote
+// stays.
+TEST_F(PublishedUpdate, TheRefreshDropsWithdrawnPackagesAndWhatTheyAdded) {
+    TempDir build{"qx-build"};
+    const std::string b = build.Path(), run = b + "/run/install";
+    fs::create_directories(b + "/install/ini");
+    WriteFile(b + "/install/ver.ini", "[ver]\r\nver=1.0.0.1\r\n");
+    WriteFile(b + "/install/ini/setting.ini", "built\n");
+    patchpack::Contents withdrawn;
+    withdrawn.version = "1.0.0.2";
+    withdrawn.folders = {"data", "data\\deep"};
+    withdrawn.files = {{"data\\deep\\added.txt", "added", false}, {"ini\\setting.ini", "updated", false},
+                       {"ini\\new.dat", "new", true}};
+    fs::create_directories(run + "/patch");
+    ASSERT_TRUE(patchpack::Write(withdrawn, run + "/patch/withdrawn.pkg"));
+    ASSERT_TRUE(patchpack::Write(withdrawn, run + "/patch/offered.pkg"));
+    WriteFile(run + "/patch/partial.pkg", "cut off");
+    // What the withdrawn package installed, and what the programs wrote.
+    fs::create_directories(run + "/data/deep");
+    fs::create_directories(run + "/ini");
+    WriteFile(run + "/data/deep/added.txt", "added");
+    WriteFile(run + "/ini/setting.ini", "updated");
+    WriteFile(run + "/ini/new.dat", "new");
+    WriteFile(run + "/ini/accounts.ini", "saved");
+    const std::string publish = b + "/update-site/quarn_manage/xml/publish/" + std::to_string(kPlatform);
+    fs::create_directories(publish);
+    WriteFile(publish + "/1.0.0.1.xml", "<?xml version=\"1.0\"?>\r\n<info na=\"offered.pkg\" n=\"1\"/>\r\n");
+    WriteFile(publish + "/1.0.0.2.xml", "<?xml version=\"1.0\"?>\r\n<info na=\"partial.pkg\" n=\"1\"/>\r\n");
+
+    EXPECT_EQ(Refresh(b), "");
+    const auto tree = Snapshot(run);
+    std::vector<std::string> names;
+    for (const auto& [name, content] : tree) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ini", "ini/accounts.ini", "ini/setting.ini", "patch", "patch/offered.pkg",
+                                               "patch/partial.pkg", "ver.ini"}));
+    EXPECT_EQ(tree.at("ini/setting.ini"), "built\n");
+    EXPECT_EQ(tree.at("patch/partial.pkg"), "cut off");
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Refreshes make run's copy of the build's installation, BUILD/run/install, from the installation
+# itself, BUILD/install, before the programs start there:
+#   sh tools/refresh-install.sh BUILD
+# - A copy that `launch` was stopped in while it installed an update (its install journal,
+#   install-ID.journal, still there) is left as it is: the launcher finishes that installation or
+#   undoes it at its next start, and the build's files copied over a half-made one would mix the
+#   two. It is refreshed at the run after.
+# - The packages fetched into its patch folder stay while the update site BUILD/update-site offers
+#   them (each run starts at the build's version again and installs them once more, and one cut
+#   off in its download is resumed). Any other is deleted, and with it the files it installed that
+#   the build's installation does not hold and the folders it made, when empty: an update withdrawn
+#   leaves nothing of its own behind.
+# - Then every file of the build's installation is copied over the copy, ver.ini at the build's
+#   version; what the programs wrote there besides (saved accounts, settings, update.ini) stays.
+BUILD=${1:-build}
+. "$(dirname "$0")/package-table.sh"
+INST=$BUILD/run/install
+PUBLISH=$BUILD/update-site/quarn_manage/xml/publish
+mkdir -p "$INST" || exit 1
+
+for journal in "$INST"/install-*.journal; do
+  [ -f "$journal" ] || continue
+  echo "make run: $INST holds an update that was stopped while it was installed (${journal##*/}):"
+  echo "  launch finishes or undoes it now; the copy is refreshed from the build at the next make run"
+  exit 0
+done
+
+# A path of a package's table that stays inside the installation.
+inside() { case "/$1/" in *'/../'* | //) return 1 ;; esac; }
+offered=$(for d in "$PUBLISH"/*/*.xml; do [ -f "$d" ] && descriptor_attribute "$d" na; done)
+for package in "$INST"/patch/*; do
+  [ -f "$package" ] || continue
+  printf '%s\n' "$offered" | grep -qxF "${package##*/}" && continue
+  table=$(mktemp) || exit 1
+  table_of "$package" "$table"
+  ini_entries "$table" file | while IFS= read -r f; do
+    f=${f%.xxx}
+    inside "$f" && [ ! -e "$BUILD/install/$f" ] && rm -f "$INST/$f"
+  done
+  # The folders, children (listed after their parents) first.
+  ini_entries "$table" folder | sed '1!G;h;$!d' | while IFS= read -r f; do
+    inside "$f" && [ ! -d "$BUILD/install/$f" ] && rmdir "$INST/$f" 2>/dev/null
+  done
+  rm -f "$table" "$package"
+done
+
+cp -a "$BUILD/install/." "$INST/"
