@@ -33,11 +33,11 @@
 # updates) stays out of the installation the tests run. A failed update (the launcher ends with
 # its failure code) is told with what it means, and the run exits with that code.
 #
-# Each peer's output goes to BUILD/run/NAME.out and, for the hall and game servers, what it sends
-# and receives to BUILD/run/NAME.log (NAME hallpeer, gamepeer, httppeer, uploadpeer). Before the client opens, the servers, their ports and the
-# demo account are listed; a peer that stops while the client runs is reported with its last
-# output, and BUILD/run/restart-NAME.sh starts it again on its port. A peer that does not start
-# is named with its output, and the others are ended.
+# Each peer's output goes to BUILD/run/NAME.out (NAME hallpeer, gamepeer, httppeer, uploadpeer)
+# and, for the hall and game servers, what it sends and receives to BUILD/run/NAME.log. Before the
+# client opens, the servers, their ports and the demo account are listed; a peer that stops while
+# the client runs is reported with its last output, and BUILD/run/restart-NAME.sh starts it again
+# on its port. A peer that does not start is named with its output, and the others are ended.
 #
 # --check starts the peers on free ports, waits until each has answered (what the platform's and
 # the card game's updates ask for fetched over HTTP), prints "ready hall H update U game G" and
@@ -340,7 +340,7 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   # A failed update ends the launcher with its failure code, after its box; the platform client
   # is not started then.
   if [ $rc -ne 0 ]; then
-    echo "make run: the update failed (launch ended with error $rc: $(update_failure $rc)); the platform was not started"
+    echo "make run: the update failed (launch ended with error $(printf '0x%08X' $rc): $(update_failure $rc)); the platform was not started"
     echo "  the update server serves $(rel "$SITE")/ (rm -r $(rel "$SITE") withdraws every update published there);"
     echo "  its output: $(rel "$RUN")/httppeer.out; the launcher keeps no log of its own"
   fi

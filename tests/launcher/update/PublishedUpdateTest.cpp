@@ -49,16 +49,22 @@ std::string Fetch(const std::string& options, const std::string& url, const std:
     return ReadFile(status).value_or("") + " " + ReadFile(body).value_or("");
 }
 
+// Starts `peer` on a free port of 127.0.0.1 serving the files of `folder` (the stand-in's folder
+// route, as make run starts it).
+bool ServeFolder(httppeer::HttpPeer& peer, const std::string& folder) {
+    httppeer::Route files;
+    files.act = httppeer::Act::Files;
+    files.folder = folder;
+    peer.SetRoute("/", files);
+    return peer.Start("127.0.0.1");
+}
+
 TEST(UpdateStandIn, AFolderIsServedAsItIsAtEachRequestAndNothingAboveIt) {
     TempDir site{"qx-site"}, scratch{"qx-fetch"};
     fs::create_directories(site.Path() + "/a/b");
     WriteFile(site.Path() + "/../qx-outside-" + std::to_string(::getpid()), "outside");
     httppeer::HttpPeer peer;
-    httppeer::Route files;
-    files.act = httppeer::Act::Files;
-    files.folder = site.Path();
-    peer.SetRoute("/", files);
-    ASSERT_TRUE(peer.Start("127.0.0.1"));
+    ASSERT_TRUE(ServeFolder(peer, site.Path()));
     const std::string base = "http://127.0.0.1:" + std::to_string(peer.Port());
     // Written after the start: served at once, at any depth, a range as 206.
     WriteFile(site.Path() + "/a/b/c.xml", "0123456789");
@@ -307,11 +313,7 @@ TEST_F(PublishedUpdate, AnInstallStoppedAtItsCommitIsFinishedByTheLauncherNotCop
     fs::create_directories(publish);
     WriteFile(publish + "/1.0.0.3.xml", "<?xml version=\"1.0\"?>\r\n<info na=\"\" n=\"0\"/>\r\n");
     httppeer::HttpPeer peer;
-    httppeer::Route files;
-    files.act = httppeer::Act::Files;
-    files.folder = site.Path();
-    peer.SetRoute("/", files);
-    ASSERT_TRUE(peer.Start("127.0.0.1"));
+    ASSERT_TRUE(ServeFolder(peer, site.Path()));
     WriteFile(run + "/update.ini", "[Update]\r\nPort=" + std::to_string(peer.Port()) + "\r\nServer1=127.0.0.1\r\n");
     ASSERT_EQ(Shell("cd " + Quoted(run) + " && QX_HEADLESS=1 QX_LAUNCH_TEST_LOG=run.log ./launch || exit $?; "
                     "i=0; while [ ! -f started.txt ] && [ $i -lt 900 ]; do sleep 0.1; i=$((i + 1)); done"),
