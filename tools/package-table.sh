@@ -7,7 +7,7 @@ table_of() { tail -c +307201 "$1" | head -c 102400 >"$2"; }
 
 # The value of KEY $3 in SECTION $2 of INI file $1.
 ini_value() {
-  tr -d '\r\000' <"$1" 2>/dev/null | awk -v s="[$2]" -v k="$3" '
+  tr -d '\r\000' 2>/dev/null <"$1" | awk -v s="[$2]" -v k="$3" '
     /^\[/ { inside = (tolower($0) == tolower(s)); next }
     inside { i = index($0, "="); if (i > 0) { key = substr($0, 1, i - 1); gsub(/ /, "", key)
       if (tolower(key) == tolower(k)) { v = substr($0, i + 1); gsub(/^ +| +$/, "", v); print v; exit } } }'
@@ -16,7 +16,7 @@ ini_value() {
 # The entries of list section $2 of INI file $1 (every key but "num"), one a line, with "/"
 # between folders and none leading.
 ini_entries() {
-  tr -d '\r\000' <"$1" 2>/dev/null | awk -v s="[$2]" '
+  tr -d '\r\000' 2>/dev/null <"$1" | awk -v s="[$2]" '
     /^\[/ { inside = (tolower($0) == tolower(s)); next }
     inside { i = index($0, "="); if (i > 0) { key = substr($0, 1, i - 1); gsub(/ /, "", key)
       if (tolower(key) != "num") { v = substr($0, i + 1); gsub(/^ +| +$/, "", v); gsub(/\\/, "/", v)
@@ -24,4 +24,4 @@ ini_entries() {
 }
 
 # The attribute $2 of the root element of update descriptor $1 ("" when it has none).
-descriptor_attribute() { tr -d '\r' <"$1" 2>/dev/null | sed -n "s/.*<info[^>]* $2=\"\([^\"]*\)\".*/\1/p" | head -n 1; }
+descriptor_attribute() { tr -d '\r' 2>/dev/null <"$1" | sed -n "s/.*<info[^>]* $2=\"\([^\"]*\)\".*/\1/p" | head -n 1; }
