@@ -361,7 +361,11 @@ void FormsRender(int32_t& x, int32_t& y) {
     const size_t overlaysAfter = LastTableWindow(count);
     for (size_t k = 0; k < count && k < Mod_Form::FormOrder().size(); ++k) {
         const int16_t f = Mod_Form::FormOrder()[k];
-        if (!Rec(f).DxForm().Visible()) continue;
+        // The notice louvers' window is built on the first notice, after the windows then open,
+        // and would lie over them: its louvers are drawn with the overlays alone, over the table
+        // and under every window opened in front of it.
+        const int16_t louvers = Mod_CreateForm::FormNames.FlapLouvers;
+        if (!Rec(f).DxForm().Visible() || (louvers > 0 && f == louvers)) continue;
         if (f == cap.capForm && cap.selIndex == 0) WindowHit(f, x, y);
         Rec(f).DxForm().Render();
         auto& r = Rec(f);

@@ -44,8 +44,10 @@ struct GamePeer::Impl {
     explicit Impl(GamePeer* peer)
         : table([peer](int b, int s, const std::string& body) {
               if (!peer->impl_->loggedIn) return;
+              // The rewards follow the round: the jade task with the landlord, the jade earned
+              // before the settlement, the rest after it.
+              if (b == 8 && s == 7) peer->impl_->rewards.Settling();
               peer->impl_->Send(*peer, b, s, body);
-              // The rewards follow the round: the jade task with the landlord, the rest at its end.
               if (b == 8 && s == 4) peer->impl_->rewards.AfterLandlord();
               if (b == 8 && s == 7) peer->impl_->rewards.RoundEnded();
           }),
@@ -97,6 +99,16 @@ struct GamePeer::Impl {
             std::fprintf(stderr, "cannot give the table's coins back to user %u in %s\n", tableUser, hallState.c_str());
     }
     int64_t Now() const { return clock ? clock() : SteadyMs(); }
+    // The ranking period the clock is in (periods of the table's length from the clock's 0).
+    static int64_t PeriodAt(int64_t now) { return std::max<int64_t>(0, now / 1000) / GameTable::kRankingPeriodSeconds; }
+    // A ranking period that ended while the user sits at the table: the next period's times, and
+    // the own place's certificate with its prize.
+    void PeriodCheck(int64_t now) {
+        if (!loggedIn || period < 0 || PeriodAt(now) <= period) return;
+        period = PeriodAt(now);
+        if (table.Options().extras) table.RankingTimes(now);
+        rewards.PeriodEnded(table.OwnPlace(), GameTable::kRankTotal, GameTable::kRankingPrizeUnit);
+    }
     // After the table acted: a round that has just ended is followed by the pool's results.
     // With the hall's state file the own seat's coins of the round go to the account's gold,
     // or stay on the table while carried coins sit there.
@@ -222,6 +234,7 @@ struct GamePeer::Impl {
     GameGoods goods;
     bool roundOver = false;
     GameRewards rewards;
+    int64_t period = -1;  // the ranking period of the login's time (-1: none yet)
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
     std::string account;  // the account's name in the hall's state file
@@ -471,6 +484,8 @@ void GamePeer::Run() {
         d.Send(*this, 1, 1, GameMessages::LoginReply(reply));
         d.SendScoreInfo(*this);
         d.goods.LoggedIn(false);
+        d.table.NewSitting();
+        d.period = Impl::PeriodAt(now);
         d.rewards.AfterLogin();
         if (d.table.Options().extras) {
             d.table.RankingTimes(now);
@@ -614,6 +629,7 @@ void GamePeer::Run() {
         }
         if (!silent_) {
             d.table.Tick(d.Now());
+            d.PeriodCheck(d.Now());
             d.AfterTable();
         }
         if (!silent_ && d.conn && d.loggedIn && probeMs_ > 0 && SteadyMs() - d.lastSent >= probeMs_)

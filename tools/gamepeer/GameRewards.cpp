@@ -1,5 +1,6 @@
 #include "tools/gamepeer/GameRewards.h"
 
+#include "tools/gamepeer/GameGoods.h"
 #include "tools/gamepeer/GameMessages.h"
 
 namespace {
@@ -88,9 +89,19 @@ void GameRewards::AfterLandlord() {
     Send(2, 8, Numbers("1;2;1;2;1;2;", {task, rounds_ % 6 + 1, 2}));
 }
 
-void GameRewards::RoundEnded() {
+void GameRewards::Settling() {
     if (!options_.on) return;
     ++rounds_;
+    // Jade earned in the round: told before the settlement, whose panel then waits for its fall.
+    if (options_.jadeRounds > 0 && rounds_ % options_.jadeRounds == 0) {
+        const int pieces = 2 + rounds_ % 5;
+        Send(2, 9, Numbers("1;2;1;4;", {0, pieces}));
+        Add(earned_, {0, kJade, pieces});
+    }
+}
+
+void GameRewards::RoundEnded() {
+    if (!options_.on) return;
     // Task 1 a step every round (awards 1, 2 at each third), task 2 every other round (award 3
     // at each third), task 3 every third round (award 4).
     const bool second = rounds_ % 2 == 0, third = rounds_ % 3 == 0;
@@ -118,12 +129,40 @@ void GameRewards::RoundEnded() {
     } else {
         Send(2, 2, Numbers("1;4;1;4;1;1;", {257, played_, 0}));
     }
-    if (options_.periodRounds > 0 && rounds_ % options_.periodRounds == 0) {
-        static constexpr int64_t kPlaces[] = {1, 15, 2, 1234};
-        const int64_t place = kPlaces[(rounds_ / options_.periodRounds - 1) % 4];
-        Send(1, 12, Numbers("1;4;1;4;1;4;1;4;1;4;", {place, 250, place <= 2 ? place : 3, 1, 3}));
+}
+
+int GameRewards::GradeOf(int32_t place) {
+    if (place == 1 || place == 2) return place;
+    if (place >= 3 && place <= 5) return 3;
+    if (place >= 6 && place <= 10) return 4;
+    return 0;
+}
+
+void GameRewards::PeriodEnded(int32_t place, int32_t total, int32_t prizeUnit) {
+    if (!options_.on || place <= 0) return;
+    if (bestPlace_ == 0 || place < bestPlace_) {
+        bestPlace_ = place;
+        bestTimes_ = 0;
     }
-    if (options_.jadeRounds > 0 && rounds_ % options_.jadeRounds == 0) Send(2, 9, Numbers("1;2;1;4;", {0, 2 + rounds_ % 5}));
+    if (place == bestPlace_) ++bestTimes_;
+    // The arena ranks without prizes.
+    const int grade = options_.roomType == 1 || options_.roomType == 2 ? GradeOf(place) : 0;
+    Send(1, 12, Numbers("1;4;1;4;1;4;1;4;1;4;", {place, total, grade, bestPlace_, bestTimes_}));
+    if (grade == 0) return;
+    const auto g = static_cast<size_t>(grade - 1);
+    if (options_.roomType == 1) {
+        // "排名奖励1": gold; the 奖券 column a share of the period's prize unit; cigarettes.
+        static constexpr int64_t gold[4] = {500, 200, 100, 50};
+        static constexpr int64_t ticketShare[4] = {5, 3, 0, 0};  // hundredths
+        static constexpr int64_t cigarettes[4] = {3, 0, 1, 0};
+        Add(earned_, {gold[g], kTicket, ticketShare[g] * prizeUnit / 100});
+        Add(earned_, {0, GameGoods::kCigarette, cigarettes[g]});
+    } else {
+        // "排名奖励描述2": gold and draw tickets.
+        static constexpr int64_t gold[4] = {500, 200, 100, 50};
+        static constexpr int64_t tickets[4] = {5, 3, 0, 0};
+        Add(earned_, {gold[g], kDrawTicket, tickets[g]});
+    }
 }
 
 void GameRewards::Draw() {

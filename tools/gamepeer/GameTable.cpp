@@ -97,6 +97,7 @@ void GameTable::StartRound(int64_t now) {
         seeded_ = true;
     }
     ++rounds_;
+    ++sittingRounds_;
     breakLeft_ = 0;
     reserveMs_.fill(static_cast<int64_t>(options_.reserveSeconds) * 1000);
     std::vector<CardInfo> deck;
@@ -171,6 +172,7 @@ void GameTable::Called(int seat, int score, int64_t now) {
 void GameTable::Settle(int64_t now) {
     if (highestSeat_ < 0) {  // all passed: a new deal
         --rounds_;
+        --sittingRounds_;
         StartRound(now);
         return;
     }
@@ -295,6 +297,7 @@ bool GameTable::Played(int seat, std::vector<CardInfo> cards, int64_t now) {
 void GameTable::EndRound(int64_t) {
     phase_ = Phase::Over;
     turn_ = -1;
+    ++settled_;
     const bool landlordWon = seats_[static_cast<size_t>(landlord_)].hand.empty();
     int farmerPlays = 0;
     for (int s = 0; s < 3; ++s)

@@ -39,6 +39,8 @@ struct GameTableOptions {
     int sex = 1;             // the own player's (1 male, 2 female), which chooses the face
     uint32_t userId = 1;
     int64_t coins = 10000;
+    // The own place in the ranking after the first round; it climbs by 7 a round.
+    int32_t firstPlace = 130;
     // After each round the table's extras (RoundExtras): chat, figures, top list, notices. Off,
     // the round ends with its settlement alone, as tests of the round expect.
     bool extras = false;
@@ -118,8 +120,10 @@ public:
     int64_t OwnScore() const { return scores_[0]; }
     static constexpr int kRankedPlayers = 100;
     static constexpr int kRankTotal = 350;
-    // The own place after `rounds` rounds.
-    static int32_t OwnPlace(int rounds) { return rounds < 1 ? 0 : 130 - 7 * ((rounds - 1) % 18); }
+    // The own place after the rounds settled so far (0 before the first: not ranked).
+    int32_t OwnPlace() const;
+    // A user takes the own seat: the rounds the table's notices count start again.
+    void NewSitting() { sittingRounds_ = 0; }
 
     // Robots, trustees and time-outs: at most one action per call.
     void Tick(int64_t now);
@@ -180,6 +184,8 @@ private:
     std::array<Seat, 3> seats_;
     std::vector<CardInfo> bottom_;
     int rounds_ = 0;
+    int sittingRounds_ = 0;  // rounds since the user took the seat
+    int settled_ = 0;        // rounds settled
     int64_t lastOwnCoins_ = 0;
     int turn_ = -1;
     int64_t turnStart_ = 0, dealStart_ = 0;

@@ -30,6 +30,10 @@ void GameTable::RankingList() {
     }
 }
 
+int32_t GameTable::OwnPlace() const {
+    return settled_ < 1 ? 0 : std::max<int32_t>(1, options_.firstPlace - 7 * ((settled_ - 1) % 18));
+}
+
 void GameTable::RoundExtras() {
     const int r = rounds_;
     // The robots talk: the right one in a phrase, the left one with a face.
@@ -41,7 +45,7 @@ void GameTable::RoundExtras() {
         Send(1, 13, GameMessages::SeatValue(s, 1, scores_[i]));
         Send(1, 13, GameMessages::SeatValue(s, 2, s == 0 ? options_.coins : robotCoins_[i]));
         Send(1, 13, GameMessages::SeatValue(s, 4, kRankTotal));
-        Send(1, 13, GameMessages::SeatValue(s, 3, s == 0 ? OwnPlace(r) : 2 + 3 * s));
+        Send(1, 13, GameMessages::SeatValue(s, 3, s == 0 ? OwnPlace() : 2 + 3 * s));
         Send(1, 13, GameMessages::SeatValue(s, 5, scores_[i]));
     }
     // The top list, with the right robot at place 2 (the client leaves the table's players out).
@@ -50,7 +54,8 @@ void GameTable::RoundExtras() {
     top[1] = {900001u, "机器人甲", 9926};
     Send(1, 18, GameMessages::RankBlock(kTopList, 1, top));
     // Notices: the strip (on a level), a red log line, the strip with the screen effect, louvers.
-    Send(1, 16, GameMessages::Notice(1, 0, r % 10, "第" + std::to_string(r) + "局结束"));
+    // The round's number counts the rounds of this sitting, as the rounds lottery does.
+    Send(1, 16, GameMessages::Notice(1, 0, r % 10, "第" + std::to_string(sittingRounds_) + "局结束"));
     Send(1, 16, GameMessages::Notice(2, 0xFFFF0000u, 0, "系统提示"));
     if (r % 3 == 0) Send(1, 16, GameMessages::Notice(3, 0, 0, "恭喜大奖"));
     Send(1, 16, GameMessages::Notice(6, 0, 0,

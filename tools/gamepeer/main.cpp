@@ -28,8 +28,10 @@
 // --room-types: the type (1 gold, 2 points, 3 arena) of each server room a login may name; a login
 // plays the type of its room, so one peer serves every room of the sample's list, a jump from a
 // points room to its gold room included (other rooms: --room-type).
-// --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 10 rounds, a
-// ranking certificate and jade every 2, the gold room's schedule.
+// --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 10 rounds, jade
+// every 2 (told before the settlement), at each ranking period's end the certificate of the own
+// place with the prize its place earns, the gold room's schedule; what they hand out goes to the
+// account.
 // Script lines as qx-hallpeer's (UTF-8; "#" starts a comment):
 //   connect: <actions>        run when a client connects
 //   on B S: <actions>         run whenever a packet (B, S) arrives, in place of the table's answer

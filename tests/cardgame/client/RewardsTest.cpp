@@ -250,7 +250,7 @@ TEST_F(Tasks, ProgressLabelsIndicatorAndGold) {
     // the last round's record and on the result panel showing that round.
     rm::ChangeTaskState({u"1", u"3", u"1"});
     EXPECT_EQ(Info(11), u"3/3");
-    EXPECT_EQ(rm::TaskText, u"任务一完成第一阶段，奖励200金币;");
+    EXPECT_EQ(rm::TaskText, u"任务一完成第一阶段，奖励200金币、奖券1张;");
     EXPECT_TRUE(Indicator().Visible());
     EXPECT_EQ(Indicator().Tag(), u"1");
     EXPECT_EQ(TableRecords::MyTableInfo.History[0].TaskRewards[0], 200);
@@ -258,7 +258,7 @@ TEST_F(Tasks, ProgressLabelsIndicatorAndGold) {
 
     // The click: seen 3; then 4 is neither a multiple of 3 nor 3 past it.
     fn::ShowDoneTasks();
-    EXPECT_EQ(fn::GameMsgText, u"<c:255,255,255,0>任务一完成第一阶段，奖励200金币</c>");
+    EXPECT_EQ(fn::GameMsgText, u"<c:255,255,255,0>任务一完成第一阶段，奖励200金币、奖券1张</c>");
     EXPECT_FALSE(Indicator().Visible());
     rm::ChangeTaskState({u"1", u"4", u"2"});
     EXPECT_FALSE(Indicator().Visible());

@@ -5,6 +5,8 @@
 #include "cardgame/rules/Mod_GameSDK.h"
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
+#include "tools/gamepeer/GameGoods.h"
+#include "tools/gamepeer/GameMessages.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/hallpeer/HallLedger.h"
 
@@ -935,16 +937,15 @@ TEST(GamePeer, RewardsTellTenRoundsPerDrawByDefault) {
 }
 
 // The rewards: at the login the rounds per draw, the tasks and the gold room's schedule; the jade
-// task with the landlord; at the round's end the tasks' progress, the draw and its prizes, the
-// ranking certificate and jade earned; a draw request answered with a prize of the wheel and
-// its claim with the same prize.
+// task with the landlord; jade earned before the settlement; after it the tasks' progress, the
+// draw and its prizes; a draw request answered with a prize of the wheel and its claim with the
+// same prize.
 TEST(GamePeer, RewardsFollowTheLoginTheLandlordAndTheRoundsEnd) {
     PeerFixture f;
     GameRewardsOptions r;
     r.on = true;
     r.seed = 7;
     r.drawRounds = 1;
-    r.periodRounds = 1;
     r.jadeRounds = 1;
     f.peer.SetRewards(r);
     ASSERT_TRUE(f.Start());
@@ -968,17 +969,22 @@ TEST(GamePeer, RewardsFollowTheLoginTheLandlordAndTheRoundsEnd) {
         f.now->fetch_add(31000);
         for (const auto& s : seen) landlord = landlord || (s.big == 2 && s.small == 8);
     }
-    for (const auto& s : seen) landlord = landlord || (s.big == 2 && s.small == 8);
+    bool jade = false;
+    for (const auto& s : seen) {
+        landlord = landlord || (s.big == 2 && s.small == 8);
+        if (s.big == 2 && s.small == 9) {
+            jade = true;
+            EXPECT_EQ(s.body, Bytes({0, 0, 3, 0, 0, 0}));  // three pieces, before the settlement
+        }
+    }
     EXPECT_TRUE(landlord);
+    EXPECT_TRUE(jade) << "no jade before the settlement";
     ASSERT_TRUE(c.NextOf(2, 2, m));
     EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 1, 0, 0, 0, 0}));  // task 1 at 1, no step completed
     ASSERT_TRUE(c.NextOf(2, 3, m));
     EXPECT_EQ(m.body, Bytes({1, 1, 0, 0}));  // task 257: the rounds reached
     ASSERT_TRUE(c.NextOf(2, 4, m));
     EXPECT_EQ(m.body.substr(0, 2), Bytes({1, 8}));
-    ASSERT_TRUE(c.NextOf(1, 12, m));
-    EXPECT_EQ(m.body, Bytes({1, 0, 0, 0, 250, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0}));
-    ASSERT_TRUE(c.NextOf(2, 9, m));
     c.Send(2, 5, Bytes({1, 0, 0, 0}));
     ASSERT_TRUE(c.NextOf(2, 5, m));
     ASSERT_EQ(m.body.size(), 5u);
@@ -1393,7 +1399,6 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     r.on = true;
     r.seed = 1;  // the wheel's first prize drawn: 6, fifty cigarettes
     r.drawRounds = 1;
-    r.periodRounds = 0;
     r.jadeRounds = 0;
     f.peer.SetRewards(r);
     ASSERT_TRUE(f.Start());
@@ -1465,7 +1470,6 @@ TEST(GamePeer, TaskAwardsReachTheAccountsGoldAndBag) {
     GameRewardsOptions r;
     r.on = true;
     r.drawRounds = 99;
-    r.periodRounds = 0;
     r.jadeRounds = 0;
     f.peer.SetRewards(r);
     ASSERT_TRUE(f.Start());
@@ -1514,5 +1518,90 @@ TEST(GamePeer, SeatsTheOwnPlayerWithTheAccountsSex) {
         ASSERT_EQ(m.body.size(), 43u);
         EXPECT_EQ(Le(m.body, 0, 4), l.user);
         EXPECT_EQ(m.At(42), l.sex);
+    }
+}
+
+// A ranking period's end with the user at the table: the certificate (1,12) of the own place of
+// 350, the grade the place earns in the room's prize table, and that prize in the account's gold
+// and bag at once. A period that ends before the first settlement ranks no one; a place beyond
+// the prize rows and the arena certify without a prize. Jade earned goes to the bag.
+TEST(GamePeer, APeriodsEndCertifiesTheOwnPlaceAndPaysItsPrize) {
+    const struct Case {
+        int roomType;
+        int32_t firstPlace;
+        int grade;
+        int64_t gold, tickets, cigarettes, drawTickets;
+    } cases[] = {
+        {1, 1, 1, 500, 500, 3, 0},    // 金币500, 奖券 0.05 of 10000, 香烟3
+        {1, 4, 3, 100, 0, 1, 0},      // places 3 to 5
+        {1, 130, 0, 0, 0, 0, 0},      // beyond the table's rows
+        {2, 2, 2, 200, 0, 0, 3},      // the points room: 金币200, 抽奖券3张
+        {3, 1, 0, 0, 0, 0, 0},        // the arena gives no prize
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.roomType) + " " + std::to_string(k.firstPlace));
+        HallStateFixture hall;
+        PeerFixture f;
+        f.options.roomType = k.roomType;
+        f.options.firstPlace = k.firstPlace;
+        f.peer.SetHallState(hall.state);
+        GameRewardsOptions r;
+        r.on = true;
+        r.roomType = k.roomType;
+        r.drawRounds = 99;
+        r.jadeRounds = 1;
+        f.peer.SetRewards(r);
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        SitDownAsAlice(c, f.peer.Port());
+        RawMessage m;
+        // A period ends in the first round, before its settlement ranks the seat.
+        const int64_t period = int64_t{GameTable::kRankingPeriodSeconds} * 1000;
+        f.now->store(period);
+        Synced(c);
+        ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        EXPECT_EQ(BagOnceItIs(hall, "alice1", GameRewards::kJade, 3), 3) << "the jade shown is not in the bag";
+        Synced(c);
+        const int64_t gold = hall.Gold(5001);
+        f.now->store((f.now->load() / period + 1) * period);
+        ASSERT_TRUE(c.NextOf(1, 12, m));
+        const int32_t place = std::max(1, k.firstPlace);
+        EXPECT_EQ(m.body, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {place, 350, k.grade, place, 1}));
+        Synced(c);
+        EXPECT_EQ(GoldOnceItIs(hall, 5001, gold + k.gold), gold + k.gold);
+        EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", GameRewards::kTicket, 0), k.tickets);
+        EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", GameGoods::kCigarette, 0), 20 + k.cigarettes);
+        EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", GameRewards::kDrawTicket, 0), k.drawTickets);
+    }
+}
+
+// The table's notice "第N局结束" counts the rounds of the user's sitting: a new login starts
+// again at 1, as the rounds lottery's count does.
+TEST(GamePeer, TheRoundEndNoticeCountsTheRoundsOfTheSitting) {
+    PeerFixture f;
+    f.options.extras = true;
+    ASSERT_TRUE(f.Start());
+    const std::string first = platform::text::Utf8ToGbk("第1局结束");
+    const std::string second = platform::text::Utf8ToGbk("第2局结束");
+    auto roundEndNotice = [](RawGameClient& c, RawMessage& m) {
+        for (int i = 0; i < 50; ++i)
+            if (!c.NextOf(1, 16, m) || m.At(0) == 1) return;
+    };
+    for (int sitting = 0; sitting < 2; ++sitting) {
+        SCOPED_TRACE(sitting);
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+        c.Send(1, 3, ReadyBody(20000));
+        RawMessage m;
+        ASSERT_TRUE(c.NextOf(8, 1, m));
+        ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        roundEndNotice(c, m);
+        EXPECT_EQ(m.body.substr(6), first);
+        c.Send(1, 11, Bytes({0}));
+        ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        roundEndNotice(c, m);
+        EXPECT_EQ(m.body.substr(6), second);
+        c.Close();
     }
 }

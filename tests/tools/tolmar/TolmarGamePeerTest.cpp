@@ -16,6 +16,7 @@
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/gamepeer/GameExtraMessages.h"
 #include "tools/gamepeer/GameMessages.h"
 
 namespace {
@@ -221,7 +222,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     FreeImage_Unload(dealt);
 
     // The certificate's band of the table; the medal's gold face.
-    constexpr int kBandY = 140, kBandH = 280;
+    constexpr int kBandY = 140, kBandH = 300;
     const std::vector<uint32_t> gold = {0xF0C030};
     // At rest on its place: the window's left 362, the medal's face 180 and 74 into it.
     constexpr int kMedalX = 542, kMedalY = 160 + 74 - kBandY;
@@ -257,9 +258,9 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ExpectGolden(texts, "certificate_place1_texts.png");
     FreeImage_Unload(texts);
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
-    // Brought back it stays, until its button 1 ("关闭", its middle 76 right of and 130 below the
+    // Brought back it stays, until its button 1 ("关闭", its middle 30 left of and 176 below the
     // middle of the medal at rest) is clicked.
-    ClickAt(s, wx + kMedalX + 76, wy + kBandY + kMedalY + 130);
+    ClickAt(s, wx + kMedalX - 30, wy + kBandY + kMedalY + 176);
     gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
     if (!gone) {
         FIBITMAP* still = s.Shot(wx, wy, 1024, 728);
@@ -283,6 +284,126 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     FIBITMAP* left = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 60000);
     ASSERT_NE(left, nullptr) << "the jade reward stayed";
     FreeImage_Unload(left);
+}
+
+// Pixels of the colours in the rectangle (x, y, w, h) of a table shot.
+int ColourIn(FIBITMAP* shot, int x, int y, int w, int h, const std::vector<uint32_t>& colours) {
+    FIBITMAP* part = FreeImage_Copy(shot, x, y, x + w, y + h);
+    const int n = FindColour(part, colours).count;
+    FreeImage_Unload(part);
+    return n;
+}
+
+// The result screen as the peer's rewards and notices meet it: jade earned in the round comes
+// before the settlement, so its fall plays over the bare table and the result panel shows once it
+// has gone, with nothing over the panel's figures; a notice's louver rising from inside the panel
+// runs under it (seen only beside it). At the ranking period's end on the peer's clock the
+// certificate of the own place (first: 冠军) slides in with its prize from the gold room's table
+// (金币500, 奖券 a share of the period's unit, 香烟3包) on lines of their own, its 关闭 below the
+// last line; the 关闭 closes it.
+TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertificate) {
+    std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
+    GamePeer server;
+    GameTableOptions o;
+    o.seed = 7;
+    o.userId = 42;
+    o.nickname = "player1";
+    o.firstCaller = 0;
+    o.dealMs = 5000;
+    o.extras = true;   // the ranking period's prize unit, the round's notices
+    o.firstPlace = 1;  // the own seat ranks first once the round is settled
+    server.SetOptions(o);
+    GameRewardsOptions rewards;
+    rewards.on = true;
+    rewards.drawRounds = 99;
+    rewards.jadeRounds = 1;
+    server.SetRewards(rewards);
+    server.SetAcceptCode(7);
+    server.SetAccount(42, "tok3n", 101);
+    server.SetClock([&now] { return now.load(); });
+    ASSERT_TRUE(server.Start());
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    const int wx = table->x, wy = table->y;
+    ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // Every own answer out of time: the table plays the round for the seat to its end.
+    for (int i = 0; i < 400 && !server.WaitFor(true, 8, 7, 1, 20); ++i) now += 31000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 7, 1, 0)) << "the round did not end";
+    size_t jadeAt = 0, settledAt = 0;
+    const auto log = server.Log();
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].sent && log[i].big == 2 && log[i].small == 9 && jadeAt == 0) jadeAt = i + 1;
+        if (log[i].sent && log[i].big == 8 && log[i].small == 7 && settledAt == 0) settledAt = i + 1;
+    }
+    ASSERT_GT(jadeAt, 0u) << "no jade earned";
+    EXPECT_LT(jadeAt, settledAt) << "the jade came after the settlement";
+
+    // The result panel (312, 190), 400 x 290: its captions (底分 ...) in the gold or grey panel's
+    // colour; the jade's greens; a notice louver's orange.
+    constexpr int kPanelX = 312, kPanelY = 190, kPanelW = 400, kPanelH = 290;
+    const std::vector<uint32_t> captions = {0xF0D890, 0xA0A0A0}, jade = {0x20A060, 0x60E0A0}, louver = {0xFF7000};
+    auto panelShown = [&](FIBITMAP* shot) { return ColourIn(shot, kPanelX + 20, kPanelY + 40, 50, 50, captions) > 20; };
+    // The jade falls and rests while the panel waits.
+    FIBITMAP* fallen = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, nullptr, [](const Spot& j) { return j.y > 250; }, 1), 60000);
+    ASSERT_NE(fallen, nullptr) << "no jade reward";
+    KeepShot(fallen, "result_jade_first.png");
+    EXPECT_FALSE(panelShown(fallen)) << "the result panel shows under the jade";
+    FreeImage_Unload(fallen);
+    // Then the panel, with no jade over it.
+    FIBITMAP* panel = s.WaitShot(wx, wy, 1024, 728, panelShown, 60000);
+    ASSERT_NE(panel, nullptr) << "no result panel after the jade";
+    FreeImage_Unload(panel);
+    FIBITMAP* clear = s.WaitShot(wx, wy, 1024, 728, NoSpot(jade, 20), 10000);
+    ASSERT_NE(clear, nullptr) << "the jade stayed over the result panel";
+    KeepShot(clear, "result_after_jade.png");
+    FreeImage_Unload(clear);
+
+    // A notice's louver wider than the panel, from inside the panel's rows: seen beside the
+    // panel, never over it.
+    server.Push({PeerAction::Send(1, 16, GameMessages::Notice(6, 0, 0,
+                 "欢迎来到斗地主金币场，祝您游戏愉快！本周末全天双倍积分，排名前十另有奖励！"))});
+    int over = 0, beside = 0;
+    FIBITMAP* seen = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* shot) {
+        if (ColourIn(shot, kPanelX + kPanelW + 2, kPanelY + 10, 140, kPanelH - 20, louver) <= 20) return false;
+        over += ColourIn(shot, kPanelX, kPanelY, kPanelW, kPanelH, louver);
+        return ++beside >= 3;
+    }, 30000);
+    ASSERT_NE(seen, nullptr) << "the louver was not seen beside the panel";
+    KeepShot(seen, "result_louver_beside.png");
+    FreeImage_Unload(seen);
+    EXPECT_EQ(over, 0) << "the louver ran over the result panel";
+
+    // The period's end: the certificate of place 1 with its prize.
+    const int64_t period = int64_t{GameTable::kRankingPeriodSeconds} * 1000;
+    now = (now.load() / period + 1) * period;
+    ASSERT_TRUE(server.WaitFor(true, 1, 12, 1, 10000)) << "no certificate at the period's end";
+    constexpr int kCertX = 362, kCertY = 160;
+    // The medal's face at rest in the middle of its 60 x 60 picture (150, 40 into the window).
+    const auto medalAtRest = [](const Spot& m) { return std::abs(m.x - 30) <= 6 && std::abs(m.y - 34) <= 6; };
+    FIBITMAP* medal = s.WaitShot(wx + kCertX + 150, wy + kCertY + 40, 60, 60, RestingSpot({0xF0C030}, 300, nullptr, medalAtRest, 3), 60000);
+    if (!medal) {
+        FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
+        Keep(whole, "certificate_not_at_rest.png");
+        FreeImage_Unload(whole);
+    }
+    ASSERT_NE(medal, nullptr) << "no certificate";
+    FreeImage_Unload(medal);
+    // Its lower lines while it stands: best result, the prize on a line of its own, the closing
+    // line and the 关闭 under it.
+    FIBITMAP* lines = SettledShotWhen(s, wx + kCertX, wy + kCertY + 138, 300, 132, [](FIBITMAP* shot) {
+        return FindColour(shot, {0xF0D890}).count > 20;
+    }, 800);
+    ASSERT_NE(lines, nullptr) << "the certificate's lines did not stand still";
+    ExpectGolden(lines, "certificate_prize_lines.png");
+    FreeImage_Unload(lines);
+    ClickAt(s, wx + kCertX + 150, wy + kCertY + 250);
+    FIBITMAP* gone = s.WaitShot(wx, wy + 140, 1024, 300, NoSpot({0xF0C030}, 20), 60000);
+    ASSERT_NE(gone, nullptr) << "its 关闭 did not close it";
+    FreeImage_Unload(gone);
 }
 
 // The rounds lottery: a draw due brings the gift icon, whose click opens the lottery window; its

@@ -141,10 +141,12 @@ std::function<bool(FIBITMAP*)> RestingSpot(std::vector<uint32_t> colours, int le
     auto last = std::make_shared<Spot>();
     return [colours = std::move(colours), least, at, run, last, there = std::move(there), shots](FIBITMAP* shot) {
         const Spot s = FindColour(shot, colours);
-        *run = s.count >= least && there(s) && s.x == last->x && s.y == last->y ? *run + 1 : 0;
+        // One shot there is the first of a run; each further one must find it in the same place.
+        const bool here = s.count >= least && there(s);
+        *run = here && (*run == 0 || (s.x == last->x && s.y == last->y)) ? *run + 1 : 0;
         *last = s;
         if (at) *at = s;
-        return *run >= shots - 1;
+        return *run >= shots;
     };
 }
 
