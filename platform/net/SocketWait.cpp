@@ -8,40 +8,43 @@
 
 namespace platform::net {
 
-SocketWait::SocketWait() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+SocketWait::SocketWait() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 SocketWait::~SocketWait() {
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-}
-
-void SocketWait::Watch(int descriptor, bool output) {
-    if (descriptor >= 0) watched_.push_back({descriptor, output});
-}
-
-void SocketWait::Clear() { watched_.clear(); }
-
-bool SocketWait::Wait(int timeoutMs) {
-    std::vector<pollfd> fds;
-    fds.reserve(watched_.size() + 1);
-    if (wakeFd_ >= 0) fds.push_back({wakeFd_, POLLIN, 0});
-    for (const auto& w : watched_)
-        fds.push_back({w.descriptor, static_cast<short>(POLLIN | (w.output ? POLLOUT : 0)), 0});
-    int ready;
-    do {
-        ready = ::poll(fds.data(), fds.size(), timeoutMs < 0 ? -1 : timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return false;
-    if (wakeFd_ >= 0 && fds[0].revents != 0) {
-        uint64_t count = 0;
-        [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);  // back to unsignalled
-    }
-    return true;
+    if (wake_ >= 0) ::close(wake_);
 }
 
 void SocketWait::Wake() {
-    if (wakeFd_ < 0) return;
+    if (wake_ < 0) return;
     const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+bool SocketWait::Wait(const std::vector<int>& fds, int waitMs) { return Wait(fds, {}, waitMs); }
+
+bool SocketWait::Wait(const std::vector<int>& fds, const std::vector<int>& writeFds, int waitMs) {
+    std::vector<pollfd> p;
+    p.reserve(fds.size() + writeFds.size() + 1);
+    for (int fd : fds)
+        if (fd >= 0) p.push_back(pollfd{fd, POLLIN, 0});
+    for (int fd : writeFds)
+        if (fd >= 0) p.push_back(pollfd{fd, POLLOUT, 0});
+    if (wake_ >= 0) p.push_back(pollfd{wake_, POLLIN, 0});
+    const int r = ::poll(p.data(), p.size(), waitMs < 0 ? -1 : waitMs);
+    if (r <= 0) return false;
+    bool ready = false;
+    for (const pollfd& e : p) {
+        if (e.revents == 0) continue;
+        if (e.fd != wake_) {
+            ready = true;
+            continue;
+        }
+        uint64_t count = 0;
+        while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+    return ready;
 }
 
 }  // namespace platform::net

@@ -1,7 +1,5 @@
-// Waits on several sockets at once for a loop that serves them all on one thread, and lets
-// another thread wake that wait. A server at rest thus sleeps in the system until a socket has
-// something for it, one of its timers is due, or it is told to look again (a new setting, an
-// end): it never polls on a short timeout.
+// A wait on several sockets at once for a server loop that rests between events: it sleeps until
+// one of the descriptors can be read, the time runs out, or another thread calls Wake().
 #pragma once
 
 #include <vector>
@@ -15,25 +13,19 @@ public:
     SocketWait(const SocketWait&) = delete;
     SocketWait& operator=(const SocketWait&) = delete;
 
-    // The descriptors of the next Wait: each one for input (bytes, a connection to accept, the
-    // peer's end), and with `output` also for room to write. Clear() forgets them all.
-    void Watch(int descriptor, bool output = false);
-    void Clear();
-
-    // Waits up to `timeoutMs` (-1: with no limit) until a watched descriptor is ready or Wake()
-    // was called since the last Wait. True when either happened, false at the time limit.
-    bool Wait(int timeoutMs);
-    // Ends the current Wait of another thread, or makes the next one return at once. Safe to
-    // call from any thread.
+    // Ends the wait under way, or the next one when none is, at once. Any thread may call it.
     void Wake();
 
+    // Waits up to `waitMs` (below 0: without a limit) until one of `fds` (negative ones are left
+    // out) can be read or has been closed, or Wake() was called. True when a descriptor is ready;
+    // a Wake() is used up by the wait it ends.
+    bool Wait(const std::vector<int>& fds, int waitMs);
+    // As above, and also until one of `writeFds` can take more bytes (a server sending more than
+    // the system takes at once waits there for room).
+    bool Wait(const std::vector<int>& fds, const std::vector<int>& writeFds, int waitMs);
+
 private:
-    struct Watched {
-        int descriptor;
-        bool output;
-    };
-    std::vector<Watched> watched_;
-    int wakeFd_ = -1;
+    int wake_ = -1;
 };
 
 }  // namespace platform::net

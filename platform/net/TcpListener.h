@@ -22,12 +22,12 @@ public:
     bool Listen(uint16_t port, const std::string& address);
     uint16_t Port() const { return port_; }
     int LastError() const { return lastError_; }
-    // The listening descriptor (-1 when closed), for a loop that waits on it with its connections.
-    int Descriptor() const { return fd_; }
     void Close();
 
     // Waits up to `waitMs` for a connection; returns it connected, or null.
     std::unique_ptr<TcpSocket> Accept(int waitMs = 0);
+    // The listening descriptor (-1 when not listening), for a loop that waits on several sockets.
+    int Descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

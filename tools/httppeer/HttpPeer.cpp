@@ -347,12 +347,12 @@ struct HttpPeer::Impl {
     // woken (the slow disk gives more, the peer stops).
     void Loop() {
         while (!stop) {
-            wait.Clear();
-            wait.Watch(listener.Descriptor());
+            std::vector<int> readable{listener.Descriptor()}, writable;
             int timeoutMs = -1;
             const auto now = std::chrono::steady_clock::now();
             for (const auto& c : connections) {
-                wait.Watch(c.socket->Descriptor(), c.socket->PendingSend() > 0 || FileWaitsForRoom(c));
+                readable.push_back(c.socket->Descriptor());
+                if (c.socket->PendingSend() > 0 || FileWaitsForRoom(c)) writable.push_back(c.socket->Descriptor());
                 if (!c.pieces.empty()) {
                     const auto left = std::chrono::ceil<std::chrono::milliseconds>(c.nextPiece - now).count();
                     const int due = static_cast<int>(std::max<decltype(left)>(0, left));
@@ -360,7 +360,7 @@ struct HttpPeer::Impl {
                 }
                 if (!c.answered && c.request.find("\r\n\r\n") != std::string::npos) timeoutMs = 0;  // pipelined
             }
-            wait.Wait(timeoutMs);
+            wait.Wait(readable, writable, timeoutMs);
             while (auto accepted = listener.Accept(0)) {
                 Connection c;
                 c.socket = std::move(accepted);

@@ -17,6 +17,7 @@
 #include "platform/system/Md5.h"
 #include "tests/PlatformLibraries.h"
 #include "tests/launcher/common/LauncherTestFiles.h"
+#include "tests/launcher/update/UpdateTrees.h"
 #include "tools/httppeer/HttpPeer.h"
 
 namespace qxtest {
@@ -83,9 +84,7 @@ TEST(UpdateStandIn, AFolderIsServedAsItIsAtEachRequestAndNothingAboveIt) {
 // meanwhile; then the part comes as the disk gives it.
 TEST(UpdateStandIn, AFileIsSentAsItIsReadAndHoldsUpNoOtherConnection) {
     TempDir slow{"qx-slow"}, site{"qx-site"}, scratch{"qx-fetch"};
-    std::string big(1300000, '\0');
-    uint32_t x = 1;
-    for (auto& c : big) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    const std::string big = Noise(1300000, 3);
     WriteFile(slow.Path() + "/big.pkg", big);
     WriteFile(site.Path() + "/small.xml", "small");
     httppeer::HttpPeer peer;
