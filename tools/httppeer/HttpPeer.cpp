@@ -89,6 +89,16 @@ size_t ContentLengthOf(const std::string& head) {
     return 0;
 }
 
+// The length of the first request in `bytes` (its head and its whole body), 0 while it is not
+// all there, SIZE_MAX when its Content-Length is no number or too large.
+size_t RequestLength(const std::string& bytes) {
+    const size_t headEnd = bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return 0;
+    const size_t body = ContentLengthOf(bytes.substr(0, headEnd + 2));
+    if (body == SIZE_MAX) return SIZE_MAX;
+    return bytes.size() >= headEnd + 4 + body ? headEnd + 4 + body : 0;
+}
+
 // An uploaded name that stays inside the store's folder: one path element, no way up.
 bool PlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
@@ -316,15 +326,14 @@ struct HttpPeer::Impl {
         s.Poll(0);
         if (!c.answered) {
             c.request += s.GetData();
-            const size_t headEnd = c.request.find("\r\n\r\n");
-            const size_t body = headEnd == std::string::npos ? 0 : ContentLengthOf(c.request.substr(0, headEnd + 2));
-            if (body == SIZE_MAX) {
+            const size_t length = RequestLength(c.request);
+            if (length == SIZE_MAX) {
                 s.SendData(Head(413, "Payload Too Large", {"Connection: close", "Content-Length: 0"}));
                 c.answered = c.closeWhenSent = true;
-            } else if (headEnd != std::string::npos && c.request.size() >= headEnd + 4 + body) {
-                Answer(c, c.request.substr(0, headEnd + 4 + body));
+            } else if (length > 0) {
+                Answer(c, c.request.substr(0, length));
                 // Pipelined requests on a kept connection start afresh.
-                c.request.erase(0, headEnd + 4 + body);
+                c.request.erase(0, length);
             }
         } else {
             s.GetData();
@@ -358,7 +367,7 @@ struct HttpPeer::Impl {
                     const int due = static_cast<int>(std::max<decltype(left)>(0, left));
                     timeoutMs = timeoutMs < 0 ? due : std::min(timeoutMs, due);
                 }
-                if (!c.answered && c.request.find("\r\n\r\n") != std::string::npos) timeoutMs = 0;  // pipelined
+                if (!c.answered && RequestLength(c.request) != 0) timeoutMs = 0;  // a pipelined request waits
             }
             wait.Wait(readable, writable, timeoutMs);
             while (auto accepted = listener.Accept(0)) {
