@@ -1,12 +1,13 @@
 #include "tools/httppeer/HttpPeer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <list>
 
+#include "platform/net/SocketWait.h"
 #include "platform/net/TcpListener.h"
 #include "platform/system/AsciiCase.h"
 #include "platform/text/PercentCode.h"
@@ -14,6 +15,9 @@
 namespace httppeer {
 
 namespace {
+
+// The bytes of a served file read from disk at a time, once the socket has taken the last ones.
+constexpr size_t kFilePiece = 256u << 10;
 
 struct Connection {
     std::unique_ptr<platform::net::TcpSocket> socket;
@@ -24,6 +28,11 @@ struct Connection {
     std::vector<std::string> pieces;
     int pauseMs = 0;
     std::chrono::steady_clock::time_point nextPiece;
+    // The served file still being sent: its bytes not yet read, and whether they come from the
+    // slow disk.
+    std::ifstream file;
+    uint64_t fileLeft = 0;
+    bool slowDisk = false;
 };
 
 std::string Head(int status, const std::string& reason, const std::vector<std::string>& fields) {
@@ -46,6 +55,20 @@ size_t RangeOf(const std::string& request) {
     return static_cast<size_t>(std::strtoull(request.c_str() + at + 13, nullptr, 10));
 }
 
+// The head of a Serve answer with a body of `size` bytes: 206 and the part from a "Range:" line's
+// offset when that lies inside the body, else 200 and the whole body. `from` is set to where the
+// part starts (0 for the whole body).
+std::string ServeHead(const std::string& request, uint64_t size, uint64_t& from) {
+    from = RangeOf(request);
+    if (from > 0 && from <= size) {
+        const std::string range = std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size);
+        return Head(206, "Partial Content",
+                    {"Content-Length: " + std::to_string(size - from), "Content-Range: bytes " + range});
+    }
+    from = 0;
+    return Head(200, "OK", {"Content-Length: " + std::to_string(size)});
+}
+
 // The value of the head's "Content-Length:" line (its name in any case), 0 without one, and
 // SIZE_MAX for a value that is no number.
 size_t ContentLengthOf(const std::string& head) {
@@ -64,6 +87,16 @@ size_t ContentLengthOf(const std::string& head) {
         return n > HttpPeer::kMaxBody ? SIZE_MAX : static_cast<size_t>(n);
     }
     return 0;
+}
+
+// The length of the first request in `bytes` (its head and its whole body), 0 while it is not
+// all there, SIZE_MAX when its Content-Length is no number or too large.
+size_t RequestLength(const std::string& bytes) {
+    const size_t headEnd = bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return 0;
+    const size_t body = ContentLengthOf(bytes.substr(0, headEnd + 2));
+    if (body == SIZE_MAX) return SIZE_MAX;
+    return bytes.size() >= headEnd + 4 + body ? headEnd + 4 + body : 0;
 }
 
 // An uploaded name that stays inside the store's folder: one path element, no way up.
@@ -99,14 +132,15 @@ bool InsideFolder(const std::string& rest) {
     }
 }
 
-// The file's bytes; false when it is no regular file or cannot be read.
-bool ReadServedFile(const std::string& file, std::string& bytes) {
+// Opens a served file for `c` and gives its size; false when it is no regular file or cannot be
+// opened. Its bytes are read later, piece by piece, as they are sent.
+bool OpenServedFile(Connection& c, const std::string& file, uint64_t& size) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    size = std::filesystem::file_size(file, ec);
+    if (ec) return false;
+    c.file = std::ifstream(file, std::ios::binary);
+    return static_cast<bool>(c.file);
 }
 
 }  // namespace
@@ -119,6 +153,9 @@ struct HttpPeer::Impl {
     std::vector<std::string> requests;
     std::atomic<bool> stop{false};
     std::thread thread;
+    platform::net::SocketWait wait;
+    size_t diskLeft = 0;  // bytes the slow disk still gives (LetDiskRead)
+    std::string piece;    // the storage of the file piece being sent
 
     // The route for `path`: its own, else the Store route of the folder it lies directly in
     // (the rest of the path then is the uploaded name), else the Files route of the nearest
@@ -175,26 +212,24 @@ struct HttpPeer::Impl {
                 s.SendData(Head(400, "Bad Request", {"Content-Length: 0"}));
                 return;
             }
-            if (!ReadServedFile(r.folder + "/" + rest, r.body)) {
+            uint64_t size = 0;
+            if (!OpenServedFile(c, r.folder + "/" + rest, size)) {
                 s.SendData(Head(404, "Not Found", {"Content-Length: 0"}));
                 return;
             }
-            r.act = Act::Serve;
+            uint64_t from = 0;
+            s.SendData(ServeHead(request, size, from));
+            c.file.seekg(static_cast<std::streamoff>(from));
+            c.fileLeft = size - from;
+            c.slowDisk = r.slowDisk;
+            return;  // the body follows as the socket takes it (SendFile)
         }
         const std::string length = "Content-Length: " + std::to_string(r.body.size());
         switch (r.act) {
         case Act::Serve: {
-            const size_t from = RangeOf(request);
-            if (from > 0 && from <= r.body.size()) {
-                const std::string rest = r.body.substr(from);
-                s.SendData(Head(206, "Partial Content",
-                                {"Content-Length: " + std::to_string(rest.size()),
-                                 "Content-Range: bytes " + std::to_string(from) + "-" +
-                                     std::to_string(r.body.size() - 1) + "/" + std::to_string(r.body.size())}) +
-                           rest);
-            } else {
-                s.SendData(Head(200, "OK", {length}) + r.body);
-            }
+            uint64_t from = 0;
+            const std::string head = ServeHead(request, r.body.size(), from);
+            s.SendData(head + r.body.substr(from));
             break;
         }
         case Act::IgnoreRange:
@@ -251,47 +286,100 @@ struct HttpPeer::Impl {
         }
     }
 
+    // Sends the next pieces of the file `c` is serving while the socket takes them at once, as
+    // far as the slow disk lets it; at most kFilePiece * 4 bytes a pass, so that one fast reader
+    // does not keep the others waiting. A file that ends early ends the connection.
+    void SendFile(Connection& c) {
+        auto& s = *c.socket;
+        for (int pass = 0; pass < 4 && c.fileLeft > 0 && s.PendingSend() == 0 && s.State() == platform::net::sckConnected;
+             ++pass) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(c.fileLeft, kFilePiece));
+            if (c.slowDisk) {
+                std::lock_guard lock(mutex);
+                n = std::min(n, diskLeft);
+                diskLeft -= n;
+            }
+            if (n == 0) return;  // until the slow disk gives more
+            piece.resize(n);
+            c.file.read(piece.data(), static_cast<std::streamsize>(n));
+            if (static_cast<size_t>(c.file.gcount()) != n) {
+                c.fileLeft = 0;
+                s.Abort();
+                return;
+            }
+            c.fileLeft -= n;
+            s.SendData(piece);
+        }
+    }
+
+    // Whether `c` has a file piece to send that only waits for room in its socket.
+    bool FileWaitsForRoom(const Connection& c) {
+        if (c.fileLeft == 0) return false;
+        if (!c.slowDisk) return true;
+        std::lock_guard lock(mutex);
+        return diskLeft > 0;
+    }
+
+    // Takes in what arrived on `c`, answers a complete request, and sends what is due.
+    void Serve(Connection& c) {
+        auto& s = *c.socket;
+        s.Poll(0);
+        if (!c.answered) {
+            c.request += s.GetData();
+            const size_t length = RequestLength(c.request);
+            if (length == SIZE_MAX) {
+                s.SendData(Head(413, "Payload Too Large", {"Connection: close", "Content-Length: 0"}));
+                c.answered = c.closeWhenSent = true;
+            } else if (length > 0) {
+                Answer(c, c.request.substr(0, length));
+                // Pipelined requests on a kept connection start afresh.
+                c.request.erase(0, length);
+            }
+        } else {
+            s.GetData();
+        }
+        SendFile(c);
+        if (!c.pieces.empty() && std::chrono::steady_clock::now() >= c.nextPiece) {
+            s.SendData(c.pieces.front());
+            c.pieces.erase(c.pieces.begin());
+            c.nextPiece = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.pauseMs);
+        }
+        if (c.answered && c.pieces.empty() && c.fileLeft == 0 && !c.closeWhenSent && s.PendingSend() == 0 &&
+            s.State() == platform::net::sckConnected) {
+            c.answered = false;  // ready for the next request on the connection
+            c.file = std::ifstream();
+        }
+    }
+
+    // Each connection is served as far as it can go at each pass, none waits for another; between
+    // passes the thread sleeps until a socket is ready, a split head's next piece is due, or it is
+    // woken (the slow disk gives more, the peer stops).
     void Loop() {
         while (!stop) {
-            if (auto accepted = listener.Accept(connections.empty() ? 5 : 0)) {
+            std::vector<int> readable{listener.Descriptor()}, writable;
+            int timeoutMs = -1;
+            const auto now = std::chrono::steady_clock::now();
+            for (const auto& c : connections) {
+                readable.push_back(c.socket->Descriptor());
+                if (c.socket->PendingSend() > 0 || FileWaitsForRoom(c)) writable.push_back(c.socket->Descriptor());
+                if (!c.pieces.empty()) {
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(c.nextPiece - now).count();
+                    const int due = static_cast<int>(std::max<decltype(left)>(0, left));
+                    timeoutMs = timeoutMs < 0 ? due : std::min(timeoutMs, due);
+                }
+                if (!c.answered && RequestLength(c.request) != 0) timeoutMs = 0;  // a pipelined request waits
+            }
+            wait.Wait(readable, writable, timeoutMs);
+            while (auto accepted = listener.Accept(0)) {
                 Connection c;
                 c.socket = std::move(accepted);
                 connections.push_back(std::move(c));
             }
-            bool busy = false;
             for (auto it = connections.begin(); it != connections.end();) {
-                Connection& c = *it;
-                auto& s = *c.socket;
-                if (s.Poll(0)) busy = true;
-                if (!c.answered) {
-                    c.request += s.GetData();
-                    const size_t headEnd = c.request.find("\r\n\r\n");
-                    const size_t body = headEnd == std::string::npos ? 0 : ContentLengthOf(c.request.substr(0, headEnd + 2));
-                    if (body == SIZE_MAX) {
-                        s.SendData(Head(413, "Payload Too Large", {"Connection: close", "Content-Length: 0"}));
-                        c.answered = c.closeWhenSent = true;
-                    } else if (headEnd != std::string::npos && c.request.size() >= headEnd + 4 + body) {
-                        Answer(c, c.request.substr(0, headEnd + 4 + body));
-                        // Pipelined requests on a kept connection start afresh.
-                        c.request.erase(0, headEnd + 4 + body);
-                        if (c.pieces.empty() && !c.closeWhenSent && s.State() == platform::net::sckConnected &&
-                            c.socket->PendingSend() == 0)
-                            c.answered = false;
-                    }
-                } else {
-                    s.GetData();
-                }
-                if (!c.pieces.empty() && std::chrono::steady_clock::now() >= c.nextPiece) {
-                    s.SendData(c.pieces.front());
-                    c.pieces.erase(c.pieces.begin());
-                    c.nextPiece = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.pauseMs);
-                    busy = true;
-                }
-                if (c.answered && c.pieces.empty() && !c.closeWhenSent && s.PendingSend() == 0 &&
-                    s.State() == platform::net::sckConnected)
-                    c.answered = false;  // ready for the next request on the connection
+                Serve(*it);
+                auto& s = *it->socket;
                 const bool gone = s.State() != platform::net::sckConnected;
-                const bool done = c.closeWhenSent && s.PendingSend() == 0;
+                const bool done = it->closeWhenSent && s.PendingSend() == 0;
                 if (gone || done) {
                     s.Close();
                     it = connections.erase(it);
@@ -299,7 +387,6 @@ struct HttpPeer::Impl {
                     ++it;
                 }
             }
-            if (!busy && !connections.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         for (auto& c : connections) c.socket->Close();
         connections.clear();
@@ -320,6 +407,7 @@ bool HttpPeer::Start(const std::string& address, uint16_t port) {
 void HttpPeer::Stop() {
     if (!impl_->thread.joinable()) return;
     impl_->stop = true;
+    impl_->wait.Wake();
     impl_->thread.join();
     impl_->listener.Close();
 }
@@ -327,6 +415,14 @@ void HttpPeer::Stop() {
 void HttpPeer::SetRoute(const std::string& path, Route route) {
     std::lock_guard lock(impl_->mutex);
     impl_->routes[path] = std::move(route);
+}
+
+void HttpPeer::LetDiskRead(size_t bytes) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->diskLeft += bytes;
+    }
+    impl_->wait.Wake();
 }
 
 std::vector<std::string> HttpPeer::Requests() const {

@@ -3,8 +3,11 @@
 // Content-Length, a head written in several pieces, a body that stalls, a whole file for a ranged
 // request, a reset connection, or silence. It also takes uploads: a PUT below a folder route
 // stores its body byte for byte as a file of that folder (the game's round records). It also
-// serves a folder as it stands at each request (the updates published to `make run`). It runs on
-// its own thread on one loopback address.
+// serves a folder as it stands at each request (the updates published to `make run`), each file
+// read from disk piece by piece as the connection takes it, never whole. It runs on its own
+// thread on one loopback address, where every connection goes on by itself (a client that stopped
+// reading, or left, holds up no other) and, with nothing to do, it sleeps until a socket or a due
+// piece wakes it.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +37,9 @@ enum class Act {
                   // `folder`/<name> and answered 201; a name that is not a plain file name
                   // ("", ".", "..", holding "/" or "\\" once unescaped) gets 400, another method 405
     Files,        // a GET of "<route path><rest>" (the route path ends with "/", "<rest>" at any
-                  // depth) is answered as Serve with the file `folder`/<rest>, read at the request
-                  // (a file put there later is served at once); no file there gets 404, a path
-                  // with a ".." element 400, another method 405
+                  // depth) is answered as Serve with the file `folder`/<rest>, opened at the
+                  // request (a file put there later is served at once) and read as it is sent; no
+                  // file there gets 404, a path with a ".." element 400, another method 405
 };
 
 struct Route {
@@ -48,6 +51,7 @@ struct Route {
     size_t piece = 7;
     int pauseMs = 20;
     std::string folder;  // Store: where the uploads go; Files: what is served
+    bool slowDisk = false;  // Files: the files are read from the slow disk (HttpPeer::LetDiskRead)
 };
 
 class HttpPeer {
@@ -68,6 +72,10 @@ public:
     void SetRoute(const std::string& path, Route route);
     // The largest request body taken (a longer one gets 413 and the connection closes).
     static constexpr size_t kMaxBody = 64u << 20;
+    // The slow disk of the Files routes that name it: it gives only the bytes let through so far,
+    // all its readers together, so that a test decides how much of a file can have been read and
+    // sent at each step. Each call lets `bytes` more through.
+    void LetDiskRead(size_t bytes);
     // The request heads received so far, in order.
     std::vector<std::string> Requests() const;
 

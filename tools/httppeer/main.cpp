@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
     }
     std::printf("%u\n", peer.Port());
     std::fflush(stdout);
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // the peer's thread serves until the end
 }

@@ -202,6 +202,57 @@ TEST_F(PeerRuns, AStalledPackageBodyIsRetriedByTheWatchdogAndResumed) {
     EXPECT_NE(requests[requests.size() - 2].find("Range: bytes=100000-"), std::string::npos);
 }
 
+// A package on a disk so slow that reading it whole takes longer than the watchdog allows (more
+// ticks than its 300): the stand-in sends each piece as it is read, the body keeps arriving, and
+// the package is offered, fetched in one go and installed.
+TEST_F(PeerRuns, ABigPackageOnASlowDiskArrivesAsItIsReadAndIsInstalled) {
+    patchpack::Contents c;
+    c.version = "1.0.0.5";
+    c.path = "games\\tolmar";
+    const std::string big = Noise(8u << 20, 5);
+    c.files = {{"games\\tolmar\\tolmar", "#!/bin/sh\nexit 0\n", false}, {"games\\tolmar\\big.bin", big, false}};
+    c.folders = {"games", "games\\tolmar"};
+    const std::string package = patchpack::Build(c);
+    TempDir site{"qx-site"};
+    WriteFile(site.Path() + "/tolmar_1005.pkg", package);
+    httppeer::Route files;
+    files.act = Act::Files;
+    files.folder = site.Path();
+    files.slowDisk = true;
+    peer.SetRoute("/p/", files);
+    Route(PublishPath("9/gameinfo.xml"), Act::Serve,
+          TreeDescriptor({{"v", "1.0.0.5"}, {"na", "tolmar_1005.pkg"}, {"leng", std::to_string(package.size())},
+                          {"c", Md5Hex(package)}, {"n", "1"}, {"u1", PackageUrl()}}));
+    Route(PublishPath("9/1.0.0.5.xml"), Act::Serve, TreeDescriptor({{"na", ""}, {"n", "0"}}));
+    GameTarget("tolmar", 9);
+    Begin();
+    for (int t = 0; t < 10 && frmUpdate::ProcType != 4; ++t) Tick(200);
+    ASSERT_EQ(frmUpdate::ProcType, 4);
+    Tick(200);  // the package is asked for
+    // At each tick the disk gives a 400th of the package: what it gave has arrived before the next.
+    const size_t step = package.size() / 400 + 1;
+    size_t given = 0;
+    int downloadTicks = 0;
+    while (frmUpdate::ProcType == 4 && !frmUpdate::ProcPending && given < package.size()) {
+        peer.LetDiskRead(step);
+        given = std::min(given + step, package.size());
+        const auto start = std::chrono::steady_clock::now();
+        while (frmUpdate::PatchOffset < static_cast<double>(given) && !frmUpdate::ProcPending &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+            frmUpdate::PumpOnce(2);
+        ASSERT_EQ(frmUpdate::PatchOffset, static_cast<double>(given));
+        Tick(0);
+        ++downloadTicks;
+    }
+    EXPECT_GT(downloadTicks, frmUpdate::kWatchdogTicks);
+    ASSERT_TRUE(RunToEnd(50));
+    EXPECT_EQ(Path(), (std::vector<int32_t>{1, 4, 5, 6, 2, 10}));
+    const auto numbers = ReceivedNumbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), LM_UPDATE_OFFER), 1);
+    EXPECT_EQ(ReadFile(root + "/games/tolmar/big.bin"), big);
+    EXPECT_EQ(peer.Requests().size(), 3u);  // the two descriptors and one request for the package
+}
+
 TEST_F(PeerRuns, RedirectsAreFollowedOnlyOverHttpAndAtMostFiveTimes) {
     // The package URL answers 302 to a second URL on the peer; the retry reaches it.
     GameOnPeer(Act::Serve);

@@ -8,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
+#include "platform/net/TcpSocket.h"
 #include "platform/system/Md5.h"
 #include "tests/PlatformLibraries.h"
 #include "tests/launcher/common/LauncherTestFiles.h"
 #include "launcher/InstallJournal.h"
+#include "tests/launcher/update/UpdateTrees.h"
 #include "tools/httppeer/HttpPeer.h"
 #include "tools/patchpack/PatchPackWriter.h"
 
@@ -81,6 +85,49 @@ TEST(UpdateStandIn, AFolderIsServedAsItIsAtEachRequestAndNothingAboveIt) {
               "400 ");
     EXPECT_EQ(Fetch("-X PUT -d x", base + "/a/b/c.xml", scratch.Path()), "405 ");
     fs::remove(site.Path() + "/../qx-outside-" + std::to_string(::getpid()));
+    peer.Stop();
+}
+
+// A file is sent as it is read from disk: on a disk that gives nothing yet, a client that asked
+// for a part of it has the head at once and nothing more, and a second connection is answered
+// meanwhile; then the part comes as the disk gives it.
+TEST(UpdateStandIn, AFileIsSentAsItIsReadAndHoldsUpNoOtherConnection) {
+    TempDir slow{"qx-slow"}, site{"qx-site"}, scratch{"qx-fetch"};
+    const std::string big = Noise(1300000, 3);
+    WriteFile(slow.Path() + "/big.pkg", big);
+    WriteFile(site.Path() + "/small.xml", "small");
+    httppeer::HttpPeer peer;
+    httppeer::Route files;
+    files.act = httppeer::Act::Files;
+    files.folder = site.Path();
+    peer.SetRoute("/", files);
+    files.folder = slow.Path();
+    files.slowDisk = true;
+    peer.SetRoute("/slow/", files);
+    ASSERT_TRUE(peer.Start("127.0.0.1"));
+
+    platform::net::TcpSocket client;
+    std::string got;
+    // Polls the client until `done` holds (at most 10 s).
+    const auto pollUntil = [&](const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            client.Poll(5);
+            got += client.GetData();
+        }
+    };
+    client.Connect("127.0.0.1", peer.Port());
+    pollUntil([&] { return client.State() != platform::net::sckConnecting; });
+    ASSERT_TRUE(client.SendData("GET /slow/big.pkg HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=1000-\r\n\r\n"));
+    const std::string head = "HTTP/1.1 206 Partial Content\r\nContent-Length: 1299000\r\n"
+                             "Content-Range: bytes 1000-1299999/1300000\r\n\r\n";
+    pollUntil([&] { return got.size() >= head.size(); });
+    EXPECT_EQ(got, head);
+    EXPECT_EQ(Fetch("", "http://127.0.0.1:" + std::to_string(peer.Port()) + "/small.xml", scratch.Path()), "200 small");
+    peer.LetDiskRead(big.size());
+    pollUntil([&] { return got.size() >= head.size() + big.size() - 1000; });
+    EXPECT_TRUE(got == head + big.substr(1000)) << got.size() << " bytes";
+    client.Close();
     peer.Stop();
 }
 
