@@ -343,6 +343,45 @@ TEST_F(Regist, AnswerLostWithTheConnectionIsNotAwaitedAfterTheReopening) {
     EXPECT_TRUE(Window().SentForCheck[0].empty());
 }
 
+// The silence alarm takes a request and raises the loss while the socket stays open: the text
+// it took is not awaited, nor is one sent before it, so the next answer ticks the box it answers
+// and files nothing under another text.
+TEST_F(Regist, ChecksTheSilenceAlarmTookAreNotAwaited) {
+    Connect();
+    auto check = [](const std::u16string& account) {
+        SetFocus(1);
+        TextBoxs_SetText(1, account);
+        SetFocus(2);
+    };
+    check(u"abcdef");
+    ASSERT_EQ(Requests(1).size(), 1u);
+    Answer(2, 0);
+    clock_->Advance(60000);
+    check(u"ghijkl");  // taken by the alarm, never on the wire
+    check(u"mnopqr");
+    auto sent = Requests(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].substr(1, 6), "mnopqr");
+    Answer(2, 0);
+    EXPECT_EQ(Buttons(1).Tag, u"abcdef;0/mnopqr;0/");
+    EXPECT_EQ(TextBoxs(1).Tag, u"1");
+    EXPECT_EQ(Pictures(1).Picture, 408);
+
+    check(u"stuvwx");  // in flight when the alarm goes
+    ASSERT_EQ(Requests(3).size(), 3u);
+    clock_->Advance(60000);
+    check(u"abc123");
+    check(u"xyz789");
+    sent = Requests(4);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3].substr(1, 6), "xyz789");
+    Answer(2, 1);
+    EXPECT_EQ(Buttons(1).Tag, u"abcdef;0/mnopqr;0/xyz789;1/");
+    EXPECT_EQ(TextBoxs(1).Tag, u"2");
+    EXPECT_EQ(Pictures(1).Picture, 409);
+    EXPECT_TRUE(Window().SentForCheck[0].empty());
+}
+
 TEST_F(Regist, SubmitSendsTheDoubleDigestAndTheSex) {
     Connect();
     Buttons(1).Tag = u"abcdef;0/";
