@@ -60,7 +60,7 @@ void SendRoomGetCheckPrize(int32_t userId);
 // the MD5Text of its MD5Text; `option` is the sex (1 male, 2 female; the checks pass 1). The
 // result is the network object's: 7 when the request went out, anything else when it did not.
 int16_t SendRoomRegister(int operation, const std::u16string& account, const std::u16string& nickname,
-                      const std::u16string& password, int option);
+                         const std::u16string& password, int option);
 void SendRoomSynthesize(int32_t recipeId, int32_t count);
 void SendRoomRoseContribute(int32_t goodsId, int32_t count);
 void SendRoomGetLimitRose(int32_t goodsId);
