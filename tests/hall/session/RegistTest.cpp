@@ -344,7 +344,7 @@ TEST_F(Regist, AnswerLostWithTheConnectionIsNotAwaitedAfterTheReopening) {
 }
 
 // The silence alarm takes a request and raises the loss while the socket stays open: the text
-// it took is not awaited, nor is one sent before it, so the next answer ticks the box it answers
+// it took is not awaited, nor is one sent before it, so the next answer marks the box it answers
 // and files nothing under another text.
 TEST_F(Regist, ChecksTheSilenceAlarmTookAreNotAwaited) {
     Connect();
@@ -353,33 +353,41 @@ TEST_F(Regist, ChecksTheSilenceAlarmTookAreNotAwaited) {
         TextBoxs_SetText(1, account);
         SetFocus(2);
     };
-    check(u"abcdef");
-    ASSERT_EQ(Requests(1).size(), 1u);
-    Answer(2, 0);
-    clock_->Advance(60000);
-    check(u"ghijkl");  // taken by the alarm, never on the wire
-    check(u"mnopqr");
-    auto sent = Requests(2);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].substr(1, 6), "mnopqr");
-    Answer(2, 0);
-    EXPECT_EQ(Buttons(1).Tag, u"abcdef;0/mnopqr;0/");
-    EXPECT_EQ(TextBoxs(1).Tag, u"1");
-    EXPECT_EQ(Pictures(1).Picture, 408);
-
-    check(u"stuvwx");  // in flight when the alarm goes
-    ASSERT_EQ(Requests(3).size(), 3u);
-    clock_->Advance(60000);
-    check(u"abc123");
-    check(u"xyz789");
-    sent = Requests(4);
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[3].substr(1, 6), "xyz789");
-    Answer(2, 1);
-    EXPECT_EQ(Buttons(1).Tag, u"abcdef;0/mnopqr;0/xyz789;1/");
-    EXPECT_EQ(TextBoxs(1).Tag, u"2");
-    EXPECT_EQ(Pictures(1).Picture, 409);
-    EXPECT_TRUE(Window().SentForCheck[0].empty());
+    struct Case {
+        const char16_t* before;  // sent before the silence, answered free or left in flight
+        bool answered;
+        const char16_t *dropped, *sent;  // checked after 60 s of silence, in this order
+        int result;                       // the answer that comes
+        const char16_t *entry, *state;
+        int32_t mark;
+    };
+    const Case cases[] = {
+        {u"abcdef", true, u"ghijkl", u"mnopqr", 0, u"mnopqr;0/", u"1", 408},
+        {u"stuvwx", false, u"abc123", u"xyz789", 1, u"xyz789;1/", u"2", 409},
+    };
+    size_t requests = 0;
+    std::u16string cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::text::ToUtf8(c.sent));
+        check(c.before);
+        ASSERT_EQ(Requests(++requests).size(), requests);
+        if (c.answered) {
+            Answer(2, 0);
+            cache += c.before + std::u16string(u";0/");
+        }
+        clock_->Advance(60000);
+        check(c.dropped);  // taken by the alarm, never on the wire
+        check(c.sent);
+        const auto sent = Requests(++requests);
+        ASSERT_EQ(sent.size(), requests);
+        EXPECT_EQ(sent.back().substr(1, 6), platform::text::ToUtf8(c.sent));
+        Answer(2, c.result);
+        cache += c.entry;
+        EXPECT_EQ(Buttons(1).Tag, cache);
+        EXPECT_EQ(TextBoxs(1).Tag, c.state);
+        EXPECT_EQ(Pictures(1).Picture, c.mark);
+        EXPECT_TRUE(Window().SentForCheck[0].empty());
+    }
 }
 
 TEST_F(Regist, SubmitSendsTheDoubleDigestAndTheSex) {
