@@ -334,7 +334,6 @@ void BianKuangTop_ButtonClick(int16_t aindex) {
 
 void jadeButton_ButtonClick(int16_t aindex) {
     Mod_Game::LogTrace(u"jadeButton_ButtonClick", u"aindex =" + text::CStr(aindex));
-    if (aindex == 2) Trapped("jadeButton_ButtonClick", [] { OpenSitePage(u"renwu/"); });
     if (aindex != 1) return;
     Trapped("jadeButton_ButtonClick", [] {
         const std::u16string name = u"\u5151\u6362";  // 兑换

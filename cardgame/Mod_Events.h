@@ -27,7 +27,7 @@ void Animations_Click(int16_t form, int16_t aindex);
 void Sim_AnimationOver(int16_t form, int16_t aindex);
 // The top border's buttons: 1 the exit question, 2 the size switch, 3 minimise.
 void BianKuangTop_ButtonClick(int16_t aindex);
-// The jade link bar: button 1 opens or closes the exchange window, button 2 the task's page.
+// The jade link bar: button 1 opens or closes the exchange window; the others do nothing.
 void jadeButton_ButtonClick(int16_t aindex);
 // The exchange window: 1 the exchange page, 2 close, 3/4 previous/next page.
 void ExchangDisplay_ButtonClick(int16_t aindex);

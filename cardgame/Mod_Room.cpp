@@ -2,6 +2,7 @@
 
 #include "cardgame/Mod_RecMsg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -146,10 +147,12 @@ void GetRoomInfoFromRoot(const platform::xml::Element& root) {
         const double n = RoomNumber(list, u"n");
         // An Integer count; more rooms than an index can name, or fewer than none, is no list.
         const int32_t count = (n >= 0.5 && n < 32767.5) ? static_cast<int32_t>(text::RoundHalfEven(n)) : 0;
+        // The count bounds the rooms read; only the rooms the list holds become records, so a
+        // list costs what it holds, whatever it declares.
         const auto children = list.ChildElements();
-        roominfo.resize(static_cast<size_t>(count) + 1);
-        for (int32_t i = 1; i <= count; ++i)
-            if (static_cast<size_t>(i - 1) < children.size()) ReadRoom(children[static_cast<size_t>(i - 1)], roominfo[static_cast<size_t>(i)]);
+        const size_t rooms = std::min(static_cast<size_t>(count), children.size());
+        roominfo.resize(rooms + 1);
+        for (size_t i = 1; i <= rooms; ++i) ReadRoom(children[i - 1], roominfo[i]);
     }
     LinkRooms();
     TakeRoomFigures();

@@ -57,9 +57,10 @@ void SendRoomGetGoodsList(int32_t userId);
 void SendRoomStartCheck(int32_t userId);
 void SendRoomGetCheckPrize(int32_t userId);
 // (10,14): operation 1 register, 2 check an account, 3 check a nickname; the password goes as
-// the MD5Text of its MD5Text; `option` is the sex (1 male, 2 female; the checks pass 1).
-void SendRoomRegister(int operation, const std::u16string& account, const std::u16string& nickname,
-                      const std::u16string& password, int option);
+// the MD5Text of its MD5Text; `option` is the sex (1 male, 2 female; the checks pass 1). The
+// result is the network object's: 7 when the request went out, anything else when it did not.
+int16_t SendRoomRegister(int operation, const std::u16string& account, const std::u16string& nickname,
+                         const std::u16string& password, int option);
 void SendRoomSynthesize(int32_t recipeId, int32_t count);
 void SendRoomRoseContribute(int32_t goodsId, int32_t count);
 void SendRoomGetLimitRose(int32_t goodsId);

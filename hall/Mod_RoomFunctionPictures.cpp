@@ -1,7 +1,7 @@
 // The hall's function pictures: 1 the site's root page, 2 the goods window (asking the hall
 // server for the goods with (10,7)), 3 the shop or, when the reclaim window was shown last, the
-// reclaim window, 4 the site's prize-exchange page "duihuan/", 5 the notices "gonggao/", 6 the
-// events "huodong/".
+// reclaim window, 4 the site's prize-exchange page "duihuan/"; 5 and 6 (公告, 活动) only look
+// pressed.
 // A click shows the pressed look (frame 2) of a picture that has one; the hover puts frame 0
 // back. The site's root is setting.ini [site] "url": an address with a scheme as it stands,
 // else a page below the program folder.
@@ -92,10 +92,6 @@ void FunctionPictureClick(int16_t p) {
         }
     } else if (p == 4) {
         OpenSitePage(u"duihuan/");
-    } else if (p == 5) {
-        OpenSitePage(u"gonggao/");
-    } else if (p == 6) {
-        OpenSitePage(u"huodong/");
     }
 }
 

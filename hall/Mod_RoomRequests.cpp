@@ -35,7 +35,7 @@ std::u16string LogCopy(Fields fields, std::initializer_list<size_t> secret) {
     return t;
 }
 
-void Send(int small, const Fields& fields, std::initializer_list<size_t> secret, bool stamp = true) {
+int16_t Send(int small, const Fields& fields, std::initializer_list<size_t> secret, bool stamp = true) {
     const std::u16string text = Join(fields);
     if (Mod_Game::LogOn) {
         std::u16string head = u"\r\n@@@@@@@@@@\u53d1\u9001\u6d88\u606f\uff1a";  // 发送消息：
@@ -46,8 +46,9 @@ void Send(int small, const Fields& fields, std::initializer_list<size_t> secret,
         Mod_Game::LogDebug(head + N(small) + u"\r\n\u6d88\u606f\u5185\u5bb9\uff1a" + LogCopy(fields, secret) +  // 消息内容：
                            u"\r\n@@@@@@@@@@\u6d88\u606f\u53d1\u9001\u5b8c\u6bd5\uff1a");  // 消息发送完毕：
     }
-    MsgRecvEx().SendMessage(10, static_cast<int16_t>(small), 0, text, 0);
+    const int16_t state = MsgRecvEx().SendMessage(10, static_cast<int16_t>(small), 0, text, 0);
     if (stamp) KeepAliveCurrTime = platform::sys::timeGetTime();
+    return state;
 }
 
 std::u16string Digest(const std::u16string& password) { return Mod_MD5::MD5Text(Mod_MD5::MD5Text(password)); }
@@ -72,9 +73,9 @@ void SendRoomTradeGoods(int operation, int32_t goodsId, int32_t count) {
 void SendRoomGetGoodsList(int32_t userId) { Send(7, {N(userId)}, {}); }
 void SendRoomStartCheck(int32_t userId) { Send(11, {N(userId)}, {}); }
 void SendRoomGetCheckPrize(int32_t userId) { Send(12, {N(userId)}, {}); }
-void SendRoomRegister(int operation, const std::u16string& account, const std::u16string& nickname,
-                      const std::u16string& password, int option) {
-    Send(14, {N(operation), account, nickname, Digest(password), N(option)}, {3}, false);
+int16_t SendRoomRegister(int operation, const std::u16string& account, const std::u16string& nickname,
+                         const std::u16string& password, int option) {
+    return Send(14, {N(operation), account, nickname, Digest(password), N(option)}, {3}, false);
 }
 void SendRoomSynthesize(int32_t recipeId, int32_t count) { Send(15, {N(recipeId), N(count)}, {}); }
 void SendRoomRoseContribute(int32_t goodsId, int32_t count) { Send(16, {N(goodsId), N(count)}, {}); }

@@ -3,6 +3,7 @@
 #include "hall/HallServices.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
+#include "hall/RegistForm.h"
 #include "client/Mod_GameLog.h"
 #include "netclient/Mod_MD5.h"
 #include "netclient/Mod_MsgFunc.h"
@@ -93,6 +94,10 @@ void MsgRecvEx_ReceiveMessage(int16_t cmdBType, int16_t cmdSType, int32_t orderN
         case 15: s.SynthesizeGoods(msg); break;
         default: break;
         }
+    } else if (cmdBType == 1 && cmdSType == 99) {
+        // The connection is lost (or the silence alarm took a request): the registration
+        // window waits for no answer it asked before.
+        frmRegist::ForgetSentChecks();
     } else if (cmdBType == 11 && !exe.empty()) {
         if (cmdSType == 1) s.TellGameAboutFish_start(exe, msg);
         if (cmdSType == 2) s.TellGameAboutFish_result(exe, msg);

@@ -82,22 +82,16 @@ void RulesCross(int16_t picture) { RulesShowMark(picture, 409); }
 void RulesTick(int16_t picture) { RulesShowMark(picture, 408); }
 
 // An availability request (10,14) 2 or 3 for a trimmed text. The text joins its operation's
-// queue only when the request went out on the open connection and left it open: a request that
-// cannot be sent is lost, and so is every answer still owed by a connection that has gone.
+// queue only when its request went out: one the network object did not send (the connection is
+// down, or the silence alarm took it and raised the loss) is never answered. A connection that
+// is gone owes no answer to what it took before either.
 void RulesSendCheck(int operation, const std::u16string& text) {
-    auto open = [] { return MsgRecvExBound() && MsgRecvEx().GetConnectState() == 7; };
-    if (!open()) ForgetSentChecks();
-    const bool sendable = open();
-    if (operation == 2)
-        Mod_Room::SendRoomRegister(2, text, u"", u"", 1);
-    else
-        Mod_Room::SendRoomRegister(3, u"", text, u"", 1);
-    if (!sendable) return;
-    if (!open()) {
+    const int16_t state = operation == 2 ? Mod_Room::SendRoomRegister(2, text, u"", u"", 1)
+                                         : Mod_Room::SendRoomRegister(3, u"", text, u"", 1);
+    if (state == 7)
+        Window().SentForCheck[operation == 2 ? 0 : 1].push_back(text);
+    else if (!MsgRecvExBound() || MsgRecvEx().GetConnectState() != 7)
         ForgetSentChecks();
-        return;
-    }
-    Window().SentForCheck[operation == 2 ? 0 : 1].push_back(text);
 }
 
 void RulesLeaveAccount() {

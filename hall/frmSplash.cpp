@@ -15,7 +15,6 @@
 #include "hall/RegistInputRules.h"
 #include "hall/frmRegistWindow.h"
 #include "client/Mod_GameLog.h"
-#include "client/SiteRoot.h"
 #include "client/logins/RememberedLogins.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/text/StringOps.h"
@@ -233,13 +232,6 @@ void frmSplash::Lbl_Register_Click() {
     frmRegist::OpenFromLoginLink();
 }
 
-void frmSplash::Lbl_ForgetPwd_Click() {
-    if (!LoginEnabled()) return;
-    SplashStep("Lbl_ForgetPwd_Click", [] {
-        EventHooks().OpenPage(platform::text::ToUtf8(qxclient::SitePage(Mod_Room::SiteRoot(), u"getpwd/")));
-    });
-}
-
 void frmSplash::userList_Click() {
     const int row = win::ListGetSelection(list_);
     if (row < 0) return;
@@ -292,7 +284,6 @@ win::LRESULT frmSplash::WndProc(win::HWND h, win::UINT msg, win::WPARAM w, win::
             else if (id == kBtnClose) btn_close_Click();
             else if (id == kImgGou) Img_Gou_Click();
             else if (id == kLblRegister) Lbl_Register_Click();
-            else if (id == kLblForgetPwd) Lbl_ForgetPwd_Click();
         }
         return 0;
     }

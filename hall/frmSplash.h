@@ -61,8 +61,6 @@ public:
     void btn_close_Click();
     void Img_Gou_Click();
     void Lbl_Register_Click();
-    // The forgotten-password link: the site's page "getpwd/" in the desktop's browser.
-    void Lbl_ForgetPwd_Click();
     void userList_Click();
     void txt_username_Change();
     void txt_userpwd_Change();

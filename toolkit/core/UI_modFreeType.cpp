@@ -55,7 +55,13 @@ FIBITMAP* RenderText(std::u16string_view text, std::u16string_view fontName, int
         engine.GetCharFiImg(key.c_str(), gbk.c_str(), colour, Style(underline), rim ? 1 : 0, point ? 1 : 0, rimColour));
 }
 
-int32_t RoundToInt(double v) { return static_cast<int32_t>(txt::RoundHalfEven(v)); }
+// Rounded half to even and kept within the 32-bit range (a far-off place keeps the range's end;
+// a value that is not a number is 0), so that no conversion leaves the range.
+int32_t RoundToInt(double v) {
+    const double r = txt::RoundHalfEven(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+}
 
 bool IsNamedFace(std::u16string_view f) {
     return f == u"\u5b8b\u4f53" || f == u"\u65b0\u5b8b\u4f53" || f == u"\u6977\u4f53" || f == u"\u96b6\u4e66";

@@ -31,6 +31,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Process.h"
+#include "platform/system/WebPage.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
@@ -556,6 +557,20 @@ TEST_F(GameWindowEvents, MainBarBetBoxSettingsAndPages) {
         if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_EQ(line, "http://site.example/qx/download/game/qmr.html");
+}
+
+// The jade link bar acts on its button 1 only: button 2 ("说明") and the others open no page and
+// send nothing. An opener that cannot start makes any page asked for a trapped error.
+TEST_F(GameWindowEvents, JadeBarButtonsBesideTheFirstDoNothing) {
+    clsIniFile ini;
+    ini.SetINIFileName(FromUtf8(Mod_Game::HallRootPath + "setting.ini"));
+    ini.WriteIniKey(u"site", u"url", u"http://site.example/qx");
+    platform::sys::SetWebPageOpener({(dir_ / "no-such-opener").string()});
+    Mod_Game::KeepAliveCurrTime = 0;
+    for (int16_t b : {int16_t{0}, int16_t{2}, int16_t{3}}) EXPECT_NO_THROW(Mod_Events::jadeButton_ButtonClick(b)) << b;
+    platform::sys::SetWebPageOpener({});
+    EXPECT_TRUE(traps_.empty()) << traps_.front();
+    EXPECT_EQ(Mod_Game::KeepAliveCurrTime, 0u);
 }
 
 TEST_F(GameWindowEvents, WindowFitsTheShapeInTheWorkArea) {

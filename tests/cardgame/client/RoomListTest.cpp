@@ -45,10 +45,15 @@ const RoomCase kRoomCases[] = {
     {"GridNamingNoRoom", kThree, 101, 3, 4, 1, 5, 2000.5, 0, {0, 2, 1}},
     {"UnknownRoomId", kThree, 555, 1, 4, 0, 0, 0, 300, {0, 2, 1}},
     {"UnknownRelationId", kThree, 101, 77, 4, 1, 5, 2000.5, 0, {0, 2, 1}},
-    // n larger than the children: surplus entries stay empty (pid 0: top level, o 0 first).
+    // n bounds the rooms read and makes none: above the children, only the rooms the list holds;
+    // below them, the first n.
     {"CountAboveChildren",
-     u"<rooms><room n=\"3\"><i id=\"1\" rid=\"10\" pid=\"0\" o=\"4\" rt=\"2\"/></room></rooms>", 10, 1, 4, 2, 0, 0, 0,
-     {0, 2, 3, 1}},
+     u"<rooms><room n=\"30040\"><i id=\"1\" rid=\"10\" pid=\"0\" o=\"4\" rt=\"2\"/></room></rooms>", 10, 1, 2, 2, 0, 0, 0,
+     {0, 1}},
+    {"CountBelowChildren",
+     u"<rooms><room n=\"2\">"
+     u"<i id=\"1\" rid=\"101\" pid=\"0\" o=\"5\" rt=\"1\"/><i id=\"2\" rid=\"102\" pid=\"0\" o=\"2\" rt=\"2\"/>"
+     u"<i id=\"3\" rid=\"103\" pid=\"0\" o=\"1\" rt=\"3\"/></room></rooms>", 103, 1, 3, 0, 0, 0, 0, {0, 2, 1}},
     // An "n" out of range, a missing room element or a missing count: an empty list.
     {"CountOutOfRange", u"<rooms><room n=\"70000\"><i id=\"1\" rid=\"10\" rt=\"1\"/></room></rooms>", 10, 1, 1, 0, 0, 0, 0, {0}},
     {"NegativeCount", u"<rooms><room n=\"-2\"><i id=\"1\" rid=\"10\" rt=\"1\"/></room></rooms>", 10, 1, 1, 0, 0, 0, 0, {0}},

@@ -531,19 +531,21 @@ TEST_F(HallGoods, FunctionPicturesOpenTheBagTheShopOrReclaimAndTheSitePages) {
     click(1);
     click(4);
     pictures.clear();
+    sent.clear();
     click(5);
     click(6);
-    EXPECT_EQ(opened, (std::vector<std::string>{"http://site.example/root/", "http://site.example/root/duihuan/",
-                                                "http://site.example/root/gonggao/", "http://site.example/root/huodong/"}));
+    // 5 and 6 only look pressed.
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://site.example/root/", "http://site.example/root/duihuan/"}));
+    EXPECT_TRUE(sent.empty());
     EXPECT_EQ(pictures, (std::vector<int32_t>{248, 250}));
     EXPECT_EQ(Pic(eo::RoomForm, 5).width(), 48);  // frame 2 sized as frame 0
     // A site in the program folder: a folder's page is its index.html.
     std::ofstream(dir_ / "setting.ini") << "[site]\r\nurl=site\r\n";
     opened.clear();
     click(1);
-    click(5);
+    click(4);
     const std::string root = "file://" + dir_.string() + "/site/";
-    EXPECT_EQ(opened, (std::vector<std::string>{root + "index.html", root + "gonggao/index.html"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{root + "index.html", root + "duihuan/index.html"}));
     Mod_Game::HallUiRoot = {};
 }
 

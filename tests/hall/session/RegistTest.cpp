@@ -343,6 +343,53 @@ TEST_F(Regist, AnswerLostWithTheConnectionIsNotAwaitedAfterTheReopening) {
     EXPECT_TRUE(Window().SentForCheck[0].empty());
 }
 
+// The silence alarm takes a request and raises the loss while the socket stays open: the text
+// it took is not awaited, nor is one sent before it, so the next answer marks the box it answers
+// and files nothing under another text.
+TEST_F(Regist, ChecksTheSilenceAlarmTookAreNotAwaited) {
+    Connect();
+    auto check = [](const std::u16string& account) {
+        SetFocus(1);
+        TextBoxs_SetText(1, account);
+        SetFocus(2);
+    };
+    struct Case {
+        const char16_t* before;  // sent before the silence, answered free or left in flight
+        bool answered;
+        const char16_t *dropped, *sent;  // checked after 60 s of silence, in this order
+        int result;                       // the answer that comes
+        const char16_t *entry, *state;
+        int32_t mark;
+    };
+    const Case cases[] = {
+        {u"abcdef", true, u"ghijkl", u"mnopqr", 0, u"mnopqr;0/", u"1", 408},
+        {u"stuvwx", false, u"abc123", u"xyz789", 1, u"xyz789;1/", u"2", 409},
+    };
+    size_t requests = 0;
+    std::u16string cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::text::ToUtf8(c.sent));
+        check(c.before);
+        ASSERT_EQ(Requests(++requests).size(), requests);
+        if (c.answered) {
+            Answer(2, 0);
+            cache += c.before + std::u16string(u";0/");
+        }
+        clock_->Advance(60000);
+        check(c.dropped);  // taken by the alarm, never on the wire
+        check(c.sent);
+        const auto sent = Requests(++requests);
+        ASSERT_EQ(sent.size(), requests);
+        EXPECT_EQ(sent.back().substr(1, 6), platform::text::ToUtf8(c.sent));
+        Answer(2, c.result);
+        cache += c.entry;
+        EXPECT_EQ(Buttons(1).Tag, cache);
+        EXPECT_EQ(TextBoxs(1).Tag, c.state);
+        EXPECT_EQ(Pictures(1).Picture, c.mark);
+        EXPECT_TRUE(Window().SentForCheck[0].empty());
+    }
+}
+
 TEST_F(Regist, SubmitSendsTheDoubleDigestAndTheSex) {
     Connect();
     Buttons(1).Tag = u"abcdef;0/";

@@ -1029,12 +1029,14 @@ TEST_F(HallGoodsSession, BagShopPagesBuyingReclaimAndSynthesisUnderRealInput) {
     EXPECT_EQ(s["bagnotice"], "合成成功！！") << AllFields(s);
     EXPECT_EQ(Sent("10 15"), 1u);
 
-    // Pictures 1, 4, 5 and 6 ("官网", "兑换", "公告", "活动"): the site's root, exchange, notice
-    // and events pages, each once the one before it has been opened.
-    const std::vector<std::string> pages = {"http://site.example/", "http://site.example/duihuan/",
-                                            "http://site.example/gonggao/", "http://site.example/huodong/"};
+    // Pictures 5 and 6 ("公告", "活动") only look pressed; then 1 and 4 ("官网", "兑换") open the
+    // site's root and exchange pages, each once the one before it has been opened. The two pages
+    // are all that was asked for.
+    ClickAt(s, "pic5at");
+    ClickAt(s, "pic6at");
+    const std::vector<std::string> pages = {"http://site.example/", "http://site.example/duihuan/"};
     std::vector<std::string> opened;
-    for (const char* picture : {"pic1at", "pic4at", "pic5at", "pic6at"}) {
+    for (const char* picture : {"pic1at", "pic4at"}) {
         ClickAt(s, picture);
         const size_t want = opened.size() + 1;
         for (int i = 0; i < 300 && opened.size() < want; ++i) {
@@ -1044,6 +1046,7 @@ TEST_F(HallGoodsSession, BagShopPagesBuyingReclaimAndSynthesisUnderRealInput) {
             for (std::string line; std::getline(in, line);) opened.push_back(line);
         }
     }
+    EXPECT_EQ(s["pages"], "2");
     EXPECT_EQ(opened, pages);
     EXPECT_EQ(session_.Stop(), 0);
 }

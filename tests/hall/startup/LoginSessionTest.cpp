@@ -327,30 +327,19 @@ TEST(LoginSessionHarness, ProgramThatNeverGetsReadyFailsTheStartAndIsEnded) {
     }
 }
 
-// The forgotten-password link opens the site's page in the desktop's browser: an opener of the
-// test's (the QX_WEB_OPENER the program inherits) records the address, which names a page the
-// sample installation's site holds.
-TEST_F(LoginSession, TheForgottenPasswordLinkOpensTheSitesPage) {
-    const std::string site = "file://" + std::string(QX_INSTALL_DIR) + "/site/";
-    std::ofstream(dir_ / "install" / "setting.ini", std::ios::app) << "[site]\r\nurl=" << site << "\r\n";
-    const fs::path opener = dir_ / "opener.sh", opened = dir_ / "opened.txt";
-    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
-    fs::permissions(opener, fs::perms::owner_all);
-    ::setenv("QX_WEB_OPENER", opener.c_str(), 1);
-    const bool started = Start();
-    ::unsetenv("QX_WEB_OPENER");
-    ASSERT_TRUE(started);
+// The forgotten-password link is a click area without an action: pressed, then the registration
+// link after it, the registration window opens and no page was asked for on the way.
+TEST_F(LoginSession, TheForgottenPasswordLinkOpensNothing) {
+    std::ofstream(dir_ / "install" / "setting.ini", std::ios::app)
+        << "[site]\r\nurl=file://" << QX_INSTALL_DIR << "/site/\r\n";
+    ASSERT_TRUE(Start());
     DemoState s = Until([](const DemoState& st) { return st["btn"] == "301"; });
     ASSERT_EQ(s["btn"], "301") << session_.Error();
     Click(kForgetLinkX, kForgetLinkY);
-    std::string line;
-    for (int i = 0; i < 300 && line.empty(); ++i) {
-        s = session_.Sync();
-        std::ifstream in(opened);
-        std::getline(in, line);
-    }
-    ASSERT_EQ(line, site + "getpwd/index.html");
-    EXPECT_TRUE(fs::exists(line.substr(std::string("file://").size()))) << line;
+    Click(kRegisterLinkX, kRegisterLinkY);
+    s = Until([](const DemoState& st) { return st["regist"] == "1"; });
+    ASSERT_EQ(s["regist"], "1") << session_.Error();
+    EXPECT_EQ(s["pages"], "0");
     EXPECT_EQ(s["login"], "1");
     EXPECT_EQ(session_.Stop(), 0);
 }

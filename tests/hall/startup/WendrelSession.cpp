@@ -70,6 +70,7 @@ constexpr int kShotWaits = 200;  // timer ticks: about two seconds
 long g_syncs = 0;
 long g_sizeToggles = 0;  // the main window's size toggles asked for by the hall
 long g_musicStarts = 0;  // the background music asked for
+long g_pagesOpened = 0;  // the web pages asked to open (login window and hall)
 std::string g_startLine;  // the command line the program was started with (the launcher's version)
 // The shared tip as the last finished frame drew it: the hall clears the tip as each frame
 // begins and its passes show it again, so between the two it says nothing of the screen.
@@ -460,6 +461,7 @@ std::string Fields() {
     if (!w) return out;
     frmSplash& s = w->Splash();
     add("startline", g_startLine);
+    add("pages", std::to_string(g_pagesOpened));
     add("user", ToUtf8(win::GetWindowText(s.txt_username())));
     add("pwd", ToUtf8(win::GetWindowText(s.txt_userpwd())));
     const win::HWND focus = win::GetFocus();
@@ -612,6 +614,11 @@ int main(int argc, char** argv) {
         for (size_t f = 0; f < set.Textures.size(); ++f)
             PictureNames()[set.Textures[f].get()] = std::to_string(number) + ":" + std::to_string(f);
         return set;
+    };
+    // Counted before the opener is started, so that a click that opens no page shows at once.
+    EventHooks().OpenPage = [open = EventHooks().OpenPage](std::string_view url) {
+        ++g_pagesOpened;
+        open(url);
     };
     // Counted on the way to the toggle the hall has.
     EventHooks().ToggleFormSize = [toggle = EventHooks().ToggleFormSize] {

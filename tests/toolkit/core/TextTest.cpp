@@ -1,6 +1,8 @@
 // Text to texture through the glyph functions, measuring, compositing and the small helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/text/TextCodec.h"
 #include "tests/toolkit/support/ToolkitTestSupport.h"
 #include "toolkit/core/UI_SharedState.h"
@@ -144,6 +146,12 @@ TEST_F(TextTest, ColoursKeysAndRectangles) {
     const std::u16string key = MakeTextKey(u"abc", u"宋体", 0, 0xFF000000u, 1, MakeRect(1.5f, 2.5f, 3.4f, -0.5f));
     const char16_t expected[] = u"abc\0宋体\0" u"10\0-16777216\0" u"1\0" u"2\0" u"2\0" u"3\0" u"0";
     EXPECT_EQ(key, std::u16string(expected, sizeof(expected) / 2 - 1));
+    // Sides past the 32-bit range keep its ends; a side that is not a number is 0.
+    const IntRect far = MakeRect(2.1e9f + 2.1e9f, -3e9f, 1e30f, std::nanf(""));
+    EXPECT_EQ(far.left, 2147483647);
+    EXPECT_EQ(far.top, -2147483647 - 1);
+    EXPECT_EQ(far.right, 2147483647);
+    EXPECT_EQ(far.bottom, 0);
 }
 
 TEST_F(TextTest, QuadCorners) {

@@ -265,10 +265,11 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_TRUE(pictureTip) << "no tip beside the call picture";
 }
 
-// The main bar's "下载" and the jade link's "说明" open the site's client download page and task
-// page in the desktop's browser: an opener of the test's (the QX_WEB_OPENER the program inherits)
-// records each address, and each names a page the sample installation's site holds.
-TEST(TolmarWindows, DownloadAndTaskButtonsOpenTheSitesPages) {
+// The main bar's "下载" opens the site's client download page in the desktop's browser: an opener
+// of the test's (the QX_WEB_OPENER the program inherits) records the address, which names a page
+// the sample installation's site holds. The jade link's "说明", clicked first, opens nothing: the
+// download page is the only address recorded.
+TEST(TolmarWindows, DownloadOpensTheSitesPageAndTheJadeLinksSecondButtonNothing) {
     const std::string opened = std::filesystem::temp_directory_path().string() + "/tolmar-pages-" + std::to_string(getpid());
     const std::string opener = opened + ".sh";
     std::remove(opened.c_str());
@@ -292,19 +293,17 @@ TEST(TolmarWindows, DownloadAndTaskButtonsOpenTheSitesPages) {
         }
         return lines.size() >= n;
     };
+    ASSERT_EQ(t.Click(620 + 80 + 19, 36 + 4 + 8), 0);  // 说明
     ASSERT_EQ(t.Click(790 + 178 + 19, 470 + 48 + 7), 0);  // 下载
     ASSERT_TRUE(waitLines(1)) << "下载 opened nothing";
-    ASSERT_EQ(t.Click(620 + 80 + 19, 36 + 4 + 8), 0);  // 说明
-    ASSERT_TRUE(waitLines(2)) << "说明 opened nothing";
     std::remove(opened.c_str());
     std::remove(opener.c_str());
-    const std::string ends[] = {"/site/download/game/qmr.html", "/site/renwu/index.html"};
-    for (size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(lines[i]);
-        ASSERT_TRUE(StartsWith(lines[i], "file://") && lines[i].size() > ends[i].size());
-        EXPECT_EQ(lines[i].substr(lines[i].size() - ends[i].size()), ends[i]);
-        EXPECT_TRUE(std::filesystem::exists(lines[i].substr(7)));
-    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string end = "/site/download/game/qmr.html";
+    SCOPED_TRACE(lines[0]);
+    ASSERT_TRUE(StartsWith(lines[0], "file://") && lines[0].size() > end.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - end.size()), end);
+    EXPECT_TRUE(std::filesystem::exists(lines[0].substr(7)));
 }
 
 // A window opened over the table lies in front of the matching notice "正在为您配桌": in the
