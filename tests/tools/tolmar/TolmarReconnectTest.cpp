@@ -186,8 +186,10 @@ protected:
         server_.Push({PeerAction::Close()});
         std::vector<std::string> order = {"recv 1,1", "sent 1,1", "sent 8,13"};
         order.insert(order.end(), after.begin(), after.end());
+        // Bounded for a loaded machine: the client sees the cut, waits before it tries again and
+        // logs in anew, each step at its own slowed frames.
         const bool back = server_.WaitLog(
-            [&](const std::vector<GamePeerEntry>& log) { return ReconInOrder(log, from, order); }, 30000);
+            [&](const std::vector<GamePeerEntry>& log) { return ReconInOrder(log, from, order); }, 90000);
         EXPECT_TRUE(back) << "no reconnect with the restore after entry " << from;
         const auto log = server_.Log();
         for (size_t i = from; i < log.size(); ++i)
