@@ -102,8 +102,9 @@ std::vector<std::string> SplitComma(const std::string& text) {
 
 int Usage() {
     std::cerr << "usage: qx-gamepeer [--port N] [--user ID] [--token TEXT] [--room ID] [--room-type 1|2|3] [--seed N]\n"
-                 "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--nickname TEXT] [--no-extras]\n"
-                 "       [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..] [--refuse-connects N] [--refuse-token]\n"
+                 "       [--base N] [--first-caller SEAT] [--robot-delay MS] [--deal-ms MS] [--call-seconds 1..255]\n"
+                 "       [--nickname TEXT] [--no-extras] [--reconnect-code 0|7] [--accept-code 0|7] [--login-codes C,C,..]\n"
+                 "       [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
                  "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE] [--break-waits]\n"
                  "       [--break-countdown] [--room-types ID:TYPE,..] [--pace person]\n";
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
         else if (a == "--first-caller" && more) options.firstCaller = std::atoi(argv[++i]);
         else if (a == "--robot-delay" && more) options.robotDelayMs = std::atoi(argv[++i]);
         else if (a == "--deal-ms" && more) options.dealMs = std::atoi(argv[++i]);
+        else if (a == "--call-seconds" && more) options.callSeconds = std::atoi(argv[++i]);
         else if (a == "--nickname" && more) options.nickname = argv[++i];
         else if (a == "--reconnect-code" && more) peer.SetReconnectCode(std::atoi(argv[++i]));
         else if (a == "--accept-code" && more) peer.SetAcceptCode(std::atoi(argv[++i]));

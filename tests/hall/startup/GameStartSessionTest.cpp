@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -355,8 +356,8 @@ std::vector<int64_t> WsOwnBetResults(const std::vector<std::string>& log) {
 
 // The local world as `make run` sets it up, played by a newcomer: the hall peer and the game
 // peer share the state file (qx-gamepeer --hall-state), the real game client runs. A new account
-// registered in the login window logs in (10000 gold), enters the room by its tile, calls three
-// points at the table, bets a cigarette of its bag on the round, and is played for once its next
+// registered in the login window logs in (10000 gold), enters the room by its tile, bets a
+// cigarette of its bag on the round, calls three points at the table, and is played for once its next
 // answer runs out of time; the round's settlement and its bet result go to its gold, which the
 // hall, shown again when the game ends, shows. The hall
 // server's prize pool is 0; the game server's (50000, and the three seats' bets of 200 each) reaches
@@ -374,7 +375,11 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     pids_.push_back(platform::sys::StartProcess(
         std::string(QX_BIN_DIR) + "/qx-gamepeer",
         {"--port", std::to_string(gamePort), "--hall-state", (dir_ / "hall.state").string(), "--log", gameLog.string(),
-         "--seed", "7", "--first-caller", "0", "--accept-code", "7", "--deal-ms", "300", "--robot-delay", "100"}));
+         "--seed", "7", "--first-caller", "0", "--accept-code", "7", "--deal-ms", "300", "--robot-delay", "100",
+         // The own call waits while the table window is found and the bet is made: on a busy
+         // machine that takes longer than the usual 15 s, and a call out of time would hand the
+         // seat to trusteeship and play the round out before the bet.
+         "--call-seconds", "200"}));
     ASSERT_GT(pids_.back(), 0);
     fs::copy_file("/bin/sleep", dir_ / "wendrel");
     pids_.push_back(platform::sys::StartProcess((dir_ / "wendrel").string(), {"300"}));
@@ -433,7 +438,7 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
                               static_cast<char>(id >> 24), '\0'};
     EXPECT_TRUE(logged("sent 1,6 " + GsHex(idBytes))) << "not seated as user " << id;
 
-    // The table's window, found by its size; three points called on its call panel.
+    // The table's window, found by its size.
     std::string windows;
     int tx = -1, ty = -1;
     for (int i = 0; i < 300 && tx < 0; ++i) {
@@ -450,16 +455,24 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
         if (tx < 0) ::usleep(100000);
     }
     ASSERT_GE(tx, 0) << "no table window";
-    session_.Xdotool({"mousemove", std::to_string(tx + kWsThreePointsX), std::to_string(ty + kWsThreePointsY), "sleep",
-                      "0.3", "click", "1"});
-    // A cigarette on the round: the bet panel's "下注" and its question's "确定", until the game
-    // peer took the bet.
-    for (int i = 0; i < 10 && !logged("recv 3,2 "); ++i) {
-        session_.Xdotool({"mousemove", std::to_string(tx + kWsBetX), std::to_string(ty + kWsBetY), "sleep", "0.3", "click", "1"});
-        session_.Xdotool({"mousemove", std::to_string(tx + kWsBetOkX), std::to_string(ty + kWsBetOkY), "sleep", "0.5", "click", "1"});
-        for (int k = 0; k < 20 && !logged("recv 3,2 "); ++k) ::usleep(100000);
-    }
-    EXPECT_TRUE(logged("recv 3,2 ")) << "no bet taken";
+    // Clicks at (x, y) of the table until the game peer logged `head`, for at most 90 s: a loaded
+    // client may not have drawn the panel yet when a click comes. The clicks go again only when
+    // 10 s passed without the line: a loaded client takes seconds to answer them, and clicks
+    // again on a button whose answer is on its way would open its question a second time.
+    const auto clickUntil = [&](const std::vector<std::pair<int, int>>& spots, const std::string& head) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!logged(head) && std::chrono::steady_clock::now() < end) {
+            for (const auto& [x, y] : spots)
+                session_.Xdotool({"mousemove", std::to_string(tx + x), std::to_string(ty + y), "sleep", "0.3", "mousedown", "1",
+                                  "sleep", "0.15", "mouseup", "1"});
+            for (int k = 0; k < 100 && !logged(head); ++k) ::usleep(100000);
+        }
+        return logged(head);
+    };
+    // A cigarette on the round while the own call waits: the bet panel's "下注" and its
+    // question's "确定", until the game peer took the bet.
+    EXPECT_TRUE(clickUntil({{kWsBetX, kWsBetY}, {kWsBetOkX, kWsBetOkY}}, "recv 3,2 ")) << "no bet taken";
+    EXPECT_TRUE(clickUntil({{kWsThreePointsX, kWsThreePointsY}}, "recv 8,3 ")) << "no call";
     // The round played out (the own seat played for once an answer runs out of time): the
     // settlement, and the account's gold moved by its amount.
     std::vector<int64_t> settled;

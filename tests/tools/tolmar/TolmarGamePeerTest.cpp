@@ -273,11 +273,16 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     FreeImage_Unload(gone);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
 
-    // The jade reward falls onto the middle of the table and shows the count.
+    // The jade reward falls onto the middle of the table and shows the count. It goes 4 to 5 s
+    // after the message however long the fall took, so the wait looks at the band it rests in (a
+    // quick shot) and takes one shot of the stone at its place: its window's at rest is 412, 260
+    // of the table, the stone and the count 74 right of and 64 below its top left.
     const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0};
-    Spot stone;
+    constexpr int kJadeBandX = 392, kJadeBandY = 220, kJadeBandW = 240, kJadeBandH = 200;
+    constexpr int kStoneX = 412 + 74 - kJadeBandX, kStoneY = 260 + 64 - kJadeBandY;
+    const auto atRest = [](const Spot& j) { return std::abs(j.x - kStoneX) <= 6 && std::abs(j.y - kStoneY) <= 6; };
     server.Push({PeerAction::Send(2, 9, GameMessages::Numbers("1;2;1;4;", {0, 7}))});
-    FIBITMAP* landed = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, &stone, [](const Spot& j) { return j.y > 250; }), 60000);
+    FIBITMAP* landed = s.WaitShot(wx + kJadeBandX, wy + kJadeBandY, kJadeBandW, kJadeBandH, RestingSpot(jade, 300, nullptr, atRest, 1), 60000);
     ASSERT_NE(landed, nullptr) << "no jade reward";
     KeepShot(landed, "jade_reward.png");
     FreeImage_Unload(landed);

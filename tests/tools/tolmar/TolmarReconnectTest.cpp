@@ -186,8 +186,10 @@ protected:
         server_.Push({PeerAction::Close()});
         std::vector<std::string> order = {"recv 1,1", "sent 1,1", "sent 8,13"};
         order.insert(order.end(), after.begin(), after.end());
+        // Bounded for a loaded machine: the client sees the cut, waits before it tries again and
+        // logs in anew, each step at its own slowed frames.
         const bool back = server_.WaitLog(
-            [&](const std::vector<GamePeerEntry>& log) { return ReconInOrder(log, from, order); }, 30000);
+            [&](const std::vector<GamePeerEntry>& log) { return ReconInOrder(log, from, order); }, 90000);
         EXPECT_TRUE(back) << "no reconnect with the restore after entry " << from;
         const auto log = server_.Log();
         for (size_t i = from; i < log.size(); ++i)
@@ -286,10 +288,16 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
     // hand as the first left it.
     const size_t echoes = ReconCount(server_.Log(), "sent 8,6 ");
     server_.ResendOne(8, 6, static_cast<int>(echoes) + 1);
-    ASSERT_EQ(s_.Xdotool({"mousemove", std::to_string(wx_ + 520), std::to_string(wy_ + 452), "sleep", "0.4", "click", "1"}), 0);
-    ASSERT_EQ(s_.Xdotool({"mousemove", std::to_string(wx_ + kReconRestX), std::to_string(wy_ + kReconRestY), "sleep", "0.4",
-                          "click", "3"}),
-              0);
+    // The right click follows once the hint has raised its card: a loaded client may take
+    // longer than any fixed pause to answer the hint.
+    FIBITMAP* lying = s_.Shot(wx_ + kReconHand.x, wy_ + kReconHand.y, kReconHand.w, kReconHand.h);
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s_, wx_ + 520, wy_ + 452));
+    FIBITMAP* raised = s_.WaitShot(wx_ + kReconHand.x, wy_ + kReconHand.y, kReconHand.w, kReconHand.h,
+                                   [lying](FIBITMAP* now) { return qxtest::Changed(lying, now); }, 60000);
+    FreeImage_Unload(lying);
+    ASSERT_NE(raised, nullptr) << "the hint raised no card";
+    FreeImage_Unload(raised);
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s_, wx_ + kReconRestX, wy_ + kReconRestY, 3));
     if (!server_.WaitLog([&](const auto& log) { return ReconCount(log, "sent 8,6 00") >= 2; }, 30000)) {
         std::string tail;
         const auto log = server_.Log();

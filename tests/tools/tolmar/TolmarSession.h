@@ -59,8 +59,9 @@ public:
     bool StartAlone(const std::string& argument);
     const std::string& Error() const { return error_; }
 
-    // The first shown top-level window of that size (0: any size), waiting at most `boundMs`.
-    std::optional<ShownWindow> WaitWindow(int width, int height, int boundMs = 30000);
+    // The first shown top-level window of that size (0: any size), waiting at most `boundMs`: by
+    // default long enough for a start on a busy machine (the client loads its pictures first).
+    std::optional<ShownWindow> WaitWindow(int width, int height, int boundMs = 90000);
     // The screen's w x h pixels at (x, y), as a 24-bit picture (caller unloads).
     FIBITMAP* Shot(int x, int y, int w, int h);
     // Shots of the region until `done` holds for one (returned) or the bound passes (null).
