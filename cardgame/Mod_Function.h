@@ -148,6 +148,9 @@ void ShowLittlePai();
 void ShowResultByindex(int32_t index);
 void PlayResultAnimation(int32_t index);
 void Result_ButtonClick(int16_t index);
+// The result panel closed by the player (its continue button, a button of the break window):
+// hidden, and no longer waiting to be shown again when a jade effect ends.
+void CloseResult();
 // A click on one of the result panel's pictures: reported through CallProbe (the pictures do
 // nothing yet).
 void Result_PictureMouseClick(int16_t index);

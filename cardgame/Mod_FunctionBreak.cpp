@@ -206,7 +206,7 @@ void ShowMidBreak() {
 void MidBreak_ButtonClick(int16_t bindex) {
     const auto& n = Mod_CreateForm::FormNames;
     TableInfo& t = TableRecords::MyTableInfo;
-    FormAccess::SetShown(n.Result, false);
+    CloseResult();
     switch (bindex) {
         case 1:
             FinishRunningReveal();

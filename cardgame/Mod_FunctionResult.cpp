@@ -152,10 +152,22 @@ void Result_PictureMouseClick(int16_t index) {
     MySmoke_PictureClick(1);
 }
 
+void CloseResult() {
+    const int16_t form = Mod_CreateForm::FormNames.Result;
+    if (form <= 0 || form > Mod_Form::FormCount()) return;
+    auto& f = Mod_Form::Forms(form);
+    f.DxForm().SetVisible(toolkit::kFalse);
+    // Closed by the player, the round's result has been read: a jade effect that ends later (the
+    // round's jade prize, which comes after the result) must not bring it back over the break
+    // or over the next round, where it would hide the plays and take the clicks meant for the
+    // play buttons under it.
+    if (f.Buttons.Holds(0)) f.Buttons(0).SetTag(u"");
+}
+
 void Result_ButtonClick(int16_t index) {
     const int16_t form = Mod_CreateForm::FormNames.Result;
     if (form <= 0 || form > Mod_Form::FormCount() || index != 1) return;
-    Mod_Form::Forms(form).DxForm().SetVisible(toolkit::kFalse);
+    CloseResult();
     SendMsg().SendBreak(0);
 }
 

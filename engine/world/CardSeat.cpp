@@ -17,6 +17,8 @@ namespace quillon {
 namespace {
 
 constexpr uint32_t kQueryPickable = 8;
+// A played card lies on the table for all to see: it is never picked (its tag's index would
+// name a hand card of the seat, and the pointer over it would light it as a pick).
 constexpr uint32_t kQueryNotPicked = 2;
 constexpr uint8_t kRaisedGroup = 12;
 constexpr uint8_t kShownGroup = 10;
@@ -277,6 +279,7 @@ void CardSeat::ShowOutByIndex(const uint8_t* list) {
             if (SpriteEntity* e = card->GetEntity()) {
                 e->SetRenderOrderBias(bias);
                 e->ClearRenderRow();
+                e->SetQueryFlags(kQueryNotPicked);
             }
             card->SetMoveLayer(kShownGroup);
         }
@@ -305,7 +308,10 @@ void CardSeat::ShowOutByValue(const uint8_t* list, bool take) {
         Player* card = MakeCard(id, LookOf(list + 1 + 2 * i), i, 2, handUnits[0], handUnits[1]);
         if (card) {
             MoveCard(card, x, showUnits[1]);
-            if (SpriteEntity* e = card->GetEntity()) e->SetRenderOrderBias(bias);
+            if (SpriteEntity* e = card->GetEntity()) {
+                e->SetRenderOrderBias(bias);
+                e->SetQueryFlags(kQueryNotPicked);
+            }
             card->SetMoveLayer(kShownGroup);
         }
         shown.push_back(id);

@@ -81,9 +81,16 @@ void GameTable::NextRound(int64_t now) {
     SeatsAndNewRound(now);
 }
 
+// The table seats (1,11) of a break empty the other seats' panels; the players still sit there,
+// so their seats follow at once, as they do before a round.
+void GameTable::BreakSeats(int seconds) {
+    Send(1, 11, GameMessages::TableSeats(seconds));
+    Seats();
+}
+
 bool GameTable::Break(int64_t now) {
     if (phase_ != Phase::Over && phase_ != Phase::Idle) return false;
-    Send(1, 11, GameMessages::TableSeats(options_.breakSeconds));
+    BreakSeats(options_.breakSeconds);
     if (options_.breakCountdown && options_.breakSeconds > 0 && breakLeft_ <= 0) {
         breakLeft_ = options_.breakSeconds;
         breakTick_ = now;
@@ -493,7 +500,7 @@ void GameTable::Tick(int64_t now) {
         if (now - breakTick_ < 1000) return;
         breakTick_ += 1000;
         if (--breakLeft_ > 0)
-            Send(1, 11, GameMessages::TableSeats(breakLeft_));
+            BreakSeats(breakLeft_);
         else
             SeatsAndNewRound(now);
         return;

@@ -68,8 +68,8 @@ public:
     void SeatsAndNewRound(int64_t now);
     // After a round: the table seats (1,11), then SeatsAndNewRound. Ignored while a round runs.
     void NextRound(int64_t now);
-    // After a round: the table seats (1,11) with the break alone; false (nothing sent) while a
-    // round runs. With breakCountdown the break starts counting at `now`.
+    // After a round: the table seats (1,11) with the break, the seats (1,6) after it; false
+    // (nothing sent) while a round runs. With breakCountdown the break starts counting at `now`.
     bool Break(int64_t now = 0);
     // Whether a counted break runs.
     bool BreakRunning() const { return breakLeft_ > 0; }
@@ -78,6 +78,8 @@ public:
     // The three seats (1,6); with the extras each seat's ranking points (1,13) kind 5 follow,
     // the same table score the seat carries, which a gold room's seat panel shows.
     void Seats();
+    // The table seats (1,11) with `seconds` of break left, then the seats.
+    void BreakSeats(int seconds);
     // The seats and the restore (8,13) of the running round for a client that came back,
     // followed by the pending offer of a robot seat; false when no round runs.
     bool Restore(int64_t now);

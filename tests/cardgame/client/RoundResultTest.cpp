@@ -386,14 +386,19 @@ TEST_F(RoundResultEnd, EleventhRoundRefreshesThePageThatHoldsIt) {
     }
 }
 
+// Continue closes the panel, and the closed panel no longer waits for a jade effect's end: the
+// round's jade prize comes after the result, and its end would otherwise bring the panel back
+// over the break or the next round, hiding the plays and taking the clicks on the play buttons.
 TEST_F(RoundResultEnd, ContinueClosesThePanelOthersDoNothing) {
     Mod_Function::Result_ButtonClick(1);  // no panel yet
     Mod_RecMsg::Result(Settlement(1, 0, 0, 0, {}));
     ASSERT_NE(Panel().DxForm().Visible(), 0);
     Mod_Function::Result_ButtonClick(2);
     EXPECT_NE(Panel().DxForm().Visible(), 0);
+    EXPECT_EQ(ToUtf8(Panel().Buttons(0).Tag()), "1") << "still waiting while it is open";
     Mod_Function::Result_ButtonClick(1);
     EXPECT_EQ(Panel().DxForm().Visible(), 0);
+    EXPECT_EQ(ToUtf8(Panel().Buttons(0).Tag()), "") << "closed: shown again by no jade effect";
 }
 
 // The cards left face up at the seat's point; another seat's cards join the round record; the

@@ -527,6 +527,17 @@ TEST_F(GameSession, OneSecondSlotEndsWhatItTimes) {
              return !Mod_Form::Forms(n.jadePrize).DxForm().Visible() && Mod_Form::Forms(n.jadePrize).DxForm().Tag().empty() &&
                     !pic(n.jadePrize, 2).Visible() && !pic(n.jadePrize, 5).Visible() && calls.Count("ShowResultByindex 2") == 1;
          }},
+        {"jade reward after the result was closed: the result stays closed", 4000,
+         [&](uint32_t t) {
+             Mod_Form::Forms(n.jadePrize).DxForm().SetVisible(toolkit::kTrue);
+             Mod_Form::Forms(n.jadePrize).DxForm().SetTag(platform::text::CStr(int64_t{t}));
+             Mod_Form::Forms(n.Result).Buttons(0).SetTag(u"1");
+             Mod_Function::CloseResult();
+         },
+         [&] {
+             return !Mod_Form::Forms(n.jadePrize).DxForm().Visible() && calls.Count("ShowResultByindex 2") == 1 &&
+                    !Mod_Form::Forms(n.Result).DxForm().Visible();
+         }},
         {"face-up bottom cards, then the strip and the jade task", 2000,
          [&](uint32_t t) {
              eo::FinalCardTime = t;

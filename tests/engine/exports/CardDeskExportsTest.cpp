@@ -376,6 +376,28 @@ TEST_F(CardDeskExports, PlayingOutMovesTheCardsAndClosesTheHand) {
     EXPECT_FALSE(Exists(IdAt(own_, 5)));
 }
 
+// Played cards lie on the table for all to see: neither the mouse pick nor a rectangle finds
+// them (a shown card's index would name a hand card, and the pick would light it under the
+// pointer), whether the own seat played them from its hand or another seat's were shown by value.
+TEST_F(CardDeskExports, PlayedCardsAreNeverPicked) {
+    SetHandsAndDeal();
+    const uint8_t own[3] = {2, 0, 1};
+    QX_FN(QL_Card_ShowCardOutByIndex)(0, own);
+    uint8_t right[5] = {2, 1, 11, 2, 11};
+    QX_FN(QL_Card_ShowCardOutByValue)(1, right, -1);
+    for (int i = 0; i < 30; ++i) Frame(25);
+    const struct {
+        const char* what;
+        int x, y;
+    } played[] = {{"own play", 480, 470}, {"right seat's play", 660, 360}};
+    for (const auto& c : played) {
+        EXPECT_EQ(PickAt(c.x, c.y), -1) << c.what;
+        std::vector<uint8_t> out(21, 0xEE);
+        EXPECT_EQ(Rect(c.x - 40, c.y - 40, c.x + 40, c.y + 40, out.data()), 0) << c.what;
+    }
+    EXPECT_EQ(PickAt(560 + 8 * 24 - 36 + 2 + 24, 600), 14) << "the hand still picks (15 cards left)";
+}
+
 TEST_F(CardDeskExports, TheFinalCardClearActsOncePerDeal) {
     SetHandsAndDeal();
     ASSERT_TRUE(Exists(0x4000 | 18));

@@ -1153,9 +1153,19 @@ int64_t BagOnceItIs(const HallStateFixture& hall, const std::string& account, in
 
 }  // namespace
 
+// The three seats (1,6) that follow a break's table seats (1,11): the players still sit there.
+void ExpectSeatsFollow(RawGameClient& c) {
+    RawMessage m;
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_TRUE(c.Next(m));
+        EXPECT_EQ(m.big * 100 + m.small, 106);
+        EXPECT_EQ(m.At(4), s);
+    }
+}
+
 // The break counts down as a game server's: the table seats (1,11) with the seconds left once a
-// second, and when they run out the next round starts without a ready request. A ready request
-// within the break starts the round at once and stops the count.
+// second, each followed by the seats, and when they run out the next round starts without a
+// ready request. A ready request within the break starts the round at once and stops the count.
 TEST(GamePeer, TheBreakCountsDownOnceASecondAndItsEndStartsTheNextRound) {
     PeerFixture f;
     f.options.breakWaitsForReady = true;
@@ -1169,12 +1179,14 @@ TEST(GamePeer, TheBreakCountsDownOnceASecondAndItsEndStartsTheNextRound) {
     c.Send(1, 11, Bytes({0}));
     ASSERT_TRUE(c.NextOf(1, 11, m));
     EXPECT_EQ(Le(m.body, 0, 4), 3);
+    ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
     EXPECT_FALSE(c.Next(m, 200)) << "before a second passed: " << m.big << "," << m.small;
     for (int left : {2, 1}) {
         f.now->fetch_add(1000);
         ASSERT_TRUE(c.Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 111);
         EXPECT_EQ(Le(m.body, 0, 4), left);
+        ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
     }
     f.now->fetch_add(1000);
     for (int s = 0; s < 3; ++s) {

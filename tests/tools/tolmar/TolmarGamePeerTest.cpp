@@ -137,7 +137,7 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     FreeImage_Unload(before);
     ASSERT_NE(affirm, nullptr) << "no bet confirmation";
     FreeImage_Unload(affirm);
-    before = s.Shot(wx + 790, wy + 470, 220, 70);
+    before = s.Shot(wx + 730, wy + 470, 280, 70);
     ASSERT_EQ(click(352 + 70 + 19, 284 + 118 + 7), 0);
     ASSERT_TRUE(server.WaitFor(false, 3, 2, 1, 10000)) << "no bet";
     bool bet = false, bought = false;
@@ -147,7 +147,7 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     }
     EXPECT_TRUE(bet);
     EXPECT_TRUE(bought);
-    FIBITMAP* panel = SettledShot(s, wx + 790, wy + 470, 220, 70, before);
+    FIBITMAP* panel = SettledShot(s, wx + 730, wy + 470, 280, 70, before);
     FreeImage_Unload(before);
     ASSERT_NE(panel, nullptr) << "the bet panel did not change";
     ExpectGolden(panel, "goods_bet_panel.png");

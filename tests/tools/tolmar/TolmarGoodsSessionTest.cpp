@@ -52,7 +52,8 @@ std::string UserinfoValue(const std::filesystem::path& file, const std::string& 
 // The table's places (relative to the table window) that the goods cases click and look at.
 constexpr int kBagX = 362, kBagY = 218;     // the bag "道具包", 300 x 292
 constexpr int kShopX = 352, kShopY = 279;   // the shop "购烟", 320 x 170
-constexpr int kPanelX = 790, kPanelY = 470; // the game functions window "游戏功能", 220 x 70
+constexpr int kPanelX = 790, kPanelY = 470; // the game functions window "游戏功能", its buttons
+constexpr int kBetX = 730, kBetW = 280;     // the whole window, 280 x 70: the bet count beside the amount
 constexpr int kPoolX = 164, kPoolY = 66;    // the pool's twelve digit slots and change effect, 150 x 26
 constexpr int kLogX = 16, kLogY = 334;      // the message log under the left seat, 196 x 196
 
@@ -132,7 +133,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     EXPECT_EQ(LastReceived(server, 3, 3), "recv 3,3 01000000E7030000");
 
     // A bet of five: the stake box's plus four times, the bet button, its confirmation.
-    FIBITMAP* panelBefore = s.Shot(wx + kPanelX, wy + kPanelY, 220, 70);
+    FIBITMAP* panelBefore = s.Shot(wx + kBetX, wy + kPanelY, kBetW, 70);
     FIBITMAP* seatsBefore = s.Shot(wx, wy + 200, 1024, 100);
     FIBITMAP* ownBefore = s.Shot(wx + 206, wy + 644, 28, 28);
     for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(clickAgain(kPanelX + 52 + 19, kPanelY + 28 + 7));
@@ -166,7 +167,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     ASSERT_NE(changing, nullptr) << "no change effect over the pool";
     Keep(changing, "pool_changing.png");
     FreeImage_Unload(changing);
-    FIBITMAP* panel = SettledShot(s, wx + kPanelX, wy + kPanelY, 220, 70, panelBefore);
+    FIBITMAP* panel = SettledShot(s, wx + kBetX, wy + kPanelY, kBetW, 70, panelBefore);
     ASSERT_NE(panel, nullptr) << "the bet panel did not change";
     ExpectGolden(panel, "goods_bet_five.png");
     FreeImage_Unload(panel);
@@ -184,9 +185,9 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
 
     // The own win of 1200 (while the pool still changes): "投注结果:" and the digits revealed one
     // by one, then 1200 from the left.
-    FIBITMAP* betShown = s.Shot(wx + kPanelX, wy + kPanelY, 220, 70);
+    FIBITMAP* betShown = s.Shot(wx + kBetX, wy + kPanelY, kBetW, 70);
     server.Push({PeerAction::Send(4, 2, GameMessages::Numbers("1;1;1;4;1;8;", {0, 1, 1200}))});
-    FIBITMAP* midRoll = s.WaitShot(wx + kPanelX, wy + kPanelY, 220, 70, [&](FIBITMAP* now) { return Changed(betShown, now); }, 10000);
+    FIBITMAP* midRoll = s.WaitShot(wx + kBetX, wy + kPanelY, kBetW, 70, [&](FIBITMAP* now) { return Changed(betShown, now); }, 10000);
     ASSERT_NE(midRoll, nullptr) << "the win was not shown";
     Keep(midRoll, "goods_win_rolling.png");
     FreeImage_Unload(midRoll);
@@ -204,7 +205,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     EXPECT_NE(record.find("000100020FFF00120000000000000000C350"), std::string::npos) << record;
     EXPECT_NE(record.find("000100020FFF00120000000000000000C8C8"), std::string::npos) << record;
 
-    FIBITMAP* win = SettledShotWhen(s, wx + kPanelX, wy + kPanelY, 220, 70, [](FIBITMAP*) { return true; }, 2500);
+    FIBITMAP* win = SettledShotWhen(s, wx + kBetX, wy + kPanelY, kBetW, 70, [](FIBITMAP*) { return true; }, 2500);
     ASSERT_NE(win, nullptr) << "the win did not settle";
     ExpectGolden(win, "goods_win_1200.png");
     FreeImage_Unload(win);
