@@ -26,6 +26,8 @@ public:
 
     // Waits up to `waitMs` for a connection; returns it connected, or null.
     std::unique_ptr<TcpSocket> Accept(int waitMs = 0);
+    // The listening descriptor (-1 when not listening), for a loop that waits on several sockets.
+    int Descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;
