@@ -3,6 +3,7 @@
 
 #include "netclient/PacketHeader.h"
 #include "tools/gamepeer/GameMessages.h"
+#include "platform/net/SocketWait.h"
 #include "platform/net/TcpListener.h"
 #include "tools/hallpeer/HallLedger.h"
 
@@ -220,6 +221,7 @@ struct GamePeer::Impl {
 
     std::mutex m;  // everything below; the peer's thread holds it while it works
     platform::net::TcpListener listener;
+    platform::net::SocketWait rest;  // the loop's sleep between events; woken by other threads
     std::unique_ptr<platform::net::TcpSocket> conn;
     std::string in;
     bool loggedIn = false;
@@ -311,6 +313,7 @@ bool GamePeer::Start(uint16_t port) {
 
 void GamePeer::Stop() {
     stop_ = true;
+    impl_->rest.Wake();
     if (thread_.joinable()) thread_.join();
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->Close();
@@ -331,6 +334,7 @@ void GamePeer::On(int big, int small, std::vector<PeerAction> actions) {
 void GamePeer::Push(std::vector<PeerAction> actions) {
     std::lock_guard<std::mutex> lock(impl_->m);
     for (auto& a : actions) impl_->pushed.push_back(std::move(a));
+    impl_->rest.Wake();
 }
 
 void GamePeer::AddCut(const GamePeerCut& cut) {
@@ -367,6 +371,7 @@ void GamePeer::SetLogFile(const std::string& path) {
 void GamePeer::WithTable(const std::function<void(GameTable&)>& f) {
     std::lock_guard<std::mutex> lock(impl_->m);
     f(impl_->table);
+    impl_->rest.Wake();
 }
 
 std::vector<GamePeerEntry> GamePeer::Log() const {
@@ -606,10 +611,23 @@ void GamePeer::Run() {
             if (!c.sent && c.after && c.big == big && c.small == small && c.nth == n) d.Close();
     };
 
+    // How long the loop may rest: until the table's or the probe's next time, a socket or a wake
+    // ends it. A table on a clock of the caller's and bytes still to send are looked at often.
+    auto restMs = [&]() -> int {
+        constexpr int64_t kLongest = 1000;
+        if (d.clock || (d.conn && d.conn->PendingSend() > 0)) return 2;
+        int64_t due = silent_ ? -1 : d.table.DueIn(d.Now());
+        if (!silent_ && d.conn && d.loggedIn && probeMs_ > 0) {
+            const int64_t probe = std::max<int64_t>(0, probeMs_ - (SteadyMs() - d.lastSent));
+            due = due < 0 ? probe : std::min(due, probe);
+        }
+        return static_cast<int>(due < 0 ? kLongest : std::clamp<int64_t>(due, 1, kLongest));
+    };
+
     while (!stop_) {
         std::unique_lock<std::mutex> lock(d.m);
         if (d.conn && d.conn->State() != platform::net::sckConnected) d.Close();
-        if (auto s = d.listener.Accept(d.conn ? 0 : 2)) {
+        if (auto s = d.listener.Accept(0)) {
             ++connections_;
             changed_.notify_all();
             if (d.refused < refuseConnects_) {
@@ -634,14 +652,9 @@ void GamePeer::Run() {
         }
         if (!silent_ && d.conn && d.loggedIn && probeMs_ > 0 && SteadyMs() - d.lastSent >= probeMs_)
             d.Send(*this, 1, 30, std::string(1, '\0'));
-        if (!d.conn) {
-            lock.unlock();
-            std::this_thread::yield();
-            continue;
-        }
-        d.conn->Poll(2);
+        if (d.conn) d.conn->Poll(0);
         if (d.conn) d.in += d.conn->GetData();
-        for (;;) {
+        while (d.conn) {
             std::string& in = d.in;
             const size_t sync = in.find("\xFF\xFF");
             if (sync == std::string::npos) {
@@ -659,9 +672,10 @@ void GamePeer::Run() {
             const std::string body = in.substr(12, static_cast<size_t>(h.totalLen) - 12);
             in.erase(0, static_cast<size_t>(h.totalLen));
             handle(h.cmdBType, h.cmdSType, body);
-            if (!d.conn) break;
         }
+        const int waitMs = restMs();
+        const std::vector<int> fds{d.listener.Descriptor(), d.conn ? d.conn->Descriptor() : -1};
         lock.unlock();
-        std::this_thread::yield();
+        d.rest.Wait(fds, waitMs);
     }
 }

@@ -524,6 +524,15 @@ void GameTable::Tick(int64_t now) {
     }
 }
 
+int64_t GameTable::DueIn(int64_t now) const {
+    auto left = [now](int64_t at) { return std::max<int64_t>(0, at - now); };
+    if (breakLeft_ > 0 && (phase_ == Phase::Over || phase_ == Phase::Idle)) return left(breakTick_ + 1000);
+    if (phase_ == Phase::Deal) return left(dealStart_ + options_.dealMs);
+    if (turn_ < 0 || phase_ == Phase::Idle || phase_ == Phase::Over) return -1;
+    if (turn_ != 0 || seats_[0].trustee) return left(turnStart_ + RobotDelayMs());
+    return left(turnStart_ + LimitMs() + 1);
+}
+
 bool GameTable::Abandon(int64_t now) {
     if (phase_ == Phase::Idle || phase_ == Phase::Over) return false;
     if (!seats_[0].trustee) {

@@ -129,6 +129,9 @@ public:
 
     // Robots, trustees and time-outs: at most one action per call.
     void Tick(int64_t now);
+    // Milliseconds from `now` until Tick has something to do (0: at once), or -1 while the table
+    // waits for a request only.
+    int64_t DueIn(int64_t now) const;
 
     Phase CurrentPhase() const { return phase_; }
     int TurnSeat() const { return turn_; }

@@ -36,21 +36,16 @@
 //   connect: <actions>        run when a client connects
 //   on B S: <actions>         run whenever a packet (B, S) arrives, in place of the table's answer
 #include "tools/gamepeer/GamePeer.h"
+#include "platform/system/EndSignal.h"
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
-
-volatile std::sig_atomic_t g_endSignal = 0;
-void OnEndSignal(int) { g_endSignal = 1; }
 
 bool LoadGameScript(const std::string& path, GamePeer& peer) {
     std::ifstream in(path);
@@ -207,6 +202,9 @@ int main(int argc, char** argv) {
     peer.SetAccount(user, token, room);
     if (!hallState.empty()) peer.SetHallState(hallState);
     if (refuseToken) peer.RefuseToken();
+    // Ended by a signal (make run ends its peers so), the peer still stops in order: the coins on
+    // its table go back to the account.
+    if (!untilStdinEnds) platform::sys::BlockEndSignals();
     if (!peer.Start(static_cast<uint16_t>(port))) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
@@ -217,11 +215,7 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line))
             if (line.rfind("token ", 0) == 0) peer.SetToken(line.substr(6));
     } else {
-        // Ended by a signal (make run ends its peers so), the peer still stops in order: the
-        // coins on its table go back to the account.
-        std::signal(SIGTERM, OnEndSignal);
-        std::signal(SIGINT, OnEndSignal);
-        while (!g_endSignal) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::sys::WaitEndSignal();
     }
     peer.Stop();
     return 0;

@@ -4,6 +4,7 @@
 #include "tools/hallpeer/HallGoods.h"
 #include "tools/hallpeer/HallLedger.h"
 
+#include "platform/net/SocketWait.h"
 #include "platform/net/TcpListener.h"
 #include "tools/hallpeer/HallState.h"
 #include "platform/system/Md5.h"
@@ -34,6 +35,7 @@ struct HallPeer::Impl {
         int16_t roseProgress = 0;
     };
     platform::net::TcpListener listener;
+    platform::net::SocketWait rest;  // the loop's sleep between events; woken by other threads
     std::vector<std::unique_ptr<Conn>> conns;
     HallState state;
     bool hasState = false;
@@ -63,6 +65,7 @@ bool HallPeer::Start(uint16_t port) {
 
 void HallPeer::Stop() {
     stop_ = true;
+    impl_->rest.Wake();
     if (thread_.joinable())
         thread_.join();
     impl_->conns.clear();
@@ -124,6 +127,7 @@ void HallPeer::Push(std::vector<PeerAction> actions) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& a : actions)
         pushed_.push_back(std::move(a));
+    impl_->rest.Wake();
 }
 
 std::vector<PeerPacket> HallPeer::Received() const {
@@ -580,6 +584,32 @@ void HallPeer::Run() {
         if (HallLedger::Pool(impl_->state.Path()) < 0) HallLedger::AddPool(impl_->state.Path(), 0, prizePool_);
         impl_->poolSent = Pool();
     }
+    // The loop's rest: until a socket, a wake or the next of its times (the state file's look, the
+    // heartbeat, the silence limit); bytes still to send are looked at often.
+    auto rest = [&] {
+        constexpr int64_t kLongest = 1000;
+        const auto now = Clock::now();
+        int64_t wait = kLongest;
+        auto until = [&](Clock::time_point at) {
+            wait = std::min<int64_t>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1);
+        };
+        std::vector<int> fds{impl_->listener.Descriptor()};
+        for (auto& c : impl_->conns) {
+            if (!c->sock)
+                continue;
+            fds.push_back(c->sock->Descriptor());
+            if (c->sock->PendingSend() > 0)
+                wait = std::min<int64_t>(wait, 2);
+            if (idleLimitMs_ > 0)
+                until(c->heard + std::chrono::milliseconds(idleLimitMs_));
+        }
+        if (!impl_->conns.empty() && impl_->hasState && !silent_) {
+            until(impl_->lastReload + std::chrono::milliseconds(100));
+            if (heartbeatMs_ > 0)
+                until(impl_->lastBeat + std::chrono::milliseconds(heartbeatMs_));
+        }
+        impl_->rest.Wait(fds, static_cast<int>(std::clamp<int64_t>(wait, 1, kLongest)));
+    };
     while (!stop_) {
         // Ended connections go.
         for (auto it = impl_->conns.begin(); it != impl_->conns.end();) {
@@ -591,7 +621,7 @@ void HallPeer::Run() {
                 ++it;
             }
         }
-        if (auto s = impl_->listener.Accept(impl_->conns.empty() ? 5 : 0)) {
+        if (auto s = impl_->listener.Accept(0)) {
             auto c = std::make_unique<Conn>();
             c->sock = std::move(s);
             c->heard = Clock::now();
@@ -607,8 +637,10 @@ void HallPeer::Run() {
                 run(*impl_->conns.back(), actions);
             continue;
         }
-        if (impl_->conns.empty())
+        if (impl_->conns.empty()) {
+            rest();
             continue;
+        }
         std::vector<PeerAction> pushed;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -618,12 +650,11 @@ void HallPeer::Run() {
             run(*impl_->conns.back(), pushed);
         if (impl_->hasState && !silent_)
             stateTick();
-        const int wait = impl_->conns.size() == 1 ? 5 : 1;
         for (size_t ci = 0; ci < impl_->conns.size(); ++ci) {
             Conn& c = *impl_->conns[ci];
             if (!c.sock)
                 continue;
-            c.sock->Poll(wait);
+            c.sock->Poll(0);
             c.in += c.sock->GetData();
             std::string& in = c.in;
             for (;;) {
@@ -685,5 +716,6 @@ void HallPeer::Run() {
                     break;
             }
         }
+        rest();
     }
 }

@@ -1,3 +1,4 @@
+#include "platform/net/SocketWait.h"
 #include "platform/net/TcpListener.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/UdpSocket.h"
@@ -6,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace platform::net;
 
@@ -68,6 +70,37 @@ TEST(TcpSocket, RoundTripBothWays) {
     ASSERT_TRUE(PollUntil([&] { return p.ev.arrived == 5; }, &p.client));
     EXPECT_EQ(p.client.GetData(2), "he");
     EXPECT_EQ(p.client.GetData(), "llo");
+}
+
+// A server loop's rest: the wait ends for a connection to take, for data, for a closed
+// connection and for a wake from another thread, and a wait without a limit returns for each.
+TEST(SocketWait, EndsForSocketsAndWakes) {
+    SocketWait w;
+    TcpListener listener;
+    ASSERT_TRUE(listener.Listen(0));
+    EXPECT_FALSE(w.Wait({listener.Descriptor(), -1}, 0));  // nothing yet, negative ones left out
+
+    TcpSocket client;
+    client.Connect("127.0.0.1", listener.Port());
+    EXPECT_TRUE(w.Wait({listener.Descriptor()}, -1));  // the connection waits to be taken
+    std::unique_ptr<TcpSocket> server = listener.Accept(0);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(PollUntil([&] { return client.State() == sckConnected; }, &client));
+    EXPECT_FALSE(w.Wait({listener.Descriptor(), server->Descriptor()}, 0));
+
+    w.Wake();  // a wake before the wait ends the next wait, once
+    EXPECT_FALSE(w.Wait({server->Descriptor()}, -1));
+    EXPECT_FALSE(w.Wait({server->Descriptor()}, 0));
+    std::thread waker([&] { w.Wake(); });
+    EXPECT_FALSE(w.Wait({server->Descriptor()}, -1));
+    waker.join();
+
+    ASSERT_TRUE(client.SendData("x"));
+    EXPECT_TRUE(w.Wait({listener.Descriptor(), server->Descriptor()}, -1));
+    server->Poll(0);
+    EXPECT_EQ(server->GetData(), "x");
+    client.Close();
+    EXPECT_TRUE(w.Wait({server->Descriptor()}, -1));
 }
 
 TEST(TcpSocket, PeerCloseRaisesCloseAfterLastData) {
