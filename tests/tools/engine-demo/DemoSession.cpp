@@ -24,7 +24,7 @@ namespace {
 
 // Bounds of the waits: generous, only there so that a hung program fails the test.
 constexpr int kAnswerBoundMs = 60000;
-constexpr int kToolBoundMs = 30000;
+constexpr int kToolBoundMs = 120000;  // displays starting at once, tools and ends on a loaded machine
 
 using SteadyClock = std::chrono::steady_clock;
 

@@ -99,7 +99,7 @@ FIBITMAP* ReconStill(TolmarSession& s, int wx, int wy, int stillMs = 1500, const
             return false;
         }
         return at - since >= std::chrono::milliseconds(stillMs);
-    }, 60000);
+    }, 120000);  // a loaded machine takes seconds a shot
     if (last) FreeImage_Unload(last);
     if (!shot && !golden.empty()) {
         FIBITMAP* look = s.Shot(wx, wy, 1024, 728);

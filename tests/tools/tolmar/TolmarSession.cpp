@@ -119,7 +119,9 @@ bool TolmarSession::StartDisplay(int width, int height) {
                          "", -1, fds[1], true);
     close(fds[1]);
     std::string number;
-    const bool got = ReadLine(fds[0], number, Steady::now() + std::chrono::seconds(30));
+    // Many displays starting at once on a loaded machine each take a while to say their number;
+    // the bound is only there to end a display server that never comes.
+    const bool got = ReadLine(fds[0], number, Steady::now() + std::chrono::seconds(120));
     close(fds[0]);
     if (!got || number.empty()) {
         error_ = "the display server did not start";
