@@ -455,6 +455,16 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
         if (tx < 0) ::usleep(100000);
     }
     ASSERT_GE(tx, 0) << "no table window";
+    // A click at (x, y) of the table, the press held as a user's.
+    const auto clickAt = [&](int x, int y) {
+        session_.Xdotool({"mousemove", std::to_string(tx + x), std::to_string(ty + y), "sleep", "0.3", "mousedown", "1", "sleep",
+                          "0.15", "mouseup", "1"});
+    };
+    // A tip over the middle of the table (the table's own messages) is closed by its 确定. One
+    // comes when the hall is slow to answer the game client's hall login (a loaded machine): it
+    // lies over the call panel's 三分 and the bet question's 确定, so every click there would reach
+    // the tip. Where no tip is shown, the spot is the bare table or the bet question's body.
+    const auto closeTip = [&] { clickAt(kWsTipOkX, kWsTipOkY); };
     // Clicks at (x, y) of the table until the game peer logged `head`, for at most 90 s: a loaded
     // client may not have drawn the panel yet when a click comes. The clicks go again only when
     // 10 s passed without the line: a loaded client takes seconds to answer them, and clicks
@@ -462,9 +472,8 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     const auto clickUntil = [&](const std::vector<std::pair<int, int>>& spots, const std::string& head) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!logged(head) && std::chrono::steady_clock::now() < end) {
-            for (const auto& [x, y] : spots)
-                session_.Xdotool({"mousemove", std::to_string(tx + x), std::to_string(ty + y), "sleep", "0.3", "mousedown", "1",
-                                  "sleep", "0.15", "mouseup", "1"});
+            closeTip();
+            for (const auto& [x, y] : spots) clickAt(x, y);
             for (int k = 0; k < 100 && !logged(head); ++k) ::usleep(100000);
         }
         return logged(head);
@@ -491,8 +500,7 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     ASSERT_GT(game, 0);
     bool ended = false;
     for (int i = 0; i < 20 && !ended; ++i) {
-        // A tip over the table (the table's own messages) is closed first.
-        session_.Xdotool({"mousemove", std::to_string(tx + kWsTipOkX), std::to_string(ty + kWsTipOkY), "sleep", "0.3", "click", "1"});
+        closeTip();
         session_.Xdotool({"mousemove", std::to_string(tx + kWsCloseX), std::to_string(ty + kWsCloseY), "sleep", "0.3", "click", "1"});
         session_.Xdotool({"mousemove", std::to_string(tx + kWsLeaveX), std::to_string(ty + kWsLeaveY), "sleep", "0.3", "click", "1"});
         // The game ends two to three seconds after its leave: clicks sent meanwhile would land
