@@ -91,6 +91,15 @@ protected:
         }
     }
     std::vector<int16_t> Order() const { return Mod_Form::FormOrder(); }
+    // The window's four border strips built and shown, as the opened table has them.
+    static void ShowBorders() {
+        const auto& n = Mod_CreateForm::FormNames;
+        for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
+                                 Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
+            ASSERT_TRUE(border());
+        for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
+            Window(f).SetVisible(toolkit::kTrue);
+    }
 
     platform::sys::TestClock clock_{500000};
     qxclient::EngineClient client_;
@@ -916,11 +925,7 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
         ASSERT_TRUE(room == 1   ? Mod_CreateForm::Create_GoldRoomInfo()
                     : room == 2 ? Mod_CreateForm::Create_ScoreRoomInfo()
                                 : Mod_CreateForm::Create_ArenaRoomInfo());
-        for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
-                                 Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
-            ASSERT_TRUE(border());
-        for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
-            Window(f).SetVisible(toolkit::kTrue);
+        ASSERT_NO_FATAL_FAILURE(ShowBorders());
         Mod_Function::ShowGameForm();
         EXPECT_EQ(ToUtf8(Form(n.Main).TextBoxes(1).text()), "1");
         if (room == 1) {
@@ -946,11 +951,7 @@ TEST_F(GameWindows, RankingRewardsLieOverAPressedPlayPanel) {
     TableRecords::MyTableInfo.RoomType = 1;
     ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
     ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
-    for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
-                             Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
-        ASSERT_TRUE(border());
-    for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
-        Window(f).SetVisible(toolkit::kTrue);
+    ASSERT_NO_FATAL_FAILURE(ShowBorders());
     Mod_Function::ShowGameForm();
     auto& play = Window(n.Operate);
     play.SetVisible(toolkit::kTrue);
