@@ -3,7 +3,7 @@
 // with its controls kind by kind (controls following a window that moved), the active window's
 // controls polled and their events raised, and the table pictures and panels that must lie over
 // the table's own windows drawn once more right after the frontmost of them, under the windows
-// opened in front of the table.
+// opened in front of the table; last, the panels the pointer calls up, over every window.
 //
 // A raised handler may build windows (lazy creators append to the forms table and the drawing
 // order) or grow a window's control arrays: the pass walks by index and takes the window and the
@@ -286,18 +286,24 @@ void DrawPanel(int16_t form, bool labelsFirst) {
     }
 }
 
+// What the pointer calls up over the captions of the chat and ranking area: the points room's
+// ranking picture, the ranking rewards, the ranking periods. They lie over every window, a pressed
+// one kept in front of the table's own windows too.
+void HoverPanels() {
+    const auto& n = Mod_CreateForm::FormNames;
+    if (!Built(n.ChatSort)) return;
+    const int16_t room = TableRecords::MyTableInfo.RoomType;
+    if (room == 2) DrawPicture(n.ChatSort, 5, false);
+    if (room == 1 && Rec(n.ChatSort).DxForm().Visible() && n.SortReward > 0 && Rec(n.SortReward).DxForm().Visible())
+        DrawPanel(n.SortReward, true);
+    if (n.SessionList > 0 && Rec(n.SessionList).DxForm().Visible()) DrawPanel(n.SessionList, false);
+}
+
 // What lies over the table's windows whatever their drawing order.
 void Overlays() {
     const auto& n = Mod_CreateForm::FormNames;
     if (Built(n.GameInfo))
         for (int32_t i : {13, 14, 15}) DrawPicture(n.GameInfo, i, false);
-    if (Built(n.ChatSort)) {
-        const int16_t room = TableRecords::MyTableInfo.RoomType;
-        if (room == 2) DrawPicture(n.ChatSort, 5, false);
-        if (room == 1 && Rec(n.ChatSort).DxForm().Visible() && n.SortReward > 0 && Rec(n.SortReward).DxForm().Visible())
-            DrawPanel(n.SortReward, true);
-        if (n.SessionList > 0 && Rec(n.SessionList).DxForm().Visible()) DrawPanel(n.SessionList, false);
-    }
     DrawPicture(n.GameInfo, 16);
     DrawPicture(n.BottomCards, 5);
     DrawPicture(n.Main, 11);
@@ -356,7 +362,7 @@ void FormsRender(int32_t& x, int32_t& y) {
     // 8. Every visible window with its controls, in drawing order. The overlays lie over the
     // table's own windows, drawn right after the frontmost of them, and under the windows opened
     // in front of the table (a question, a shop, a list): drawn after every window only when no
-    // table window shows.
+    // table window shows. The panels the pointer calls up lie over every window.
     const size_t count = Mod_Form::FormOrder().size();
     const size_t overlaysAfter = LastTableWindow(count);
     for (size_t k = 0; k < count && k < Mod_Form::FormOrder().size(); ++k) {
@@ -378,6 +384,7 @@ void FormsRender(int32_t& x, int32_t& y) {
         if (k == overlaysAfter) Overlays();
     }
     if (overlaysAfter == kNoTableWindow) Overlays();
+    HoverPanels();
 }
 
 }  // namespace Mod_GameForm

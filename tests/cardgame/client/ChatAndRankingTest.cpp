@@ -2,7 +2,9 @@
 // phrases and faces, notices, the leave state and the rose; the ranking list's pages, the top
 // list and the own place's reveal; the notice louvers; the round history and the tabs.
 #include <gtest/gtest.h>
+#include <FreeImage.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -329,6 +331,39 @@ TEST_F(MessageArea, FacePagesOfThirteenFaces) {
     Mod_Function::LittleChat_ButtonClick(2);
     EXPECT_EQ(Caption(chat, 2), "2/3");
     EXPECT_EQ(ToUtf8(f.Animations(6).Tag()), "12");
+}
+
+// Every phrase of the phrases-and-faces window ends inside its list, clear of the faces column
+// beside it: no pixel of the phrases' light text lies between the list's right edge and the faces.
+TEST_F(MessageArea, PhrasesEndInsideTheirListClearOfTheFaces) {
+    uint8_t page = 1;
+    Mod_Function::InitLittleChat(page);
+    const int16_t chat = n_::FormNames.LittleChat;
+    ASSERT_GT(chat, 0);
+    auto& f = W(chat);
+    f.DxForm().SetVisible(toolkit::kTrue);
+    FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
+    f.DxForm().SetVisible(toolkit::kFalse);
+    ASSERT_NE(shot, nullptr);
+    const auto& list = f.ListBoxes(1);
+    const int left = static_cast<int>(list.Left()), right = static_cast<int>(list.Left() + list.width());
+    const int top = static_cast<int>(list.Top()), bottom = static_cast<int>(list.Top() + list.height());
+    int faces = static_cast<int>(f.Animations(1).Left());
+    for (int label = 4; label <= 9; ++label) faces = std::min(faces, static_cast<int>(f.Labels(label).Left()));
+    ASSERT_LT(right, faces);
+    const int height = static_cast<int>(FreeImage_GetHeight(shot));
+    auto light = [&](int from, int to) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = from; x < to; ++x) {
+                const BYTE* p = FreeImage_GetScanLine(shot, height - 1 - y) + 3 * x;
+                n += std::min({p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE]}) > 140;
+            }
+        return n;
+    };
+    EXPECT_GT(light(left, right), 500) << "no phrases drawn";
+    EXPECT_EQ(light(right, faces), 0);
+    FreeImage_Unload(shot);
 }
 
 TEST_F(MessageArea, PhrasesAndFacesAreSentAtMostOnceInTheirPause) {

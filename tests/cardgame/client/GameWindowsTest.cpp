@@ -29,6 +29,7 @@
 #include "cardgame/frmMain.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
+#include "client/clsInterFace.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
 #include "platform/system/ErrorTrap.h"
@@ -90,6 +91,15 @@ protected:
         }
     }
     std::vector<int16_t> Order() const { return Mod_Form::FormOrder(); }
+    // The window's four border strips built and shown, as the opened table has them.
+    static void ShowBorders() {
+        const auto& n = Mod_CreateForm::FormNames;
+        for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
+                                 Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
+            ASSERT_TRUE(border());
+        for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
+            Window(f).SetVisible(toolkit::kTrue);
+    }
 
     platform::sys::TestClock clock_{500000};
     qxclient::EngineClient client_;
@@ -915,11 +925,7 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
         ASSERT_TRUE(room == 1   ? Mod_CreateForm::Create_GoldRoomInfo()
                     : room == 2 ? Mod_CreateForm::Create_ScoreRoomInfo()
                                 : Mod_CreateForm::Create_ArenaRoomInfo());
-        for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
-                                 Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
-            ASSERT_TRUE(border());
-        for (int16_t f : {n.BianKuangLeft, n.BianKuangTop, n.BianKuangRight, n.BianKuangBottom})
-            Window(f).SetVisible(toolkit::kTrue);
+        ASSERT_NO_FATAL_FAILURE(ShowBorders());
         Mod_Function::ShowGameForm();
         EXPECT_EQ(ToUtf8(Form(n.Main).TextBoxes(1).text()), "1");
         if (room == 1) {
@@ -935,6 +941,46 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
         eo::SharedTip().SetVisible(toolkit::kFalse);
         toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/opened_table_rt" + std::to_string(room) + ".png");
     }
+}
+
+// The ranking rewards, called up by the pointer over the ranking's caption, lie over every window:
+// a pressed play panel, kept in front of the table's own windows while the press names it, is drawn
+// under the rewards as an unpressed one is (here the rewards moved over the play panel).
+TEST_F(GameWindows, RankingRewardsLieOverAPressedPlayPanel) {
+    auto& n = Mod_CreateForm::FormNames;
+    TableRecords::MyTableInfo.RoomType = 1;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+    ASSERT_NO_FATAL_FAILURE(ShowBorders());
+    Mod_Function::ShowGameForm();
+    auto& play = Window(n.Operate);
+    play.SetVisible(toolkit::kTrue);
+    InterFace().ControlMove(n.SortReward, play.Left() - 60, play.Top() - 100);
+    Window(n.SortReward).SetVisible(toolkit::kTrue);
+    const int left = static_cast<int>(play.Left()), top = static_cast<int>(play.Top());
+    const int right = left + static_cast<int>(play.width()), bottom = top + static_cast<int>(play.height());
+    eo::UIMouseX = eo::UIMouseY = 0;
+    auto playPlace = [&](const std::u16string& pressed) {
+        eo::PressedControlName = pressed;
+        FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
+        FIBITMAP* place = FreeImage_Copy(shot, left, top, right, bottom);
+        FreeImage_Unload(shot);
+        return place;
+    };
+    FIBITMAP* unpressed = playPlace(u"");
+    FIBITMAP* pressed = playPlace(platform::text::CStr(int64_t{n.Operate}) + u"_Button2");
+    ASSERT_EQ(Order().back(), n.Operate);
+    // The rewards' fill lets a level through: what lies under them may differ by that much.
+    int differing = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(pressed); ++y) {
+        const BYTE* a = FreeImage_GetScanLine(unpressed, static_cast<int>(y));
+        const BYTE* b = FreeImage_GetScanLine(pressed, static_cast<int>(y));
+        for (unsigned x = 0; x < 3 * FreeImage_GetWidth(pressed); x += 3)
+            differing += std::abs(a[x] - b[x]) > 8 || std::abs(a[x + 1] - b[x + 1]) > 8 || std::abs(a[x + 2] - b[x + 2]) > 8;
+    }
+    FreeImage_Unload(unpressed);
+    FreeImage_Unload(pressed);
+    EXPECT_EQ(differing, 0) << "the pressed play panel shows over the ranking rewards";
 }
 
 // The two comparison tips as start-up styles them, drawn side by side with a text each (the client

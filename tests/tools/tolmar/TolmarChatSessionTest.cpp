@@ -28,7 +28,7 @@ using Picture = qxtest::OwnedShot;
 using Box = qxtest::TableBox;
 
 // The windows' places on the table and the boxes the cases read.
-constexpr Box kChatWindow{394, 250, 390, 290};       // "短语表情"
+constexpr Box kChatWindow{354, 250, 430, 290};       // "短语表情"
 constexpr Box kFacePageLabel{574, 508, 44, 18};      // its label 2, "page/pages"
 constexpr Box kFaceNamesAndLabel{574, 350, 210, 180};  // its lower face row, the face names and the page label
 constexpr Box kOwnFace{220, 520, 72, 72};            // the face beside the own seat
@@ -160,7 +160,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Picture window = Settled(kChatWindow, [](FIBITMAP* now) { return LitAt(now, 4, kChatWindow.h / 2); });
     ASSERT_TRUE(window) << "tab 3 showed no phrases window";
     Picture page1 = Shot(kFacePageLabel);
-    constexpr int kNextX = 394 + 274 + 20, kBeforeX = 394 + 230 + 20, kButtonsY = 250 + 254 + 8;  // 下页, 上页
+    constexpr int kNextX = 354 + 314 + 20, kBeforeX = 354 + 270 + 20, kButtonsY = 250 + 254 + 8;  // 下页, 上页
     Picture page2 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page1.get());
     ASSERT_TRUE(page2) << "no page 2";
     Picture page3 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page2.get());
@@ -177,7 +177,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     // ---- a face: page 2's first, face 7
     Picture noFace = Shot(kOwnFace);
     const int chats = Sent(1, 15);
-    Click(394 + 230 + 22, 250 + 40 + 22);
+    Click(354 + 270 + 22, 250 + 40 + 22);
     ASSERT_TRUE(server_.WaitLog([&](const std::vector<GamePeerEntry>& log) {
         for (const auto& e : log)
             if (!e.sent && e.big == 1 && e.small == 15) return true;

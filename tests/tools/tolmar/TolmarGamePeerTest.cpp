@@ -177,7 +177,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     };
     // Tab 3: the phrases and faces window beside the tabs, above the own hand.
     ASSERT_TRUE(click(790 + 110 + 20, 398 + 8 + 8));
-    FIBITMAP* phrases = waitWindow(394, 250, 390, 290);
+    FIBITMAP* phrases = waitWindow(354, 250, 430, 290);
     ASSERT_NE(phrases, nullptr) << "tab 3 showed no phrases window";
     Keep(phrases, "tab3_phrases.png");
     // Its first phrase row: the request, the peer's echo for the own seat, the bubble.

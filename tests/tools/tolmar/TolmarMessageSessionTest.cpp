@@ -25,11 +25,11 @@ using Picture = qxtest::OwnedShot;
 using Box = qxtest::TableBox;
 
 constexpr Box kLog{16, 334, 196, 196};       // text box 1 of "聊天排行区", under the left seat
-constexpr Box kPhrases{394, 250, 390, 290};  // "短语表情"
+constexpr Box kPhrases{354, 250, 430, 290};  // "短语表情"
 constexpr Box kStrip{250, 162, 500, 30};     // the scrolling notice strip
 constexpr Box kGameMsg{352, 284, 320, 160};  // "客户端提示"
 constexpr int kPhrasesTabX = 790 + 110 + 20, kTabsY = 398 + 8 + 8;
-constexpr int kFirstPhraseX = 394 + 10 + 60, kFirstPhraseY = 250 + 32 + 5;
+constexpr int kFirstPhraseX = 354 + 10 + 60, kFirstPhraseY = 250 + 32 + 5;
 
 // The count of pixels of `shot` whose colour is mostly `channel` (FI_RGBA_RED or FI_RGBA_GREEN).
 int Coloured(FIBITMAP* shot, int channel) {
