@@ -435,6 +435,68 @@ TEST_F(MessageArea, NoticesByKind) {
     EXPECT_EQ(Mod_Function::LastLouverSlot, 1);
 }
 
+// The log at the sample's size as a round's end fills it (the result's summary, a robot's phrase,
+// a robot's face, the red notice), with the own phrase 7 said before the second round's notice.
+// The log follows its end row by row and a phrase wraps before its "，", so after the third
+// round's end the top row is the own phrase's tail, a comma first, with "系统提示" under it. Every
+// row, head or tail, is drawn whole from the text area's left edge.
+TEST_F(MessageArea, LogFollowsItsEndRowByRowEachRowWholeAtTheLeftEdge) {
+    auto& f = W(n_::FormNames.ChatSort);
+    f.DxForm().SetVisible(toolkit::kTrue);
+    const char16_t* names[3] = {u"player1", u"机器人甲", u"机器人乙"};
+    for (size_t s = 0; s < 3; ++s) TableRecords::MyTableInfo.Players[s].NickName = names[s];
+    auto roundEnd = [&names](int round, bool notice) {
+        for (const char16_t* name : names) {
+            Mod_Function::AddMsgToShowMessage(0, std::u16string(name) + u":", 3, static_cast<int32_t>(0xFFFFFF00u));
+            Mod_Function::AddMsgToShowMessage(0, u" 300金  3分", 3, static_cast<int32_t>(0xFF00FF00u));
+        }
+        Mod_Function::AddMsgToShowMessage(0, u"-----------------", 3, 0);
+        Mod_RecMsg::ChatMsg(F({"1", "1", std::to_string(round + 1).c_str()}));
+        Mod_RecMsg::ChatMsg(F({"2", "2", std::to_string(round + 1).c_str()}));
+        if (round == 2) Mod_RecMsg::ChatMsg(F({"0", "1", "7"}));
+        if (notice) Mod_RecMsg::ServerMsg(F({"2", "0", "0", "255", "255", "0", "系统提示"}));
+    };
+    for (int round = 1; round <= 3; ++round) roundEnd(round, round < 3);
+    const auto& box = f.TextBoxes(1);
+    const auto& st = box.State();
+    EXPECT_EQ(st.LastShownRow, box.MaxRowTextBox3());
+    EXPECT_EQ(st.FirstShownRow, st.LastShownRow - st.VisibleRows + 1);
+    const int left = static_cast<int>(st.TextLeft);
+    auto row = [&box, left](int r) {
+        std::string text;
+        for (size_t i = 1; i < box.MessageRuns().size(); ++i) {
+            const auto& run = box.MessageRuns()[i];
+            if (run.Row == r) text += ToUtf8(run.Text) + " at " + std::to_string(run.X - left);
+        }
+        return text;
+    };
+    EXPECT_EQ(row(st.FirstShownRow - 1), "【短语】player1说:又断线了 at 0");
+    EXPECT_EQ(row(st.FirstShownRow), "，网络怎么这么差啊。 at 0");
+    EXPECT_EQ(row(st.FirstShownRow + 1), "系统提示 at 0");
+
+    FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
+    ASSERT_NE(shot, nullptr);
+    const int height = static_cast<int>(FreeImage_GetHeight(shot));
+    auto lit = [&](int x, int y) {
+        const BYTE* p = FreeImage_GetScanLine(shot, height - 1 - y) + 3 * x;
+        return std::max({p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE]}) > 80;  // text, not its grey outline
+    };
+    // Each shown row's leftmost text pixel lies within a glyph's side bearing (or a leading blank)
+    // of the edge; nothing is drawn left of it.
+    const int pitch = st.RowHeight + 2, top = static_cast<int>(st.TextTop);
+    for (int r = st.FirstShownRow; r <= st.LastShownRow; ++r) {
+        SCOPED_TRACE(row(r));
+        const int y0 = top + (r - st.FirstShownRow) * pitch;
+        int first = -1;
+        for (int x = 0; x < left + 12 && first < 0; ++x)
+            for (int y = y0; y < y0 + pitch && first < 0; ++y)
+                if (lit(x, y)) first = x;
+        EXPECT_GE(first, left);
+        EXPECT_LT(first, left + 8);
+    }
+    FreeImage_Unload(shot);
+}
+
 TEST_F(MessageArea, LeaveStateAndRose) {
     Mod_RecMsg::PlayerLeaveState(F({"1", "1"}));
     EXPECT_EQ(TableRecords::MyTableInfo.Players[1].LeaveState, 1);
