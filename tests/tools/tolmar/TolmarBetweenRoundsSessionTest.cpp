@@ -498,22 +498,19 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
     BreakTable play(s, wx, wy);
     ASSERT_EQ(play.Rest(), 0);
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
-    const char* keep = std::getenv("QX_SHOT_DIR");
-    auto look = [&](FIBITMAP* shot, const std::string& name) {
-        if (keep && shot) FreeImage_Save(FIF_PNG, shot, (std::string(keep) + "/" + name).c_str(), 0);
-    };
     auto whole = [&](const std::function<bool(FIBITMAP*)>& done, int boundMs) {
         return qxtest::OwnedShot(s.WaitShot(wx, wy, 1024, 728, done, boundMs));
     };
-    // The jade's greens (nothing else on the table has them); the result panel's captions in the
-    // gold or the grey panel's colour.
-    const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0}, captions = {0xF0D890, 0xA0A0A0};
+    // The jade's greens (nothing else on the table has them); the two gold lines of the result
+    // panel's top edge, above the places of the plays and the paths the played cards fly (a card
+    // fading in passes through the greys of the panel's captions).
+    const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0}, panelEdge = {0xC69E4F, 0xEED68E};
     constexpr int kPanelX = 312, kPanelY = 190;
     auto colourIn = [](FIBITMAP* shot, int x, int y, int w, int h, const std::vector<uint32_t>& colours) {
         qxtest::OwnedShot part(FreeImage_Copy(shot, x, y, x + w, y + h));
         return FindColour(part.get(), colours).count;
     };
-    auto panelShown = [&](FIBITMAP* shot) { return colourIn(shot, kPanelX + 20, kPanelY + 40, 50, 50, captions) > 20; };
+    auto panelShown = [&](FIBITMAP* shot) { return colourIn(shot, kPanelX + 18, kPanelY, 270, 4, panelEdge) > 300; };
     auto jadeShown = [&](FIBITMAP* shot) { return FindColour(shot, jade).count > 300; };
 
     // The round played out by the table; its result panel's continue asks for the break.
@@ -529,7 +526,7 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
     server.Push({PeerAction::Send(2, 9, GameMessages::Numbers("1;2;1;4;", {0, 7}))});
     qxtest::OwnedShot late = whole(jadeShown, 60000);
     ASSERT_TRUE(late) << "the jade told over the break did not show";
-    look(late.get(), "closed_result_late_jade.png");
+    qxtest::KeepShot(late.get(), "closed_result_late_jade.png");
     bool cameBack = false;
     auto noJade = qxtest::NoSpot(jade, 20);
     qxtest::OwnedShot gone = whole([&](FIBITMAP* now) {
@@ -538,7 +535,7 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
         return done;
     }, 60000);
     ASSERT_TRUE(gone) << "the jade stayed";
-    look(gone.get(), "closed_result_after_late_jade.png");
+    qxtest::KeepShot(gone.get(), "closed_result_after_late_jade.png");
     EXPECT_FALSE(cameBack) << "the closed result panel came back when the jade effect ended";
 
     // The next round: the break runs out on the peer's clock and the table deals. The own seat's
@@ -590,10 +587,10 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
         qxtest::OwnedShot turn = whole([&](FIBITMAP* now) { return colourIn(now, 404, 445, 32, 14, playButton) > 200; }, 20000);
         if (!turn) {
             qxtest::OwnedShot last(s.Shot(wx, wy, 1024, 728));
-            look(last.get(), "closed_result_no_turn.png");
+            qxtest::Keep(last.get(), "closed_result_no_turn.png");
             FAIL() << "no play panel on the own turn" << (panelShown(last.get()) ? ": the result panel lies over it" : "");
         }
-        look(turn.get(), "closed_result_turn" + std::to_string(asks) + ".png");
+        qxtest::KeepShot(turn.get(), "closed_result_turn" + std::to_string(asks) + ".png");
         EXPECT_FALSE(panelShown(turn.get())) << "the result panel came back over the next round";
         // The own seat, never the landlord, always has a play to beat: the last play before the
         // turn, at rest in its place.
@@ -603,7 +600,7 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
         qxtest::OwnedShot drawn = whole([&](FIBITMAP* now) { return BreakBrightPixels(now, place, 230) > 1000; }, 10000);
         if (!drawn) {
             qxtest::OwnedShot last(s.Shot(wx, wy, 1024, 728));
-            look(last.get(), "closed_result_play_not_drawn.png");
+            qxtest::Keep(last.get(), "closed_result_play_not_drawn.png");
         }
         ASSERT_TRUE(drawn) << "seat " << lastSeat << "'s play before the own turn was not drawn";
         // The hand at rest before it is touched.
