@@ -12,6 +12,8 @@
 // leaves the table, asks the platform client (qx-fakeplatform) for the gold room's server, logs in
 // there and asks for the coins to carry as a gold room does; unanswered, the jump fails after
 // 5000 ms with a box whose OK leaves the game.
+// A result panel closed by its continue stays closed when the round's jade told after it ends,
+// over the break and over the next round, whose plays it would hide and whose 出牌 it would take.
 // X input alone; the test waits on the peers and on what the window shows.
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/gamepeer/GameMessages.h"
 #include "tools/httppeer/HttpPeer.h"
 
 namespace {
@@ -461,6 +464,181 @@ TEST_F(JumpFromThePointsRoom, AnUnansweredJumpFailsAfterFiveSecondsAndItsOkLeave
     EXPECT_EQ(BreakAgainstGolden(box.get(), "jump_failed_box.png", {}), 0);
     ASSERT_EQ(play->Click(352 + 140 + 20, 284 + 120 + 10), 0);
     EXPECT_TRUE(s.WaitEnd(120000)) << "the failure box's OK did not leave the game";
+}
+
+// A result closed by its continue stays closed when a jade effect ends after it. The round ends
+// with no jade before its settlement, so the result panel shows at once; its continue asks for
+// the break. The round's jade told after the result (a game server may tell it then, after a
+// quick player's continue) falls over the break window and goes, and the closed panel does not
+// come back, neither over the break nor, once the break has run out on the peer's clock, over
+// the next round: there the calls and offers the own seat lets run out are answered no by the
+// table, the play each own turn is to beat comes to rest in its place in the middle, and the own
+// 出牌 plays the cards raised for it. (A jade told before the settlement keeps the panel hidden
+// until its effect ends, and the panel then shown is built anew, without the mark.)
+TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
+    using qxtest::FindColour;
+    std::atomic<int64_t> gameClock{0};
+    GamePeer server;
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
+    constexpr int kBreakSeconds = 15;
+    server.WithTable([](GameTable& t) {
+        GameTableOptions o = t.Options();
+        o.breakWaitsForReady = true;
+        o.breakCountdown = true;
+        o.breakSeconds = kBreakSeconds;
+        t.SetOptions(o);
+    });
+    TolmarSession s;
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    s.SetPlatformLimit(300000);
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    const int wx = table->x, wy = table->y;
+    BreakTable play(s, wx, wy);
+    ASSERT_EQ(play.Rest(), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    auto whole = [&](const std::function<bool(FIBITMAP*)>& done, int boundMs) {
+        return qxtest::OwnedShot(s.WaitShot(wx, wy, 1024, 728, done, boundMs));
+    };
+    // The jade's greens (nothing else on the table has them); the two gold lines of the result
+    // panel's top edge, above the places of the plays and the paths the played cards fly (a card
+    // fading in passes through the greys of the panel's captions).
+    const std::vector<uint32_t> jade = {0x20A060, 0x60E0A0}, panelEdge = {0xC69E4F, 0xEED68E};
+    constexpr int kPanelX = 312, kPanelY = 190;
+    auto colourIn = [](FIBITMAP* shot, int x, int y, int w, int h, const std::vector<uint32_t>& colours) {
+        qxtest::OwnedShot part(FreeImage_Copy(shot, x, y, x + w, y + h));
+        return FindColour(part.get(), colours).count;
+    };
+    auto panelShown = [&](FIBITMAP* shot) { return colourIn(shot, kPanelX + 18, kPanelY, 270, 4, panelEdge) > 300; };
+    auto jadeShown = [&](FIBITMAP* shot) { return FindColour(shot, jade).count > 300; };
+
+    // The round played out by the table; its result panel's continue asks for the break.
+    ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(server, play, gameClock));
+    const BreakBox countDown{30, 16, 260, 18};
+    qxtest::OwnedShot breakShown(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20; }));
+    ASSERT_TRUE(breakShown) << "no break window";
+    qxtest::OwnedShot closed = whole([&](FIBITMAP* now) { return !panelShown(now); }, 10000);
+    ASSERT_TRUE(closed) << "the continue left the result panel";
+
+    // The jade told after the result falls over the break window and goes; when it has gone
+    // (three shots without it) the panel is still closed.
+    server.Push({PeerAction::Send(2, 9, GameMessages::Numbers("1;2;1;4;", {0, 7}))});
+    qxtest::OwnedShot late = whole(jadeShown, 60000);
+    ASSERT_TRUE(late) << "the jade told over the break did not show";
+    qxtest::KeepShot(late.get(), "closed_result_late_jade.png");
+    bool cameBack = false;
+    auto noJade = qxtest::NoSpot(jade, 20);
+    qxtest::OwnedShot gone = whole([&](FIBITMAP* now) {
+        const bool done = noJade(now);
+        cameBack = cameBack || (FindColour(now, jade).count <= 20 && panelShown(now));
+        return done;
+    }, 60000);
+    ASSERT_TRUE(gone) << "the jade stayed";
+    qxtest::KeepShot(gone.get(), "closed_result_after_late_jade.png");
+    EXPECT_FALSE(cameBack) << "the closed result panel came back when the jade effect ended";
+
+    // The next round: the break runs out on the peer's clock and the table deals. The own seat's
+    // calls and offers run out and are answered no; its plays are made by hand.
+    server.WithTable([](GameTable& t) {
+        GameTableOptions o = t.Options();
+        o.trusteeOnAnyTimeOut = false;
+        t.SetOptions(o);
+    });
+    const size_t roundStart = server.Log().size();
+    int deals = 0;
+    for (const GamePeerEntry& e : server.Log()) deals += e.sent && e.big == 8 && e.small == 1;
+    gameClock += (kBreakSeconds + 1) * 1000;
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, deals + 3, 20000)) << "no next deal after the break";
+    // The own seventeen cards drawn (the first of them left of the cards the last round left in
+    // the hand's place) and at rest; the calls then begin on the peer's clock.
+    constexpr int kHandX = 200, kHandY = 540, kHandW = 760, kHandH = 40;
+    qxtest::OwnedShot dealt(qxtest::SettledShotWhen(s, wx + 330, wy + 600, 460, 60, [](FIBITMAP* now) {
+        qxtest::OwnedShot first(FreeImage_Copy(now, 4, 0, 24, 60));
+        return qxtest::DrawnShot(first.get());
+    }, 1000));
+    ASSERT_TRUE(dealt) << "the next deal was not drawn";
+    gameClock += 5000;
+    constexpr int kOperateX = 362, kOperateY = 420;
+    // Where a seat's play rests (1 right, 2 left), inside the result panel's place.
+    const BreakBox playPlace[3] = {{}, {520, 274, 190, 96}, {314, 274, 180, 96}};
+    const std::vector<uint32_t> playButton = {0x3060B0};
+    size_t from = roundStart;
+    bool beaten = false;
+    for (int asks = 0; asks < 40 && !beaten; ++asks) {
+        qxtest::OwnAsk ask;
+        ASSERT_TRUE(qxtest::NextOwnAsk(server, from, ask, 20000)) << "the peer asked nothing of the own seat after entry " << from;
+        ASSERT_FALSE(ask.over) << "the round ended before the own seat beat a play";
+        if (ask.small != 5) {
+            from = ask.next;
+            gameClock += 20000;  // out of time: the table answers no for the seat
+            continue;
+        }
+        // The play the own turn is to beat: the last of the others' plays before it.
+        int lastSeat = -1;
+        {
+            const auto log = server.Log();
+            for (size_t i = from; i + 1 < ask.next; ++i)
+                if (log[i].sent && log[i].big == 8 && log[i].small == 6 && log[i].body.size() > 6 && log[i].body[6] != 0)
+                    lastSeat = static_cast<uint8_t>(log[i].body[0]);
+        }
+        from = ask.next;
+        // The own turn's play panel (its 出牌 button), then the play before it at rest in its place.
+        qxtest::OwnedShot turn = whole([&](FIBITMAP* now) { return colourIn(now, 404, 445, 32, 14, playButton) > 200; }, 20000);
+        if (!turn) {
+            qxtest::OwnedShot last(s.Shot(wx, wy, 1024, 728));
+            qxtest::Keep(last.get(), "closed_result_no_turn.png");
+            FAIL() << "no play panel on the own turn" << (panelShown(last.get()) ? ": the result panel lies over it" : "");
+        }
+        qxtest::KeepShot(turn.get(), "closed_result_turn" + std::to_string(asks) + ".png");
+        EXPECT_FALSE(panelShown(turn.get())) << "the result panel came back over the next round";
+        // The own seat, never the landlord, always has a play to beat: the last play before the
+        // turn, at rest in its place.
+        ASSERT_EQ(ask.mode, 2);
+        ASSERT_TRUE(lastSeat == 1 || lastSeat == 2) << "a turn to beat no play of the others";
+        const BreakBox place = playPlace[lastSeat];
+        qxtest::OwnedShot drawn = whole([&](FIBITMAP* now) { return BreakBrightPixels(now, place, 230) > 1000; }, 10000);
+        if (!drawn) {
+            qxtest::OwnedShot last(s.Shot(wx, wy, 1024, 728));
+            qxtest::Keep(last.get(), "closed_result_play_not_drawn.png");
+        }
+        ASSERT_TRUE(drawn) << "seat " << lastSeat << "'s play before the own turn was not drawn";
+        // The hand at rest before it is touched.
+        qxtest::OwnedShot down(qxtest::SettledShotWhen(s, wx + kHandX, wy + kHandY, kHandW, kHandH, qxtest::DrawnShot, 600));
+        ASSERT_TRUE(down) << "the hand did not come to rest";
+        // The hint raises the lowest hand that beats the play, or passes when none does.
+        const size_t sentBefore = qxtest::SentByClient(server.Log(), 0, 8, 6);
+        ASSERT_EQ(play.Click(kOperateX + 130 + 30, kOperateY + 22 + 12), 0);
+        bool raised = false;
+        qxtest::OwnedShot after(play.ShotOf({kHandX, kHandY, kHandW, kHandH}, [&](FIBITMAP* now) {
+            raised = BreakChangedIn(down.get(), now, {0, 0, kHandW, kHandH}) > 20;
+            return raised || qxtest::SentByClient(server.Log(), 0, 8, 6) > sentBefore;
+        }, 10000));
+        ASSERT_TRUE(after) << "no card rose and nothing was played";
+        ASSERT_EQ(play.Rest(), 0);
+        if (!raised) continue;  // the hint passed
+        // 出牌: the raised cards go to the peer, which takes them as the own seat's play.
+        ASSERT_EQ(play.Click(kOperateX + 20 + 30, kOperateY + 22 + 12), 0);
+        std::string sent;
+        ASSERT_TRUE(server.WaitLog([&](const std::vector<GamePeerEntry>& log) {
+            for (size_t i = 0, n = 0; i < log.size(); ++i)
+                if (!log[i].sent && log[i].big == 8 && log[i].small == 6 && ++n > sentBefore) sent = log[i].body;
+            return !sent.empty();
+        }, 10000)) << "出牌 sent no play";
+        ASSERT_EQ(play.Rest(), 0);
+        ASSERT_GT(sent.size(), 5u);
+        const int count = static_cast<uint8_t>(sent[5]);
+        ASSERT_GT(count, 0) << "出牌 sent a pass for the raised cards";
+        ASSERT_TRUE(server.WaitLog([&](const std::vector<GamePeerEntry>& log) {
+            for (size_t i = from; i < log.size(); ++i)
+                if (log[i].sent && log[i].big == 8 && log[i].small == 6 && log[i].body.size() > 6 && log[i].body[0] == 0 &&
+                    static_cast<uint8_t>(log[i].body[6]) == count)
+                    return true;
+            return false;
+        }, 10000)) << "the peer did not take the own play";
+        beaten = true;
+    }
+    ASSERT_TRUE(beaten) << "no own turn beat a play";
 }
 
 }  // namespace

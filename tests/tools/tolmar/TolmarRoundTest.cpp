@@ -22,6 +22,9 @@
 
 namespace {
 
+using qxtest::NextOwnAsk;
+using qxtest::OwnAsk;
+using qxtest::SentByClient;
 using qxtest::ShownWindow;
 using qxtest::TolmarSession;
 
@@ -109,42 +112,6 @@ FIBITMAP* RoundStillAs(TolmarSession& s, int x, int y, const std::string& name, 
         FreeImage_Unload(last);
     }
     return got;
-}
-
-// What the peer asks of the own seat next: a call (8,2), a loot (8,11) or double (8,12) offer, a
-// turn (8,5) with its mode (1 a free lead, 2 beat the last play), or the round's end (the third
-// (8,8)). `next` is the log entry after it.
-struct OwnAsk {
-    int small = 0, mode = 0;
-    size_t next = 0;
-    bool over = false;
-};
-
-bool NextOwnAsk(const GamePeer& peer, size_t from, OwnAsk& ask, int boundMs = 15000) {
-    return peer.WaitLog([&](const std::vector<GamePeerEntry>& log) {
-        int left = 0;
-        for (size_t i = from; i < log.size(); ++i) {
-            const GamePeerEntry& e = log[i];
-            if (!e.sent || e.big != 8) continue;
-            if (e.small == 8 && ++left == 3) {
-                ask = {8, 0, i + 1, true};
-                return true;
-            }
-            const bool asks = e.small == 2 || e.small == 5 || e.small == 11 || e.small == 12;
-            if (asks && !e.body.empty() && e.body[0] == 0) {
-                ask = {e.small, e.small == 5 && e.body.size() > 1 ? static_cast<int>(e.body[1]) : 0, i + 1, false};
-                return true;
-            }
-        }
-        return false;
-    }, boundMs);
-}
-
-// How many messages of the pair the client sent after entry `from` of the log.
-size_t SentByClient(const std::vector<GamePeerEntry>& log, size_t from, int big, int small) {
-    size_t n = 0;
-    for (size_t i = from; i < log.size(); ++i) n += !log[i].sent && log[i].big == big && log[i].small == small;
-    return n;
 }
 
 // A bounded wait for the client to send the pair after entry `from`.

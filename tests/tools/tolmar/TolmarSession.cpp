@@ -388,6 +388,32 @@ void KeepSessionShot(FIBITMAP* shot, const std::string& name) {
     FreeImage_Save(FIF_PNG, shot, (dir / name).string().c_str(), 0);
 }
 
+bool NextOwnAsk(const GamePeer& peer, size_t from, OwnAsk& ask, int boundMs) {
+    return peer.WaitLog([&](const std::vector<GamePeerEntry>& log) {
+        int left = 0;
+        for (size_t i = from; i < log.size(); ++i) {
+            const GamePeerEntry& e = log[i];
+            if (!e.sent || e.big != 8) continue;
+            if (e.small == 8 && ++left == 3) {
+                ask = {8, 0, i + 1, true};
+                return true;
+            }
+            const bool asks = e.small == 2 || e.small == 5 || e.small == 11 || e.small == 12;
+            if (asks && !e.body.empty() && e.body[0] == 0) {
+                ask = {e.small, e.small == 5 && e.body.size() > 1 ? static_cast<int>(e.body[1]) : 0, i + 1, false};
+                return true;
+            }
+        }
+        return false;
+    }, boundMs);
+}
+
+size_t SentByClient(const std::vector<GamePeerEntry>& log, size_t from, int big, int small) {
+    size_t n = 0;
+    for (size_t i = from; i < log.size(); ++i) n += !log[i].sent && log[i].big == big && log[i].small == small;
+    return n;
+}
+
 bool StartGamePeerInRoom(GamePeer& peer, uint32_t seed, int roomType, uint32_t roomId, std::function<int64_t()> clock) {
     GameTableOptions o;
     o.seed = seed;

@@ -127,6 +127,19 @@ std::string LineForGameServer(uint16_t port);
 // *wx, *wy. Fails the test (fatally: wrap the call in ASSERT_NO_FATAL_FAILURE) when any step does.
 void OpenDealtTable(GamePeer& peer, TolmarSession& s, uint32_t seed, int restX, int restY, int* wx, int* wy);
 
+// What the peer asks of the own seat next: a call (8,2), a loot (8,11) or double (8,12) offer, a
+// turn (8,5) with its mode (1 a free lead, 2 beat the last play), or the round's end (the third
+// (8,8)). `next` is the log entry after it.
+struct OwnAsk {
+    int small = 0, mode = 0;
+    size_t next = 0;
+    bool over = false;
+};
+// The peer's next ask of the own seat after log entry `from`, waiting at most `boundMs`.
+bool NextOwnAsk(const GamePeer& peer, size_t from, OwnAsk& ask, int boundMs = 15000);
+// How many messages of the pair the client sent after entry `from` of the log.
+size_t SentByClient(const std::vector<GamePeerEntry>& log, size_t from, int big, int small);
+
 // `shot` against the committed picture `name` of the sessions' data folder, two levels either
 // way (rewritten there with QX_UPDATE_GOLDEN=1).
 void ExpectSessionGolden(FIBITMAP* shot, const std::string& name);
