@@ -13,8 +13,9 @@
 //
 // It prints "ready <port>" once bound; started under another name, first "folder <path>", the
 // folder of the link it runs through (left behind when the process is killed). With --run it
-// starts PROGRAM with ARGUMENT, "%PORT%" in it replaced by the bound port, records "exit <code>" when the program ends and ends with it;
-// otherwise it ends after --limit milliseconds (default: 10 minutes). With --inbox FILE every line
+// starts PROGRAM with ARGUMENT, "%PORT%" in it replaced by the bound port, records "exit" when the program ends and ends with it.
+// It ends after --limit milliseconds at most (default: 10 minutes), ending the program it started
+// too and recording "limit". With --inbox FILE every line
 // "BIG,SMALL,HEX" appended to FILE later is sent to the announced game port (a test's trigger,
 // as the platform client sends a new token after its own re-login).
 #include <cstdio>
@@ -167,7 +168,10 @@ int main(int argc, char** argv) {
             break;
         }
         if (sys::timeGetTime() - start >= static_cast<uint32_t>(limitMs)) {
-            if (game > 0) sys::TerminateProcess(game);
+            if (game > 0) {
+                sys::TerminateProcess(game);
+                if (log) std::fprintf(log, "limit\n");
+            }
             break;
         }
     }

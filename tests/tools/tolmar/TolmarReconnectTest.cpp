@@ -313,7 +313,9 @@ TEST_F(TolmarReconnect, CutInEachPhaseRestoresTheTable) {
 // newer token (1,3) starts the next login, which carries it and is let in.
 TEST_F(TolmarReconnect, StaleTokenWaitsForThePlatformsNewOne) {
     ASSERT_TRUE(server_.WaitFor(true, 8, 1, 3, 10000)) << "no deal";
-    FIBITMAP* dealt = ReconStill(s_, wx_, wy_);
+    // The deal finished, as the first cut of the case above waits for it: a loaded client's deal
+    // may stand still between its steps for longer than the table's rest.
+    FIBITMAP* dealt = ReconStill(s_, wx_, wy_, 4100, "gamepeer_first_deal.png", true);
     ASSERT_NE(dealt, nullptr);
     server_.RefuseToken();
     const size_t from = server_.Log().size();

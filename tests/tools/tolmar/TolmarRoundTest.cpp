@@ -305,8 +305,6 @@ TEST(TolmarRound, TwoRoundsPlayedByClicksEachContinuedToANewDeal) {
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
     TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    // Two rounds and the rest between them take about two minutes.
-    s.SetPlatformLimit(300000);
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,11 @@ namespace qxtest {
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+// How long qx-fakeplatform (and with it the game) runs at most: only a stand-in's bound for a
+// session whose test died without ending it, never reached by a case, however slowly a loaded
+// machine runs it (a case ends the program when it ends; its test program's own bound is 20 min).
+constexpr int kPlatformLimitMs = 1200000;
 
 int LeftMs(Steady::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
@@ -141,7 +147,7 @@ bool TolmarSession::StartWithPlatform(const std::string& argument, const std::ve
     if (pipe(fds) != 0) return false;
     std::vector<std::string> command{std::string(QX_BIN_DIR) + "/qx-fakeplatform", "--name", "wendrel"};
     command.insert(command.end(), platformArgs.begin(), platformArgs.end());
-    const std::string limit = std::to_string(platformLimitMs_);
+    const std::string limit = std::to_string(kPlatformLimitMs);
     for (const char* a : {"--record", record_.c_str(), "--limit", limit.c_str(), "--run"}) command.push_back(a);
     GameFolder();  // the session's own installation made when no program was named
     command.push_back(program_);
@@ -224,6 +230,14 @@ FIBITMAP* TolmarSession::WaitShot(int x, int y, int w, int h, const std::functio
         if (shot) FreeImage_Unload(shot);
         poll(nullptr, 0, 5);
     } while (LeftMs(deadline) > 0);
+    if (WaitEnd(0)) {
+        // qx-fakeplatform's last line tells how: "exit" (the game ended) or "limit" (it ended the game).
+        std::string record = Record();
+        while (!record.empty() && record.back() == '\n') record.pop_back();
+        const size_t last = record.rfind('\n');
+        std::fprintf(stderr, "the started program ended before the screen showed what was waited for; the record's last line: %s\n",
+                     record.substr(last == std::string::npos ? 0 : last + 1).c_str());
+    }
     return nullptr;
 }
 

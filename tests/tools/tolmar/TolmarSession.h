@@ -47,8 +47,6 @@ public:
     // qx-fakeplatform as "wendrel" starting tolmar with `argument` ("%PORT%" becomes its port);
     // `platformArgs` go to qx-fakeplatform before its own (for example "--send", "3,1,01").
     bool StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs = {});
-    // How long qx-fakeplatform (and with it the game) runs at most; set before the start.
-    void SetPlatformLimit(int ms) { platformLimitMs_ = ms; }
     // The game program started; set before the start. By default a start makes the session an
     // installation of its own (OwnInstall) and starts its game client: the programs write their
     // logs, records and settings beside themselves, never into the sample installation.
@@ -64,7 +62,9 @@ public:
     std::optional<ShownWindow> WaitWindow(int width, int height, int boundMs = 90000);
     // The screen's w x h pixels at (x, y), as a 24-bit picture (caller unloads).
     FIBITMAP* Shot(int x, int y, int w, int h);
-    // Shots of the region until `done` holds for one (returned) or the bound passes (null).
+    // Shots of the region until `done` holds for one (returned) or the bound passes (null; when
+    // the started program has ended by then, the test's output says so and how, the screen being
+    // bare).
     FIBITMAP* WaitShot(int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& done, int boundMs = 20000);
     // xdotool with `args` on the session's display; its exit code.
     int Xdotool(const std::vector<std::string>& args);
@@ -85,7 +85,6 @@ private:
     void* x_ = nullptr;  // the test's own connection to the display
     int serverPid_ = -1;
     int programPid_ = -1;
-    int platformLimitMs_ = 120000;
     std::string program_;  // "": an installation of the session's own, made at the start
     std::unique_ptr<OwnInstall> ownInstall_;
     std::string record_;
