@@ -141,6 +141,9 @@ win::HWND Handle() {
     p.height = 728;
     p.style.caption = false;
     p.style.keyPreview = true;
+    // The table is drawn by the frame loop, which starts after the window is shown: the display
+    // shows it with the loop's first frame rather than a black area until then.
+    p.style.showWithFirstFrame = true;
     p.proc = MainWindowProc;
     g_main = win::CreateWindow(p);
     Load();

@@ -31,6 +31,10 @@ void RunUntil(Done done, uint32_t timeoutMs) {
     if (!timedOut) g_source_remove(timer);
 }
 
+// How long a window shown with its first frame waits for the display to let it draw; a window
+// manager maps a window when it has placed it.
+constexpr uint32_t kFirstDrawBoundMs = 1000;
+
 const char* CursorName(int id) {
     switch (id) {
     case IDC_IBEAM: return "text";
@@ -118,7 +122,8 @@ public:
             return;
         }
         gtk_window_set_focus_on_map(win, activate);
-        if (!gtk_widget_get_visible(d->window)) {
+        const bool mapping = !gtk_widget_get_visible(d->window);
+        if (mapping) {
             gtk_widget_show_all(d->window);
             // Showing the window shows all its widgets: controls that are to stay hidden go again.
             for (const auto& child : AllWindows())
@@ -129,6 +134,10 @@ public:
         if (w.maximized) gtk_window_maximize(win);
         else gtk_window_unmaximize(win);
         if (activate) gtk_window_present(win);
+        // A window shown with its first frame has that frame drawn before the program goes on:
+        // the next frame may take long, and the display would show the area empty meanwhile.
+        if (mapping && w.style.showWithFirstFrame && d->frame && !w.minimized)
+            RunUntil([d] { return d->drawnOnce; }, kFirstDrawBoundMs);
     }
 
     void ApplyTitle(WindowState& w) override {

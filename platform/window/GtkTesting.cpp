@@ -222,4 +222,9 @@ unsigned long long PresentCount(HWND hwnd) {
     return d ? d->presents : 0;
 }
 
+bool Mapped(HWND hwnd) {
+    detail::GtkWindowData* d = TopLevelData(hwnd);
+    return d && gtk_widget_get_mapped(d->window);
+}
+
 }  // namespace platform::window::gtktest

@@ -32,5 +32,7 @@ bool BeginFrame(HWND hwnd);
 // The frames presented to a top-level window so far (0 when the GTK backend is not in use): a
 // picture of the window taken once this has grown by two shows a frame begun after the asking.
 unsigned long long PresentCount(HWND hwnd);
+// Whether GTK has mapped the top-level window (asked the display to show it).
+bool Mapped(HWND hwnd);
 
 }  // namespace platform::window::gtktest

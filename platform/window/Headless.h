@@ -68,6 +68,7 @@ std::vector<MessageBoxRecord> TakeMessageBoxes();
 // What the display was asked to do.
 int MoveDragCount(HWND hwnd);           // system moves begun (WM_NCLBUTTONDOWN on the caption)
 int FlashCount(HWND hwnd);              // FlashWindow calls that started a flash
+bool ShownOnDisplay(HWND hwnd);         // the display was last asked to show the window
 bool CursorVisibleIn(HWND hwnd);        // the cursor shows over the window
 intptr_t CursorIn(HWND hwnd);           // the cursor set for the window (HCURSOR, 0 none)
 

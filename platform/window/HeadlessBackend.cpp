@@ -37,6 +37,7 @@ public:
     void Create(WindowState&) override {}
     void Destroy(WindowState&) override {}
     void ApplyShow(WindowState& w, bool activate) override {
+        w.onDisplay = w.visible;
         if (activate) input::Activate(w.hwnd, true, 0);
         else if ((!w.visible || w.minimized) && input::Foreground() == w.hwnd)
             input::Activate(w.hwnd, false, 0);
@@ -246,6 +247,11 @@ std::vector<MessageBoxRecord> TakeMessageBoxes() {
 int MoveDragCount(HWND hwnd) {
     auto s = detail::Find(hwnd);
     return s ? s->moveDrags : 0;
+}
+
+bool ShownOnDisplay(HWND hwnd) {
+    auto s = detail::Find(hwnd);
+    return s && s->onDisplay;
 }
 
 int FlashCount(HWND hwnd) {

@@ -1,6 +1,7 @@
 #include "platform/window/Present.h"
 
 #include <atomic>
+#include <utility>
 
 #include "platform/system/Clock.h"
 #include "platform/window/FirstFrame.h"
@@ -25,7 +26,10 @@ bool PresentFrame(HWND hwnd, const FrameView& frame) {
         frame.pitch < frame.width * 4)
         return false;
     if (detail::Native().Present(*state, frame)) PictureChange().store(platform::sys::timeGetTime());
-    if (!state->control) detail::NoteFirstFrame();
+    if (state->control) return true;
+    state->presented = true;
+    if (std::exchange(state->showAwaitsFrame, false)) detail::Native().ApplyShow(*state, state->showActivates);
+    detail::NoteFirstFrame();
     return true;
 }
 

@@ -163,7 +163,15 @@ bool ShowWindow(HWND hwnd, int command) {
         w.visible = true;
         break;
     }
-    detail::Native().ApplyShow(w, activate && !w.minimized);
+    const bool activates = activate && !w.minimized;
+    if (w.visible && w.style.showWithFirstFrame && !w.presented) {
+        // Shown on the display with its first frame (Present.cpp), never as an empty area.
+        w.showActivates = (w.showAwaitsFrame && w.showActivates) || activates;
+        w.showAwaitsFrame = true;
+    } else {
+        w.showAwaitsFrame = false;
+        detail::Native().ApplyShow(w, activates);
+    }
     SendSizeIfChanged(w, before);
     return wasVisible;
 }
@@ -299,7 +307,8 @@ bool SetForegroundWindow(HWND hwnd) {
         return PostMessage(hwnd, WM_QX_FOREGROUND, 0, 0);
     }
     if (s->control) return false;
-    detail::Native().Raise(*s);
+    if (s->showAwaitsFrame) s->showActivates = true;  // raising would show it before its frame
+    else detail::Native().Raise(*s);
     return true;
 }
 

@@ -36,6 +36,10 @@ struct WindowStyle {
     bool topmost = false;      // kept above other windows
     bool remote = true;        // reachable from other processes (PostMessage, IsWindow, FindWindow)
     bool keyPreview = false;   // key messages meant for a control reach the window first
+    // The client area shows presented frames only: the display is asked to show the window
+    // when its first frame has come (ShowWindow before that marks it visible and waits), so
+    // that it never shows an empty client area.
+    bool showWithFirstFrame = false;
 };
 
 struct CreateParams {

@@ -77,10 +77,16 @@ struct WindowState {
     std::vector<ProcEntry> chain;  // bottom first; guarded by RegistryMutex()
     uint64_t nextProcId = 1;
     bool destroying = false;
+    bool presented = false;       // a frame has been presented to the window
+    // A show the display waits with until the first frame (style.showWithFirstFrame), and
+    // whether it activates the window.
+    bool showAwaitsFrame = false;
+    bool showActivates = false;
 
     // Headless backend records.
     Frame shown;  // as presented: the alpha byte is left in and dropped when read back
     bool hasFrame = false;
+    bool onDisplay = false;  // the display was last asked to show the window
     int moveDrags = 0;
     int flashes = 0;
 

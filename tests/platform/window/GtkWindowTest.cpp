@@ -136,6 +136,38 @@ TEST(GtkWindow, PresentedFrameIsShownAndStretched) {
     EXPECT_FALSE(IsWindow(h));
 }
 
+// A window drawn only by presents is mapped with its first frame: the display never shows its
+// client area empty (black) while the program is still making that frame.
+TEST(GtkWindow, WindowShownWithFirstFrameIsMappedWithIt) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(SelectBackend(BackendKind::Gtk));
+    CreateParams p;
+    p.title = u"first frame";
+    p.x = 0;
+    p.y = 0;
+    p.width = 64;
+    p.height = 48;
+    p.style.caption = false;
+    p.style.remote = false;
+    p.style.showWithFirstFrame = true;
+    HWND h = CreateWindow(p);
+    ASSERT_NE(h, 0);
+    ShowWindow(h, SW_SHOW);
+    SetForegroundWindow(h);
+    PumpMessages();
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_FALSE(gtktest::Mapped(h)) << "mapped before its first frame";
+    const auto px = Quadrants(64, 48);
+    ASSERT_TRUE(PresentFrame(h, {64, 48, 64 * 4, px.data()}));
+    EXPECT_TRUE(gtktest::Mapped(h));
+    Frame shown;
+    ASSERT_TRUE(ReadBackScreen(h, &shown));
+    ASSERT_EQ(shown.width, 64);
+    ASSERT_EQ(shown.height, 48);
+    EXPECT_EQ(shown.pixels, px);
+    DestroyWindow(h);
+}
+
 // A program's move and resize in one: GTK moves the window at once and resizes it in its next
 // layout pass, so the display first reports the new place with the old size. The window's
 // rectangle never goes back to that size on the way (a release read it and shrank the window).

@@ -244,6 +244,62 @@ TEST_F(ServicesTest, OnlyAPresentThatChangesThePictureCountsAsAChange) {
     EXPECT_EQ(shown.At(0, 0), 1u);
 }
 
+// A window drawn only by presents is shown on the display with its first frame, never as an
+// empty client area: a show (or a raise) before that frame marks it visible and waits, and the
+// frame brings the show with the activation it asked for. Other windows show at once.
+TEST_F(ServicesTest, WindowShownWithFirstFrameWaitsForIt) {
+    const uint32_t pixel = 0x336699;
+    const FrameView frame{1, 1, 4, &pixel};
+    const struct {
+        const char* what;
+        bool withFirstFrame;
+        int command;
+        bool raised;      // SetForegroundWindow before the frame
+        bool onDisplay;   // before the frame
+        bool activated;   // once the frame has come
+    } cases[] = {
+        {"a plain window", false, SW_SHOW, false, true, true},
+        {"shown and activated", true, SW_SHOW, false, false, true},
+        {"shown without activation", true, SW_SHOWNOACTIVATE, false, false, false},
+        {"raised while it waits", true, SW_SHOWNOACTIVATE, true, false, true},
+    };
+    for (const auto& c : cases) {
+        CreateParams p;
+        p.title = u"w";
+        p.style.remote = false;
+        p.style.showWithFirstFrame = c.withFirstFrame;
+        const HWND h = CreateWindow(p);
+        windows_.push_back(h);
+        ShowWindow(h, c.command);
+        if (c.raised) SetForegroundWindow(h);
+        EXPECT_TRUE(IsWindowVisible(h)) << c.what;
+        EXPECT_EQ(headless::ShownOnDisplay(h), c.onDisplay) << c.what;
+        if (!c.onDisplay) {
+            EXPECT_NE(GetForegroundWindow(), h) << c.what;
+        }
+        ASSERT_TRUE(PresentFrame(h, frame)) << c.what;
+        EXPECT_TRUE(headless::ShownOnDisplay(h)) << c.what;
+        EXPECT_EQ(GetForegroundWindow() == h, c.activated) << c.what;
+        // Hidden and shown again, it has a frame to show at once.
+        ShowWindow(h, SW_HIDE);
+        EXPECT_FALSE(headless::ShownOnDisplay(h)) << c.what;
+        ShowWindow(h, SW_SHOW);
+        EXPECT_TRUE(headless::ShownOnDisplay(h)) << c.what;
+        ShowWindow(h, SW_HIDE);
+    }
+    // Hidden before its first frame, the frame does not show it.
+    CreateParams p;
+    p.style.remote = false;
+    p.style.showWithFirstFrame = true;
+    const HWND h = CreateWindow(p);
+    windows_.push_back(h);
+    ShowWindow(h, SW_SHOW);
+    ShowWindow(h, SW_HIDE);
+    ASSERT_TRUE(PresentFrame(h, frame));
+    EXPECT_FALSE(headless::ShownOnDisplay(h));
+    EXPECT_FALSE(IsWindowVisible(h));
+}
+
 TEST_F(ServicesTest, CaptionDragFlashRegionAndInputMethodPosition) {
     HWND h = MakeWindow();
     SendMessage(h, WM_NCLBUTTONDOWN, HTCAPTION, 0);
