@@ -143,11 +143,13 @@ start_peers() {
   # hall peer handed tokens to and writes the settlements to the accounts' gold (the state file).
   # The hall peer also sends a prize pool and the gold ranking after the login, and three lucky
   # draws a login; its heartbeat every 20 s, which the client answers, keeps a hall left alone
-  # while a game runs from being dropped as silent (after 60 s).
+  # while a game runs from being dropped as silent (after 60 s). The own place in the game's ranking
+  # starts at 12 and climbs by 7 a round, so that a ranking period that ends after a few rounds
+  # certifies a place with a prize.
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
     start_peer gamepeer "$RUN" "$BUILD/bin/qx-gamepeer" --port "$game_port" --hall-state "$state" --rewards \
-      --break-waits --pace person --room-types 101:1,102:1,401:1,201:2,202:2,301:3,302:3 --log "$RUN/gamepeer.log"
+      --break-waits --pace person --first-place 12 --room-types 101:1,102:1,401:1,201:2,202:2,301:3,302:3 --log "$RUN/gamepeer.log"
     GAME_PORT=$(peer_port gamepeer) || { not_started "game server" gamepeer; return 1; }
   fi
   if [ -n "$GAME_PORT" ]; then

@@ -7,7 +7,7 @@
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
 //               [--rewards] [--hall-state FILE] [--break-waits] [--break-countdown] [--room-types ID:TYPE,..]
-//               [--pace person]
+//               [--pace person] [--first-place N]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
 // --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
@@ -28,6 +28,9 @@
 // --room-types: the type (1 gold, 2 points, 3 arena) of each server room a login may name; a login
 // plays the type of its room, so one peer serves every room of the sample's list, a jump from a
 // points room to its gold room included (other rooms: --room-type).
+// --first-place: the own seat's place in the ranking after the first settled round (130 by
+// default, which stays beyond the prize rows); it climbs by 7 a round. make run starts at 12, so
+// that a period's end after a few rounds certifies a place with a prize.
 // --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 10 rounds, jade
 // every 2 (told before the settlement), at each ranking period's end the certificate of the own
 // place with the prize its place earns, the gold room's schedule; what they hand out goes to the
@@ -102,7 +105,8 @@ int Usage() {
                  "       [--refuse-connects N] [--refuse-token]\n"
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
                  "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE] [--break-waits]\n"
-                 "       [--break-countdown] [--room-types ID:TYPE,..] [--pace person]\n";
+                 "       [--break-countdown] [--room-types ID:TYPE,..] [--pace person]\n"
+                 "       [--first-place N]\n";
     return 2;
 }
 
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
         else if (a == "--hall-state" && more) hallState = argv[++i];
         else if (a == "--break-waits") options.breakWaitsForReady = true;
         else if (a == "--break-countdown") options.breakCountdown = true;
+        else if (a == "--first-place" && more) options.firstPlace = std::atoi(argv[++i]);
         else if (a == "--pace" && more) {
             if (std::string(argv[++i]) != "person") return Usage();
             // The deal's animation takes 5 s; the first call follows it.
