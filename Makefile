@@ -1,8 +1,10 @@
 # Set-up, build and tests in two commands: `make test` and `make run`.
 JOBS  ?= $(shell nproc)
-# CTest's slots: two a core (a test that keeps a core busy takes two, one that mostly waits takes
-# one; tests/CMakeLists.txt).
+# CTest's slots: two a core. The test programs that mostly wait for windows, peers and timers
+# take one of the "waits" resource, one a core (tests/CMakeLists.txt), so the others run beside them.
 TEST_SLOTS ?= $(shell echo $$(( $(JOBS) * 2 )))
+CTEST = ctest --output-on-failure -j $(TEST_SLOTS) --resource-spec-file test-resources.json
+test-resources = printf '{"version":{"major":1,"minor":0},"local":[{"waits":[{"id":"0","slots":%s}]}]}\n' $(JOBS) > $(1)/test-resources.json
 BUILD ?= build
 ASAN  ?= build-asan
 TSAN  ?= build-tsan
@@ -30,7 +32,8 @@ build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(TEST_SLOTS)
+	$(call test-resources,$(BUILD))
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang so that
 # the fuzz targets (libFuzzer) build in the same folder and run as tests: their seeds replayed,
@@ -43,7 +46,8 @@ $(ASAN)/build.ninja: | deps
 
 test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(TEST_SLOTS)
+	$(call test-resources,$(ASAN))
+	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST)
 
 # The tests of the engine's two threads (the loader thread and the particle systems it builds)
 # under ThreadSanitizer, in their own build folder.
@@ -54,7 +58,7 @@ $(TSAN)/build.ninja: | deps
 
 test-tsan: deps $(TSAN)/build.ninja
 	cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
-	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(TEST_SLOTS) -R $(TSAN_TESTS)
+	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R $(TSAN_TESTS)
 
 # Open-ended fuzzing: every fuzz target for FUZZ_SECONDS from a random seed, its corpus kept in
 # $(ASAN)/fuzz-corpus and its finds written to $(ASAN)/fuzz-finds (see tools/fuzz-explore.sh).
