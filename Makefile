@@ -1,5 +1,10 @@
 # Set-up, build and tests in two commands: `make test` and `make run`.
 JOBS  ?= $(shell nproc)
+# CTest's slots: two a core. The test programs that mostly wait for windows, peers and timers
+# take one of the "waits" resource, one a core (tests/CMakeLists.txt), so the others run beside them.
+TEST_SLOTS ?= $(shell echo $$(( $(JOBS) * 2 )))
+CTEST = ctest --output-on-failure -j $(TEST_SLOTS) --resource-spec-file test-resources.json
+test-resources = printf '{"version":{"major":1,"minor":0},"local":[{"waits":[{"id":"0","slots":%s}]}]}\n' $(JOBS) > $(1)/test-resources.json
 BUILD ?= build
 ASAN  ?= build-asan
 TSAN  ?= build-tsan
@@ -27,7 +32,8 @@ build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	$(call test-resources,$(BUILD))
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang so that
 # the fuzz targets (libFuzzer) build in the same folder and run as tests: their seeds replayed,
@@ -40,7 +46,8 @@ $(ASAN)/build.ninja: | deps
 
 test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	$(call test-resources,$(ASAN))
+	cd $(ASAN) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" $(CTEST)
 
 # The tests of the engine's two threads (the loader thread and the particle systems it builds)
 # under ThreadSanitizer, in their own build folder.
