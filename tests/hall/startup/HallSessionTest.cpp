@@ -275,10 +275,11 @@ TEST_F(HallSession, TheDemoAccountReachesTheHallThenALoginElsewherePushesItOut) 
     EXPECT_EQ(session_.Stop(), 0);
 }
 
-// The hall under real input: a title button's tip beside it, the title strip dragging the main
-// window, a double click on the title asking for the other size (none on the strip's upper band),
-// the sound icon switching the sound off and on in GameSetting.ini, and the forced-logout
-// notice's button leaving the hall and ending the program.
+// The hall under real input: the tips of the title buttons and of the hall's pictures beside
+// them (a picture's inside the hall window), the title strip dragging the main window, a double
+// click on the title asking for the other size (none on the strip's upper band), the sound icon
+// switching the sound off and on in GameSetting.ini, and the forced-logout notice's button
+// leaving the hall and ending the program.
 TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLogoutNotice) {
     // A settings folder of its own: the sound icon writes there.
     const fs::path ini = dir_ / "install" / "ini";
@@ -290,22 +291,43 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
     ASSERT_TRUE(s.ok) << session_.Error();
     ASSERT_EQ(s["topstripshown"], "1");
 
-    // The title strip's minimise button, hovered: the shared tip with its text beside it, on the
-    // button's right unless it would leave the screen, above it but never above the top.
-    const std::vector<int> button = s.Numbers("minbutton"), buttonAt = s.Numbers("minbuttonat");
-    ASSERT_EQ(button.size(), 4u);
-    ASSERT_EQ(buttonAt.size(), 2u);
-    MoveMain(s, buttonAt[0], buttonAt[1]);
-    s = Until([](const DemoState& st) { return st["halltip"] == "1"; });
-    ASSERT_EQ(s["halltip"], "1") << AllFields(s);
-    EXPECT_EQ(s["halltiptext"], "最小化");
-    const std::vector<int> tip = s.Numbers("halltipbox"), screen = s.Numbers("screen");
-    ASSERT_EQ(tip.size(), 4u);
-    ASSERT_EQ(screen.size(), 2u);
-    EXPECT_GT(tip[2], 10);
-    EXPECT_EQ(tip[0], button[0] + 10 + tip[2] > screen[0] ? button[0] - tip[2] : button[0] + 10);
-    EXPECT_EQ(tip[1], std::max(0, button[1] - tip[3]));
-    ExpectRegionPicture(s, "hall_tip.png", tip);
+    // Tips of the title strip's buttons and of the hall's pictures, each hovered in turn: the
+    // shared tip with the control's text right of it (a button's left edge + 10, a picture's right
+    // edge + 10) unless it would leave the screen, above it but never above the top. A hall
+    // picture's tip lies inside the hall window, its frame clear of the title strip's.
+    struct TipCase {
+        const char *box, *at, *text;
+        bool picture;
+        const char* golden;  // the tip's picture, or none
+    };
+    for (const TipCase& c : {TipCase{"minbutton", "minbuttonat", "最小化", false, "hall_tip.png"},
+                             TipCase{"closebutton", "closebuttonat", "关闭", false, nullptr},
+                             TipCase{"pic1box", "pic1at", "官网", true, "hall_picture_tip.png"},
+                             TipCase{"pic7box", "pic7at", "抽奖", true, nullptr},
+                             TipCase{"pic36box", "pic36at", "头像", true, nullptr}}) {
+        SCOPED_TRACE(c.text);
+        const std::vector<int> control = s.Numbers(c.box), at = s.Numbers(c.at);
+        ASSERT_EQ(control.size(), 4u);
+        ASSERT_EQ(at.size(), 2u);
+        MoveMain(s, at[0], at[1]);
+        s = Until([&](const DemoState& st) { return st["halltip"] == "1" && st["halltiptext"] == c.text; });
+        ASSERT_EQ(s["halltiptext"], c.text) << AllFields(s);
+        const std::vector<int> tip = s.Numbers("halltipbox"), screen = s.Numbers("screen"), hall = s.Numbers("hallbox");
+        ASSERT_EQ(tip.size(), 4u);
+        ASSERT_EQ(screen.size(), 2u);
+        ASSERT_EQ(hall.size(), 4u);
+        EXPECT_GT(tip[2], 10);
+        const int right = control[0] + (c.picture ? control[2] : 0) + 10;
+        EXPECT_EQ(tip[0], right + tip[2] > screen[0] ? control[0] - tip[2] : right);
+        EXPECT_EQ(tip[1], std::max(0, control[1] - tip[3]));
+        if (c.picture) {
+            // The tip's frame lines lie one pixel outside its box.
+            EXPECT_GE(tip[0] - 1, hall[0]);
+            EXPECT_GE(tip[1] - 1, hall[1]);
+            EXPECT_LE(tip[0] + tip[2] + 1, hall[0] + hall[2]);
+        }
+        if (c.golden) ExpectRegionPicture(s, c.golden, c.picture ? std::vector<int>{tip[0] - 20, hall[1] - 8, tip[2] + 40, control[1] + control[3] - hall[1] + 8} : tip);
+    }
 
     // A press on the strip away from its buttons and its upper band drags the main window.
     const std::vector<int> strip = s.Numbers("topstrip");

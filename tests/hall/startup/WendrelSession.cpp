@@ -119,7 +119,7 @@ std::string BoxText(float left, float top, float width, float height) {
 }
 
 // The shared tip (shown, text, box in UI pixels), the title strip (shown, box in client pixels),
-// its button 3 (box in UI pixels, centre in client pixels), the sound icon's centre in client
+// its buttons 3 and 1 (box in UI pixels, centre in client pixels), the sound icon's centre in client
 // pixels and its box in client pixels, the sound switch, and the size toggles and background music asked for.
 template <class Add>
 void HallInputFields(Add& add) {
@@ -138,6 +138,7 @@ void HallInputFields(Add& add) {
             add("minbutton", BoxText(b.Left(), b.Top(), b.width(), b.height()));
             add("minbuttonat", ClientPoint(b.Left() + b.width() / 2, b.Top() + b.height() / 2));
             auto& c = strip.Buttons(1);
+            add("closebutton", BoxText(c.Left(), c.Top(), c.width(), c.height()));
             add("closebuttonat", ClientPoint(c.Left() + c.width() / 2, c.Top() + c.height() / 2));
         }
     }
@@ -187,8 +188,8 @@ std::map<const void*, std::string>& PictureNames() {
 // The room list: the category buttons shown ("1" or "0" each, 1 to 12), the selected ones (their
 // State with bit 8; the pointer over one adds 4), their
 // tooltips and centres in client pixels; the tiles shown with their captions and centres; what
-// the function pictures, the tiles and the head show ("<id>:<frame>"); the hovered picture and
-// picture 39.
+// the function pictures, the tiles and the head show ("<id>:<frame>"), their centres in client
+// pixels and boxes in UI pixels; the hall window's box in UI pixels; the hovered picture and picture 39.
 template <class Add>
 void RoomListFields(Add& add) {
     if (!Built(eo::RoomForm)) return;
@@ -223,7 +224,10 @@ void RoomListFields(Add& add) {
         add(("pic" + std::to_string(p)).c_str(), it == PictureNames().end() ? "?" : it->second);
         add(("pic" + std::to_string(p) + "at").c_str(),
             ClientPoint(picture.Left() + picture.width() / 2, picture.Top() + picture.height() / 2));
+        add(("pic" + std::to_string(p) + "box").c_str(), BoxText(picture.Left(), picture.Top(), picture.width(), picture.height()));
     }
+    auto& form = hall.DxForm();
+    add("hallbox", BoxText(form.Left(), form.Top(), form.width(), form.height()));
     add("pic39", hall.Pictures(39).Visible() ? "1" : "0");
     add("hover", std::to_string(Mod_Events::HoverTile));
 }

@@ -198,7 +198,8 @@ bool StartsWith(const std::string& s, const std::string& p) { return s.rfind(p, 
 
 // The gold room against the peer: a click into the bet box takes the keyboard (Backspace and a
 // digit within the twenty cigarettes and the room's bound of 5 show in the box); the shared tip
-// above the hovered jade link; the link's click plays the click sound and opens the exchange
+// above the hovered × of the settings window and above the jade link, each off its window's
+// edges and the title; the link's click plays the click sound and opens the exchange
 // window, which pages forth and back and closes by its ×; on the own call, the tip right of a
 // hovered call picture.
 TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
@@ -219,22 +220,54 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     Shot typed(t.StillAs(bar, "bet_box_typed.png", kRestX, kRestY, {bar.x + 62, bar.y + 4, 50, 20}));
     ASSERT_TRUE(typed) << "the typed digit did not show in the bet box";
 
-    // The jade link's "兑换" (626, 40 of the table) hovered: "翡翠兑换" above it. The box ends above
-    // the bottom cards, which land from the deal while the case goes on.
-    const Box link{560, 0, 300, 64};
-    Shot plain(t.Still(link, 300));
-    ASSERT_TRUE(plain);
-    ASSERT_EQ(t.Hover(645, 48), 0);
-    // The ranking area's top (x 780 on) fills when the peer's lists arrive: left out.
-    Shot tip(t.StillAs(link, "tip_above_button.png", t.px, t.py, {780, 0, 80, 80}));
-    ASSERT_TRUE(tip) << "no tip over the jade link";
+    // Tips of buttons near a window's edge, each hovered in turn: the tip above the button, right
+    // of its left edge, and `kept` as it was before. The settings window's × (598, 305 of the
+    // table, the window opened from the main bar and closed by that ×) shows "关闭" inside the
+    // window, clear of its top edge and its right edge; the jade link's "兑换" (626, 56) shows
+    // "翡翠兑换" below the title strip. The ranking area's top (x 780 on) fills when the peer's
+    // lists arrive: left out. The boxes end above the bottom cards, which land from the deal
+    // while the case goes on.
+    struct TipCase {
+        const char* golden;
+        int openX, openY;  // a click that opens the button's window first (0: none)
+        int x, y;          // the button, hovered
+        Box region, moving;
+        std::vector<Box> kept;
+    };
+    for (const TipCase& c :
+         {TipCase{"tip_close_in_window.png", 790 + 136 + 12, 470 + 48 + 8, 618, 312, {342, 236, 340, 223}, {0, 0, 0, 0},
+                  {{342, 236, 340, 43}, {650, 279, 32, 170}}},
+          TipCase{"tip_above_button.png", 0, 0, 645, 63, {560, 0, 300, 71}, {780, 0, 80, 80}, {{0, 0, 1024, 32}}}}) {
+        SCOPED_TRACE(c.golden);
+        Shot closed(t.Still(c.region, 300));
+        ASSERT_TRUE(closed);
+        if (c.openX) {
+            ASSERT_EQ(t.Click(c.openX, c.openY), 0);
+            Shot open(t.StillAfter(c.region, closed.get()));
+            ASSERT_TRUE(open) << "the button's window did not open";
+        }
+        std::vector<Shot> before;
+        for (const Box& k : c.kept) before.emplace_back(t.Now(k));
+        ASSERT_EQ(t.Hover(c.x, c.y), 0);
+        Shot tip(t.StillAs(c.region, c.golden, t.px, t.py, c.moving));
+        ASSERT_TRUE(tip) << "no tip";
+        for (size_t k = 0; k < c.kept.size(); ++k) {
+            Shot now(t.Now(c.kept[k]));
+            EXPECT_EQ(Differing(before[k].get(), now.get(), c.kept[k], t.px, t.py), 0) << "the tip lies over kept box " << k;
+        }
+        if (c.openX) {
+            ASSERT_EQ(t.Click(c.x, c.y), 0);
+            Shot shut(t.Still(c.region, 300, [&](FIBITMAP* now) { return Differing(now, closed.get(), c.region) < 200; }));
+            ASSERT_TRUE(shut) << "its × left the window open";
+        }
+    }
 
     // Its click: the click sound, the exchange window on page 1.
     const Box exchange{232, 150, 560, 400};
     Shot noWindow(t.Still(exchange, 500));
     ASSERT_TRUE(noWindow);
     const size_t playedBefore = t.Played().size();
-    ASSERT_EQ(t.Click(645, 48), 0);
+    ASSERT_EQ(t.Click(645, 63), 0);
     Shot page1(t.StillAs(exchange, "exchange_window.png", kRestX, kRestY));
     ASSERT_TRUE(page1) << "no exchange window";
     const std::vector<std::string> played = t.Played();
@@ -293,7 +326,7 @@ TEST(TolmarWindows, DownloadOpensTheSitesPageAndTheJadeLinksSecondButtonNothing)
         }
         return lines.size() >= n;
     };
-    ASSERT_EQ(t.Click(620 + 80 + 19, 36 + 4 + 8), 0);  // 说明
+    ASSERT_EQ(t.Click(620 + 80 + 19, 52 + 4 + 8), 0);  // 说明
     ASSERT_EQ(t.Click(790 + 178 + 19, 470 + 48 + 7), 0);  // 下载
     ASSERT_TRUE(waitLines(1)) << "下载 opened nothing";
     std::remove(opened.c_str());
