@@ -490,7 +490,6 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
     });
     TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    s.SetPlatformLimit(300000);
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
