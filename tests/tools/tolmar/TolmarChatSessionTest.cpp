@@ -194,9 +194,9 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "face_beside_own_seat.png");
 
     // ---- the seat menu on the left seat's head, and its rose
-    const Box menu{42, 348, 90, 92};  // opened at the pointer, clear of the message log below
+    const Box menu{42, 344, 90, 92};  // opened at the pointer, clear of the message log below
     Picture noMenu = Shot(menu);
-    Click(14 + 28, 334 + 14, 3);
+    Click(menu.x, menu.y, 3);
     Rest();
     Picture opened = SettledAfter(menu, noMenu.get());
     ASSERT_TRUE(opened) << "no seat menu";

@@ -55,7 +55,7 @@ constexpr int kShopX = 352, kShopY = 279;   // the shop "购烟", 320 x 170
 constexpr int kPanelX = 790, kPanelY = 470; // the game functions window "游戏功能", its buttons
 constexpr int kBetX = 730, kBetW = 280;     // the whole window, 280 x 70: the bet count beside the amount
 constexpr int kPoolX = 164, kPoolY = 66;    // the pool's twelve digit slots and change effect, 150 x 26
-constexpr int kLogX = 16, kLogY = 440;      // the message log under the left seat, 196 x 110
+constexpr int kLogX = 16, kLogY = 436;      // the message log under the left seat, 196 x 96
 
 TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     // The account's remembered login in the platform client's userinfo.ini, its stake 1.
@@ -87,13 +87,13 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     ASSERT_NE(bag, nullptr) << "no bag";
     Keep(bag, "goods_bag_petals.png");
     FreeImage_Unload(bag);
-    FIBITMAP* logBefore = s.Shot(wx + kLogX, wy + kLogY, 196, 110);
+    FIBITMAP* logBefore = s.Shot(wx + kLogX, wy + kLogY, 196, 96);
     ASSERT_NO_FATAL_FAILURE(click(kBagX + 90 + 28, kBagY + 36 + 28, 3));
     ASSERT_TRUE(server.WaitFor(false, 3, 5, 1, 10000)) << "no synthesis asked for";
     EXPECT_EQ(LastReceived(server, 3, 5), "recv 3,5 0100000001000000");
     // The server's answer (made, result 0): "合成成功！" in the message log.
     ASSERT_TRUE(server.WaitFor(true, 3, 5, 1, 10000)) << "no synthesis answered";
-    FIBITMAP* made = SettledShot(s, wx + kLogX, wy + kLogY, 196, 110, logBefore);
+    FIBITMAP* made = SettledShot(s, wx + kLogX, wy + kLogY, 196, 96, logBefore);
     FreeImage_Unload(logBefore);
     ASSERT_NE(made, nullptr) << "the answer left the message log as it was";
     ExpectGolden(made, "goods_synthesis_made.png");
