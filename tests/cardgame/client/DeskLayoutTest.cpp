@@ -1,7 +1,7 @@
 // The card desk's layout: the fourteen desk calls in their order, and on the loaded engine
 // library the own hand of 17 centred on x 560 with the two face-down piles at (940, 296) and
-// (84, 296), compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites it); the row a
-// landlord's twenty cards take clear of the sample table's own windows.
+// (84, 296), compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites it); the piles as drawn
+// and the row a landlord's twenty cards take clear of the sample table's own windows.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -23,6 +23,25 @@
 namespace {
 
 std::vector<std::string> g_deskCalls;
+
+// The sample table's own windows (those that are not dialogs), as its description places them.
+struct SampleWindow {
+    std::string name;
+    int x, y, w, h;
+    bool Overlaps(int left, int top, int right, int bottom) const { return x <= right && left < x + w && y <= bottom && top < y + h; }
+};
+
+std::vector<SampleWindow> SampleTableWindows() {
+    std::vector<SampleWindow> windows;
+    std::ifstream in(std::string(qx::test::SourceDir()) + "/data/ui/tolmar/tolmar.xml");
+    const std::regex window(R"re(^  <(\S+) W="(\d+)" H="(\d+)" SN="\w*" FSN="\w*" X="(-?\d+)" Y="(-?\d+)" Vi="\w+" CM="False")re");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, window))
+            windows.push_back({m[1], std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[2]), std::stoi(m[3])});
+    }
+    return windows;
+}
 
 std::string Point(const float* p) { return "(" + std::to_string(static_cast<int>(p[0])) + "," + std::to_string(static_cast<int>(p[1])) + ")"; }
 
@@ -132,6 +151,15 @@ TEST(DeskLayoutOnEngine, HandAndPilesWhereTheTableWantsThem) {
         << right.left << ".." << right.right << " x " << right.top << ".." << right.bottom;
     EXPECT_TRUE(left.left <= 84 && 84 <= left.right && left.top <= 296 && 296 <= left.bottom)
         << left.left << ".." << left.right << " x " << left.top << ".." << left.bottom;
+    // A pile is seen whole beside its seat's panel: no window of the sample table lies over it but
+    // the frame's border strips, which the piles reach at the picture's edges.
+    const std::vector<SampleWindow> windows = SampleTableWindows();
+    EXPECT_GT(windows.size(), 10u);
+    for (const Extent& pile : {right, left})
+        for (const SampleWindow& w : windows)
+            EXPECT_TRUE(w.name.rfind("客户端边框", 0) == 0 || !w.Overlaps(pile.left, pile.top, pile.right, pile.bottom))
+                << w.name << " at " << w.x << "," << w.y << " " << w.w << "x" << w.h << " over the pile " << pile.left << ".."
+                << pile.right << " x " << pile.top << ".." << pile.bottom;
     FreeImage_Unload(empty);
     toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/desk_layout.png");
 }
@@ -154,20 +182,12 @@ TEST(DeskLayout, ALandlordsTwentyCardsClearTheSampleTablesWindows) {
     const int left = static_cast<int>(anchor[0]) - half, right = static_cast<int>(anchor[0]) + half;
     const int top = static_cast<int>(anchor[1]) - 100 - 20, bottom = static_cast<int>(anchor[1]) + 4;
 
-    std::ifstream in(std::string(qx::test::SourceDir()) + "/data/ui/tolmar/tolmar.xml");
-    ASSERT_TRUE(in) << "no sample description";
-    const std::regex window(R"re(^  <(\S+) W="(\d+)" H="(\d+)" SN="\w*" FSN="\w*" X="(-?\d+)" Y="(-?\d+)" Vi="\w+" CM="False")re");
-    int windows = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, window)) continue;
-        ++windows;
-        const int w = std::stoi(m[2]), h = std::stoi(m[3]), x = std::stoi(m[4]), y = std::stoi(m[5]);
-        const bool over = x < right && left < x + w && y < bottom && top < y + h;
-        EXPECT_FALSE(over) << m[1] << " at " << x << "," << y << " " << w << "x" << h << " over the hand " << left << ".."
-                           << right << " x " << top << ".." << bottom;
-    }
-    EXPECT_GT(windows, 10);
+    const std::vector<SampleWindow> windows = SampleTableWindows();
+    for (const SampleWindow& w : windows)
+        EXPECT_FALSE(w.Overlaps(left, top, right - 1, bottom - 1))
+            << w.name << " at " << w.x << "," << w.y << " " << w.w << "x" << w.h << " over the hand " << left << ".." << right
+            << " x " << top << ".." << bottom;
+    EXPECT_GT(windows.size(), 10u);
 }
 
 }  // namespace

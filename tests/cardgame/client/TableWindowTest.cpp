@@ -176,7 +176,7 @@ TEST_F(TableWindow, OpeningStateBetBoxAndOneNoticePanel) {
 // The message log (text box 1 of the chat and ranking area) is shown with the table and draws
 // its lines in the free column under the left seat: a red system line and a green plain one
 // light red and green pixels inside the box and nothing away from it; the box lies on the table,
-// clear of the windows the table shows.
+// clear of the windows the table shows and of the own seat's speech bubble.
 TEST_F(TableWindow, MessageLogDrawsItsLinesUnderTheLeftSeat) {
     const auto& n = Mod_CreateForm::FormNames;
     Mod_Function::ShowGameForm();
@@ -186,14 +186,20 @@ TEST_F(TableWindow, MessageLogDrawsItsLinesUnderTheLeftSeat) {
     const int right = left + static_cast<int>(log.width()), bottom = top + static_cast<int>(log.height());
     EXPECT_TRUE(left >= 8 && top >= 28 && right <= 1016 && bottom <= 720) << left << "," << top << " " << right << "," << bottom;
     EXPECT_GE(bottom - top, 5 * 18) << "room for five lines";
+    const auto over = [&](float l, float t, float w, float h) {
+        const int wl = static_cast<int>(l), wt = static_cast<int>(t);
+        return wl < right && left < wl + static_cast<int>(w) && wt < bottom && top < wt + static_cast<int>(h);
+    };
     for (int16_t form : {n.Main, n.GameInfo, n.ChatSort, n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo, n.Trusteeship,
                          n.ShowMessageCtrl, n.SortPrizeCtrl, n.FaceSelf, n.FaceLeft, n.FaceRight}) {
         if (form <= 0) continue;
         const auto& w = Form(form).DxForm();
-        const int wl = static_cast<int>(w.Left()), wt = static_cast<int>(w.Top());
-        const bool over = wl < right && left < wl + static_cast<int>(w.width()) && wt < bottom && top < wt + static_cast<int>(w.height());
-        EXPECT_FALSE(over) << "the log lies under window " << form;
+        EXPECT_FALSE(over(w.Left(), w.Top(), w.width(), w.height())) << "the log lies under window " << form;
     }
+    // Nor under the own seat's speech bubble, which stands above its panel.
+    const auto& bubble = Form(n.SelfInfo).Pictures(6);
+    EXPECT_FALSE(over(bubble.Left(), bubble.Top(), bubble.width(), bubble.height()))
+        << "the own seat's bubble at " << bubble.Left() << "," << bubble.Top() << " lies over the log";
 
     FIBITMAP* before = qxclient::FramesShot(clock_, 3);
     ASSERT_NE(before, nullptr);

@@ -210,7 +210,7 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     // The report button on the table's tool bar: the cost question over the break, yes.
     FIBITMAP* beforeReport = play.BreakShot([](FIBITMAP*) { return true; });
     ASSERT_NE(beforeReport, nullptr);
-    ASSERT_EQ(play.Click(790 + 162 + 20, 432 + 8 + 10), 0);
+    ASSERT_EQ(play.Click(826 + 140 + 20, 546 + 8 + 10), 0);
     ASSERT_TRUE(server.WaitFor(false, 1, 24, 1, 5000)) << "the report button asked nothing";
     ASSERT_EQ(play.Rest(), 0);
     const BreakBox question{30, 34, 260, 24};  // the question's line, at the break's place

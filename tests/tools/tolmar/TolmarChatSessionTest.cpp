@@ -34,7 +34,7 @@ constexpr Box kFaceNamesAndLabel{574, 350, 210, 180};  // its lower face row, th
 constexpr Box kOwnFace{220, 520, 72, 72};            // the face beside the own seat
 constexpr Box kRankingWindow{312, 140, 400, 440};    // "排行"
 constexpr Box kRankingPageLabel{492, 546, 44, 18};
-constexpr Box kArea{780, 36, 230, 164};              // "聊天排行区"
+constexpr Box kArea{780, 30, 230, 162};              // "聊天排行区"
 constexpr Box kHistoryWindow{312, 190, 400, 340};    // "历史"
 constexpr Box kHistoryPageLabel{492, 496, 44, 18};
 constexpr Box kResultWindow{312, 190, 400, 290};     // "战绩" / "战绩灰"
@@ -156,7 +156,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     ASSERT_TRUE(server_.WaitFor(true, 3, 1, goodsLists + 1, 10000));
 
     // ---- the faces' pages
-    Click(790 + 110 + 20, 398 + 8 + 8);
+    Click(790 + 110 + 20, 434 + 8 + 8);
     Picture window = Settled(kChatWindow, [](FIBITMAP* now) { return LitAt(now, 4, kChatWindow.h / 2); });
     ASSERT_TRUE(window) << "tab 3 showed no phrases window";
     Picture page1 = Shot(kFacePageLabel);
@@ -194,13 +194,13 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     qxtest::KeepSessionShot(Shot({0, 0, 1024, 728}).get(), "face_beside_own_seat.png");
 
     // ---- the seat menu on the left seat's head, and its rose
-    const Box menu{42, 228, 90, 92};
+    const Box menu{42, 344, 90, 92};  // opened at the pointer, clear of the message log below
     Picture noMenu = Shot(menu);
-    Click(14 + 28, 200 + 28, 3);
+    Click(menu.x, menu.y, 3);
     Rest();
     Picture opened = SettledAfter(menu, noMenu.get());
     ASSERT_TRUE(opened) << "no seat menu";
-    qxtest::KeepSessionShot(Shot({0, 140, 320, 200}).get(), "seat_menu.png");
+    qxtest::KeepSessionShot(Shot({0, 274, 320, 200}).get(), "seat_menu.png");
     Click(menu.x + 22 + 20, menu.y + 62 + 8);
     ASSERT_TRUE(server_.WaitFor(false, 3, 2, 1, 10000)) << "no rose given";
     std::string rose;
@@ -213,7 +213,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     EXPECT_TRUE(gone) << "the face stayed";
 
     // ---- tab 4: the ranking's seven pages
-    Click(790 + 162 + 20, 398 + 8 + 8);
+    Click(790 + 162 + 20, 434 + 8 + 8);
     ASSERT_TRUE(server_.WaitFor(false, 1, 14, 1, 10000)) << "no ranking request";
     ASSERT_TRUE(server_.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
     // The label reads "1/7" once the client has taken all seven blocks, which a busy machine
@@ -227,7 +227,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Click(312 + 230 + 20, 140 + 402 + 8);  // 下页
     Picture rank2 = Settled(kRankingWindow, [&](FIBITMAP* now) { return Differing(ranking.get(), now) > 200; });
     ASSERT_TRUE(rank2) << "no ranking page 2";
-    Click(790 + 162 + 20, 398 + 8 + 8);  // tab 4 again: closed, not asked for again
+    Click(790 + 162 + 20, 434 + 8 + 8);  // tab 4 again: closed, not asked for again
     Picture closed = Settled(kRankingWindow, [&](FIBITMAP* now) { return Differing(rank2.get(), now) > 1000; });
     ASSERT_TRUE(closed) << "tab 4 left the ranking open";
     int requests = 0;
@@ -268,19 +268,19 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     qxtest::KeepSessionShot(last.get(), "result_round23.png");
     qxtest::ExpectSessionGolden(last.get(), "result_round_23.png");
     // Tab 1 hides it and brings the same round back.
-    Click(790 + 6 + 20, 398 + 8 + 8);
+    Click(790 + 6 + 20, 434 + 8 + 8);
     Picture hidden = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(last.get(), now) > 1000; });
     ASSERT_TRUE(hidden) << "tab 1 left the result shown";
-    Click(790 + 6 + 20, 398 + 8 + 8);
+    Click(790 + 6 + 20, 434 + 8 + 8);
     Picture again = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(hidden.get(), now) > 1000; }, 1500);
     ASSERT_TRUE(again) << "tab 1 brought no result back";
     EXPECT_EQ(Differing(last.get(), again.get()), 0);
-    Click(790 + 6 + 20, 398 + 8 + 8);
+    Click(790 + 6 + 20, 434 + 8 + 8);
     Picture away = Settled(kResultWindow, [&](FIBITMAP* now) { return Differing(again.get(), now) > 1000; });
     ASSERT_TRUE(away);
 
     // Tab 2: page 1 of 3, then page 3 with its three rounds.
-    Click(790 + 58 + 20, 398 + 8 + 8);
+    Click(790 + 58 + 20, 434 + 8 + 8);
     Picture history = Settled(kHistoryWindow, [](FIBITMAP* now) { return LitAt(now, 4, kHistoryWindow.h / 2); });
     ASSERT_TRUE(history) << "tab 2 showed no history";
     Picture page1 = Shot(kHistoryPageLabel);

@@ -84,7 +84,7 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         int bubbleX, bubbleY, bubbleW, bubbleH;  // where its bubble may lie
         int nameX, nameY;                         // its name and figures, 120 x 62
     };
-    const Seat seats[] = {{14, 124, 200, 76, 70, 208}, {650, 200, 160, 100, 866, 208}};
+    const Seat seats[] = {{214, 334, 160, 100, 70, 342}, {650, 334, 160, 100, 866, 342}};
     FIBITMAP* called = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* shot) {
         for (const Seat& seat : seats)
             if (ChangedIn(dealt, shot, seat.bubbleX, seat.bubbleY, seat.bubbleW, seat.bubbleH, true) < 20) return false;
@@ -176,7 +176,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
         return SettledShotWhen(s, wx + x, wy + y, w, h, [h](FIBITMAP* now) { return LitAt(now, 4, h / 2); }, 500);
     };
     // Tab 3: the phrases and faces window beside the tabs, above the own hand.
-    ASSERT_TRUE(click(790 + 110 + 20, 398 + 8 + 8));
+    ASSERT_TRUE(click(790 + 110 + 20, 434 + 8 + 8));
     FIBITMAP* phrases = waitWindow(354, 250, 430, 290);
     ASSERT_NE(phrases, nullptr) << "tab 3 showed no phrases window";
     Keep(phrases, "tab3_phrases.png");
@@ -190,7 +190,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
     Keep(whole, "phrase_bubble.png");
     // Tab 4: the ranking asked for and its first page shown.
-    ASSERT_TRUE(click(790 + 162 + 20, 398 + 8 + 8));
+    ASSERT_TRUE(click(790 + 162 + 20, 434 + 8 + 8));
     ASSERT_TRUE(server.WaitFor(false, 1, 14, 1, 10000)) << "no ranking request";
     ASSERT_TRUE(server.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
     FIBITMAP* ranking = waitWindow(312, 140, 400, 440);

@@ -55,7 +55,7 @@ constexpr int kShopX = 352, kShopY = 279;   // the shop "购烟", 320 x 170
 constexpr int kPanelX = 790, kPanelY = 470; // the game functions window "游戏功能", its buttons
 constexpr int kBetX = 730, kBetW = 280;     // the whole window, 280 x 70: the bet count beside the amount
 constexpr int kPoolX = 164, kPoolY = 66;    // the pool's twelve digit slots and change effect, 150 x 26
-constexpr int kLogX = 16, kLogY = 334;      // the message log under the left seat, 196 x 196
+constexpr int kLogX = 16, kLogY = 436;      // the message log under the left seat, 196 x 96
 
 TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     // The account's remembered login in the platform client's userinfo.ini, its stake 1.
@@ -87,13 +87,13 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     ASSERT_NE(bag, nullptr) << "no bag";
     Keep(bag, "goods_bag_petals.png");
     FreeImage_Unload(bag);
-    FIBITMAP* logBefore = s.Shot(wx + kLogX, wy + kLogY, 196, 196);
+    FIBITMAP* logBefore = s.Shot(wx + kLogX, wy + kLogY, 196, 96);
     ASSERT_NO_FATAL_FAILURE(click(kBagX + 90 + 28, kBagY + 36 + 28, 3));
     ASSERT_TRUE(server.WaitFor(false, 3, 5, 1, 10000)) << "no synthesis asked for";
     EXPECT_EQ(LastReceived(server, 3, 5), "recv 3,5 0100000001000000");
     // The server's answer (made, result 0): "合成成功！" in the message log.
     ASSERT_TRUE(server.WaitFor(true, 3, 5, 1, 10000)) << "no synthesis answered";
-    FIBITMAP* made = SettledShot(s, wx + kLogX, wy + kLogY, 196, 196, logBefore);
+    FIBITMAP* made = SettledShot(s, wx + kLogX, wy + kLogY, 196, 96, logBefore);
     FreeImage_Unload(logBefore);
     ASSERT_NE(made, nullptr) << "the answer left the message log as it was";
     ExpectGolden(made, "goods_synthesis_made.png");
@@ -134,7 +134,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
 
     // A bet of five: the stake box's plus four times, the bet button, its confirmation.
     FIBITMAP* panelBefore = s.Shot(wx + kBetX, wy + kPanelY, kBetW, 70);
-    FIBITMAP* seatsBefore = s.Shot(wx, wy + 200, 1024, 100);
+    FIBITMAP* seatsBefore = s.Shot(wx, wy + 334, 1024, 100);
     FIBITMAP* ownBefore = s.Shot(wx + 206, wy + 644, 28, 28);
     for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(clickAgain(kPanelX + 52 + 19, kPanelY + 28 + 7));
     ASSERT_NO_FATAL_FAILURE(click(kPanelX + 94 + 19, kPanelY + 28 + 7));
@@ -175,7 +175,7 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     EXPECT_NE(own, nullptr) << "the own cigarette was not lit";
     if (own) FreeImage_Unload(own);
     // Both robots' seat windows changed (their cigarettes lit): the left seat's and the right's.
-    FIBITMAP* seats = s.WaitShot(wx, wy + 200, 1024, 100, [&](FIBITMAP* now) {
+    FIBITMAP* seats = s.WaitShot(wx, wy + 334, 1024, 100, [&](FIBITMAP* now) {
         return ChangedIn(seatsBefore, now, 14, 0, 200, 100) > 20 && ChangedIn(seatsBefore, now, 810, 0, 200, 100) > 20;
     }, 10000);
     ASSERT_NE(seats, nullptr) << "the robots' cigarettes were not lit";

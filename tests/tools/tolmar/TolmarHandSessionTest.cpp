@@ -152,8 +152,8 @@ public:
     static constexpr int kRestX = 700, kRestY = 330;
     const Box cursor{kRestX - 4, kRestY - 4, 44, 44};
     // What the table animates on its own: the turn arrows, the timers.
-    const std::vector<Box> moving = {cursor,           {210, 598, 24, 28}, {186, 202, 24, 28}, {986, 202, 24, 28},
-                                     {940, 268, 50, 28}, {140, 268, 50, 28}, {186, 268, 24, 28}, {986, 268, 24, 28},
+    const std::vector<Box> moving = {cursor,           {210, 598, 24, 28}, {186, 336, 24, 28}, {986, 336, 24, 28},
+                                     {940, 402, 50, 28}, {140, 402, 50, 28}, {186, 402, 24, 28}, {986, 402, 24, 28},
                                      {150, 668, 84, 28}};
 
     // Started, seated and dealt; the table at rest.
@@ -519,7 +519,7 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     Shot table(r.Still(0, 0, 1024, 728, 1000, r.moving));
     ASSERT_TRUE(table);
     // "上轮" twice: opened with the circuit's cards, then closed.
-    constexpr int kBarRowY = 448, kLastRoundX = 868, kSortX = 920;
+    constexpr int kBarRowY = 546 + 8 + 8, kLastRoundX = 826 + 48 + 20, kSortX = 826 + 94 + 20;
     ASSERT_EQ(r.ClickAt(kLastRoundX, kBarRowY), 0);
     ASSERT_EQ(r.Rest(), 0);
     const Box lastRound{282, 140, 460, 430};

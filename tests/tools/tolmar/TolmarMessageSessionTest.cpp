@@ -24,11 +24,11 @@ constexpr int kRestX = 250, kRestY = 440;
 using Picture = qxtest::OwnedShot;
 using Box = qxtest::TableBox;
 
-constexpr Box kLog{16, 334, 196, 196};       // text box 1 of "聊天排行区", under the left seat
+constexpr Box kLog{16, 436, 196, 96};        // text box 1 of "聊天排行区", under the left seat
 constexpr Box kPhrases{354, 250, 430, 290};  // "短语表情"
 constexpr Box kStrip{250, 162, 500, 30};     // the scrolling notice strip
 constexpr Box kGameMsg{352, 284, 320, 160};  // "客户端提示"
-constexpr int kPhrasesTabX = 790 + 110 + 20, kTabsY = 398 + 8 + 8;
+constexpr int kPhrasesTabX = 790 + 110 + 20, kTabsY = 434 + 8 + 8;
 constexpr int kFirstPhraseX = 354 + 10 + 60, kFirstPhraseY = 250 + 32 + 5;
 
 // The count of pixels of `shot` whose colour is mostly `channel` (FI_RGBA_RED or FI_RGBA_GREEN).
@@ -107,9 +107,9 @@ TEST_F(MessageSession, LogLinesStripAndGameMessageBox) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // The seat menu's rose with no rose to give (kind 2).
     Picture empty = Shot(kLog);
-    const Box menu{42, 228, 90, 92};
+    const Box menu{42, 344, 90, 92};  // opened at the pointer, clear of the message log below
     Picture noMenu = Shot(menu);
-    Click(14 + 28, 200 + 28, 3);
+    Click(menu.x, menu.y, 3);
     Rest();
     ASSERT_TRUE(Changed(menu, noMenu.get())) << "no seat menu";
     Click(menu.x + 22 + 20, menu.y + 62 + 8);

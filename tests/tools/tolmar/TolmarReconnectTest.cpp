@@ -37,9 +37,9 @@ constexpr int kReconRestX = 700, kReconRestY = 330;
 
 // What the table animates on its own: the game cursor, the turn arrows, the timers and the call
 // window's count-down bar.
-const std::vector<ReconBox> kReconMoving = {{kReconRestX - 4, kReconRestY - 4, 44, 44}, {210, 598, 24, 28}, {186, 202, 24, 28},
-                                            {986, 202, 24, 28}, {940, 268, 50, 28}, {140, 268, 50, 28}, {186, 268, 24, 28},
-                                            {986, 268, 24, 28}, {150, 668, 84, 28}, {330, 464, 364, 12}};
+const std::vector<ReconBox> kReconMoving = {{kReconRestX - 4, kReconRestY - 4, 44, 44}, {210, 598, 24, 28}, {186, 336, 24, 28},
+                                            {986, 336, 24, 28}, {940, 402, 50, 28}, {140, 402, 50, 28}, {186, 402, 24, 28},
+                                            {986, 402, 24, 28}, {150, 668, 84, 28}, {330, 464, 364, 12}};
 // The own hand, the two piles with the seat panels over them, the small bottom cards at the top.
 const ReconBox kReconHand{300, 540, 520, 130}, kReconLeftPile{0, 190, 200, 140}, kReconRightPile{824, 190, 200, 140},
     kReconBottom{424, 36, 176, 28};

@@ -323,7 +323,7 @@ TEST(TolmarRound, TwoRoundsPlayedByClicksEachContinuedToANewDeal) {
     // Left out of the table's pictures: the pointer's cursor and the seat panels' markers, which
     // blink on (the winner's turn marker and its alarm stay until the next round empties them).
     const std::vector<RoundBox> moving = {{kRoundRestX - 4, kRoundRestY - 4, 44, 44},
-                                          {984, 204, 26, 92}, {188, 204, 26, 92}, {208, 602, 30, 96}};
+                                          {984, 338, 26, 92}, {188, 338, 26, 92}, {208, 602, 30, 96}};
     // The deal's time passes on the peer's clock: the calls begin with the own seat.
     gameClock = 5000;
     ASSERT_NO_FATAL_FAILURE(PlayRoundByHand(server, s, play, *table, 0, dump));

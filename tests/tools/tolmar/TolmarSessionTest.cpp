@@ -357,7 +357,7 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
                  PeerAction::Send(1, 6, SeatBody(43, 1, "east", 300, 0)), PeerAction::Send(1, 6, SeatBody(44, 2, "west", 50, 1)),
                  PeerAction::Send(1, 4, Le32(5) + Le32(2)), PeerAction::Send(1, 7, Bytes({0}))});
     // The seats filled: the left panel shows its player's name.
-    FIBITMAP* seated = s.WaitShot(wx + 70, wy + 206, 100, 20, [](FIBITMAP* now) { return NotBlank(now); });
+    FIBITMAP* seated = s.WaitShot(wx + 70, wy + 340, 100, 20, [](FIBITMAP* now) { return NotBlank(now); });
     ASSERT_NE(seated, nullptr) << "the seats were not filled";
     FreeImage_Unload(seated);
 
@@ -379,7 +379,7 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     FreeImage_Unload(turnSeen);
     // The turn arrows animate and the timer counts down: left out. The first changed frame may
     // hold only part of the turn, so the comparison waits for the rest to settle.
-    const std::vector<Box> turnMoving = {cursor, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}};
+    const std::vector<Box> turnMoving = {cursor, {986, 336, 24, 28}, {986, 402, 24, 28}, {940, 402, 50, 28}};
     FIBITMAP* rightTurn = StillAs(s, wx, wy, 1024, 728, 1000, "round_right_turn.png", 2, turnMoving);
     ASSERT_NE(rightTurn, nullptr);
     FreeImage_Unload(rightTurn);
@@ -405,7 +405,7 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
 
     // The landlord: the hand now twenty cards, the landlord's mark on the own panel. The turn arrows
     // on the panels animate and are left out.
-    const std::vector<Box> moving = {cursor, {210, 598, 24, 28}, {986, 202, 24, 28}, {986, 268, 24, 28}, {940, 268, 50, 28}};
+    const std::vector<Box> moving = {cursor, {210, 598, 24, 28}, {986, 336, 24, 28}, {986, 402, 24, 28}, {940, 402, 50, 28}};
     FIBITMAP* hand = s.WaitShot(wx + 14, wy + 560, 800, 160, [&](FIBITMAP* now) {
         FIBITMAP* was = FreeImage_Copy(dealt, 14, 560, 814, 720);
         const bool changed = qxtest::DifferingPixels(was, now) > 2000;
@@ -522,8 +522,8 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
                  PeerAction::Send(1, 6, SeatBody(44, 2, "west", 50, 1)), PeerAction::Send(8, 1, DealBody(1)),
                  PeerAction::Send(8, 1, DealBody(2)), PeerAction::Send(8, 1, DealBody(0))});
     // The turn arrows and the timers animate: left out.
-    const std::vector<Box> moving = {cursor, {210, 598, 24, 28}, {186, 202, 24, 28}, {986, 202, 24, 28}, {940, 268, 50, 28},
-                                     {140, 268, 50, 28}, {186, 268, 24, 28}, {986, 268, 24, 28}, {150, 668, 84, 28}};
+    const std::vector<Box> moving = {cursor, {210, 598, 24, 28}, {186, 336, 24, 28}, {986, 336, 24, 28}, {940, 402, 50, 28},
+                                     {140, 402, 50, 28}, {186, 402, 24, 28}, {986, 402, 24, 28}, {150, 668, 84, 28}};
     FIBITMAP* dealt = StillFor(s, wx, wy, 1024, 728, 1500, moving);
     ASSERT_NE(dealt, nullptr);
     FreeImage_Unload(dealt);

@@ -400,7 +400,7 @@ TEST(TolmarWindows, EscTopStripDragDoubleClickAndMinimise) {
     const Box panels{312, 190, 400, 340};
     Shot bare(t.Still(panels, 300));
     ASSERT_TRUE(bare);
-    ASSERT_EQ(t.Click(790 + 58 + 19, 398 + 8 + 7), 0);  // "历史"
+    ASSERT_EQ(t.Click(790 + 58 + 19, 434 + 8 + 7), 0);  // "历史"
     Shot history(t.StillAfter(panels, bare.get(), 1000));
     ASSERT_TRUE(history) << "no history";
     ASSERT_EQ(t.Click(790 + 136 + 12, 470 + 48 + 8), 0);  // "设置"
