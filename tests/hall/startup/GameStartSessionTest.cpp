@@ -509,8 +509,8 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
         ended = result == platform::sys::WaitResult::Ended || result == platform::sys::WaitResult::NotFound;
     }
     ASSERT_TRUE(ended) << "the game did not end";
-    // A machine slow to take the clicks may let the break run out and a further round be played
-    // before the leave: the gold moves by every settlement.
+    // The gold moves by every settlement of the sitting (a break that runs out before the leave
+    // deals no further round: the table waits for the ready request).
     int64_t total = 10000;
     for (int64_t coins : WsOwnSettlements(GsLines(gameLog))) total += coins;
     const std::vector<int64_t> bets = WsOwnBetResults(GsLines(gameLog));
