@@ -117,8 +117,6 @@ struct GamePeer::Impl {
         const auto phase = table.CurrentPhase();
         const bool over = phase == GameTable::Phase::Over;
         const bool ended = over && !roundOver;  // the round has ended since the last call
-        // A round the break's end started needs no ready request.
-        if (phase != GameTable::Phase::Idle && !over && !awaitingCarry) awaitingReady = false;
         // The bets are settled with the round, also one played out for a seat that left. The
         // round's coins stay on the table while the user sits there; the bet result is the
         // account's at once.

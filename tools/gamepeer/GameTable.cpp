@@ -499,10 +499,9 @@ void GameTable::Tick(int64_t now) {
     if (breakLeft_ > 0 && (phase_ == Phase::Over || phase_ == Phase::Idle)) {
         if (now - breakTick_ < 1000) return;
         breakTick_ += 1000;
-        if (--breakLeft_ > 0)
-            BreakSeats(breakLeft_);
-        else
-            SeatsAndNewRound(now);
+        // The break's end shows as a count of 0; a seat that has not said it is ready is dealt
+        // no round, the table waits for its ready request (or its leaving).
+        BreakSeats(--breakLeft_);
         return;
     }
     if (phase_ == Phase::Deal) {

@@ -49,8 +49,8 @@ struct GameTableOptions {
     // next round follows the table seats at once.
     bool breakWaitsForReady = false;
     // With breakWaitsForReady: the break counts down as a game server's does, the table seats
-    // (1,11) with the seconds left once a second, and when they run out the next round starts
-    // as though the seat were ready.
+    // (1,11) with the seconds left once a second, down to 0; then the next round still waits
+    // for the ready request.
     bool breakCountdown = false;
 };
 

@@ -17,8 +17,8 @@
 // --break-waits: after a round's result the table's seats (1,11) go out alone and the next round
 // waits for the client's ready request (1,3), so that the client's break window shows between rounds.
 // --break-countdown: with --break-waits, the break counts down as a game server's does: the table
-// seats (1,11) with the seconds left go out once a second, and when they run out the next round
-// starts as though the player were ready.
+// seats (1,11) with the seconds left go out once a second, down to 0; the next round still waits
+// for the ready request.
 // --pace person: the times a person plays at (make run): the first call once the deal's
 // animation has ended, 20 s to call, 15 s to loot or double, 20 s a play and a round-time reserve
 // of 30 s, the robots thinking one to two seconds, the break counting down; and a call, loot or

@@ -319,7 +319,7 @@ constexpr int kWsCloseX = 972 + 20, kWsCloseY = 6 + 8;                       // 
 constexpr int kWsLeaveX = 352 + 90, kWsLeaveY = 284 + 126;                   // the exit question's 确定
 constexpr int kWsTipOkX = 352 + 140 + 24, kWsTipOkY = 284 + 120 + 10;         // a tip's 确定
 constexpr int kWsBetX = 903, kWsBetY = 505;                                    // the bet panel's 下注
-constexpr int kWsBetOkX = 441, kWsBetOkY = 409;                                // the bet question's 确定
+constexpr int kWsBetOkX = 441, kWsBetOkY = 349;                                // the bet question's 确定
 
 // The own seat's coins in a settlement (8,7) as the game peer's log writes it ("sent 8,7 HEX"):
 // thirteen bytes, then an entry of sixteen a seat (seat, sign, coins in eight bytes, ...).
@@ -509,8 +509,8 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
         ended = result == platform::sys::WaitResult::Ended || result == platform::sys::WaitResult::NotFound;
     }
     ASSERT_TRUE(ended) << "the game did not end";
-    // A machine slow to take the clicks may let the break run out and a further round be played
-    // before the leave: the gold moves by every settlement.
+    // The gold moves by every settlement of the sitting (a break that runs out before the leave
+    // deals no further round: the table waits for the ready request).
     int64_t total = 10000;
     for (int64_t coins : WsOwnSettlements(GsLines(gameLog))) total += coins;
     const std::vector<int64_t> bets = WsOwnBetResults(GsLines(gameLog));

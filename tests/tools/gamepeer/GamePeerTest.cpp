@@ -1164,9 +1164,11 @@ void ExpectSeatsFollow(RawGameClient& c) {
 }
 
 // The break counts down as a game server's: the table seats (1,11) with the seconds left once a
-// second, each followed by the seats, and when they run out the next round starts without a
-// ready request. A ready request within the break starts the round at once and stops the count.
-TEST(GamePeer, TheBreakCountsDownOnceASecondAndItsEndStartsTheNextRound) {
+// second, each followed by the seats, down to 0. A seat that has not said it is ready is dealt no
+// round when the count has run out: the table waits for the ready request, however long, and
+// deals at once when it comes. A ready request within the break starts the round at once and
+// stops the count.
+TEST(GamePeer, TheBreakCountsDownOnceASecondAndTheNextRoundWaitsForTheReadyRequest) {
     PeerFixture f;
     f.options.breakWaitsForReady = true;
     f.options.breakCountdown = true;
@@ -1181,20 +1183,19 @@ TEST(GamePeer, TheBreakCountsDownOnceASecondAndItsEndStartsTheNextRound) {
     EXPECT_EQ(Le(m.body, 0, 4), 3);
     ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
     EXPECT_FALSE(c.Next(m, 200)) << "before a second passed: " << m.big << "," << m.small;
-    for (int left : {2, 1}) {
+    for (int left : {2, 1, 0}) {
         f.now->fetch_add(1000);
         ASSERT_TRUE(c.Next(m));
         EXPECT_EQ(m.big * 100 + m.small, 111);
         EXPECT_EQ(Le(m.body, 0, 4), left);
         ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
     }
-    f.now->fetch_add(1000);
-    for (int s = 0; s < 3; ++s) {
-        ASSERT_TRUE(c.Next(m));
-        EXPECT_EQ(m.big * 100 + m.small, 106);
+    for (int i = 0; i < 5; ++i) {
+        f.now->fetch_add(1000);
+        while (c.Next(m, 50)) ADD_FAILURE() << "after the break's end without a ready request: " << m.big << "," << m.small;
     }
-    ASSERT_TRUE(c.Next(m));
-    EXPECT_EQ(m.big * 100 + m.small, 107);
+    c.Send(1, 3, ReadyBody(0));
+    ASSERT_TRUE(c.NextOf(1, 7, m));
     ASSERT_TRUE(c.NextOf(8, 1, m));
     // The next break, ended by the ready request: no count after it.
     ASSERT_TRUE(PlayOutOfTime(f, c, m));

@@ -537,8 +537,9 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
     qxtest::KeepShot(gone.get(), "closed_result_after_late_jade.png");
     EXPECT_FALSE(cameBack) << "the closed result panel came back when the jade effect ended";
 
-    // The next round: the break runs out on the peer's clock and the table deals. The own seat's
-    // calls and offers run out and are answered no; its plays are made by hand.
+    // The next round: the break runs out on the peer's clock (the table then waits for the seat's
+    // ready request), the break window's 继续 sends it and the table deals. The own seat's calls
+    // and offers run out and are answered no; its plays are made by hand.
     server.WithTable([](GameTable& t) {
         GameTableOptions o = t.Options();
         o.trusteeOnAnyTimeOut = false;
@@ -547,7 +548,17 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
     const size_t roundStart = server.Log().size();
     int deals = 0;
     for (const GamePeerEntry& e : server.Log()) deals += e.sent && e.big == 8 && e.small == 1;
+    const size_t readies = qxtest::SentByClient(server.Log(), 0, 1, 3);
     gameClock += (kBreakSeconds + 1) * 1000;
+    ASSERT_TRUE(server.WaitLog([&](const std::vector<GamePeerEntry>& log) {
+        for (size_t i = roundStart; i < log.size(); ++i)
+            if (log[i].sent && log[i].big == 1 && log[i].small == 11 && log[i].body == std::string(4, '\0')) return true;
+        return false;
+    }, 20000)) << "the break did not run out";
+    ASSERT_EQ(play.Click(kBreakX + 14 + 20, kBreakY + 134 + 10), 0);
+    ASSERT_TRUE(server.WaitLog([&](const std::vector<GamePeerEntry>& log) {
+        return qxtest::SentByClient(log, 0, 1, 3) > readies;
+    }, 10000)) << "the break window's continue sent no ready request";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, deals + 3, 20000)) << "no next deal after the break";
     // The own seventeen cards drawn (the first of them left of the cards the last round left in
     // the hand's place) and at rest; the calls then begin on the peer's clock.

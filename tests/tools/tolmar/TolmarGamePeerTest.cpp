@@ -131,14 +131,14 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
     ASSERT_EQ(click(352 + 70 + 19, 279 + 134 + 7), 0);
     ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "no purchase";
     // The bet of the stake box's one cigarette.
-    before = s.Shot(wx + 352, wy + 284, 320, 160);
+    before = s.Shot(wx + 352, wy + 224, 320, 160);
     ASSERT_EQ(click(903, 505), 0);
-    FIBITMAP* affirm = SettledShot(s, wx + 352, wy + 284, 320, 160, before);
+    FIBITMAP* affirm = SettledShot(s, wx + 352, wy + 224, 320, 160, before);
     FreeImage_Unload(before);
     ASSERT_NE(affirm, nullptr) << "no bet confirmation";
     FreeImage_Unload(affirm);
     before = s.Shot(wx + 730, wy + 470, 280, 70);
-    ASSERT_EQ(click(352 + 70 + 19, 284 + 118 + 7), 0);
+    ASSERT_EQ(click(352 + 70 + 19, 224 + 118 + 7), 0);
     ASSERT_TRUE(server.WaitFor(false, 3, 2, 1, 10000)) << "no bet";
     bool bet = false, bought = false;
     for (const auto& e : server.Log()) {

@@ -138,10 +138,10 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     FIBITMAP* ownBefore = s.Shot(wx + 206, wy + 644, 28, 28);
     for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(clickAgain(kPanelX + 52 + 19, kPanelY + 28 + 7));
     ASSERT_NO_FATAL_FAILURE(click(kPanelX + 94 + 19, kPanelY + 28 + 7));
-    FIBITMAP* affirm = SettledShotWhen(s, wx + 352, wy + 284, 320, 160, [](FIBITMAP* now) { return LitAt(now, 4, 80); }, 300);
+    FIBITMAP* affirm = SettledShotWhen(s, wx + 352, wy + 224, 320, 160, [](FIBITMAP* now) { return LitAt(now, 4, 80); }, 300);
     ASSERT_NE(affirm, nullptr) << "no bet confirmation";
     FreeImage_Unload(affirm);
-    ASSERT_NO_FATAL_FAILURE(click(352 + 70 + 19, 284 + 118 + 7));
+    ASSERT_NO_FATAL_FAILURE(click(352 + 70 + 19, 224 + 118 + 7));
     ASSERT_EQ(rest(), 0);
     ASSERT_TRUE(server.WaitFor(false, 3, 2, 1, 10000)) << "no bet";
     EXPECT_EQ(LastReceived(server, 3, 2), "recv 3,2 2A000000010000000500");
