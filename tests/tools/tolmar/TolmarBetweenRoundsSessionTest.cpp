@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <functional>
@@ -143,6 +144,32 @@ void PlayOutToTheBreak(GamePeer& server, BreakTable& play, std::atomic<int64_t>&
     ASSERT_EQ(play.Rest(), 0);
 }
 
+// The game stand-in on the test clock, its break of `breakSeconds` waiting for the ready request
+// (counted down on the peer's clock where `countDown`), and the game client's table against it
+// (its platform stand-in given `platformArgs`), dealt the first round with the pointer at rest.
+// Use inside ASSERT_NO_FATAL_FAILURE.
+void OpenDealtTable(GamePeer& server, std::atomic<int64_t>& gameClock, TolmarSession& s, int breakSeconds,
+                    bool countDown, std::optional<BreakTable>& play, int& wx, int& wy,
+                    const std::vector<std::string>& platformArgs = {}) {
+    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
+    server.WithTable([breakSeconds, countDown](GameTable& t) {
+        GameTableOptions o = t.Options();
+        o.breakWaitsForReady = true;
+        o.breakCountdown = countDown;
+        o.breakSeconds = breakSeconds;
+        t.SetOptions(o);
+    });
+    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()), platformArgs)) << s.Error();
+    const auto table = s.WaitWindow(1024, 728);
+    ASSERT_TRUE(table) << "no table window";
+    wx = table->x;
+    wy = table->y;
+    play.emplace(s, wx, wy);
+    ASSERT_EQ(play->Rest(), 0);
+    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+}
+
 std::string BreakFileBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream bytes;
@@ -166,23 +193,12 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
 
     std::atomic<int64_t> gameClock{0};
     GamePeer server;
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
-    server.WithTable([](GameTable& t) {
-        GameTableOptions o = t.Options();
-        o.breakWaitsForReady = true;
-        o.breakCountdown = true;
-        o.breakSeconds = 90;
-        t.SetOptions(o);
-    });
     TolmarSession s;
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
+    std::optional<BreakTable> table;
+    int wx = 0, wy = 0;
     // The platform client tells the purse: 100000 gold, what a top-up can bring at most.
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()), {"--send", "1,1,00000000000186A0"})) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    BreakTable play(s, table->x, table->y);
-    ASSERT_EQ(play.Rest(), 0);
-    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    ASSERT_NO_FATAL_FAILURE(OpenDealtTable(server, gameClock, s, 90, true, table, wx, wy, {"--send", "1,1,00000000000186A0"}));
+    BreakTable& play = *table;
     // Reports are on, the record names counting from 500; the cost is 1500 and reports succeed.
     server.On(1, 24, {PeerAction::SendFields(1, 24, "1;1;1;8;8;x;", {"0", "1500", ""})});
     server.On(1, 23, {PeerAction::SendFields(1, 23, "1;1;8;x;", {"0", ""})});
@@ -299,22 +315,11 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
 TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAndClose) {
     std::atomic<int64_t> gameClock{0};
     GamePeer server;
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
-    server.WithTable([](GameTable& t) {
-        GameTableOptions o = t.Options();
-        o.breakWaitsForReady = true;
-        o.breakSeconds = 90;
-        t.SetOptions(o);
-    });
     TolmarSession s;
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
-    BreakTable play(s, wx, wy);
-    ASSERT_EQ(play.Rest(), 0);
-    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    std::optional<BreakTable> table;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenDealtTable(server, gameClock, s, 90, false, table, wx, wy));
+    BreakTable& play = *table;
     ASSERT_NO_FATAL_FAILURE(PlayOutToTheBreak(server, play, gameClock));
     const BreakBox countDown{30, 16, 260, 18};
     qxtest::OwnedShot shown(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20; }));
@@ -479,24 +484,12 @@ TEST(TolmarBetweenRounds, AResultClosedBeforeTheJadeEffectEndsStaysClosed) {
     using qxtest::FindColour;
     std::atomic<int64_t> gameClock{0};
     GamePeer server;
-    ASSERT_TRUE(qxtest::StartGamePeer(server, 7, [&gameClock] { return gameClock.load(); }));
     constexpr int kBreakSeconds = 15;
-    server.WithTable([](GameTable& t) {
-        GameTableOptions o = t.Options();
-        o.breakWaitsForReady = true;
-        o.breakCountdown = true;
-        o.breakSeconds = kBreakSeconds;
-        t.SetOptions(o);
-    });
     TolmarSession s;
-    ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
-    ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
-    const auto table = s.WaitWindow(1024, 728);
-    ASSERT_TRUE(table) << "no table window";
-    const int wx = table->x, wy = table->y;
-    BreakTable play(s, wx, wy);
-    ASSERT_EQ(play.Rest(), 0);
-    ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    std::optional<BreakTable> table;
+    int wx = 0, wy = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenDealtTable(server, gameClock, s, kBreakSeconds, true, table, wx, wy));
+    BreakTable& play = *table;
     auto whole = [&](const std::function<bool(FIBITMAP*)>& done, int boundMs) {
         return qxtest::OwnedShot(s.WaitShot(wx, wy, 1024, 728, done, boundMs));
     };
