@@ -44,6 +44,18 @@ def petals(c):
 
 
 def jade(c):
+    """A round jade disc with a hole, hung on a red cord with a knot."""
+    def stone(x, y):
+        k = min(1, ((x - 12.5) ** 2 + (y - 15) ** 2) ** .5 / 14)
+        return (150 - 110 * k, 235 - 85 * k, 170 - 80 * k, 1.0)
+    c.paint(h.line(16, 4, 16, 10, 1.4), (210, 40, 40, 1.0))
+    c.paint(h.ring(h.circle(16, 19, 3.2), h.circle(16, 19, 9.5)), stone)
+    c.paint(h.ring(h.circle(16, 19, 8.2), h.circle(16, 19, 9.5)), (20, 110, 60, .45))
+    c.paint(h.ellipse(12.5, 14.5, 2.6, 1.4), (255, 255, 255, .55))
+    c.paint(h.rrect(14, 6.5, 18, 9.5, 1), (240, 60, 50, 1.0))
+
+
+def gem(c):
     c.paint(h.poly([(16, 6), (25, 14), (16, 26), (7, 14)]), (70, 200, 120, 1.0))
     c.paint(h.poly([(16, 6), (20, 14), (16, 26), (12, 14)]), (140, 240, 170, 1.0))
 
@@ -53,6 +65,8 @@ def coin_(c):
 
 
 MOTIFS = [cigarette, bottle, card_, ticket, petals, jade, coin_, h.bag, h.coins, h.gift, h.scroll, h.bell]
+# The second dozen repeats the first, but for the gem (318): a crystal, apart from the jade disc.
+MOTIFS += MOTIFS[:5] + [gem] + MOTIFS[6:]
 
 
 def goods_picture(motif, quality):
@@ -83,7 +97,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for i in range(24):
-        c = goods_picture(MOTIFS[i % len(MOTIFS)], 1 + i % 3)
+        c = goods_picture(MOTIFS[i], 1 + i % 3)
         h.png(os.path.join(out, "goods_%d.png" % (301 + i)), c.w, c.h, c.px)
 
 
