@@ -77,6 +77,12 @@ protected:
         };
         Mod_Function::ResetChatSends();
     }
+    // The phrases-and-faces window, made at its first page.
+    static int16_t LittleChatAtFirstPage() {
+        uint8_t page = 1;
+        Mod_Function::InitLittleChat(page);
+        return n_::FormNames.LittleChat;
+    }
     void TearDown() override {
         Mod_Function::CallProbe = nullptr;
         Mod_RecMsg::Probe = nullptr;
@@ -305,9 +311,7 @@ TEST_F(MessageArea, BubbleAndFaceLifetimes) {
 }
 
 TEST_F(MessageArea, FacePagesOfThirteenFaces) {
-    uint8_t page = 1;
-    Mod_Function::InitLittleChat(page);
-    const int16_t chat = n_::FormNames.LittleChat;
+    const int16_t chat = LittleChatAtFirstPage();
     ASSERT_GT(chat, 0);
     auto& f = W(chat);
     EXPECT_EQ(f.ListBoxes(1).Count(), 10);
@@ -336,9 +340,7 @@ TEST_F(MessageArea, FacePagesOfThirteenFaces) {
 // Every phrase of the phrases-and-faces window ends inside its list, clear of the faces column
 // beside it: no pixel of the phrases' light text lies between the list's right edge and the faces.
 TEST_F(MessageArea, PhrasesEndInsideTheirListClearOfTheFaces) {
-    uint8_t page = 1;
-    Mod_Function::InitLittleChat(page);
-    const int16_t chat = n_::FormNames.LittleChat;
+    const int16_t chat = LittleChatAtFirstPage();
     ASSERT_GT(chat, 0);
     auto& f = W(chat);
     f.DxForm().SetVisible(toolkit::kTrue);
