@@ -609,16 +609,18 @@ void GamePeer::Run() {
             if (!c.sent && c.after && c.big == big && c.small == small && c.nth == n) d.Close();
     };
 
+    // Milliseconds until the keep-alive probe is due, -1 when none is sent.
+    auto probeDueIn = [&]() -> int64_t {
+        if (silent_ || !d.conn || !d.loggedIn || probeMs_ <= 0) return -1;
+        return std::max<int64_t>(0, probeMs_ - (SteadyMs() - d.lastSent));
+    };
     // How long the loop may rest: until the table's or the probe's next time, a socket or a wake
     // ends it. A table on a clock of the caller's and bytes still to send are looked at often.
     auto restMs = [&]() -> int {
         constexpr int64_t kLongest = 1000;
         if (d.clock || (d.conn && d.conn->PendingSend() > 0)) return 2;
         int64_t due = silent_ ? -1 : d.table.DueIn(d.Now());
-        if (!silent_ && d.conn && d.loggedIn && probeMs_ > 0) {
-            const int64_t probe = std::max<int64_t>(0, probeMs_ - (SteadyMs() - d.lastSent));
-            due = due < 0 ? probe : std::min(due, probe);
-        }
+        if (const int64_t probe = probeDueIn(); probe >= 0) due = due < 0 ? probe : std::min(due, probe);
         return static_cast<int>(due < 0 ? kLongest : std::clamp<int64_t>(due, 1, kLongest));
     };
 
@@ -648,8 +650,7 @@ void GamePeer::Run() {
             d.PeriodCheck(d.Now());
             d.AfterTable();
         }
-        if (!silent_ && d.conn && d.loggedIn && probeMs_ > 0 && SteadyMs() - d.lastSent >= probeMs_)
-            d.Send(*this, 1, 30, std::string(1, '\0'));
+        if (probeDueIn() == 0) d.Send(*this, 1, 30, std::string(1, '\0'));
         if (d.conn) d.conn->Poll(0);
         if (d.conn) d.in += d.conn->GetData();
         while (d.conn) {

@@ -496,7 +496,7 @@ void GameTable::Act(int seat, int64_t now) {
 }
 
 void GameTable::Tick(int64_t now) {
-    if (breakLeft_ > 0 && (phase_ == Phase::Over || phase_ == Phase::Idle)) {
+    if (BreakCounts()) {
         if (now - breakTick_ < 1000) return;
         breakTick_ += 1000;
         // The break's end shows as a count of 0; a seat that has not said it is ready is dealt
@@ -525,7 +525,7 @@ void GameTable::Tick(int64_t now) {
 
 int64_t GameTable::DueIn(int64_t now) const {
     auto left = [now](int64_t at) { return std::max<int64_t>(0, at - now); };
-    if (breakLeft_ > 0 && (phase_ == Phase::Over || phase_ == Phase::Idle)) return left(breakTick_ + 1000);
+    if (BreakCounts()) return left(breakTick_ + 1000);
     if (phase_ == Phase::Deal) return left(dealStart_ + options_.dealMs);
     if (turn_ < 0 || phase_ == Phase::Idle || phase_ == Phase::Over) return -1;
     if (turn_ != 0 || seats_[0].trustee) return left(turnStart_ + RobotDelayMs());

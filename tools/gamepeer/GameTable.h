@@ -73,6 +73,8 @@ public:
     bool Break(int64_t now = 0);
     // Whether a counted break runs.
     bool BreakRunning() const { return breakLeft_ > 0; }
+    // Whether a counted break runs between rounds (its count goes on in Tick).
+    bool BreakCounts() const { return BreakRunning() && (phase_ == Phase::Over || phase_ == Phase::Idle); }
     // Stops a counted break (the player left): no round starts by itself.
     void StopBreak() { breakLeft_ = 0; }
     // The three seats (1,6); with the extras each seat's ranking points (1,13) kind 5 follow,
