@@ -1,10 +1,13 @@
 # Set-up, build and tests in two commands: `make test` and `make run`.
 JOBS  ?= $(shell nproc)
-# CTest's slots: two a core. The test programs that mostly wait for windows, peers and timers
-# take one of the "waits" resource, one a core (tests/CMakeLists.txt), so the others run beside them.
-TEST_SLOTS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# CTest's slots: two a core and two more. The test programs that mostly wait for windows, peers
+# and timers take one of the "waits" resource, one a core and two more (tests/CMakeLists.txt): on
+# two cores, one session a core left them a third idle at the end of the run while the last
+# sessions waited; the others run beside them in the remaining slots.
+TEST_SLOTS ?= $(shell echo $$(( $(JOBS) * 2 + 2 )))
+WAITS_SLOTS ?= $(shell echo $$(( $(JOBS) + 2 )))
 CTEST = ctest --output-on-failure -j $(TEST_SLOTS) --resource-spec-file test-resources.json
-test-resources = printf '{"version":{"major":1,"minor":0},"local":[{"waits":[{"id":"0","slots":%s}]}]}\n' $(JOBS) > $(1)/test-resources.json
+test-resources = printf '{"version":{"major":1,"minor":0},"local":[{"waits":[{"id":"0","slots":%s}]}]}\n' $(WAITS_SLOTS) > $(1)/test-resources.json
 BUILD ?= build
 ASAN  ?= build-asan
 TSAN  ?= build-tsan
@@ -39,10 +42,13 @@ test: build
 # the fuzz targets (libFuzzer) build in the same folder and run as tests: their seeds replayed,
 # then a fixed number of inputs from a fixed random seed, the same path every time. Line tables
 # are all the sanitizers' reports need of the debug information. Each test program runs all its
-# cases in one process (a sanitized process takes close to a second to start and end).
+# cases in one process (a sanitized process takes close to a second to start and end). The code
+# compiles unoptimised, at less than half the compile time of -O1 with the sanitizers' checks:
+# the suite's processes spend their time in the kernel, the C library and the pixel routines,
+# which keep their optimisation (platform/gfx/deps.cmake).
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/tests/ubsan.supp
 $(ASAN)/build.ninja: | deps
-	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_TEST_WHOLE_PROGRAMS=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O0" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O0" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_TEST_WHOLE_PROGRAMS=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 
 test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)

@@ -527,7 +527,9 @@ TEST(GtkWindow, UncoveredWindowHearsWhereThePointerRests) {
     moves.clear();
     DestroyWindow(cover);
     EXPECT_TRUE(pump([&] { return !moves.empty(); })) << "no move after the cover went";
-    if (!moves.empty()) EXPECT_EQ(moves.back(), std::make_pair(120, 90));
+    if (!moves.empty()) {
+        EXPECT_EQ(moves.back(), std::make_pair(120, 90));
+    }
     DestroyWindow(h);
 }
 

@@ -289,8 +289,11 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
     faced.Settext(u"aaaa/faaaa");  // rows: aaaa, face + aa, aa
     ASSERT_EQ(faced.Cells().back().Row, 2);
     EXPECT_EQ(faced.State().VisibleRows, 2);
-    for (const auto& c : faced.Cells())
-        if (c.Row < faced.State().VisibleRows) EXPECT_LE(c.Y + c.LineHeight, 44);
+    for (const auto& c : faced.Cells()) {
+        if (c.Row < faced.State().VisibleRows) {
+            EXPECT_LE(c.Y + c.LineHeight, 44);
+        }
+    }
     // The gaps between rows count: rows of 12, 12 and 20 (the face last) sum to 44 but are laid
     // out at 0, 14 and 28, so the face row would end 4 px below the box.
     UI_clsTextBox faceLast;
@@ -299,8 +302,11 @@ TEST_F(TextBoxTest, MultiLineRowsAndFittingRows) {
     faceLast.Settext(u"aaaaaaaa/f");  // rows: aaaa, aaaa, face
     ASSERT_EQ(faceLast.Cells().back().Row, 2);
     EXPECT_EQ(faceLast.State().VisibleRows, 2);
-    for (const auto& c : faceLast.Cells())
-        if (c.Row < faceLast.State().VisibleRows) EXPECT_LE(c.Y + c.LineHeight, 44);
+    for (const auto& c : faceLast.Cells()) {
+        if (c.Row < faceLast.State().VisibleRows) {
+            EXPECT_LE(c.Y + c.LineHeight, 44);
+        }
+    }
 }
 
 // The bar shows exactly when the rows, laid out 2 px apart, pass the box: by the rule that counts
