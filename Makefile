@@ -42,13 +42,10 @@ test: build
 # the fuzz targets (libFuzzer) build in the same folder and run as tests: their seeds replayed,
 # then a fixed number of inputs from a fixed random seed, the same path every time. Line tables
 # are all the sanitizers' reports need of the debug information. Each test program runs all its
-# cases in one process (a sanitized process takes close to a second to start and end). The code
-# compiles unoptimised, at less than half the compile time of -O1 with the sanitizers' checks:
-# the suite's processes spend their time in the kernel, the C library and the pixel routines,
-# which keep their optimisation (platform/gfx/deps.cmake).
+# cases in one process (a sanitized process takes close to a second to start and end).
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/tests/ubsan.supp
 $(ASAN)/build.ninja: | deps
-	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O0" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O0" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_TEST_WHOLE_PROGRAMS=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_TEST_WHOLE_PROGRAMS=ON -DQX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 
 test-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)

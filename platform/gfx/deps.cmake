@@ -10,9 +10,3 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gfx/Span3dFused512.cpp P
 # vectoriser packs pairs of them into SSE registers and back, which costs more than it saves.
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gfx/Rasterizer.cpp
                             PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize>)
-# The sanitizer build compiles unoptimised (the Makefile), which halves its compile time; the
-# pixel routines keep their optimisation there, for the suite's pictures spend most of their
-# time in them and their vector code unoptimised runs many times slower.
-if(QX_SANITIZE)
-  target_compile_options(${lib} PRIVATE -O1)
-endif()
