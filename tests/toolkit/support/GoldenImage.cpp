@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -138,16 +139,46 @@ FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h) {
     return image;
 }
 
+namespace {
+
+// The committed picture as 24 bits, decoded once while its file stays as it was: a wait compares
+// every shot it takes with it. (The tests compare on their main threads.)
+FIBITMAP* LoadGolden(const std::string& golden) {
+    struct Decoded {
+        std::filesystem::file_time_type written;
+        std::uintmax_t size = 0;
+        Picture picture;
+    };
+    static std::map<std::string, Decoded> decoded;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(golden, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(golden, ec);
+    if (ec) return nullptr;
+    auto it = decoded.find(golden);
+    if (it != decoded.end() && it->second.written == written && it->second.size == size) return it->second.picture.get();
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
+    if (!loaded) return nullptr;
+    Picture picture(FreeImage_ConvertTo24Bits(loaded));
+    FreeImage_Unload(loaded);
+    if (!picture) return nullptr;
+    if (decoded.size() >= 8) decoded.clear();  // a program's few pictures at a time
+    Decoded& entry = decoded[golden];
+    entry.written = written;
+    entry.size = size;
+    entry.picture = std::move(picture);
+    return entry.picture.get();
+}
+
+}  // namespace
+
 int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance) {
-    FIBITMAP* want = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!want) {
+    FIBITMAP* want24 = LoadGolden(golden);
+    if (!want24) {
         HoldDiffering(got, golden, tolerance, {});
         return -1;
     }
-    Picture want24(FreeImage_ConvertTo24Bits(want));
-    FreeImage_Unload(want);
     const int w = static_cast<int>(FreeImage_GetWidth(got)), h = static_cast<int>(FreeImage_GetHeight(got));
-    if (static_cast<int>(FreeImage_GetWidth(want24.get())) != w || static_cast<int>(FreeImage_GetHeight(want24.get())) != h) {
+    if (static_cast<int>(FreeImage_GetWidth(want24)) != w || static_cast<int>(FreeImage_GetHeight(want24)) != h) {
         HoldDiffering(got, golden, tolerance, {});
         return -1;
     }
@@ -155,7 +186,7 @@ int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTole
     int differing = 0;
     for (int y = 0; y < h; ++y) {
         const BYTE* a = FreeImage_GetScanLine(got, h - 1 - y);
-        const BYTE* b = FreeImage_GetScanLine(want24.get(), h - 1 - y);
+        const BYTE* b = FreeImage_GetScanLine(want24, h - 1 - y);
         uint8_t* mark = marks.data() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const BYTE* p = a + 3 * x;

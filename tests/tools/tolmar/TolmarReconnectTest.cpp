@@ -8,6 +8,7 @@
 // out of time, and every wait is on the peer's log or on what the display shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -44,21 +45,36 @@ const std::vector<ReconBox> kReconMoving = {{kReconRestX - 4, kReconRestY - 4, 4
 const ReconBox kReconHand{300, 540, 520, 130}, kReconLeftPile{0, 190, 200, 140}, kReconRightPile{824, 190, 200, 140},
     kReconBottom{424, 36, 176, 28};
 
-bool ReconOmitted(int x, int y, const std::vector<ReconBox>& boxes) {
-    for (const ReconBox& b : boxes)
-        if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return true;
-    return false;
+// The table's moving boxes as a mask, a byte a pixel, rows from the top: made once, since the
+// waits ask it of every pixel of every shot.
+constexpr int kReconW = 1024, kReconH = 728;
+const uint8_t* ReconMovingMask() {
+    static const std::vector<uint8_t> mask = [] {
+        std::vector<uint8_t> m(static_cast<size_t>(kReconW) * kReconH, 0);
+        for (const ReconBox& b : kReconMoving)
+            for (int row = std::max(b.y, 0); row < std::min(b.y + b.h, kReconH); ++row)
+                for (int col = std::max(b.x, 0); col < std::min(b.x + b.w, kReconW); ++col) m[static_cast<size_t>(row) * kReconW + col] = 1;
+        return m;
+    }();
+    return mask.data();
+}
+
+bool ReconOmitted(int x, int y) {
+    if (x < 0 || y < 0 || x >= kReconW || y >= kReconH) return false;
+    return ReconMovingMask()[static_cast<size_t>(y) * kReconW + x] != 0;
 }
 
 // Pixels of `box` that differ between two window shots, the moving boxes left out.
 int ReconDiffering(FIBITMAP* a, FIBITMAP* b, ReconBox box) {
     const int h = static_cast<int>(FreeImage_GetHeight(a));
+    const uint8_t* mask = ReconMovingMask();
     int n = 0;
     for (int y = box.y; y < box.y + box.h; ++y) {
         const BYTE* pa = FreeImage_GetScanLine(a, h - 1 - y);
         const BYTE* pb = FreeImage_GetScanLine(b, h - 1 - y);
+        const uint8_t* omitted = y >= 0 && y < kReconH ? mask + static_cast<size_t>(y) * kReconW : nullptr;
         for (int x = box.x; x < box.x + box.w; ++x) {
-            if (ReconOmitted(x, y, kReconMoving)) continue;
+            if (omitted && x >= 0 && x < kReconW && omitted[x]) continue;
             for (int c = 0; c < 3; ++c)
                 if (std::abs(pa[3 * x + c] - pb[3 * x + c]) > 2) {
                     ++n;
@@ -78,7 +94,7 @@ int ReconAgainstGolden(FIBITMAP* shot, const std::string& name, bool shared = fa
     if (toolkit::test::UpdatingGolden()) return FreeImage_Save(FIF_PNG, shot, path.c_str(), 0) ? 0 : -1;
     toolkit::test::GoldenTolerance t;
     t.levels = 2;
-    t.skip = [](int x, int y, const BYTE*) { return ReconOmitted(x, y, kReconMoving); };
+    t.skip = [](int x, int y, const BYTE*) { return ReconOmitted(x, y); };
     return toolkit::test::CompareWithGolden(shot, path, t);
 }
 

@@ -7,9 +7,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,12 +101,92 @@ void EndGroup(int& pid) {
 
 }  // namespace
 
+// A segment of shared memory the size of the screen that the display server writes shots into.
+struct TolmarSession::SharedScreen {
+    Display* display = nullptr;
+    XShmSegmentInfo info{};
+    int width = 0, height = 0;
+    bool attached = false;
+
+    ~SharedScreen() {
+        if (attached) {
+            XShmDetach(display, &info);
+            XSync(display, False);
+        }
+        if (info.shmaddr) shmdt(info.shmaddr);
+    }
+};
+
+namespace {
+
+bool g_attachFailed = false;
+int NoteAttachError(Display*, XErrorEvent*) {
+    g_attachFailed = true;
+    return 0;
+}
+
+}  // namespace
+
+// The screen's segment, or null when the display cannot share memory with this process (another
+// machine, no MIT-SHM, a refused attach): the shots then come through the connection.
+std::unique_ptr<TolmarSession::SharedScreen> TolmarSession::AttachScreen(void* display) {
+    Display* d = static_cast<Display*>(display);
+    if (!XShmQueryExtension(d)) return nullptr;
+    auto shared = std::make_unique<TolmarSession::SharedScreen>();
+    shared->display = d;
+    shared->width = DisplayWidth(d, DefaultScreen(d));
+    shared->height = DisplayHeight(d, DefaultScreen(d));
+    shared->info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(shared->width) * shared->height * 4, IPC_CREAT | 0600);
+    if (shared->info.shmid < 0) return nullptr;
+    void* at = shmat(shared->info.shmid, nullptr, 0);
+    if (at != reinterpret_cast<void*>(-1)) {
+        shared->info.shmaddr = static_cast<char*>(at);
+        shared->info.readOnly = False;
+        XSync(d, False);
+        g_attachFailed = false;
+        XErrorHandler before = XSetErrorHandler(NoteAttachError);
+        shared->attached = XShmAttach(d, &shared->info) && (XSync(d, False), !g_attachFailed);
+        XSetErrorHandler(before);
+    }
+    // Removed now: the segment goes when both sides have let it go, however the test ends.
+    shmctl(shared->info.shmid, IPC_RMID, nullptr);
+    if (!shared->attached) return nullptr;
+    return shared;
+}
+
+namespace {
+
+// Pixels of `image` (w x h) into the 24-bit `out`.
+void CopyImage(XImage* image, FIBITMAP* out, int w, int h) {
+    // The usual 24-bit screen: the pixels read straight from the image's rows (a pixel at a
+    // time through XGetPixel makes a full-window shot slow enough to miss a short animation).
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int row = 0; row < h; ++row) {
+        BYTE* line = FreeImage_GetScanLine(out, h - 1 - row);
+        const auto* src = reinterpret_cast<const unsigned char*>(image->data) + static_cast<size_t>(row) * image->bytes_per_line;
+        for (int col = 0; col < w; ++col) {
+            const unsigned long p = direct ? static_cast<unsigned long>(src[4 * col]) | (static_cast<unsigned long>(src[4 * col + 1]) << 8) |
+                                                 (static_cast<unsigned long>(src[4 * col + 2]) << 16)
+                                           : XGetPixel(image, col, row);
+            line[3 * col + FI_RGBA_RED] = (p >> 16) & 0xFF;
+            line[3 * col + FI_RGBA_GREEN] = (p >> 8) & 0xFF;
+            line[3 * col + FI_RGBA_BLUE] = p & 0xFF;
+        }
+    }
+}
+
+}  // namespace
+
+TolmarSession::TolmarSession() = default;
+
 TolmarSession::~TolmarSession() {
     EndGroup(programPid_);
     if (!platformFolder_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(platformFolder_, ec);
     }
+    shared_.reset();
     if (x_) XCloseDisplay(static_cast<Display*>(x_));
     EndGroup(serverPid_);
     if (!record_.empty()) std::remove(record_.c_str());
@@ -136,8 +219,12 @@ bool TolmarSession::StartDisplay(int width, int height) {
     display_ = ":" + number;
     XSetErrorHandler(IgnoreXError);
     x_ = XOpenDisplay(display_.c_str());
-    if (!x_) error_ = "cannot open " + display_;
-    return x_ != nullptr;
+    if (!x_) {
+        error_ = "cannot open " + display_;
+        return false;
+    }
+    shared_ = AttachScreen(x_);
+    return true;
 }
 
 bool TolmarSession::StartWithPlatform(const std::string& argument, const std::vector<std::string>& platformArgs) {
@@ -196,39 +283,47 @@ std::optional<ShownWindow> TolmarSession::WaitWindow(int width, int height, int 
     return std::nullopt;
 }
 
-FIBITMAP* TolmarSession::Shot(int x, int y, int w, int h) {
+bool TolmarSession::ShotInto(FIBITMAP* out, int x, int y) {
     Display* d = static_cast<Display*>(x_);
+    const int w = static_cast<int>(FreeImage_GetWidth(out)), h = static_cast<int>(FreeImage_GetHeight(out));
     XSync(d, False);
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-    if (!image) return nullptr;
-    FIBITMAP* out = FreeImage_Allocate(w, h, 24);
-    // The usual 24-bit screen: the pixels read straight from the image's rows (a pixel at a
-    // time through XGetPixel makes a full-window shot slow enough to miss a short animation).
-    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
-                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
-    for (int row = 0; row < h; ++row) {
-        BYTE* line = FreeImage_GetScanLine(out, h - 1 - row);
-        const auto* src = reinterpret_cast<const unsigned char*>(image->data) + static_cast<size_t>(row) * image->bytes_per_line;
-        for (int col = 0; col < w; ++col) {
-            const unsigned long p = direct ? static_cast<unsigned long>(src[4 * col]) | (static_cast<unsigned long>(src[4 * col + 1]) << 8) |
-                                                 (static_cast<unsigned long>(src[4 * col + 2]) << 16)
-                                           : XGetPixel(image, col, row);
-            line[3 * col + FI_RGBA_RED] = (p >> 16) & 0xFF;
-            line[3 * col + FI_RGBA_GREEN] = (p >> 8) & 0xFF;
-            line[3 * col + FI_RGBA_BLUE] = p & 0xFF;
+    const int screen = DefaultScreen(d);
+    if (shared_ && x >= 0 && y >= 0 && x + w <= shared_->width && y + h <= shared_->height) {
+        XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap,
+                                        shared_->info.shmaddr, &shared_->info, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        if (image) {
+            const bool got = XShmGetImage(d, DefaultRootWindow(d), image, x, y, AllPlanes);
+            if (got) CopyImage(image, out, w, h);
+            XDestroyImage(image);  // the header only: the pixels stay in the segment
+            if (got) return true;
         }
     }
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!image) return false;
+    CopyImage(image, out, w, h);
     XDestroyImage(image);
+    return true;
+}
+
+FIBITMAP* TolmarSession::Shot(int x, int y, int w, int h) {
+    FIBITMAP* out = FreeImage_Allocate(w, h, 24);
+    if (out && !ShotInto(out, x, y)) {
+        FreeImage_Unload(out);
+        return nullptr;
+    }
     return out;
 }
 
 FIBITMAP* TolmarSession::WaitShot(int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& done, int boundMs) {
     const auto deadline = Steady::now() + std::chrono::milliseconds(boundMs);
+    OwnedShot shot(FreeImage_Allocate(w, h, 24));
     do {
-        FIBITMAP* shot = Shot(x, y, w, h);
-        if (shot && done(shot)) return shot;
-        if (shot) FreeImage_Unload(shot);
-        poll(nullptr, 0, 5);
+        const auto looked = Steady::now();
+        if (ShotInto(shot.get(), x, y) && done(shot.get())) return shot.release();
+        // The next shot at least 20 ms after this one began, and after a pause as long as this
+        // look took.
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - looked).count();
+        poll(nullptr, 0, static_cast<int>(std::clamp<long long>(std::max(took, 20 - took), 5, 1000)));
     } while (LeftMs(deadline) > 0);
     if (WaitEnd(0)) {
         // qx-fakeplatform's last line tells how: "exit" (the game ended) or "limit" (it ended the game).

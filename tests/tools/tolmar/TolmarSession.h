@@ -38,7 +38,7 @@ struct ShownWindow {
 
 class TolmarSession {
 public:
-    TolmarSession() = default;
+    TolmarSession();
     ~TolmarSession();
     TolmarSession(const TolmarSession&) = delete;
     TolmarSession& operator=(const TolmarSession&) = delete;
@@ -62,9 +62,14 @@ public:
     std::optional<ShownWindow> WaitWindow(int width, int height, int boundMs = 90000);
     // The screen's w x h pixels at (x, y), as a 24-bit picture (caller unloads).
     FIBITMAP* Shot(int x, int y, int w, int h);
+    // The same into `out` (24-bit, w x h); false when the display gave no picture.
+    bool ShotInto(FIBITMAP* out, int x, int y);
     // Shots of the region until `done` holds for one (returned) or the bound passes (null; when
     // the started program has ended by then, the test's output says so and how, the screen being
-    // bare).
+    // bare). `done` sees each shot only during its call (a picture kept is a clone). Shots begin
+    // at least 20 ms apart, and between two the session waits at least as long as the last shot
+    // and its look took: on a busy machine the watching takes at most half the processor time,
+    // the rest left to the programs it watches.
     FIBITMAP* WaitShot(int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& done, int boundMs = 20000);
     // xdotool with `args` on the session's display; its exit code.
     int Xdotool(const std::vector<std::string>& args);
@@ -83,6 +88,11 @@ private:
     std::string error_;
     std::string display_;
     void* x_ = nullptr;  // the test's own connection to the display
+    // The screen read through shared memory when the display offers it (no copy of the picture
+    // through the connection): a segment the size of the screen, attached once.
+    struct SharedScreen;
+    std::unique_ptr<SharedScreen> shared_;
+    static std::unique_ptr<SharedScreen> AttachScreen(void* display);
     int serverPid_ = -1;
     int programPid_ = -1;
     std::string program_;  // "": an installation of the session's own, made at the start
