@@ -321,9 +321,10 @@ FIBITMAP* TolmarSession::WaitShot(int x, int y, int w, int h, const std::functio
         const auto looked = Steady::now();
         if (ShotInto(shot.get(), x, y) && done(shot.get())) return shot.release();
         // The next shot at least 20 ms after this one began, and after a pause as long as this
-        // look took.
+        // look took, but never more than 100 ms (a loaded machine's slow shots are far apart
+        // already, and a short-lived picture must still be caught).
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - looked).count();
-        poll(nullptr, 0, static_cast<int>(std::clamp<long long>(std::max(took, 20 - took), 5, 1000)));
+        poll(nullptr, 0, static_cast<int>(std::clamp<long long>(std::max(took, 20 - took), 5, 100)));
     } while (LeftMs(deadline) > 0);
     if (WaitEnd(0)) {
         // qx-fakeplatform's last line tells how: "exit" (the game ended) or "limit" (it ended the game).

@@ -67,9 +67,9 @@ public:
     // Shots of the region until `done` holds for one (returned) or the bound passes (null; when
     // the started program has ended by then, the test's output says so and how, the screen being
     // bare). `done` sees each shot only during its call (a picture kept is a clone). Shots begin
-    // at least 20 ms apart, and between two the session waits at least as long as the last shot
-    // and its look took: on a busy machine the watching takes at most half the processor time,
-    // the rest left to the programs it watches.
+    // at least 20 ms apart, and between two the session waits as long as the last shot and its
+    // look took (at most 100 ms): the watching takes at most about half the processor time, the
+    // rest left to the programs it watches.
     FIBITMAP* WaitShot(int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& done, int boundMs = 20000);
     // xdotool with `args` on the session's display; its exit code.
     int Xdotool(const std::vector<std::string>& args);
