@@ -317,6 +317,7 @@ FIBITMAP* TolmarSession::Shot(int x, int y, int w, int h) {
 FIBITMAP* TolmarSession::WaitShot(int x, int y, int w, int h, const std::function<bool(FIBITMAP*)>& done, int boundMs) {
     const auto deadline = Steady::now() + std::chrono::milliseconds(boundMs);
     OwnedShot shot(FreeImage_Allocate(w, h, 24));
+    if (!shot) return nullptr;
     do {
         const auto looked = Steady::now();
         if (ShotInto(shot.get(), x, y) && done(shot.get())) return shot.release();
