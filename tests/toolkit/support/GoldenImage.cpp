@@ -34,6 +34,34 @@ std::unique_ptr<DifferingComparison> g_differing;
 
 enum : uint8_t { kSame, kDiffering, kLeftOut };
 
+// The committed picture as 24 bits, decoded once while its file stays as it was: a wait compares
+// every shot it takes with it. (The tests compare on their main threads.)
+FIBITMAP* LoadGolden(const std::string& golden) {
+    struct Decoded {
+        std::filesystem::file_time_type written;
+        std::uintmax_t size = 0;
+        Picture picture;
+    };
+    static std::map<std::string, Decoded> decoded;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(golden, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(golden, ec);
+    if (ec) return nullptr;
+    auto it = decoded.find(golden);
+    if (it != decoded.end() && it->second.written == written && it->second.size == size) return it->second.picture.get();
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
+    if (!loaded) return nullptr;
+    Picture picture(FreeImage_ConvertTo24Bits(loaded));
+    FreeImage_Unload(loaded);
+    if (!picture) return nullptr;
+    if (decoded.size() >= 8) decoded.clear();  // a program's few pictures at a time
+    Decoded& entry = decoded[golden];
+    entry.written = written;
+    entry.size = size;
+    entry.picture = std::move(picture);
+    return entry.picture.get();
+}
+
 // The committed picture greyed, its differing pixels red and the left-out ones blue.
 Picture MarkDifferences(FIBITMAP* want, const std::vector<uint8_t>& marks) {
     const int w = static_cast<int>(FreeImage_GetWidth(want)), h = static_cast<int>(FreeImage_GetHeight(want));
@@ -67,23 +95,19 @@ class KeepFailedComparison : public ::testing::EmptyTestEventListener {
         std::error_code ec;
         const fs::path dir = fs::weakly_canonical(fs::path(QX_BIN_DIR) / ".." / "shots" / "failed" / folder, ec);
         fs::create_directories(dir, ec);
-        Picture want;
-        if (FIBITMAP* loaded = FreeImage_Load(FIF_PNG, d->golden.c_str(), 0)) {
-            want.reset(FreeImage_ConvertTo24Bits(loaded));
-            FreeImage_Unload(loaded);
-        }
+        FIBITMAP* want = LoadGolden(d->golden);
         Picture marked;
-        if (want && !d->marks.empty()) marked = MarkDifferences(want.get(), d->marks);
+        if (want && !d->marks.empty()) marked = MarkDifferences(want, d->marks);
         std::string kept;
-        const auto keep = [&](const Picture& p, const std::string& file, const char* what) {
+        const auto keep = [&](FIBITMAP* p, const std::string& file, const char* what) {
             if (!p) return;
             const std::string path = (dir / file).string();
-            if (!FreeImage_Save(FIF_PNG, p.get(), path.c_str(), 0)) return;
+            if (!FreeImage_Save(FIF_PNG, p, path.c_str(), 0)) return;
             kept += std::string(kept.empty() ? "" : "\n") + "  " + what + ": " + path;
         };
-        keep(d->seen, d->name + ".png", "seen     ");
+        keep(d->seen.get(), d->name + ".png", "seen     ");
         keep(want, d->name + ".golden.png", "golden   ");
-        keep(marked, d->name + ".differing.png", "differing");
+        keep(marked.get(), d->name + ".differing.png", "differing");
         if (!kept.empty()) std::printf("The pictures of that comparison:\n%s\n", kept.c_str());
         std::fflush(stdout);
     }
@@ -139,37 +163,6 @@ FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h) {
     return image;
 }
 
-namespace {
-
-// The committed picture as 24 bits, decoded once while its file stays as it was: a wait compares
-// every shot it takes with it. (The tests compare on their main threads.)
-FIBITMAP* LoadGolden(const std::string& golden) {
-    struct Decoded {
-        std::filesystem::file_time_type written;
-        std::uintmax_t size = 0;
-        Picture picture;
-    };
-    static std::map<std::string, Decoded> decoded;
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(golden, ec);
-    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(golden, ec);
-    if (ec) return nullptr;
-    auto it = decoded.find(golden);
-    if (it != decoded.end() && it->second.written == written && it->second.size == size) return it->second.picture.get();
-    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, golden.c_str(), 0);
-    if (!loaded) return nullptr;
-    Picture picture(FreeImage_ConvertTo24Bits(loaded));
-    FreeImage_Unload(loaded);
-    if (!picture) return nullptr;
-    if (decoded.size() >= 8) decoded.clear();  // a program's few pictures at a time
-    Decoded& entry = decoded[golden];
-    entry.written = written;
-    entry.size = size;
-    entry.picture = std::move(picture);
-    return entry.picture.get();
-}
-
-}  // namespace
 
 int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance) {
     FIBITMAP* want24 = LoadGolden(golden);
