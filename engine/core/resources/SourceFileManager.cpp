@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <new>
 
 #include "engine/core/resources/ByteReader.h"
 #include "engine/core/resources/DefinitionFiles.h"
@@ -90,7 +91,11 @@ FIBITMAP* Decode(FREE_IMAGE_FORMAT fif, uint8_t* data, uint32_t length) {
 }
 }  // namespace
 
-SourceFileManager::SourceFileManager() : workBuffer_(kWorkBufferStart) { g_sources = this; }
+SourceFileManager::SourceFileManager()
+    : workBuffer_(static_cast<uint8_t*>(std::calloc(kWorkBufferStart, 1))), workSize_(kWorkBufferStart) {
+    if (!workBuffer_) throw std::bad_alloc();
+    g_sources = this;
+}
 
 SourceFileManager::~SourceFileManager() {
     if (g_sources == this) g_sources = nullptr;
@@ -462,14 +467,13 @@ bool SourceFileManager::ReadRecord(uint32_t offset, PackFile* file, uint8_t& typ
     uint64_t total = static_cast<uint64_t>(len1) + len2;
     // The record's data must lie in the file; the work buffer never outgrows it.
     if (total > file->Size() || offset + 9ull + total > file->Size()) return false;
-    if (workBuffer_.size() < total) {
-        try {
-            workBuffer_.assign(static_cast<size_t>(total), 0);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+    if (workSize_ < total) {
+        uint8_t* grown = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
+        if (!grown) return false;
+        workBuffer_.reset(grown);
+        workSize_ = static_cast<size_t>(total);
     }
-    return file->ReadAt(offset + 9ull, workBuffer_.data(), static_cast<size_t>(total));
+    return file->ReadAt(offset + 9ull, workBuffer_.get(), static_cast<size_t>(total));
 }
 
 bool SourceFileManager::ReadPieceImage(uint32_t offset, PackFile* file, FIBITMAP** colour, FIBITMAP** mask) {
@@ -479,9 +483,9 @@ bool SourceFileManager::ReadPieceImage(uint32_t offset, PackFile* file, FIBITMAP
     uint32_t l1, l2;
     if (!ReadRecord(offset, file, type, l1, l2)) return false;
     if (type == 10) {
-        FIBITMAP* c = Decode(FIF_JPEG, workBuffer_.data(), l1);
+        FIBITMAP* c = Decode(FIF_JPEG, workBuffer_.get(), l1);
         if (!c) return false;
-        FIBITMAP* m = Decode(FIF_JPEG, workBuffer_.data() + l1, l2);
+        FIBITMAP* m = Decode(FIF_JPEG, workBuffer_.get() + l1, l2);
         if (!m) {
             FreeImage_Unload(c);
             return false;
@@ -492,7 +496,7 @@ bool SourceFileManager::ReadPieceImage(uint32_t offset, PackFile* file, FIBITMAP
     }
     FREE_IMAGE_FORMAT fif = FormatOfType(type);
     if (fif == FIF_UNKNOWN) return false;
-    *colour = Decode(fif, workBuffer_.data(), l1);
+    *colour = Decode(fif, workBuffer_.get(), l1);
     return *colour != nullptr;
 }
 
@@ -502,7 +506,7 @@ int SourceFileManager::ReadRawPiece(uint32_t offset, PackFile* file, const uint8
     uint8_t type;
     uint32_t l1, l2;
     if (!ReadRecord(offset, file, type, l1, l2)) return 2;
-    *data = workBuffer_.data();
+    *data = workBuffer_.get();
     *length = l1;
     return 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -111,7 +112,13 @@ private:
     std::list<std::unique_ptr<PackFile>> pdpFiles_;
     std::vector<std::unique_ptr<ClipRecord>> allClips_;
     std::map<int32_t, std::vector<LooseSource>> loose_;
-    std::vector<uint8_t> workBuffer_;
+    // Records are read into it whole. Zeroed by calloc: memory fresh from the system comes zeroed
+    // without a pass over it, so the pages a record never reaches are never touched.
+    struct FreeBytes {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBytes> workBuffer_;
+    size_t workSize_ = 0;
     std::recursive_timed_mutex mutex_;
     uint64_t packBytesRead_ = 0;
     PieceBitmapCache pieces_;
