@@ -1,6 +1,7 @@
 // UI description files: the Base64 reader (part of Mod_Form).
 #include <fstream>
-#include <iterator>
+#include <sstream>
+#include <utility>
 
 #include "client/Mod_Form.h"
 #include "platform/system/Files.h"
@@ -36,8 +37,11 @@ std::u16string ReadBase64File(const std::string& path) {
     if (!platform::sys::FileExists(resolved)) return std::u16string();
     std::ifstream in(resolved, std::ios::binary);
     if (!in) throw platform::sys::VbError(75, "Path/File access error");
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in blocks, not byte by byte: the forms are read every time a window is built.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
     if (in.bad()) throw platform::sys::VbError(75, "Path/File access error");
+    const std::string content = std::move(bytes).str();
     return BytesToText(Base64Decode(content));
 }
 
