@@ -4,8 +4,8 @@
 #pragma once
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <map>
 #include <memory>

@@ -335,6 +335,47 @@ pack icons kind=64
     EXPECT_EQ(s.m.ReadRawPiece(f->pieces[4].imageOffset, pdp, &raw, &len), 0);
 }
 
+// The work buffer starts at 1 MB and grows to a larger record; records read after it still come
+// whole out of the grown buffer.
+TEST(PackTest, ARecordLargerThanTheWorkBufferIsReadWhole) {
+    Manager s;
+    WriteData(s.dir.Path(), R"(
+pack icons kind=64
+  block ref=icon:7:1
+    clip
+      frame
+        piece image=bmp:700x700:FF336699:FF102030
+        piece image=raw:2x2:FF0000FF
+        piece image=bmp:2x1:FF336699
+)");
+    s.Add("icons.pdp");
+    s.Add("icons.vnp");
+    ResourceKey key = ResourceKey::FrameKey({64, 7ull << 32 | 1}, 0);
+    FrameRecord* f = s.m.GetPicture(SourceFileManager::INFINITE_WAIT, key, false);
+    ASSERT_NE(f, nullptr);
+    PackFile* pdp = f->clip->pieceFile;
+
+    FIBITMAP* big = s.m.MakePieceBitmap(pdp, f->pieces[0].imageOffset);  // 1.47 MB as a bitmap file
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(FreeImage_GetWidth(big), 700u);
+    const struct {
+        unsigned x, y;
+        uint32_t colour;
+    } corners[] = {{0, 0, 0xFF336699u}, {699, 0, 0xFF102030u}, {0, 699, 0xFF102030u}, {699, 699, 0xFF336699u}};
+    for (const auto& c : corners) EXPECT_EQ(PixelAt(big, c.x, c.y), c.colour) << c.x << "," << c.y;
+    FreeImage_Unload(big);
+
+    const uint8_t* raw = nullptr;
+    uint32_t len = 0;
+    EXPECT_EQ(s.m.ReadRawPiece(f->pieces[1].imageOffset, pdp, &raw, &len), 1);
+    ASSERT_GE(len, 8u);
+    EXPECT_EQ(raw[1], 'P');
+    FIBITMAP* small = s.m.MakePieceBitmap(pdp, f->pieces[2].imageOffset);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(PixelAt(small, 1, 0), 0xFF336699u);
+    FreeImage_Unload(small);
+}
+
 TEST(PackTest, TruncatedPacksNeverReadOutOfBounds) {
     TempDir dir;
     WriteData(dir.Path(), kIcons);
