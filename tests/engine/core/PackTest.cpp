@@ -40,6 +40,15 @@ struct Manager {
     TempDir dir;
     void Add(const std::string& file) { m.AddSource(dir.File(file).c_str(), 0, 0, 0, 0); }
 };
+
+// Writes a pack whose one frame (block icon:7:1) holds the pieces described, and files it.
+FrameRecord* OneFrame(Manager& s, const std::string& pieces) {
+    WriteData(s.dir.Path(), "\npack icons kind=64\n  block ref=icon:7:1\n    clip\n      frame\n" + pieces);
+    s.Add("icons.pdp");
+    s.Add("icons.vnp");
+    ResourceKey key = ResourceKey::FrameKey({64, 7ull << 32 | 1}, 0);
+    return s.m.GetPicture(SourceFileManager::INFINITE_WAIT, key, false);
+}
 }  // namespace
 
 TEST(PackTest, PictureFromAnIconPack) {
@@ -290,21 +299,12 @@ pack looks kind=16
 
 TEST(PackTest, ImageRecordTypes) {
     Manager s;
-    WriteData(s.dir.Path(), R"(
-pack icons kind=64
-  block ref=icon:7:1
-    clip
-      frame
-        piece image=jpegmask:4x4:FFFFFFFF:128
+    FrameRecord* f = OneFrame(s, R"(        piece image=jpegmask:4x4:FFFFFFFF:128
         piece image=raw:2x2:FF0000FF
         piece image=bmp:2x1:FF336699
         piece image=tga:2x1:40336699
         piece image=jpg:2x2:FFFFFFFF imagelen=100000
 )");
-    s.Add("icons.pdp");
-    s.Add("icons.vnp");
-    ResourceKey key = ResourceKey::FrameKey({64, 7ull << 32 | 1}, 0);
-    FrameRecord* f = s.m.GetPicture(SourceFileManager::INFINITE_WAIT, key, false);
     ASSERT_NE(f, nullptr);
     PackFile* pdp = f->clip->pieceFile;
 
@@ -339,19 +339,10 @@ pack icons kind=64
 // whole out of the grown buffer.
 TEST(PackTest, ARecordLargerThanTheWorkBufferIsReadWhole) {
     Manager s;
-    WriteData(s.dir.Path(), R"(
-pack icons kind=64
-  block ref=icon:7:1
-    clip
-      frame
-        piece image=bmp:700x700:FF336699:FF102030
+    FrameRecord* f = OneFrame(s, R"(        piece image=bmp:700x700:FF336699:FF102030
         piece image=raw:2x2:FF0000FF
         piece image=bmp:2x1:FF336699
 )");
-    s.Add("icons.pdp");
-    s.Add("icons.vnp");
-    ResourceKey key = ResourceKey::FrameKey({64, 7ull << 32 | 1}, 0);
-    FrameRecord* f = s.m.GetPicture(SourceFileManager::INFINITE_WAIT, key, false);
     ASSERT_NE(f, nullptr);
     PackFile* pdp = f->clip->pieceFile;
 
