@@ -163,7 +163,6 @@ FIBITMAP* BackBuffer(platform::gfx::IDevice* device, int w, int h) {
     return image;
 }
 
-
 int CompareWithGolden(FIBITMAP* got, const std::string& golden, const GoldenTolerance& tolerance) {
     FIBITMAP* want24 = LoadGolden(golden);
     if (!want24) {

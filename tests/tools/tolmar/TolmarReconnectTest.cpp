@@ -67,14 +67,12 @@ bool ReconOmitted(int x, int y) {
 // Pixels of `box` that differ between two window shots, the moving boxes left out.
 int ReconDiffering(FIBITMAP* a, FIBITMAP* b, ReconBox box) {
     const int h = static_cast<int>(FreeImage_GetHeight(a));
-    const uint8_t* mask = ReconMovingMask();
     int n = 0;
     for (int y = box.y; y < box.y + box.h; ++y) {
         const BYTE* pa = FreeImage_GetScanLine(a, h - 1 - y);
         const BYTE* pb = FreeImage_GetScanLine(b, h - 1 - y);
-        const uint8_t* omitted = y >= 0 && y < kReconH ? mask + static_cast<size_t>(y) * kReconW : nullptr;
         for (int x = box.x; x < box.x + box.w; ++x) {
-            if (omitted && x >= 0 && x < kReconW && omitted[x]) continue;
+            if (ReconOmitted(x, y)) continue;
             for (int c = 0; c < 3; ++c)
                 if (std::abs(pa[3 * x + c] - pb[3 * x + c]) > 2) {
                     ++n;
