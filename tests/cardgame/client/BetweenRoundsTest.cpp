@@ -821,10 +821,10 @@ TEST_F(BetweenRounds, ReportThroughTheRoundWritesOnceAtTheResult) {
                                   "\xe9\x87\x91\xe5\xb8\x81\xef\xbc\x8c\xe6\x98\xaf\xe5\x90\xa6\xe4\xb8\xbe\xe6\x8a\xa5\xef\xbc\x9f</c>";
     // Ways out without a report: buttons 2 and 3, Esc, and yes on a question cleared meanwhile.
     const std::vector<std::pair<const char*, std::function<void()>>> outs = {
-        {"button 2", [&n] { Click(n.ImpeachQuery, 2); }},
-        {"button 3", [&n] { Click(n.ImpeachQuery, 3); }},
+        {"button 2", [&] { Click(n.ImpeachQuery, 2); }},
+        {"button 3", [&] { Click(n.ImpeachQuery, 3); }},
         {"Esc", [] { Mod_Function::EscEvent(); }},
-        {"yes after the tag was cleared", [&n] {
+        {"yes after the tag was cleared", [&] {
              Form(n.ImpeachQuery).DxForm().SetTag(u"");
              Click(n.ImpeachQuery, 1);
          }},

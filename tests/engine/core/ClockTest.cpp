@@ -72,7 +72,6 @@ TEST(HighResTimerTest, TickCountWrapDoesNotCountAsLeap) {
 }
 
 TEST(HighResTimerTest, SafeFromTwoThreads) {
-    FakeSources s;
     std::atomic<int64_t> counter{0};
     HighResTimer t({[&] { return counter.fetch_add(1000); }, [] { return int64_t(1'000'000); },
                     [&] { return uint32_t(counter.load() / 1000); }});
