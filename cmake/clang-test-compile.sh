@@ -12,10 +12,10 @@ case $1 in
   *ccache) cache=$1; shift ;;
 esac
 shift
-header=
-for arg in "$@"; do
-  [ "$arg" = c++-header ] && header=1
-done
+case " $* " in
+  *" c++-header "*) header=1 ;;
+  *) header= ;;
+esac
 if [ -n "$header" ]; then
   count=$#
   while [ "$count" -gt 0 ]; do
