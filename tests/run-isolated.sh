@@ -7,6 +7,11 @@
 #   run-isolated.sh [--keep FOLDER]... PROGRAM [ARGUMENT]...
 # Each FOLDER that lies under /tmp (a clone there, its build folder) stays visible at its place
 # over the empty /tmp, so that the program and the files it reads are found.
+# Display numbers are counted in each world alone, so the display servers of two worlds often have
+# the same number. A server running as root writes its compiled keymap into /var/lib/xkb under a
+# name made of its number: that folder is the world's own too, else two servers of that number
+# starting at once in two worlds overwrite each other's keymap and one of them ends ("XKB: Failed
+# to compile keymap"). Elsewhere a server writes it into /tmp, which is the world's own already.
 keep=
 while [ "$1" = --keep ]; do
     keep="$keep
@@ -41,4 +46,7 @@ done
 IFS=$old_ifs
 set +f
 ip link set lo up || exit 98
+if [ -d /var/lib/xkb ]; then
+    mount -t tmpfs -o mode=0755 qx-test-xkb /var/lib/xkb || exit 95
+fi
 xvfb-run -a -s "-screen 0 1280x1024x24" "$@"' qx-isolated "$keep" "$@"

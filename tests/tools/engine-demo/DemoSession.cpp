@@ -50,9 +50,8 @@ int ReapChild(int pid, SteadyClock::time_point deadline) {
 }
 
 // Starts `argv` with `env`; the given descriptors become its standard input, output and error
-// (-1: /dev/null; 2 for err: the test's own). `keep` stays open in the child too.
-int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in, int out, int err,
-          int keep = -1) {
+// (-1: /dev/null; 2 for err: the test's own).
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in, int out, int err) {
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -66,7 +65,7 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     if (err != 2) dup2(err >= 0 ? err : null, 2);
     const long maxFd = sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < maxFd && fd < 4096; ++fd)
-        if (fd != keep) close(fd);
+        close(fd);
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
 }
@@ -148,30 +147,11 @@ bool DemoSession::Start(const std::string& window, const std::vector<std::string
 }
 
 bool DemoSession::StartDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error_ = "no pipe";
+    if (!server_.Start(1280, 1024, kToolBoundMs)) {
+        error_ = server_.Error();
         return false;
     }
-    serverPid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                        "tcp"},
-                       Environment(), -1, -1, -1, fds[1]);
-    close(fds[1]);
-    std::string number;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kToolBoundMs);
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, MsLeft(deadline)) <= 0) break;
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (serverPid_ < 0 || number.empty()) {
-        error_ = "the display server (Xvfb) did not start";
-        return false;
-    }
-    display_ = ":" + number;
+    display_ = server_.Name();
     return true;
 }
 
@@ -499,11 +479,7 @@ int DemoSession::Stop() {
     if (toDemo_ >= 0) close(toDemo_);
     if (fromDemo_ >= 0) close(fromDemo_);
     toDemo_ = fromDemo_ = -1;
-    if (serverPid_ > 0) {
-        kill(serverPid_, SIGTERM);
-        ReapChild(serverPid_, SteadyClock::now() + std::chrono::milliseconds(kToolBoundMs));
-        serverPid_ = -1;
-    }
+    server_.Stop();
     return exitCode;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/display/DisplayServer.h"
+
 namespace qxtest {
 
 // The demo's answer to a sync: the frame it drew and its window's name=value fields.
@@ -114,7 +116,7 @@ private:
 
     std::string error_;
     std::string display_;
-    int serverPid_ = -1;
+    DisplayServer server_;
     int demoPid_ = -1;
     int startedPid_ = -1;
     std::string logDir_;  // the demo's engine logs (removed with the session)

@@ -44,9 +44,8 @@ int LeftMs(Steady::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// `out` becomes the program's standard output (-1: /dev/null); its errors go to the test's own
-// unless `quiet`.
-int SpawnOn(const std::vector<std::string>& argv, const std::string& display, int out, int keep = -1, bool quiet = false) {
+// `out` becomes the program's standard output (-1: /dev/null); its errors go to the test's own.
+int SpawnOn(const std::vector<std::string>& argv, const std::string& display, int out) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -68,9 +67,7 @@ int SpawnOn(const std::vector<std::string>& argv, const std::string& display, in
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(out >= 0 ? out : null, 1);
-    if (quiet) dup2(null, 2);
-    for (int fd = 3; fd < 4096; ++fd)
-        if (fd != keep && fd != 2) close(fd);
+    for (int fd = 3; fd < 4096; ++fd) close(fd);
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
 }
@@ -188,7 +185,7 @@ TolmarSession::~TolmarSession() {
     }
     shared_.reset();
     if (x_) XCloseDisplay(static_cast<Display*>(x_));
-    EndGroup(serverPid_);
+    server_.Stop();
     if (!record_.empty()) std::remove(record_.c_str());
 }
 
@@ -201,22 +198,13 @@ std::string TolmarSession::GameFolder() {
 }
 
 bool TolmarSession::StartDisplay(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    serverPid_ = SpawnOn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                          std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                         "", -1, fds[1], true);
-    close(fds[1]);
-    std::string number;
     // Many displays starting at once on a loaded machine each take a while to say their number;
     // the bound is only there to end a display server that never comes.
-    const bool got = ReadLine(fds[0], number, Steady::now() + std::chrono::seconds(120));
-    close(fds[0]);
-    if (!got || number.empty()) {
-        error_ = "the display server did not start";
+    if (!server_.Start(width, height, 120000)) {
+        error_ = server_.Error();
         return false;
     }
-    display_ = ":" + number;
+    display_ = server_.Name();
     XSetErrorHandler(IgnoreXError);
     x_ = XOpenDisplay(display_.c_str());
     if (!x_) {

@@ -7,6 +7,7 @@
 
 #include <FreeImage.h>
 
+#include "tests/tools/display/DisplayServer.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <filesystem>
@@ -93,7 +94,7 @@ private:
     struct SharedScreen;
     std::unique_ptr<SharedScreen> shared_;
     static std::unique_ptr<SharedScreen> AttachScreen(void* display);
-    int serverPid_ = -1;
+    DisplayServer server_;
     int programPid_ = -1;
     std::string program_;  // "": an installation of the session's own, made at the start
     std::unique_ptr<OwnInstall> ownInstall_;
