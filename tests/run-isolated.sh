@@ -12,6 +12,9 @@
 # name made of its number: that folder is the world's own too, else two servers of that number
 # starting at once in two worlds overwrite each other's keymap and one of them ends ("XKB: Failed
 # to compile keymap"). Elsewhere a server writes it into /tmp, which is the world's own already.
+# Temporary files go into the world's own /tmp whatever the caller's TMPDIR says: a folder of the
+# machine's /tmp is not there, and one elsewhere would be shared with the other worlds, where the
+# process ids that name many of them repeat.
 keep=
 while [ "$1" = --keep ]; do
     keep="$keep
@@ -49,4 +52,5 @@ ip link set lo up || exit 98
 if [ -d /var/lib/xkb ]; then
     mount -t tmpfs -o mode=0755 qx-test-xkb /var/lib/xkb || exit 95
 fi
+export TMPDIR=/tmp
 xvfb-run -a -s "-screen 0 1280x1024x24" "$@"' qx-isolated "$keep" "$@"

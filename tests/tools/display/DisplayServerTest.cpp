@@ -98,23 +98,28 @@ TEST(DisplayServer, AFailedStartSaysHowTheServerEndedAndWhatItWrote) {
 }
 
 // The real-input programs each run in a world of their own (tests/run-isolated.sh), where display
-// numbers are counted from 0 again: the folder where a display server writes the keymap it
-// compiles, named by its number, must be the world's own, or two worlds' servers starting at once
-// overwrite each other's.
-TEST(IsolatedWorld, TheKeymapFolderIsTheWorldsOwn) {
+// numbers are counted from 0 again and process ids repeat: what a world's programs write, named by
+// those, goes into folders of the world's own. A display server compiles its keymap into a file
+// named by its number (into /var/lib/xkb when it runs as root), and the tests' temporary files
+// are named by process ids, wherever the caller's TMPDIR points.
+TEST(IsolatedWorld, WritesIntoFoldersOfItsOwn) {
 #if !QX_TEST_WORLDS
     GTEST_SKIP() << "this machine runs the real-input programs on the shared display (no user namespaces)";
 #endif
-    if (!std::filesystem::is_directory("/var/lib/xkb")) GTEST_SKIP() << "no /var/lib/xkb here: servers write into /tmp";
-    const std::string probe = "qx-keymap-probe-" + std::to_string(getpid());
-    // Inside, the folder holds only what the world wrote into it.
-    const std::string inside = "touch /var/lib/xkb/" + probe + " && test \"$(ls -A /var/lib/xkb)\" = " + probe;
-    const std::string command = std::string(::qx::test::SourceDir()) + "/tests/run-isolated.sh sh -c '" + inside + "'";
+    const std::string script = std::string(::qx::test::SourceDir()) + "/tests/run-isolated.sh";
+    TempDir callers("qx-callers-tmp");
+    ScopedEnv tmp("TMPDIR", callers.Path().c_str());  // under the machine's /tmp: not in the world
+    const std::string probe = "qx-world-probe-" + std::to_string(getpid());
+    // Inside, the keymap folder holds only what the world wrote into it.
+    const std::string inside = "test \"$TMPDIR\" = /tmp && touch /tmp/" + probe + " && { test ! -d /var/lib/xkb || { touch /var/lib/xkb/" +
+                               probe + " && test \"$(ls -A /var/lib/xkb)\" = " + probe + "; }; }";
+    const std::string command = script + " sh -c '" + inside + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_FALSE(std::filesystem::exists("/var/lib/xkb/" + probe)) << "the world wrote into the machine's keymap folder";
-    std::error_code ec;
-    std::filesystem::remove("/var/lib/xkb/" + probe, ec);
+    for (const std::string& folder : {std::string("/tmp/"), std::string("/var/lib/xkb/"), callers.Path() + "/"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder + probe)) << "the world wrote into the machine's " << folder;
+        std::error_code ec;
+        std::filesystem::remove(folder + probe, ec);
+    }
 }
-
 }  // namespace
 }  // namespace qxtest
