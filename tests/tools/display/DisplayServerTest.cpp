@@ -111,8 +111,9 @@ TEST(IsolatedWorld, WritesIntoFoldersOfItsOwn) {
     ScopedEnv tmp("TMPDIR", callers.Path().c_str());  // under the machine's /tmp: not in the world
     const std::string probe = "qx-world-probe-" + std::to_string(getpid());
     // Inside, the keymap folder holds only what the world wrote into it.
-    const std::string inside = "test \"$TMPDIR\" = /tmp && touch /tmp/" + probe + " && { test ! -d /var/lib/xkb || { touch /var/lib/xkb/" +
-                               probe + " && test \"$(ls -A /var/lib/xkb)\" = " + probe + "; }; }";
+    const std::string inside = "test \"$TMPDIR\" = /tmp && touch /tmp/" + probe +
+                               " && { test ! -d /var/lib/xkb || { touch /var/lib/xkb/" + probe +
+                               " && test \"$(ls -A /var/lib/xkb)\" = " + probe + "; }; }";
     const std::string command = script + " sh -c '" + inside + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     for (const std::string& folder : {std::string("/tmp/"), std::string("/var/lib/xkb/"), callers.Path() + "/"}) {
@@ -121,5 +122,6 @@ TEST(IsolatedWorld, WritesIntoFoldersOfItsOwn) {
         std::filesystem::remove(folder + probe, ec);
     }
 }
+
 }  // namespace
 }  // namespace qxtest
