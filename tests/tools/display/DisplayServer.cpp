@@ -28,13 +28,17 @@ int LeftMs(Steady::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Collects `pid` if it ends before `deadline`; its status, or -1 while it still runs.
+constexpr int kRunning = -1;  // Collect: still running at the deadline
+constexpr int kGone = -2;     // Collect: no child of ours any more (collected elsewhere)
+
+// Collects `pid` if it ends before `deadline`: its status, kRunning or kGone.
 int Collect(int pid, Steady::time_point deadline) {
     for (;;) {
         int status = 0;
         const int r = waitpid(pid, &status, WNOHANG);
         if (r == pid) return status;
-        if (r < 0 || LeftMs(deadline) == 0) return -1;
+        if (r < 0 && errno != EINTR) return kGone;
+        if (LeftMs(deadline) == 0) return kRunning;
         poll(nullptr, 0, 5);  // a child has no descriptor that tells of its end
     }
 }
@@ -115,23 +119,23 @@ bool DisplayServer::Start(int width, int height, int boundMs) {
             name_ = ":" + number;
             return true;
         }
-        error_ = "the display server (Xvfb) named no display but \"" + number + "\"" + WhyEnded(-1);
+        error_ = "the display server (Xvfb) named no display but \"" + number + "\"" + WhyEnded(kRunning);
         Stop();
         return false;
     }
     const int status = Collect(pid_, Steady::now() + std::chrono::milliseconds(ended ? kCleanEndMs : 0));
-    if (status >= 0) {
+    if (status != kRunning) {
         pid_ = -1;
         error_ = "the display server (Xvfb) ended before naming its display: " + WhyEnded(status);
     } else {
-        error_ = "the display server (Xvfb) named no display within " + std::to_string(boundMs) + " ms" + WhyEnded(-1);
+        error_ = "the display server (Xvfb) named no display within " + std::to_string(boundMs) + " ms" + WhyEnded(kRunning);
         Stop();
     }
     return false;
 }
 
 std::string DisplayServer::WhyEnded(int status) const {
-    std::string why;
+    std::string why = status == kGone ? "collected by another part of the test" : "";
     if (status >= 0)
         why = WIFEXITED(status)    ? "exit code " + std::to_string(WEXITSTATUS(status))
               : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
@@ -165,7 +169,7 @@ void DisplayServer::Stop() {
     if (pid_ > 0) {
         // Not collected yet, so the id and the group are still the server's own.
         kill(pid_, SIGTERM);
-        if (Collect(pid_, Steady::now() + std::chrono::milliseconds(kCleanEndMs)) < 0) {
+        if (Collect(pid_, Steady::now() + std::chrono::milliseconds(kCleanEndMs)) == kRunning) {
             kill(-pid_, SIGKILL);
             int status = 0;
             while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

@@ -24,7 +24,8 @@ public:
     void Stop();
 
 private:
-    // How the server ended and the last lines of its errors, for a failed start.
+    // How the server ended (a wait status; -1: it still runs, -2: something else collected it) and
+    // the last lines of its errors, for a failed start.
     std::string WhyEnded(int status) const;
 
     int pid_ = -1;

@@ -54,6 +54,7 @@ struct FailedStart {
     int boundMs;
     std::vector<std::string> told;     // in the error, in this order
     std::vector<std::string> notTold;  // nowhere in the error
+    bool childrenCollected = false;    // the test process has its ended children collected for it
 };
 
 TEST(DisplayServer, AFailedStartSaysHowTheServerEndedAndWhatItWrote) {
@@ -69,6 +70,8 @@ TEST(DisplayServer, AFailedStartSaysHowTheServerEndedAndWhatItWrote) {
         {"killed", "kill -9 $$\n", 120000, {"ended before naming its display: signal 9", "it wrote no errors"}, {}},
         {"names something else", "echo \"$$\" > \"$(dirname \"$0\")/pid\"\necho 'no display' >&3\nexec sleep 60\n",
          120000, {"named no display but \"no display\"", "it wrote no errors"}, {"ended before"}},
+        {"collected elsewhere", "exit 1\n", 120000,
+         {"ended before naming its display: collected by another part of the test"}, {"exit code"}, true},
         {"never names its display", "echo \"$$\" > \"$(dirname \"$0\")/pid\"\nexec sleep 60\n", 300,
          {"named no display within 300 ms"}, {"ended before"}},
     };
@@ -79,7 +82,9 @@ TEST(DisplayServer, AFailedStartSaysHowTheServerEndedAndWhatItWrote) {
         chmod((dir / "Xvfb").c_str(), 0755);
         ScopedEnv path("PATH", (dir.Path() + ":" + std::getenv("PATH")).c_str());
         DisplayServer server;
+        const auto previous = signal(SIGCHLD, c.childrenCollected ? SIG_IGN : SIG_DFL);
         EXPECT_FALSE(server.Start(640, 480, c.boundMs));
+        signal(SIGCHLD, previous);
         EXPECT_TRUE(server.Name().empty());
         size_t at = 0;
         for (const auto& t : c.told) {
