@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -51,7 +53,7 @@ bool DisplayServer::Start(int width, int height, int boundMs) {
     int fds[2];
     errors_ = memfd_create("display-server-errors", MFD_CLOEXEC);
     if (errors_ < 0 || pipe2(fds, O_CLOEXEC) != 0) {
-        error_ = "no descriptors for the display server";
+        error_ = std::string("no descriptors for the display server: ") + std::strerror(errno);
         return false;
     }
     // The server writes its number on descriptor 3 of its own.
@@ -85,8 +87,8 @@ bool DisplayServer::Start(int width, int height, int boundMs) {
     }
     close(fds[1]);
     if (pid_ < 0) {
+        error_ = std::string("the display server could not be started: ") + std::strerror(errno);
         close(fds[0]);
-        error_ = "the display server could not be started (fork failed)";
         return false;
     }
 
