@@ -407,6 +407,11 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     FreeImage_Unload(lines);
     ClickAt(s, wx + kCertX + 150, wy + kCertY + 250);
     FIBITMAP* gone = s.WaitShot(wx, wy + 140, 1024, 300, NoSpot({0xF0C030}, 20), 60000);
+    if (!gone) {
+        FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
+        Keep(whole, "certificate_not_closed.png");
+        FreeImage_Unload(whole);
+    }
     ASSERT_NE(gone, nullptr) << "its 关闭 did not close it";
     FreeImage_Unload(gone);
 }
