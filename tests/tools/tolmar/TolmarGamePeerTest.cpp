@@ -203,7 +203,8 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
 // "冠军(3)次"), leaves by itself, comes back by its button window's button, stays past the time
 // after which it left before and goes by its own close button; the jade
 // reward falls onto the table, bursts and leaves after four seconds. Found by their pictures'
-// colours on the table (the medal's gold, the jade's greens), which nothing else there has.
+// colours (the medal's gold, the jade's greens) where they stand, which nothing else there has:
+// the seats' turn markers, which blink in the same gold, lie beside the certificate's place.
 TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     GamePeer server;
     TolmarSession s;
@@ -221,37 +222,37 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ASSERT_NE(dealt, nullptr) << "the deal was not drawn";
     FreeImage_Unload(dealt);
 
-    // The certificate's band of the table; the medal's gold face.
-    constexpr int kBandY = 140, kBandH = 300;
+    // The certificate's place on the table, where it comes to rest and which it leaves; the
+    // medal's gold face, 180 and 74 into it at rest.
+    constexpr int kCertX = 362, kCertY = 160, kCertW = 300, kCertH = 270;
     const std::vector<uint32_t> gold = {0xF0C030};
-    // At rest on its place: the window's left 362, the medal's face 180 and 74 into it.
-    constexpr int kMedalX = 542, kMedalY = 160 + 74 - kBandY;
+    constexpr int kMedalX = 180, kMedalY = 74;
     const auto onTable = [](const Spot& m) { return std::abs(m.x - kMedalX) <= 6 && std::abs(m.y - kMedalY) <= 6; };
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable, 1), 60000);
+    FIBITMAP* shown = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, RestingSpot(gold, 400, nullptr, onTable, 1), 60000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
     // Its texts while it stands: "1/250" under the medal, "冠军(3)次" beside "最好成绩:" (the
     // window's left 362, top 160; the texts' rows 112 to 168 into it).
-    FIBITMAP* texts = SettledShotWhen(s, wx + 362 + 20, wy + 160 + 112, 260, 56, [](FIBITMAP* now) {
+    FIBITMAP* texts = SettledShotWhen(s, wx + kCertX + 20, wy + kCertY + 112, 260, 56, [](FIBITMAP* now) {
         return FindColour(now, {0xF0D890}).count > 20;
     }, 800);
     ASSERT_NE(texts, nullptr) << "the certificate's texts did not stand still";
     ExpectGolden(texts, "certificate_place1_texts.png");
     FreeImage_Unload(texts);
     // More than 3 s later it slides out; its button window stays.
-    FIBITMAP* gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
+    FIBITMAP* gone = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, NoSpot(gold, 20), 60000);
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
     // Brought back it stays: at rest in three shots, so that its button has arrived too.
-    FIBITMAP* back = s.WaitShot(wx, wy + kBandY, 1024, kBandH, RestingSpot(gold, 400, nullptr, onTable), 60000);
+    FIBITMAP* back = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, RestingSpot(gold, 400, nullptr, onTable), 60000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     Keep(back, "certificate_brought_back.png");
     FreeImage_Unload(back);
     // The same texts, standing for longer than the 3 s after which the period's own certificate left.
-    texts = SettledShotWhen(s, wx + 362 + 20, wy + 160 + 112, 260, 56, [](FIBITMAP* now) {
+    texts = SettledShotWhen(s, wx + kCertX + 20, wy + kCertY + 112, 260, 56, [](FIBITMAP* now) {
         return FindColour(now, {0xF0D890}).count > 20;
     }, 3500);
     ASSERT_NE(texts, nullptr) << "the brought-back certificate did not stay";
@@ -260,8 +261,8 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ClickAt(s, wx + kRestX, wy + kRestY);  // a click on the bare table in between
     // Brought back it stays, until its button 1 ("关闭", its middle 30 left of and 176 below the
     // middle of the medal at rest) is clicked.
-    ClickAt(s, wx + kMedalX - 30, wy + kBandY + kMedalY + 176);
-    gone = s.WaitShot(wx, wy + kBandY, 1024, kBandH, NoSpot(gold, 20), 60000);
+    ClickAt(s, wx + kCertX + kMedalX - 30, wy + kCertY + kMedalY + 176);
+    gone = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, NoSpot(gold, 20), 60000);
     if (!gone) {
         FIBITMAP* still = s.Shot(wx, wy, 1024, 728);
         if (still) {
@@ -347,15 +348,18 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     ASSERT_GT(jadeAt, 0u) << "no jade earned";
     EXPECT_LT(jadeAt, settledAt) << "the jade came after the settlement";
 
-    // The result panel (312, 190), 400 x 290: its captions (底分 ...) in the gold or grey panel's
-    // colour; the jade's greens; a notice louver's orange.
+    // The result panel (312, 190), 400 x 290: its captions 倍数 and 加倍 (260, 42 into it) in the
+    // gold or grey panel's colour, right of the left seat's shown cards, which pass through the
+    // grey as they fade in, and of the falling jade's caption; the jade's greens; a notice
+    // louver's orange.
     constexpr int kPanelX = 312, kPanelY = 190, kPanelW = 400, kPanelH = 290;
     const std::vector<uint32_t> captions = {0xF0D890, 0xA0A0A0}, jade = {0x20A060, 0x60E0A0}, louver = {0xFF7000};
-    auto panelShown = [&](FIBITMAP* shot) { return ColourIn(shot, kPanelX + 20, kPanelY + 40, 50, 50, captions) > 20; };
+    auto panelShown = [&](FIBITMAP* shot) { return ColourIn(shot, kPanelX + 260, kPanelY + 38, 50, 50, captions) > 20; };
     // The jade falls and rests while the panel waits.
     FIBITMAP* fallen = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, nullptr, [](const Spot& j) { return j.y > 250; }, 1), 60000);
     ASSERT_NE(fallen, nullptr) << "no jade reward";
     KeepShot(fallen, "result_jade_first.png");
+    if (panelShown(fallen)) Keep(fallen, "result_panel_under_jade.png");
     EXPECT_FALSE(panelShown(fallen)) << "the result panel shows under the jade";
     FreeImage_Unload(fallen);
     // Then the panel, with no jade over it.
@@ -386,7 +390,7 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     const int64_t period = int64_t{GameTable::kRankingPeriodSeconds} * 1000;
     now = (now.load() / period + 1) * period;
     ASSERT_TRUE(server.WaitFor(true, 1, 12, 1, 10000)) << "no certificate at the period's end";
-    constexpr int kCertX = 362, kCertY = 160;
+    constexpr int kCertX = 362, kCertY = 160, kCertW = 300, kCertH = 270;
     // The medal's face at rest in the middle of its 60 x 60 picture (150, 40 into the window).
     const auto medalAtRest = [](const Spot& m) { return std::abs(m.x - 30) <= 6 && std::abs(m.y - 34) <= 6; };
     FIBITMAP* medal = s.WaitShot(wx + kCertX + 150, wy + kCertY + 40, 60, 60, RestingSpot({0xF0C030}, 300, nullptr, medalAtRest, 3), 60000);
@@ -406,7 +410,8 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     ExpectGolden(lines, "certificate_prize_lines.png");
     FreeImage_Unload(lines);
     ClickAt(s, wx + kCertX + 150, wy + kCertY + 250);
-    FIBITMAP* gone = s.WaitShot(wx, wy + 140, 1024, 300, NoSpot({0xF0C030}, 20), 60000);
+    // Gone from its place (the seats' turn markers beside it blink in the medal's gold).
+    FIBITMAP* gone = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, NoSpot({0xF0C030}, 20), 60000);
     if (!gone) {
         FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
         Keep(whole, "certificate_not_closed.png");
