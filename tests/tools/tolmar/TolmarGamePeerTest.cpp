@@ -222,9 +222,11 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ASSERT_NE(dealt, nullptr) << "the deal was not drawn";
     FreeImage_Unload(dealt);
 
-    // The certificate's place on the table, where it comes to rest and which it leaves; the
-    // medal's gold face, 180 and 74 into it at rest.
+    // The certificate's place on the table, where it comes to rest; the medal's gold face, 180
+    // and 74 into it at rest. It leaves by the table's left edge: gone, the medal's rows are
+    // bare from there to the place's right.
     constexpr int kCertX = 362, kCertY = 160, kCertW = 300, kCertH = 270;
+    constexpr int kRowY = kCertY + 40, kRowW = kCertX + kCertW, kRowH = 70;
     const std::vector<uint32_t> gold = {0xF0C030};
     constexpr int kMedalX = 180, kMedalY = 74;
     const auto onTable = [](const Spot& m) { return std::abs(m.x - kMedalX) <= 6 && std::abs(m.y - kMedalY) <= 6; };
@@ -242,7 +244,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     ExpectGolden(texts, "certificate_place1_texts.png");
     FreeImage_Unload(texts);
     // More than 3 s later it slides out; its button window stays.
-    FIBITMAP* gone = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, NoSpot(gold, 20), 60000);
+    FIBITMAP* gone = s.WaitShot(wx, wy + kRowY, kRowW, kRowH, NoSpot(gold, 20), 60000);
     ASSERT_NE(gone, nullptr) << "the certificate stayed";
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
@@ -262,7 +264,7 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     // Brought back it stays, until its button 1 ("关闭", its middle 30 left of and 176 below the
     // middle of the medal at rest) is clicked.
     ClickAt(s, wx + kCertX + kMedalX - 30, wy + kCertY + kMedalY + 176);
-    gone = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, NoSpot(gold, 20), 60000);
+    gone = s.WaitShot(wx, wy + kRowY, kRowW, kRowH, NoSpot(gold, 20), 60000);
     if (!gone) {
         FIBITMAP* still = s.Shot(wx, wy, 1024, 728);
         if (still) {
@@ -390,7 +392,7 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     const int64_t period = int64_t{GameTable::kRankingPeriodSeconds} * 1000;
     now = (now.load() / period + 1) * period;
     ASSERT_TRUE(server.WaitFor(true, 1, 12, 1, 10000)) << "no certificate at the period's end";
-    constexpr int kCertX = 362, kCertY = 160, kCertW = 300, kCertH = 270;
+    constexpr int kCertX = 362, kCertY = 160, kRowY = kCertY + 40, kRowW = kCertX + 300, kRowH = 70;
     // The medal's face at rest in the middle of its 60 x 60 picture (150, 40 into the window).
     const auto medalAtRest = [](const Spot& m) { return std::abs(m.x - 30) <= 6 && std::abs(m.y - 34) <= 6; };
     FIBITMAP* medal = s.WaitShot(wx + kCertX + 150, wy + kCertY + 40, 60, 60, RestingSpot({0xF0C030}, 300, nullptr, medalAtRest, 3), 60000);
@@ -410,8 +412,9 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     ExpectGolden(lines, "certificate_prize_lines.png");
     FreeImage_Unload(lines);
     ClickAt(s, wx + kCertX + 150, wy + kCertY + 250);
-    // Gone from its place (the seats' turn markers beside it blink in the medal's gold).
-    FIBITMAP* gone = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, NoSpot({0xF0C030}, 20), 60000);
+    // Gone by the left edge: the medal's rows bare from there to its place's right (the seats'
+    // turn markers below them blink in the medal's gold).
+    FIBITMAP* gone = s.WaitShot(wx, wy + kRowY, kRowW, kRowH, NoSpot({0xF0C030}, 20), 60000);
     if (!gone) {
         FIBITMAP* whole = s.Shot(wx, wy, 1024, 728);
         Keep(whole, "certificate_not_closed.png");
