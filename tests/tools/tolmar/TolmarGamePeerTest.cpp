@@ -204,7 +204,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
 // after which it left before and goes by its own close button; the jade
 // reward falls onto the table, bursts and leaves after four seconds. Found by their pictures'
 // colours (the medal's gold, the jade's greens) where they stand, which nothing else there has:
-// the seats' turn markers, which blink in the same gold, lie beside the certificate's place.
+// the seats' turn markers, which blink in the same gold, lie beside and below them.
 TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     GamePeer server;
     TolmarSession s;
@@ -231,7 +231,8 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     constexpr int kMedalX = 180, kMedalY = 74;
     const auto onTable = [](const Spot& m) { return std::abs(m.x - kMedalX) <= 6 && std::abs(m.y - kMedalY) <= 6; };
     server.Push({PeerAction::Send(1, 12, GameMessages::Numbers("1;4;1;4;1;4;1;4;1;4;", {1, 250, 1, 1, 3}))});
-    FIBITMAP* shown = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, RestingSpot(gold, 400, nullptr, onTable, 1), 60000);
+    FIBITMAP* shown =
+        s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, RestingSpot(gold, 400, nullptr, onTable, 1), 60000);
     ASSERT_NE(shown, nullptr) << "no certificate";
     KeepShot(shown, "certificate_place1.png");
     FreeImage_Unload(shown);
@@ -249,7 +250,8 @@ TEST(TolmarGamePeer, CertificateComesAndGoesAndTheJadeRewardFalls) {
     FreeImage_Unload(gone);
     ClickAt(s, wx + 14 + 34, wy + 556 + 18);
     // Brought back it stays: at rest in three shots, so that its button has arrived too.
-    FIBITMAP* back = s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, RestingSpot(gold, 400, nullptr, onTable), 60000);
+    FIBITMAP* back =
+        s.WaitShot(wx + kCertX, wy + kCertY, kCertW, kCertH, RestingSpot(gold, 400, nullptr, onTable), 60000);
     ASSERT_NE(back, nullptr) << "the button did not bring it back";
     Keep(back, "certificate_brought_back.png");
     FreeImage_Unload(back);
@@ -356,7 +358,9 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     // louver's orange.
     constexpr int kPanelX = 312, kPanelY = 190, kPanelW = 400, kPanelH = 290;
     const std::vector<uint32_t> captions = {0xF0D890, 0xA0A0A0}, jade = {0x20A060, 0x60E0A0}, louver = {0xFF7000};
-    auto panelShown = [&](FIBITMAP* shot) { return ColourIn(shot, kPanelX + 260, kPanelY + 38, 50, 50, captions) > 20; };
+    auto panelShown = [&](FIBITMAP* shot) {
+        return ColourIn(shot, kPanelX + 260, kPanelY + 38, 50, 50, captions) > 20;
+    };
     // The jade falls and rests while the panel waits.
     FIBITMAP* fallen = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, nullptr, [](const Spot& j) { return j.y > 250; }, 1), 60000);
     ASSERT_NE(fallen, nullptr) << "no jade reward";
