@@ -365,8 +365,9 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     FIBITMAP* fallen = s.WaitShot(wx, wy, 1024, 728, RestingSpot(jade, 300, nullptr, [](const Spot& j) { return j.y > 250; }, 1), 60000);
     ASSERT_NE(fallen, nullptr) << "no jade reward";
     KeepShot(fallen, "result_jade_first.png");
-    if (panelShown(fallen)) Keep(fallen, "result_panel_under_jade.png");
-    EXPECT_FALSE(panelShown(fallen)) << "the result panel shows under the jade";
+    const bool underJade = panelShown(fallen);
+    if (underJade) Keep(fallen, "result_panel_under_jade.png");
+    EXPECT_FALSE(underJade) << "the result panel shows under the jade";
     FreeImage_Unload(fallen);
     // Then the panel, with no jade over it.
     FIBITMAP* panel = s.WaitShot(wx, wy, 1024, 728, panelShown, 60000);
