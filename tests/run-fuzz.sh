@@ -6,6 +6,11 @@
 # (-reload=0 turns that off), and randomised address-space layout changes what code that hashes
 # or orders by address does, and with it the coverage the fuzzer steers by (setarch -R turns it
 # off where the system lets a process do so).
+# Leaks are looked for once, when the program ends (the address checker's own check), not after
+# each input: libFuzzer runs an input again and scans the whole heap whenever it allocated more
+# than it freed, which the targets whose windows keep what a message brought do on most inputs
+# (the game window's dispatch spent half its time there). A leak still fails the test, with the
+# leaked blocks' stacks; `make fuzz` keeps the check per input, which names the input.
 set -e
 program=$1
 runs=$2
@@ -15,5 +20,5 @@ trap 'rm -rf "$scratch"' EXIT INT TERM
 exec_dir=$(pwd)
 fixed_layout=
 if setarch -R true 2>/dev/null; then fixed_layout="setarch -R"; fi
-$fixed_layout "$program" -seed=1 -runs="$runs" -reload=0 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+$fixed_layout "$program" -seed=1 -runs="$runs" -reload=0 -detect_leaks=0 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$exec_dir/$(basename "$program")-" "$scratch" "$@"
