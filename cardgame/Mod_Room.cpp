@@ -147,12 +147,11 @@ void GetRoomInfoFromRoot(const platform::xml::Element& root) {
         const double n = RoomNumber(list, u"n");
         // An Integer count; more rooms than an index can name, or fewer than none, is no list.
         const int32_t count = (n >= 0.5 && n < 32767.5) ? static_cast<int32_t>(text::RoundHalfEven(n)) : 0;
-        // The count bounds the rooms read; only the rooms the list holds become records, so a
-        // list costs what it holds, whatever it declares.
+        // A count above the children the list holds leaves the rooms past them empty.
+        roominfo.resize(static_cast<size_t>(count) + 1);
         const auto children = list.ChildElements();
-        const size_t rooms = std::min(static_cast<size_t>(count), children.size());
-        roominfo.resize(rooms + 1);
-        for (size_t i = 1; i <= rooms; ++i) ReadRoom(children[i - 1], roominfo[i]);
+        const size_t read = std::min(static_cast<size_t>(count), children.size());
+        for (size_t i = 1; i <= read; ++i) ReadRoom(children[i - 1], roominfo[i]);
     }
     LinkRooms();
     TakeRoomFigures();

@@ -127,14 +127,14 @@ void GetRoomInfoFromRoot(const platform::xml::Element& root) {
     if (list) {
         int16_t n = 0;
         RoomStep("GetRoomInfo", [&] { n = RoomListWhole<int16_t>(list, u"n"); });
-        // A negative count gives no rooms. The count bounds the entries read and makes none: a list
-        // declaring more rooms than it holds costs what it holds.
+        // A negative count gives no rooms. A count above the entries the list holds leaves the
+        // rooms past them all-zero: top-level rooms with no name and order 0.
         if (n > 0) {
+            roominfo.resize(static_cast<size_t>(n) + 1);
             // The entries are the element children of "room"; comments and texts are not entries.
             const auto entries = list.ChildElements();
-            const size_t rooms = std::min(static_cast<size_t>(n), entries.size());
-            roominfo.resize(rooms + 1);
-            for (size_t k = 1; k <= rooms; ++k) ReadRoomEntry(entries[k - 1], roominfo[k]);
+            const size_t read = std::min(static_cast<size_t>(n), entries.size());
+            for (size_t k = 1; k <= read; ++k) ReadRoomEntry(entries[k - 1], roominfo[k]);
         }
     }
     LinkRoomTable();

@@ -45,11 +45,11 @@ const RoomCase kRoomCases[] = {
     {"GridNamingNoRoom", kThree, 101, 3, 4, 1, 5, 2000.5, 0, {0, 2, 1}},
     {"UnknownRoomId", kThree, 555, 1, 4, 0, 0, 0, 300, {0, 2, 1}},
     {"UnknownRelationId", kThree, 101, 77, 4, 1, 5, 2000.5, 0, {0, 2, 1}},
-    // n bounds the rooms read and makes none: above the children, only the rooms the list holds;
-    // below them, the first n.
+    // n larger than the children: surplus entries stay empty (pid 0: top level, o 0 first);
+    // n below them: the first n.
     {"CountAboveChildren",
-     u"<rooms><room n=\"30040\"><i id=\"1\" rid=\"10\" pid=\"0\" o=\"4\" rt=\"2\"/></room></rooms>", 10, 1, 2, 2, 0, 0, 0,
-     {0, 1}},
+     u"<rooms><room n=\"3\"><i id=\"1\" rid=\"10\" pid=\"0\" o=\"4\" rt=\"2\"/></room></rooms>", 10, 1, 4, 2, 0, 0, 0,
+     {0, 2, 3, 1}},
     {"CountBelowChildren",
      u"<rooms><room n=\"2\">"
      u"<i id=\"1\" rid=\"101\" pid=\"0\" o=\"5\" rt=\"1\"/><i id=\"2\" rid=\"102\" pid=\"0\" o=\"2\" rt=\"2\"/>"
