@@ -155,7 +155,14 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
             OpenNotice(proc, eo::RoomReclaimForm, u"\u5356\u51fa\u5931\u8d25\u3002\u3002\u3002");  // 卖出失败。。。
             return;
         }
-        if (GoodsRecord* entry = owned()) entry->count = std::max(0, entry->count - count);
+        if (GoodsRecord* entry = owned())
+            GoodsStep(proc, [&] {
+                // A difference past the 32-bit range is an overflow: the goods keep their count.
+                const int64_t left = int64_t{entry->count} - count;
+                if (left < INT32_MIN || left > INT32_MAX)
+                    throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+                entry->count = static_cast<int32_t>(std::max<int64_t>(left, 0));
+            });
         Mod_Function::SplitGoodsStacks();
         ShowRoomGoodsList(1);
         // 卖出 … 成功

@@ -284,6 +284,8 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
         {{u"1", u"1", u"9", u"2"}, eo::RoomShopForm, u"服务器繁忙", 1, 5},
         {{u"2", u"1", u"2", u"3"}, eo::RoomReclaimForm, u"卖出失败。。。", 1, 5},
         {{u"2", u"1", u"9", u"0"}, eo::RoomReclaimForm, u"卖出香烟成功", 1, 0},
+        // A count whose difference passes 32 bits leaves the goods' count as it was.
+        {{u"2", u"4", u"-2147483648", u"0"}, eo::RoomReclaimForm, u"卖出玫瑰花瓣成功", 4, 6},
         {{u"2", u"77", u"1", u"0"}, eo::RoomReclaimForm, u"卖出未知成功", 77, 0},
     };
     for (const Case& c : cases) {
