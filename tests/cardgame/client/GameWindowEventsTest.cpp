@@ -3,7 +3,11 @@
 // window, the exit question and the Esc key, the click routing with its click sound, the chat
 // limits, the player menu, the props bag's synthesis, the frame's edges, the main bar's bet box
 // and pages, and the window's fitting to the work area.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -559,17 +563,59 @@ TEST_F(GameWindowEvents, MainBarBetBoxSettingsAndPages) {
     EXPECT_EQ(line, "http://site.example/qx/download/game/qmr.html");
 }
 
+// The address the stand-in opener wrote into the pipe `fd`, up to its line's end; what came
+// when ten seconds passed without more.
+std::string OpenedAddress(int fd) {
+    std::string line;
+    pollfd p{fd, POLLIN, 0};
+    char ch = 0;
+    while (::poll(&p, 1, 10000) > 0)
+        while (::read(fd, &ch, 1) == 1) {
+            if (ch == '\n') return line;
+            line += ch;
+        }
+    return line;
+}
+
 // The jade link bar acts on its button 1 only: button 2 ("说明") and the others open no page and
-// send nothing. An opener that cannot start makes any page asked for a trapped error.
-TEST_F(GameWindowEvents, JadeBarButtonsBesideTheFirstDoNothing) {
+// send nothing; they run with an opener that cannot start, so that a page asked for would be a
+// trapped error at once. The exchange window's button 1 opens the site's exchange folder: the
+// opener writes the address into a pipe the test reads.
+TEST_F(GameWindowEvents, JadeBarOpensNoPageAndTheExchangeWindowTheExchangePage) {
+    Mod_CreateForm::FormNames.ExchangDisplay = Window(4);
     clsIniFile ini;
     ini.SetINIFileName(FromUtf8(Mod_Game::HallRootPath + "setting.ini"));
     ini.WriteIniKey(u"site", u"url", u"http://site.example/qx");
-    platform::sys::SetWebPageOpener({(dir_ / "no-such-opener").string()});
+    const std::string pipe = (dir_ / "opened").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct Case {
+        void (*click)(int16_t);
+        int16_t button;
+        std::string page;  // "" for none
+    };
+    const Case cases[] = {
+        {Mod_Events::jadeButton_ButtonClick, 0, ""},
+        {Mod_Events::jadeButton_ButtonClick, 2, ""},
+        {Mod_Events::jadeButton_ButtonClick, 3, ""},
+        {Mod_Events::ExchangDisplay_ButtonClick, 1, "http://site.example/qx/duihuan/"},
+    };
     Mod_Game::KeepAliveCurrTime = 0;
-    for (int16_t b : {int16_t{0}, int16_t{2}, int16_t{3}}) EXPECT_NO_THROW(Mod_Events::jadeButton_ButtonClick(b)) << b;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.click == Mod_Events::jadeButton_ButtonClick ? "jade bar " : "exchange window ") +
+                     std::to_string(c.button));
+        if (c.page.empty())
+            platform::sys::SetWebPageOpener({(dir_ / "no-such-opener").string()});
+        else
+            platform::sys::SetWebPageOpener({"/bin/sh", "-c", "printf '%s\\n' \"$1\" > '" + pipe + "'", "opener"});
+        traps_.clear();
+        EXPECT_NO_THROW(c.click(c.button));
+        EXPECT_TRUE(traps_.empty()) << traps_.front();
+        if (!c.page.empty()) EXPECT_EQ(OpenedAddress(fd), c.page);
+    }
     platform::sys::SetWebPageOpener({});
-    EXPECT_TRUE(traps_.empty()) << traps_.front();
+    ::close(fd);
     EXPECT_EQ(Mod_Game::KeepAliveCurrTime, 0u);
 }
 
