@@ -20,8 +20,10 @@
 # ID is the platform's id (Hall.ini [Hall] ID), TO the package's own version ([version] ver of its
 # file table), URL the package on the update server that the installation's update.ini names
 # (Server1, Port). It refuses a package whose version is not newer than FROM (the run would go
-# back and forth between the two), and one whose files go into a folder that neither the
-# installation holds nor the package creates (qx-patchpack --folder).
+# back and forth between the two), one whose files go into a folder that neither the
+# installation holds nor the package creates (qx-patchpack --folder), and one under a file name
+# that a descriptor of the site names already with another MD5 (the package there would change
+# under that descriptor).
 set -u
 BUILD=build
 INSTALL=""
@@ -130,6 +132,16 @@ fi
 newer "$TO" "$FROM" || fail "$PACKAGE is at $TO, not newer than $REACHED"
 
 MD5=$(md5sum "$PACKAGE" | cut -d ' ' -f 1)
+# A descriptor names its package by file name and MD5: another package under a name published
+# before would replace the one that descriptor checks, and every start would fail.
+for d in "$SITE"/quarn_manage/xml/publish/*/*.xml; do
+  [ -f "$d" ] && [ "$(descriptor_attribute "$d" na)" = "$NAME" ] || continue
+  c=$(descriptor_attribute "$d" c)
+  [ "$c" = "$MD5" ] && continue
+  case "$NAME" in ?*.*) OWN="${NAME%.*}_$TO.${NAME##*.}" ;; *) OWN="${NAME}_$TO" ;; esac
+  fail "$d names $NAME already, another package (MD5 $c, this one's $MD5): publish this one under" \
+    "a name of its own (as $OWN), or withdraw every update first (rm -r $SITE)"
+done
 mkdir -p "$SITE/packages" "$DIR" || exit 1
 # Each file is written beside its name and moved there: the server never serves a part of it.
 cp "$PACKAGE" "$SITE/packages/.$NAME.part" && mv "$SITE/packages/.$NAME.part" "$SITE/packages/$NAME" || exit 1

@@ -258,7 +258,9 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
 // Published for the next make run (no --install): the run refreshes its copy of the installation
 // from the build's, so a package updates the build's version, or the last update published on
 // top of it, whatever an earlier run left in the copy (the version said); one not newer than that
-// is refused (the run would go back and forth between the two) and the site stays as it was.
+// is refused (the run would go back and forth between the two), and so is another package under a
+// name published before (the descriptor naming it would no longer match it); the site stays as it
+// was.
 TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpdated) {
     TempDir build{"qx-build"};
     const std::string b = build.Path();
@@ -272,7 +274,13 @@ TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpd
     for (const char* v : {"1001", "1002", "1003"})
         ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/p" + v + ".pkg") + " --ver 1.0.0." + std::string(1, v[3])), 0);
     fs::copy_file(src.Path() + "/p1003.pkg", src.Path() + "/again1003.pkg");
+    // Rebuilt under a name published before: another package for the descriptor that names it.
+    fs::create_directories(src.Path() + "/rebuilt");
+    ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/rebuilt/p1002.pkg") + " --ver 1.0.0.4"), 0);
 
+    const auto md5 = [&](const std::string& name) {
+        return platform::sys::Md5::Hex(ReadFile(src.Path() + "/" + name).value_or(""));
+    };
     const std::string next = "the next make run (it refreshes " + b + "/run/install from " + b + "/install)";
     const std::string url = "http://127.0.0.1:8766/packages/";
     struct Step {
@@ -292,6 +300,9 @@ TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpd
         {"older than the next run's version", "p1001.pkg", 1,
          "p1001.pkg is at 1.0.0.1, not newer than 1.0.0.3, the version " + next + " reaches"},
         {"at the next run's version", "again1003.pkg", 1, "again1003.pkg is at 1.0.0.3, not newer than 1.0.0.3"},
+        {"under a name a descriptor names with another MD5", "rebuilt/p1002.pkg", 1,
+         "/1.0.0.1.xml names p1002.pkg already, another package (MD5 " + md5("p1002.pkg") + ", this one's " +
+             md5("rebuilt/p1002.pkg") + "): publish this one under a name of its own (as p1002_1.0.0.4.pkg)"},
     };
     const std::string publish = "sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") +
                                 " --build " + Quoted(b) + " --site " + Quoted(site.Path()) + " ";
