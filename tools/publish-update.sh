@@ -9,7 +9,7 @@
 # that run starts at the version of BUILD/install (whatever an earlier run installed in
 # BUILD/run/install). --install names an installation that is started as it is. The site defaults
 # to BUILD/update-site (kept across runs; remove it to withdraw every update published there).
-# BUILD defaults to "build".
+# BUILD defaults to "build"; its qx-patchpack reads the package's table as the installer does.
 #
 # The run starts at the installation's version and installs, one after the other, the updates
 # published before (each version's descriptor naming a package of the site); the package goes on
@@ -20,10 +20,10 @@
 # ID is the platform's id (Hall.ini [Hall] ID), TO the package's own version ([version] ver of its
 # file table), URL the package on the update server that the installation's update.ini names
 # (Server1, Port). It refuses a package whose version is not newer than FROM (the run would go
-# back and forth between the two), one whose files go into a folder that neither the
-# installation holds nor the package creates (qx-patchpack --folder), and one under a file name
-# that a descriptor of the site names already with another MD5 (the package there would change
-# under that descriptor).
+# back and forth between the two), one with a path the installer refuses (out of the installation),
+# one whose files go into a folder that neither the installation holds nor the package creates
+# (qx-patchpack --folder), and one under a file name that a descriptor of the site names already
+# with another MD5 (the package there would change under that descriptor).
 set -u
 BUILD=build
 INSTALL=""
@@ -89,10 +89,15 @@ HOST=$(ini_value "$INSTALL/update.ini" Update Server1)
 PORT=$(ini_value "$INSTALL/update.ini" Update Port)
 [ -n "$HOST" ] && [ -n "$PORT" ] || fail "$INSTALL/update.ini names no update server (Server1, Port)"
 
-# The installer creates only the folders the table lists: every folder a file goes into is there
-# already or listed (a parent before its children).
-FOLDERS=$(ini_entries "$TABLE" folder | tr 'A-Z' 'a-z')
-MISSING=$(ini_entries "$TABLE" file | while IFS= read -r f; do
+# The table's paths as the installer takes them in the installation (its own rule, shared by
+# qx-patchpack: a path out of the installation refuses the package, named). It creates only the
+# folders the table lists: every folder a file goes into is there already or listed (a parent
+# before its children).
+PATCHPACK=$BUILD/bin/qx-patchpack
+[ -x "$PATCHPACK" ] || fail "no $PATCHPACK to read the package's table with (make run builds it; --build names the build)"
+ENTRIES=$("$PATCHPACK" --list "$PACKAGE" --in "$INSTALL" 2>&1) || fail "${ENTRIES#qx-patchpack: }"
+FOLDERS=$(printf '%s\n' "$ENTRIES" | sed -n 's/^folder //p' | tr 'A-Z' 'a-z')
+MISSING=$(printf '%s\n' "$ENTRIES" | sed -n 's/^file //p' | while IFS= read -r f; do
   rest=${f%/*}
   [ "$rest" = "$f" ] && continue
   sub=""

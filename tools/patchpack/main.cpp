@@ -6,10 +6,17 @@
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "launcher/Cls_IniFile.h"
+#include "launcher/Mod_AutoRelease.h"
+#include "launcher/Mod_Function.h"
+#include "platform/system/Files.h"
+#include "platform/system/IniDocument.h"
+#include "platform/text/TextCodec.h"
 #include "tools/patchpack/PatchPackWriter.h"
 
 namespace {
@@ -37,6 +44,13 @@ constexpr const char* kUsage =
     "  --table-fill C (the table padded with C), --cut SIZE (the package cut to SIZE bytes),\n"
     "  --qrx-head-size N (compressed members' head size), --seed (the form the installer's fuzz\n"
     "  target reads).\n"
+    "Every path is to stay inside the installation as the installer's rule has it (no empty,\n"
+    "absolute or drive path, no \"..\" step): one that does not is refused, named.\n"
+    "       qx-patchpack --list PACKAGE [--in FOLDER]\n"
+    "Prints the entries of PACKAGE's table the installer acts on, one a line: \"file PATH\" (the file\n"
+    "it installs), \"folder PATH\", \"kill PATTERN\", each PATH as the installer takes it (\"/\" between\n"
+    "folders); with --in FOLDER as the installer finds it in the installation FOLDER (existing files\n"
+    "and folders matched in any case). An entry the installer refuses is named, and nothing printed.\n"
     "-h, --help prints this and writes nothing.\n";
 
 int Usage() {
@@ -70,40 +84,119 @@ bool IsVersion(const std::string& text) {
     return parts == 4;
 }
 
-// A table path compared as the installer finds it: "/" between folders, none leading, any case.
-std::string Normal(std::string path) {
+// A table entry as the installer takes it (its own rule: "/" between folders, no empty or "."
+// steps), or nothing when the installer refuses it.
+std::optional<std::string> Confined(const std::string& entry) {
+    return Mod_AutoRelease::ConfinedPath(platform::text::FromUtf8(entry));
+}
+
+std::string Lower(std::string path) {
     for (char& c : path) {
-        if (c == '\\') c = '/';
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    while (!path.empty() && path.front() == '/') path.erase(0, 1);
     return path;
+}
+
+constexpr const char* kRefused =
+    " is no path inside the installation (empty, absolute, a drive or a \"..\" step), which the installer refuses";
+
+// An entry the installer refuses by its path rule: what to say; "" when none. The version's
+// folder loses one leading "/" first, as the installer reads it.
+std::string RefusedPath(const patchpack::Contents& contents) {
+    std::string path = contents.path;
+    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) path.erase(0, 1);
+    if (!path.empty() && !Confined(path)) return "--path " + contents.path + kRefused;
+    for (const auto& m : contents.files) {
+        if (!Confined(m.target)) return (m.compress ? "--xfile target " : "--file target ") + m.target + kRefused;
+    }
+    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+        {"--folder ", &contents.folders}, {"--kill ", &contents.kills},
+        {"--reggame ", &contents.reggame}, {"--regsys ", &contents.regsys}};
+    for (const auto& [option, entries] : lists) {
+        for (const auto& e : *entries) {
+            if (!Confined(e)) return option + e + kRefused;
+        }
+    }
+    return "";
 }
 
 // The installer creates only the folders the table lists, a parent before its children. A file
 // into a folder no --folder lists (or a folder listed before its parent): what to say; "" when
-// none.
+// none. The paths are those the installer's rule accepts.
 std::string UnlistedFolder(const patchpack::Contents& contents) {
     std::set<std::string> listed;
     for (const auto& f : contents.folders) {
-        const std::string n = Normal(f);
+        const std::string n = Lower(*Confined(f));
         const size_t slash = n.rfind('/');
         if (slash != std::string::npos && !listed.count(n.substr(0, slash)))
-            return "--folder " + f + " comes before its parent folder " + f.substr(0, f.find_last_of("/\\")) +
+            return "--folder " + f + " comes before its parent folder " + Confined(f)->substr(0, slash) +
                    " (list the parent first)";
         listed.insert(n);
     }
     for (const auto& m : contents.files) {
-        const std::string target = m.target.substr(std::min(m.target.find_first_not_of("/\\"), m.target.size()));
-        const std::string n = Normal(target);
+        const std::string target = *Confined(m.target);
+        const std::string n = Lower(target);
         for (size_t slash = n.find('/'); slash != std::string::npos; slash = n.find('/', slash + 1)) {
             if (!listed.count(n.substr(0, slash)))
-                return target + " goes into the folder " + target.substr(0, slash) +
+                return m.target + " goes into the folder " + target.substr(0, slash) +
                        ", which no --folder lists (the installer creates only the folders listed: add --folder " +
                        target.substr(0, slash) + ")";
         }
     }
     return "";
+}
+
+// qx-patchpack --list PACKAGE [--in FOLDER]: the entries of the package's table as the installer
+// reads them (GBK text up to its first NUL, values cut as its INI reading cuts them), each by the
+// installer's path rule and, in FOLDER, found as the installer finds it.
+int List(const std::string& package, const std::string& folder) {
+    std::string bytes;
+    if (!ReadAll(package, bytes) || static_cast<int64_t>(bytes.size()) < Mod_AutoRelease::kMembersStart) {
+        std::fprintf(stderr, "qx-patchpack: %s is no patch package\n", package.c_str());
+        return 1;
+    }
+    std::string table = bytes.substr(Mod_AutoRelease::kStubSize, Mod_AutoRelease::kTableSize);
+    table.resize(std::min(table.find('\0'), table.size()));
+    const auto doc = platform::sys::IniDocument::Parse(table);
+    auto value = [&doc](const std::string& section, const std::string& key) {
+        const auto v = doc.Value(section, key);
+        if (!v) return std::string();
+        const auto cut = platform::sys::IniDocument::CutGbk(*v, Cls_IniFile::kBufferSize - 1);
+        return platform::text::ToUtf8(Mod_Function::Trim(platform::text::FromGbk(cut)));
+    };
+    // Where the installer finds `rel` in FOLDER: the existing folders and files of its path matched in
+    // any case, the rest as written.
+    auto found = [&folder](const std::string& rel) {
+        if (folder.empty()) return rel;
+        const std::string root = folder + "/";
+        const std::string resolved = platform::sys::ResolvePath(root + rel);
+        return resolved.starts_with(root) ? resolved.substr(root.size()) : rel;
+    };
+    std::string out;
+    for (const char* section : {"file", "folder", "kill", "reggame", "regsys"}) {
+        const std::string num = value(section, "num");
+        if (!num.empty() && (num.size() > 6 || num.find_first_not_of("0123456789") != std::string::npos)) {
+            std::fprintf(stderr, "qx-patchpack: %s: [%s] num=%s is no count, which the installer refuses\n",
+                         package.c_str(), section, num.c_str());
+            return 2;
+        }
+        const int n = num.empty() ? 0 : std::stoi(num);
+        for (int i = 1; i <= n; ++i) {
+            const std::string entry = value(section, std::to_string(i));
+            const auto rel = Confined(entry);
+            if (!rel) {
+                std::fprintf(stderr, "qx-patchpack: %s: [%s] %s%s\n", package.c_str(), section, entry.c_str(), kRefused);
+                return 2;
+            }
+            const std::string name = section == std::string("file") && rel->ends_with(".xxx") && rel->size() > 4
+                                         ? rel->substr(0, rel->size() - 4)
+                                         : *rel;
+            if (section == std::string("file") || section == std::string("folder") || section == std::string("kill"))
+                out += std::string(section) + " " + found(name) + "\n";
+        }
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
 }
 
 int Run(int argc, char** argv) {
@@ -114,6 +207,11 @@ int Run(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--list") {
+        if (argc == 3) return List(argv[2], "");
+        if (argc == 5 && std::string(argv[3]) == "--in") return List(argv[2], argv[4]);
+        return Usage();
     }
     // The package's name comes first; an option in its place is no name.
     if (argc < 2 || argv[1][0] == '-') return Usage();
@@ -190,7 +288,9 @@ int Run(int argc, char** argv) {
         }
     }
     if (!seed && !faults) {
-        if (const std::string why = UnlistedFolder(contents); !why.empty()) {
+        std::string why = RefusedPath(contents);
+        if (why.empty()) why = UnlistedFolder(contents);
+        if (!why.empty()) {
             std::fprintf(stderr, "qx-patchpack: %s\n", why.c_str());
             return 2;
         }

@@ -112,8 +112,9 @@ TEST_F(UpdateSession, APublishedUpdateIsInstalledByTheLauncherAndTheNewPlatformL
     const std::string package = (src / "platform_1002.pkg").string();
     ASSERT_TRUE(RunToEnd(std::string(QX_BIN_DIR) + "/qx-patchpack",
                          {package, "--ver", "1.0.0.2", "--file", (src / "setting.ini").string() + "=setting.ini"}));
-    ASSERT_TRUE(RunToEnd("/bin/sh", {std::string(qx::test::SourceDir()) + "/tools/publish-update.sh", "--install",
-                                     install_.string(), "--site", site_.string(), package}));
+    ASSERT_TRUE(RunToEnd("/bin/sh", {std::string(qx::test::SourceDir()) + "/tools/publish-update.sh", "--build",
+                                     std::string(QX_BIN_DIR) + "/..", "--install", install_.string(), "--site",
+                                     site_.string(), package}));
     ASSERT_TRUE(fs::exists(site_ / "packages" / "platform_1002.pkg"));
 
     // The user starts the launcher. The session's program is a shell that starts it and lasts

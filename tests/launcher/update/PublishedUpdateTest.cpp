@@ -182,7 +182,8 @@ TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
                     " --ver 1.0.0.2 --folder data --file " + Quoted(src.Path() + "/wendrel") + "=wendrel --file " +
                     Quoted(src.Path() + "/notice.txt") + "='data\\notice.txt'"),
               0);
-    const std::string publish = Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh");
+    const std::string publish = Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") + " --build " +
+                                Quoted(std::string(QX_BIN_DIR) + "/..");
     ASSERT_EQ(Shell("sh " + publish + " --install " + Quoted(root) + " --site " + Quoted(site.Path()) + " " +
                     Quoted(package) + " >" + Quoted(src.Path() + "/published.txt")),
               0);
@@ -220,7 +221,8 @@ TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
 
 // A package that is no platform update is refused and the site stays as it was: no version in its
 // table, one for a game's folder, a file that is no package, a name that is not a plain name, one
-// whose file goes into a folder that neither the installation holds nor the package creates.
+// whose file goes into a folder that neither the installation holds nor the package creates, one
+// with a path out of the installation.
 TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
     const std::string maker = Quoted(std::string(QX_BIN_DIR) + "/qx-patchpack");
     ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/nover.pkg") + " --folder data"), 0);
@@ -234,9 +236,17 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
     unlisted.version = "1.0.0.2";
     unlisted.files = {{"ini\\rooms.xml", "x", false}, {"data\\notice.txt", "x", false}};
     ASSERT_TRUE(patchpack::Write(unlisted, src.Path() + "/unlisted.pkg"));
+    // A file out of the installation, with the folders on its way listed (the installer refuses
+    // it, and would at every start).
+    patchpack::Contents outside;
+    outside.version = "1.0.0.2";
+    outside.folders = {"..", "..\\..", "..\\..\\etc"};
+    outside.files = {{"..\\..\\etc\\evil", "x", false}};
+    ASSERT_TRUE(patchpack::Write(outside, src.Path() + "/outside.pkg"));
     const auto before = Snapshot(site.Path());
     const std::string publish = "sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") +
-                                " --install " + Quoted(root) + " --site " + Quoted(site.Path()) + " ";
+                                " --build " + Quoted(std::string(QX_BIN_DIR) + "/..") + " --install " + Quoted(root) +
+                                " --site " + Quoted(site.Path()) + " ";
     const std::pair<const char*, std::string> cases[] = {
         {"nover.pkg", "names no version in its table"},
         {"game.pkg", "installs into games\\tolmar (--path)"},
@@ -245,6 +255,8 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
         {"missing.pkg", "no package"},
         {"unlisted.pkg", "puts data/notice.txt into the folder data, which " + root +
                              " does not hold and the package does not create (qx-patchpack --folder data)"},
+        {"outside.pkg", "outside.pkg: [file] ..\\..\\etc\\evil is no path inside the installation (empty, absolute, a "
+                        "drive or a \"..\" step), which the installer refuses"},
     };
     for (const auto& [name, why] : cases) {
         SCOPED_TRACE(name);
@@ -266,6 +278,7 @@ TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpd
     const std::string b = build.Path();
     fs::create_directories(b + "/install");
     fs::create_directories(b + "/run/install");
+    fs::create_directory_symlink(QX_BIN_DIR, b + "/bin");
     for (const char* f : {"Hall.ini", "ver.ini", "update.ini"}) fs::copy_file(root + "/" + f, b + "/install/" + f);
     // A stale copy: an earlier run installed updates there.
     fs::copy_file(root + "/Hall.ini", b + "/run/install/Hall.ini");

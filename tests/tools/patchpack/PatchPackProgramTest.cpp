@@ -98,6 +98,14 @@ TEST(PatchPackProgram, AFolderNoneListsAndAVersionThatIsNoneAreRefusedNamed) {
          "data\\notice.txt goes into the folder data, which no --folder lists"},
         {{"--folder", "data", "--file", src + "=data/sub/a.txt"}, "data/sub/a.txt goes into the folder data/sub,"},
         {{"--folder", "a\\b", "--folder", "a"}, "--folder a\\b comes before its parent folder a"},
+        // What the installer's path rule refuses, before any folder is asked for.
+        {{"--folder", "..", "--file", src + "=..\\..\\etc\\evil"},
+         "--file target ..\\..\\etc\\evil is no path inside the installation (empty, absolute, a drive or a \"..\" "
+         "step), which the installer refuses"},
+        {{"--folder", "data", "--folder", "data/../.."}, "--folder data/../.. is no path inside the installation"},
+        {{"--xfile", src + "=/etc/evil"}, "--xfile target /etc/evil is no path inside the installation"},
+        {{"--kill", "c:\\*.ini"}, "--kill c:\\*.ini is no path inside the installation"},
+        {{"--ver", "1.0.0.2", "--path", "..\\games"}, "--path ..\\games is no path inside the installation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -108,8 +116,12 @@ TEST(PatchPackProgram, AFolderNoneListsAndAVersionThatIsNoneAreRefusedNamed) {
         EXPECT_EQ(o.err.rfind(std::string("qx-patchpack: ") + c.said, 0), 0u) << o.err;
         EXPECT_TRUE(o.written.empty()) << o.written.front();
     }
-    const Outcome made = RunPatchPack({"out.pkg", "--ver", "255.0.0.2", "--folder", "Data", "--folder", "data\\sub",
-                                       "--file", src + "=data\\sub\\notice.txt", "--file", src + "=top.txt"});
+    // A folder with a trailing separator is that folder; a version folder with a leading one is
+    // the installation's.
+    const Outcome made =
+        RunPatchPack({"out.pkg", "--ver", "255.0.0.2", "--path", "/game/", "--folder", "Data", "--folder", "data\\sub",
+                      "--folder", "data/sub/deep/", "--file", src + "=data\\sub\\notice.txt", "--file", src + "=top.txt",
+                      "--file", src + "=data/sub/deep/a.txt"});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.written, std::vector<std::string>{"out.pkg"});
     fs::remove(src);
