@@ -1,5 +1,6 @@
 # Reading a patch package's file table from the shell (sourced by tools/publish-update.sh and
-# tools/refresh-install.sh). The table is INI text (GBK or UTF-8, CRLF or LF, names in any case)
+# tools/refresh-install.sh; the paths of its entries are read by qx-patchpack --list, through the
+# installer's own rule). The table is INI text (GBK or UTF-8, CRLF or LF, names in any case)
 # in the 102400 bytes after the package's 307200-byte stub.
 
 # The file table of package $1 into file $2.
@@ -11,16 +12,6 @@ ini_value() {
     /^\[/ { inside = (tolower($0) == tolower(s)); next }
     inside { i = index($0, "="); if (i > 0) { key = substr($0, 1, i - 1); gsub(/ /, "", key)
       if (tolower(key) == tolower(k)) { v = substr($0, i + 1); gsub(/^ +| +$/, "", v); print v; exit } } }'
-}
-
-# The entries of list section $2 of INI file $1 (every key but "num"), one a line, with "/"
-# between folders and none leading.
-ini_entries() {
-  tr -d '\r\000' 2>/dev/null <"$1" | awk -v s="[$2]" '
-    /^\[/ { inside = (tolower($0) == tolower(s)); next }
-    inside { i = index($0, "="); if (i > 0) { key = substr($0, 1, i - 1); gsub(/ /, "", key)
-      if (tolower(key) != "num") { v = substr($0, i + 1); gsub(/^ +| +$/, "", v); gsub(/\\/, "/", v)
-        sub(/^\/+/, "", v); print v } } }'
 }
 
 # The attribute $2 of the root element of update descriptor $1 ("" when it has none).

@@ -9,8 +9,9 @@
 # - The packages fetched into its patch folder stay while the update site BUILD/update-site offers
 #   them (each run starts at the build's version again and installs them once more, and one cut
 #   off in its download is resumed). Any other is deleted, and with it the files it installed that
-#   the build's installation does not hold and the folders it made, when empty: an update withdrawn
-#   leaves nothing of its own behind.
+#   the build's installation does not hold and the folders it made, when empty, each where the
+#   installer put it (read with BUILD/bin/qx-patchpack --list): an update withdrawn leaves nothing
+#   of its own behind.
 # - Then every file of the build's installation is copied over the copy, ver.ini at the build's
 #   version; what the programs wrote there besides (saved accounts, settings, update.ini) stays.
 BUILD=${1:-build}
@@ -26,23 +27,26 @@ for journal in "$INST"/install-*.journal; do
   exit 0
 done
 
-# A path of a package's table that stays inside the installation.
-inside() { case "/$1/" in *'/../'* | //) return 1 ;; esac; }
+# Each path of a withdrawn package's table where the installer put it: read and found in the copy
+# by qx-patchpack --list, through the installer's own rule (folders matched in any case, so
+# "Data\x.txt" is the copy's data/x.txt; a table the installer refuses installed nothing).
 offered=$(for d in "$PUBLISH"/*/*.xml; do [ -f "$d" ] && descriptor_attribute "$d" na; done)
 for package in "$INST"/patch/*; do
   [ -f "$package" ] || continue
   printf '%s\n' "$offered" | grep -qxF "${package##*/}" && continue
-  table=$(mktemp) || exit 1
-  table_of "$package" "$table"
-  ini_entries "$table" file | while IFS= read -r f; do
-    f=${f%.xxx}
-    inside "$f" && [ ! -e "$BUILD/install/$f" ] && rm -f "$INST/$f"
+  [ -x "$BUILD/bin/qx-patchpack" ] || {
+    echo "make run: no $BUILD/bin/qx-patchpack to read the withdrawn package ${package##*/} with (make run builds it)"
+    exit 1
+  }
+  entries=$("$BUILD/bin/qx-patchpack" --list "$package" --in "$INST" 2>/dev/null) || entries=""
+  printf '%s\n' "$entries" | sed -n 's/^file //p' | while IFS= read -r f; do
+    [ ! -e "$BUILD/install/$f" ] && rm -f "$INST/$f"
   done
   # The folders, children (listed after their parents) first.
-  ini_entries "$table" folder | sed '1!G;h;$!d' | while IFS= read -r f; do
-    inside "$f" && [ ! -d "$BUILD/install/$f" ] && rmdir "$INST/$f" 2>/dev/null
+  printf '%s\n' "$entries" | sed -n 's/^folder //p' | sed '1!G;h;$!d' | while IFS= read -r f; do
+    [ ! -d "$BUILD/install/$f" ] && rmdir "$INST/$f" 2>/dev/null
   done
-  rm -f "$table" "$package"
+  rm -f "$package"
 done
 
 cp -a "$BUILD/install/." "$INST/"

@@ -406,26 +406,29 @@ TEST_F(PublishedUpdate, AnInstallStoppedAtItsCommitIsFinishedByTheLauncherNotCop
 
 // The refresh keeps the packages the update site offers (whole or cut off in their download) and
 // deletes the others, with the files and folders such a package installed that the build's
-// installation does not hold; what the build holds is copied back, and what the programs wrote
-// stays.
+// installation does not hold, found where the installer put them; what the build holds is copied
+// back, and what the programs wrote stays.
 TEST_F(PublishedUpdate, TheRefreshDropsWithdrawnPackagesAndWhatTheyAdded) {
     TempDir build{"qx-build"};
     const std::string b = build.Path(), run = b + "/run/install";
     fs::create_directories(b + "/install/ini");
+    fs::create_directory_symlink(QX_BIN_DIR, b + "/bin");
     WriteFile(b + "/install/ver.ini", "[ver]\r\nver=1.0.0.1\r\n");
     WriteFile(b + "/install/ini/setting.ini", "built\n");
     patchpack::Contents withdrawn;
     withdrawn.version = "1.0.0.2";
-    withdrawn.folders = {"data", "data\\deep"};
+    // Its table spells the installation's folder "ini" as "INI" (the installer finds it in any case).
+    withdrawn.folders = {"data", "data\\deep", "INI\\Extra9"};
     withdrawn.files = {{"data\\deep\\added.txt", "added", false}, {"ini\\setting.ini", "updated", false},
-                       {"ini\\new.dat", "new", true}};
+                       {"ini\\new.dat", "new", true}, {"INI\\Extra9\\X9.txt", "x9", false}};
     fs::create_directories(run + "/patch");
     ASSERT_TRUE(patchpack::Write(withdrawn, run + "/patch/withdrawn.pkg"));
     ASSERT_TRUE(patchpack::Write(withdrawn, run + "/patch/offered.pkg"));
     WriteFile(run + "/patch/partial.pkg", "cut off");
     // What the withdrawn package installed, and what the programs wrote.
     fs::create_directories(run + "/data/deep");
-    fs::create_directories(run + "/ini");
+    fs::create_directories(run + "/ini/Extra9");
+    WriteFile(run + "/ini/Extra9/X9.txt", "x9");
     WriteFile(run + "/data/deep/added.txt", "added");
     WriteFile(run + "/ini/setting.ini", "updated");
     WriteFile(run + "/ini/new.dat", "new");
