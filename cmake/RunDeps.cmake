@@ -1,10 +1,10 @@
 # The target run_deps: what `make run` runs and nothing more. Every program, library and sample
 # data target built by default in the product's folders (QX_SUBDIRS), without the tests and the
 # benchmarks; of tools/ only the server stand-ins tools/run-main.sh starts, the package maker
-# that tools/publish-update.sh publishes from and the round record's uploader the game client
-# starts from the installation (the data tools come with the sample data that needs them, the
-# fake programs stay with the tests).
-set(QX_RUN_TOOLS qx-hallpeer qx-gamepeer qx-httppeer qx-patchpack Reporter)
+# that tools/publish-update.sh publishes from, qx-runtree that starts the launcher and the round
+# record's uploader the game client starts from the installation (the data tools come with the
+# sample data that needs them, the fake programs stay with the tests).
+set(QX_RUN_TOOLS qx-hallpeer qx-gamepeer qx-httppeer qx-patchpack qx-runtree Reporter)
 
 # qx_run_deps_collect(dir out): the default-built targets of dir and below.
 function(qx_run_deps_collect dir out)

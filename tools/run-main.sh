@@ -30,8 +30,9 @@
 # The programs run from a working copy of the build's installation (BUILD/run/install), refreshed
 # from it each time (tools/refresh-install.sh: not while an update stopped half-way waits there
 # for the launcher): what they write there (the saved accounts, settings, update.ini, installed
-# updates) stays out of the installation the tests run. A failed update (the launcher ends with
-# its failure code) is told with what it means, and the run exits with that code.
+# updates) stays out of the installation the tests run. A failed update (a launcher of the run,
+# the first or one an update installed, ends with its failure code) is told with what it means,
+# and the run exits with that code (tools/run-launch.sh).
 #
 # Each peer's output goes to BUILD/run/NAME.out (NAME hallpeer, gamepeer, httppeer, uploadpeer)
 # and, for the hall and game servers, what it sends and receives to BUILD/run/NAME.log. Before the
@@ -246,17 +247,6 @@ watch_peers() {
     sleep 1
   done
 }
-# What a failure code of the launcher's update stands for.
-update_failure() {
-  case "$1" in
-  1) echo "no connection to the update server" ;;
-  2) echo "ten tries failed: a descriptor or the package not served, its MD5 not matching, or the package refused by the installer" ;;
-  3) echo "the update server answered as an antivirus gateway" ;;
-  4) echo "too little free disk space for the package" ;;
-  5) echo "the platform client runs, so its package could not be installed" ;;
-  *) echo "unknown" ;;
-  esac
-}
 server_of() {
   case "$1" in
   hallpeer) echo "hall server" ;;
@@ -337,15 +327,8 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
     done
   }
   trap 'kill $(ours) 2>/dev/null; kill "$watcher" 2>/dev/null; stop_peers; exit 1' INT TERM
-  (cd "$INST" && ./launch)
+  sh "$ROOT/tools/run-launch.sh" "$BUILD"
   rc=$?
-  # A failed update ends the launcher with its failure code, after its box; the platform client
-  # is not started then.
-  if [ $rc -ne 0 ]; then
-    echo "make run: the update failed (launch ended with error $(printf '0x%08X' $rc): $(update_failure $rc)); the platform was not started"
-    echo "  the update server serves $(rel "$SITE")/ (rm -r $(rel "$SITE") withdraws every update published there);"
-    echo "  its output: $(rel "$RUN")/httppeer.out; the launcher keeps no log of its own"
-  fi
   while [ -n "$(ours)" ]; do sleep 1; done
   kill "$watcher" 2>/dev/null
   stop_peers

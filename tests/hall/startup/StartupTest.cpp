@@ -2,10 +2,13 @@
 // display and the test clock: the launcher gate and single-copy checks with their messages, the
 // server list, the remark number, the game path record, the ANSI length, the local port, and a
 // whole start through the frame loop to the end. Also `make run`'s peers started and ended by
-// tools/run-main.sh in its check mode.
+// tools/run-main.sh in its check mode, and how its launchers ended told by tools/run-launch.sh.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -461,6 +464,65 @@ TEST(RunMain, APeerThatDoesNotStartIsNamedAndTheOthersEnded) {
     platform::net::TcpListener l;
     EXPECT_TRUE(l.Listen(static_cast<uint16_t>(game))) << "port " << game;
     fs::remove_all(build);
+}
+
+}  // namespace
+
+namespace {
+
+// How make run tells the end of its launchers (tools/run-launch.sh BUILD, the launcher of the
+// run's copy standing in as a script): a launcher that installed a new one starts it and ends,
+// and the new one's failure is told as the first one's would be; a launcher ended by a signal is
+// told so; a platform client's own exit status is no update's.
+TEST(RunMain, TheLaunchersChainIsToldByTheFirstThatFailed) {
+    // A launcher started with no argument starts its successor (with its own pid, as the real one
+    // does) and ends; the successor waits for that end, then does `then`.
+    auto launcher = [](const std::string& then) {
+        return "#!/bin/sh\nif [ -z \"$1\" ]; then ./launch $$ & exit 0; fi\n"
+               "i=0; while kill -0 \"$1\" 2>/dev/null && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done\n" +
+               then + "\n";
+    };
+    struct Case {
+        const char* name;
+        std::string launch;
+        int rc;
+        std::string said;  // the first line printed
+    };
+    const Case cases[] = {
+        {"the launcher an update installed fails", launcher("exit 2"), 2,
+         "make run: the update failed (the launcher the update installed ended with error 0x00000002: ten tries "
+         "failed: a descriptor or the package not served, its MD5 not matching, or the package refused by the "
+         "installer); the platform was not started"},
+        {"the first launcher fails", "#!/bin/sh\nexit 1\n", 1,
+         "make run: the update failed (launch ended with error 0x00000001: no connection to the update server); the "
+         "platform was not started"},
+        {"the launcher is killed", "#!/bin/sh\nkill -9 $$\n", 137,
+         "make run: launch was ended by signal 9 (SIGKILL) before it was done; the platform was not started"},
+        {"the platform client ends with its own status", launcher("./wendrel $$ & exit 0"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path build =
+            fs::temp_directory_path() / ("qx_run_launch_" + std::to_string(platform::sys::CurrentProcessId()));
+        fs::remove_all(build);
+        fs::create_directories(build / "run" / "install");
+        fs::create_directory_symlink(QX_BIN_DIR, build / "bin");
+        const fs::path inst = build / "run" / "install";
+        std::ofstream(inst / "launch") << c.launch;
+        std::ofstream(inst / "wendrel") << "#!/bin/sh\ni=0; while kill -0 \"$1\" 2>/dev/null && [ $i -lt 200 ]; do "
+                                           "sleep 0.05; i=$((i + 1)); done\nexit 5\n";
+        fs::permissions(inst / "launch", fs::perms::owner_all);
+        fs::permissions(inst / "wendrel", fs::perms::owner_all);
+        const std::string out = (build / "out").string();
+        const std::string line = "sh '" + std::string(qx::test::SourceDir()) + "/tools/run-launch.sh' '" + build.string() +
+                                 "' >'" + out + "' 2>&1";
+        const int raw = std::system(line.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.rc);
+        std::string said;
+        std::getline(std::ifstream(out), said);
+        EXPECT_EQ(said, c.said);
+        fs::remove_all(build);
+    }
 }
 
 }  // namespace
