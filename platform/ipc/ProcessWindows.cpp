@@ -46,6 +46,21 @@ SendResult Send(const WireMessage& m) {
     return SendResult::Gone;
 }
 
+// Whether a process has the socket at `path` bound (a connection to it is made and nothing sent);
+// false when the file is gone or nobody reads it any more.
+bool SocketBound(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return true;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    const bool bound = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ||
+                       (errno != ECONNREFUSED && errno != ENOENT);
+    ::close(fd);
+    return bound;
+}
+
 bool ReadFile(const std::string& path, std::string* out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -117,14 +132,21 @@ window::HWND FindOtherProcessWindow(std::u16string_view title) {
     if (!dir) return 0;
     window::HWND found = 0;
     while (dirent* e = ::readdir(dir)) {
+        // A window's socket ("HWND"), its caption file ("HWND.title") and one being written.
         const std::string name = e->d_name;
-        const size_t dot = name.find(".title");
-        if (dot == std::string::npos || dot + 6 != name.size()) continue;
         char* end = nullptr;
         const long long value = std::strtoll(name.c_str(), &end, 10);
-        if (end != name.c_str() + dot || value <= 0) continue;
+        const std::string rest = end ? end : "";
+        if (end == name.c_str() || value <= 0 || (!rest.empty() && rest != ".title" && rest != ".title.new")) continue;
         const auto hwnd = static_cast<window::HWND>(value);
         if (window::IsLocalHandle(hwnd)) continue;
+        // Those of a window whose process ended without removing them (killed) count for nothing
+        // and go.
+        if (!SocketBound(folder + "/" + std::to_string(value))) {
+            ::unlink((folder + "/" + name).c_str());
+            continue;
+        }
+        if (rest != ".title") continue;
         std::string caption;
         if (!ReadFile(folder + "/" + name, &caption) || caption != display + wanted) continue;
         if (WindowAnswers(hwnd) && (found == 0 || hwnd < found)) found = hwnd;

@@ -22,7 +22,8 @@ bool WindowAnswers(window::HWND hwnd);
 
 // A live window of another process of this user on this process's display with exactly this
 // caption, 0 when none. A window on another display (another session of the same account) is
-// not found.
+// not found. The registrations of windows whose process ended without removing them (a killed
+// program's) are removed on the way, whatever their captions.
 window::HWND FindOtherProcessWindow(std::u16string_view title);
 
 // The display this process's windows show on, as its caption files record it: $DISPLAY without

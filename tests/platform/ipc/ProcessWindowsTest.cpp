@@ -130,17 +130,18 @@ TEST_F(ProcessWindowsTest, WindowsThatOptOutOrEndedAreNotReachable) {
     EXPECT_EQ(InChild([local] { return IsWindow(local) || FindWindow(u"private") ? 1 : 0; }), 0);
     DestroyWindow(local);
 
-    // A process that ends without destroying its window leaves a socket nobody reads.
+    // A process that ends without destroying its windows (killed) leaves sockets nobody reads.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();
     if (child == 0) {
-        HWND h = Make(u"ended");
-        const bool ok = write(fds[1], &h, sizeof h) == sizeof h;
+        HWND h[2] = {Make(u"ended"), Make(u"ended, another caption")};
+        const bool ok = write(fds[1], h, sizeof h) == sizeof h;
         _exit(ok ? 0 : 1);
     }
-    HWND orphan = 0;
-    ASSERT_EQ(read(fds[0], &orphan, sizeof orphan), static_cast<ssize_t>(sizeof orphan));
+    HWND orphans[2] = {};
+    ASSERT_EQ(read(fds[0], orphans, sizeof orphans), static_cast<ssize_t>(sizeof orphans));
+    const HWND orphan = orphans[0];
     close(fds[0]);
     close(fds[1]);
     int status = 0;
@@ -148,6 +149,9 @@ TEST_F(ProcessWindowsTest, WindowsThatOptOutOrEndedAreNotReachable) {
     ASSERT_EQ(access(ipc::WindowSocketPath(orphan).c_str(), F_OK), 0);
     EXPECT_FALSE(IsWindow(orphan));
     EXPECT_EQ(FindWindow(u"ended"), 0);
+    // A search removes every registration of an ended process, whatever its caption.
+    EXPECT_NE(access(ipc::WindowSocketPath(orphans[1]).c_str(), F_OK), 0);
+    EXPECT_NE(access((ipc::WindowSocketPath(orphans[1]) + ".title").c_str(), F_OK), 0);
     EXPECT_FALSE(PostMessage(orphan, WM_USER, 0, 0));
     EXPECT_NE(access(ipc::WindowSocketPath(orphan).c_str(), F_OK), 0);  // cleaned up
 }
