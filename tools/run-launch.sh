@@ -47,5 +47,5 @@ else
   rc=$3
 fi
 echo "  the update server serves $(rel "$BUILD")/update-site/ (rm -r $(rel "$BUILD")/update-site withdraws every update published there);"
-echo "  its output: $(rel "$RUN")/httppeer.out; the launcher keeps no log of its own"
+echo "  what it was asked and answered: $(rel "$RUN")/httppeer.log; the launcher keeps no log of its own"
 exit "$rc"

@@ -35,7 +35,8 @@
 # and the run exits with that code (tools/run-launch.sh).
 #
 # Each peer's output goes to BUILD/run/NAME.out (NAME hallpeer, gamepeer, httppeer, uploadpeer)
-# and, for the hall and game servers, what it sends and receives to BUILD/run/NAME.log. Before the
+# and what it sends and receives (the HTTP servers: each request and its answer) to
+# BUILD/run/NAME.log. Before the
 # client opens, the servers, their ports and the demo account are listed; a peer that stops while
 # the client runs is reported with its last output, and BUILD/run/restart-NAME.sh starts it again
 # on its port. A peer that does not start is named with its output, and the others are ended.
@@ -191,13 +192,13 @@ start_peers() {
     cp "$BUILD/install/ini/room_info.xml" "$PUBLISH/room_info.xml"
     printf '<?xml version="1.0"?>\r\n<info c="%s"/>\r\n' "$(md5sum <"$PUBLISH/room_info.xml" | cut -d ' ' -f 1)" \
       >"$PUBLISH/newinfo.xml"
-    start_peer httppeer "$RUN" "$BUILD/bin/qx-httppeer" 127.0.0.1 "$update_port" / files "$SITE"
+    start_peer httppeer "$RUN" "$BUILD/bin/qx-httppeer" --log "$RUN/httppeer.log" 127.0.0.1 "$update_port" / files "$SITE"
     UPDATE_STARTED=1
   fi
   # The upload server the game's uploader puts a reported round's record to (the installation
   # names none, so the game's own default address 127.0.0.1:8765; --check takes a free port).
   mkdir -p "$RUN/uploads"
-  start_peer uploadpeer "$RUN" "$BUILD/bin/qx-httppeer" 127.0.0.1 "$upload_port" / store uploads
+  start_peer uploadpeer "$RUN" "$BUILD/bin/qx-httppeer" --log "$RUN/uploadpeer.log" 127.0.0.1 "$upload_port" / store uploads
   HALL_PORT=$(peer_port hallpeer) || { not_started "hall server" hallpeer; return 1; }
   UPLOAD_PORT=$(peer_port uploadpeer) || { not_started "upload server" uploadpeer; return 1; }
   UPDATE_PORT=""
@@ -307,7 +308,7 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   echo "make run: the local servers (what each sends and receives is logged in $(rel "$RUN")/):"
   echo "  hall server    qx-hallpeer  127.0.0.1:$HALL_PORT   log $(rel "$RUN")/hallpeer.log"
   [ -n "$GAME_PORT" ] && echo "  game server    qx-gamepeer  127.0.0.1:$GAME_PORT   log $(rel "$RUN")/gamepeer.log"
-  [ -n "$UPDATE_PORT" ] && echo "  update server  qx-httppeer  127.0.0.1:$UPDATE_PORT  serves $(rel "$SITE")/ (publish an update: sh tools/publish-update.sh PACKAGE)"
+  [ -n "$UPDATE_PORT" ] && echo "  update server  qx-httppeer  127.0.0.1:$UPDATE_PORT  log $(rel "$RUN")/httppeer.log, serves $(rel "$SITE")/ (publish an update: sh tools/publish-update.sh PACKAGE)"
   echo "  upload server  qx-httppeer  127.0.0.1:$UPLOAD_PORT  a reported round's record lands in $(rel "$RUN")/uploads/"
   echo "  log in as player1, password 123456 (or register an account in the login window);"
   echo "  the accounts and their gold are kept in $(rel "$BUILD")/hallpeer.state"

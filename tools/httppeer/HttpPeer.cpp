@@ -151,6 +151,7 @@ struct HttpPeer::Impl {
     mutable std::mutex mutex;
     std::map<std::string, Route> routes;
     std::vector<std::string> requests;
+    std::string logFile;  // SetLog
     std::atomic<bool> stop{false};
     std::thread thread;
     platform::net::SocketWait wait;
@@ -186,6 +187,18 @@ struct HttpPeer::Impl {
         }
     }
 
+    // One line for the log (SetLog): the request's first line and the answer's status line (or
+    // what happened instead), with the length of the body the answer announces.
+    void Note(const std::string& request, const std::string& answer) {
+        std::lock_guard lock(mutex);
+        if (logFile.empty()) return;
+        std::string said = answer.rfind("HTTP/1.1 ", 0) == 0 ? answer.substr(9, answer.find("\r\n") - 9) : answer;
+        const size_t length = answer.find("\r\nContent-Length: ");
+        if (length != std::string::npos && length < answer.find("\r\n\r\n"))
+            said += ", " + answer.substr(length + 18, answer.find("\r\n", length + 2) - length - 18) + " bytes";
+        std::ofstream(logFile, std::ios::app) << request.substr(0, request.find("\r\n")) << " -> " << said << "\n";
+    }
+
     // `request` is the head and its whole body.
     void Answer(Connection& c, const std::string& request) {
         const std::string path = PathOf(request);
@@ -198,27 +211,31 @@ struct HttpPeer::Impl {
         const bool found = FindRoute(path, r, name);
         c.answered = true;
         auto& s = *c.socket;
+        const auto reply = [&](const std::string& data) {
+            Note(request, data);
+            s.SendData(data);
+        };
         if (!found) {
-            s.SendData(Head(404, "Not Found", {"Content-Length: 0"}));
+            reply(Head(404, "Not Found", {"Content-Length: 0"}));
             return;
         }
         if (r.act == Act::Files) {
             const std::string rest = platform::text::PercentUnescape(name.substr(0, name.find('?')));
             if (request.rfind("GET ", 0) != 0) {
-                s.SendData(Head(405, "Method Not Allowed", {"Allow: GET", "Content-Length: 0"}));
+                reply(Head(405, "Method Not Allowed", {"Allow: GET", "Content-Length: 0"}));
                 return;
             }
             if (!InsideFolder(rest)) {
-                s.SendData(Head(400, "Bad Request", {"Content-Length: 0"}));
+                reply(Head(400, "Bad Request", {"Content-Length: 0"}));
                 return;
             }
             uint64_t size = 0;
             if (!OpenServedFile(c, r.folder + "/" + rest, size)) {
-                s.SendData(Head(404, "Not Found", {"Content-Length: 0"}));
+                reply(Head(404, "Not Found", {"Content-Length: 0"}));
                 return;
             }
             uint64_t from = 0;
-            s.SendData(ServeHead(request, size, from));
+            reply(ServeHead(request, size, from));
             c.file.seekg(static_cast<std::streamoff>(from));
             c.fileLeft = size - from;
             c.slowDisk = r.slowDisk;
@@ -229,32 +246,33 @@ struct HttpPeer::Impl {
         case Act::Serve: {
             uint64_t from = 0;
             const std::string head = ServeHead(request, r.body.size(), from);
-            s.SendData(head + r.body.substr(from));
+            reply(head + r.body.substr(from));
             break;
         }
         case Act::IgnoreRange:
         case Act::KavServer:
-            s.SendData(Head(200, "OK", {length, r.act == Act::KavServer ? "Server: kav/6.0" : "Server: qx-peer"}) + r.body);
+            reply(Head(200, "OK", {length, r.act == Act::KavServer ? "Server: kav/6.0" : "Server: qx-peer"}) + r.body);
             break;
         case Act::Status:
-            s.SendData(Head(r.status, "Status", {length}) + r.body);
+            reply(Head(r.status, "Status", {length}) + r.body);
             break;
         case Act::Antivirus:
-            s.SendData(Head(499, "Request has been forbidden by antivirus", {"Server: kav/6.0", length}) + r.body);
+            reply(Head(499, "Request has been forbidden by antivirus", {"Server: kav/6.0", length}) + r.body);
             break;
         case Act::Redirect:
-            s.SendData(Head(r.status, "Moved", {"Location: " + r.location, "Content-Length: 0"}));
+            reply(Head(r.status, "Moved", {"Location: " + r.location, "Content-Length: 0"}));
             break;
         case Act::NoLength:
-            s.SendData(Head(200, "OK", {"Connection: close"}) + r.body);
+            reply(Head(200, "OK", {"Connection: close"}) + r.body);
             c.closeWhenSent = true;
             break;
         case Act::ZeroLength:
-            s.SendData(Head(200, "OK", {"Content-Length: 0"}));
+            reply(Head(200, "OK", {"Content-Length: 0"}));
             break;
         case Act::SplitHead: {
             const std::string all = Head(200, "OK", {length}) + r.body;
             const size_t headEnd = all.find("\r\n\r\n") + 4;
+            Note(request, all);
             for (size_t at = 0; at < headEnd; at += r.piece) c.pieces.push_back(all.substr(at, std::min(r.piece, headEnd - at)));
             c.pieces.push_back(all.substr(headEnd));
             c.pauseMs = r.pauseMs;
@@ -262,24 +280,27 @@ struct HttpPeer::Impl {
             break;
         }
         case Act::Stall:
-            s.SendData(Head(200, "OK", {length}) + r.body.substr(0, r.stallAfter));
+            reply(Head(200, "OK", {length}) + r.body.substr(0, r.stallAfter));
             break;
         case Act::Reset:
+            Note(request, "the connection reset");
             s.Abort();
             break;
         case Act::Silent:
+            Note(request, "no answer");
+            break;
         case Act::Files:  // served as Serve above
             break;
         case Act::Store: {
             const std::string stored = platform::text::PercentUnescape(name);
             if (request.rfind("PUT ", 0) != 0) {
-                s.SendData(Head(405, "Method Not Allowed", {"Allow: PUT", "Content-Length: 0"}));
+                reply(Head(405, "Method Not Allowed", {"Allow: PUT", "Content-Length: 0"}));
             } else if (!PlainFileName(stored)) {
-                s.SendData(Head(400, "Bad Request", {"Content-Length: 0"}));
+                reply(Head(400, "Bad Request", {"Content-Length: 0"}));
             } else if (!StoreFile(r.folder, stored, request.substr(request.find("\r\n\r\n") + 4))) {
-                s.SendData(Head(500, "Internal Server Error", {"Content-Length: 0"}));
+                reply(Head(500, "Internal Server Error", {"Content-Length: 0"}));
             } else {
-                s.SendData(Head(201, "Created", {"Content-Length: 0"}));
+                reply(Head(201, "Created", {"Content-Length: 0"}));
             }
             break;
         }
@@ -423,6 +444,11 @@ void HttpPeer::LetDiskRead(size_t bytes) {
         impl_->diskLeft += bytes;
     }
     impl_->wait.Wake();
+}
+
+void HttpPeer::SetLog(const std::string& file) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->logFile = file;
 }
 
 std::vector<std::string> HttpPeer::Requests() const {

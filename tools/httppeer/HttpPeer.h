@@ -76,6 +76,10 @@ public:
     // all its readers together, so that a test decides how much of a file can have been read and
     // sent at each step. Each call lets `bytes` more through.
     void LetDiskRead(size_t bytes);
+    // Appends a line to `file` for each request answered: its first line and the answer's status
+    // line with the body's announced length ("GET /a.xml HTTP/1.1 -> 404 Not Found, 0 bytes"), or
+    // what happened instead. "" logs nothing (the default).
+    void SetLog(const std::string& file);
     // The request heads received so far, in order.
     std::vector<std::string> Requests() const;
 

@@ -2,7 +2,8 @@
 // for each PATH as ACT says (serve, ignore-range, antivirus, kav, no-length, zero-length,
 // split-head, stall, reset, silent) until it is ended; "PATH/ store FOLDER" stores the files PUT
 // below PATH/ in FOLDER; "PATH/ files FOLDER" serves the files of FOLDER below PATH/ as they are
-// at each request (BODY-FILEs are read once, at the start). Prints the port it listens on.
+// at each request (BODY-FILEs are read once, at the start). Prints the port it listens on. With
+// --log FILE (first) each request answered is a line of FILE: what was asked and answered.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,8 +15,15 @@
 #include "tools/httppeer/HttpPeer.h"
 
 int main(int argc, char** argv) {
+    std::string log;
+    if (argc > 2 && std::string(argv[1]) == "--log") {
+        log = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 5) {
-        std::fprintf(stderr, "usage: qx-httppeer ADDRESS PORT PATH ACT [BODY-FILE]...\n");
+        std::fprintf(stderr, "usage: qx-httppeer [--log FILE] ADDRESS PORT PATH ACT [BODY-FILE]...\n");
         return 2;
     }
     const std::map<std::string, httppeer::Act> acts = {
@@ -26,6 +34,7 @@ int main(int argc, char** argv) {
         {"reset", httppeer::Act::Reset},          {"silent", httppeer::Act::Silent},
         {"store", httppeer::Act::Store},          {"files", httppeer::Act::Files}};
     httppeer::HttpPeer peer;
+    peer.SetLog(log);
     for (int i = 3; i + 1 < argc;) {
         httppeer::Route route;
         const auto act = acts.find(argv[i + 1]);

@@ -68,6 +68,7 @@ TEST(UpdateStandIn, AFolderIsServedAsItIsAtEachRequestAndNothingAboveIt) {
     fs::create_directories(site.Path() + "/a/b");
     WriteFile(site.Path() + "/../qx-outside-" + std::to_string(::getpid()), "outside");
     httppeer::HttpPeer peer;
+    peer.SetLog(scratch.Path() + "/peer.log");
     ASSERT_TRUE(ServeFolder(peer, site.Path()));
     const std::string base = "http://127.0.0.1:" + std::to_string(peer.Port());
     // Written after the start: served at once, at any depth, a range as 206.
@@ -86,6 +87,19 @@ TEST(UpdateStandIn, AFolderIsServedAsItIsAtEachRequestAndNothingAboveIt) {
     EXPECT_EQ(Fetch("-X PUT -d x", base + "/a/b/c.xml", scratch.Path()), "405 ");
     fs::remove(site.Path() + "/../qx-outside-" + std::to_string(::getpid()));
     peer.Stop();
+    // Its log: what was asked and answered, a line each.
+    const std::string outside = "qx-outside-" + std::to_string(::getpid());
+    EXPECT_EQ(ReadFile(scratch.Path() + "/peer.log"),
+              "GET /a/b/c.xml HTTP/1.1 -> 200 OK, 10 bytes\n"
+              "GET /a/b/c.xml HTTP/1.1 -> 206 Partial Content, 6 bytes\n"
+              "GET /a/b/c.xml HTTP/1.1 -> 200 OK, 7 bytes\n"
+              "GET /a/b/c%2Exml HTTP/1.1 -> 200 OK, 7 bytes\n"
+              "GET /a/b/d.xml HTTP/1.1 -> 404 Not Found, 0 bytes\n"
+              "GET /a/b HTTP/1.1 -> 404 Not Found, 0 bytes\n"
+              "GET /a/../../" + outside + " HTTP/1.1 -> 400 Bad Request, 0 bytes\n"
+              "GET /a/%2E%2E/%2E%2E/" + outside + " HTTP/1.1 -> 400 Bad Request, 0 bytes\n"
+              "PUT /a/b/c.xml HTTP/1.1 -> 405 Method Not Allowed, 0 bytes\n");
+
 }
 
 // A file is sent as it is read from disk: on a disk that gives nothing yet, a client that asked
