@@ -35,14 +35,30 @@ void Section(std::string& out, const char* name, const std::vector<std::string>&
 
 }  // namespace
 
-std::string TableText(const Contents& contents) {
+namespace {
+
+// Each member as stored (compressed once, however often it is used), telling `progress` of the
+// large ones first.
+std::vector<std::string> Stored(const Contents& contents, const Progress& progress) {
+    std::vector<std::string> stored;
+    for (const auto& m : contents.files) {
+        if (progress && m.bytes.size() >= kProgressBytes) {
+            progress((m.compress ? "compressing " : "adding ") + m.target + " (" +
+                     std::to_string(m.bytes.size() >> 20) + " MB)");
+        }
+        stored.push_back(StoredBytes(m, contents.faults));
+    }
+    return stored;
+}
+
+std::string Table(const Contents& contents, const std::vector<std::string>& stored) {
     std::string t = "[version]\r\nver=" + contents.version + "\r\npath=" + contents.path + "\r\n";
     const Faults& f = contents.faults;
     std::vector<std::string> names, lengths;
-    for (const auto& m : contents.files) {
-        names.push_back(StoredName(m));
+    for (size_t i = 0; i < contents.files.size(); ++i) {
+        names.push_back(StoredName(contents.files[i]));
         const auto given = f.lengths.find(names.size());
-        lengths.push_back(given != f.lengths.end() ? given->second : std::to_string(StoredBytes(m, f).size()));
+        lengths.push_back(given != f.lengths.end() ? given->second : std::to_string(stored[i].size()));
     }
     Section(t, "file", names, f);
     if (!lengths.empty() && !f.noFilelong) {
@@ -62,12 +78,9 @@ std::string TableText(const Contents& contents) {
     return t;
 }
 
-namespace {
-
-std::string MemberData(const Contents& contents) {
+std::string MemberData(const std::vector<std::string>& stored) {
     std::string data;
-    for (const auto& m : contents.files) {
-        const std::string bytes = StoredBytes(m, contents.faults);
+    for (const auto& bytes : stored) {
         data += bytes;
         data.resize(data.size() + (kSlot - bytes.size() % kSlot), '\0');
     }
@@ -76,14 +89,17 @@ std::string MemberData(const Contents& contents) {
 
 }  // namespace
 
-std::string Build(const Contents& contents) {
+std::string TableText(const Contents& contents) { return Table(contents, Stored(contents, {})); }
+
+std::string Build(const Contents& contents, const Progress& progress) {
+    const std::vector<std::string> stored = Stored(contents, progress);
     std::string package(kStub, '\0');
     package.replace(0, std::min(contents.stub.size(), kStub), contents.stub.substr(0, kStub));
-    const std::string table = platform::text::Utf8ToGbk(TableText(contents));
+    const std::string table = platform::text::Utf8ToGbk(Table(contents, stored));
     if (table.size() > kTable) throw std::runtime_error("the file table does not fit 102400 bytes");
     package += table;
     package.resize(kStub + kTable, contents.faults.tableFill);
-    package += MemberData(contents);
+    package += MemberData(stored);
     if (contents.faults.cutTo >= 0 && static_cast<size_t>(contents.faults.cutTo) < package.size()) {
         package.resize(static_cast<size_t>(contents.faults.cutTo));
     }
@@ -91,7 +107,8 @@ std::string Build(const Contents& contents) {
 }
 
 std::string FuzzSeed(const Contents& contents) {
-    const std::string table = platform::text::Utf8ToGbk(TableText(contents));
+    const std::vector<std::string> stored = Stored(contents, {});
+    const std::string table = platform::text::Utf8ToGbk(Table(contents, stored));
     if (table.size() >= 0xFFFF) throw std::runtime_error("the file table is too long for a seed");
     auto put = [](std::string& out, uint64_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -106,11 +123,13 @@ std::string FuzzSeed(const Contents& contents) {
     } else {
         put(seed, table.size(), 2);
     }
-    return seed + table + MemberData(contents);
+    return seed + table + MemberData(stored);
 }
 
-bool Write(const Contents& contents, const std::string& file) {
-    const std::string bytes = Build(contents);
+bool Write(const Contents& contents, const std::string& file, const Progress& progress) {
+    const std::string bytes = Build(contents, progress);
+    if (progress && bytes.size() >= kProgressBytes)
+        progress("writing " + file + " (" + std::to_string(bytes.size() >> 20) + " MB)");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return out.good();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -40,14 +41,19 @@ struct Contents {
     Faults faults;
 };
 
+// What the builder is doing, told before each long step: a member of at least kProgressBytes
+// added or compressed, a package that large written.
+using Progress = std::function<void(const std::string& step)>;
+constexpr size_t kProgressBytes = 8u << 20;
+
 // The table text (UTF-8 before the GBK conversion), for inspection.
 std::string TableText(const Contents& contents);
 
 // The whole package. Throws std::runtime_error when the table does not fit its region.
-std::string Build(const Contents& contents);
+std::string Build(const Contents& contents, const Progress& progress = {});
 
 // Build() written to `file`; false when it cannot be written.
-bool Write(const Contents& contents, const std::string& file);
+bool Write(const Contents& contents, const std::string& file, const Progress& progress = {});
 
 // The package as an input of the installer's fuzz target: the table text's length (16 bits,
 // little-endian), the text, the member data. A package with a non-zero table padding or cut

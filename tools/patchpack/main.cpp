@@ -51,6 +51,7 @@ constexpr const char* kUsage =
     "it installs), \"folder PATH\", \"kill PATTERN\", each PATH as the installer takes it (\"/\" between\n"
     "folders); with --in FOLDER as the installer finds it in the installation FOLDER (existing files\n"
     "and folders matched in any case). An entry the installer refuses is named, and nothing printed.\n"
+    "What it does with a file or package of 8 MB or more goes to the standard error as it begins.\n"
     "-h, --help prints this and writes nothing.\n";
 
 int Usage() {
@@ -185,7 +186,8 @@ int List(const std::string& package, const std::string& folder) {
             const std::string entry = value(section, std::to_string(i));
             const auto rel = Confined(entry);
             if (!rel) {
-                std::fprintf(stderr, "qx-patchpack: %s: [%s] %s%s\n", package.c_str(), section, entry.c_str(), kRefused);
+                std::fprintf(stderr, "qx-patchpack: %s: [%s] %s%s\n", package.c_str(), section, entry.c_str(),
+                             kRefused);
                 return 2;
             }
             const std::string name = section == std::string("file") && rel->ends_with(".xxx") && rel->size() > 4
@@ -304,7 +306,9 @@ int Run(int argc, char** argv) {
                 std::fprintf(stderr, "qx-patchpack: cannot write %s\n", out.c_str());
                 return 1;
             }
-        } else if (!patchpack::Write(contents, out)) {
+        } else if (!patchpack::Write(contents, out, [](const std::string& step) {
+                       std::fprintf(stderr, "qx-patchpack: %s\n", step.c_str());
+                   })) {
             std::fprintf(stderr, "qx-patchpack: cannot write %s\n", out.c_str());
             return 1;
         }

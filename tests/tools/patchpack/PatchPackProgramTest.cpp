@@ -120,10 +120,31 @@ TEST(PatchPackProgram, AFolderNoneListsAndAVersionThatIsNoneAreRefusedNamed) {
     // the installation's.
     const Outcome made =
         RunPatchPack({"out.pkg", "--ver", "255.0.0.2", "--path", "/game/", "--folder", "Data", "--folder", "data\\sub",
-                      "--folder", "data/sub/deep/", "--file", src + "=data\\sub\\notice.txt", "--file", src + "=top.txt",
-                      "--file", src + "=data/sub/deep/a.txt"});
+                      "--folder", "data/sub/deep/", "--file", src + "=data\\sub\\notice.txt",
+                      "--file", src + "=top.txt", "--file", src + "=data/sub/deep/a.txt"});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.written, std::vector<std::string>{"out.pkg"});
+    fs::remove(src);
+}
+
+}  // namespace
+
+namespace {
+
+// A large package is not made in silence: each large member's step and the writing are told on
+// the standard error as they begin; a small one is made without a word.
+TEST(PatchPackProgram, WhatItDoesWithALargeFileIsToldAsItBegins) {
+    const std::string src = (fs::temp_directory_path() / ("qx_patchpack_big_" + std::to_string(::getpid()))).string();
+    { std::ofstream(src) << std::string(9u << 20, 'x'); }
+    const Outcome big =
+        RunPatchPack({"out.pkg", "--ver", "1.0.0.2", "--file", src + "=big.bin", "--xfile", src + "=small.bin"});
+    EXPECT_EQ(big.status, 0);
+    EXPECT_EQ(big.err, "qx-patchpack: adding big.bin (9 MB)\nqx-patchpack: compressing small.bin (9 MB)\n"
+                       "qx-patchpack: writing out.pkg (10 MB)\n");
+    fs::resize_file(src, 1000);
+    const Outcome small = RunPatchPack({"out.pkg", "--ver", "1.0.0.2", "--file", src + "=big.bin"});
+    EXPECT_EQ(small.status, 0);
+    EXPECT_EQ(small.err, "");
     fs::remove(src);
 }
 
