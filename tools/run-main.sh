@@ -296,7 +296,11 @@ fi
 
 if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
+  rel() { echo "${1#"$ROOT"/}"; }
+  # What takes seconds before the list of servers is said as it begins.
+  echo "make run: refreshing $(rel "$INST") from $(rel "$BUILD")/install"
   sh "$ROOT/tools/refresh-install.sh" "$BUILD" || exit 1
+  echo "make run: starting the local servers (each is waited for until it listens; a busy machine takes seconds)"
   # The update server on the port the built installation's update.ini names (8766).
   update_default=$(sed -n 's/^[Pp][Oo][Rr][Tt] *= *//p' "$BUILD/install/update.ini" 2>/dev/null | tr -dc '0-9')
   if ! start_peers 9527 9529 8765 "${update_default:-8766}"; then
@@ -304,7 +308,6 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
     stop_peers
     exit 1
   fi
-  rel() { echo "${1#"$ROOT"/}"; }
   echo "make run: the local servers (what each sends and receives is logged in $(rel "$RUN")/):"
   echo "  hall server    qx-hallpeer  127.0.0.1:$HALL_PORT   log $(rel "$RUN")/hallpeer.log"
   [ -n "$GAME_PORT" ] && echo "  game server    qx-gamepeer  127.0.0.1:$GAME_PORT   log $(rel "$RUN")/gamepeer.log"
