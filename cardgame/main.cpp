@@ -5,8 +5,10 @@
 #include "cardgame/CmdLineToken.h"
 #include "cardgame/Mod_Game.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
 
 int main(int argc, char** argv) {
+    if (!platform::window::OpenDisplayFor("tolmar")) return 1;
     std::string argument;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) argument += ' ';

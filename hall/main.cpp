@@ -3,8 +3,10 @@
 
 #include "hall/Mod_Game.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
 
 int main(int argc, char** argv) {
+    if (!platform::window::OpenDisplayFor("wendrel")) return 1;
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

@@ -6,8 +6,10 @@
 #include "launcher/Mod_Function.h"
 #include "launcher/Mod_Main.h"
 #include "platform/text/TextCodec.h"
+#include "platform/window/Backend.h"
 
 int main(int argc, char** argv) {
+    if (!platform::window::OpenDisplayFor("launch")) return 1;
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

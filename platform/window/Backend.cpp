@@ -2,6 +2,7 @@
 
 #include "platform/window/NativeBackend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,14 +24,15 @@ detail::NativeBackend* Choose(BackendKind kind) {
     if (kind == BackendKind::Headless) return detail::HeadlessBackend();
     if (kind == BackendKind::Gtk) return detail::GtkBackend();
     if (HeadlessWanted()) return detail::HeadlessBackend();
-    if (auto* gtk = detail::GtkBackend()) return gtk;
-    return detail::HeadlessBackend();
+    // A display named but not opened is no reason to run without one: null.
+    return detail::GtkBackend();
 }
 
 }  // namespace
 
 detail::NativeBackend& detail::Native() {
     if (!g_backend) g_backend = Choose(BackendKind::Automatic);
+    if (!g_backend) g_backend = detail::HeadlessBackend();
     return *g_backend;
 }
 
@@ -41,6 +43,18 @@ bool SelectBackend(BackendKind kind) {
     if (!chosen) return false;
     g_backend = chosen;
     return true;
+}
+
+std::string NamedDisplay() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* name = std::getenv(variable); name && *name) return name;
+    return {};
+}
+
+bool OpenDisplayFor(const char* program) {
+    if (SelectBackend(BackendKind::Automatic)) return true;
+    std::fprintf(stderr, "%s: cannot open display %s\n", program, NamedDisplay().c_str());
+    return false;
 }
 
 BackendKind ActiveBackend() {

@@ -1,16 +1,27 @@
 // Which display the window service uses: GTK on a real display, or the headless backend
 // (no display; input is injected and everything shown is recorded, see Headless.h).
 // Chosen when the first window is made: headless when QX_HEADLESS=1 is set or there is no
-// display, GTK otherwise.
+// display, GTK otherwise. A program opens its display at its start (OpenDisplayFor): a display
+// that is named but cannot be opened ends it; one that did not ask is left the headless backend.
 #pragma once
+
+#include <string>
 
 namespace platform::window {
 
 enum class BackendKind { Automatic, Headless, Gtk };
 
 // Chooses the backend. Possible while no window is open. False when windows are open or
-// GTK cannot open a display.
+// GTK cannot open a display (with Automatic: the display the environment names).
 bool SelectBackend(BackendKind kind);
+
+// The display the environment names: DISPLAY, else WAYLAND_DISPLAY; "" when neither is set.
+std::string NamedDisplay();
+
+// A program's first step: chooses the backend as SelectBackend(Automatic) does. False, with one
+// line on standard error ("PROGRAM: cannot open display NAME"), when the environment names a
+// display that cannot be opened (no server, a socket nobody listens on, a server gone).
+bool OpenDisplayFor(const char* program);
 
 // The backend in use (chosen now if none was).
 BackendKind ActiveBackend();

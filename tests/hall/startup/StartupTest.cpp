@@ -1,14 +1,21 @@
 // The platform client's start in fixture installations, run in this process on the headless
 // display and the test clock: the launcher gate and single-copy checks with their messages, the
 // server list, the remark number, the game path record, the ANSI length, the local port, and a
-// whole start through the frame loop to the end. Also `make run`'s peers started and ended by
-// tools/run-main.sh in its check mode, and how its launchers ended told by tools/run-launch.sh.
+// whole start through the frame loop to the end. Also the installed programs started on a display
+// that cannot be opened, `make run`'s peers started and ended by tools/run-main.sh in its check
+// mode, and how its launchers ended told by tools/run-launch.sh.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -360,6 +367,112 @@ TEST(WendrelProgram, InstalledProgramRefusesAStartWithoutTheLaunchersLine) {
     const auto ended = platform::sys::WaitForProcessEnd(pid, 20000);
     if (ended != platform::sys::WaitResult::Ended) platform::sys::TerminateProcess(pid);
     EXPECT_EQ(ended, platform::sys::WaitResult::Ended);
+}
+
+// A display number no server holds in this test's world, kept so for the test's time by a lock
+// file naming this process (/tmp/.X<n>-lock, which a starting X server respects), with the
+// place of its socket.
+class UnusedDisplay {
+public:
+    UnusedDisplay() {
+        for (int n = 64; n < 1024 && number_ < 0; ++n) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+            if (fd < 0) continue;
+            if (fs::exists(Socket(n))) {
+                ::close(fd);
+                ::unlink(lock.c_str());
+                continue;
+            }
+            char pid[16];
+            const int length = std::snprintf(pid, sizeof pid, "%10d\n", platform::sys::CurrentProcessId());
+            const bool written = ::write(fd, pid, static_cast<size_t>(length)) == length;
+            ::close(fd);
+            if (!written) {
+                ::unlink(lock.c_str());
+                continue;
+            }
+            number_ = n;
+            lock_ = lock;
+        }
+    }
+    ~UnusedDisplay() {
+        if (stale_) ::unlink(Socket(number_).c_str());
+        if (!lock_.empty()) ::unlink(lock_.c_str());
+    }
+    UnusedDisplay(const UnusedDisplay&) = delete;
+    UnusedDisplay& operator=(const UnusedDisplay&) = delete;
+
+    bool Held() const { return number_ >= 0; }
+    std::string Name() const { return ":" + std::to_string(number_); }
+    // The display's socket file with nobody listening on it, as a server that died leaves it.
+    bool LeaveStaleSocket() {
+        ::mkdir("/tmp/.X11-unix", 01777);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = Socket(number_);
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        stale_ = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return stale_;
+    }
+
+private:
+    static std::string Socket(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
+
+    int number_ = -1;
+    std::string lock_;
+    bool stale_ = false;
+};
+
+// Each installed program started on a display that cannot be opened (no server there, or only
+// the socket file of one that died) ends at once, not going on without a window, and names that
+// display in one line on its standard error.
+TEST(InstalledPrograms, ADisplayThatCannotBeOpenedIsNamedAndEndsTheProgram) {
+    struct Case {
+        const char* program;  // in the installation
+        const char* argument;
+        bool staleSocket;
+    };
+    const Case cases[] = {
+        {"wendrel", "1.0.0.1", false}, {"wendrel", "1.0.0.1", true}, {"launch", "", false},
+        {"launch", "", true},          {"games/tolmar/tolmar", "", false}, {"games/tolmar/tolmar", "", true},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("qx_no_display_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::create_directories(dir);
+    const std::string errors = (dir / "errors").string(), rcFile = (dir / "rc").string(), pidFile = (dir / "pid").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + (c.staleSocket ? ", stale socket" : ", no server"));
+        UnusedDisplay display;
+        ASSERT_TRUE(display.Held());
+        if (c.staleSocket) ASSERT_TRUE(display.LeaveStaleSocket());
+        fs::remove(errors);
+        fs::remove(rcFile);
+        const std::string program = (fs::path(QX_INSTALL_DIR) / c.program).string();
+        const int pid = platform::sys::StartProcess(
+            "/bin/sh", {"-c", "DISPLAY=\"$0\" QX_HEADLESS= \"$1\" $2 2>\"$3\" & echo $! >\"$5\"; wait $!; echo $? >\"$4\"",
+                        display.Name(), program, c.argument, errors, rcFile, pidFile});
+        ASSERT_GT(pid, 0);
+        const auto ended = platform::sys::WaitForProcessEnd(pid, 20000);
+        if (ended != platform::sys::WaitResult::Ended) {
+            int started = 0;
+            if (std::ifstream(pidFile) >> started && started > 0) platform::sys::TerminateProcess(started);
+            platform::sys::TerminateProcess(pid);
+        }
+        ASSERT_EQ(ended, platform::sys::WaitResult::Ended) << "still running after 20 s";
+        std::string rc;
+        std::getline(std::ifstream(rcFile), rc);
+        EXPECT_NE(rc, "0");
+        EXPECT_NE(rc, "");
+        std::ifstream in(errors);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string name = fs::path(c.program).filename().string();
+        EXPECT_EQ(text.str(), name + ": cannot open display " + display.Name() + "\n");
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
