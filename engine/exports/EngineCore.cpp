@@ -336,12 +336,14 @@ void EngineCore::ResizeScene(int32_t newWidth, int32_t newHeight, bool force) {
 }
 
 // The object under the game cursor: a player's tag (kinds 129 and 130 for the labels of query
-// flags 64 and 128) or a goods record, with the hover highlights following it.
+// flags 64 and 128) or a goods record, with the hover highlights following it. A pointer that left
+// the window (or never came over it) is over nothing: what it last passed keeps no highlight.
 void EngineCore::UpdateMousePick() {
     if (!scene_) return;
     PickId id{};
     uint32_t flags = 0;
-    if (!scene_->PickObject(pickType, id, flags)) {
+    const bool pointerOver = cursor_ && cursor_->PointerOver();
+    if (!pointerOver || !scene_->PickObject(pickType, id, flags)) {
         if (pickValid) {
             pickValid = false;
             if (goods_) goods_->SetHoverGoods(0);

@@ -106,6 +106,8 @@ public:
     // The drawn cursor is not left standing where the pointer went out; it shows again at the
     // pointer's next move over the window.
     void PointerLeft() override { placed_ = false; }
+    // The stored position is the pointer's: it moved over the window and has not left since.
+    bool PointerOver() const { return placed_; }
     bool IsShown() const override { return ScreenElement::IsShown(); }
     bool DrawsOwnCursor() const override;
     bool UsesDeviceCursor() const override { return cursorState_ == HARDWARE; }

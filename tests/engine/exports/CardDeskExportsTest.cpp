@@ -1,10 +1,12 @@
 // The card desk through the loaded library, as the game client drives it: the desk layout of the
 // game client (three seats, styles, anchors and show positions), the hands set, a deal of 17 of
 // 54 over 5000 ms on the injected clock, the bottom cards, hit tests, raising cards, playing
-// cards out, the final-card clear and the desk clear.
+// cards out, the final-card clear and the desk clear; the hover highlight once the pointer is
+// elsewhere.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,7 +48,8 @@ protected:
     void SetUp() override {
         EngineClientTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(StartEngine(), nullptr);
+        device_ = StartEngine();
+        ASSERT_NE(device_, nullptr);
         AddSamplePacks({"base.pdp", "base.vnp", "cards.pdp", "cards.vnp"});
         if (withFigures_) AddSamplePacks({"figures.pdp", "figures.vnp"});
         QX_FN(QL_EndInitialize)();
@@ -115,12 +118,30 @@ protected:
         QlPlayerTag tag{-1, -1, -1, -1};
         return QX_FN(QL_GetPickInfo)(&tag) == 1 ? tag.index : -1;
     }
+    // A frame drawn and its own hand's band (screen y 520 to 680) as drawn before the present.
+    std::vector<uint32_t> HandPixels() {
+        QX_FN(QL_BeginRender)();
+        std::vector<uint32_t> band;
+        platform::gfx::RefPtr<platform::gfx::ISurface> bb;
+        platform::gfx::LockedRect r;
+        if (platform::gfx::Succeeded(device_->GetBackBuffer(0, platform::gfx::BackBufferType::Mono, bb.put())) &&
+            platform::gfx::Succeeded(bb->LockRect(&r, nullptr, platform::gfx::LockFlags::ReadOnly))) {
+            for (int y = 520; y < 680; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch);
+                band.insert(band.end(), row, row + kWidth);
+            }
+            bb->UnlockRect();
+        }
+        QX_FN(QL_EndRender)();
+        return band;
+    }
     int32_t Rect(int x0, int y0, int x1, int y1, uint8_t* out, int32_t capacity = 20) {
         const int32_t a[2] = {x0, y0}, b[2] = {x1, y1};
         return QX_FN(QL_Card_GetCardByRect)(a, b, out, capacity);
     }
 
     platform::sys::TestClock clock_{70000};
+    platform::gfx::IDevice* device_ = nullptr;
     std::vector<uint8_t> own_;
     bool withFigures_ = false;
 };
@@ -344,6 +365,46 @@ TEST_F(CardDeskExports, ARaisedCardStaysBetweenItsNeighboursInDrawingAndPicking)
     // Put down again, the hand's strips pick as before.
     EXPECT_EQ(PickAt(left3 + 8, 640), 3);
     EXPECT_EQ(PickAt(left3 - 10, 640), 2);
+}
+
+// The card under the pointer is drawn with the hover highlight; wherever the pointer goes from
+// it, the card is drawn plain again and the pick finds nothing: off the hand, out of the window,
+// or out of it after the hand was set again under the resting pointer.
+TEST_F(CardDeskExports, AHoveredCardIsDrawnPlainOnceThePointerIsElsewhere) {
+    SetHandsAndDeal();
+    const std::vector<uint32_t> plain = HandPixels();
+    ASSERT_FALSE(plain.empty());
+    const int x = 560 + (5 - 8) * 24 - 36 + 2 + 8, y = 640;  // in card 5's strip
+    struct Case {
+        const char* road;
+        std::function<void()> away;
+    };
+    const Case cases[] = {
+        {"off the hand", [&] { win::SendMessage(window_, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(560, 300)); }},
+        {"out of the window", [&] { win::SendMessage(window_, win::WM_MOUSELEAVE, 0, 0); }},
+        {"the hand set again, then out of the window",
+         [&] {
+             own_ = OwnHand();
+             QX_FN(QL_Card_SetDeskSeatCard)(0, own_.data());
+             for (int i = 0; i < 40; ++i) Frame(25);
+             ASSERT_NE(HandPixels(), plain) << "the new card under the pointer is not highlighted";
+             win::SendMessage(window_, win::WM_MOUSELEAVE, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_EQ(PickAt(x, y), 5);
+        ASSERT_NE(HandPixels(), plain) << "the hovered card is not highlighted";
+        c.away();
+        Frame(0);
+        QlPlayerTag tag{-1, -1, -1, -1};
+        EXPECT_EQ(QX_FN(QL_GetPickInfo)(&tag), 0);
+        const std::vector<uint32_t> now = HandPixels();
+        ASSERT_EQ(now.size(), plain.size());
+        int differing = 0;
+        for (size_t i = 0; i < now.size(); ++i) differing += now[i] != plain[i];
+        EXPECT_EQ(differing, 0) << "a card keeps the highlight";
+    }
 }
 
 TEST_F(CardDeskExports, PlayingOutMovesTheCardsAndClosesTheHand) {

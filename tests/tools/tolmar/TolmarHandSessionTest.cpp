@@ -444,7 +444,8 @@ TEST(TolmarHand, RefusedPlaysAreToldAboveThePlayButtons) {
 
 // The landlord's hand outside the own turn: the hover lift follows the pointer from card to card,
 // stays on the card under a resting pointer's small motions, and drops when it leaves the hand. In the own turn the trusteeship message hides the play and
-// shows the looping overlay, whose click asks the server to end it. A circuit played round makes
+// shows the looping overlay, whose click asks the server to end it; meanwhile the card under the
+// pointer is highlighted until the pointer leaves the window. A circuit played round makes
 // the last round, opened and closed by its button; the sort button regroups the hand and back.
 TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
     Round r;
@@ -498,6 +499,20 @@ TEST(TolmarHand, HoverTrusteeshipLastRoundAndSort) {
         ASSERT_TRUE(next) << "the trusteeship animation stood still";
         first = std::move(next);
     }
+    // In trusteeship the card under the pointer shows the hover highlight; once the pointer has
+    // left the window, the hand is drawn plain again.
+    Shot plain(r.Still(kHand.x, kHand.y, kHand.w, kHand.h, 500));
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(r.s.Xdotool({"mousemove", std::to_string(r.wx + CardX(5)), std::to_string(r.wy + kCardY)}), 0);
+    const Box pointer{CardX(5) - kHand.x - 4, kCardY - kHand.y - 4, 44, 44};
+    Shot tinted(r.s.WaitShot(r.wx + kHand.x, r.wy + kHand.y, kHand.w, kHand.h,
+                             [&](FIBITMAP* now) { return Differing(plain.get(), now, {pointer}) > 20; }));
+    ASSERT_TRUE(tinted) << "no hover highlight in trusteeship";
+    const int outsideX = r.wx + 1024 + 20 < 1280 ? r.wx + 1024 + 20 : r.wx - 20;
+    ASSERT_EQ(r.s.Xdotool({"mousemove", std::to_string(outsideX), std::to_string(r.wy + 300)}), 0);
+    Shot untinted(r.s.WaitShot(r.wx + kHand.x, r.wy + kHand.y, kHand.w, kHand.h,
+                               [&](FIBITMAP* now) { return Differing(plain.get(), now) == 0; }));
+    EXPECT_TRUE(untinted) << "the card kept the hover highlight after the pointer left the window";
     ASSERT_EQ(r.ClickAt(overlay.x + spinner.x + 8, overlay.y + spinner.y + 8), 0);
     ASSERT_TRUE(r.WaitRequests(1, 10, 1)) << "the overlay's click sent nothing";
     EXPECT_EQ(r.Requests(1, 10)[0], Bytes({0}));
