@@ -90,8 +90,12 @@ void GameTable::BreakSeats(int seconds) {
 
 bool GameTable::Break(int64_t now) {
     if (phase_ != Phase::Over && phase_ != Phase::Idle) return false;
+    // One break a round: asked again (the result panel's continue, shown anew from the results
+    // tab), the break goes on as it counts, neither restarted nor sent again.
+    if (breakTaken_) return true;
+    breakTaken_ = true;
     BreakSeats(options_.breakSeconds);
-    if (options_.breakCountdown && options_.breakSeconds > 0 && breakLeft_ <= 0) {
+    if (options_.breakCountdown && options_.breakSeconds > 0) {
         breakLeft_ = options_.breakSeconds;
         breakTick_ = now;
     }
@@ -106,6 +110,7 @@ void GameTable::StartRound(int64_t now) {
     ++rounds_;
     ++sittingRounds_;
     breakLeft_ = 0;
+    breakTaken_ = false;
     reserveMs_.fill(static_cast<int64_t>(options_.reserveSeconds) * 1000);
     std::vector<CardInfo> deck;
     for (int value = 3; value <= 15; ++value)

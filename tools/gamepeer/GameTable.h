@@ -70,6 +70,7 @@ public:
     void NextRound(int64_t now);
     // After a round: the table seats (1,11) with the break, the seats (1,6) after it; false
     // (nothing sent) while a round runs. With breakCountdown the break starts counting at `now`.
+    // A round has one break: a second request sends nothing and leaves the count as it runs.
     bool Break(int64_t now = 0);
     // Whether a counted break runs.
     bool BreakRunning() const { return breakLeft_ > 0; }
@@ -209,5 +210,6 @@ private:
     int turns_ = 0;                       // turns given so far (the robots' delays vary by it)
     int breakLeft_ = 0;                   // seconds of a counted break left (0: none runs)
     int64_t breakTick_ = 0;
+    bool breakTaken_ = false;             // the break after the last round was given
     int reportedRound_ = 0;               // the round reported last
 };

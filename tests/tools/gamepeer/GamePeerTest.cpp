@@ -1209,6 +1209,49 @@ TEST(GamePeer, TheBreakCountsDownOnceASecondAndTheNextRoundWaitsForTheReadyReque
     }
 }
 
+// A round has one break: a second break request (the result panel's continue, the panel shown
+// anew from the results tab) neither restarts the count nor sends the table seats again, whether
+// the count runs or has run out; the count goes on from where it was.
+TEST(GamePeer, ASecondBreakRequestLeavesTheBreakAsItRuns) {
+    const struct {
+        int passed;  // seconds of the 3-second break passed before the second request
+        int next;    // the count the next second sends (-1: none, the count has run out)
+    } cases[] = {{0, 2}, {1, 1}, {3, -1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.passed);
+        PeerFixture f;
+        f.options.breakWaitsForReady = true;
+        f.options.breakCountdown = true;
+        f.options.breakSeconds = 3;
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        LoginAndDeal(c, f.peer.Port());
+        RawMessage m;
+        ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        c.Send(1, 11, Bytes({0}));
+        ASSERT_TRUE(c.NextOf(1, 11, m));
+        ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
+        for (int i = 0; i < k.passed; ++i) {
+            f.now->fetch_add(1000);
+            ASSERT_TRUE(c.NextOf(1, 11, m));
+            EXPECT_EQ(Le(m.body, 0, 4), 2 - i);
+            ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
+        }
+        c.Send(1, 11, Bytes({0}));
+        c.Send(3, 1, Bytes({0}));
+        std::vector<RawMessage> between;
+        ASSERT_TRUE(c.NextOf(3, 1, m, &between));
+        for (const auto& b : between) ADD_FAILURE() << "the second request was answered: " << b.big << "," << b.small;
+        f.now->fetch_add(1000);
+        if (k.next < 0) {
+            EXPECT_FALSE(c.Next(m, 200)) << m.big << "," << m.small;
+            continue;
+        }
+        ASSERT_TRUE(c.NextOf(1, 11, m));
+        EXPECT_EQ(Le(m.body, 0, 4), k.next);
+    }
+}
+
 // Top-up (1,19) kind 1 adds to the carried coins what the account's gold (the carried coins out
 // of it) allows, cash-out (kind 2) takes what the seat holds; the seat's new coins go out as its
 // figure (1,13) kind 2; a larger amount moves nothing and sends nothing. The account's gold gives
