@@ -16,6 +16,10 @@ namespace HallGoods {
 
 using GoodsList = std::vector<std::pair<int32_t, int64_t>>;  // id, count or price
 
+// What a new account's bag starts with: twenty cigarettes (goods 1), the table's bets.
+constexpr int32_t kCigarette = 1;
+constexpr int64_t kStartingCigarettes = 20;
+
 // The (10,6) bodies of the shop (kind 1) and the reclaim list (kind 2); "" when the file has none.
 std::string ListBody(const std::string& stateFile, int kind);
 // The (10,7) body of the account's bag.

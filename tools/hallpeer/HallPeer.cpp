@@ -515,6 +515,10 @@ void HallPeer::Run() {
         a.salt = platform::sys::Md5::Hex(name + ":" + std::to_string(now.time_since_epoch().count())).substr(0, 8);
         a.digest = HallState::Digest(a.salt, credential);
         if (!impl_->state.AddAccount(a)) return reply(5, 0);
+        // The account's bag starts with it, whatever the account takes first (a draw's prize
+        // goes into the same bag).
+        if (!HallLedger::AddGoods(impl_->state.Path(), a.id, HallGoods::kCigarette, HallGoods::kStartingCigarettes))
+            std::fprintf(stderr, "cannot give %s the starting goods in %s\n", a.name.c_str(), impl_->state.Path().c_str());
         ++registered_;
         reply(0, static_cast<int32_t>(impl_->state.AccountCount()));
     };

@@ -2,6 +2,7 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Md5.h"
 #include "platform/system/Process.h"
+#include "tools/hallpeer/HallLedger.h"
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
 
@@ -99,6 +100,8 @@ TEST_F(PeerRegister, RegistrationJoinsTheStateFileAndCanLogIn) {
     EXPECT_EQ(again.Check("newbie", platform::sys::Md5::Hex(platform::sys::Md5::Hex("secret1"))), 0);
     ASSERT_NE(again.Find("newbie"), nullptr);
     EXPECT_EQ(again.Find("newbie")->head, 2) << "the registered sex chooses the face";
+    // Its bag starts with the twenty cigarettes, before whatever it takes first.
+    EXPECT_EQ(HallLedger::BagCount(file_.string(), "newbie", 1, -1), 20);
     // The name and the nickname are taken now.
     EXPECT_EQ(Ask(2, u"newbie", u"", "")[1], u"1");
     EXPECT_EQ(Ask(3, u"", u"newnick", "")[1], u"1");
