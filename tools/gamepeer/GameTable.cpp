@@ -58,8 +58,50 @@ int64_t GameTable::Multiple() const {
 }
 
 void GameTable::SeatsAndNewRound(int64_t now) {
+    RefillRobots();
     Seats();
     StartRound(now);
+}
+
+// A robot left with too few coins to play a round tops them up before the next deal, as a player
+// would; the seats that follow show it, and with the extras a line of the message log says so.
+void GameTable::RefillRobots() {
+    for (int s = 1; s < 3; ++s) {
+        int64_t& coins = robotCoins_[static_cast<size_t>(s)];
+        if (coins >= kRobotCoins / 5) continue;
+        coins = kRobotCoins;
+        if (options_.extras)
+            Send(1, 16, GameMessages::Notice(2, 0xFFFF0000u, 0,
+                                             std::string(kRobotNames[s]) + "补仓至" + std::to_string(kRobotCoins) + "金币"));
+    }
+}
+
+// A gold room's seat loses no more than the coins it holds: a landlord that cannot pay both
+// farmers pays what it holds, shared by their amounts; a farmer pays the winning landlord what it
+// holds. The winners get what the losers paid, so the amounts still even out.
+void GameTable::CapLosses(std::array<int64_t, 3>& coins) const {
+    auto held = [this](int s) { return s == 0 ? options_.coins : robotCoins_[static_cast<size_t>(s)]; };
+    const auto l = static_cast<size_t>(landlord_);
+    if (coins[l] >= 0) {
+        coins[l] = 0;
+        for (int s = 0; s < 3; ++s) {
+            if (s == landlord_) continue;
+            int64_t& c = coins[static_cast<size_t>(s)];
+            c = -std::min(-c, std::max<int64_t>(0, held(s)));
+            coins[l] -= c;
+        }
+        return;
+    }
+    const int64_t owed = -coins[l], paid = std::min(owed, std::max<int64_t>(0, held(landlord_)));
+    if (paid == owed) return;
+    int64_t left = paid;
+    for (int s = 0, farmers = 0; s < 3; ++s) {
+        if (s == landlord_) continue;
+        int64_t& c = coins[static_cast<size_t>(s)];
+        c = ++farmers == 2 ? left : c * paid / owed;
+        left -= c;
+    }
+    coins[l] = -paid;
 }
 
 void GameTable::Seats() {
@@ -336,6 +378,7 @@ void GameTable::EndRound(int64_t) {
         coins[static_cast<size_t>(landlord_)] -= coins[static_cast<size_t>(s)];
         scores[static_cast<size_t>(landlord_)] -= scores[static_cast<size_t>(s)];
     }
+    if (options_.roomType == 1) CapLosses(coins);
     for (int s = 0; s < 3; ++s) {
         const auto i = static_cast<size_t>(s);
         GameMessages::SettlementSeat e;

@@ -64,7 +64,8 @@ public:
     void SetOptions(const GameTableOptions& o) { options_ = o; }
     const GameTableOptions& Options() const { return options_; }
 
-    // The seats (1,6) x3, then a new round: (1,7), the deal (8,1) x3.
+    // The seats (1,6) x3, then a new round: (1,7), the deal (8,1) x3. A robot short of coins
+    // tops them up before (kRobotCoins).
     void SeatsAndNewRound(int64_t now);
     // After a round: the table seats (1,11), then SeatsAndNewRound. Ignored while a round runs.
     void NextRound(int64_t now);
@@ -123,6 +124,8 @@ public:
     // Sets the own seat's coins and its score (a new account at the table).
     void SetOwnFigures(int64_t coins, int64_t score);
     int64_t OwnScore() const { return scores_[0]; }
+    // The coins a robot sits down with, and tops up to once fewer than a fifth of them are left.
+    static constexpr int64_t kRobotCoins = 5000;
     static constexpr int kRankedPlayers = 100;
     static constexpr int kRankTotal = 350;
     // The own place after the rounds settled so far (0 before the first: not ranked).
@@ -169,6 +172,8 @@ private:
     void AskCall(int seat, int64_t now);
     void Called(int seat, int score, int64_t now);
     void Settle(int64_t now);
+    void RefillRobots();
+    void CapLosses(std::array<int64_t, 3>& coins) const;
     void AfterLandlord(int64_t now);
     void AskLoot(int seat, int64_t now);
     void Looted(int seat, int answer, int64_t now);
@@ -200,7 +205,7 @@ private:
     int asked_ = 0, firstCaller_ = 0, highest_ = 0, highestSeat_ = -1;
     int landlord_ = -1, loots_ = 0, bombs_ = 0, rockets_ = 0, spring_ = 0;
     std::array<int64_t, 3> scores_{};
-    std::array<int64_t, 3> robotCoins_{0, 5000, 5000};
+    std::array<int64_t, 3> robotCoins_{0, kRobotCoins, kRobotCoins};
     int bottomKind_ = 0, bottomFactor_ = 1;
     CardType last_{};
     std::vector<CardInfo> lastCards_;

@@ -1252,6 +1252,53 @@ TEST(GamePeer, ASecondBreakRequestLeavesTheBreakAsItRuns) {
     }
 }
 
+// The settlement of a gold room charges no seat more than the coins it holds: the losers pay at
+// most what they hold, the winners get what was paid (the amounts even out), and each seat's
+// coins after the round are what it held and the settlement's amount, never below 0. A robot
+// left with fewer than a fifth of its 5000 coins tops up to 5000 before the next deal, which the
+// seats (1,6) show.
+TEST(GamePeer, NoSeatLosesMoreThanItHoldsAndARobotShortOfCoinsTopsUp) {
+    const struct {
+        uint32_t seed;
+        int64_t base, carried;
+    } cases[] = {{7, 100, 20000}, {7, 2000, 20000}, {8, 5000, 3000}, {9, 100000, 20000}, {11, 3000, 900}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.seed) + " " + std::to_string(k.base));
+        PeerFixture f;
+        f.options.seed = k.seed;
+        f.options.base = k.base;
+        f.options.firstCaller = -1;
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+        c.Send(1, 3, ReadyBody(k.carried));
+        RawMessage m;
+        std::array<int64_t, 3> held{};
+        for (int round = 0; round < 3; ++round) {
+            for (int s = 0; s < 3; ++s) {
+                ASSERT_TRUE(c.NextOf(1, 6, m));
+                const size_t seat = static_cast<size_t>(m.At(4));
+                const int64_t coins = Le(m.body, 34, 8);
+                if (round > 0 && seat > 0 && held[seat] < 1000) EXPECT_EQ(coins, 5000) << "robot " << seat << " not topped up";
+                else if (round > 0) EXPECT_EQ(coins, held[seat]) << "seat " << seat;
+                held[seat] = coins;
+            }
+            ASSERT_TRUE(PlayOutOfTime(f, c, m));
+            int64_t sum = 0;
+            for (size_t at = 13; at + 16 <= m.body.size(); at += 16) {
+                const size_t seat = static_cast<size_t>(m.At(at));
+                const int64_t coins = (m.At(at + 1) == 1 ? -1 : 1) * Le(m.body, at + 2, 8);
+                EXPECT_GE(held[seat] + coins, 0) << "seat " << seat << " holding " << held[seat] << " settled " << coins;
+                held[seat] += coins;
+                sum += coins;
+            }
+            EXPECT_EQ(sum, 0);
+            c.Send(1, 11, Bytes({0}));
+        }
+    }
+}
+
 // Top-up (1,19) kind 1 adds to the carried coins what the account's gold (the carried coins out
 // of it) allows, cash-out (kind 2) takes what the seat holds; the seat's new coins go out as its
 // figure (1,13) kind 2; a larger amount moves nothing and sends nothing. The account's gold gives
