@@ -153,6 +153,7 @@ void GameTable::StartRound(int64_t now) {
     ++sittingRounds_;
     breakLeft_ = 0;
     breakTaken_ = false;
+    ownLeft_ = false;
     reserveMs_.fill(static_cast<int64_t>(options_.reserveSeconds) * 1000);
     std::vector<CardInfo> deck;
     for (int value = 3; value <= 15; ++value)
@@ -524,6 +525,15 @@ void GameTable::Refuse(int seat, int64_t now) {
 
 void GameTable::Act(int seat, int64_t now) {
     const auto& hand = seats_[static_cast<size_t>(seat)].hand;
+    // A seat that left the round is played out for it at the least: no call, loot or double, a
+    // free lead with its lowest card and a pass wherever it must beat.
+    if (seat == 0 && ownLeft_) {
+        if (phase_ != Phase::Play)
+            Refuse(seat, now);
+        else
+            Played(seat, Mode(seat) == 1 ? std::vector<CardInfo>{hand.back()} : std::vector<CardInfo>{}, now);
+        return;
+    }
     // The table answers no for a seat it plays for: it takes no risk in the seat's name.
     if (seat == 0 && phase_ != Phase::Play && !options_.trusteeOnAnyTimeOut) {
         Refuse(seat, now);
@@ -586,6 +596,7 @@ bool GameTable::Abandon(int64_t now) {
         seats_[0].trustee = true;
         Send(1, 10, GameMessages::Trusteeship(0, true));
     }
+    ownLeft_ = true;
     // Every seat acts at once until the round is over (a deal that all pass is dealt anew).
     for (int steps = 0; steps < 5000 && phase_ != Phase::Over; ++steps) {
         if (phase_ == Phase::Deal)

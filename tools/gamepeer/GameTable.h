@@ -95,8 +95,9 @@ public:
     void OwnPlay(const std::string& body, int64_t now);
     void OwnTrusteeship(int64_t now);
     // The own seat leaves a round in play (1,2): the table takes the seat into trusteeship and
-    // plays the round out at once, so that its settlement follows without delay. False when no
-    // round runs.
+    // plays the round out at once, so that its settlement follows without delay; for the seat it
+    // calls, loots and doubles nothing, leads its lowest card and beats no play, so that leaving
+    // is as a rule a loss. False when no round runs.
     bool Abandon(int64_t now);
 
     // The table's extras: the own chat (1,15) echoed to the own seat as seat 0; the ranking list
@@ -216,5 +217,6 @@ private:
     int breakLeft_ = 0;                   // seconds of a counted break left (0: none runs)
     int64_t breakTick_ = 0;
     bool breakTaken_ = false;             // the break after the last round was given
+    bool ownLeft_ = false;                // the own seat left the round in play
     int reportedRound_ = 0;               // the round reported last
 };

@@ -1487,6 +1487,47 @@ TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     EXPECT_EQ(hall.Gold(5001), 50000 + coins + 400);
 }
 
+// Leaving a round in play (1,2) at the deal or at the own call: the table plays the round out for
+// the seat at the least (no call, loot or double, its lowest card led, no play beaten), so that
+// the seat loses; the loss reaches the account's gold and its table score together, the score
+// by the loss over the base.
+TEST(GamePeer, LeavingARoundInPlayLosesItInScoreAndGold) {
+    const struct {
+        uint32_t seed;
+        int leaveAt;  // the own deal (801) or the own call (802)
+    } cases[] = {{2, 801}, {3, 802}, {4, 801}, {6, 802}, {10, 801}, {11, 802}, {12, 802}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.seed) + " " + std::to_string(k.leaveAt));
+        HallStateFixture hall;
+        PeerFixture f;
+        f.options.seed = k.seed;
+        f.options.firstCaller = 0;
+        f.options.dealMs = k.leaveAt == 801 ? 60000 : 0;
+        f.peer.SetHallState(hall.state);
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        SitDownAsAlice(c, f.peer.Port());
+        RawMessage m;
+        if (k.leaveAt == 802) ASSERT_TRUE(c.NextOf(8, 2, m));
+        c.Send(1, 2, Bytes({0}));
+        GameTable::Phase phase = GameTable::Phase::Deal;
+        int64_t coins = 0, score = 0;
+        for (int i = 0; i < 500 && phase != GameTable::Phase::Over; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            f.peer.WithTable([&](GameTable& t) {
+                phase = t.CurrentPhase();
+                coins = t.LastOwnCoins();
+                score = t.OwnScore();
+            });
+        }
+        ASSERT_EQ(phase, GameTable::Phase::Over);
+        EXPECT_LT(coins, 0) << "the seat that left won";
+        EXPECT_EQ(GoldOnceItIs(hall, 5001, 50000 + coins), 50000 + coins);
+        EXPECT_EQ(score * 100, coins);
+        EXPECT_EQ(OnceItIs([&] { return HallLedger::Figure(hall.state, "alice1", "score", 0); }, score), score);
+    }
+}
+
 // One world with the hall: the task awards, the bet result and a drawn prize go to the account's
 // gold and bag at once, the round's coins to the table (back to the account when bobby's login
 // takes the table); the table score is the account's own, kept for its next login; the
