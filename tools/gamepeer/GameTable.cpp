@@ -104,11 +104,13 @@ void GameTable::CapLosses(std::array<int64_t, 3>& coins) const {
     coins[l] = -paid;
 }
 
+std::string GameTable::SeatName(int seat) const { return seat == 0 ? options_.nickname : kRobotNames[seat]; }
+
 void GameTable::Seats() {
     for (int s = 0; s < 3; ++s) {
         const bool own = s == 0;
         Send(1, 6, GameMessages::SeatInfo(own ? options_.userId : 900000u + static_cast<uint32_t>(s), s,
-                                          own ? options_.nickname : kRobotNames[s], scores_[static_cast<size_t>(s)],
+                                          SeatName(s), scores_[static_cast<size_t>(s)],
                                           own ? options_.coins : robotCoins_[static_cast<size_t>(s)],
                                           own ? options_.sex : s == 2 ? 2 : 1));
     }

@@ -129,6 +129,20 @@ public:
     static constexpr int64_t kRobotCoins = 5000;
     static constexpr int kRankedPlayers = 100;
     static constexpr int kRankTotal = 350;
+    // The room's ranking by table score, of kRankTotal players with the table's seats among them
+    // (seat -1: another player). The own seat is ranked once a round is settled, at the place
+    // the table aims at (firstPlace, climbing by 7 a round) unless robots above it push it down;
+    // the other players' points lie around the own score, 37 a place, and the robots stand where
+    // their scores fall. The ranking list, the top list and every seat's place are read from it.
+    struct RankedPlayer {
+        uint32_t userId = 0;
+        std::string name;  // UTF-8
+        int64_t points = 0;
+        int seat = -1;
+    };
+    std::vector<RankedPlayer> Ranking() const;
+    // The seat's place in a ranking (0: not in it).
+    static int32_t PlaceOf(const std::vector<RankedPlayer>& ranking, int seat);
     // The own place after the rounds settled so far (0 before the first: not ranked).
     int32_t OwnPlace() const;
     // A user takes the own seat: the rounds the table's notices count start again.
@@ -173,6 +187,8 @@ private:
     void AskCall(int seat, int64_t now);
     void Called(int seat, int score, int64_t now);
     void Settle(int64_t now);
+    int32_t AimedPlace() const;
+    std::string SeatName(int seat) const;
     void RefillRobots();
     void CapLosses(std::array<int64_t, 3>& coins) const;
     void AfterLandlord(int64_t now);

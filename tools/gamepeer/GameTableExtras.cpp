@@ -9,10 +9,13 @@ namespace {
 constexpr int kRankBlock = 15;
 constexpr int kTopList = 10;
 constexpr int kPhrases = 10, kFaces = 13;
+constexpr int64_t kRankStep = 37;  // the points between two places of the other ranked players
 
-GameMessages::RankEntry Ranked(int place) {
-    return {800000u + static_cast<uint32_t>(place), "高手" + std::to_string(place),
-            static_cast<int64_t>(10000 - 37 * place)};
+std::vector<GameMessages::RankEntry> Entries(const std::vector<GameTable::RankedPlayer>& ranking, size_t from, size_t count) {
+    std::vector<GameMessages::RankEntry> out;
+    for (size_t i = from; i < from + count && i < ranking.size(); ++i)
+        out.push_back({ranking[i].userId, ranking[i].name, ranking[i].points});
+    return out;
 }
 
 }  // namespace
@@ -23,36 +26,68 @@ void GameTable::OwnChat(const std::string& body) {
 }
 
 void GameTable::RankingList() {
+    const auto ranking = Ranking();
     for (int start = 1; start <= kRankedPlayers; start += kRankBlock) {
-        std::vector<GameMessages::RankEntry> block;
-        for (int place = start; place < start + kRankBlock && place <= kRankedPlayers; ++place) block.push_back(Ranked(place));
-        Send(1, 14, GameMessages::RankBlock(kRankedPlayers, start, block));
+        const int count = std::min(kRankBlock, kRankedPlayers - start + 1);
+        Send(1, 14, GameMessages::RankBlock(kRankedPlayers, start,
+                                            Entries(ranking, static_cast<size_t>(start - 1), static_cast<size_t>(count))));
     }
 }
 
-int32_t GameTable::OwnPlace() const {
-    return settled_ < 1 ? 0 : std::max<int32_t>(1, options_.firstPlace - 7 * ((settled_ - 1) % 18));
+int32_t GameTable::AimedPlace() const {
+    return std::max<int32_t>(1, options_.firstPlace - 7 * ((std::max(settled_, 1) - 1) % 18));
 }
+
+std::vector<GameTable::RankedPlayer> GameTable::Ranking() const {
+    const int64_t own = scores_[0];
+    std::vector<RankedPlayer> all;
+    int robotsAbove = 0;
+    for (int s = 1; s < 3; ++s) {
+        all.push_back({900000u + static_cast<uint32_t>(s), SeatName(s), scores_[static_cast<size_t>(s)], s});
+        robotsAbove += scores_[static_cast<size_t>(s)] > own ? 1 : 0;
+    }
+    if (settled_ > 0) all.push_back({options_.userId, options_.nickname, own, 0});
+    // The other players: as many above the own score as the aimed place leaves to them.
+    const int above = std::max(0, AimedPlace() - 1 - robotsAbove);
+    const int others = kRankTotal - static_cast<int>(all.size());
+    for (int n = 1; n <= others; ++n) {
+        const int64_t points = n <= above ? own + kRankStep * (above - n + 1) : own - kRankStep * (n - above);
+        all.push_back({800000u + static_cast<uint32_t>(n), "高手" + std::to_string(n), points, -1});
+    }
+    // More points first; the own seat before an equal score, the robots before other players.
+    std::stable_sort(all.begin(), all.end(), [](const RankedPlayer& a, const RankedPlayer& b) {
+        if (a.points != b.points) return a.points > b.points;
+        return a.seat == 0 && b.seat != 0;
+    });
+    return all;
+}
+
+int32_t GameTable::PlaceOf(const std::vector<RankedPlayer>& ranking, int seat) {
+    for (size_t i = 0; i < ranking.size(); ++i)
+        if (ranking[i].seat == seat) return static_cast<int32_t>(i + 1);
+    return 0;
+}
+
+int32_t GameTable::OwnPlace() const { return settled_ < 1 ? 0 : PlaceOf(Ranking(), 0); }
 
 void GameTable::RoundExtras() {
     const int r = rounds_;
     // The robots talk: the right one in a phrase, the left one with a face.
     Send(1, 15, GameMessages::Chat(1, 1, r % kPhrases + 1));
     Send(1, 15, GameMessages::Chat(2, 2, r % kFaces + 1));
-    // Every seat's figures; the own place climbs round by round.
+    // Every seat's figures, the places read from the one ranking; the own place climbs round by
+    // round.
+    const auto ranking = Ranking();
     for (int s = 0; s < 3; ++s) {
         const auto i = static_cast<size_t>(s);
         Send(1, 13, GameMessages::SeatValue(s, 1, scores_[i]));
         Send(1, 13, GameMessages::SeatValue(s, 2, s == 0 ? options_.coins : robotCoins_[i]));
         Send(1, 13, GameMessages::SeatValue(s, 4, kRankTotal));
-        Send(1, 13, GameMessages::SeatValue(s, 3, s == 0 ? OwnPlace() : 2 + 3 * s));
+        Send(1, 13, GameMessages::SeatValue(s, 3, PlaceOf(ranking, s)));
         Send(1, 13, GameMessages::SeatValue(s, 5, scores_[i]));
     }
-    // The top list, with the right robot at place 2 (the client leaves the table's players out).
-    std::vector<GameMessages::RankEntry> top;
-    for (int place = 1; place <= kTopList; ++place) top.push_back(Ranked(place));
-    top[1] = {900001u, "机器人甲", 9926};
-    Send(1, 18, GameMessages::RankBlock(kTopList, 1, top));
+    // The top list: the ranking's first places (the client leaves the table's players out).
+    Send(1, 18, GameMessages::RankBlock(kTopList, 1, Entries(ranking, 0, kTopList)));
     // Notices: the strip (on a level), a red log line, the strip with the screen effect, louvers.
     // The round's number counts the rounds of this sitting, as the rounds lottery does.
     Send(1, 16, GameMessages::Notice(1, 0, r % 10, "第" + std::to_string(sittingRounds_) + "局结束"));

@@ -29,8 +29,9 @@
 // plays the type of its room, so one peer serves every room of the sample's list, a jump from a
 // points room to its gold room included (other rooms: --room-type).
 // --first-place: the own seat's place in the ranking after the first settled round (130 by
-// default, which stays beyond the prize rows); it climbs by 7 a round. make run starts at 12, so
-// that a period's end after a few rounds certifies a place with a prize.
+// default, which stays beyond the prize rows); it climbs by 7 a round, robots with more points
+// standing above it. make run starts at 12, so that a period's end after a few rounds certifies a
+// place with a prize.
 // --rewards adds the table's rewards (GameRewards): tasks, the rounds lottery every 10 rounds, jade
 // every 2 (told before the settlement), at each ranking period's end the certificate of the own
 // place with the prize its place earns, the gold room's schedule; what they hand out goes to the

@@ -1209,6 +1209,97 @@ TEST(GamePeer, TheBreakCountsDownOnceASecondAndTheNextRoundWaitsForTheReadyReque
     }
 }
 
+namespace {
+
+struct RankRow {
+    uint32_t userId;
+    std::string name;
+    int64_t points;
+};
+
+// The entries of a ranking block (1,14) or top list (1,18): total, start, count, then per entry
+// the user id, a 16-byte GBK name, the points and their sign.
+std::vector<RankRow> RankRows(const std::string& body) {
+    std::vector<RankRow> rows;
+    for (size_t at = 12; at + 29 <= body.size(); at += 29) {
+        std::string name = body.substr(at + 4, 16);
+        name = platform::text::GbkToUtf8(name.substr(0, name.find('\0')));
+        rows.push_back({static_cast<uint32_t>(Le(body, at, 4)), name, (body.at(at + 28) == 1 ? -1 : 1) * Le(body, at + 20, 8)});
+    }
+    return rows;
+}
+
+}  // namespace
+
+// One ranking: after each round every seat's place (1,13 kind 3) is where its points (kind 5)
+// stand in the ranking list (1,14), whose points fall from place to place, and the top list
+// (1,18) is that list's first ten. The own seat stands at the place the table aims at (--first-place)
+// unless robots with more points stand above it.
+TEST(GamePeer, TheSeatsPlacesTheTopListAndTheRankingListAreOneRanking) {
+    const struct {
+        uint32_t seed;
+        int32_t firstPlace;
+        int rounds;
+        int32_t ownPlace;
+    } cases[] = {{3, 12, 1, 12}, {3, 1, 1, 1}, {7, 1, 1, 3}, {3, 130, 1, 130}, {7, 12, 2, 5}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.seed) + " " + std::to_string(k.firstPlace) + " " + std::to_string(k.rounds));
+        PeerFixture f;
+        f.options.seed = k.seed;
+        f.options.firstPlace = k.firstPlace;
+        f.options.extras = true;
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+        c.Send(1, 3, ReadyBody(20000));
+        RawMessage m;
+        for (int round = 0; round < k.rounds; ++round) {
+            if (round > 0) c.Send(1, 11, Bytes({0}));
+            ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        }
+        std::vector<RawMessage> figures;
+        ASSERT_TRUE(c.NextOf(1, 18, m, &figures));
+        const std::vector<RankRow> top = RankRows(m.body);
+        std::map<int, int64_t> place, points;
+        for (const auto& e : figures) {
+            if (e.big != 1 || e.small != 13) continue;
+            const int64_t v = (e.At(10) == 1 ? -1 : 1) * Le(e.body, 2, 8);
+            if (e.At(1) == 3) place[e.At(0)] = v;
+            if (e.At(1) == 5) points[e.At(0)] = v;
+        }
+        ASSERT_EQ(place.size(), 3u);
+        EXPECT_EQ(place[0], k.ownPlace);
+        c.Send(1, 14, Bytes({0}));
+        std::vector<RankRow> list;
+        for (int block = 0; block < 7; ++block) {
+            ASSERT_TRUE(c.NextOf(1, 14, m));
+            const auto rows = RankRows(m.body);
+            list.insert(list.end(), rows.begin(), rows.end());
+        }
+        ASSERT_EQ(list.size(), 100u);
+        for (size_t i = 1; i < list.size(); ++i) EXPECT_GE(list[i - 1].points, list[i].points) << "place " << i + 1;
+        ASSERT_EQ(top.size(), 10u);
+        for (size_t i = 0; i < top.size(); ++i) {
+            EXPECT_EQ(top[i].userId, list[i].userId) << "top place " << i + 1;
+            EXPECT_EQ(top[i].name, list[i].name);
+            EXPECT_EQ(top[i].points, list[i].points);
+        }
+        const uint32_t ids[3] = {kUser, 900001u, 900002u};
+        for (int s = 0; s < 3; ++s) {
+            SCOPED_TRACE(s);
+            const int64_t p = place[s];
+            ASSERT_GE(p, 1);
+            if (p > 100) {
+                EXPECT_LE(points[s], list.back().points);
+                continue;
+            }
+            EXPECT_EQ(list[static_cast<size_t>(p - 1)].userId, ids[s]);
+            EXPECT_EQ(list[static_cast<size_t>(p - 1)].points, points[s]);
+        }
+    }
+}
+
 // A round has one break: a second break request (the result panel's continue, the panel shown
 // anew from the results tab) neither restarts the count nor sends the table seats again, whether
 // the count runs or has run out; the count goes on from where it was.
@@ -1686,6 +1777,7 @@ TEST(GamePeer, APeriodsEndCertifiesTheOwnPlaceAndPaysItsPrize) {
         SCOPED_TRACE(std::to_string(k.roomType) + " " + std::to_string(k.firstPlace));
         HallStateFixture hall;
         PeerFixture f;
+        f.options.seed = 3;  // the own seat ends the first round ahead of both robots: its place is the aimed one
         f.options.roomType = k.roomType;
         f.options.firstPlace = k.firstPlace;
         f.peer.SetHallState(hall.state);
