@@ -151,7 +151,7 @@ start_peers() {
   GAME_PORT=""
   if [ -x "$BUILD/bin/qx-gamepeer" ]; then
     start_peer gamepeer "$RUN" "$BUILD/bin/qx-gamepeer" --port "$game_port" --hall-state "$state" --rewards \
-      --break-waits --pace person --first-place 12 --room-types 101:1,102:1,401:1,201:2,202:2,301:3,302:3 --log "$RUN/gamepeer.log"
+      --break-waits --pace person --first-place 12 --room-list "$BUILD/install/ini/room_info.xml" --log "$RUN/gamepeer.log"
     GAME_PORT=$(peer_port gamepeer) || { not_started "game server" gamepeer; return 1; }
   fi
   if [ -n "$GAME_PORT" ]; then

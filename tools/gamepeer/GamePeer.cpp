@@ -168,16 +168,30 @@ struct GamePeer::Impl {
         if (!hallState.empty() && HallLedger::FindAccount(hallState, static_cast<int32_t>(userId), &a)) return static_cast<int64_t>(a.gold);
         return goods.Gold();
     }
-    // The table and the rewards play the type of the room a login names, when it is listed.
+    // The table and the rewards play the type (and the carry threshold) of the room a login
+    // names, when it is listed.
     void PlayRoom(uint32_t room) {
-        const auto it = roomTypes.find(room);
-        if (it == roomTypes.end() || it->second == table.Options().roomType) return;
+        const auto it = rooms.find(room);
+        if (it == rooms.end()) return;
         auto o = table.Options();
-        o.roomType = it->second;
+        o.carryThreshold = it->second.carryThreshold;
+        if (it->second.type == o.roomType) {
+            table.SetOptions(o);
+            return;
+        }
+        o.roomType = it->second.type;
         table.SetOptions(o);
         auto r = rewards.Options();
-        r.roomType = it->second;
+        r.roomType = it->second.type;
         rewards.SetOptions(r);
+    }
+    // The coins the first ready request carries to a gold room's table: with the hall's state
+    // file no more than the account holds, at least the room's carry threshold, and all the
+    // account's gold when it holds no more than that.
+    int64_t Carried(int64_t asked) {
+        if (hallState.empty()) return asked;
+        const int64_t gold = AccountGold(), least = table.Options().carryThreshold;
+        return gold <= least ? gold : std::clamp(asked, least, gold);
     }
     // A login checked against the hall's state file: the token the hall handed the user last.
     // The accepted user takes the own seat with its nickname, gold and sex (the hall's head
@@ -238,7 +252,7 @@ struct GamePeer::Impl {
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
     std::string account;  // the account's name in the hall's state file
-    std::map<uint32_t, int> roomTypes;
+    std::map<uint32_t, GameRoom> rooms;
     std::string token = "tok";
     std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
     bool atTable = false;   // coins of user tableUser are on the table, out of the account's gold
@@ -292,8 +306,14 @@ void GamePeer::SetHallState(const std::string& stateFile) {
 }
 
 void GamePeer::SetRoomTypes(std::map<uint32_t, int> types) {
+    std::map<uint32_t, GameRoom> rooms;
+    for (const auto& [id, type] : types) rooms[id].type = type;
+    SetRooms(std::move(rooms));
+}
+
+void GamePeer::SetRooms(std::map<uint32_t, GameRoom> rooms) {
     std::lock_guard<std::mutex> lock(impl_->m);
-    impl_->roomTypes = std::move(types);
+    impl_->rooms = std::move(rooms);
 }
 
 void GamePeer::SetClock(std::function<int64_t()> nowMs) {
@@ -513,8 +533,7 @@ void GamePeer::Run() {
             const int64_t carried = static_cast<int64_t>(ReadLe32(body, 1)) | static_cast<int64_t>(ReadLe32(body, 5)) << 32;
             auto o = d.table.Options();
             if (o.roomType == 1 && carried > 0 && d.awaitingCarry) {
-                // No more than the account holds leaves it.
-                o.coins = d.hallState.empty() ? carried : std::min(carried, d.AccountGold());
+                o.coins = d.Carried(carried);
                 d.table.SetOptions(o);
                 d.TakeToTable(o.coins);
             }

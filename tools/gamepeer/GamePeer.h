@@ -34,6 +34,7 @@
 #pragma once
 
 #include "tools/gamepeer/GameRewards.h"
+#include "tools/gamepeer/GameRooms.h"
 #include "tools/gamepeer/GameTable.h"
 #include "tools/hallpeer/PeerAction.h"
 
@@ -90,6 +91,10 @@ public:
     // from a points room logs in again for the linked gold room. A room not listed keeps the type
     // played last.
     void SetRoomTypes(std::map<uint32_t, int> types);
+    // The rooms with their types and carry thresholds (GameRooms.h) in place of SetRoomTypes: a
+    // login plays its room's type, and in a gold room the carried coins and the cash-out follow
+    // the room's threshold as the client's carried-coins windows do.
+    void SetRooms(std::map<uint32_t, GameRoom> rooms);
     // The clock of the table's time limits (default: the steady clock).
     void SetClock(std::function<int64_t()> nowMs);
 

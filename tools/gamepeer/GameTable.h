@@ -39,6 +39,9 @@ struct GameTableOptions {
     int sex = 1;             // the own player's (1 male, 2 female), which chooses the face
     uint32_t userId = 1;
     int64_t coins = 10000;
+    // A gold room's carry threshold: the least coins carried to the table (all the account's gold
+    // when it holds no more), and what a cash-out leaves on it.
+    int64_t carryThreshold = 0;
     // The own place in the ranking after the first round; it climbs by 7 a round.
     int32_t firstPlace = 130;
     // After each round the table's extras (RoundExtras): chat, figures, top list, notices. Off,
@@ -119,8 +122,9 @@ public:
     bool Report(int64_t gold);
     void ReportSwitch();
     // The top-up (kind 1) or cash-out (kind 2) of the carried coins (1,19): a top-up of at most
-    // `free` (the account's gold not on the table), a cash-out of at most the seat's coins. The
-    // new coins go out as the own seat's figure (1,13); false when nothing moved.
+    // `free` (the account's gold not on the table), a cash-out of at most the seat's coins above
+    // the carry threshold. The new coins go out as the own seat's figure (1,13); false when
+    // nothing moved.
     bool FillMoney(const std::string& body, int64_t free);
     // Sets the own seat's coins and its score (a new account at the table).
     void SetOwnFigures(int64_t coins, int64_t score);

@@ -136,7 +136,9 @@ bool GameTable::FillMoney(const std::string& body, int64_t free) {
     const int kind = static_cast<uint8_t>(body[0]);
     int64_t amount = 0;
     for (int i = 8; i >= 1; --i) amount = amount * 256 + static_cast<uint8_t>(body[static_cast<size_t>(i)]);
-    const int64_t most = kind == 1 ? std::max<int64_t>(0, free) : kind == 2 ? options_.coins : 0;
+    const int64_t most = kind == 1   ? std::max<int64_t>(0, free)
+                         : kind == 2 ? std::max<int64_t>(0, options_.coins - options_.carryThreshold)
+                                     : 0;
     if (amount <= 0 || amount > most) return false;
     options_.coins += kind == 1 ? amount : -amount;
     Send(1, 13, GameMessages::SeatValue(0, 2, options_.coins));

@@ -7,7 +7,7 @@
 //               [--refuse-connects N] [--refuse-token] [--cut sent|recv,B,S,N,before|after]
 //               [--resend B,S,N] [--probe-seconds N] [--script FILE] [--log FILE] [--silent] [--stdin]
 //               [--rewards] [--hall-state FILE] [--break-waits] [--break-countdown] [--room-types ID:TYPE,..]
-//               [--pace person] [--first-place N]
+//               [--pace person] [--first-place N] [--room-list FILE]
 // It prints "port N" once it listens and runs until it is ended, or with --stdin until its
 // standard input ends; a line "token TEXT" on standard input then sets a new token.
 // --log appends one line per message: "sent B,S HEX" or "recv B,S HEX". --probe-seconds sets how
@@ -28,6 +28,9 @@
 // --room-types: the type (1 gold, 2 points, 3 arena) of each server room a login may name; a login
 // plays the type of its room, so one peer serves every room of the sample's list, a jump from a
 // points room to its gold room included (other rooms: --room-type).
+// --room-list: the clients' room list (ini/room_info.xml) in place of --room-types: each server
+// room's type and carry threshold, which a gold room's carried coins and cash-out follow (the
+// least carried, all the account's gold when it holds no more; a cash-out leaves it on the table).
 // --first-place: the own seat's place in the ranking after the first settled round (130 by
 // default, which stays beyond the prize rows); it climbs by 7 a round, robots with more points
 // standing above it. make run starts at 12, so that a period's end after a few rounds certifies a
@@ -107,7 +110,7 @@ int Usage() {
                  "       [--cut sent|recv,B,S,N,before|after] [--resend B,S,N] [--probe-seconds N] [--script FILE]\n"
                  "       [--log FILE] [--silent] [--stdin] [--rewards] [--hall-state FILE] [--break-waits]\n"
                  "       [--break-countdown] [--room-types ID:TYPE,..] [--pace person]\n"
-                 "       [--first-place N]\n";
+                 "       [--first-place N] [--room-list FILE]\n";
     return 2;
 }
 
@@ -186,6 +189,14 @@ int main(int argc, char** argv) {
             options.robotSpreadMs = 1000;
             options.breakCountdown = true;
             options.trusteeOnAnyTimeOut = false;
+        }
+        else if (a == "--room-list" && more) {
+            std::map<uint32_t, GameRoom> rooms;
+            if (!GameRooms::Load(argv[++i], &rooms)) {
+                std::cerr << "cannot read " << argv[i] << "\n";
+                return 2;
+            }
+            peer.SetRooms(rooms);
         }
         else if (a == "--room-types" && more) {
             std::map<uint32_t, int> types;

@@ -8,6 +8,7 @@
 #include "tools/gamepeer/GameGoods.h"
 #include "tools/gamepeer/GameMessages.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GameRooms.h"
 #include "tools/hallpeer/HallLedger.h"
 
 #include <gtest/gtest.h>
@@ -1416,6 +1417,65 @@ TEST(GamePeer, TopUpAndCashOutMoveTheCarriedCoins) {
     EXPECT_EQ(Le(m.body, 2, 8), 15000);
     Synced(c);
     EXPECT_EQ(hall.Gold(5001), 35000);
+}
+
+// The room list the clients read gives the peer each server room's type and carry threshold
+// (a category without a server room id is left out; "grid" is no "rid").
+TEST(GamePeer, ReadsTheRoomsTypesAndCarryThresholdsFromTheRoomList) {
+    const auto rooms = GameRooms::Parse(
+        "<rooms><room n=\"3\">\n"
+        "<item id=\"1\" rid=\"0\" na=\"x\" rt=\"1\" dbc=\"0\"/>\n"
+        "<item id=\"11\" rid=\"101\" na=\"y\" rt=\"1\" mins=\"1000\" grid=\"102\" dbc=\"1000\"/>\n"
+        "<item id=\"21\" grid=\"101\" rid=\"201\" rt=\"2\" dbc=\"0\"/>\n"
+        "<item id=\"12\" rid=\"102\" rt=\"1\" dbc=\"20000.5\"/></room></rooms>");
+    const std::map<uint32_t, std::pair<int, int64_t>> want = {{101, {1, 1000}}, {201, {2, 0}}, {102, {1, 20000}}};
+    std::map<uint32_t, std::pair<int, int64_t>> got;
+    for (const auto& [rid, room] : rooms) got[rid] = {room.type, room.carryThreshold};
+    EXPECT_EQ(got, want);
+}
+
+// The room's carry threshold rules the carried coins as the client's windows do: at least the
+// threshold is carried (all the account's gold when it holds no more), at most the account's
+// gold; a cash-out takes no more than what lies above the threshold on the table.
+TEST(GamePeer, TheCarriedCoinsAndTheCashOutFollowTheRoomsThreshold) {
+    const struct {
+        int64_t gold, threshold, asked;
+        int64_t carried;  // the coins on the table
+    } cases[] = {
+        {10000, 1000, 1000, 1000},    // a new account keeps most of its gold in the hall
+        {10000, 1000, 10000, 10000},  // or carries it all
+        {8100, 20000, 20000, 8100},   // no more than the threshold: all of it
+        {50000, 20000, 5000, 20000},  // less than the threshold: the threshold
+        {50000, 20000, 80000, 50000}, // more than the account: the account
+        {16000, 1000, 10000, 10000},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.gold) + " " + std::to_string(k.threshold) + " " + std::to_string(k.asked));
+        HallStateFixture hall;
+        ASSERT_TRUE(HallLedger::AddGold(hall.state, 5001, k.gold - 50000));
+        PeerFixture f;
+        f.peer.SetHallState(hall.state);
+        f.peer.SetRooms({{kRoom, GameRoom{1, k.threshold}}});
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+        c.Send(1, 3, ReadyBody(k.asked));
+        RawMessage m;
+        ASSERT_TRUE(c.NextOf(1, 6, m));
+        EXPECT_EQ(Le(m.body, 34, 8), k.carried);
+        Synced(c);
+        EXPECT_EQ(hall.Gold(5001), k.gold - k.carried);
+        const int64_t most = std::max<int64_t>(0, k.carried - k.threshold);
+        c.Send(1, 19, FillBody(2, most + 1));  // more than lies above the threshold: nothing moves
+        if (most > 0) {
+            c.Send(1, 19, FillBody(2, most));
+            ASSERT_TRUE(c.NextOf(1, 13, m));
+            EXPECT_EQ(Le(m.body, 2, 8), k.threshold);
+        }
+        Synced(c);
+        EXPECT_EQ(hall.Gold(5001), k.gold - k.carried + most);
+    }
 }
 
 // One account's gold at each step of a stay at a gold room's table, no gold made or lost: the
