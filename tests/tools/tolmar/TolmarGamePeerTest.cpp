@@ -315,7 +315,7 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
     GamePeer server;
     GameTableOptions o;
-    o.seed = 7;
+    o.seed = 3;        // a round the own seat ends ahead of both robots
     o.userId = 42;
     o.nickname = "player1";
     o.firstCaller = 0;
