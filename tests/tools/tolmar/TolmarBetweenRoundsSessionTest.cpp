@@ -286,8 +286,8 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     ASSERT_TRUE(server.WaitFor(true, 1, 13, 1, 5000)) << "the top-up moved no coins";
     qxtest::OwnedShot coinsAfter(play.ShotOf(ownCoins, [&](FIBITMAP* now) { return BreakChangedIn(coinsBefore.get(), now, {0, 0, 110, 22}) > 20; }, 10000));
     EXPECT_TRUE(coinsAfter) << "the own panel's coins did not change";
-    // Cash-out (button 5): the same window with "提现"; nothing to take above the room's carry
-    // threshold; closed.
+    // Cash-out (button 5): the same window with "提现"; the most, what lies above the room's
+    // carry threshold (1000); closed.
     ASSERT_EQ(play.Rest(), 0);
     FIBITMAP* closed = play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, most) == 0; }, 10000);
     ASSERT_NE(closed, nullptr) << "the top-up window stayed";
@@ -410,8 +410,8 @@ protected:
 // The jump taken: the leave (1,2) to the points room's server; the request (4,1) to the platform
 // client naming the gold room (server room 101 = 0x65, relation id 11), answered (4,1) with the
 // gold room's server; the gold room's description loaded and its windows built; the login (1,1)
-// for room 101 there, answered 0, and the gold room's question of the coins to carry (20000, the
-// room's most), which only the gold room's windows hold.
+// for room 101 there, answered 0, and the gold room's question of the coins to carry (1000, the
+// room's threshold), which only the gold room's windows hold.
 TEST_F(JumpFromThePointsRoom, TheJumpLogsInToTheLinkedGoldRoom) {
     GamePeer gold;
     ASSERT_TRUE(qxtest::StartGamePeerInRoom(gold, 7, 1, 101));
