@@ -51,6 +51,10 @@ struct SettlementSeat {
     int doubleState = 0;
     int64_t score = 0;  // signed
 };
+// The table fills the head as the sample's result panel captions it: extraDouble the spring
+// (春天, the doubling the client adds at the end), powerA the bombs and rockets (炸弹), powerB
+// the loots (抢地主), each a power of 2; times the bottom-card factor (底牌), score the call
+// (叫分); powerC (其他) stays 0, no other doubling being played.
 struct Settlement {
     int winnerSide = 0;  // 1 the landlord won
     int extraDouble = 0, powerA = 0, powerB = 0, times = 0, extra = 0, score = 0;

@@ -352,7 +352,7 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     ASSERT_GT(jadeAt, 0u) << "no jade earned";
     EXPECT_LT(jadeAt, settledAt) << "the jade came after the settlement";
 
-    // The result panel (312, 190), 400 x 290: its captions 倍数 and 加倍 (260, 42 into it) in the
+    // The result panel (312, 190), 400 x 290: its captions 底牌 and 春天 (260, 42 into it) in the
     // gold or grey panel's colour, right of the left seat's shown cards, which pass through the
     // grey as they fade in, and of the falling jade's caption; the jade's greens; a notice
     // louver's orange.
