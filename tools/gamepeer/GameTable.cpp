@@ -63,8 +63,9 @@ void GameTable::SeatsAndNewRound(int64_t now) {
     StartRound(now);
 }
 
-// A robot left with too few coins to play a round tops them up before the next deal, as a player
-// would; the seats that follow show it, and with the extras a line of the message log says so.
+// A robot left with fewer than a fifth of its coins tops up to them before the next deal, as a
+// player would; the seats that follow show it, and with the extras a line of the message log says
+// so.
 void GameTable::RefillRobots() {
     for (int s = 1; s < 3; ++s) {
         int64_t& coins = robotCoins_[static_cast<size_t>(s)];
@@ -72,7 +73,7 @@ void GameTable::RefillRobots() {
         coins = kRobotCoins;
         if (options_.extras)
             Send(1, 16, GameMessages::Notice(2, 0xFFFF0000u, 0,
-                                             std::string(kRobotNames[s]) + "补仓至" + std::to_string(kRobotCoins) + "金币"));
+                                             SeatName(s) + "补仓至" + std::to_string(kRobotCoins) + "金币"));
     }
 }
 

@@ -11,7 +11,9 @@ constexpr int kTopList = 10;
 constexpr int kPhrases = 10, kFaces = 13;
 constexpr int64_t kRankStep = 37;  // the points between two places of the other ranked players
 
-std::vector<GameMessages::RankEntry> Entries(const std::vector<GameTable::RankedPlayer>& ranking, size_t from, size_t count) {
+// The ranking's entries from place `from` + 1, `count` of them.
+std::vector<GameMessages::RankEntry> Entries(const std::vector<GameTable::RankedPlayer>& ranking, size_t from,
+                                             size_t count) {
     std::vector<GameMessages::RankEntry> out;
     for (size_t i = from; i < from + count && i < ranking.size(); ++i)
         out.push_back({ranking[i].userId, ranking[i].name, ranking[i].points});

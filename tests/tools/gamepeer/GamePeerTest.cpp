@@ -1225,7 +1225,8 @@ std::vector<RankRow> RankRows(const std::string& body) {
     for (size_t at = 12; at + 29 <= body.size(); at += 29) {
         std::string name = body.substr(at + 4, 16);
         name = platform::text::GbkToUtf8(name.substr(0, name.find('\0')));
-        rows.push_back({static_cast<uint32_t>(Le(body, at, 4)), name, (body.at(at + 28) == 1 ? -1 : 1) * Le(body, at + 20, 8)});
+        const int64_t points = (body.at(at + 28) == 1 ? -1 : 1) * Le(body, at + 20, 8);
+        rows.push_back({static_cast<uint32_t>(Le(body, at, 4)), name, points});
     }
     return rows;
 }
@@ -1372,8 +1373,10 @@ TEST(GamePeer, NoSeatLosesMoreThanItHoldsAndARobotShortOfCoinsTopsUp) {
                 ASSERT_TRUE(c.NextOf(1, 6, m));
                 const size_t seat = static_cast<size_t>(m.At(4));
                 const int64_t coins = Le(m.body, 34, 8);
-                if (round > 0 && seat > 0 && held[seat] < 1000) EXPECT_EQ(coins, 5000) << "robot " << seat << " not topped up";
-                else if (round > 0) EXPECT_EQ(coins, held[seat]) << "seat " << seat;
+                if (round > 0 && seat > 0 && held[seat] < 1000)
+                    EXPECT_EQ(coins, 5000) << "robot " << seat << " not topped up";
+                else if (round > 0)
+                    EXPECT_EQ(coins, held[seat]) << "seat " << seat;
                 held[seat] = coins;
             }
             ASSERT_TRUE(PlayOutOfTime(f, c, m));
