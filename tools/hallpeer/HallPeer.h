@@ -11,7 +11,8 @@
 // requests (10,14) are answered from the file too: the account and nickname checks (0 free,
 // 1 taken, 2 the nickname holds a banned word, 3 too short) and the registration itself (0 and
 // the new user's serial number, 1 taken, 10 asked again too soon on one connection, 5 refused),
-// which appends the new account to the file. A scripted pair keeps its script's answer.
+// which appends the new account to the file with its starting bag (HallGoods.h). A scripted pair
+// keeps its script's answer.
 //
 // The state file is shared with the game server stand-in (HallLedger.h): each login's token is
 // recorded beside it, and the game's settlements change the accounts' gold in it, which the
