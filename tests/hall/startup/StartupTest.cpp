@@ -563,6 +563,7 @@ TEST(RunMain, APeerThatDoesNotStartIsNamedAndTheOthersEnded) {
     const fs::path build = fs::temp_directory_path() / ("qx_run_main_bad_" + std::to_string(platform::sys::CurrentProcessId()));
     fs::remove_all(build);
     fs::create_directories(build / "install");
+    fs::create_directory_symlink(fs::path(QX_INSTALL_DIR) / "ini", build / "install" / "ini");
     fs::create_directory_symlink(QX_BIN_DIR, build / "bin");
     std::ofstream(build / "hallpeer.state") << "account broken\n";
     std::string text, rc, gameOut;
