@@ -1,9 +1,11 @@
 // The installed platform client at rest, as a user leaves it: `wendrel` in a fixture installation
 // on a display server of its own (Xvfb), the hall server played by qx-hallpeer. First the login
 // window with nothing typed, then, logged in through real X input (xdotool), the hall with
-// nothing to do (its prize pool shown, as `make run` has it). For each: the CPU seconds the process
-// takes per wall second, over three seconds (goals: the login window under 1 % of a core, the hall
-// under 3 %), beside the same with every frame drawn as before (QX_FRAME_REST=0).
+// nothing to do (its prize pool shown, as `make run` has it), then the login window again a
+// minute after the hall's exit question was answered with "重新登录" (the server ends the
+// connection on the exit request, as qx-hallpeer does). For each: the CPU seconds the process
+// takes per wall second, over three seconds (goals: the login window under 1 % of a core, both
+// times, the hall under 3 %), beside the same with every frame drawn as before (QX_FRAME_REST=0).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -61,6 +63,16 @@ bool Run(const std::string& program, const std::vector<std::string>& args, uint3
     return false;
 }
 
+// What a tool writes to its standard output (run through the shell), at most `boundMs`.
+std::string Output(const fs::path& dir, const std::string& command, uint32_t boundMs = 10000) {
+    const fs::path file = dir / "output.txt";
+    if (!Run("sh", {"-c", command + " > '" + file.string() + "'"}, boundMs)) return {};
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 template <class Done>
 bool WaitFor(Done done, int boundMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
@@ -72,7 +84,7 @@ bool WaitFor(Done done, int boundMs) {
 }
 
 struct Figures {
-    double login = 0, hall = 0;  // CPU seconds per wall second
+    double login = 0, hall = 0, relogin = 0;  // CPU seconds per wall second
 };
 
 struct Rest;
@@ -89,7 +101,9 @@ struct Rest {
 
 // Starts the client in `install`, measures its idle login window, logs in as a user does (the
 // account box, the password box, Enter), waits for the hall to come to rest (built, the prize
-// pool shown) and measures it; then ends the client. Null, or what failed.
+// pool shown) and measures it; leaves the hall through its exit question (Esc, "重新登录"),
+// waits for the login window to stand again and measures it a minute later; then ends the
+// client. Null, or what failed.
 const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     const int client = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
     if (client <= 0) return "wendrel did not start";
@@ -102,17 +116,23 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     } end{client};
     const std::string xdotool = "xdotool";
     if (!Run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000)) return "no login window";
+    // The windows shown under the program's caption: the login window alone now, the hall later.
+    const std::string shown = "xdotool search --onlyvisible --name '^ Wendrel$'";
+    const std::string loginWindow = Output(rest.dir, shown);
+    if (loginWindow.empty()) return "the login window not found";
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the notice page loaded and drawn
     out.login = CpuPerSecond(client, 3.0);
 
-    auto logins = [&] {
+    auto requests = [&](const std::string& pair) {
         std::ifstream log(rest.dir / "peer.log");
         std::string line;
         int n = 0;
-        while (std::getline(log, line)) n += line.rfind("10 1 ", 0) == 0;
+        while (std::getline(log, line)) n += line.rfind(pair, 0) == 0;
         return n;
     };
+    auto logins = [&] { return requests("10 1 "); };
     const int before = logins();
+    const int exits = requests("10 2 ");
     const std::vector<std::string> window = {"search", "--onlyvisible", "--name", "^ Wendrel$"};
     auto at = [&](int x, int y) {
         std::vector<std::string> a = window;
@@ -127,6 +147,16 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     if (!WaitFor([&] { return logins() > before; }, 30000)) return "no login reached the hall server";
     std::this_thread::sleep_for(std::chrono::seconds(5));  // the hall built, its prize pool shown
     out.hall = CpuPerSecond(client, 3.0);
+
+    // Esc asks whether to leave the hall; its third button, "重新登录", sends the exit request
+    // and brings the login window back two seconds later.
+    Run(xdotool, {"key", "--clearmodifiers", "Escape"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the question drawn
+    Run(xdotool, at(622, 411));
+    if (!WaitFor([&] { return requests("10 2 ") > exits; }, 30000)) return "no exit request reached the hall server";
+    if (!WaitFor([&] { return Output(rest.dir, shown) == loginWindow; }, 30000)) return "the login window did not come back";
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    out.relogin = CpuPerSecond(client, 3.0);
     return nullptr;
 }
 
@@ -186,12 +216,16 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     }
     state.counters["login_window_cpu_s_per_s"] = now.login;
     state.counters["hall_cpu_s_per_s"] = now.hall;
+    state.counters["login_window_after_hall_cpu_s_per_s"] = now.relogin;
     state.counters["login_window_every_frame"] = old.login;
     state.counters["hall_every_frame"] = old.hall;
+    state.counters["login_window_after_hall_every_frame"] = old.relogin;
     std::printf("wendrel at rest: login window %.1f %% of a core (goal < 1 %%: %s; every frame drawn %.1f %%), "
-                "hall %.1f %% (goal < 3 %%: %s; every frame drawn %.1f %%)\n",
+                "hall %.1f %% (goal < 3 %%: %s; every frame drawn %.1f %%), "
+                "login window a minute after the hall %.1f %% (goal < 1 %%: %s; every frame drawn %.1f %%)\n",
                 100.0 * now.login, now.login < 0.01 ? "met" : "missed", 100.0 * old.login, 100.0 * now.hall,
-                now.hall < 0.03 ? "met" : "missed", 100.0 * old.hall);
+                now.hall < 0.03 ? "met" : "missed", 100.0 * old.hall, 100.0 * now.relogin,
+                now.relogin < 0.01 ? "met" : "missed", 100.0 * old.relogin);
 }
 BENCHMARK(BM_WendrelAtRestCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
