@@ -79,10 +79,7 @@ void FrmShowTip::showTipMsg(win::HWND parent, int16_t type, const std::u16string
     ++depth_;
     while (win::IsWindow(hwnd_) && win::IsWindowVisible(hwnd_)) {
         std::vector<int> fds;
-        if (MsgRecvExBound()) {
-            const int fd = MsgRecvEx().Winsock2().Descriptor();
-            if (fd >= 0) fds.push_back(fd);
-        }
+        if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
         if (win::PendingMessageCount() == 0) win::WaitMessageOrInput(5, fds);
         win::PumpMessages();
         if (MsgRecvExBound()) MsgRecvEx().Poll(0);

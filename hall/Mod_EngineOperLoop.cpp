@@ -61,10 +61,7 @@ std::function<void(uint32_t, const std::vector<int>&)>& InputWait() {
 // up to a frame for one (or for the hall connection's input) instead of spinning.
 void ProcessWaitingMessages() {
     std::vector<int> fds;
-    if (MsgRecvExBound()) {
-        int fd = MsgRecvEx().Winsock2().Descriptor();
-        if (fd >= 0) fds.push_back(fd);
-    }
+    if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
     if (platform::window::PendingMessageCount() == 0) {
         const uint32_t wait = LoginPassWaitMs();
         if (InputWait())
@@ -85,8 +82,8 @@ void EndHallFrame(int32_t frameStart) {
         NW_clsNetWork& net = MsgRecvEx();
         const int16_t state = net.GetConnectState();
         settled = (state == 0 || state == 7) && net.Winsock2().PendingSend() == 0;
-        if (net.Winsock2().Descriptor() >= 0) fds.push_back(net.Winsock2().Descriptor());
     }
+    if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
     const int link = Mod_Function::WinsockGoldS().Descriptor();
     if (link >= 0) fds.push_back(link);
     qxclient::EndFrameWait(frameStart, [] {
@@ -121,12 +118,13 @@ void RevealPrizePool(uint32_t now) {
 }  // namespace
 
 uint32_t LoginPassWaitMs() {
-    // Completion of a connect and the sending of queued bytes raise no input on the socket:
-    // the pass looks at them each frame.
+    // Completion of a connect, a failure's event and the sending of queued bytes raise no input
+    // on the socket: the pass looks at them each frame. A connection the server ended (8) has
+    // nothing more to raise.
     NW_clsNetWork& net = MsgRecvEx();
     const int16_t state = net.GetConnectState();
     if (!qxclient::FrameRestEnabled()) return kLoginPassWaitMs;
-    if ((state != 0 && state != 7) || net.Winsock2().PendingSend() > 0) return kLoginPassWaitMs;
+    if ((state != 0 && state != 7 && state != 8) || net.Winsock2().PendingSend() > 0) return kLoginPassWaitMs;
     if (Mod_Room::RegistPending != 0) return kLoginPassWaitMs;
     LoginStageWindows& w = LoginWindows();
     if (w.RegistVisible() && w.RegistTag() == u"1" && state != 7) return kLoginPassWaitMs;

@@ -41,6 +41,11 @@ NW_clsNetWork& MsgRecvEx() {
 
 bool MsgRecvExBound() { return g_net != nullptr; }
 
+int MsgRecvExInputFd() {
+    if (!g_net || g_net->Winsock2().State() != platform::net::sckConnected) return -1;
+    return g_net->Winsock2().Descriptor();
+}
+
 void BindMsgRecvEx(NW_clsNetWork* net) {
     if (g_net) {
         g_net->ReceiveMessage = nullptr;

@@ -16,6 +16,9 @@ class NW_clsNetWork;
 NW_clsNetWork& MsgRecvEx();
 bool MsgRecvExBound();
 void BindMsgRecvEx(NW_clsNetWork* net);
+// The hall connection's descriptor for a wait on its input while it is connected, else -1: a
+// connection the server ended reads as input at once for ever, and nothing takes it any more.
+int MsgRecvExInputFd();
 
 void MsgRecvEx_ReceiveMessage(int16_t cmdBType, int16_t cmdSType, int32_t orderNum,
                               const std::vector<std::u16string>& msg);

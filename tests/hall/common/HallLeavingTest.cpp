@@ -19,6 +19,7 @@
 #include "hall/MyInfo.h"
 #include "hall/QuantityRules.h"
 #include "hall/frmMain.h"
+#include "client/FrameRest.h"
 #include "client/logins/RememberedLogins.h"
 #include "netclient/Mod_MsgFunc.h"
 #include "netclient/NW_CmdTables.h"
@@ -127,6 +128,58 @@ TEST_F(HallLeaving, TheExitCompletesTwoToThreeSecondsAfterThePress) {
     EXPECT_GE(doneAt, 502000u);
     EXPECT_LE(doneAt, 503050u);
     EXPECT_FALSE(Mod_Room::RoomExiting);
+}
+
+// The login window that "重新登录" brings back waits for input as a fresh one does, past the
+// keep-alive's time and a minute on, whatever the server does with the connection the hall
+// leaves: one it ended is not waited on (at its end it reads as input at once, for ever).
+TEST_F(HallLeaving, TheLoginWindowBroughtBackWaitsAsAFreshOne) {
+    const struct {
+        const char* what;
+        bool serverEnds;
+    } cases[] = {
+        {"the server ends the connection on the exit request", true},
+    };
+    std::vector<std::pair<uint32_t, std::vector<int>>> waits;
+    eo::SetInputWait([&](uint32_t ms, const std::vector<int>& fds) { waits.emplace_back(ms, fds); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (net_->GetConnectState() != 7) {
+            net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+            for (int i = 0; i < 1000 && net_->GetConnectState() != 7; ++i) net_->Poll(5);
+            ASSERT_EQ(net_->GetConnectState(), 7);
+            myinfo.token = u"tok-5521";
+        }
+        Mod_Room::HallMode = true;
+        const size_t exits = Requests(2).size();
+        Mod_Function::ShowExitQuery(u"ExitRoom");
+        Mod_Function::ExitQuery_ButtonClick(eo::ExitQueryForm, 3);
+        for (int i = 0; i < 500 && Requests(2).size() == exits; ++i) peer_.WaitReceived(peer_.Received().size() + 1, 10);
+        ASSERT_EQ(Requests(2).size(), exits + 1);
+        const uint32_t left = platform::sys::timeGetTime();
+        if (c.serverEnds) {
+            peer_.Push({PeerAction::Close()});
+            for (int i = 0; i < 1000 && net_->GetConnectState() == 7; ++i) net_->Poll(5);
+            ASSERT_NE(net_->GetConnectState(), 7);
+        }
+        clock_->Set(left + 2000);
+        eo::SecondSlotTime = left;
+        eo::OneSecondsTimer();
+        ASSERT_FALSE(Mod_Room::HallMode);
+
+        const std::vector<int> input = c.serverEnds ? std::vector<int>{} : std::vector<int>{net_->Winsock2().Descriptor()};
+        qxclient::EnableFrameRest(true);
+        for (uint32_t after : {2000u, 8001u, 60000u}) {
+            waits.clear();
+            clock_->Set(left + after);
+            eo::LoginWindowPass();
+            ASSERT_EQ(waits.size(), 1u) << after;
+            EXPECT_EQ(waits[0].first, eo::kLoginRestWaitMs) << after << " ms after the exit";
+            EXPECT_EQ(waits[0].second, input) << after << " ms after the exit";
+        }
+        qxclient::EnableFrameRest(false);
+    }
+    eo::SetInputWait(nullptr);
 }
 
 TEST_F(HallLeaving, LeavingDeclinesADownloadQuestionAndStopsTheRunningDownload) {
