@@ -63,7 +63,7 @@ void LoginWindowPass();
 // a test sets its own (null: the window layer's again). It lasts at most one frame while the
 // connection is on its way (connecting, bytes not yet sent), the registration window keeps its
 // connection up or a connection attempt of the registration is pending; otherwise, at rest, up
-// to kLoginRestWaitMs and never past the keep-alive's time.
+// to kLoginRestWaitMs and never past the registration connection's keep-alive.
 constexpr uint32_t kLoginPassWaitMs = 25;
 constexpr uint32_t kLoginRestWaitMs = 250;
 // The wait of a login-window pass as above.

@@ -129,7 +129,9 @@ uint32_t LoginPassWaitMs() {
     LoginStageWindows& w = LoginWindows();
     if (w.RegistVisible() && w.RegistTag() == u"1" && state != 7) return kLoginPassWaitMs;
     uint32_t wait = kLoginRestWaitMs;
-    if (state == 7 && Mod_Room::KeepAliveCurrTime > 0) {
+    // The login window keeps the registration's connection alive alone; one the hall left open
+    // owes no keep-alive, and a wait cut to its time would not sleep at all once it is past.
+    if (state == 7 && Mod_Room::RegistConnected && Mod_Room::KeepAliveCurrTime > 0) {
         const int32_t due = 8001 - Since(Mod_Room::KeepAliveCurrTime);
         wait = due <= 0 ? 0u : std::min<uint32_t>(wait, static_cast<uint32_t>(due));
     }

@@ -132,13 +132,15 @@ TEST_F(HallLeaving, TheExitCompletesTwoToThreeSecondsAfterThePress) {
 
 // The login window that "重新登录" brings back waits for input as a fresh one does, past the
 // keep-alive's time and a minute on, whatever the server does with the connection the hall
-// leaves: one it ended is not waited on (at its end it reads as input at once, for ever).
+// leaves: one it ended is not waited on (at its end it reads as input at once, for ever), and one
+// it keeps owes no keep-alive before a login (the login window sends none).
 TEST_F(HallLeaving, TheLoginWindowBroughtBackWaitsAsAFreshOne) {
     const struct {
         const char* what;
         bool serverEnds;
     } cases[] = {
         {"the server ends the connection on the exit request", true},
+        {"the server keeps the connection", false},
     };
     std::vector<std::pair<uint32_t, std::vector<int>>> waits;
     eo::SetInputWait([&](uint32_t ms, const std::vector<int>& fds) { waits.emplace_back(ms, fds); });

@@ -196,8 +196,9 @@ TEST_F(HallSession, LoginWindowPassKeepsTheRegistrationConnectionAlive) {
 
 // A login-window pass with nothing pending sleeps on the window layer for a window message or
 // the hall connection's input instead of coming round again at once: at rest up to the rest
-// wait, never past the keep-alive's time, and at most one frame while a registration's connect
-// is pending or the connection is not settled; with a message pending it does not wait.
+// wait, never past the registration connection's keep-alive, and at most one frame while a
+// registration's connect is pending or the connection is not settled; with a message pending it
+// does not wait.
 TEST_F(HallSession, LoginWindowPassSleepsUntilInputOrItsNextDuty) {
     StartPeer();
     net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
@@ -219,19 +220,23 @@ TEST_F(HallSession, LoginWindowPassSleepsUntilInputOrItsNextDuty) {
         const char* what;
         int32_t keepAliveAgo;  // -1: none sent
         int16_t registPending;
+        bool registConnected;  // the registration's connection, which the pass keeps alive
         uint32_t wait;
     } cases[] = {
-        {"at rest, no keep-alive yet", -1, 0, eo::kLoginRestWaitMs},
-        {"keep-alive due in 101 ms", 7900, 0, 101},
-        {"keep-alive overdue", 9000, 0, 0},
-        {"a registration's connect pending", -1, 1, eo::kLoginPassWaitMs},
+        {"at rest, no keep-alive yet", -1, 0, true, eo::kLoginRestWaitMs},
+        {"keep-alive due in 101 ms", 7900, 0, true, 101},
+        {"keep-alive overdue", 9000, 0, true, 0},
+        {"a registration's connect pending", -1, 1, false, eo::kLoginPassWaitMs},
+        {"a connection the hall left, its last request long ago", 60000, 0, false, eo::kLoginRestWaitMs},
     };
     for (const auto& c : cases) {
         Mod_Room::KeepAliveCurrTime = c.keepAliveAgo < 0 ? 0 : Now() - static_cast<uint32_t>(c.keepAliveAgo);
         Mod_Room::RegistPending = c.registPending;
+        Mod_Room::RegistConnected = c.registConnected;
         EXPECT_EQ(eo::LoginPassWaitMs(), c.wait) << c.what;
     }
     Mod_Room::RegistPending = 0;
+    Mod_Room::RegistConnected = false;
     Mod_Room::KeepAliveCurrTime = 0;
     // A connection that is not settled (refused, or still connecting) is looked at every frame.
     net_->Disconnect();
