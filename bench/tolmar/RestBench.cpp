@@ -3,17 +3,27 @@
 // with nothing happening; the share of a core the process takes meanwhile with the program's
 // resting loop (goal under 3 %; the engine's loader thread counts too), beside the share with
 // every frame drawn as before and that share worked out from one frame's processor time at the
-// loop's 40 frames a second.
+// loop's 40 frames a second. And the table in the break between rounds, waiting for 继续: three
+// seats, the break window's count-down run out, the ranking period's count-down stepping once a
+// second in the chat and ranking area (goal under 3 %), beside the same with every frame drawn.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "bench/tolmar/BenchTable.h"
+#include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
+#include "cardgame/Mod_Function.h"
+#include "cardgame/frmMainMsgRecv.h"
+#include "cardgame/rules/TableRecords.h"
 #include "client/FrameRest.h"
+#include "client/Mod_Form.h"
+#include "platform/system/Clock.h"
+#include "platform/text/StringOps.h"
 
 namespace {
 
@@ -45,6 +55,17 @@ Share RunLoop() {
     return {100.0 * cpu / wall, frames > 0 ? 100.0 * cpu / frames * 40.0 : 0};
 }
 
+// Every frame drawn, as before; then the program's resting loop, once it has stood long enough
+// to rest (a second, and two steps of a count-down that ticks).
+void MeasureLoops(Share& everyFrame, Share& resting) {
+    everyFrame = RunLoop();
+    qxclient::EnableFrameRest(true);
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * qxclient::kRestAfterMs + 500);
+    while (std::chrono::steady_clock::now() < settle) Mod_EngineOper::GameFrame();
+    resting = RunLoop();
+    qxclient::EnableFrameRest(false);
+}
+
 void BM_EmptyTableAtRestCpuShare(benchmark::State& state) {
     if (!qxbench::StartGoldTable()) {
         state.SkipWithError("the table was not built");
@@ -53,15 +74,7 @@ void BM_EmptyTableAtRestCpuShare(benchmark::State& state) {
     Mod_EngineOper::SetDeskLayout();
     for (int i = 0; i < 10; ++i) Mod_EngineOper::GameFrame();  // settled
     Share everyFrame, resting;
-    for (auto _ : state) {
-        // Every frame drawn, as before; then the program's resting loop, once the picture has stood.
-        everyFrame = RunLoop();
-        qxclient::EnableFrameRest(true);
-        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(qxclient::kRestAfterMs + 200);
-        while (std::chrono::steady_clock::now() < settle) Mod_EngineOper::GameFrame();
-        resting = RunLoop();
-        qxclient::EnableFrameRest(false);
-    }
+    for (auto _ : state) MeasureLoops(everyFrame, resting);
     state.counters["cpu_percent"] = resting.percent;
     state.counters["every_frame_cpu_percent"] = everyFrame.percent;
     state.counters["at_40_fps_percent"] = everyFrame.at40;
@@ -70,5 +83,41 @@ void BM_EmptyTableAtRestCpuShare(benchmark::State& state) {
     qxbench::EndTable();
 }
 BENCHMARK(BM_EmptyTableAtRestCpuShare)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BreakTableMessage(int16_t b, int16_t s, const std::vector<std::u16string>& fields) {
+    frmMain::MsgRecv_ReceiveMessage(b, s, 1, fields);
+}
+
+void BM_BreakTableAtRestCpuShare(benchmark::State& state) {
+    if (!qxbench::StartGoldTable()) {
+        state.SkipWithError("the table was not built");
+        return;
+    }
+    Mod_EngineOper::SetDeskLayout();
+    BreakTableMessage(1, 11, {u"15"});
+    const char16_t* names[] = {u"player1", u"east", u"west"};
+    for (int seat = 0; seat < 3; ++seat)
+        BreakTableMessage(1, 6, {platform::text::CStr(int64_t{42 + seat}), platform::text::CStr(int64_t{seat}), names[seat],
+                                 u"7", platform::text::CStr(int64_t{100 * (seat + 1)}), u"0", u"1500", u"1"});
+    BreakTableMessage(1, 4, {u"5", u"2"});
+    BreakTableMessage(1, 7, {u"0"});
+    TableInfo& t = TableRecords::MyTableInfo;
+    t.SortTimeLeft = 3600000;  // the ranking period ends in an hour
+    t.SortTimeStamp = static_cast<int32_t>(platform::sys::timeGetTime());
+    Mod_Function::ShowSortTime();
+    t.BreakTimeTotal = 0;
+    Mod_Function::ShowMidBreak();
+    for (int i = 0; i < 10; ++i) Mod_EngineOper::GameFrame();  // settled
+    Share everyFrame, resting;
+    for (auto _ : state) MeasureLoops(everyFrame, resting);
+    const int16_t brk = Mod_CreateForm::FormNames.MidBreak;
+    state.counters["breakShown"] = brk > 0 && Mod_Form::Forms(brk).DxForm().Visible() != 0 ? 1 : 0;
+    state.counters["cpu_percent"] = resting.percent;
+    state.counters["every_frame_cpu_percent"] = everyFrame.percent;
+    state.SetLabel(std::string(resting.percent < kGoalPercent ? "goal < 3 %: met" : "goal < 3 %: missed") +
+                   "; every frame drawn " + std::to_string(everyFrame.percent).substr(0, 4) + " %");
+    qxbench::EndTable();
+}
+BENCHMARK(BM_BreakTableAtRestCpuShare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
