@@ -195,7 +195,9 @@ void EndGameFrame(int32_t frameStart) {
     std::vector<int> fds;
     for (int fd : {net.Winsock1().Descriptor(), Mod_Game::WinsockGold().Descriptor()})
         if (fd >= 0) fds.push_back(fd);
-    qxclient::EndFrameWait(frameStart, EngineTimeMs, fds, settled);
+    // The one-second slot keeps its period at rest (count-downs that count its runs).
+    const int32_t duty = 1001 - static_cast<int32_t>(platform::sys::timeGetTime() - OneSecondsTick);
+    qxclient::EndFrameWait(frameStart, EngineTimeMs, fds, settled, duty);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "client/FrameRest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,8 @@ bool AtRest(bool settled) {
 }
 
 void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTimeMs, const std::vector<int>& fds,
-                  bool settled) {
+                  bool settled, int32_t dutyInMs) {
+    const uint32_t dutyAt = platform::sys::timeGetTime() + static_cast<uint32_t>(dutyInMs < 0 ? 0 : dutyInMs);
     // The display's own wake-ups (its timers, events that bring no message) do not end the rest,
     // up to a few of them (a wait that cannot block comes back at once).
     // Under a test clock the frames keep their budget alone: a real wait would not move it.
@@ -43,8 +45,10 @@ void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTime
          ++waits) {
         const int32_t elapsed =
             static_cast<int32_t>(static_cast<uint32_t>(engineTimeMs()) - static_cast<uint32_t>(frameStart));
-        if (elapsed < 0 || elapsed >= kRestFramePeriodMs) break;
-        if (platform::window::WaitMessageOrInput(static_cast<uint32_t>(kRestFramePeriodMs - elapsed), fds)) break;
+        const int32_t toDuty = static_cast<int32_t>(dutyAt - platform::sys::timeGetTime());
+        const int32_t wait = std::min(kRestFramePeriodMs - elapsed, toDuty);
+        if (elapsed < 0 || wait <= 0) break;
+        if (platform::window::WaitMessageOrInput(static_cast<uint32_t>(wait), fds)) break;
         if (platform::window::InputReady(fds)) break;
     }
     SleepToFrameEnd(frameStart, engineTimeMs);

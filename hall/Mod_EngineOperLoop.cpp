@@ -86,11 +86,12 @@ void EndHallFrame(int32_t frameStart) {
     if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
     const int link = Mod_Function::WinsockGoldS().Descriptor();
     if (link >= 0) fds.push_back(link);
+    // The one-second slot keeps its period at rest.
     qxclient::EndFrameWait(frameStart, [] {
         int32_t now = 0;
         Step("LimitFPS", [&] { now = EngineTimeMs(); });
         return now;
-    }, fds, settled);
+    }, fds, settled, 1001 - Since(SecondSlotTime));
 }
 
 // The prize-pool figure's digits take the place of their animations.
