@@ -18,6 +18,29 @@ constexpr int kRestWaitsPerFrame = 4;
 
 std::atomic<bool> g_rest{false};
 
+// The picture's changes as the loop has seen them: the last one, the time from the one before
+// it to it, and the last change that was not a count-down's tick.
+std::atomic<uint32_t> g_seenChange{0};
+std::atomic<int32_t> g_seenGap{-1};
+std::atomic<uint32_t> g_movedAt{0};
+std::atomic<bool> g_seenAny{false};
+
+bool TickGap(int32_t gap) { return gap >= static_cast<int32_t>(kTickGapMinMs) && gap <= static_cast<int32_t>(kTickGapMaxMs); }
+
+// The time of the picture's last change that was not a tick of a count-down: a change about a
+// second after the one before, which came about a second after its own predecessor.
+uint32_t LastMovement() {
+    const uint32_t change = platform::window::LastPictureChangeTime();
+    if (!g_seenAny || change != g_seenChange) {
+        const int32_t gap = g_seenAny ? static_cast<int32_t>(change - g_seenChange) : -1;
+        if (!(TickGap(gap) && TickGap(g_seenGap))) g_movedAt = change;
+        g_seenGap = gap;
+        g_seenChange = change;
+        g_seenAny = true;
+    }
+    return g_movedAt;
+}
+
 bool TurnedOffByEnvironment() {
     const char* v = std::getenv("QX_FRAME_REST");
     return v && std::strcmp(v, "0") == 0;
@@ -30,8 +53,9 @@ void EnableFrameRest(bool on) { g_rest = on; }
 bool FrameRestEnabled() { return g_rest && !TurnedOffByEnvironment(); }
 
 bool AtRest(bool settled) {
+    const uint32_t moved = LastMovement();
     if (!settled || !FrameRestEnabled() || platform::window::PendingMessageCount() > 0) return false;
-    const uint32_t quiet = platform::sys::timeGetTime() - platform::window::LastPictureChangeTime();
+    const uint32_t quiet = platform::sys::timeGetTime() - moved;
     return static_cast<int32_t>(quiet) >= static_cast<int32_t>(kRestAfterMs);
 }
 

@@ -141,6 +141,50 @@ TEST_F(EngineFrames, AnUnchangedTableRestsUntilSomethingChanges) {
     Mod_Form::Forms(self).DxForm().SetVisible(toolkit::kFalse);
 }
 
+// A figure that steps once a second (a count-down) lets the loop rest once it ticks regularly,
+// its steps still shown; a change every half second (a blinking caret) keeps every frame.
+TEST_F(EngineFrames, ACountDownTickingOnceASecondLetsTheLoopRest) {
+    ASSERT_TRUE(client_.Started());
+    const int16_t self = client_.Build(u"\u4e2d\u573a\u4f11\u606f");  // 中场休息, its count-down label 1
+    ASSERT_GT(self, 0);
+    ASSERT_GE(Mod_Form::Forms(self).Labels.UBound(), 1);
+    const struct {
+        const char* what;
+        uint32_t period;
+        bool rests;
+    } cases[] = {
+        {"a count-down stepping once a second", 1000, true},
+        {"a caret blinking every half second", 500, false},
+    };
+    platform::sys::TestClock clock(1000);
+    qxclient::EnableFrameRest(true);
+    toolkit::UI_clsLabel& figure = Mod_Form::Forms(self).Labels(1);
+    figure.SetVisible(toolkit::kTrue);
+    Mod_Form::Forms(self).DxForm().SetVisible(toolkit::kTrue);
+    int step = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t start = platform::sys::timeGetTime();
+        uint32_t stepped = start, changes = 0;
+        bool rests = false, restedBeforeStep = false;
+        while (platform::sys::timeGetTime() - start < 6000) {
+            if (platform::sys::timeGetTime() - stepped >= c.period) {
+                stepped = platform::sys::timeGetTime();
+                restedBeforeStep = rests;  // the last frame before the step
+                figure.Setcaption(platform::text::FromUtf8("0:" + std::to_string(59 - step++ % 60)));
+            }
+            const uint32_t shown = platform::window::LastPictureChangeTime();
+            eo::GameFrame();
+            changes += platform::window::LastPictureChangeTime() != shown;
+            if (platform::sys::timeGetTime() - stepped < c.period) rests = qxclient::AtRest(true);
+        }
+        EXPECT_GE(changes, 6000 / c.period - 1);  // every step was shown
+        EXPECT_EQ(restedBeforeStep, c.rests);
+    }
+    qxclient::EnableFrameRest(false);
+    Mod_Form::Forms(self).DxForm().SetVisible(toolkit::kFalse);
+}
+
 struct ScreenCase {
     int width, height;
     bool maximised;
