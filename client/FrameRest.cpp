@@ -25,7 +25,9 @@ std::atomic<int32_t> g_seenGap{-1};
 std::atomic<uint32_t> g_movedAt{0};
 std::atomic<bool> g_seenAny{false};
 
-bool TickGap(int32_t gap) { return gap >= static_cast<int32_t>(kTickGapMinMs) && gap <= static_cast<int32_t>(kTickGapMaxMs); }
+bool TickGap(int32_t gap) {
+    return gap >= static_cast<int32_t>(kTickGapMinMs) && gap <= static_cast<int32_t>(kTickGapMaxMs);
+}
 
 // The time of the picture's last change that was not a tick of a count-down: a change about a
 // second after the one before, which came about a second after its own predecessor.

@@ -156,7 +156,8 @@ TEST_F(HallLeaving, TheLoginWindowBroughtBackWaitsAsAFreshOne) {
         const size_t exits = Requests(2).size();
         Mod_Function::ShowExitQuery(u"ExitRoom");
         Mod_Function::ExitQuery_ButtonClick(eo::ExitQueryForm, 3);
-        for (int i = 0; i < 500 && Requests(2).size() == exits; ++i) peer_.WaitReceived(peer_.Received().size() + 1, 10);
+        for (int i = 0; i < 500 && Requests(2).size() == exits; ++i)
+            peer_.WaitReceived(peer_.Received().size() + 1, 10);
         ASSERT_EQ(Requests(2).size(), exits + 1);
         const uint32_t left = platform::sys::timeGetTime();
         if (c.serverEnds) {
@@ -169,7 +170,8 @@ TEST_F(HallLeaving, TheLoginWindowBroughtBackWaitsAsAFreshOne) {
         eo::OneSecondsTimer();
         ASSERT_FALSE(Mod_Room::HallMode);
 
-        const std::vector<int> input = c.serverEnds ? std::vector<int>{} : std::vector<int>{net_->Winsock2().Descriptor()};
+        const std::vector<int> input =
+            c.serverEnds ? std::vector<int>{} : std::vector<int>{net_->Winsock2().Descriptor()};
         qxclient::EnableFrameRest(true);
         for (uint32_t after : {2000u, 8001u, 60000u}) {
             waits.clear();
