@@ -1,11 +1,13 @@
 // The installed platform client at rest, as a user leaves it: `wendrel` in a fixture installation
 // on a display server of its own (Xvfb), the hall server played by qx-hallpeer. First the login
 // window with nothing typed, then, logged in through real X input (xdotool), the hall with
-// nothing to do (its prize pool shown, as `make run` has it), then the login window again a
-// minute after the hall's exit question was answered with "重新登录" (the server ends the
-// connection on the exit request, as qx-hallpeer does). For each: the CPU seconds the process
-// takes per wall second, over three seconds (goals: the login window under 1 % of a core, both
-// times, the hall under 3 %), beside the same with every frame drawn as before (QX_FRAME_REST=0).
+// nothing to do (its prize pool shown, as `make run` has it), the hall minimised through its
+// title bar's button (as the hall minimises itself when a game it started runs), then the login
+// window again a minute after the hall's exit question was answered with "重新登录" (the server
+// ends the connection on the exit request, as qx-hallpeer does). For each: the CPU seconds the
+// process takes per wall second, over three seconds (ten for the minimised hall; goals: the
+// login window under 1 % of a core, both times, the hall under 3 %, the minimised hall under
+// 1 %), beside the same with every frame drawn as before (QX_FRAME_REST=0).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -84,7 +86,7 @@ bool WaitFor(Done done, int boundMs) {
 }
 
 struct Figures {
-    double login = 0, hall = 0, relogin = 0;  // CPU seconds per wall second
+    double login = 0, hall = 0, hidden = 0, relogin = 0;  // CPU seconds per wall second
 };
 
 struct Rest;
@@ -101,7 +103,9 @@ struct Rest {
 
 // Starts the client in `install`, measures its idle login window, logs in as a user does (the
 // account box, the password box, Enter), waits for the hall to come to rest (built, the prize
-// pool shown) and measures it; leaves the hall through its exit question (Esc, "重新登录"),
+// pool shown) and measures it; minimises it and measures it again (no window manager runs: the
+// window stays where it is, the program's own state is minimised); leaves the hall through its
+// exit question (Esc, "重新登录"),
 // waits for the login window to stand again and measures it a minute later; then ends the
 // client. Null, or what failed.
 const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
@@ -147,6 +151,9 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     if (!WaitFor([&] { return logins() > before; }, 30000)) return "no login reached the hall server";
     std::this_thread::sleep_for(std::chrono::seconds(5));  // the hall built, its prize pool shown
     out.hall = CpuPerSecond(client, 3.0);
+    Run(xdotool, at(891, 12));  // the title bar's minimise button
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    out.hidden = CpuPerSecond(client, 10.0);
 
     // Esc asks whether to leave the hall; its third button, "重新登录", sends the exit request
     // and brings the login window back two seconds later.
@@ -216,15 +223,19 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     }
     state.counters["login_window_cpu_s_per_s"] = now.login;
     state.counters["hall_cpu_s_per_s"] = now.hall;
+    state.counters["hall_minimised_cpu_s_per_s"] = now.hidden;
     state.counters["login_window_after_hall_cpu_s_per_s"] = now.relogin;
     state.counters["login_window_every_frame"] = old.login;
     state.counters["hall_every_frame"] = old.hall;
+    state.counters["hall_minimised_every_frame"] = old.hidden;
     state.counters["login_window_after_hall_every_frame"] = old.relogin;
     std::printf("wendrel at rest: login window %.1f %% of a core (goal < 1 %%: %s; every frame drawn %.1f %%), "
                 "hall %.1f %% (goal < 3 %%: %s; every frame drawn %.1f %%), "
+                "hall minimised %.1f %% (goal < 1 %%: %s; every frame drawn %.1f %%), "
                 "login window a minute after the hall %.1f %% (goal < 1 %%: %s; every frame drawn %.1f %%)\n",
                 100.0 * now.login, now.login < 0.01 ? "met" : "missed", 100.0 * old.login, 100.0 * now.hall,
-                now.hall < 0.03 ? "met" : "missed", 100.0 * old.hall, 100.0 * now.relogin,
+                now.hall < 0.03 ? "met" : "missed", 100.0 * old.hall, 100.0 * now.hidden,
+                now.hidden < 0.01 ? "met" : "missed", 100.0 * old.hidden, 100.0 * now.relogin,
                 now.relogin < 0.01 ? "met" : "missed", 100.0 * old.relogin);
 }
 BENCHMARK(BM_WendrelAtRestCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
