@@ -62,7 +62,7 @@ bool AtRest(bool settled) {
 }
 
 void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTimeMs, const std::vector<int>& fds,
-                  bool settled, int32_t dutyInMs) {
+                  bool settled, int32_t dutyInMs, int32_t periodMs) {
     const uint32_t dutyAt = platform::sys::timeGetTime() + static_cast<uint32_t>(dutyInMs < 0 ? 0 : dutyInMs);
     // The display's own wake-ups (its timers, events that bring no message) do not end the rest,
     // up to a few of them (a wait that cannot block comes back at once).
@@ -72,7 +72,7 @@ void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTime
         const int32_t elapsed =
             static_cast<int32_t>(static_cast<uint32_t>(engineTimeMs()) - static_cast<uint32_t>(frameStart));
         const int32_t toDuty = static_cast<int32_t>(dutyAt - platform::sys::timeGetTime());
-        const int32_t wait = std::min(kRestFramePeriodMs - elapsed, toDuty);
+        const int32_t wait = std::min(periodMs - elapsed, toDuty);
         if (elapsed < 0 || wait <= 0) break;
         if (platform::window::WaitMessageOrInput(static_cast<uint32_t>(wait), fds)) break;
         if (platform::window::InputReady(fds)) break;

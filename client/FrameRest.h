@@ -34,10 +34,10 @@ bool FrameRestEnabled();
 bool AtRest(bool settled);
 
 // Ends the frame that began at `frameStart` (engine clock `engineTimeMs`): at rest, first waits
-// up to kRestFramePeriodMs from the frame's start, and at most `dutyInMs` from now (the loop's
-// next timed work, its one-second slot, which then keeps its period), for a window message, a
-// window timer or input on `fds`; then keeps the frame budget (SleepToFrameEnd).
+// up to `periodMs` from the frame's start, and at most `dutyInMs` from now (the loop's next
+// timed work, its one-second slot, which then keeps its period), for a window message, a window
+// timer or input on `fds`; then keeps the frame budget (SleepToFrameEnd).
 void EndFrameWait(int32_t frameStart, const std::function<int32_t()>& engineTimeMs, const std::vector<int>& fds,
-                  bool settled, int32_t dutyInMs = kRestFramePeriodMs);
+                  bool settled, int32_t dutyInMs = kRestFramePeriodMs, int32_t periodMs = kRestFramePeriodMs);
 
 }  // namespace qxclient

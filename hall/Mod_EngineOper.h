@@ -68,6 +68,15 @@ constexpr uint32_t kLoginPassWaitMs = 25;
 constexpr uint32_t kLoginRestWaitMs = 250;
 // The wait of a login-window pass as above.
 uint32_t LoginPassWaitMs();
+// How long a hall frame at rest may sleep: at most `periodMs` from its start and `dutyInMs`
+// from now. The one-second slot is due at its period; while the hall window is minimised (behind
+// a running game) nothing it draws is seen, and unless the 100 ms slot has work that steps on its
+// own (a lost connection, a reconnection, the lucky draw, the download question) the frame sleeps
+// until the one-second slot or the keep-alive, or until input, a message or a datagram comes.
+struct HallRest {
+    int32_t dutyInMs = 0, periodMs = 0;
+};
+HallRest HallFrameRest();
 void SetInputWait(std::function<void(uint32_t timeoutMs, const std::vector<int>& fds)> wait);
 // Handles at most one pending window message, then the hall connection's socket events.
 void PeekMsg();

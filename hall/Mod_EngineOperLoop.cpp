@@ -10,7 +10,9 @@
 #include "hall/HallWindows.h"
 #include "hall/LoginStageWindows.h"
 #include "hall/Mod_FunctionLoadDown.h"
+#include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
+#include "hall/Mod_RoomCheck.h"
 #include "hall/Mod_RoomPrizePool.h"
 #include "hall/MsgRecvEx.h"
 #include "hall/MyInfo.h"
@@ -27,6 +29,7 @@
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
 
 namespace Mod_EngineOper {
 
@@ -86,12 +89,12 @@ void EndHallFrame(int32_t frameStart) {
     if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
     const int link = Mod_Function::WinsockGoldS().Descriptor();
     if (link >= 0) fds.push_back(link);
-    // The one-second slot keeps its period at rest.
+    const HallRest rest = HallFrameRest();
     qxclient::EndFrameWait(frameStart, [] {
         int32_t now = 0;
         Step("LimitFPS", [&] { now = EngineTimeMs(); });
         return now;
-    }, fds, settled, 1001 - Since(SecondSlotTime));
+    }, fds, settled, rest.dutyInMs, rest.periodMs);
 }
 
 // The prize-pool figure's digits take the place of their animations.
@@ -137,6 +140,23 @@ uint32_t LoginPassWaitMs() {
         wait = due <= 0 ? 0u : std::min<uint32_t>(wait, static_cast<uint32_t>(due));
     }
     return wait;
+}
+
+HallRest HallFrameRest() {
+    HallRest rest{1001 - Since(SecondSlotTime), qxclient::kRestFramePeriodMs};
+    if (!Mod_Game::MainWindow || !platform::window::IsIconic(Mod_Game::MainWindow)) return rest;
+    NW_clsNetWork& net = MsgRecvEx();
+    const int16_t state = net.GetConnectState();
+    const bool stepping = (Mod_Room::HallOnline && state != 7) || Mod_Room::HallReconnecting ||
+                          Mod_Room::CheckState().running != 0 || Mod_Function::LoadDownQuery().visible ||
+                          (loadDownQueryForm > 0 && Mod_Form::Forms(loadDownQueryForm).DxForm().Visible() != 0);
+    if (stepping) return rest;
+    rest.periodMs = rest.dutyInMs;
+    if (state == 7 && Mod_Room::KeepAliveCurrTime > 0) {
+        const int32_t keepAlive = std::max(8001 - Since(Mod_Room::KeepAliveCurrTime), 101 - Since(TenthSlotTime));
+        rest.dutyInMs = std::min(rest.dutyInMs, keepAlive);
+    }
+    return rest;
 }
 
 void SetInputWait(std::function<void(uint32_t timeoutMs, const std::vector<int>& fds)> wait) {

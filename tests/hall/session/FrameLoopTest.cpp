@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 
 #include "hall/Mod_EngineOper.h"
+#include "hall/Mod_Game.h"
 #include "hall/Mod_Room.h"
 #include "hall/MyInfo.h"
 #include "client/FrameRest.h"
@@ -11,6 +12,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -243,6 +245,44 @@ TEST_F(HallSession, LoginWindowPassSleepsUntilInputOrItsNextDuty) {
     net_->ConnectEx(u"127.0.0.1", 1, 0);
     EXPECT_EQ(eo::LoginPassWaitMs(), eo::kLoginPassWaitMs);
     qxclient::EnableFrameRest(false);
+}
+
+// A hall frame at rest sleeps at most a rest period and never past its one-second slot; with
+// the hall window minimised (a game it started runs in front) nothing it draws is seen and the
+// frame sleeps until the one-second slot or the keep-alive, unless the 100 ms slot has work that
+// steps on its own.
+TEST_F(HallSession, AMinimisedHallSleepsUntilItsNextDuty) {
+    LoggedIn();
+    platform::window::CreateParams p;
+    p.title = u"hall";
+    Mod_Game::MainWindow = platform::window::CreateWindow(p);
+    ASSERT_NE(Mod_Game::MainWindow, 0);
+    platform::window::ShowWindow(Mod_Game::MainWindow, platform::window::SW_SHOW);
+    const struct {
+        const char* what;
+        bool minimised, reconnecting;
+        int32_t keepAliveAgo;
+        eo::HallRest rest;
+    } cases[] = {
+        {"shown", false, false, 2000, {700, qxclient::kRestFramePeriodMs}},
+        {"minimised", true, false, 2000, {700, 700}},
+        {"minimised, the keep-alive due in 101 ms", true, false, 7900, {101, 700}},
+        {"minimised, reconnecting", true, true, 2000, {700, qxclient::kRestFramePeriodMs}},
+    };
+    for (const auto& c : cases) {
+        platform::window::ShowWindow(Mod_Game::MainWindow, c.minimised ? platform::window::SW_MINIMIZE
+                                                                       : platform::window::SW_RESTORE);
+        Mod_Room::HallReconnecting = c.reconnecting;
+        Mod_Room::KeepAliveCurrTime = Now() - static_cast<uint32_t>(c.keepAliveAgo);
+        eo::SecondSlotTime = Now() - 301;
+        eo::TenthSlotTime = Now() - 101;
+        const eo::HallRest rest = eo::HallFrameRest();
+        EXPECT_EQ(rest.dutyInMs, c.rest.dutyInMs) << c.what;
+        EXPECT_EQ(rest.periodMs, c.rest.periodMs) << c.what;
+    }
+    Mod_Room::HallReconnecting = false;
+    platform::window::DestroyWindow(Mod_Game::MainWindow);
+    Mod_Game::MainWindow = 0;
 }
 
 // Every packet the hall sends over the connection carries the next sequence number: the login
