@@ -24,9 +24,12 @@
 #include "cardgame/Mod_Events.h"
 #include "cardgame/Mod_Function.h"
 #include "cardgame/Mod_FunctionFrame.h"
+#include "cardgame/Mod_FunctionGoods.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/Mod_GameForm.h"
+#include "cardgame/Mod_RecMsg.h"
 #include "cardgame/frmMain.h"
+#include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
 #include "client/clsInterFace.h"
@@ -981,6 +984,30 @@ TEST_F(GameWindows, RankingRewardsLieOverAPressedPlayPanel) {
     FreeImage_Unload(unpressed);
     FreeImage_Unload(pressed);
     EXPECT_EQ(differing, 0) << "the pressed play panel shows over the ranking rewards";
+}
+
+// The cigarette shop the table seats message opens when the own cigarettes ran short fills in the
+// gold and the quantity 1, not the total: the sample's shop states none rather than a wrong one, so
+// what it shows is 1 × the price or nothing.
+TEST_F(GameWindows, TheShopOpenedBetweenRoundsStatesNoWrongTotal) {
+    auto& n = Mod_CreateForm::FormNames;
+    TableRecords::MyTableInfo.RoomType = 1;
+    TableRecords::MyTableInfo.Gold = 20000;
+    ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+    ASSERT_TRUE(Mod_CreateForm::Create_GoldRoomInfo());
+    Mod_Function::ShowGameForm();
+    Mod_RecMsg::ShopGoodsList({u"1", u"1", u"100"});
+    Mod_Game::UserChipSetting = 0;
+    Form(n.Main).Labels(9).Setcaption(u"0");
+    frmMain::MsgRecv_ReceiveMessage(1, 11, 1, {u"15"});
+    ASSERT_GT(n.SmokeShop, 0);
+    auto& shop = Form(n.SmokeShop);
+    ASSERT_NE(shop.DxForm().Visible(), 0) << "no shop offered";
+    EXPECT_EQ(ToUtf8(shop.TextBoxes(1).text()), "1");
+    const std::string total = ToUtf8(shop.Labels(2).caption());
+    EXPECT_TRUE(total.empty() || total == "100\xe9\x87\x91") << total;  // 100金
+    Mod_Function::ShopGoods.clear();
+    Mod_Function::ShopGoodsCount = 0;
 }
 
 // The two comparison tips as start-up styles them, drawn side by side with a text each (the client
