@@ -104,6 +104,22 @@ protected:
             Window(f).SetVisible(toolkit::kTrue);
     }
 
+    // The table's windows as start-up builds them for room type `room` from its description
+    // (tolmar.xml, tolmar1.xml, tolmar2.xml), in a fresh forms table, the border strips shown.
+    void BuildTableOfRoom(int16_t room) {
+        Mod_CreateForm::FormNames = {};
+        Mod_Form::InitFormTable();
+        const std::string suffix = room > 1 ? std::to_string(room - 1) : "";
+        Mod_Game::UIRoot =
+            Mod_Game::UIXml().LoadXMLString(Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar" + suffix + ".xml"));
+        TableRecords::MyTableInfo.RoomType = room;
+        ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
+        ASSERT_TRUE(room == 1   ? Mod_CreateForm::Create_GoldRoomInfo()
+                    : room == 2 ? Mod_CreateForm::Create_ScoreRoomInfo()
+                                : Mod_CreateForm::Create_ArenaRoomInfo());
+        ASSERT_NO_FATAL_FAILURE(ShowBorders());
+    }
+
     platform::sys::TestClock clock_{500000};
     qxclient::EngineClient client_;
     platform::xml::Element sampleRoot_ = Mod_Game::UIRoot;
@@ -918,17 +934,7 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
     auto& n = Mod_CreateForm::FormNames;
     for (int16_t room : {1, 2, 3}) {
         SCOPED_TRACE(room);
-        n = {};
-        Mod_Form::InitFormTable();
-        const std::string suffix = room > 1 ? std::to_string(room - 1) : "";
-        Mod_Game::UIRoot =
-            Mod_Game::UIXml().LoadXMLString(Mod_Form::ReadBase64File(Mod_Game::GameDataPath + "UI/tolmar" + suffix + ".xml"));
-        TableRecords::MyTableInfo.RoomType = room;
-        ASSERT_TRUE(Mod_CreateForm::Create_GameForms());
-        ASSERT_TRUE(room == 1   ? Mod_CreateForm::Create_GoldRoomInfo()
-                    : room == 2 ? Mod_CreateForm::Create_ScoreRoomInfo()
-                                : Mod_CreateForm::Create_ArenaRoomInfo());
-        ASSERT_NO_FATAL_FAILURE(ShowBorders());
+        ASSERT_NO_FATAL_FAILURE(BuildTableOfRoom(room));
         Mod_Function::ShowGameForm();
         EXPECT_EQ(ToUtf8(Form(n.Main).TextBoxes(1).text()), "1");
         if (room == 1) {
@@ -943,6 +949,62 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
         FIBITMAP* shot = qxclient::FramesShot(clock_, 3);
         eo::SharedTip().SetVisible(toolkit::kFalse);
         toolkit::test::ExpectGolden(shot, std::string(QX_TEST_DATA_DIR) + "/opened_table_rt" + std::to_string(room) + ".png");
+    }
+}
+
+// Every panel of the table, as each room type's description and its builders place it (the
+// ranking rewards and the schedule moved beside the chat and ranking area), lies inside the
+// 1024 x 728 window, whole. The player menu is left out: it opens where the pointer is.
+TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
+    auto& n = Mod_CreateForm::FormNames;
+    struct Panel {
+        int16_t Mod_CreateForm::FormNamesRecord::*member;
+        const char* name;
+        bool goldOnly;
+    };
+    using R = Mod_CreateForm::FormNamesRecord;
+    const std::vector<Panel> panels = {
+        {&R::GameInfo, "游戏信息", false},        {&R::ChatSort, "聊天排行区", false},
+        {&R::SelfInfo, "自己信息", false},        {&R::RightPlayerInfo, "右玩家信息", false},
+        {&R::LeftPlayerInfo, "左玩家信息", false}, {&R::Main, "游戏功能", false},
+        {&R::Call, "叫分", false},                {&R::Operate, "游戏操作", false},
+        {&R::PlayTip, "出牌提示", false},         {&R::Trusteeship, "游戏操作1", false},
+        {&R::MidBreak, "中场休息", false},        {&R::Prop, "道具包", false},
+        {&R::SortPrizeCtrl, "奖状操作", false},   {&R::SortPrize, "奖状", false},
+        {&R::GameMsg, "客户端提示", false},       {&R::BottomCards, "底牌", false},
+        {&R::jadeButton, "兑换链接", false},      {&R::ShowMessageCtrl, "游戏操作2", false},
+        {&R::TableMatch, "配桌", false},          {&R::GameFillMoney, "补仓提现", false},
+        {&R::FaceSelf, "动态表情-自己", false},   {&R::FaceLeft, "动态表情-左玩家", false},
+        {&R::FaceRight, "动态表情-右玩家", false}, {&R::Sortition, "局数抽奖", false},
+        {&R::ExitQuery, "客户端确认提示", false}, {&R::LastRound, "上一轮", false},
+        {&R::ExchangDisplay, "兑换", false},      {&R::LittleChat, "短语表情", false},
+        {&R::History, "历史", false},             {&R::Sort, "排行", false},
+        {&R::Setting, "客户端设置", false},       {&R::AffirmChip, "下注确认提示", false},
+        {&R::JadeTask, "翡翠任务", false},        {&R::jadePrize, "获得翡翠效果", false},
+        {&R::SmokeShop, "购烟", false},           {&R::TrusteeshipShow, "托管显示", false},
+        {&R::BianKuangLeft, "客户端边框-左", false}, {&R::BianKuangTop, "客户端边框-上", false},
+        {&R::BianKuangRight, "客户端边框-右", false}, {&R::BianKuangBottom, "客户端边框-下", false},
+        {&R::EnterFillMoney, "入场携款", true},   {&R::SortReward, "排行奖励", true},
+        {&R::SessionList, "场次", true},
+    };
+    for (int16_t room : {1, 2, 3}) {
+        SCOPED_TRACE(room);
+        ASSERT_NO_FATAL_FAILURE(BuildTableOfRoom(room));
+        for (void (*create)() :
+             {Mod_CreateForm::Create_FillMoney, Mod_CreateForm::Create_FaceShow, Mod_CreateForm::Create_Sortition,
+              Mod_CreateForm::Create_ExitAffirm, Mod_CreateForm::Create_LastRound, Mod_CreateForm::Create_Exchange,
+              Mod_CreateForm::Create_LittleChat, Mod_CreateForm::Create_History, Mod_CreateForm::Create_Sort,
+              Mod_CreateForm::Create_Setting, Mod_CreateForm::Create_BetAffirm, Mod_CreateForm::Create_JadeTask,
+              Mod_CreateForm::Create_JadeEffect, Mod_CreateForm::Create_SmokeShop, Mod_CreateForm::Create_TrusteeshipShow})
+            create();
+        for (const Panel& p : panels) {
+            const int16_t form = n.*p.member;
+            if (p.goldOnly && room != 1) continue;
+            ASSERT_GT(form, 0) << p.name;
+            const auto& w = Window(form);
+            EXPECT_TRUE(w.Left() >= 0 && w.Top() >= 0 && w.Left() + w.width() <= 1024 && w.Top() + w.height() <= 728)
+                << p.name << " at " << w.Left() << "," << w.Top() << " " << w.width() << "x" << w.height();
+        }
     }
 }
 

@@ -28,15 +28,15 @@ using Picture = qxtest::OwnedShot;
 using Box = qxtest::TableBox;
 
 // The windows' places on the table and the boxes the cases read.
-constexpr Box kChatWindow{354, 250, 430, 290};       // "短语表情"
-constexpr Box kFacePageLabel{574, 508, 44, 18};      // its label 2, "page/pages"
-constexpr Box kFaceNamesAndLabel{574, 350, 210, 180};  // its lower face row, the face names and the page label
+constexpr Box kChatWindow{344, 130, 430, 290};       // "短语表情"
+constexpr Box kFacePageLabel{564, 388, 44, 18};      // its label 2, "page/pages"
+constexpr Box kFaceNamesAndLabel{564, 230, 210, 180};  // its lower face row, the face names and the page label
 constexpr Box kOwnFace{220, 520, 72, 72};            // the face beside the own seat
-constexpr Box kRankingWindow{312, 140, 400, 440};    // "排行"
-constexpr Box kRankingPageLabel{492, 546, 44, 18};
-constexpr Box kArea{780, 30, 230, 162};              // "聊天排行区"
-constexpr Box kHistoryWindow{312, 190, 400, 340};    // "历史"
-constexpr Box kHistoryPageLabel{492, 496, 44, 18};
+constexpr Box kRankingWindow{312, 28, 400, 392};     // "排行"
+constexpr Box kRankingPageLabel{492, 402, 44, 18};
+constexpr Box kArea{780, 56, 230, 137};              // "聊天排行区"
+constexpr Box kHistoryWindow{312, 84, 400, 336};     // "历史"
+constexpr Box kHistoryPageLabel{492, 386, 44, 18};
 constexpr Box kResultWindow{312, 190, 400, 290};     // "战绩" / "战绩灰"
 constexpr Box kLouverBand{400, 140, 600, 380};       // where notice lines glide
 // Map cell (185, 145), where a kind 3 notice plays its screen effect: the cell's pixel (742, 582)
@@ -160,7 +160,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Picture window = Settled(kChatWindow, [](FIBITMAP* now) { return LitAt(now, 4, kChatWindow.h / 2); });
     ASSERT_TRUE(window) << "tab 3 showed no phrases window";
     Picture page1 = Shot(kFacePageLabel);
-    constexpr int kNextX = 354 + 314 + 20, kBeforeX = 354 + 270 + 20, kButtonsY = 250 + 254 + 8;  // 下页, 上页
+    constexpr int kNextX = 344 + 314 + 20, kBeforeX = 344 + 270 + 20, kButtonsY = 130 + 254 + 8;  // 下页, 上页
     Picture page2 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page1.get());
     ASSERT_TRUE(page2) << "no page 2";
     Picture page3 = TurnPage(kNextX, kButtonsY, kFacePageLabel, page2.get());
@@ -177,7 +177,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     // ---- a face: page 2's first, face 7
     Picture noFace = Shot(kOwnFace);
     const int chats = Sent(1, 15);
-    Click(354 + 270 + 22, 250 + 40 + 22);
+    Click(344 + 270 + 22, 130 + 40 + 22);
     ASSERT_TRUE(server_.WaitLog([&](const std::vector<GamePeerEntry>& log) {
         for (const auto& e : log)
             if (!e.sent && e.big == 1 && e.small == 15) return true;
@@ -224,7 +224,7 @@ TEST_F(ChatSession, FacesSeatMenuAndRanking) {
     Picture ranking = Settled(kRankingWindow, [](FIBITMAP* now) { return LitAt(now, 4, kRankingWindow.h / 2); });
     ASSERT_TRUE(ranking) << "tab 4 showed no ranking";
     qxtest::KeepSessionShot(ranking.get(), "ranking_page1.png");
-    Click(312 + 230 + 20, 140 + 402 + 8);  // 下页
+    Click(312 + 230 + 20, 28 + 373 + 8);  // 下页
     Picture rank2 = Settled(kRankingWindow, [&](FIBITMAP* now) { return Differing(ranking.get(), now) > 200; });
     ASSERT_TRUE(rank2) << "no ranking page 2";
     Click(790 + 162 + 20, 434 + 8 + 8);  // tab 4 again: closed, not asked for again
@@ -284,15 +284,15 @@ TEST_F(ChatSession, HistoryResultNoticesAndPlaces) {
     Picture history = Settled(kHistoryWindow, [](FIBITMAP* now) { return LitAt(now, 4, kHistoryWindow.h / 2); });
     ASSERT_TRUE(history) << "tab 2 showed no history";
     Picture page1 = Shot(kHistoryPageLabel);
-    Picture page2 = TurnPage(312 + 230 + 20, 190 + 302 + 8, kHistoryPageLabel, page1.get());
+    Picture page2 = TurnPage(312 + 230 + 20, 84 + 298 + 8, kHistoryPageLabel, page1.get());
     ASSERT_TRUE(page2) << "no history page 2";
-    Picture page3 = TurnPage(312 + 230 + 20, 190 + 302 + 8, kHistoryPageLabel, page2.get());
+    Picture page3 = TurnPage(312 + 230 + 20, 84 + 298 + 8, kHistoryPageLabel, page2.get());
     ASSERT_TRUE(page3) << "no history page 3";
     Picture shown = Settled(kHistoryWindow, [](FIBITMAP* now) { return qxtest::MatchesSessionGolden(now, "history_page_3_of_3.png"); });
     ASSERT_TRUE(shown);
     qxtest::KeepSessionShot(shown.get(), "history_page3.png");
     qxtest::ExpectSessionGolden(shown.get(), "history_page_3_of_3.png");
-    Click(312 + 320 + 20, 190 + 302 + 8);  // 关闭
+    Click(312 + 320 + 20, 84 + 298 + 8);  // 关闭
     ASSERT_TRUE(Settled(kHistoryWindow, [&](FIBITMAP* now) { return Differing(shown.get(), now) > 1000; })) << "the history stayed";
 
     // ---- a notice of kind 6: its lines open low over the table and glide up

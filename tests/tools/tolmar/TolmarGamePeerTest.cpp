@@ -72,8 +72,8 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         EXPECT_TRUE(FreeImage_Save(FIF_PNG, dealt, path.c_str(), 0));
     }
     // The robots call first (seat 1 one point, seat 2 pass): each word shows light in a bubble
-    // above the left seat and beside the right one, and the seats' names and figures stay as
-    // they were (an empty bubble once lay over them).
+    // above its seat, and the seats' names and figures stay as they were (an empty bubble once
+    // lay over them).
     GameTableOptions o;
     server.WithTable([&o](GameTable& t) { o = t.Options(); });
     o.firstCaller = 1;
@@ -84,7 +84,7 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         int bubbleX, bubbleY, bubbleW, bubbleH;  // where its bubble may lie
         int nameX, nameY;                         // its name and figures, 120 x 62
     };
-    const Seat seats[] = {{214, 334, 160, 100, 70, 342}, {650, 334, 160, 100, 866, 342}};
+    const Seat seats[] = {{214, 278, 160, 70, 70, 342}, {650, 278, 160, 70, 866, 342}};
     FIBITMAP* called = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* shot) {
         for (const Seat& seat : seats)
             if (ChangedIn(dealt, shot, seat.bubbleX, seat.bubbleY, seat.bubbleW, seat.bubbleH, true) < 20) return false;
@@ -177,7 +177,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     };
     // Tab 3: the phrases and faces window beside the tabs, above the own hand.
     ASSERT_TRUE(click(790 + 110 + 20, 434 + 8 + 8));
-    FIBITMAP* phrases = waitWindow(354, 250, 430, 290);
+    FIBITMAP* phrases = waitWindow(344, 130, 430, 290);
     ASSERT_NE(phrases, nullptr) << "tab 3 showed no phrases window";
     Keep(phrases, "tab3_phrases.png");
     // Its first phrase row: the request, the peer's echo for the own seat, the bubble.
@@ -193,7 +193,7 @@ TEST(TolmarGamePeer, PhrasesAndRankingThroughTheMessageTabs) {
     ASSERT_TRUE(click(790 + 162 + 20, 434 + 8 + 8));
     ASSERT_TRUE(server.WaitFor(false, 1, 14, 1, 10000)) << "no ranking request";
     ASSERT_TRUE(server.WaitFor(true, 1, 14, 7, 10000)) << "no ranking blocks";
-    FIBITMAP* ranking = waitWindow(312, 140, 400, 440);
+    FIBITMAP* ranking = waitWindow(312, 28, 400, 392);
     ASSERT_NE(ranking, nullptr) << "tab 4 showed no ranking";
     Keep(ranking, "tab4_ranking.png");
     for (FIBITMAP* b : {phrases, seat, bubble, whole, ranking}) FreeImage_Unload(b);

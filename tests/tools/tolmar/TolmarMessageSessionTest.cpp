@@ -25,7 +25,7 @@ using Picture = qxtest::OwnedShot;
 using Box = qxtest::TableBox;
 
 constexpr Box kLog{16, 436, 196, 96};        // text box 1 of "聊天排行区", under the left seat
-constexpr Box kPhrases{354, 250, 430, 290};  // "短语表情"
+constexpr Box kPhrases{344, 130, 430, 290};  // "短语表情"
 constexpr Box kStrip{250, 162, 500, 30};     // the scrolling notice strip
 constexpr Box kGameMsg{352, 284, 320, 160};  // "客户端提示"
 constexpr int kPhrasesTabX = 790 + 110 + 20, kTabsY = 434 + 8 + 8;
