@@ -1,7 +1,8 @@
 // The card desk's layout: the fourteen desk calls in their order, and on the loaded engine
 // library the own hand of 17 centred on x 560 with the two face-down piles at (940, 296) and
 // (84, 296), compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites it); the piles as drawn
-// and the row a landlord's twenty cards take clear of the sample table's own windows.
+// and the row a landlord's twenty cards take clear of the sample table's own windows; the side
+// seats' bubbles above the cards they play.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -188,6 +189,46 @@ TEST(DeskLayout, ALandlordsTwentyCardsClearTheSampleTablesWindows) {
             << w.name << " at " << w.x << "," << w.y << " " << w.w << "x" << w.h << " over the hand " << left << ".." << right
             << " x " << top << ".." << bottom;
     EXPECT_GT(windows.size(), 10u);
+}
+
+// The side seats' speech bubbles (picture 6 of their panels, as the sample table places it) stand
+// above the cards the seat plays, which rise 100 pixels from the seat's show place: a bubble over
+// them hides the ranks at their top.
+TEST(DeskLayout, TheSideSeatsBubblesClearTheCardsTheyPlay) {
+    static float show[3][2];
+    GameExports::Table t;
+    t.Card_SetDeskSeatShowPos = [](int32_t seat, const float* p, int32_t) {
+        if (seat >= 0 && seat < 3) show[seat][0] = p[0], show[seat][1] = p[1];
+    };
+    GameExports::SetExports(t);
+    Mod_EngineOper::SetDeskLayout();
+    GameExports::ResetExports();
+
+    std::ifstream in(std::string(qx::test::SourceDir()) + "/data/ui/tolmar/tolmar.xml");
+    const std::regex panel(R"re(^  <(右玩家信息|左玩家信息) W="\d+" H="\d+" \S+ \S+ X="(-?\d+)" Y="(-?\d+)")re");
+    const std::regex bubble(R"re(^    <Pic6 X="(-?\d+)" Y="(-?\d+)" W="(\d+)" H="(\d+)")re");
+    struct Bubble {
+        int seat, top, bottom;
+    };
+    std::vector<Bubble> bubbles;
+    int seat = -1, panelY = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, panel)) {
+            seat = m[1] == "右玩家信息" ? 1 : 2;
+            panelY = std::stoi(m[3]);
+        } else if (seat > 0 && std::regex_search(line, m, bubble)) {
+            bubbles.push_back({seat, panelY + std::stoi(m[2]), panelY + std::stoi(m[2]) + std::stoi(m[4])});
+            seat = -1;
+        }
+    }
+    ASSERT_EQ(bubbles.size(), 2u);
+    for (const Bubble& b : bubbles) {
+        const int cardsTop = static_cast<int>(show[b.seat][1]) - 100;
+        ASSERT_GT(cardsTop, 0) << "seat " << b.seat;
+        EXPECT_LE(b.bottom, cardsTop) << "seat " << b.seat << ": bubble " << b.top << ".." << b.bottom;
+        EXPECT_GE(b.top, 0) << "seat " << b.seat;
+    }
 }
 
 }  // namespace

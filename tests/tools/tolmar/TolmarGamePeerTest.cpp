@@ -84,7 +84,7 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
         int bubbleX, bubbleY, bubbleW, bubbleH;  // where its bubble may lie
         int nameX, nameY;                         // its name and figures, 120 x 62
     };
-    const Seat seats[] = {{214, 278, 160, 70, 70, 342}, {650, 278, 160, 70, 866, 342}};
+    const Seat seats[] = {{214, 206, 160, 70, 70, 342}, {650, 206, 160, 70, 866, 342}};
     FIBITMAP* called = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* shot) {
         for (const Seat& seat : seats)
             if (ChangedIn(dealt, shot, seat.bubbleX, seat.bubbleY, seat.bubbleW, seat.bubbleH, true) < 20) return false;

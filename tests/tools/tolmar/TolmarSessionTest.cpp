@@ -423,7 +423,7 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     FreeImage_Unload(bottom);
     // The region reaches the pointer's rest and the right seat's speech bubble (its call, shown
     // for 3 to 4 s above its panel): both left out.
-    const std::vector<Box> cursorInBottom = {{cursor.x - 360, cursor.y - 66, cursor.w, cursor.h}, {668 - 360, 282 - 66, 136, 60}};
+    const std::vector<Box> cursorInBottom = {{cursor.x - 360, cursor.y - 66, cursor.w, cursor.h}, {668 - 360, 210 - 66, 136, 60}};
     bottom = StillAs(s, wx + 360, wy + 66, 350, 320, 300, "round_bottom_cards.png", 2, cursorInBottom);
     ASSERT_NE(bottom, nullptr);
     FreeImage_Unload(bottom);
