@@ -116,8 +116,15 @@ void GameTable::Seats() {
                                           own ? options_.sex : s == 2 ? 2 : 1));
     }
     // A gold room's seat panels show the ranking points: the same table score the seats carry.
-    if (options_.extras)
-        for (int s = 0; s < 3; ++s) Send(1, 13, GameMessages::SeatValue(s, 5, scores_[static_cast<size_t>(s)]));
+    if (!options_.extras) return;
+    for (int s = 0; s < 3; ++s) Send(1, 13, GameMessages::SeatValue(s, 5, scores_[static_cast<size_t>(s)]));
+    // Once a ranking was told, the others' places and the top list follow the seats as well: the
+    // table seats (1,11) before them emptied the others' rows of the ranking area and their names,
+    // and the top list the client drew again then kept the robots in.
+    if (settled_ < 1) return;
+    const auto ranking = Ranking();
+    for (int s = 1; s < 3; ++s) Send(1, 13, GameMessages::SeatValue(s, 3, PlaceOf(ranking, s)));
+    TopList(ranking);
 }
 
 void GameTable::NextRound(int64_t now) {

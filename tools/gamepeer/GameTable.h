@@ -83,7 +83,8 @@ public:
     // Stops a counted break (the player left): no round starts by itself.
     void StopBreak() { breakLeft_ = 0; }
     // The three seats (1,6); with the extras each seat's ranking points (1,13) kind 5 follow,
-    // the same table score the seat carries, which a gold room's seat panel shows.
+    // the same table score the seat carries, which a gold room's seat panel shows, and once a
+    // round is settled the other seats' places (kind 3) and the top list (1,18).
     void Seats();
     // The table seats (1,11) with `seconds` of break left, then the seats.
     void BreakSeats(int seconds);
@@ -192,6 +193,7 @@ private:
     void Called(int seat, int score, int64_t now);
     void Settle(int64_t now);
     int32_t AimedPlace() const;
+    void TopList(const std::vector<RankedPlayer>& ranking);
     std::string SeatName(int seat) const;
     void RefillRobots();
     void CapLosses(std::array<int64_t, 3>& coins) const;

@@ -36,6 +36,11 @@ void GameTable::RankingList() {
     }
 }
 
+// The top list: the ranking's first places (the client leaves the table's players out).
+void GameTable::TopList(const std::vector<RankedPlayer>& ranking) {
+    Send(1, 18, GameMessages::RankBlock(kTopList, 1, Entries(ranking, 0, kTopList)));
+}
+
 int32_t GameTable::AimedPlace() const {
     return std::max<int32_t>(1, options_.firstPlace - 7 * ((std::max(settled_, 1) - 1) % 18));
 }
@@ -88,8 +93,7 @@ void GameTable::RoundExtras() {
         Send(1, 13, GameMessages::SeatValue(s, 3, PlaceOf(ranking, s)));
         Send(1, 13, GameMessages::SeatValue(s, 5, scores_[i]));
     }
-    // The top list: the ranking's first places (the client leaves the table's players out).
-    Send(1, 18, GameMessages::RankBlock(kTopList, 1, Entries(ranking, 0, kTopList)));
+    TopList(ranking);
     // Notices: the strip (on a level), a red log line, the strip with the screen effect, louvers.
     // The round's number counts the rounds of this sitting, as the rounds lottery does.
     Send(1, 16, GameMessages::Notice(1, 0, r % 10, "第" + std::to_string(sittingRounds_) + "局结束"));

@@ -1302,6 +1302,74 @@ TEST(GamePeer, TheSeatsPlacesTheTopListAndTheRankingListAreOneRanking) {
     }
 }
 
+// The table seats (1,11) of a break or of the next round empty the others' seats, their rows of
+// the ranking area and their names, and draw the top list again without them: after the seats
+// (1,6) that follow, the others' places (1,13 kind 3) and the top list (1,18) come again as the
+// round's end told them, the top list after the last seat, so that the client leaves the robots
+// out of it again.
+TEST(GamePeer, ThePlacesAndTheTopListFollowTheSeatsOfEachTableSeats) {
+    const struct {
+        bool waits;      // the break waits for the ready request and counts down
+        int seconds;     // seconds passed in the break
+        int tableSeats;  // the table seats (1,11) sent in all
+    } cases[] = {{false, 0, 1}, {true, 0, 1}, {true, 2, 3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.waits) + " " + std::to_string(k.seconds));
+        PeerFixture f;
+        f.options.extras = true;
+        f.options.breakWaitsForReady = k.waits;
+        f.options.breakCountdown = k.waits;
+        f.options.breakSeconds = 5;
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+        c.Send(1, 3, ReadyBody(20000));
+        RawMessage m;
+        ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        std::vector<RawMessage> seen;
+        ASSERT_TRUE(c.NextOf(1, 18, m, &seen));
+        const std::string top = m.body;
+        std::map<int, std::string> places;
+        for (const auto& e : seen)
+            if (e.big == 1 && e.small == 13 && e.At(1) == 3) places[e.At(0)] = e.body;
+        ASSERT_EQ(places.size(), 3u);
+        seen.clear();
+        c.Send(1, 11, Bytes({0}));
+        c.Send(3, 1, Bytes({0}));
+        ASSERT_TRUE(c.NextOf(3, 1, m, &seen));
+        for (int i = 0; i < k.seconds; ++i) {
+            f.now->fetch_add(1000);
+            ASSERT_TRUE(c.NextOf(1, 11, m, &seen));
+            seen.push_back(m);
+            c.Send(3, 1, Bytes({0}));
+            ASSERT_TRUE(c.NextOf(3, 1, m, &seen));
+        }
+        // Each table seats' stretch: up to the next table seats or the round's start.
+        int tableSeats = 0;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i].big != 1 || seen[i].small != 11) continue;
+            ++tableSeats;
+            SCOPED_TRACE(tableSeats);
+            int seats = 0;
+            std::map<int, std::string> placed;
+            bool topAfterSeats = false;
+            for (size_t j = i + 1; j < seen.size(); ++j) {
+                const RawMessage& e = seen[j];
+                const int pair = e.big * 100 + e.small;
+                if (pair == 111 || pair == 107) break;
+                if (pair == 106) ++seats;
+                if (pair == 113 && e.At(1) == 3) placed[e.At(0)] = e.body;
+                if (pair == 118) topAfterSeats = seats == 3 && e.body == top;
+            }
+            EXPECT_EQ(seats, 3);
+            EXPECT_EQ(placed, (std::map<int, std::string>{{1, places[1]}, {2, places[2]}}));
+            EXPECT_TRUE(topAfterSeats) << "the top list after the seats, as the round's end told it";
+        }
+        EXPECT_EQ(tableSeats, k.tableSeats);
+    }
+}
+
 // A round has one break: a second break request (the result panel's continue, the panel shown
 // anew from the results tab) neither restarts the count nor sends the table seats again, whether
 // the count runs or has run out; the count goes on from where it was.
