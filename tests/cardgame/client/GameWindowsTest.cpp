@@ -952,6 +952,28 @@ TEST_F(GameWindows, OpenedTableOfEachRoomType) {
     }
 }
 
+// The own panel's task indicator (animation 5), shown from a completed task step until it is
+// clicked, draws a picture of its own from the game's pack: none of the seat panels' turn
+// markers, alarms, clocks or cigarettes, so that beside the rounds counter it is not taken for a
+// turn marker while another seat has the turn.
+TEST_F(GameWindows, TheTaskIndicatorIsNoTurnMarker) {
+    auto& n = Mod_CreateForm::FormNames;
+    for (int16_t room : {1, 2, 3}) {
+        SCOPED_TRACE(room);
+        ASSERT_NO_FATAL_FAILURE(BuildTableOfRoom(room));
+        ASSERT_GE(Form(n.SelfInfo).Animations.UBound(), 5);
+        const std::string indicator = Form(n.SelfInfo).Animations(5).Picture();
+        const std::string prefix = "UseRes:7:";
+        ASSERT_EQ(indicator.rfind(prefix, 0), 0u) << indicator;
+        EXPECT_FALSE(mod_QuillonEx::GetPictureTextures(7, std::stoi(indicator.substr(prefix.size()))).Textures.empty());
+        for (int16_t panel : {n.SelfInfo, n.RightPlayerInfo, n.LeftPlayerInfo})
+            for (int32_t a = 1; a <= 4; ++a) {
+                ASSERT_GE(Form(panel).Animations.UBound(), a);
+                EXPECT_NE(Form(panel).Animations(a).Picture(), indicator) << "panel " << panel << " animation " << a;
+            }
+    }
+}
+
 // Every panel of the table, as each room type's description and its builders place it (the
 // ranking rewards and the schedule moved beside the chat and ranking area), lies inside the
 // 1024 x 728 window, whole. The player menu is left out: it opens where the pointer is.
