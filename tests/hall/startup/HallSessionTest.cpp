@@ -336,8 +336,11 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
     const std::vector<int> before = s.Numbers("mainorigin");
     ASSERT_EQ(before.size(), 2u);
     MoveMain(s, dragX, dragY);
+    const std::string drags = s["systemdrags"];
     session_.Xdotool({"mousedown", "1"});
-    for (int i = 0; i < 3; ++i) session_.Sync();
+    // The move follows the pointer once the hall has asked for it, on a frame after the press.
+    s = Until([&](const DemoState& st) { return st["systemdrags"] != drags; });
+    ASSERT_NE(s["systemdrags"], drags) << "the press on the strip asked for no move";
     session_.Xdotool({"mousemove", "--sync", std::to_string(before[0] + dragX + 60), std::to_string(before[1] + dragY + 40)});
     session_.Xdotool({"mouseup", "1"});
     const std::vector<int> moved{before[0] + 60, before[1] + 40};

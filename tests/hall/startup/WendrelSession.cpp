@@ -69,6 +69,7 @@ PendingShot g_shot;
 constexpr int kShotWaits = 200;  // timer ticks: about two seconds
 long g_syncs = 0;
 long g_sizeToggles = 0;  // the main window's size toggles asked for by the hall
+long g_systemDrags = 0;  // the system moves of the main window asked for by the hall
 long g_musicStarts = 0;  // the background music asked for
 long g_pagesOpened = 0;  // the web pages asked to open (login window and hall)
 std::string g_startLine;  // the command line the program was started with (the launcher's version)
@@ -173,6 +174,7 @@ void HallInputFields(Add& add) {
     if (Mod_Game::MainWindow) win::GetClientRect(Mod_Game::MainWindow, &client);
     add("mainclient", std::to_string(client.right - client.left) + "," + std::to_string(client.bottom - client.top));
     add("sizetoggles", std::to_string(g_sizeToggles));
+    add("systemdrags", std::to_string(g_systemDrags));
     // The running game client's local-link port (0: none announced) and the room it plays.
     add("gameport", std::to_string(Mod_Function::GamePort));
     add("startedroom", std::to_string(myinfo.roomId));
@@ -628,6 +630,10 @@ int main(int argc, char** argv) {
     EventHooks().ToggleFormSize = [toggle = EventHooks().ToggleFormSize] {
         ++g_sizeToggles;
         toggle();
+    };
+    EventHooks().SystemDrag = [drag = EventHooks().SystemDrag] {
+        drag();
+        ++g_systemDrags;
     };
     g_startLine = line;
     const int code = Mod_Game::Main(platform::text::FromUtf8(line));
