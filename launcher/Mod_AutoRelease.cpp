@@ -85,38 +85,6 @@ std::optional<int64_t> WholeNumber(std::u16string_view text) {
 // The most entries a section can have: more lines than the table region can hold.
 constexpr int64_t kMaxEntries = kTableSize / 4;
 
-// The file table, read once: the launcher's INI reading rules (values of up to 1023 bytes,
-// blanks and NUL characters removed).
-class Table {
-public:
-    explicit Table(std::string text) {
-        const size_t nul = text.find('\0');
-        if (nul != std::string::npos) text.resize(nul);  // the text ends where the padding begins
-        doc_ = fs::IniDocument::Parse(text);
-    }
-    std::u16string Get(std::u16string_view section, std::u16string_view key) const {
-        const auto v = doc_.Value(platform::text::ToGbk(section), platform::text::ToGbk(key));
-        if (!v) return {};
-        const std::string_view cut = fs::IniDocument::CutGbk(*v, Cls_IniFile::kBufferSize - 1);
-        return Mod_Function::Trim(platform::text::FromGbk(cut));
-    }
-    std::u16string Entry(std::u16string_view section, int i) const {
-        return Get(section, platform::text::CStr(int32_t{i}));
-    }
-    // The count of a section: 0 when the key is missing or empty, nothing when it is not a
-    // whole number of at most kMaxEntries.
-    std::optional<int32_t> Count(std::u16string_view section) const {
-        const std::u16string text = Get(section, u"num");
-        if (text.empty()) return 0;
-        const auto n = WholeNumber(text);
-        if (!n || *n > kMaxEntries) return std::nullopt;
-        return static_cast<int32_t>(*n);
-    }
-
-private:
-    fs::IniDocument doc_;
-};
-
 struct Member {
     std::string raw;      // the table's target (".xxx" for a compressed member)
     std::string target;   // the file it becomes
@@ -449,6 +417,31 @@ int32_t Stage(std::ifstream& package, const Plan& plan) {
 }
 
 }  // namespace
+
+Table::Table(std::string text) {
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);  // the text ends where the padding begins
+    doc_ = fs::IniDocument::Parse(text);
+}
+
+std::u16string Table::Get(std::u16string_view section, std::u16string_view key) const {
+    const auto v = doc_.Value(platform::text::ToGbk(section), platform::text::ToGbk(key));
+    if (!v) return {};
+    const std::string_view cut = fs::IniDocument::CutGbk(*v, Cls_IniFile::kBufferSize - 1);
+    return Mod_Function::Trim(platform::text::FromGbk(cut));
+}
+
+std::u16string Table::Entry(std::u16string_view section, int i) const {
+    return Get(section, platform::text::CStr(int32_t{i}));
+}
+
+std::optional<int32_t> Table::Count(std::u16string_view section) const {
+    const std::u16string text = Get(section, u"num");
+    if (text.empty()) return 0;
+    const auto n = WholeNumber(text);
+    if (!n || *n > kMaxEntries) return std::nullopt;
+    return static_cast<int32_t>(*n);
+}
 
 std::string JournalPath() {
     return Root() + "/install-" + std::to_string(Mod_Main::GameID) + ".journal";

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/IniDocument.h"
+
 namespace Mod_AutoRelease {
 
 constexpr const char* kLauncherName = "launch";
@@ -71,6 +73,22 @@ std::u16string RemoveNull(std::u16string_view text);
 // The entry as a path relative to the launcher folder ("/" separators, no empty or "."
 // components), or nothing when it is empty, absolute, names a drive or has a ".." component.
 std::optional<std::string> ConfinedPath(std::u16string_view entry);
+
+// A package's file table as the installer reads it: its text up to the first NUL, by the
+// launcher's INI rules (values of up to 1023 bytes, blanks removed).
+class Table {
+public:
+    explicit Table(std::string text);
+    std::u16string Get(std::u16string_view section, std::u16string_view key) const;
+    // Entry i (from 1) of a list section.
+    std::u16string Entry(std::u16string_view section, int i) const;
+    // The count of a list section ("num"): 0 when missing or empty, nothing when it is not a
+    // whole number of at most the lines the table region can hold.
+    std::optional<int32_t> Count(std::u16string_view section) const;
+
+private:
+    platform::sys::IniDocument doc_;
+};
 
 // Observers. The step hook runs before each change of the disk, numbered from 1 in order;
 // tests stop the installer there. The progress hook gets the percentage of members installed.

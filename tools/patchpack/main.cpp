@@ -11,11 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "launcher/Cls_IniFile.h"
 #include "launcher/Mod_AutoRelease.h"
-#include "launcher/Mod_Function.h"
 #include "platform/system/Files.h"
-#include "platform/system/IniDocument.h"
 #include "platform/text/TextCodec.h"
 #include "tools/patchpack/PatchPackWriter.h"
 
@@ -156,15 +153,7 @@ int List(const std::string& package, const std::string& folder) {
         std::fprintf(stderr, "qx-patchpack: %s is no patch package\n", package.c_str());
         return 1;
     }
-    std::string table = bytes.substr(Mod_AutoRelease::kStubSize, Mod_AutoRelease::kTableSize);
-    table.resize(std::min(table.find('\0'), table.size()));
-    const auto doc = platform::sys::IniDocument::Parse(table);
-    auto value = [&doc](const std::string& section, const std::string& key) {
-        const auto v = doc.Value(section, key);
-        if (!v) return std::string();
-        const auto cut = platform::sys::IniDocument::CutGbk(*v, Cls_IniFile::kBufferSize - 1);
-        return platform::text::ToUtf8(Mod_Function::Trim(platform::text::FromGbk(cut)));
-    };
+    const Mod_AutoRelease::Table table(bytes.substr(Mod_AutoRelease::kStubSize, Mod_AutoRelease::kTableSize));
     // Where the installer finds `rel` in FOLDER: the existing folders and files of its path matched in
     // any case, the rest as written.
     auto found = [&folder](const std::string& rel) {
@@ -175,15 +164,15 @@ int List(const std::string& package, const std::string& folder) {
     };
     std::string out;
     for (const char* section : {"file", "folder", "kill", "reggame", "regsys"}) {
-        const std::string num = value(section, "num");
-        if (!num.empty() && (num.size() > 6 || num.find_first_not_of("0123456789") != std::string::npos)) {
+        const std::u16string name16 = platform::text::FromUtf8(section);
+        const auto n = table.Count(name16);
+        if (!n) {
             std::fprintf(stderr, "qx-patchpack: %s: [%s] num=%s is no count, which the installer refuses\n",
-                         package.c_str(), section, num.c_str());
+                         package.c_str(), section, platform::text::ToUtf8(table.Get(name16, u"num")).c_str());
             return 2;
         }
-        const int n = num.empty() ? 0 : std::stoi(num);
-        for (int i = 1; i <= n; ++i) {
-            const std::string entry = value(section, std::to_string(i));
+        for (int i = 1; i <= *n; ++i) {
+            const std::string entry = platform::text::ToUtf8(table.Entry(name16, i));
             const auto rel = Confined(entry);
             if (!rel) {
                 std::fprintf(stderr, "qx-patchpack: %s: [%s] %s%s\n", package.c_str(), section, entry.c_str(),
