@@ -1109,6 +1109,20 @@ bool PlayOutOfTime(PeerFixture& f, RawGameClient& c, RawMessage& m) {
     return false;
 }
 
+// A peer whose 3-second break counts down, logged in to and dealt; the round played out of time
+// and the break asked for: `m` gets the break's first table seats (1,11), the seats after it are
+// left to read.
+void OpenCountingBreak(PeerFixture& f, RawGameClient& c, RawMessage& m) {
+    f.options.breakWaitsForReady = true;
+    f.options.breakCountdown = true;
+    f.options.breakSeconds = 3;
+    ASSERT_TRUE(f.Start());
+    LoginAndDeal(c, f.peer.Port());
+    ASSERT_TRUE(PlayOutOfTime(f, c, m));
+    c.Send(1, 11, Bytes({0}));
+    ASSERT_TRUE(c.NextOf(1, 11, m));
+}
+
 // The own seat's coins of a settlement (8,7).
 int64_t OwnCoins(const RawMessage& m) {
     size_t own = 13;
@@ -1171,16 +1185,9 @@ void ExpectSeatsFollow(RawGameClient& c) {
 // stops the count.
 TEST(GamePeer, TheBreakCountsDownOnceASecondAndTheNextRoundWaitsForTheReadyRequest) {
     PeerFixture f;
-    f.options.breakWaitsForReady = true;
-    f.options.breakCountdown = true;
-    f.options.breakSeconds = 3;
-    ASSERT_TRUE(f.Start());
     RawGameClient c;
-    LoginAndDeal(c, f.peer.Port());
     RawMessage m;
-    ASSERT_TRUE(PlayOutOfTime(f, c, m));
-    c.Send(1, 11, Bytes({0}));
-    ASSERT_TRUE(c.NextOf(1, 11, m));
+    ASSERT_NO_FATAL_FAILURE(OpenCountingBreak(f, c, m));
     EXPECT_EQ(Le(m.body, 0, 4), 3);
     ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
     EXPECT_FALSE(c.Next(m, 200)) << "before a second passed: " << m.big << "," << m.small;
@@ -1381,16 +1388,9 @@ TEST(GamePeer, ASecondBreakRequestLeavesTheBreakAsItRuns) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.passed);
         PeerFixture f;
-        f.options.breakWaitsForReady = true;
-        f.options.breakCountdown = true;
-        f.options.breakSeconds = 3;
-        ASSERT_TRUE(f.Start());
         RawGameClient c;
-        LoginAndDeal(c, f.peer.Port());
         RawMessage m;
-        ASSERT_TRUE(PlayOutOfTime(f, c, m));
-        c.Send(1, 11, Bytes({0}));
-        ASSERT_TRUE(c.NextOf(1, 11, m));
+        ASSERT_NO_FATAL_FAILURE(OpenCountingBreak(f, c, m));
         ASSERT_NO_FATAL_FAILURE(ExpectSeatsFollow(c));
         for (int i = 0; i < k.passed; ++i) {
             f.now->fetch_add(1000);
