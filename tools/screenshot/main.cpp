@@ -41,7 +41,8 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3 && argc != 6)
+    // An option (--help among them) is no file to write.
+    if ((argc != 2 && argc != 3 && argc != 6) || argv[1][0] == '-')
         return Fail("usage: qx-screenshot OUT.png [WINDOW | X Y W H]");
     Display* d = XOpenDisplay(nullptr);
     if (!d) return Fail("cannot open the display");
