@@ -122,6 +122,14 @@ void ReadLoginAnswers(RawGameClient& c) {
     EXPECT_EQ(m.body, Bytes({0x50, 0xC3, 0, 0, 0, 0, 0, 0}));
 }
 
+// Connects to the peer, logs in as the test user and sits down with 20000 coins; the answers are
+// left to read.
+void SitDown(RawGameClient& c, uint16_t port) {
+    ASSERT_TRUE(c.Connect(port));
+    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+    c.Send(1, 3, ReadyBody(20000));
+}
+
 // Logs in, answers with the ready request and reads up to the own deal: the login's answers,
 // (1,6) x3, (1,7), (8,1) x3.
 // The own hand.
@@ -645,9 +653,7 @@ TEST(GamePeerFaults, CutBeforeASentMessageKeepsTheRoundForTheReconnect) {
     f.peer.AddCut({true, 1, 7, 1, false});
     ASSERT_TRUE(f.Start());
     RawGameClient c;
-    ASSERT_TRUE(c.Connect(f.peer.Port()));
-    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
-    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_NO_FATAL_FAILURE(SitDown(c, f.peer.Port()));
     std::vector<RawMessage> got;
     RawMessage m;
     while (c.Next(m)) got.push_back(m);
@@ -686,9 +692,7 @@ TEST(GamePeerFaults, ResendsOneMessage) {
     f.peer.ResendOne(8, 1, 1);
     ASSERT_TRUE(f.Start());
     RawGameClient c;
-    ASSERT_TRUE(c.Connect(f.peer.Port()));
-    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
-    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_NO_FATAL_FAILURE(SitDown(c, f.peer.Port()));
     RawMessage first, second;
     ASSERT_TRUE(c.NextOf(8, 1, first));
     ASSERT_TRUE(c.Next(second));
@@ -951,9 +955,7 @@ TEST(GamePeer, RewardsFollowTheLoginTheLandlordAndTheRoundsEnd) {
     f.peer.SetRewards(r);
     ASSERT_TRUE(f.Start());
     RawGameClient c;
-    ASSERT_TRUE(c.Connect(f.peer.Port()));
-    c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
-    c.Send(1, 3, ReadyBody(20000));
+    ASSERT_NO_FATAL_FAILURE(SitDown(c, f.peer.Port()));
     RawMessage m;
     ASSERT_TRUE(c.NextOf(2, 10, m));
     EXPECT_EQ(m.body, Bytes({1, 0}));
@@ -1259,9 +1261,7 @@ TEST(GamePeer, TheSeatsPlacesTheTopListAndTheRankingListAreOneRanking) {
         f.options.extras = true;
         ASSERT_TRUE(f.Start());
         RawGameClient c;
-        ASSERT_TRUE(c.Connect(f.peer.Port()));
-        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
-        c.Send(1, 3, ReadyBody(20000));
+        ASSERT_NO_FATAL_FAILURE(SitDown(c, f.peer.Port()));
         RawMessage m;
         for (int round = 0; round < k.rounds; ++round) {
             if (round > 0) c.Send(1, 11, Bytes({0}));
@@ -1329,9 +1329,7 @@ TEST(GamePeer, ThePlacesAndTheTopListFollowTheSeatsOfEachTableSeats) {
         f.options.breakSeconds = 5;
         ASSERT_TRUE(f.Start());
         RawGameClient c;
-        ASSERT_TRUE(c.Connect(f.peer.Port()));
-        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
-        c.Send(1, 3, ReadyBody(20000));
+        ASSERT_NO_FATAL_FAILURE(SitDown(c, f.peer.Port()));
         RawMessage m;
         ASSERT_TRUE(PlayOutOfTime(f, c, m));
         std::vector<RawMessage> seen;
@@ -1957,9 +1955,7 @@ TEST(GamePeer, TheRoundEndNoticeCountsTheRoundsOfTheSitting) {
     for (int sitting = 0; sitting < 2; ++sitting) {
         SCOPED_TRACE(sitting);
         RawGameClient c;
-        ASSERT_TRUE(c.Connect(f.peer.Port()));
-        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
-        c.Send(1, 3, ReadyBody(20000));
+        ASSERT_NO_FATAL_FAILURE(SitDown(c, f.peer.Port()));
         RawMessage m;
         ASSERT_TRUE(c.NextOf(8, 1, m));
         ASSERT_TRUE(PlayOutOfTime(f, c, m));
