@@ -1,6 +1,10 @@
 // The table the game client's frame benchmarks run on, headless on the sample installation.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/system/Clock.h"
 
 namespace qxbench {
@@ -10,6 +14,11 @@ namespace qxbench {
 bool StartGoldTable();
 // The game's objects, its window and the engine released.
 void EndTable();
+// A message of the game server handed to the game client's dispatch.
+void TableMessage(int16_t big, int16_t small, const std::vector<std::u16string>& fields);
+// The table seats of a 15-second break, the three seats (player1, east and west, 1500 coins each)
+// and the round's start.
+void SeatAndStartRound();
 
 }  // namespace qxbench
 

@@ -18,12 +18,10 @@
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_Function.h"
-#include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/FrameRest.h"
 #include "client/Mod_Form.h"
 #include "platform/system/Clock.h"
-#include "platform/text/StringOps.h"
 
 namespace {
 
@@ -66,6 +64,14 @@ void MeasureLoops(Share& everyFrame, Share& resting) {
     qxclient::EnableFrameRest(false);
 }
 
+// The resting loop's share against the goal, beside the share of every frame drawn.
+void Report(benchmark::State& state, const Share& everyFrame, const Share& resting) {
+    state.counters["cpu_percent"] = resting.percent;
+    state.counters["every_frame_cpu_percent"] = everyFrame.percent;
+    state.SetLabel(std::string(resting.percent < kGoalPercent ? "goal < 3 %: met" : "goal < 3 %: missed") +
+                   "; every frame drawn " + std::to_string(everyFrame.percent).substr(0, 4) + " %");
+}
+
 void BM_EmptyTableAtRestCpuShare(benchmark::State& state) {
     if (!qxbench::StartGoldTable()) {
         state.SkipWithError("the table was not built");
@@ -75,18 +81,11 @@ void BM_EmptyTableAtRestCpuShare(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) Mod_EngineOper::GameFrame();  // settled
     Share everyFrame, resting;
     for (auto _ : state) MeasureLoops(everyFrame, resting);
-    state.counters["cpu_percent"] = resting.percent;
-    state.counters["every_frame_cpu_percent"] = everyFrame.percent;
+    Report(state, everyFrame, resting);
     state.counters["at_40_fps_percent"] = everyFrame.at40;
-    state.SetLabel(std::string(resting.percent < kGoalPercent ? "goal < 3 %: met" : "goal < 3 %: missed") +
-                   "; every frame drawn " + std::to_string(everyFrame.percent).substr(0, 4) + " %");
     qxbench::EndTable();
 }
 BENCHMARK(BM_EmptyTableAtRestCpuShare)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BreakTableMessage(int16_t b, int16_t s, const std::vector<std::u16string>& fields) {
-    frmMain::MsgRecv_ReceiveMessage(b, s, 1, fields);
-}
 
 void BM_BreakTableAtRestCpuShare(benchmark::State& state) {
     if (!qxbench::StartGoldTable()) {
@@ -94,13 +93,7 @@ void BM_BreakTableAtRestCpuShare(benchmark::State& state) {
         return;
     }
     Mod_EngineOper::SetDeskLayout();
-    BreakTableMessage(1, 11, {u"15"});
-    const char16_t* names[] = {u"player1", u"east", u"west"};
-    for (int seat = 0; seat < 3; ++seat)
-        BreakTableMessage(1, 6, {platform::text::CStr(int64_t{42 + seat}), platform::text::CStr(int64_t{seat}), names[seat],
-                                 u"7", platform::text::CStr(int64_t{100 * (seat + 1)}), u"0", u"1500", u"1"});
-    BreakTableMessage(1, 4, {u"5", u"2"});
-    BreakTableMessage(1, 7, {u"0"});
+    qxbench::SeatAndStartRound();
     TableInfo& t = TableRecords::MyTableInfo;
     t.SortTimeLeft = 3600000;  // the ranking period ends in an hour
     t.SortTimeStamp = static_cast<int32_t>(platform::sys::timeGetTime());
@@ -112,10 +105,7 @@ void BM_BreakTableAtRestCpuShare(benchmark::State& state) {
     for (auto _ : state) MeasureLoops(everyFrame, resting);
     const int16_t brk = Mod_CreateForm::FormNames.MidBreak;
     state.counters["breakShown"] = brk > 0 && Mod_Form::Forms(brk).DxForm().Visible() != 0 ? 1 : 0;
-    state.counters["cpu_percent"] = resting.percent;
-    state.counters["every_frame_cpu_percent"] = everyFrame.percent;
-    state.SetLabel(std::string(resting.percent < kGoalPercent ? "goal < 3 %: met" : "goal < 3 %: missed") +
-                   "; every frame drawn " + std::to_string(everyFrame.percent).substr(0, 4) + " %");
+    Report(state, everyFrame, resting);
     qxbench::EndTable();
 }
 BENCHMARK(BM_BreakTableAtRestCpuShare)->Unit(benchmark::kMillisecond)->Iterations(1);

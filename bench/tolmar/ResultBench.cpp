@@ -18,14 +18,9 @@
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
 #include "platform/system/Clock.h"
-#include "platform/text/StringOps.h"
 #include "platform/window/Backend.h"
 
 namespace {
-
-void ResultTableMessage(int16_t b, int16_t s, const std::vector<std::u16string>& fields) {
-    frmMain::MsgRecv_ReceiveMessage(b, s, 1, fields);
-}
 
 void ResultLe(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -61,13 +56,7 @@ std::string ResultSettlementBody() {
 bool ResultBenchTable(platform::sys::TestClock& clock) {
     if (!qxbench::StartGoldTable()) return false;
     Mod_EngineOper::SetDeskLayout();
-    ResultTableMessage(1, 11, {u"15"});
-    const char16_t* names[] = {u"player1", u"east", u"west"};
-    for (int seat = 0; seat < 3; ++seat)
-        ResultTableMessage(1, 6, {platform::text::CStr(int64_t{42 + seat}), platform::text::CStr(int64_t{seat}), names[seat],
-                                  u"7", platform::text::CStr(int64_t{100 * (seat + 1)}), u"0", u"1500", u"1"});
-    ResultTableMessage(1, 4, {u"5", u"2"});
-    ResultTableMessage(1, 7, {u"0"});
+    qxbench::SeatAndStartRound();
     TableInfo& t = TableRecords::MyTableInfo;
     t.Players[0].Role = 1;
     t.Players[1].Role = t.Players[2].Role = 2;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/tolmar/BenchTable.h"
 #include "cardgame/Mod_EngineOper.h"
 #include "cardgame/Mod_CreateForm.h"
 #include "cardgame/Mod_Game.h"
 #include "cardgame/frmMain.h"
-#include "cardgame/frmMainMsgRecv.h"
 #include "cardgame/rules/TableRecords.h"
 #include "client/Mod_Form.h"
 #include "client/mod_QuillonEx.h"
@@ -99,10 +99,6 @@ void BM_EmptyTableFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyTableFrame)->Unit(benchmark::kMillisecond);
 
-void TableMessage(int16_t b, int16_t s, const std::vector<std::u16string>& fields) {
-    frmMain::MsgRecv_ReceiveMessage(b, s, 1, fields);
-}
-
 // One frame of the table once dealt: the seats filled, seventeen own cards face up, two piles of
 // seventeen, the right seat's call running on its panel.
 void BM_DealtTableFrame(benchmark::State& state) {
@@ -127,25 +123,19 @@ void BM_DealtTableFrame(benchmark::State& state) {
         return;
     }
     Mod_EngineOper::SetDeskLayout();
-    TableMessage(1, 11, {u"15"});
-    const char16_t* names[] = {u"player1", u"east", u"west"};
-    for (int seat = 0; seat < 3; ++seat)
-        TableMessage(1, 6, {platform::text::CStr(int64_t{42 + seat}), platform::text::CStr(int64_t{seat}), names[seat],
-                            u"7", platform::text::CStr(int64_t{100 * (seat + 1)}), u"0", u"1500", u"1"});
-    TableMessage(1, 4, {u"5", u"2"});
-    TableMessage(1, 7, {u"0"});
+    qxbench::SeatAndStartRound();
     for (int seat : {1, 2}) {
         std::vector<std::u16string> hidden = {platform::text::CStr(int64_t{seat}), u"17"};
         hidden.resize(2 + 34, u"0");
-        TableMessage(8, 1, hidden);
+        qxbench::TableMessage(8, 1, hidden);
     }
     std::vector<std::u16string> own = {u"0", u"17"};
     for (int i = 0; i < 17; ++i) {
         own.push_back(platform::text::CStr(int64_t{1 << (i % 4)}));
         own.push_back(platform::text::CStr(int64_t{3 + i % 13}));
     }
-    TableMessage(8, 1, own);
-    TableMessage(8, 2, {u"1", u"0", u"0", u"15"});
+    qxbench::TableMessage(8, 1, own);
+    qxbench::TableMessage(8, 2, {u"1", u"0", u"0", u"15"});
     // The deal's five seconds pass on the test clock; the frames after it draw the settled table.
     clock.Advance(6000);
     for (int i = 0; i < 5; ++i) Mod_EngineOper::GameFrame();
