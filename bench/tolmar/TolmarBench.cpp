@@ -43,6 +43,8 @@ void ResetRun() {
     Mod_EngineOper::bExitLoop = false;
     Mod_Game::IsUnloading = false;
     mod_QuillonEx::ResetExports();
+    // No window number of the run before is kept: its windows went with its forms table.
+    Mod_CreateForm::FormNames = {};
 }
 
 // Main from its first statement to its return, the loop ending after its first frame.
