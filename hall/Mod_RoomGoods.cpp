@@ -82,6 +82,14 @@ void GoodsStep(const char* proc, const std::function<void()>& f) { platform::sys
 
 int16_t StackCount() { return static_cast<int16_t>(std::min<size_t>(GoodsStacks.size() - 1, 32767)); }
 
+// A goods count as a trade's sum or difference leaves it: past the 32-bit range it is an
+// overflow, which the trade's trap logs, and the goods keep their count.
+int32_t TradedCount(int64_t count) {
+    if (count < INT32_MIN || count > INT32_MAX)
+        throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+    return static_cast<int32_t>(count);
+}
+
 }  // namespace
 
 void RoomGoodsList(const std::vector<std::u16string>& fields) {
@@ -132,7 +140,7 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
     if (operation == 1) {
         if (result == 0) {
             if (GoodsRecord* entry = owned()) {
-                entry->count = static_cast<int32_t>(std::min<int64_t>(int64_t{entry->count} + count, INT32_MAX));
+                GoodsStep(proc, [&] { entry->count = TradedCount(int64_t{entry->count} + count); });
             } else {
                 MyGoods.resize(last + 1);
                 GoodsRecord added;
@@ -156,13 +164,7 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
             return;
         }
         if (GoodsRecord* entry = owned())
-            GoodsStep(proc, [&] {
-                // A difference past the 32-bit range is an overflow: the goods keep their count.
-                const int64_t left = int64_t{entry->count} - count;
-                if (left < INT32_MIN || left > INT32_MAX)
-                    throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
-                entry->count = static_cast<int32_t>(std::max<int64_t>(left, 0));
-            });
+            GoodsStep(proc, [&] { entry->count = std::max(TradedCount(int64_t{entry->count} - count), 0); });
         Mod_Function::SplitGoodsStacks();
         ShowRoomGoodsList(1);
         // 卖出 … 成功

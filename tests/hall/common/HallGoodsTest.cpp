@@ -272,29 +272,42 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
     Items(kItems);
     Reclaim();
     Mod_Room::RoomGoodsList(OwnGoods({{1, 3}}));
+    const std::string overflow = "BugRoomShopGoods,Mod_Room,6";
     struct Case {
         Fields reply;
         int16_t form;
         std::u16string notice;
         int32_t goods, count;  // goods' own count after
+        std::string logged;    // the trapped error, "" none
     } cases[] = {
-        {{u"1", u"1", u"2", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, 5},
-        {{u"1", u"4", u"6", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 6},
-        {{u"1", u"1", u"9", u"1"}, eo::RoomShopForm, u"金币不足", 1, 5},
-        {{u"1", u"1", u"9", u"2"}, eo::RoomShopForm, u"服务器繁忙", 1, 5},
-        {{u"2", u"1", u"2", u"3"}, eo::RoomReclaimForm, u"卖出失败。。。", 1, 5},
-        {{u"2", u"1", u"9", u"0"}, eo::RoomReclaimForm, u"卖出香烟成功", 1, 0},
-        // A count whose difference passes 32 bits leaves the goods' count as it was.
-        {{u"2", u"4", u"-2147483648", u"0"}, eo::RoomReclaimForm, u"卖出玫瑰花瓣成功", 4, 6},
-        {{u"2", u"77", u"1", u"0"}, eo::RoomReclaimForm, u"卖出未知成功", 77, 0},
+        {{u"1", u"1", u"2", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, 5, ""},
+        {{u"1", u"4", u"6", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 6, ""},
+        {{u"1", u"1", u"9", u"1"}, eo::RoomShopForm, u"金币不足", 1, 5, ""},
+        {{u"1", u"1", u"9", u"2"}, eo::RoomShopForm, u"服务器繁忙", 1, 5, ""},
+        {{u"2", u"1", u"2", u"3"}, eo::RoomReclaimForm, u"卖出失败。。。", 1, 5, ""},
+        {{u"2", u"1", u"9", u"0"}, eo::RoomReclaimForm, u"卖出香烟成功", 1, 0, ""},
+        // A sale or a buy whose count carries the goods' count past 32 bits is a logged overflow
+        // and leaves it as it was: past the top, past the bottom (reaching the bottom is no overflow).
+        {{u"2", u"4", u"-2147483648", u"0"}, eo::RoomReclaimForm, u"卖出玫瑰花瓣成功", 4, 6, overflow},
+        {{u"1", u"4", u"2147483642", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 6, overflow},
+        {{u"1", u"1", u"-2147483648", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, ""},
+        {{u"1", u"1", u"-1", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, overflow},
+        {{u"2", u"77", u"1", u"0"}, eo::RoomReclaimForm, u"卖出未知成功", 77, 0, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(platform::text::ToUtf8(c.notice));
+        SCOPED_TRACE(platform::text::ToUtf8(c.notice) + ", count " + platform::text::ToUtf8(c.reply[2]));
+        std::string logged;
+        platform::sys::SetTrapSink([&](const std::string& proc, const std::string& module, int number, const std::string&) {
+            logged += proc + "," + module + "," + std::to_string(number);
+        });
         Mod_Room::BugRoomShopGoods(c.reply);
+        platform::sys::SetTrapSink(nullptr);
         EXPECT_EQ(LastNotice(c.form), c.notice);
         EXPECT_EQ(Mod_Function::getMyNum(c.goods), c.count);
+        EXPECT_EQ(logged, c.logged);
     }
-    // The sold-out goods stays in the list with no stack; the bought rose petals show.
+    // The goods sold out (then bought below 0) stay in the list with no stack; the bought rose
+    // petals show.
     EXPECT_EQ(Mod_Function::MyGoodsNum, 2);
     EXPECT_EQ(Pic(eo::RoomPropForm, 1).Goods_ID(), 4);
     EXPECT_EQ(Pic(eo::RoomPropForm, 2).Visible(), 0);
