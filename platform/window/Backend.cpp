@@ -12,13 +12,13 @@ namespace {
 
 detail::NativeBackend* g_backend = nullptr;
 
-bool HeadlessWanted() {
+// QX_HEADLESS=1: the headless backend whatever display the environment names.
+bool HeadlessSwitch() {
     const char* flag = std::getenv("QX_HEADLESS");
-    if (flag && std::strcmp(flag, "1") == 0) return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(display && *display) && !(wayland && *wayland);
+    return flag && std::strcmp(flag, "1") == 0;
 }
+
+bool HeadlessWanted() { return HeadlessSwitch() || NamedDisplay().empty(); }
 
 detail::NativeBackend* Choose(BackendKind kind) {
     if (kind == BackendKind::Headless) return detail::HeadlessBackend();
@@ -52,6 +52,10 @@ std::string NamedDisplay() {
 }
 
 bool OpenDisplayFor(const char* program) {
+    if (!HeadlessSwitch() && NamedDisplay().empty()) {
+        std::fprintf(stderr, "%s: no display: DISPLAY is not set\n", program);
+        return false;
+    }
     if (SelectBackend(BackendKind::Automatic)) return true;
     std::fprintf(stderr, "%s: cannot open display %s\n", program, NamedDisplay().c_str());
     return false;

@@ -427,32 +427,47 @@ private:
 };
 
 // Each installed program started on a display that cannot be opened (no server there, or only
-// the socket file of one that died) ends at once, not going on without a window, and names that
-// display in one line on its standard error.
+// the socket file of one that died) or with no display named at all (neither DISPLAY nor
+// WAYLAND_DISPLAY, as over ssh) ends at once, not going on without a window, and says so in one
+// line on its standard error.
 TEST(InstalledPrograms, ADisplayThatCannotBeOpenedIsNamedAndEndsTheProgram) {
+    enum class Named { NoServer, StaleSocket, Nothing };
     struct Case {
         const char* program;  // in the installation
         const char* argument;
-        bool staleSocket;
+        Named display;
     };
     const Case cases[] = {
-        {"wendrel", "1.0.0.1", false}, {"wendrel", "1.0.0.1", true}, {"launch", "", false},
-        {"launch", "", true},          {"games/tolmar/tolmar", "", false}, {"games/tolmar/tolmar", "", true},
+        {"wendrel", "1.0.0.1", Named::NoServer},
+        {"wendrel", "1.0.0.1", Named::StaleSocket},
+        {"wendrel", "1.0.0.1", Named::Nothing},
+        {"launch", "", Named::NoServer},
+        {"launch", "", Named::StaleSocket},
+        {"launch", "", Named::Nothing},
+        {"games/tolmar/tolmar", "", Named::NoServer},
+        {"games/tolmar/tolmar", "", Named::StaleSocket},
+        {"games/tolmar/tolmar", "", Named::Nothing},
     };
     const fs::path dir = fs::temp_directory_path() / ("qx_no_display_" + std::to_string(platform::sys::CurrentProcessId()));
     fs::create_directories(dir);
     const std::string errors = (dir / "errors").string(), rcFile = (dir / "rc").string(), pidFile = (dir / "pid").string();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + (c.staleSocket ? ", stale socket" : ", no server"));
+        SCOPED_TRACE(std::string(c.program) + (c.display == Named::StaleSocket ? ", stale socket"
+                                               : c.display == Named::NoServer  ? ", no server"
+                                                                               : ", no display named"));
         UnusedDisplay display;
         ASSERT_TRUE(display.Held());
-        if (c.staleSocket) ASSERT_TRUE(display.LeaveStaleSocket());
+        if (c.display == Named::StaleSocket) ASSERT_TRUE(display.LeaveStaleSocket());
         fs::remove(errors);
         fs::remove(rcFile);
         const std::string program = (fs::path(QX_INSTALL_DIR) / c.program).string();
+        // $0 is the display named, "" for none.
         const int pid = platform::sys::StartProcess(
-            "/bin/sh", {"-c", "DISPLAY=\"$0\" QX_HEADLESS= \"$1\" $2 2>\"$3\" & echo $! >\"$5\"; wait $!; echo $? >\"$4\"",
-                        display.Name(), program, c.argument, errors, rcFile, pidFile});
+            "/bin/sh", {"-c",
+                        "unset DISPLAY WAYLAND_DISPLAY; [ -z \"$0\" ] || export DISPLAY=\"$0\"; "
+                        "QX_HEADLESS= \"$1\" $2 2>\"$3\" & echo $! >\"$5\"; wait $!; echo $? >\"$4\"",
+                        c.display == Named::Nothing ? std::string() : display.Name(), program, c.argument, errors,
+                        rcFile, pidFile});
         ASSERT_GT(pid, 0);
         const auto ended = platform::sys::WaitForProcessEnd(pid, 20000);
         if (ended != platform::sys::WaitResult::Ended) {
@@ -469,7 +484,9 @@ TEST(InstalledPrograms, ADisplayThatCannotBeOpenedIsNamedAndEndsTheProgram) {
         std::ostringstream text;
         text << in.rdbuf();
         const std::string name = fs::path(c.program).filename().string();
-        EXPECT_EQ(text.str(), name + ": cannot open display " + display.Name() + "\n");
+        EXPECT_EQ(text.str(), name + (c.display == Named::Nothing ? ": no display: DISPLAY is not set"
+                                                                  : ": cannot open display " + display.Name()) +
+                                  "\n");
     }
     fs::remove_all(dir);
 }
