@@ -2,9 +2,8 @@
 
 #include <memory>
 
-#include "hall/MsgRecvEx.h"
+#include "hall/Mod_EngineOper.h"
 #include "hall/ProgramResources.h"
-#include "netclient/NW_clsNetWork.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
@@ -75,15 +74,11 @@ void FrmShowTip::showTipMsg(win::HWND parent, int16_t type, const std::u16string
     win::SetForegroundWindow(hwnd_);
     win::SetFocus(hwnd_);
     if (OnShown) OnShown(text);
-    // The modal wait: window messages and the hall connection's events go on meanwhile.
+    // The modal wait: window messages and the hall connection's events go on meanwhile, the
+    // loop sleeping between them as a login-window pass does.
     ++depth_;
-    while (win::IsWindow(hwnd_) && win::IsWindowVisible(hwnd_)) {
-        std::vector<int> fds;
-        if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
-        if (win::PendingMessageCount() == 0) win::WaitMessageOrInput(5, fds);
-        win::PumpMessages();
-        if (MsgRecvExBound()) MsgRecvEx().Poll(0);
-    }
+    while (win::IsWindow(hwnd_) && win::IsWindowVisible(hwnd_))
+        Mod_EngineOper::ProcessMessages(Mod_EngineOper::ModalWaitMs());
     --depth_;
 }
 

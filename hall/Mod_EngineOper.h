@@ -68,6 +68,14 @@ constexpr uint32_t kLoginPassWaitMs = 25;
 constexpr uint32_t kLoginRestWaitMs = 250;
 // The wait of a login-window pass as above.
 uint32_t LoginPassWaitMs();
+// The wait of a modal box's loop (the tip box over the login or the registration window): as a
+// login-window pass's, but never cut to the keep-alive, which nobody sends while the box stands.
+uint32_t ModalWaitMs();
+// The message-processing step of a login-window pass and a modal box's loop: with no window
+// message pending, a wait of up to `waitMs` for one or for the hall connection's input (the
+// SetInputWait one where a test set it); then every pending message and the hall connection's
+// events.
+void ProcessMessages(uint32_t waitMs);
 // How long a hall frame at rest may sleep: at most `periodMs` from its start and `dutyInMs`
 // from now. The one-second slot is due at its period; while the hall window is minimised (behind
 // a running game) nothing it draws is seen, and unless the 100 ms slot has work that steps on its

@@ -60,22 +60,6 @@ std::function<void(uint32_t, const std::vector<int>&)>& InputWait() {
     return wait;
 }
 
-// The message-processing step of a login-window pass: every pending window message, sleeping
-// up to a frame for one (or for the hall connection's input) instead of spinning.
-void ProcessWaitingMessages() {
-    std::vector<int> fds;
-    if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
-    if (platform::window::PendingMessageCount() == 0) {
-        const uint32_t wait = LoginPassWaitMs();
-        if (InputWait())
-            InputWait()(wait, fds);
-        else
-            platform::window::WaitMessageOrInput(wait, fds);
-    }
-    platform::window::PumpMessages();
-    if (MsgRecvExBound()) MsgRecvEx().Poll(0);
-}
-
 // The hall frame's end: the frame budget, or at rest a longer sleep that the hall connection's
 // input, the local link's datagrams and window messages end.
 void EndHallFrame(int32_t frameStart) {
@@ -121,9 +105,22 @@ void RevealPrizePool(uint32_t now) {
 
 }  // namespace
 
-uint32_t LoginPassWaitMs() {
+void ProcessMessages(uint32_t waitMs) {
+    std::vector<int> fds;
+    if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
+    if (platform::window::PendingMessageCount() == 0) {
+        if (InputWait())
+            InputWait()(waitMs, fds);
+        else
+            platform::window::WaitMessageOrInput(waitMs, fds);
+    }
+    platform::window::PumpMessages();
+    if (MsgRecvExBound()) MsgRecvEx().Poll(0);
+}
+
+uint32_t ModalWaitMs() {
     // Completion of a connect, a failure's event and the sending of queued bytes raise no input
-    // on the socket: the pass looks at them each frame. A connection the server ended (8) has
+    // on the socket: the loop looks at them each frame. A connection the server ended (8) has
     // nothing more to raise.
     NW_clsNetWork& net = MsgRecvEx();
     const int16_t state = net.GetConnectState();
@@ -132,10 +129,15 @@ uint32_t LoginPassWaitMs() {
     if (Mod_Room::RegistPending != 0) return kLoginPassWaitMs;
     LoginStageWindows& w = LoginWindows();
     if (w.RegistVisible() && w.RegistTag() == u"1" && state != 7) return kLoginPassWaitMs;
-    uint32_t wait = kLoginRestWaitMs;
+    return kLoginRestWaitMs;
+}
+
+uint32_t LoginPassWaitMs() {
+    uint32_t wait = ModalWaitMs();
+    if (wait != kLoginRestWaitMs) return wait;
     // The login window keeps the registration's connection alive alone; one the hall left open
     // owes no keep-alive, and a wait cut to its time would not sleep at all once it is past.
-    if (state == 7 && Mod_Room::RegistConnected && Mod_Room::KeepAliveCurrTime > 0) {
+    if (MsgRecvEx().GetConnectState() == 7 && Mod_Room::RegistConnected && Mod_Room::KeepAliveCurrTime > 0) {
         const int32_t due = 8001 - Since(Mod_Room::KeepAliveCurrTime);
         wait = due <= 0 ? 0u : std::min<uint32_t>(wait, static_cast<uint32_t>(due));
     }
@@ -363,7 +365,7 @@ void LoginWindowPass() {
     }
     if (Mod_Room::RegistConnected && Mod_Room::KeepAliveCurrTime > 0 && Since(Mod_Room::KeepAliveCurrTime) > 8000)
         Step(proc, [] { Mod_Room::SendRoomKeepAlive(0); });
-    Step(proc, ProcessWaitingMessages);
+    Step(proc, [] { ProcessMessages(LoginPassWaitMs()); });
 }
 
 void GameLoop() {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "hall/EventServices.h"
+#include "hall/FrmShowTip.h"
 #include "client/GoodsRecord.h"
 #include "hall/Mod_Events.h"
 #include "hall/Mod_FunctionLoadDown.h"
@@ -26,6 +27,11 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Timer.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowProc.h"
 #include "tests/hall/common/HallLeavingFixture.h"
 
 namespace {
@@ -184,6 +190,74 @@ TEST_F(HallLeaving, TheLoginWindowBroughtBackWaitsAsAFreshOne) {
         qxclient::EnableFrameRest(false);
     }
     eo::SetInputWait(nullptr);
+}
+
+// The tip box's modal loop sleeps between window messages as a login-window pass does, until a
+// message comes or the hall connection has input: after a wrong password (the hall mode still
+// on, the connection kept), over the registration window whose connection is kept alive past its
+// keep-alive's time (nobody sends it while the box stands: a wait cut to it would not sleep at
+// all) and once the server ended the connection; a registration's connect under way is looked
+// at every frame. The OK press is a window timer of the parent that closes the box.
+TEST_F(HallLeaving, ATipBoxWaitsAsTheLoginWindowDoes) {
+    FrmShowTip tip;
+    platform::window::CreateParams p;
+    p.title = u" Wendrel";
+    p.proc = [&](platform::window::HWND h, platform::window::UINT m, platform::window::WPARAM w,
+                 platform::window::LPARAM l) -> platform::window::LRESULT {
+        if (m != platform::window::WM_TIMER) return platform::window::DefWindowProc(h, m, w, l);
+        platform::window::KillTimer(h, w);
+        tip.Close();
+        return 0;
+    };
+    const platform::window::HWND login = platform::window::CreateWindow(p);
+    ASSERT_NE(login, 0);
+    platform::window::ShowWindow(login, platform::window::SW_SHOW);
+    tip.OnShown = [&](const std::u16string&) {
+        platform::window::PumpMessages();  // what showing the box posted
+        platform::window::SetTimer(login, 1, 1);
+        clock_->Advance(1);
+    };
+    std::vector<std::pair<uint32_t, std::vector<int>>> waits;
+    eo::SetInputWait([&](uint32_t ms, const std::vector<int>& fds) { waits.emplace_back(ms, fds); });
+    qxclient::EnableFrameRest(true);
+    const struct {
+        const char* what;
+        bool serverEnds, registConnected;
+        int32_t keepAliveAgo;
+        int16_t registPending;
+        uint32_t wait;
+    } cases[] = {
+        {"after a wrong password", false, false, 2000, 0, eo::kLoginRestWaitMs},
+        {"over the registration window, its keep-alive overdue", false, true, 9000, 0, eo::kLoginRestWaitMs},
+        {"a registration's connect under way", false, false, 2000, 1, eo::kLoginPassWaitMs},
+        {"the server ended the connection", true, false, 2000, 0, eo::kLoginRestWaitMs},
+    };
+    Mod_Room::HallMode = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.serverEnds) {
+            peer_.Push({PeerAction::Close()});
+            for (int i = 0; i < 1000 && net_->GetConnectState() == 7; ++i) net_->Poll(5);
+            ASSERT_NE(net_->GetConnectState(), 7);
+        }
+        Mod_Room::RegistConnected = c.registConnected;
+        Mod_Room::RegistPending = c.registPending;
+        Mod_Room::KeepAliveCurrTime = platform::sys::timeGetTime() - static_cast<uint32_t>(c.keepAliveAgo);
+        const std::vector<int> input =
+            c.serverEnds ? std::vector<int>{} : std::vector<int>{net_->Winsock2().Descriptor()};
+        waits.clear();
+        tip.showTipMsg(login, 1, u"用户名或者密码错误");
+        EXPECT_FALSE(platform::window::IsWindowVisible(tip.hWnd()));
+        ASSERT_EQ(waits.size(), 1u);
+        EXPECT_EQ(waits[0].first, c.wait);
+        EXPECT_EQ(waits[0].second, input);
+    }
+    Mod_Room::HallMode = false;
+    Mod_Room::RegistConnected = false;
+    Mod_Room::RegistPending = 0;
+    qxclient::EnableFrameRest(false);
+    eo::SetInputWait(nullptr);
+    platform::window::DestroyWindow(login);
 }
 
 TEST_F(HallLeaving, LeavingDeclinesADownloadQuestionAndStopsTheRunningDownload) {
