@@ -7,7 +7,11 @@
 // ends the connection on the exit request, as qx-hallpeer does). For each: the CPU seconds the
 // process takes per wall second, over three seconds (ten for the minimised hall; goals: the
 // login window under 1 % of a core, both times, the hall under 3 %, the minimised hall under
-// 1 %), beside the same with every frame drawn as before (QX_FRAME_REST=0).
+// 1 %), beside the same with every frame drawn as before (QX_FRAME_REST=0). Then two logins that
+// go wrong, each in a client of its own: the tip box "用户名或者密码错误" a wrong password brings
+// up over the login window (goal under 1 %), and the login window of a login that hangs, the
+// hall server (a second qx-hallpeer) ending the connection as the login request arrives and never
+// answering (goal under 3 %).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -87,6 +91,7 @@ bool WaitFor(Done done, int boundMs) {
 
 struct Figures {
     double login = 0, hall = 0, hidden = 0, relogin = 0;  // CPU seconds per wall second
+    double tip = 0, hung = 0;
 };
 
 struct Rest;
@@ -167,6 +172,57 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     return nullptr;
 }
 
+// The requests (big, small) in a qx-hallpeer log.
+int Requests(const fs::path& log, const std::string& pair) {
+    std::ifstream in(log);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.rfind(pair + " ", 0) == 0;
+    return n;
+}
+
+// The setting.ini of the installation, naming the hall server on `port`.
+void WriteSetting(const fs::path& dir, const fs::path& install, int port) {
+    std::ofstream(install / "setting.ini") << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port
+                                           << "\r\n[notice]\r\nurl=file://" << (dir / "notice.html").string() << "\r\n";
+}
+
+// A client of its own in `install`, with no login remembered, logs in as `password` to the hall
+// server the installation names (whose requests go to `peerLog`); once the login request has
+// reached it and `settleS` seconds have passed, the client's CPU seconds per wall second over
+// three seconds go to `figure`. Null, or what failed.
+const char* MeasureLogin(const fs::path& install, const fs::path& peerLog, const std::string& password,
+                         int settleS, double& figure) {
+    fs::remove_all(install / "user");
+    const int client = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
+    if (client <= 0) return "wendrel did not start";
+    struct End {
+        int pid;
+        ~End() {
+            platform::sys::TerminateProcess(pid);
+            platform::sys::WaitForProcessEnd(pid, 5000);
+        }
+    } end{client};
+    const std::string xdotool = "xdotool";
+    if (!Run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000)) return "no login window";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int before = Requests(peerLog, "10 1") + Requests(peerLog, "10 21");
+    auto at = [&](int x, int y) {
+        return std::vector<std::string>{"search", "--onlyvisible", "--name", "^ Wendrel$", "mousemove", "--window",
+                                        "%1", std::to_string(x), std::to_string(y), "click", "1"};
+    };
+    Run(xdotool, at(170, 187));
+    Run(xdotool, {"type", "player1"});
+    Run(xdotool, at(170, 225));
+    Run(xdotool, {"type", password});
+    Run(xdotool, {"key", "Return"});
+    if (!WaitFor([&] { return Requests(peerLog, "10 1") + Requests(peerLog, "10 21") > before; }, 30000))
+        return "no login reached the hall server";
+    std::this_thread::sleep_for(std::chrono::seconds(settleS));
+    figure = CpuPerSecond(client, 3.0);
+    return nullptr;
+}
+
 void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     Rest rest;
     rest.dir = fs::temp_directory_path() / ("qx_bench_rest_" + std::to_string(getpid()));
@@ -208,27 +264,50 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     std::ofstream(install / "launch") << "";
     std::ofstream(install / "ver.ini") << "[ver]\r\nver=1.0.0.1\r\n";
     std::ofstream(rest.dir / "notice.html") << "<html><body><p>Notice</p></body></html>\n";
-    std::ofstream(install / "setting.ini") << "[server]\r\nnum=1\r\nip1=127.0.0.1\r\nport=" << port
-                                           << "\r\n[notice]\r\nurl=file://" << (rest.dir / "notice.html").string() << "\r\n";
+    WriteSetting(rest.dir, install, port);
     setenv("XDG_DOCUMENTS_DIR", (rest.dir / "docs").c_str(), 1);
+    // A hall server that ends the connection as a login request arrives and answers nothing.
+    const int hangPort = port + 1;
+    std::ofstream(rest.dir / "hang.script") << "on 10 1: close\non 10 21: close\n";
+    const std::vector<std::string> hangArgs = {"--port", std::to_string(hangPort), "--script",
+                                               (rest.dir / "hang.script").string(), "--log",
+                                               (rest.dir / "hang.log").string()};
+    const int hang = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer", hangArgs);
+    if (hang <= 0) return state.SkipWithError("the second qx-hallpeer did not start");
+    rest.pids.push_back(hang);
+    // The logins that go wrong: a wrong password (its tip box), then a login that hangs.
+    auto trouble = [&](Figures& out) -> const char* {
+        WriteSetting(rest.dir, install, port);
+        const char* failed = MeasureLogin(install, rest.dir / "peer.log", "654321", 2, out.tip);
+        WriteSetting(rest.dir, install, hangPort);
+        if (!failed) failed = MeasureLogin(install, rest.dir / "hang.log", "123456", 5, out.hung);
+        WriteSetting(rest.dir, install, port);
+        return failed;
+    };
     // Today's frame loop (every frame drawn, QX_FRAME_REST=0) and the resting one, one after
     // the other against the same peer and display.
     Figures old, now;
     for (auto _ : state) {
         setenv("QX_FRAME_REST", "0", 1);
         const char* failed = MeasureClient(rest, install, old);
+        if (!failed) failed = trouble(old);
         unsetenv("QX_FRAME_REST");
         if (!failed) failed = MeasureClient(rest, install, now);
+        if (!failed) failed = trouble(now);
         if (failed) return state.SkipWithError(failed);
     }
     state.counters["login_window_cpu_s_per_s"] = now.login;
     state.counters["hall_cpu_s_per_s"] = now.hall;
     state.counters["hall_minimised_cpu_s_per_s"] = now.hidden;
     state.counters["login_window_after_hall_cpu_s_per_s"] = now.relogin;
+    state.counters["tip_box_cpu_s_per_s"] = now.tip;
+    state.counters["login_hung_cpu_s_per_s"] = now.hung;
     state.counters["login_window_every_frame"] = old.login;
     state.counters["hall_every_frame"] = old.hall;
     state.counters["hall_minimised_every_frame"] = old.hidden;
     state.counters["login_window_after_hall_every_frame"] = old.relogin;
+    state.counters["tip_box_every_frame"] = old.tip;
+    state.counters["login_hung_every_frame"] = old.hung;
     std::printf("wendrel at rest: login window %.1f %% of a core (goal < 1 %%: %s; every frame drawn %.1f %%), "
                 "hall %.1f %% (goal < 3 %%: %s; every frame drawn %.1f %%), "
                 "hall minimised %.1f %% (goal < 1 %%: %s; every frame drawn %.1f %%), "
@@ -237,6 +316,11 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
                 now.hall < 0.03 ? "met" : "missed", 100.0 * old.hall, 100.0 * now.hidden,
                 now.hidden < 0.01 ? "met" : "missed", 100.0 * old.hidden, 100.0 * now.relogin,
                 now.relogin < 0.01 ? "met" : "missed", 100.0 * old.relogin);
+    std::printf("wendrel at rest: tip box after a wrong password %.1f %% of a core (goal < 1 %%: %s; every frame "
+                "drawn %.1f %%), login window while a login hangs %.1f %% (goal < 3 %%: %s; every frame drawn "
+                "%.1f %%)\n",
+                100.0 * now.tip, now.tip < 0.01 ? "met" : "missed", 100.0 * old.tip, 100.0 * now.hung,
+                now.hung < 0.03 ? "met" : "missed", 100.0 * old.hung);
 }
 BENCHMARK(BM_WendrelAtRestCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
