@@ -64,12 +64,6 @@ std::function<void(uint32_t, const std::vector<int>&)>& InputWait() {
 // input, the local link's datagrams and window messages end.
 void EndHallFrame(int32_t frameStart) {
     std::vector<int> fds;
-    bool settled = true;
-    if (MsgRecvExBound()) {
-        NW_clsNetWork& net = MsgRecvEx();
-        const int16_t state = net.GetConnectState();
-        settled = (state == 0 || state == 7) && net.Winsock2().PendingSend() == 0;
-    }
     if (const int fd = MsgRecvExInputFd(); fd >= 0) fds.push_back(fd);
     const int link = Mod_Function::WinsockGoldS().Descriptor();
     if (link >= 0) fds.push_back(link);
@@ -78,7 +72,7 @@ void EndHallFrame(int32_t frameStart) {
         int32_t now = 0;
         Step("LimitFPS", [&] { now = EngineTimeMs(); });
         return now;
-    }, fds, settled, rest.dutyInMs, rest.periodMs);
+    }, fds, rest.settled, rest.dutyInMs, rest.periodMs);
 }
 
 // The prize-pool figure's digits take the place of their animations.
@@ -145,11 +139,18 @@ uint32_t LoginPassWaitMs() {
 }
 
 HallRest HallFrameRest() {
-    HallRest rest{1001 - Since(SecondSlotTime), qxclient::kRestFramePeriodMs};
-    if (!Mod_Game::MainWindow || !platform::window::IsIconic(Mod_Game::MainWindow)) return rest;
     NW_clsNetWork& net = MsgRecvEx();
     const int16_t state = net.GetConnectState();
-    const bool stepping = (Mod_Room::HallOnline && state != 7) || Mod_Room::HallReconnecting ||
+    const bool loginTries = Mod_Room::LoginPending == -1;
+    // Completion of a connect, a failure's event and the sending of queued bytes raise no input:
+    // the frames look at them at the full rate. A connection the server ended (8) raises nothing
+    // more once nobody watches it (a session, whose loss starts the reconnection) or re-opens it.
+    const bool ended = state == 8 && !Mod_Room::HallOnline && !Mod_Room::HallReconnecting && !loginTries;
+    HallRest rest{1001 - Since(SecondSlotTime), qxclient::kRestFramePeriodMs,
+                  (state == 0 || state == 7 || ended) && net.Winsock2().PendingSend() == 0};
+    const platform::window::HWND hall = Mod_Game::MainWindow;
+    if (!hall || (platform::window::IsWindowVisible(hall) && !platform::window::IsIconic(hall))) return rest;
+    const bool stepping = (Mod_Room::HallOnline && state != 7) || Mod_Room::HallReconnecting || loginTries ||
                           Mod_Room::CheckState().running != 0 || Mod_Function::LoadDownQuery().visible ||
                           (loadDownQueryForm > 0 && Mod_Form::Forms(loadDownQueryForm).DxForm().Visible() != 0);
     if (stepping) return rest;

@@ -248,39 +248,62 @@ TEST_F(HallSession, LoginWindowPassSleepsUntilInputOrItsNextDuty) {
 }
 
 // A hall frame at rest sleeps at most a rest period and never past its one-second slot; with
-// the hall window minimised (a game it started runs in front) nothing it draws is seen and the
-// frame sleeps until the one-second slot or the keep-alive, unless the 100 ms slot has work that
-// steps on its own.
+// the hall window minimised (a game it started runs in front) or not yet shown (the login window
+// in front, the login under way or come to nothing) nothing it draws is seen and the frame
+// sleeps until the one-second slot or the keep-alive, unless the 100 ms slot or the login has
+// work that steps on its own. A connection the server ended lets the frame rest unless the hall
+// watches it (a session, whose loss starts the reconnection) or re-opens it (the login tries).
 TEST_F(HallSession, AMinimisedHallSleepsUntilItsNextDuty) {
     LoggedIn();
     platform::window::CreateParams p;
     p.title = u"hall";
     Mod_Game::MainWindow = platform::window::CreateWindow(p);
     ASSERT_NE(Mod_Game::MainWindow, 0);
-    platform::window::ShowWindow(Mod_Game::MainWindow, platform::window::SW_SHOW);
+    enum Hall { kShown, kMinimised, kNotShown };
+    const int shows[] = {platform::window::SW_RESTORE, platform::window::SW_MINIMIZE, platform::window::SW_HIDE};
     const struct {
         const char* what;
-        bool minimised, reconnecting;
+        Hall hall;
+        bool online, reconnecting, loginTries, serverEnds;
         int32_t keepAliveAgo;
         eo::HallRest rest;
     } cases[] = {
-        {"shown", false, false, 2000, {700, qxclient::kRestFramePeriodMs}},
-        {"minimised", true, false, 2000, {700, 700}},
-        {"minimised, the keep-alive due in 101 ms", true, false, 7900, {101, 700}},
-        {"minimised, reconnecting", true, true, 2000, {700, qxclient::kRestFramePeriodMs}},
+        {"shown", kShown, true, false, false, false, 2000, {700, qxclient::kRestFramePeriodMs, true}},
+        {"minimised", kMinimised, true, false, false, false, 2000, {700, 700, true}},
+        {"minimised, the keep-alive due in 101 ms", kMinimised, true, false, false, false, 7900, {101, 700, true}},
+        {"minimised, reconnecting", kMinimised, true, true, false, false, 2000,
+         {700, qxclient::kRestFramePeriodMs, true}},
+        {"not yet shown, the login's reply awaited", kNotShown, false, false, false, false, 2000, {700, 700, true}},
+        {"not yet shown, a new press's login tries under way", kNotShown, false, false, true, false, 2000,
+         {700, qxclient::kRestFramePeriodMs, true}},
+        {"not yet shown, the server ended the connection on the login request", kNotShown, false, false, false, true,
+         2000, {700, 700, true}},
+        {"not yet shown, the connection ended, a new press's login tries under way", kNotShown, false, false, true,
+         true, 2000, {700, qxclient::kRestFramePeriodMs, false}},
+        {"shown, in the hall, the server ended the connection", kShown, true, false, false, true, 2000,
+         {700, qxclient::kRestFramePeriodMs, false}},
     };
+    platform::window::ShowWindow(Mod_Game::MainWindow, platform::window::SW_SHOW);
     for (const auto& c : cases) {
-        platform::window::ShowWindow(Mod_Game::MainWindow, c.minimised ? platform::window::SW_MINIMIZE
-                                                                       : platform::window::SW_RESTORE);
+        if (c.serverEnds && net_->GetConnectState() == 7) {
+            peer_.Push({PeerAction::Close()});
+            ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; })) << c.what;
+        }
+        platform::window::ShowWindow(Mod_Game::MainWindow, shows[c.hall]);
+        Mod_Room::HallOnline = c.online;
         Mod_Room::HallReconnecting = c.reconnecting;
+        Mod_Room::LoginPending = c.loginTries ? -1 : 0;
         Mod_Room::KeepAliveCurrTime = Now() - static_cast<uint32_t>(c.keepAliveAgo);
         eo::SecondSlotTime = Now() - 301;
         eo::TenthSlotTime = Now() - 101;
         const eo::HallRest rest = eo::HallFrameRest();
         EXPECT_EQ(rest.dutyInMs, c.rest.dutyInMs) << c.what;
         EXPECT_EQ(rest.periodMs, c.rest.periodMs) << c.what;
+        EXPECT_EQ(rest.settled, c.rest.settled) << c.what;
     }
+    Mod_Room::HallOnline = false;
     Mod_Room::HallReconnecting = false;
+    Mod_Room::LoginPending = 0;
     platform::window::DestroyWindow(Mod_Game::MainWindow);
     Mod_Game::MainWindow = 0;
 }
