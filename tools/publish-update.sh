@@ -60,6 +60,13 @@ fail() {
 }
 
 . "$(dirname "$0")/package-table.sh"
+# $1 as one word of a shell command line: as it is when that is safe, else quoted.
+shell_word() {
+  case "$1" in
+  "" | *[!A-Za-z0-9._/-]*) printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")" ;;
+  *) printf '%s' "$1" ;;
+  esac
+}
 is_version() { echo "$1" | grep -Eq '^[0-9]{1,3}(\.[0-9]{1,3}){3}$'; }
 # Whether version $1 is newer than version $2.
 newer() {
@@ -107,11 +114,16 @@ MISSING=$(printf '%s\n' "$ENTRIES" | sed -n 's/^file //p' | while IFS= read -r f
     sub=${sub:+$sub/}$part
     [ -d "$INSTALL/$sub" ] && continue
     printf '%s\n' "$FOLDERS" | grep -qxF "$(printf '%s' "$sub" | tr 'A-Z' 'a-z')" && continue
-    printf '%s into the folder %s\n' "$f" "$sub"
+    # The file, then the folder, a line each (either may begin or end with a blank).
+    printf '%s\n%s\n' "$f" "$sub"
     exit 0
   done
 done)
-[ -z "$MISSING" ] || fail "$PACKAGE puts $MISSING, which $INSTALL does not hold and the package does not create (qx-patchpack --folder ${MISSING##* })"
+if [ -n "$MISSING" ]; then
+  FOLDER=$(shell_word "$(printf '%s\n' "$MISSING" | sed -n 2p)")
+  fail "$PACKAGE puts $(printf '%s\n' "$MISSING" | sed -n 1p) into the folder $FOLDER, which $INSTALL does not hold" \
+    "and the package does not create (qx-patchpack --folder $FOLDER)"
+fi
 
 # The run starts at BASE and installs the updates published before, one after the other: the
 # version it reaches is the one this package updates.

@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "launcher/Mod_AutoRelease.h"
 #include "platform/system/Files.h"
@@ -42,7 +45,8 @@ constexpr const char* kUsage =
     "  --qrx-head-size N (compressed members' head size), --seed (the form the installer's fuzz\n"
     "  target reads).\n"
     "Every path is to stay inside the installation as the installer's rule has it (no empty,\n"
-    "absolute or drive path, no \"..\" step): one that does not is refused, named.\n"
+    "absolute or drive path, no \"..\" step): one that does not is refused, named. Each entry is\n"
+    "checked as the installer reads it back from the package, without the blanks at its ends.\n"
     "       qx-patchpack --list PACKAGE [--in FOLDER]\n"
     "Prints the entries of PACKAGE's table the installer acts on, one a line: \"file PATH\" (the file\n"
     "it installs), \"folder PATH\", \"kill PATTERN\", each PATH as the installer takes it (\"/\" between\n"
@@ -98,21 +102,78 @@ std::string Lower(std::string path) {
 constexpr const char* kRefused =
     " is no path inside the installation (empty, absolute, a drive or a \"..\" step), which the installer refuses";
 
-// An entry the installer refuses by its path rule: what to say; "" when none. The version's
-// folder loses one leading "/" first, as the installer reads it.
-std::string RefusedPath(const patchpack::Contents& contents) {
-    std::string path = contents.path;
-    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) path.erase(0, 1);
-    if (!path.empty() && !Confined(path)) return "--path " + contents.path + kRefused;
-    for (const auto& m : contents.files) {
-        if (!Confined(m.target)) return (m.compress ? "--xfile target " : "--file target ") + m.target + kRefused;
+// One entry of the table: as given on the command line, and as the installer reads it back from
+// the package (its own reading: the blanks at the value's ends dropped, a long value cut).
+struct Entry {
+    std::string given, read;
+};
+
+// The entries of the table `contents` makes, each as the installer reads it back. The members'
+// bytes play no part in that (a compressed member's entry ends in ".xxx" whatever they are).
+struct ReadBack {
+    Entry path;
+    std::vector<Entry> files;  // the targets, without a compressed member's ".xxx"
+    std::vector<Entry> folders, kills, reggame, regsys;
+};
+
+ReadBack ReadBackOf(const patchpack::Contents& contents) {
+    patchpack::Contents names;
+    names.path = contents.path;
+    for (const auto& m : contents.files) names.files.push_back({m.target, "", m.compress});
+    names.folders = contents.folders;
+    names.kills = contents.kills;
+    names.reggame = contents.reggame;
+    names.regsys = contents.regsys;
+    const Mod_AutoRelease::Table table(platform::text::Utf8ToGbk(patchpack::TableText(names)));
+    auto entry = [&table](std::u16string_view section, size_t i) {
+        return platform::text::ToUtf8(table.Entry(section, static_cast<int>(i + 1)));
+    };
+    ReadBack back;
+    back.path = {contents.path, platform::text::ToUtf8(table.Get(u"version", u"path"))};
+    for (size_t i = 0; i < contents.files.size(); ++i) {
+        std::string target = entry(u"file", i);
+        if (contents.files[i].compress && target.ends_with(".xxx")) target.resize(target.size() - 4);
+        back.files.push_back({contents.files[i].target, target});
     }
-    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
-        {"--folder ", &contents.folders}, {"--kill ", &contents.kills},
-        {"--reggame ", &contents.reggame}, {"--regsys ", &contents.regsys}};
+    const std::pair<std::u16string_view, std::pair<const std::vector<std::string>*, std::vector<Entry>*>> lists[] = {
+        {u"folder", {&contents.folders, &back.folders}}, {u"kill", {&contents.kills, &back.kills}},
+        {u"reggame", {&contents.reggame, &back.reggame}}, {u"regsys", {&contents.regsys, &back.regsys}}};
+    for (const auto& [section, entries] : lists) {
+        const auto& [given, read] = entries;
+        for (size_t i = 0; i < given->size(); ++i) read->push_back({(*given)[i], entry(section, i)});
+    }
+    return back;
+}
+
+bool BlankAtAnEnd(const std::string& text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !text.empty() && (blank(text.front()) || blank(text.back()));
+}
+
+// A path in a message: quoted when a blank begins or ends it, which would not show otherwise.
+std::string Shown(const std::string& path) { return BlankAtAnEnd(path) ? "'" + path + "'" : path; }
+
+// An entry in a message: as given, and what the installer reads when that differs.
+std::string Shown(const Entry& e) {
+    return e.read == e.given ? e.given : "'" + e.given + "' (read as " + e.read + ")";
+}
+
+// An entry the installer refuses by its path rule, read back as it reads it: what to say; ""
+// when none. The version's folder loses one leading "/" first, as the installer reads it.
+std::string RefusedPath(const patchpack::Contents& contents, const ReadBack& back) {
+    std::string path = back.path.read;
+    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) path.erase(0, 1);
+    if (!path.empty() && !Confined(path)) return "--path " + Shown(back.path) + kRefused;
+    for (size_t i = 0; i < back.files.size(); ++i) {
+        if (!Confined(back.files[i].read))
+            return (contents.files[i].compress ? "--xfile target " : "--file target ") + Shown(back.files[i]) + kRefused;
+    }
+    const std::pair<const char*, const std::vector<Entry>*> lists[] = {
+        {"--folder ", &back.folders}, {"--kill ", &back.kills}, {"--reggame ", &back.reggame},
+        {"--regsys ", &back.regsys}};
     for (const auto& [option, entries] : lists) {
         for (const auto& e : *entries) {
-            if (!Confined(e)) return option + e + kRefused;
+            if (!Confined(e.read)) return option + Shown(e) + kRefused;
         }
     }
     return "";
@@ -120,25 +181,31 @@ std::string RefusedPath(const patchpack::Contents& contents) {
 
 // The installer creates only the folders the table lists, a parent before its children. A file
 // into a folder no --folder lists (or a folder listed before its parent): what to say; "" when
-// none. The paths are those the installer's rule accepts.
-std::string UnlistedFolder(const patchpack::Contents& contents) {
+// none. The paths are those the installer reads back and its rule accepts.
+std::string UnlistedFolder(const ReadBack& back) {
     std::set<std::string> listed;
-    for (const auto& f : contents.folders) {
-        const std::string n = Lower(*Confined(f));
+    for (const auto& f : back.folders) {
+        const std::string folder = *Confined(f.read);
+        const std::string n = Lower(folder);
         const size_t slash = n.rfind('/');
         if (slash != std::string::npos && !listed.count(n.substr(0, slash)))
-            return "--folder " + f + " comes before its parent folder " + Confined(f)->substr(0, slash) +
+            return "--folder " + Shown(f) + " comes before its parent folder " + Shown(folder.substr(0, slash)) +
                    " (list the parent first)";
         listed.insert(n);
     }
-    for (const auto& m : contents.files) {
-        const std::string target = *Confined(m.target);
+    for (const auto& m : back.files) {
+        const std::string target = *Confined(m.read);
         const std::string n = Lower(target);
         for (size_t slash = n.find('/'); slash != std::string::npos; slash = n.find('/', slash + 1)) {
-            if (!listed.count(n.substr(0, slash)))
-                return m.target + " goes into the folder " + target.substr(0, slash) +
-                       ", which no --folder lists (the installer creates only the folders listed: add --folder " +
-                       target.substr(0, slash) + ")";
+            if (listed.count(n.substr(0, slash))) continue;
+            const std::string folder = target.substr(0, slash);
+            const std::string why =
+                BlankAtAnEnd(folder)
+                    ? "the installer reads each entry without the blanks at its ends: --folder " + Shown(folder) +
+                          " lists the folder " + platform::text::ToUtf8(Mod_AutoRelease::RemoveNull(
+                                                     platform::text::FromUtf8(folder)))
+                    : "the installer creates only the folders listed: add --folder " + folder;
+            return Shown(m) + " goes into the folder " + Shown(folder) + ", which no --folder lists (" + why + ")";
         }
     }
     return "";
@@ -279,8 +346,10 @@ int Run(int argc, char** argv) {
         }
     }
     if (!seed && !faults) {
-        std::string why = RefusedPath(contents);
-        if (why.empty()) why = UnlistedFolder(contents);
+        // Each entry as the installer will read it back from the package, by its own rule.
+        const ReadBack back = ReadBackOf(contents);
+        std::string why = RefusedPath(contents, back);
+        if (why.empty()) why = UnlistedFolder(back);
         if (!why.empty()) {
             std::fprintf(stderr, "qx-patchpack: %s\n", why.c_str());
             return 2;

@@ -235,8 +235,8 @@ TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
 
 // A package that is no platform update is refused and the site stays as it was: no version in its
 // table, one for a game's folder, a file that is no package, a name that is not a plain name, one
-// whose file goes into a folder that neither the installation holds nor the package creates, one
-// with a path out of the installation.
+// whose file goes into a folder that neither the installation holds nor the package creates (the
+// folder named as a shell word), one with a path out of the installation.
 TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
     const std::string maker = Quoted(std::string(QX_BIN_DIR) + "/qx-patchpack");
     ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/nover.pkg") + " --folder data"), 0);
@@ -250,6 +250,13 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
     unlisted.version = "1.0.0.2";
     unlisted.files = {{"ini\\rooms.xml", "x", false}, {"data\\notice.txt", "x", false}};
     ASSERT_TRUE(patchpack::Write(unlisted, src.Path() + "/unlisted.pkg"));
+    // A folder listed with a blank at its end, which the installer reads without it: the file
+    // goes into a folder of another name.
+    patchpack::Contents spaced;
+    spaced.version = "1.0.0.2";
+    spaced.folders = {"newd "};
+    spaced.files = {{"newd \\x.txt", "x", false}};
+    ASSERT_TRUE(patchpack::Write(spaced, src.Path() + "/spaced.pkg"));
     // A file out of the installation, with the folders on its way listed (the installer refuses
     // it, and would at every start).
     patchpack::Contents outside;
@@ -269,6 +276,8 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
         {"missing.pkg", "no package"},
         {"unlisted.pkg", "puts data/notice.txt into the folder data, which " + root +
                              " does not hold and the package does not create (qx-patchpack --folder data)"},
+        {"spaced.pkg", "puts newd /x.txt into the folder 'newd ', which " + root +
+                           " does not hold and the package does not create (qx-patchpack --folder 'newd ')"},
         {"outside.pkg", "outside.pkg: [file] ..\\..\\etc\\evil is no path inside the installation (empty, absolute, a "
                         "drive or a \"..\" step), which the installer refuses"},
     };

@@ -106,6 +106,13 @@ TEST(PatchPackProgram, AFolderNoneListsAndAVersionThatIsNoneAreRefusedNamed) {
         {{"--xfile", src + "=/etc/evil"}, "--xfile target /etc/evil is no path inside the installation"},
         {{"--kill", "c:\\*.ini"}, "--kill c:\\*.ini is no path inside the installation"},
         {{"--ver", "1.0.0.2", "--path", "..\\games"}, "--path ..\\games is no path inside the installation"},
+        // Each entry as the installer reads it back from the package: without the blanks at its ends.
+        {{"--folder", " ..", "--file", src + "= ..\\x.txt"},
+         "--file target ' ..\\x.txt' (read as ..\\x.txt) is no path inside the installation"},
+        {{"--folder", ".. "}, "--folder '.. ' (read as ..) is no path inside the installation"},
+        {{"--folder", "newd ", "--file", src + "=newd \\x.txt"},
+         "newd \\x.txt goes into the folder 'newd ', which no --folder lists (the installer reads each entry "
+         "without the blanks at its ends: --folder 'newd ' lists the folder newd)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
