@@ -8,10 +8,13 @@
 #   two. It is refreshed at the run after.
 # - The packages fetched into its patch folder stay while the update site BUILD/update-site offers
 #   them (each run starts at the build's version again and installs them once more, and one cut
-#   off in its download is resumed). Any other is deleted, and with it the files it installed that
-#   the build's installation does not hold and the folders it made, when empty, each where the
-#   installer put it (read with BUILD/bin/qx-patchpack --list): an update withdrawn leaves nothing
-#   of its own behind.
+#   off in its download is resumed): a descriptor of the site names the package's file name and
+#   its MD5, or the package is the beginning of the one the site offers under that name (a
+#   download cut off). Any other is deleted, and with it the files it installed that the build's
+#   installation does not hold and the folders it made, when empty, each where the installer put
+#   it (read with BUILD/bin/qx-patchpack --list): an update withdrawn leaves nothing of its own
+#   behind. That holds for a package whose name was published again for another package after a
+#   withdrawal too: the launcher would fetch the new one over it, and the old one's table with it.
 # - Then every file of the build's installation is copied over the copy, ver.ini at the build's
 #   version; what the programs wrote there besides (saved accounts, settings, update.ini) stays.
 BUILD=${1:-build}
@@ -27,13 +30,30 @@ for journal in "$INST"/install-*.journal; do
   exit 0
 done
 
-# Each path of a withdrawn package's table where the installer put it: read and found in the copy
-# by qx-patchpack --list, through the installer's own rule (folders matched in any case, so
-# "Data\x.txt" is the copy's data/x.txt; a table the installer refuses installed nothing).
-offered=$(for d in "$PUBLISH"/*/*.xml; do [ -f "$d" ] && descriptor_attribute "$d" na; done)
+# The site's descriptors: a line "NAME MD5" for each package named (MD5 "-" when it names none).
+offered=$(for d in "$PUBLISH"/*/*.xml; do
+  [ -f "$d" ] || continue
+  na=$(descriptor_attribute "$d" na)
+  c=$(descriptor_attribute "$d" c)
+  [ -n "$na" ] && printf '%s %s\n' "$na" "${c:--}"
+done)
+# Whether the package $1 of the copy is one the site offers: named with its MD5 (or with none to
+# check it by), or the beginning of the package the site offers under its name (a download cut
+# off, which the launcher resumes).
+still_offered() {
+  md5s=$(printf '%s\n' "$offered" | awk -v n="${1##*/}" '$1 == n { print $2 }')
+  [ -n "$md5s" ] || return 1
+  printf '%s\n' "$md5s" | grep -qxF -e - -e "$(md5sum <"$1" | cut -d ' ' -f 1)" && return 0
+  site=$BUILD/update-site/packages/${1##*/}
+  size=$(wc -c <"$1")
+  [ -f "$site" ] && [ "$size" -lt "$(wc -c <"$site")" ] && cmp -s -n "$size" "$1" "$site"
+}
 for package in "$INST"/patch/*; do
   [ -f "$package" ] || continue
-  printf '%s\n' "$offered" | grep -qxF "${package##*/}" && continue
+  still_offered "$package" && continue
+  # Each path of a withdrawn package's table where the installer put it: read and found in the copy
+  # by qx-patchpack --list, through the installer's own rule (folders matched in any case, so
+  # "Data\x.txt" is the copy's data/x.txt; a table the installer refuses installed nothing).
   [ -x "$BUILD/bin/qx-patchpack" ] || {
     echo "make run: no $BUILD/bin/qx-patchpack to read the withdrawn package ${package##*/} with (make run builds it)"
     exit 1

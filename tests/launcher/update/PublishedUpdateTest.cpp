@@ -430,7 +430,9 @@ TEST_F(PublishedUpdate, AnInstallStoppedAtItsCommitIsFinishedByTheLauncherNotCop
 // The refresh keeps the packages the update site offers (whole or cut off in their download) and
 // deletes the others, with the files and folders such a package installed that the build's
 // installation does not hold, found where the installer put them; what the build holds is copied
-// back, and what the programs wrote stays.
+// back, and what the programs wrote stays. A package under a name the site offers that is not the
+// one its descriptor names (the name reused after a withdrawal) counts as withdrawn: the launcher
+// would fetch the new one over it, and what the old one added would stay for good.
 TEST_F(PublishedUpdate, TheRefreshDropsWithdrawnPackagesAndWhatTheyAdded) {
     TempDir build{"qx-build"};
     const std::string b = build.Path(), run = b + "/run/install";
@@ -438,28 +440,56 @@ TEST_F(PublishedUpdate, TheRefreshDropsWithdrawnPackagesAndWhatTheyAdded) {
     fs::create_directory_symlink(QX_BIN_DIR, b + "/bin");
     WriteFile(b + "/install/ver.ini", "[ver]\r\nver=1.0.0.1\r\n");
     WriteFile(b + "/install/ini/setting.ini", "built\n");
-    patchpack::Contents withdrawn;
-    withdrawn.version = "1.0.0.2";
+    patchpack::Contents installed;
+    installed.version = "1.0.0.2";
     // Its table spells the installation's folder "ini" as "INI" (the installer finds it in any case).
-    withdrawn.folders = {"data", "data\\deep", "INI\\Extra9"};
-    withdrawn.files = {{"data\\deep\\added.txt", "added", false}, {"ini\\setting.ini", "updated", false},
+    installed.folders = {"data", "data\\deep", "INI\\Extra9"};
+    installed.files = {{"data\\deep\\added.txt", "added", false}, {"ini\\setting.ini", "updated", false},
                        {"ini\\new.dat", "new", true}, {"INI\\Extra9\\X9.txt", "x9", false}};
+    patchpack::Contents reused;
+    reused.version = "1.0.0.2";
+    reused.folders = {"data", "data\\extraA"};
+    reused.files = {{"data\\extraA\\a.txt", "a", false}};
+    // The package published under that name after the withdrawal: without a.txt, and larger.
+    patchpack::Contents rebuilt = reused;
+    rebuilt.files = {{"data\\extraA\\b.txt", Noise(5000, 3), false}};
+    const std::string installedBytes = patchpack::Build(installed), rebuiltBytes = patchpack::Build(rebuilt);
+    struct Cached {
+        const char* name;
+        std::string bytes;    // in the copy's patch folder
+        std::string offered;  // what the site offers under that name, its descriptor naming its MD5 ("": none)
+        bool kept;
+    };
+    const Cached cached[] = {
+        {"withdrawn.pkg", installedBytes, "", false},
+        {"offered.pkg", installedBytes, installedBytes, true},
+        {"partial.pkg", rebuiltBytes.substr(0, 409700), rebuiltBytes, true},  // its download cut off
+        {"reuse.pkg", patchpack::Build(reused), rebuiltBytes, false},         // a name reused after a withdrawal
+    };
     fs::create_directories(run + "/patch");
-    ASSERT_TRUE(patchpack::Write(withdrawn, run + "/patch/withdrawn.pkg"));
-    ASSERT_TRUE(patchpack::Write(withdrawn, run + "/patch/offered.pkg"));
-    WriteFile(run + "/patch/partial.pkg", "cut off");
-    // What the withdrawn package installed, and what the programs wrote.
+    const std::string publish = b + "/update-site/quarn_manage/xml/publish/" + std::to_string(kPlatform);
+    fs::create_directories(publish);
+    fs::create_directories(b + "/update-site/packages");
+    int version = 1;
+    for (const Cached& c : cached) {
+        WriteFile(run + "/patch/" + c.name, c.bytes);
+        if (c.offered.empty()) continue;
+        WriteFile(b + "/update-site/packages/" + c.name, c.offered);
+        WriteFile(publish + "/1.0.0." + std::to_string(version++) + ".xml",
+                  "<?xml version=\"1.0\"?>\r\n<info na=\"" + std::string(c.name) + "\" leng=\"" +
+                      std::to_string(c.offered.size()) + "\" c=\"" + platform::sys::Md5::Hex(c.offered) +
+                      "\" n=\"1\"/>\r\n");
+    }
+    // What the packages installed, and what the programs wrote.
     fs::create_directories(run + "/data/deep");
+    fs::create_directories(run + "/data/extraA");
     fs::create_directories(run + "/ini/Extra9");
     WriteFile(run + "/ini/Extra9/X9.txt", "x9");
     WriteFile(run + "/data/deep/added.txt", "added");
+    WriteFile(run + "/data/extraA/a.txt", "a");
     WriteFile(run + "/ini/setting.ini", "updated");
     WriteFile(run + "/ini/new.dat", "new");
     WriteFile(run + "/ini/accounts.ini", "saved");
-    const std::string publish = b + "/update-site/quarn_manage/xml/publish/" + std::to_string(kPlatform);
-    fs::create_directories(publish);
-    WriteFile(publish + "/1.0.0.1.xml", "<?xml version=\"1.0\"?>\r\n<info na=\"offered.pkg\" n=\"1\"/>\r\n");
-    WriteFile(publish + "/1.0.0.2.xml", "<?xml version=\"1.0\"?>\r\n<info na=\"partial.pkg\" n=\"1\"/>\r\n");
 
     EXPECT_EQ(Refresh(b), "");
     const auto tree = Snapshot(run);
@@ -468,7 +498,10 @@ TEST_F(PublishedUpdate, TheRefreshDropsWithdrawnPackagesAndWhatTheyAdded) {
     EXPECT_EQ(names, (std::vector<std::string>{"ini", "ini/accounts.ini", "ini/setting.ini", "patch", "patch/offered.pkg",
                                                "patch/partial.pkg", "ver.ini"}));
     EXPECT_EQ(tree.at("ini/setting.ini"), "built\n");
-    EXPECT_EQ(tree.at("patch/partial.pkg"), "cut off");
+    for (const Cached& c : cached) {
+        SCOPED_TRACE(c.name);
+        if (c.kept) EXPECT_EQ(ReadFile(run + "/patch/" + c.name), c.bytes);
+    }
 }
 
 }  // namespace
