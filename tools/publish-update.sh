@@ -12,8 +12,8 @@
 # BUILD defaults to "build"; its qx-patchpack reads the package's table as the installer does.
 #
 # The run starts at the installation's version and installs, one after the other, the updates
-# published before (each version's descriptor naming a package of the site); the package goes on
-# top of the last of them, the version FROM that the run reaches. It writes into the site:
+# published before (each version's descriptor naming a package of the site, with that package's
+# MD5); the package goes on top of the last of them, the version FROM that the run reaches. It writes into the site:
 #   packages/NAME                                    the package (NAME its file name)
 #   quarn_manage/xml/publish/ID/FROM.xml             <info na="NAME" leng="SIZE" c="MD5" n="1" u1="URL"/>
 #   quarn_manage/xml/publish/ID/TO.xml               <info na="" n="0"/> (nothing newer), unless there
@@ -135,6 +135,9 @@ trap 'rm -f "$TABLE" "$LINK"' EXIT
 while [ $STEPS -lt 100 ]; do
   na=$(descriptor_attribute "$DIR/$FROM.xml" na)
   [ -n "$na" ] && [ -f "$SITE/packages/$na" ] || break
+  # A package of the site that is not the one its descriptor names (by its MD5) fails the run's
+  # update there: the run stays at FROM, and the good package may be published over it.
+  [ "$(md5sum <"$SITE/packages/$na" | cut -d ' ' -f 1)" = "$(descriptor_attribute "$DIR/$FROM.xml" c)" ] || break
   table_of "$SITE/packages/$na" "$LINK"
   next=$(ini_value "$LINK" version ver)
   is_version "$next" && newer "$next" "$FROM" || break

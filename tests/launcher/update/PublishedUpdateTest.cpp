@@ -295,7 +295,7 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
 // top of it, whatever an earlier run left in the copy (the version said); one not newer than that
 // is refused (the run would go back and forth between the two), and so is another package under a
 // name published before (the descriptor naming it would no longer match it); the site stays as it
-// was.
+// was. A package of the site that its descriptor does not name (damaged) is where the run stops.
 TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpdated) {
     TempDir build{"qx-build"};
     const std::string b = build.Path();
@@ -324,6 +324,7 @@ TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpd
         const char* package;
         int rc;
         std::string said;
+        const char* damaged = nullptr;  // a package of the site damaged before the step (bytes added)
     };
     const Step steps[] = {
         {"from a stale run folder", "p1002.pkg", 0,
@@ -339,11 +340,22 @@ TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpd
         {"under a name a descriptor names with another MD5", "rebuilt/p1002.pkg", 1,
          "/1.0.0.1.xml names p1002.pkg already, another package (MD5 " + md5("p1002.pkg") + ", this one's " +
              md5("rebuilt/p1002.pkg") + "): publish this one under a name of its own (as p1002_1.0.0.4.pkg)"},
+        // The run stops where the site's package is not the one its descriptor names: the good
+        // one can be published over it.
+        {"over a damaged package of the site", "p1003.pkg", 0,
+         "published p1003.pkg: the platform " + std::to_string(kPlatform) + " from 1.0.0.2 to 1.0.0.3, from " + url +
+             "p1003.pkg\n  (1.0.0.2, the version " + next +
+             " reaches: it starts from 1.0.0.1 and installs the updates published before)\n",
+         "p1003.pkg"},
     };
     const std::string publish = "sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") +
                                 " --build " + Quoted(b) + " --site " + Quoted(site.Path()) + " ";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
+        if (step.damaged) {  // its table whole, its MD5 another
+            const std::string file = site.Path() + "/packages/" + step.damaged;
+            WriteFile(file, ReadFile(file).value_or("") + "damaged");
+        }
         const auto before = Snapshot(site.Path());
         EXPECT_EQ(Shell(publish + Quoted(src.Path() + "/" + step.package) + " >" + Quoted(src.Path() + "/out.txt") +
                         " 2>" + Quoted(src.Path() + "/why.txt")),
@@ -361,6 +373,7 @@ TEST_F(PublishedUpdate, ForTheNextMakeRunTheBuildsVersionOrTheLastPublishedIsUpd
     EXPECT_NE(ReadFile(publishDir + "1.0.0.1.xml").value_or("").find("na=\"p1002.pkg\""), std::string::npos);
     EXPECT_NE(ReadFile(publishDir + "1.0.0.2.xml").value_or("").find("na=\"p1003.pkg\""), std::string::npos);
     EXPECT_NE(ReadFile(publishDir + "1.0.0.3.xml").value_or("").find("na=\"\""), std::string::npos);
+    EXPECT_EQ(ReadFile(site.Path() + "/packages/p1003.pkg"), ReadFile(src.Path() + "/p1003.pkg"));
 }
 
 // make run's refresh of its copy of the build's installation (tools/refresh-install.sh BUILD):
