@@ -14,6 +14,8 @@
 #include "platform/system/FileOps.h"
 #include "platform/system/Files.h"
 #include "platform/system/IniDocument.h"
+#include "platform/system/Process.h"
+#include "platform/system/Profile.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
 
@@ -133,6 +135,16 @@ void Undo(const InstallJournal& j) {
         RemoveIfThere(f + ".tmp");  // the codec's own temporary file
     }
     for (auto it = j.folders.rbegin(); it != j.folders.rend(); ++it) fs::RemoveEmptyFolder(Full(*it));
+}
+
+// The temporary files that an ended launcher's write of `versionFile` left behind (it was ended
+// while it wrote) go; a launcher of this installation that runs may be writing its own now.
+void RemoveEndedWrites(const std::string& versionFile) {
+    for (const auto& t : fs::ProfileTempFiles(Full(versionFile))) {
+        if (t.writerPid != fs::CurrentProcessId() && Mod_Main::IsLauncherOfThisInstallation(t.writerPid)) continue;
+        LogDebug(u"删除中断写入的临时文件：" + platform::text::FromUtf8(t.path));
+        fs::DeleteFile(t.path);
+    }
 }
 
 void Finish(const std::string& journal) {
@@ -489,6 +501,9 @@ bool RecoverInterruptedInstall() {
         Finish(journal);
         return true;
     }
+    // The version is written in the commit: a launcher ended there may have left its write's
+    // temporary file.
+    if (!j->versionFile.empty()) RemoveEndedWrites(j->versionFile);
     return RollForward(*j, journal) == kInstalled;
 }
 

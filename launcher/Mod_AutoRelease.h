@@ -64,7 +64,9 @@ int32_t Init_f(std::u16string_view packagePath, std::u16string_view defaultFolde
                std::u16string& installedVersion);
 
 // Finishes or undoes an installation of the current target (Mod_Main::GameID) that was
-// stopped. True when nothing was left or everything was put right.
+// stopped. True when nothing was left or everything was put right. A launcher stopped while it
+// wrote ver.ini in the commit leaves that write's temporary file beside it: it goes here, unless
+// its writer, a launcher of this installation, still runs.
 bool RecoverInterruptedInstall();
 
 // The text up to its first NUL character, blanks at both ends removed.

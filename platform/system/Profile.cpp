@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/system/FileOps.h"
 #include "platform/system/Files.h"
 #include "platform/system/IniDocument.h"
 
@@ -145,13 +146,16 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The head of the name of each temporary file of a change of `path`: "." + its name + ".", the
+// writer's process id, "." + a number + ".tmp" following.
+std::string TempHead(const std::string& path) { return "." + BaseOf(path) + "."; }
+
 // Writes `bytes` as the new content of `path` through a temporary file in the same folder
 // that replaces the file only once it is completely written; on any failure the file is
 // left as it was.
 bool ReplaceFile(const std::string& path, const std::string& bytes,
                  const std::optional<struct stat>& existing) {
-    const std::string temp = FolderOf(path) + "/." + BaseOf(path) + "." +
-                             std::to_string(::getpid()) + "." +
+    const std::string temp = FolderOf(path) + "/" + TempHead(path) + std::to_string(::getpid()) + "." +
                              std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -270,6 +274,27 @@ std::vector<std::string> GetPrivateProfileSections(const std::string& fileName) 
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto doc = Load(TargetPath(fileName));
     return doc ? doc->Sections() : std::vector<std::string>{};
+}
+
+std::vector<ProfileTempFile> ProfileTempFiles(const std::string& fileName) {
+    const std::string path = TargetPath(fileName);
+    const std::string folder = FolderOf(path), head = TempHead(path);
+    // "<pid>.<number>" between the head and ".tmp", both decimal.
+    auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::vector<ProfileTempFile> found;
+    for (const auto& name : MatchFolder(folder, head + "*.tmp")) {
+        if (!name.starts_with(head) || !name.ends_with(".tmp")) continue;  // the match ignores case
+        const std::string_view middle = std::string_view(name).substr(head.size(), name.size() - head.size() - 4);
+        const size_t dot = middle.find('.');
+        if (dot == std::string_view::npos || !digits(middle.substr(0, dot)) || dot > 9 ||
+            !digits(middle.substr(dot + 1)))
+            continue;
+        const int pid = std::stoi(std::string(middle.substr(0, dot)));
+        if (pid > 0) found.push_back({folder + "/" + name, pid});
+    }
+    return found;
 }
 
 }  // namespace platform::sys

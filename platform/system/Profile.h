@@ -14,6 +14,8 @@
 //   and new lines take the line ending the file already uses (CRLF for a new file).
 // - A change is written to a temporary file that then replaces the file, so a failed write
 //   leaves the old file whole. Removing what is not there writes nothing and creates no file.
+//   The temporary file lies beside the file, named "." + the file's name + "." + the writer's
+//   process id + "." + a number + ".tmp"; a writer ended while it wrote leaves it behind.
 #pragma once
 
 #include <cstddef>
@@ -51,5 +53,16 @@ std::vector<std::string> GetPrivateProfileKeys(std::string_view section,
 
 // Names of all sections of a file, in file order.
 std::vector<std::string> GetPrivateProfileSections(const std::string& fileName);
+
+// A temporary file of a change of a profile file that is there now: a change under way, or one
+// whose writer ended while it wrote.
+struct ProfileTempFile {
+    std::string path;
+    int writerPid = 0;
+};
+
+// The temporary files of changes of `fileName` (see above) there now, by their name alone, in
+// name order. Whoever removes one makes sure its writer no longer runs.
+std::vector<ProfileTempFile> ProfileTempFiles(const std::string& fileName);
 
 }  // namespace platform::sys

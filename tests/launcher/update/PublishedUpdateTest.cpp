@@ -15,6 +15,7 @@
 
 #include "platform/net/TcpSocket.h"
 #include "platform/system/Md5.h"
+#include "platform/system/Process.h"
 #include "tests/PlatformLibraries.h"
 #include "tests/launcher/common/LauncherTestFiles.h"
 #include "launcher/InstallJournal.h"
@@ -388,7 +389,8 @@ std::string Refresh(const std::string& build) {
 
 // The launcher ended in the commit of an installation (the new files staged, the journal saying
 // so, the first of them in place), then make run again: the refresh leaves that copy as it is, the launcher finishes the
-// installation and starts the platform client at the new version; the run after refreshes it.
+// installation, removes what the ended launcher's write of ver.ini left (and no other launcher's)
+// and starts the platform client at the new version; the run after refreshes it.
 TEST_F(PublishedUpdate, AnInstallStoppedAtItsCommitIsFinishedByTheLauncherNotCopiedOver) {
     TempDir build{"qx-build"};
     const std::string b = build.Path(), run = b + "/run/install";
@@ -408,6 +410,26 @@ TEST_F(PublishedUpdate, AnInstallStoppedAtItsCommitIsFinishedByTheLauncherNotCop
     commit.versionFile = "ver.ini";
     const std::string journal = run + "/install-" + std::to_string(kRefreshed) + ".journal";
     ASSERT_TRUE(commit.Save(journal));
+    // The temporary files of ver.ini writes (".ver.ini.PID.N.tmp"): that of a launcher ended while
+    // it wrote, one whose writer's process id another program has now, and that of a launcher of
+    // the copy that still runs (a program run as its launch.old); and one of another file, which
+    // no launcher writes.
+    const int ended = platform::sys::StartProcess("true", {});
+    ASSERT_EQ(platform::sys::WaitForProcessEnd(ended, 30000), platform::sys::WaitResult::Ended);
+    fs::copy_file("/bin/sleep", run + "/launch.old");
+    struct Running {
+        int pid;
+        ~Running() {
+            if (pid > 0) platform::sys::TerminateProcess(pid);
+        }
+    } launcher{platform::sys::StartProcess(run + "/launch.old", {"600"})};
+    ASSERT_GT(launcher.pid, 0);
+    const auto temporary = [&](const std::string& file, int pid) {
+        return run + "/." + file + "." + std::to_string(pid) + ".0.tmp";
+    };
+    const std::string endedWrite = temporary("ver.ini", ended), reusedWrite = temporary("ver.ini", ::getpid()),
+                      runningWrite = temporary("ver.ini", launcher.pid), otherFile = temporary("Hall.ini", ended);
+    for (const std::string& f : {endedWrite, reusedWrite, runningWrite, otherFile}) WriteFile(f, "");
 
     const std::string said = Refresh(b);
     EXPECT_NE(said.find("install-" + std::to_string(kRefreshed) + ".journal"), std::string::npos) << said;
@@ -433,6 +455,10 @@ TEST_F(PublishedUpdate, AnInstallStoppedAtItsCommitIsFinishedByTheLauncherNotCop
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(fs::exists(run + "/added.txt.tmp"));
     EXPECT_FALSE(fs::exists(run + "/a.txt.old"));
+    EXPECT_FALSE(fs::exists(endedWrite));
+    EXPECT_FALSE(fs::exists(reusedWrite));
+    EXPECT_TRUE(fs::exists(runningWrite));
+    EXPECT_TRUE(fs::exists(otherFile));
 
     // Settled: the next refresh copies the build's installation over it.
     EXPECT_EQ(Refresh(b), "");
