@@ -10,7 +10,8 @@
 # ends after the launcher that started it); its outcome is that of the first that did not end
 # with 0. A failed update ends the launcher with its failure code, after its box, and the
 # platform client is not started then: that is told with what the code means, and this ends with
-# the code (128 + N for a launcher ended by signal N); else with 0.
+# the code (128 + N for a launcher ended by signal N); else with 0, saying so when the launchers
+# ended well without starting anything (the user cancelled the update in the window).
 BUILD=$(cd "${1:-build}" && pwd) || exit 1
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUN=$BUILD/run
@@ -34,7 +35,13 @@ rm -f "$RUN/launch.ends"
   exit 1
 }
 ended=$(awk '$2 != "launch" { exit } $3 != "exit" || $4 != 0 { print NR, $3, $4; exit }' "$RUN/launch.ends")
-[ -n "$ended" ] || exit 0
+if [ -z "$ended" ]; then
+  # Every launcher ended with 0 and nothing else ran: the user cancelled the update in the window.
+  awk '$2 != "launch" { started = 1 } END { exit !started }' "$RUN/launch.ends" ||
+    echo "make run: the update was cancelled (the launcher's window closed, or 您确定退出吗？ answered 是);" \
+      "the platform was not started"
+  exit 0
+fi
 set -- $ended
 which="launch"
 [ "$1" -gt 1 ] && which="the launcher the update installed"

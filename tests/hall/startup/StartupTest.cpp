@@ -603,7 +603,8 @@ namespace {
 // How make run tells the end of its launchers (tools/run-launch.sh BUILD, the launcher of the
 // run's copy standing in as a script): a launcher that installed a new one starts it and ends,
 // and the new one's failure is told as the first one's would be; a launcher ended by a signal is
-// told so; a platform client's own exit status is no update's.
+// told so; a platform client's own exit status is no update's; launchers that end well without
+// starting the platform client were cancelled.
 TEST(RunMain, TheLaunchersChainIsToldByTheFirstThatFailed) {
     // A launcher started with no argument starts its successor (with its own pid, as the real one
     // does) and ends; the successor waits for that end, then does `then`.
@@ -629,6 +630,9 @@ TEST(RunMain, TheLaunchersChainIsToldByTheFirstThatFailed) {
         {"the launcher is killed", "#!/bin/sh\nkill -9 $$\n", 137,
          "make run: launch was ended by signal 9 (SIGKILL) before it was done; the platform was not started"},
         {"the platform client ends with its own status", launcher("./wendrel $$ & exit 0"), 0, ""},
+        {"the update is cancelled in the launcher's window", "#!/bin/sh\nexit 0\n", 0,
+         "make run: the update was cancelled (the launcher's window closed, or 您确定退出吗？ answered 是); the "
+         "platform was not started"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
