@@ -19,13 +19,16 @@
 #   version; what the programs wrote there besides (saved accounts, settings, update.ini) stays.
 BUILD=${1:-build}
 . "$(dirname "$0")/package-table.sh"
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# A path as make run's messages name it: relative to the source folder, where make runs.
+rel() { echo "${1#"$ROOT"/}"; }
 INST=$BUILD/run/install
 PUBLISH=$BUILD/update-site/quarn_manage/xml/publish
 mkdir -p "$INST" || exit 1
 
 for journal in "$INST"/install-*.journal; do
   [ -f "$journal" ] || continue
-  echo "make run: $INST holds an update that was stopped while it was installed (${journal##*/}):"
+  echo "make run: $(rel "$INST") holds an update that was stopped while it was installed (${journal##*/}):"
   echo "  launch finishes or undoes it now; the copy is refreshed from the build at the next make run"
   exit 0
 done
@@ -55,7 +58,7 @@ for package in "$INST"/patch/*; do
   # by qx-patchpack --list, through the installer's own rule (folders matched in any case, so
   # "Data\x.txt" is the copy's data/x.txt; a table the installer refuses installed nothing).
   [ -x "$BUILD/bin/qx-patchpack" ] || {
-    echo "make run: no $BUILD/bin/qx-patchpack to read the withdrawn package ${package##*/} with (make run builds it)"
+    echo "make run: no $(rel "$BUILD")/bin/qx-patchpack to read the withdrawn package ${package##*/} with (make run builds it)"
     exit 1
   }
   entries=$("$BUILD/bin/qx-patchpack" --list "$package" --in "$INST" 2>/dev/null) || entries=""

@@ -47,6 +47,8 @@
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# A path as make run's messages name it: relative to the source folder, where make runs.
+rel() { echo "${1#"$ROOT"/}"; }
 CHECK=0
 if [ "${1:-}" = "--check" ]; then
   CHECK=1
@@ -232,7 +234,7 @@ watch_peers() {
           echo "make run: the $(server_of "$n") ($n) stopped: $why; its last output: $(last_words "$n")"
           log="$RUN/$n.log"
           [ -f "$log" ] || log="$RUN/$n.out"
-          echo "  restart it with: sh $RUN/restart-$n.sh   (log: $log)"
+          echo "  restart it with: sh $(rel "$RUN")/restart-$n.sh   (log: $(rel "$log"))"
           reported="$reported $n"
           ;;
         esac
@@ -296,7 +298,6 @@ fi
 
 if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   trap 'stop_peers; exit 1' INT TERM
-  rel() { echo "${1#"$ROOT"/}"; }
   # What takes seconds before the list of servers is said as it begins.
   echo "make run: refreshing $(rel "$INST") from $(rel "$BUILD")/install"
   sh "$ROOT/tools/refresh-install.sh" "$BUILD" || exit 1
