@@ -54,6 +54,12 @@ if [ "${1:-}" = "--check" ]; then
   CHECK=1
   shift
 fi
+# The platform's programs end at once when no display is named (unless QX_HEADLESS=1 runs them
+# headless); the launcher's exit would then read as a failed update.
+if [ $CHECK = 0 ] && [ "${QX_HEADLESS:-}" != 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "make run: no display: DISPLAY is not set, and the platform's windows need one (run it in a desktop session, or as xvfb-run make run)"
+  exit 1
+fi
 version() { sed -n 's/^[Vv][Ee][Rr] *= *//p' "$1" 2>/dev/null | tr -d '\r'; }
 
 NAMES=""

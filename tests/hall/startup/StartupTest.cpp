@@ -596,6 +596,26 @@ TEST(RunMain, APeerThatDoesNotStartIsNamedAndTheOthersEnded) {
     fs::remove_all(build);
 }
 
+// With no display named, make run says so before it starts or copies anything: the launcher would
+// end at once, and its exit would read as an update that found no server.
+TEST(RunMain, NoDisplayNamedIsToldBeforeAnythingStarts) {
+    const fs::path build = fs::temp_directory_path() / ("qx_run_main_nodisplay_" + std::to_string(platform::sys::CurrentProcessId()));
+    fs::remove_all(build);
+    fs::create_directories(build);
+    const std::string out = (build / "out").string();
+    const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY -u QX_HEADLESS sh '" + std::string(qx::test::SourceDir()) +
+                             "/tools/run-main.sh' '" + build.string() + "' >'" + out + "' 2>&1 </dev/null";
+    const int raw = std::system(line.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    std::string said;
+    std::getline(std::ifstream(out), said);
+    EXPECT_EQ(said,
+              "make run: no display: DISPLAY is not set, and the platform's windows need one (run it in a desktop "
+              "session, or as xvfb-run make run)");
+    EXPECT_FALSE(fs::exists(build / "run"));
+    fs::remove_all(build);
+}
+
 }  // namespace
 
 namespace {
