@@ -389,7 +389,13 @@ void GameTable::EndRound(int64_t) {
         coins[static_cast<size_t>(landlord_)] -= coins[static_cast<size_t>(s)];
         scores[static_cast<size_t>(landlord_)] -= scores[static_cast<size_t>(s)];
     }
-    if (options_.roomType == 1) CapLosses(coins);
+    // A gold room's table score moves with the coins: by what each seat paid or was paid, in
+    // units of the base.
+    if (options_.roomType == 1) {
+        CapLosses(coins);
+        if (options_.base > 0)
+            for (int s = 0; s < 3; ++s) scores[static_cast<size_t>(s)] = coins[static_cast<size_t>(s)] / options_.base;
+    }
     for (int s = 0; s < 3; ++s) {
         const auto i = static_cast<size_t>(s);
         GameMessages::SettlementSeat e;

@@ -1413,9 +1413,10 @@ TEST(GamePeer, ASecondBreakRequestLeavesTheBreakAsItRuns) {
 
 // The settlement of a gold room charges no seat more than the coins it holds: the losers pay at
 // most what they hold, the winners get what was paid (the amounts even out), and each seat's
-// coins after the round are what it held and the settlement's amount, never below 0. A robot
-// left with fewer than a fifth of its 5000 coins tops up to 5000 before the next deal, which the
-// seats (1,6) show.
+// coins after the round are what it held and the settlement's amount, never below 0; each seat's
+// table score moves by what it paid or was paid over the base, not by the round's multiple. A
+// robot left with fewer than a fifth of its 5000 coins tops up to 5000 before the next deal,
+// which the seats (1,6) show.
 TEST(GamePeer, NoSeatLosesMoreThanItHoldsAndARobotShortOfCoinsTopsUp) {
     const struct {
         uint32_t seed;
@@ -1450,7 +1451,9 @@ TEST(GamePeer, NoSeatLosesMoreThanItHoldsAndARobotShortOfCoinsTopsUp) {
             for (size_t at = 13; at + 16 <= m.body.size(); at += 16) {
                 const size_t seat = static_cast<size_t>(m.At(at));
                 const int64_t coins = (m.At(at + 1) == 1 ? -1 : 1) * Le(m.body, at + 2, 8);
+                const int64_t score = (m.At(at + 11) == 1 ? -1 : 1) * Le(m.body, at + 12, 4);
                 EXPECT_GE(held[seat] + coins, 0) << "seat " << seat << " holding " << held[seat] << " settled " << coins;
+                EXPECT_EQ(score, coins / k.base) << "seat " << seat << " settled " << coins;
                 held[seat] += coins;
                 sum += coins;
             }
