@@ -519,7 +519,7 @@ void GamePeer::Run() {
             d.awaitingCarry = true;
         }
         else if (!again || phase == GameTable::Phase::Idle)
-            d.table.SeatsAndNewRound(now);
+            d.awaitingReady = !d.table.SeatsAndNewRound(now);
     };
     // The ready request: after a login the seat and the first deal, later the next round. In a
     // gold room the coins the first after the login carries (after a byte 0, an 8-byte number)
@@ -538,7 +538,9 @@ void GamePeer::Run() {
                 d.TakeToTable(o.coins);
             }
             d.awaitingCarry = false;
-            d.table.SeatsAndNewRound(now);
+            // A gold room's seat without coins is dealt nothing: the next ready request is
+            // awaited again (after a top-up).
+            d.awaitingReady = !d.table.SeatsAndNewRound(now);
         }
     };
     auto handle = [&](int big, int small, const std::string& body) {

@@ -57,10 +57,23 @@ int64_t GameTable::Multiple() const {
     return m;
 }
 
-void GameTable::SeatsAndNewRound(int64_t now) {
+bool GameTable::SeatsAndNewRound(int64_t now) {
+    if (WaitForCoins()) return false;
     RefillRobots();
     Seats();
     StartRound(now);
+    return true;
+}
+
+// A gold room deals no round to an own seat that holds no coins: the table seats (1,11) show the
+// break window again, with its top-up and its leave, the break's count as it runs (0 once it
+// has run out), and a red line of the message log says why. The next ready request after a
+// top-up deals. True when the table waits so.
+bool GameTable::WaitForCoins() {
+    if (!OwnSeatEmpty()) return false;
+    BreakSeats(BreakRunning() ? breakLeft_ : 0);
+    Send(1, 16, GameMessages::Notice(2, 0xFFFF0000u, 0, kNoCoinsNotice));
+    return true;
 }
 
 // A robot left with fewer than a fifth of its coins tops up to them before the next deal, as a
@@ -129,6 +142,7 @@ void GameTable::Seats() {
 
 void GameTable::NextRound(int64_t now) {
     if (phase_ != Phase::Over && phase_ != Phase::Idle) return;
+    if (WaitForCoins()) return;
     Send(1, 11, GameMessages::TableSeats(options_.breakSeconds));
     SeatsAndNewRound(now);
 }

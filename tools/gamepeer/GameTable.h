@@ -68,10 +68,14 @@ public:
     const GameTableOptions& Options() const { return options_; }
 
     // The seats (1,6) x3, then a new round: (1,7), the deal (8,1) x3. A robot short of coins
-    // tops them up before (kRobotCoins).
-    void SeatsAndNewRound(int64_t now);
+    // tops them up before (kRobotCoins). A gold room's own seat that holds no coins is dealt
+    // nothing (WaitForCoins); false then.
+    bool SeatsAndNewRound(int64_t now);
     // After a round: the table seats (1,11), then SeatsAndNewRound. Ignored while a round runs.
     void NextRound(int64_t now);
+    // Whether the own seat holds nothing to play a gold room's round with: it could win and not
+    // lose.
+    bool OwnSeatEmpty() const { return options_.roomType == 1 && options_.coins <= 0; }
     // After a round: the table seats (1,11) with the break, the seats (1,6) after it; false
     // (nothing sent) while a round runs. With breakCountdown the break starts counting at `now`.
     // A round has one break: a second request sends nothing and leaves the count as it runs.
@@ -132,6 +136,8 @@ public:
     int64_t OwnScore() const { return scores_[0]; }
     // The coins a robot sits down with, and tops up to once fewer than a fifth of them are left.
     static constexpr int64_t kRobotCoins = 5000;
+    // The message log's line for a gold room's own seat that is dealt nothing: it holds no coins.
+    static constexpr const char* kNoCoinsNotice = "您携带的金币已用完，请补仓后再继续游戏！";
     static constexpr int kRankedPlayers = 100;
     static constexpr int kRankTotal = 350;
     // The room's ranking by table score, of kRankTotal players with the table's seats among them
@@ -196,6 +202,7 @@ private:
     void TopList(const std::vector<RankedPlayer>& ranking);
     std::string SeatName(int seat) const;
     void RefillRobots();
+    bool WaitForCoins();
     void CapLosses(std::array<int64_t, 3>& coins) const;
     void AfterLandlord(int64_t now);
     void AskLoot(int seat, int64_t now);

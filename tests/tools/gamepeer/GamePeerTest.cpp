@@ -1416,7 +1416,7 @@ TEST(GamePeer, ASecondBreakRequestLeavesTheBreakAsItRuns) {
 // coins after the round are what it held and the settlement's amount, never below 0; each seat's
 // table score moves by what it paid or was paid over the base, not by the round's multiple. A
 // robot left with fewer than a fifth of its 5000 coins tops up to 5000 before the next deal,
-// which the seats (1,6) show.
+// which the seats (1,6) show; the own seat left with none tops up by (1,19).
 TEST(GamePeer, NoSeatLosesMoreThanItHoldsAndARobotShortOfCoinsTopsUp) {
     const struct {
         uint32_t seed;
@@ -1458,8 +1458,101 @@ TEST(GamePeer, NoSeatLosesMoreThanItHoldsAndARobotShortOfCoinsTopsUp) {
                 sum += coins;
             }
             EXPECT_EQ(sum, 0);
+            if (held[0] == 0) {
+                c.Send(1, 19, FillBody(1, k.carried));
+                ASSERT_TRUE(c.NextOf(1, 13, m));
+                held[0] = k.carried;
+            }
             c.Send(1, 11, Bytes({0}));
         }
+    }
+}
+
+// A gold room deals no round to an own seat that holds no coins (it could win and not lose):
+// asked for the next round, the table seats (1,11) show the break window again (the count as it
+// runs, 0 when none runs), the seats follow, and a red line of the message log (1,16) kind 2 says
+// why; asked again, the same. After a top-up (1,19) the next request deals. The seat lost the 100
+// it carried in the first round; a points room deals a seat at 0 (emptied by the test) at once.
+// The next round is asked for as the client does: the result panel's continue sends the break
+// request (1,11), which deals where the break does not wait, else opens the break (counted down
+// or not), whose continue sends the ready request (1,3); the break window a refusal showed
+// again sends the ready request.
+TEST(GamePeer, AGoldRoomsSeatWithoutCoinsIsDealtNoRoundUntilItTopsUp) {
+    const struct {
+        const char* name;
+        int roomType;
+        bool waits, countDown;
+        int left;  // the seconds the table seats of a refusal carry
+    } cases[] = {
+        {"the break request deals", 1, false, false, 0},
+        {"the ready request after the break deals", 1, true, false, 0},
+        {"the ready request within a counted break", 1, true, true, 3},
+        {"a points room", 2, true, false, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        PeerFixture f;
+        f.options.roomType = k.roomType;
+        f.options.breakWaitsForReady = k.waits;
+        f.options.breakCountdown = k.countDown;
+        f.options.breakSeconds = 3;
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(kUser, "tok3n", kRoom, 0));
+        c.Send(1, 3, ReadyBody(100));
+        RawMessage m;
+        ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        if (k.roomType == 1) EXPECT_EQ(OwnCoins(m), -100);
+        Synced(c);  // the rest of the round's end read
+        f.peer.WithTable([](GameTable& t) { t.SetOwnFigures(0, t.OwnScore()); });
+        // Asks for the next round as the client does, the result panel's continue first, the
+        // break window's after; what came before the goods list's round trip.
+        bool breakAsked = false;
+        auto askNextRound = [&] {
+            if (!breakAsked) c.Send(1, 11, Bytes({0}));
+            if (breakAsked || k.waits) {
+                if (!breakAsked) {
+                    EXPECT_TRUE(c.NextOf(1, 11, m));
+                    ExpectSeatsFollow(c);
+                }
+                c.Send(1, 3, ReadyBody(0));
+            }
+            breakAsked = true;
+            c.Send(3, 1, Bytes({0}));
+            std::vector<RawMessage> got;
+            EXPECT_TRUE(c.NextOf(3, 1, m, &got));
+            return got;
+        };
+        for (int ask = 0; ask < 2 && k.roomType == 1; ++ask) {
+            SCOPED_TRACE(ask);
+            const auto got = askNextRound();
+            ASSERT_EQ(got.size(), 5u);
+            EXPECT_EQ(got[0].big * 100 + got[0].small, 111);
+            EXPECT_EQ(Le(got[0].body, 0, 4), k.left);
+            for (int s = 0; s < 3; ++s) {
+                EXPECT_EQ(got[1 + s].big * 100 + got[1 + s].small, 106);
+                EXPECT_EQ(got[1 + s].At(4), s);
+            }
+            EXPECT_EQ(Le(got[1].body, 34, 8), 0) << "the own seat's coins";
+            EXPECT_EQ(got[4].big * 100 + got[4].small, 116);
+            EXPECT_EQ(got[4].At(0), 2) << "not a line of the message log";
+            EXPECT_EQ(got[4].body.substr(1, 4), Bytes({0, 0, 0xFF, 0xFF})) << "not red";
+            EXPECT_EQ(got[4].body.substr(6), platform::text::Utf8ToGbk(GameTable::kNoCoinsNotice));
+        }
+        if (k.roomType == 1) {
+            c.Send(1, 19, FillBody(1, 5000));
+            ASSERT_TRUE(c.NextOf(1, 13, m));
+            EXPECT_EQ(Le(m.body, 2, 8), 5000);
+        }
+        const auto got = askNextRound();
+        int deals = 0;
+        for (const auto& g : got) {
+            EXPECT_NE(g.big * 100 + g.small, 116) << "a notice with the round";
+            if (g.big == 1 && g.small == 6 && g.At(4) == 0) EXPECT_EQ(Le(g.body, 34, 8), k.roomType == 1 ? 5000 : 0);
+            deals += g.big == 8 && g.small == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(deals, 3) << "no round dealt";
     }
 }
 
