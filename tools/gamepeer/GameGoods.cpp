@@ -2,6 +2,8 @@
 
 #include "tools/gamepeer/GameMessages.h"
 
+#include <algorithm>
+
 namespace {
 
 int64_t ReadLe(const std::string& b, size_t at, size_t width) {
@@ -79,4 +81,14 @@ void GameGoods::RoundOver() {
     }
     ownBet_ = 0;
     robotsBet_ = false;
+}
+
+int32_t GameGoods::TakeBackBet() {
+    const int32_t bet = ownBet_;
+    if (bet <= 0) return 0;
+    cigarettes_ += bet;
+    pool_ = std::max<int64_t>(0, pool_ - (bet + (robotsBet_ ? 2 : 0)) * kBetAmount);
+    ownBet_ = 0;
+    robotsBet_ = false;
+    return bet;
 }

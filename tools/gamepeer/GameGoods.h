@@ -39,6 +39,11 @@ public:
     // the bets cleared.
     void RoundOver();
 
+    // The user left the table before a round's end settled the bet: the own cigarettes bet come
+    // back to the goods, and the pool gives up what the bets (the robots' with the own) fed it;
+    // nothing is sent. The cigarettes given back (0: no bet).
+    int32_t TakeBackBet();
+
     // (3,1) asked for: the goods list.
     void List() { SendGoods(); }
     // Cigarettes won (a prize): added, and the goods list (3,1) follows.

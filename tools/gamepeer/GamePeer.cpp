@@ -73,7 +73,7 @@ struct GamePeer::Impl {
         in.clear();
         loggedIn = false;
         // A user gone between rounds has left the table; a cut in a round waits for the return.
-        if (!RoundRunning()) BackFromTable();
+        if (!RoundRunning()) LeaveTable();
     }
     bool RoundRunning() const {
         const auto phase = table.CurrentPhase();
@@ -92,6 +92,20 @@ struct GamePeer::Impl {
         }
         atTable = true;
         tableUser = userId;
+    }
+    // The user leaves the table: a bet no round's end settled goes back, and the table's coins.
+    void LeaveTable() {
+        ReturnBet();
+        BackFromTable();
+    }
+    // A bet no round's end settled (made at a login or in a break, the user gone before the next
+    // round's end): its cigarettes back to the account's bag, the pool without what the round's
+    // bets fed it.
+    void ReturnBet() {
+        const int64_t pool = goods.Pool();
+        const int32_t back = goods.TakeBackBet();
+        AddGoods(GameGoods::kCigarette, back);
+        if (goods.Pool() != pool && !hallState.empty()) HallLedger::AddPool(hallState, goods.Pool() - pool, pool);
     }
     void BackFromTable() {
         if (!atTable) return;
@@ -205,7 +219,7 @@ struct GamePeer::Impl {
         // login leaves the table before, and the account's gold then holds the coins it had
         // there.
         const bool returning = RoundRunning() && user == userId && account == a.name;
-        if (!returning) BackFromTable();
+        if (!returning) LeaveTable();
         if (!returning && !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a)) return false;
         userId = user;
         account = a.name;
@@ -335,7 +349,7 @@ void GamePeer::Stop() {
     if (thread_.joinable()) thread_.join();
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->Close();
-    impl_->BackFromTable();  // the table ends with the peer
+    impl_->LeaveTable();  // the table ends with the peer
     impl_->listener.Close();
 }
 
@@ -612,7 +626,7 @@ void GamePeer::Run() {
             // The user has left the table: its coins, after the round's settlement, go back to
             // the account at once, so that the hall shows them as soon as it shows again.
             d.AfterTable();
-            d.BackFromTable();
+            d.LeaveTable();
         } else if (big == 1 && small == 19) {
             const int64_t before = d.table.Options().coins;
             if (d.table.FillMoney(body, d.FreeGold())) d.Filled(before);

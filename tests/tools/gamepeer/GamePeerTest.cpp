@@ -1803,6 +1803,74 @@ TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     EXPECT_EQ(hall.Gold(5001), 50000 + coins + 400);
 }
 
+// A bet no round's end settled goes back when the user leaves the table: the client bets its
+// remembered cigarettes at the login (two here: the bag keeps 18, the pool grows by the three
+// seats' bets), or the player bets in the break after a round, and leaves by (1,2), by a cut, or
+// another account's login takes the table; the bag holds its 20 again and the pool what it held
+// before the bet. A bet that its round's end settled stays spent.
+TEST(GamePeer, ABetNoRoundSettledGoesBackWhenTheUserLeaves) {
+    enum Leave { kLeave, kCut, kOtherLogin };
+    const struct {
+        const char* name;
+        bool roundBefore;  // a round is played out before the bet (the bet is made in its break)
+        bool betsRound;    // the bet's round is played out before the user leaves
+        Leave leave;
+    } cases[] = {
+        {"bet at the login, left by (1,2)", false, false, kLeave},
+        {"bet at the login, cut", false, false, kCut},
+        {"bet at the login, another account's login", false, false, kOtherLogin},
+        {"bet in the break, left by (1,2)", true, false, kLeave},
+        {"bet settled by its round, left by (1,2)", false, true, kLeave},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        HallStateFixture hall;
+        PeerFixture f;
+        f.peer.SetHallState(hall.state);
+        ASSERT_TRUE(f.Start());
+        RawGameClient c;
+        ASSERT_TRUE(c.Connect(f.peer.Port()));
+        c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+        RawMessage m;
+        ASSERT_TRUE(c.NextOf(4, 1, m));  // the login's pool, after the bag was given its 20
+        if (k.roundBefore) {
+            c.Send(1, 3, ReadyBody(20000));
+            ASSERT_TRUE(PlayOutOfTime(f, c, m));
+        }
+        const int64_t pool = HallLedger::Pool(hall.state) < 0 ? 50000 : HallLedger::Pool(hall.state);
+        c.Send(3, 2, Bytes({0x89, 0x13, 0, 0, 1, 0, 0, 0, 2, 0}));
+        ASSERT_TRUE(c.NextOf(4, 1, m));
+        EXPECT_EQ(BagOnceItIs(hall, "alice1", 1, 18), 18);
+        EXPECT_EQ(OnceItIs([&] { return HallLedger::Pool(hall.state); }, pool + 4 * 200), pool + 4 * 200);
+        if (k.betsRound) {
+            c.Send(1, 3, ReadyBody(20000));
+            ASSERT_TRUE(PlayOutOfTime(f, c, m));
+            Synced(c);
+        }
+        RawGameClient b;
+        switch (k.leave) {
+        case kLeave: c.Send(1, 2, Bytes({0})); break;
+        case kCut: c.Close(); break;
+        case kOtherLogin:
+            ASSERT_TRUE(b.Connect(f.peer.Port()));
+            b.Send(1, 1, LoginBody(5002, std::string(32, 'b'), kRoom, 0));
+            ASSERT_TRUE(b.NextOf(1, 1, m));
+            break;
+        }
+        const int64_t bag = k.betsRound ? 18 : 20, after = k.betsRound ? pool + 4 * 200 : pool;
+        EXPECT_EQ(BagOnceItIs(hall, "alice1", 1, bag), bag);
+        EXPECT_EQ(OnceItIs([&] { return HallLedger::Pool(hall.state); }, after), after);
+        if (k.leave != kOtherLogin) {  // another login takes the table: nothing given back twice
+            c.Close();
+            ASSERT_TRUE(b.Connect(f.peer.Port()));
+            b.Send(1, 1, LoginBody(5002, std::string(32, 'b'), kRoom, 0));
+            ASSERT_TRUE(b.NextOf(1, 1, m));
+        }
+        Synced(b);
+        EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 1, -1), bag) << "given back twice";
+    }
+}
+
 // Leaving a round in play (1,2) at the deal or at the own call: the table plays the round out for
 // the seat at the least (no call, loot or double, its lowest card led, no play beaten), so that
 // the seat loses; the loss reaches the account's gold and its table score together, the score
