@@ -326,6 +326,33 @@ void HallPeer::Run() {
         const int64_t kept = keepFigures_ ? HallLedger::Pool(impl_->state.Path()) : -1;
         return kept >= 0 ? kept : prizePool_.load();
     };
+    // The state file read again (`written`: after a change of the peer's own, else only when it
+    // changed) and what moved told to the users online: each one's new gold (10,13), the new
+    // notices (10,23), the gold ranking (10,10) to every one when any account's gold moved (a
+    // shop trade, a lucky-draw prize, a game's settlement, carried coins or top-up, another tool)
+    // with the pool set, and the kept pool (10,8) when the game's bets moved it.
+    auto tellChanges = [&](bool written) {
+        std::vector<std::string> gold, notices;
+        if (!(written ? impl_->state.Reload(&gold, &notices) : impl_->state.ReloadIfChanged(&gold, &notices))) return;
+        for (auto& c : impl_->conns) {
+            if (!c->sock || c->account.empty())
+                continue;
+            for (const auto& g : gold)
+                if (g == c->account)
+                    send(*c, 10, 13, std::string(1, '\1') + Int64Le(static_cast<int64_t>(impl_->state.Find(g)->gold)));
+            for (const auto& n : notices)
+                send(*c, 10, 23, platform::text::Utf8ToGbk(n));
+            if (!gold.empty() && prizePool_ >= 0)
+                send(*c, 10, 10, ranking());
+        }
+        const int64_t pool = keepFigures_ && prizePool_ >= 0 ? Pool() : -1;
+        if (pool >= 0 && pool != impl_->poolSent) {
+            if (impl_->poolSent >= 0)
+                for (auto& c : impl_->conns)
+                    if (c->sock && !c->account.empty()) send(*c, 10, 8, Int64Le(pool));
+            impl_->poolSent = pool;
+        }
+    };
     // The account's lucky draw today: a first login of the day counts the days signed in a row
     // (one more after yesterday, else 1) and gives the day's draws anew; later logins of the day
     // (a restart of the hall included) get what is left. The days in a row.
@@ -353,11 +380,7 @@ void HallPeer::Run() {
         const HallAccount* a = impl_->state.Find(c.account);
         if (!a) return;
         const int32_t id = a->id;
-        int64_t gold = 0;
-        if (p.gold > 0 && HallLedger::AddGold(file, id, p.gold, &gold)) {
-            impl_->state.Load(file);  // the new gold is told here, not again by the reload
-            send(c, 10, 13, std::string(1, '\1') + Int64Le(gold));
-        }
+        if (p.gold > 0 && HallLedger::AddGold(file, id, p.gold)) tellChanges(true);
         if (p.goods > 0 && HallLedger::AddGoods(file, id, p.goods, p.count)) send(c, 10, 7, HallGoods::BagBody(file, c.account));
     };
     // The state file's answer to a login.
@@ -534,39 +557,14 @@ void HallPeer::Run() {
                                                : HallGoods::Synthesize(file, c.account, body);
         send(c, 10, small, a.reply);
         if (!a.changed) return;
-        impl_->state.Load(file);  // the new gold is told here, not again by the reload
-        if (small == 5) send(c, 10, 13, std::string(1, '\1') + Int64Le(a.gold));
+        tellChanges(true);
         if (small == 15) send(c, 10, 7, HallGoods::BagBody(file, c.account));
     };
     auto stateTick = [&] {
         const auto now = Clock::now();
         if (now - impl_->lastReload >= std::chrono::milliseconds(100)) {
             impl_->lastReload = now;
-            std::vector<std::string> gold, notices;
-            if (impl_->state.ReloadIfChanged(&gold, &notices)) {
-                for (auto& c : impl_->conns) {
-                    if (!c->sock || c->account.empty())
-                        continue;
-                    for (const auto& g : gold)
-                        if (g == c->account)
-                            send(*c, 10, 13, std::string(1, '\1') +
-                                                 Int64Le(static_cast<int64_t>(impl_->state.Find(g)->gold)));
-                    for (const auto& n : notices)
-                        send(*c, 10, 23, platform::text::Utf8ToGbk(n));
-                    // Gold moved (a game's settlement, another tool): the ranking shown with the
-                    // pool follows it.
-                    if (!gold.empty() && prizePool_ >= 0)
-                        send(*c, 10, 10, ranking());
-                }
-                // The kept pool moved (the game's bets feed it): every user online hears it.
-                const int64_t pool = keepFigures_ && prizePool_ >= 0 ? Pool() : -1;
-                if (pool >= 0 && pool != impl_->poolSent) {
-                    if (impl_->poolSent >= 0)
-                        for (auto& c : impl_->conns)
-                            if (c->sock && !c->account.empty()) send(*c, 10, 8, Int64Le(pool));
-                    impl_->poolSent = pool;
-                }
-            }
+            tellChanges(false);
         }
         const int beat = heartbeatMs_;
         if (beat > 0 && now - impl_->lastBeat >= std::chrono::milliseconds(beat)) {

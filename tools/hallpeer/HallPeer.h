@@ -16,7 +16,9 @@
 //
 // The state file is shared with the game server stand-in (HallLedger.h): each login's token is
 // recorded beside it, and the game's settlements change the accounts' gold in it, which the
-// reload sends to the user online with the gold ranking when a pool is set.
+// reload sends to the user online with the gold ranking when a pool is set. A shop trade or a
+// lucky-draw prize that moves an account's gold sends the new gold and the ranking alike, at
+// once: the ranking every user online sees follows every change of gold.
 //
 // With a game server named (SetGameServer) it answers the room entry request (10,4) with that
 // server for the room asked for (no unfinished game), and with an unfinished game set

@@ -93,13 +93,17 @@ bool HallState::Load(const std::string& path, std::string* error) {
 bool HallState::ReloadIfChanged(std::vector<std::string>* goldChanged, std::vector<std::string>* newNotices) {
     int64_t stamp = 0, size = 0;
     if (path_.empty() || !StatFile(path_, &stamp, &size) || (stamp == stamp_ && size == size_)) return false;
+    if (Reload(goldChanged, newNotices)) return true;
+    stamp_ = stamp;  // a file being written is tried again once it changes again
+    size_ = size;
+    return false;
+}
+
+bool HallState::Reload(std::vector<std::string>* goldChanged, std::vector<std::string>* newNotices) {
+    if (path_.empty()) return false;
     const auto oldAccounts = accounts_;
     const auto oldNotices = notices_;
-    if (!Load(path_)) {
-        stamp_ = stamp;  // a file being written is tried again once it changes again
-        size_ = size;
-        return false;
-    }
+    if (!Load(path_)) return false;
     for (const auto& [name, a] : accounts_) {
         auto it = oldAccounts.find(name);
         if (it != oldAccounts.end() && it->second.gold != a.gold && goldChanged) goldChanged->push_back(name);

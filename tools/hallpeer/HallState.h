@@ -28,6 +28,9 @@ public:
     // Re-reads the file when its modification time or size changed. `goldChanged` gets the
     // accounts whose gold differs from before, `newNotices` the notices not there before.
     bool ReloadIfChanged(std::vector<std::string>* goldChanged, std::vector<std::string>* newNotices);
+    // Re-reads the file whatever its time and size (a change the peer itself has just written),
+    // telling what moved as ReloadIfChanged does; false when it cannot be read.
+    bool Reload(std::vector<std::string>* goldChanged, std::vector<std::string>* newNotices);
 
     const HallAccount* Find(const std::string& name) const;
     const HallAccount* FindId(int32_t id) const;

@@ -1,0 +1,166 @@
+// The hall peer's gold ranking follows an account's gold after every kind of change: a shop
+// trade and a lucky-draw prize the hall peer writes itself, the coins carried to the game's table
+// and a top-up the game server stand-in writes into the shared state file. Each change brings the
+// account's new gold (10,13) and a ranking (10,10) with the new figure to the account, and the
+// same ranking to another user online.
+#include "tests/tools/gamepeer/RawGameClient.h"
+
+#include "platform/system/Md5.h"
+#include "platform/system/Process.h"
+#include "tools/gamepeer/GamePeer.h"
+#include "tools/hallpeer/HallPeer.h"
+#include "tools/hallpeer/HallState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+// Named: the test files of this program are compiled together, each with helpers of its own.
+namespace hallpeer_ranking {
+
+constexpr int32_t kActor = 4242;
+constexpr uint32_t kRoom = 101;
+
+int64_t Le(const std::string& b, size_t at, int width) {
+    uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b.at(at + static_cast<size_t>(i)));
+    return static_cast<int64_t>(v);
+}
+
+std::string IntLe(int64_t v, int width) {
+    std::string b;
+    for (int i = 0; i < width; ++i) b.push_back(static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF));
+    return b;
+}
+
+// The gold of the ranking's row of `nickname` (-1 when it has none).
+int64_t RankedGold(const RawMessage& m, const std::string& nickname) {
+    for (int r = 0; r < m.At(0); ++r) {
+        const size_t at = 1 + static_cast<size_t>(r) * 24;
+        if (at + 24 > m.body.size()) break;
+        std::string name = m.body.substr(at, 16);
+        name = name.substr(0, name.find('\0'));
+        if (name == nickname) return Le(m.body, at + 16, 8);
+    }
+    return -1;
+}
+
+// Reads messages (B,S) until one says `want` (by `read`); the last figure read, or -1 when none
+// came within the bound.
+int64_t UntilItSays(RawGameClient& c, int big, int small, int64_t want, const std::function<int64_t(const RawMessage&)>& read) {
+    RawMessage m;
+    int64_t last = -1;
+    while (last != want && c.NextOf(big, small, m)) last = read(m);
+    return last;
+}
+
+// A state file of two accounts and a shop in a folder of its own; the hall peer on it with the
+// pool set, one draw a day whose prize (seed 9) is 2000 gold and the figures kept; the game
+// server stand-in on the same file, its clock standing still.
+struct RankingWorld {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("qx_peer_ranking_" + std::to_string(platform::sys::CurrentProcessId()));
+    std::string file = (dir / "hall.state").string();
+    HallPeer hall;
+    GamePeer game;
+
+    RankingWorld() {
+        std::filesystem::create_directories(dir);
+        HallAccount a{"abcdef", "nick01", kActor, 50000, 2, false, "salt", ""};
+        HallAccount b{"ghijkl", "nick02", 4243, 30000, 1, false, "salt", ""};
+        std::ofstream(file) << HallState::AccountLine(a, "123456") << "\n"
+                            << HallState::AccountLine(b, "123456") << "\n"
+                            << "shop 302:200\n";
+    }
+    ~RankingWorld() {
+        game.Stop();
+        hall.Stop();
+        std::filesystem::remove_all(dir);
+    }
+    bool Start() {
+        if (!hall.LoadState(file)) return false;
+        hall.SetDraws(1, 9);
+        hall.SetPrizePool(50000);
+        hall.SetKeepFigures(true);
+        GameTableOptions options;
+        options.roomType = 1;
+        game.SetOptions(options);
+        game.SetAccount(1, "unused", kRoom);
+        game.SetHallState(file);
+        game.SetClock([] { return int64_t{0}; });
+        return hall.Start() && game.Start();
+    }
+    // Logs `name` in to the hall and reads up to the login's ranking; the login's token.
+    std::string LogIn(RawGameClient& c, const std::string& name) {
+        EXPECT_TRUE(c.Connect(hall.Port()));
+        std::string n = name;
+        n.resize(16, '\0');
+        c.Send(10, 1, std::string(2, '\1') + n + platform::sys::Md5::Hex(platform::sys::Md5::Hex("123456")));
+        RawMessage m;
+        EXPECT_TRUE(c.NextOf(10, 1, m));
+        EXPECT_EQ(m.At(0), 0);
+        const std::string token = m.body.size() >= 37 ? m.body.substr(5, 32) : "";
+        EXPECT_TRUE(c.NextOf(10, 10, m));
+        return token;
+    }
+    // The actor at the game's gold-room table with 20000 coins carried.
+    void SitDown(RawGameClient& table, const std::string& token) {
+        ASSERT_TRUE(table.Connect(game.Port()));
+        table.Send(1, 1, LoginBody(kActor, token, kRoom, 0));
+        RawMessage m;
+        ASSERT_TRUE(table.NextOf(1, 1, m));
+        ASSERT_EQ(m.At(0), 0);
+        table.Send(1, 3, std::string(1, '\0') + IntLe(20000, 8));
+        ASSERT_TRUE(table.NextOf(8, 1, m));
+    }
+};
+
+int64_t ActorsRankedGold(const RawMessage& m) { return RankedGold(m, "nick01"); }
+
+TEST(HallPeerRanking, FollowsTheAccountsGoldAfterEveryKindOfChange) {
+    using Change = std::function<void(RankingWorld&, RawGameClient& hall, RawGameClient& table, const std::string& token)>;
+    const struct {
+        const char* kind;
+        int64_t gold;  // the actor's gold after the change
+        Change change;
+    } rows[] = {
+        {"shop: two of goods 302 at 200", 49600,
+         [](RankingWorld&, RawGameClient& hall, RawGameClient&, const std::string&) {
+             hall.Send(10, 5, std::string(1, '\1') + IntLe(302, 4) + IntLe(2, 4));
+         }},
+        {"draw: the prize of 2000 taken", 52000,
+         [](RankingWorld&, RawGameClient& hall, RawGameClient&, const std::string&) {
+             hall.Send(10, 11, IntLe(kActor, 4));
+             RawMessage m;
+             ASSERT_TRUE(hall.NextOf(10, 11, m));
+             ASSERT_EQ(m.At(0), 0);
+             ASSERT_EQ(Le(m.body, 1, 4), 7);
+             hall.Send(10, 12, IntLe(kActor, 4));
+         }},
+        {"table: 20000 carried to a gold room's table", 30000,
+         [](RankingWorld& w, RawGameClient&, RawGameClient& table, const std::string& token) { w.SitDown(table, token); }},
+        {"top-up: 5000 more to the table", 25000,
+         [](RankingWorld& w, RawGameClient& hall, RawGameClient& table, const std::string& token) {
+             w.SitDown(table, token);
+             ASSERT_EQ(UntilItSays(hall, 10, 10, 30000, ActorsRankedGold), 30000);
+             table.Send(1, 19, std::string(1, '\1') + IntLe(5000, 8));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        RankingWorld w;
+        ASSERT_TRUE(w.Start());
+        RawGameClient onlooker, actor, table;
+        w.LogIn(onlooker, "ghijkl");
+        const std::string token = w.LogIn(actor, "abcdef");
+        row.change(w, actor, table, token);
+        EXPECT_EQ(UntilItSays(actor, 10, 13, row.gold, [](const RawMessage& m) { return Le(m.body, 1, 8); }), row.gold);
+        EXPECT_EQ(UntilItSays(actor, 10, 10, row.gold, ActorsRankedGold), row.gold);
+        EXPECT_EQ(UntilItSays(onlooker, 10, 10, row.gold, ActorsRankedGold), row.gold);
+    }
+}
+
+}  // namespace hallpeer_ranking
