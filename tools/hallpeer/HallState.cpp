@@ -73,6 +73,10 @@ bool HallState::Parse(const std::string& text, std::map<std::string, HallAccount
 }
 
 bool HallState::Load(const std::string& path, std::string* error) {
+    // The file's time and size before it is read: a write that comes between the look and the
+    // read is read again at the next look, never taken for what was read.
+    int64_t stamp = -1, size = -1;
+    StatFile(path, &stamp, &size);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open " + path;
@@ -86,7 +90,8 @@ bool HallState::Load(const std::string& path, std::string* error) {
     path_ = path;
     accounts_ = std::move(accounts);
     notices_ = std::move(notices);
-    StatFile(path, &stamp_, &size_);
+    stamp_ = stamp;
+    size_ = size;
     return true;
 }
 
@@ -139,8 +144,9 @@ bool HallState::AddAccount(const HallAccount& a, std::string* error) {
         if (error) *error = "cannot replace " + path_;
         return false;
     }
+    // Taken in at once; the file's new time is left to the next look, which tells what else it
+    // holds that another writer put there meanwhile.
     accounts_[a.name] = a;
-    StatFile(path_, &stamp_, &size_);
     return true;
 }
 

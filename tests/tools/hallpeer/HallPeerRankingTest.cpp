@@ -8,6 +8,7 @@
 #include "platform/system/Md5.h"
 #include "platform/system/Process.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/hallpeer/HallLedger.h"
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
 
@@ -161,6 +162,24 @@ TEST(HallPeerRanking, FollowsTheAccountsGoldAfterEveryKindOfChange) {
         EXPECT_EQ(UntilItSays(actor, 10, 10, row.gold, ActorsRankedGold), row.gold);
         EXPECT_EQ(UntilItSays(onlooker, 10, 10, row.gold, ActorsRankedGold), row.gold);
     }
+}
+
+// A change another writer (the game server) made to the file is told at the next look even when
+// the peer has written the file itself since (a registration): its own write does not pass for
+// the look.
+TEST(HallPeerRanking, AChangeBesideTheHallsOwnWriteIsToldAtTheNextLook) {
+    RankingWorld w;
+    HallState state;
+    ASSERT_TRUE(state.Load(w.file));
+    ASSERT_TRUE(HallLedger::AddGold(w.file, 4243, -1000));
+    HallAccount fresh{"mnopqr", "nick03", 4244, 10000, 1, false, "salt", HallState::Digest("salt", "credential")};
+    ASSERT_TRUE(state.AddAccount(fresh));
+    std::vector<std::string> gold, notices;
+    ASSERT_TRUE(state.ReloadIfChanged(&gold, &notices));
+    EXPECT_EQ(gold, std::vector<std::string>{"ghijkl"});
+    ASSERT_NE(state.Find("ghijkl"), nullptr);
+    EXPECT_EQ(state.Find("ghijkl")->gold, 29000);
+    EXPECT_NE(state.Find("mnopqr"), nullptr);
 }
 
 }  // namespace hallpeer_ranking
