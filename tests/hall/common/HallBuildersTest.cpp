@@ -137,6 +137,49 @@ protected:
     std::vector<std::string> traps_;
 };
 
+// The sample installation's draw window beside its hall notice, which tells the prize won: the
+// win marker, placed 35 pixels left of and 38 pixels above whichever slot is won, lies inside the
+// draw window, clear of its labels and clear of the notice; the won slot and the prize display
+// are not under the notice either.
+TEST_F(HallBuilders, TheSampleDrawWindowKeepsEveryWinMarkerClearOfItsLabelsAndTheNotice) {
+    struct Box {
+        float left, top, width, height;
+        bool Meets(const Box& o) const {
+            return left < o.left + o.width && o.left < left + width && top < o.top + o.height && o.top < top + height;
+        }
+        bool Holds(const Box& o) const {
+            return o.left >= left && o.top >= top && o.left + o.width <= left + width && o.top + o.height <= top + height;
+        }
+    };
+    const int16_t draw = CreateFormFromXml(u"\u7b7e\u5230", Mod_Game::HallUiRoot, 0);  // 签到
+    const int16_t notice = CreateFormFromXml(u"\u5927\u5385\u63d0\u793a", Mod_Game::HallUiRoot, 0);  // 大厅提示
+    ASSERT_GT(draw, 0);
+    ASSERT_GT(notice, 0);
+    FormRecord& d = Forms(draw);
+    ASSERT_GE(d.Pictures.UBound(), 12);
+    ASSERT_GE(d.Labels.UBound(), 5);
+    const tk::UI_clsForm& n = Forms(notice).DxForm();
+    const Box noticeBox{static_cast<float>(n.Left()), static_cast<float>(n.Top()), static_cast<float>(n.width()),
+                        static_cast<float>(n.height())};
+    const Box window{static_cast<float>(d.DxForm().Left()), static_cast<float>(d.DxForm().Top()),
+                     static_cast<float>(d.DxForm().width()), static_cast<float>(d.DxForm().height())};
+    const auto boxOf = [](const tk::UI_clsPicture& p) { return Box{p.Left(), p.Top(), p.width(), p.height()}; };
+    const tk::UI_clsPicture& marker = d.Pictures(12);
+    EXPECT_FALSE(boxOf(d.Pictures(9)).Meets(noticeBox)) << "the prize display";
+    for (int slot = 1; slot <= 8; ++slot) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        const tk::UI_clsPicture& s = d.Pictures(slot);
+        const Box star{s.Left() - 35, s.Top() - 38, marker.width(), marker.height()};
+        EXPECT_TRUE(window.Holds(star));
+        EXPECT_FALSE(star.Meets(noticeBox));
+        EXPECT_FALSE(boxOf(s).Meets(noticeBox));
+        for (int l = 1; l <= d.Labels.UBound(); ++l) {
+            const tk::UI_clsLabel& label = d.Labels(l);
+            EXPECT_FALSE(star.Meets(Box{label.Left(), label.Top(), label.width(), label.height()})) << "label " << l;
+        }
+    }
+}
+
 TEST_F(HallBuilders, TheReclaimWindowIsBuiltHiddenOnItsFirstPageWithItsNoticePanel) {
     Mod_CreateForm::Create_RoomReclaim();
     const int16_t w = eo::RoomReclaimForm;

@@ -874,7 +874,7 @@ TEST_F(HallSession, TheDrawRunsAndIsWonTheRoseTileOpensItsWindowEscClosesThenAsk
     s = Until([&](const DemoState&) { return requests("10 12 ") > 0; });
     EXPECT_EQ(requests("10 11 "), 1);
     EXPECT_EQ(requests("10 12 "), 1);
-    ExpectRegionPicture(s, "draw_won.png", {262, 134, 500, 460});
+    ExpectRegionPicture(s, "draw_won.png", {262, 84, 500, 460});
 
     session_.Keys({"Escape"});
     s = Until([](const DemoState& st) { return st["draw"] == "0" && st["notice"] == "0"; });
