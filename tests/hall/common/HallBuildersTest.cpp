@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "hall/HallServices.h"
@@ -199,6 +200,29 @@ TEST_F(HallBuilders, TheReclaimWindowIsBuiltHiddenOnItsFirstPageWithItsNoticePan
     EXPECT_EQ(f.TextBoxes.UBound(), 6);
     EXPECT_TRUE(traps_.empty());
     ExpectDrawn(w, "built_reclaim.png");
+}
+
+// The shop's and the reclaim window's notices ("购买香烟成功", "操作太频繁！！") open in the panel
+// their builders place; no slot's picture, label, button or quantity box of the sample
+// description lies over it, so a notice is read whole.
+TEST_F(HallBuilders, TheShopAndReclaimNoticesLieClearOfEverySlot) {
+    ASSERT_TRUE(Mod_Game::CreateHallForms());
+    Mod_CreateForm::Create_RoomReclaim();
+    for (const auto& [w, name] : {std::pair{eo::RoomShopForm, "商城"}, std::pair{eo::RoomReclaimForm, "回收"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(w, 0);
+        FormRecord& f = Forms(w);
+        ASSERT_EQ(f.Louvers.UBound(), 1);
+        const tk::UI_clsLouver& notice = f.Louvers(1);
+        auto clear = [&](const auto& c) {
+            return c.Left() + c.width() <= notice.Left() || c.Left() >= notice.Left() + notice.width() ||
+                   c.Top() + c.height() <= notice.Top() || c.Top() >= notice.Top() + notice.height();
+        };
+        for (int i = 1; i <= f.Pictures.UBound(); ++i) EXPECT_TRUE(clear(f.Pictures(i))) << "picture " << i;
+        for (int i = 1; i <= f.Labels.UBound(); ++i) EXPECT_TRUE(clear(f.Labels(i))) << "label " << i;
+        for (int i = 1; i <= f.Buttons.UBound(); ++i) EXPECT_TRUE(clear(f.Buttons(i))) << "button " << i;
+        for (int i = 1; i <= f.TextBoxes.UBound(); ++i) EXPECT_TRUE(clear(f.TextBoxes(i))) << "text box " << i;
+    }
 }
 
 TEST_F(HallBuilders, TheTwoQuestionsAreWindowsOfTheirOwnWithTheirButtonsMoved) {
