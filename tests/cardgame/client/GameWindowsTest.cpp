@@ -974,6 +974,36 @@ TEST_F(GameWindows, TheTaskIndicatorIsNoTurnMarker) {
     }
 }
 
+// A new prize pool figure waits hidden behind the pool's change effect (animation 14 of "游戏信息")
+// for three to four seconds. The effect stands over the twelve digit places, clear of the "奖池"
+// caption, and draws a picture of the game's pack, so that the figure's place shows it changing
+// rather than going blank.
+TEST_F(GameWindows, ThePoolsChangeEffectCoversItsDigitPlaces) {
+    auto& n = Mod_CreateForm::FormNames;
+    for (int16_t room : {1, 2, 3}) {
+        SCOPED_TRACE(room);
+        ASSERT_NO_FATAL_FAILURE(BuildTableOfRoom(room));
+        auto& info = Form(n.GameInfo);
+        ASSERT_GE(info.Animations.UBound(), 14);
+        const auto& effect = info.Animations(14);
+        const std::string prefix = "UseRes:7:";
+        ASSERT_EQ(effect.Picture().rfind(prefix, 0), 0u) << effect.Picture();
+        EXPECT_FALSE(mod_QuillonEx::GetPictureTextures(7, std::stoi(effect.Picture().substr(prefix.size()))).Textures.empty());
+        const float left = effect.Left(), top = effect.Top(), right = left + effect.width(), bottom = top + effect.height();
+        for (int32_t i = 1; i <= 12; ++i) {
+            const auto& place = info.Pictures(i);
+            EXPECT_TRUE(place.Left() >= left && place.Left() + place.width() <= right && place.Top() < bottom &&
+                        place.Top() + place.height() > top)
+                << "digit place " << i << " at " << place.Left() << "," << place.Top();
+        }
+        const auto& caption = info.Labels(4);
+        EXPECT_EQ(ToUtf8(caption.caption()), "奖池");
+        EXPECT_TRUE(caption.Left() + caption.width() <= left || caption.Top() + caption.height() <= top ||
+                    caption.Top() >= bottom)
+            << "the caption at " << caption.Left() << "," << caption.Top() << " " << caption.width() << "x" << caption.height();
+    }
+}
+
 // Every panel of the table, as each room type's description and its builders place it (the
 // ranking rewards and the schedule moved beside the chat and ranking area), lies inside the
 // 1024 x 728 window, whole. The player menu is left out: it opens where the pointer is.

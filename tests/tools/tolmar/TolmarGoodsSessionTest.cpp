@@ -155,16 +155,26 @@ TEST(TolmarGoods, SynthesisShopBetOfFiveThePoolAndTheWin) {
     // The own answer and both robots' bets: three (3,2), then the pool grown by 1400.
     ASSERT_TRUE(server.WaitFor(true, 3, 2, 3, 10000));
     ASSERT_TRUE(server.WaitFor(true, 4, 1, 2, 10000));
-    // The new pool figure: its digits hidden behind the change effect for 3 to 4 s.
-    auto digitsDrawn = [](FIBITMAP* shot) {  // light pixels where the twelve slots lie
-        int lit = 0;
+    // The new pool figure: its digits hidden for 3 to 4 s behind the change effect, whose orange
+    // sparkles stand where the digits were.
+    auto pixelsWhere = [](FIBITMAP* shot, auto&& colour) {  // where the twelve slots lie
+        int n = 0;
         for (int y = 7; y < 19; ++y)
-            for (int x = 38; x < 146; ++x)
-                if (const uint32_t p = PixelAt(shot, x, y); (p >> 16) + ((p >> 8) & 0xFF) + (p & 0xFF) > 384) ++lit;
-        return lit > 30;
+            for (int x = 38; x < 146; ++x) {
+                const uint32_t p = PixelAt(shot, x, y);
+                n += colour((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) ? 1 : 0;
+            }
+        return n;
     };
-    FIBITMAP* changing = s.WaitShot(wx + kPoolX, wy + kPoolY, 150, 26, [&](FIBITMAP* shot) { return !digitsDrawn(shot); }, 10000);
-    ASSERT_NE(changing, nullptr) << "no change effect over the pool";
+    auto digitsDrawn = [&](FIBITMAP* shot) {  // the digits' pale yellow
+        return pixelsWhere(shot, [](uint32_t r, uint32_t g, uint32_t b) { return r > 200 && g > 190 && b > 120; }) > 30;
+    };
+    auto sparkling = [&](FIBITMAP* shot) {
+        return pixelsWhere(shot, [](uint32_t r, uint32_t g, uint32_t b) { return r > 200 && g > 120 && g < 190 && b < 90; }) > 10;
+    };
+    FIBITMAP* changing = s.WaitShot(wx + kPoolX, wy + kPoolY, 150, 26,
+                                    [&](FIBITMAP* shot) { return !digitsDrawn(shot) && sparkling(shot); }, 10000);
+    ASSERT_NE(changing, nullptr) << "no change effect over the pool's digit places";
     Keep(changing, "pool_changing.png");
     FreeImage_Unload(changing);
     FIBITMAP* panel = SettledShot(s, wx + kBetX, wy + kPanelY, kBetW, 70, panelBefore);
