@@ -221,6 +221,7 @@ void GameTable::StartRound(int64_t now) {
 void GameTable::BeginCalls(int64_t now) {
     phase_ = Phase::Call;
     asked_ = 0;
+    if (options_.extras && welcomeDue_) Welcome();
     firstCaller_ = options_.firstCaller >= 0 && options_.firstCaller <= 2
                        ? options_.firstCaller
                        : static_cast<int>((options_.seed + static_cast<uint32_t>(rounds_) - 1) % 3);

@@ -111,7 +111,9 @@ public:
     // The table's extras: the own chat (1,15) echoed to the own seat as seat 0; the ranking list
     // (1,14) in blocks of 15; after each round the robots' phrase and face, every seat's figures
     // (1,13; the score and the ranking points both the table score), the top list (1,18),
-    // notices (1,16) of kinds 1, 2, 3 and 6 and a leave state (1,17).
+    // notices (1,16) of kinds 1, 2 and 3 and a leave state (1,17). The sliding notice (1,16) of
+    // kind 6, which rises through the table's middle, greets a sitting once, as its first calls
+    // begin: the deal has landed and nothing has been played or shown there yet.
     void OwnChat(const std::string& body);
     void RankingList();
     void RoundExtras();
@@ -156,8 +158,12 @@ public:
     static int32_t PlaceOf(const std::vector<RankedPlayer>& ranking, int seat);
     // The own place after the rounds settled so far (0 before the first: not ranked).
     int32_t OwnPlace() const;
-    // A user takes the own seat: the rounds the table's notices count start again.
-    void NewSitting() { sittingRounds_ = 0; }
+    // A user takes the own seat: the rounds the table's notices count start again, and the
+    // sitting is greeted at its first calls.
+    void NewSitting() {
+        sittingRounds_ = 0;
+        welcomeDue_ = true;
+    }
 
     // Robots, trustees and time-outs: at most one action per call.
     void Tick(int64_t now);
@@ -200,6 +206,7 @@ private:
     void Settle(int64_t now);
     int32_t AimedPlace() const;
     void TopList(const std::vector<RankedPlayer>& ranking);
+    void Welcome();
     std::string SeatName(int seat) const;
     void RefillRobots();
     bool WaitForCoins();
@@ -227,8 +234,9 @@ private:
     std::array<Seat, 3> seats_;
     std::vector<CardInfo> bottom_;
     int rounds_ = 0;
-    int sittingRounds_ = 0;  // rounds since the user took the seat
-    int settled_ = 0;        // rounds settled
+    int sittingRounds_ = 0;    // rounds since the user took the seat
+    bool welcomeDue_ = false;  // the sitting's welcome not yet sent
+    int settled_ = 0;          // rounds settled
     int64_t lastOwnCoins_ = 0;
     int turn_ = -1;
     int64_t turnStart_ = 0, dealStart_ = 0;

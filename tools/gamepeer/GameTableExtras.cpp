@@ -94,15 +94,21 @@ void GameTable::RoundExtras() {
         Send(1, 13, GameMessages::SeatValue(s, 5, scores_[i]));
     }
     TopList(ranking);
-    // Notices: the strip (on a level), a red log line, the strip with the screen effect, louvers.
-    // The round's number counts the rounds of this sitting, as the rounds lottery does.
+    // Notices: the strip (on a level), a red log line, the strip with the screen effect. The
+    // round's number counts the rounds of this sitting, as the rounds lottery does. No sliding
+    // notice: it would rise through the table's middle over the round's last plays, the shown
+    // cards and a falling jade (Welcome sends the table's one as a sitting's first calls begin).
     Send(1, 16, GameMessages::Notice(1, 0, r % 10, "第" + std::to_string(sittingRounds_) + "局结束"));
     Send(1, 16, GameMessages::Notice(2, 0xFFFF0000u, 0, "系统提示"));
     if (r % 3 == 0) Send(1, 16, GameMessages::Notice(3, 0, 0, "恭喜大奖"));
-    Send(1, 16, GameMessages::Notice(6, 0, 0,
-                                     "欢迎来到 tolmar 斗地主，祝您游戏愉快！"));
     // The left robot steps away every other round.
     Send(1, 17, GameMessages::LeaveState(2, r % 2));
+}
+
+// The sitting's sliding notice, as its first calls begin.
+void GameTable::Welcome() {
+    welcomeDue_ = false;
+    Send(1, 16, GameMessages::Notice(6, 0, 0, "欢迎来到 tolmar 斗地主，祝您游戏愉快！"));
 }
 
 void GameTable::RankingTimes(int64_t now) {

@@ -886,7 +886,7 @@ TEST(GamePeer, RoundExtrasChatFiguresTopListNoticesAndALeaveState) {
     std::vector<int> kinds;
     for (const auto& [pair, body] : sent)
         if (pair == 116) kinds.push_back(static_cast<uint8_t>(body[0]));
-    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 6}));  // round 0: the screen effect's turn too
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3}));  // round 0: the screen effect's turn too; no sliding notice
 }
 
 // One table score per seat: the seats (1,6) carry it for the seat rows of the ranking area, and
@@ -2105,30 +2105,48 @@ TEST(GamePeer, APeriodsEndCertifiesTheOwnPlaceAndPaysItsPrize) {
 }
 
 // The table's notice "第N局结束" counts the rounds of the user's sitting: a new login starts
-// again at 1, as the rounds lottery's count does.
+// again at 1, as the rounds lottery's count does. The sliding notice (kind 6), which rises through
+// the table's middle, greets each sitting once, with the first call of its first round, and never
+// comes with a round's end, where it would run over the last plays, the shown cards and a falling
+// jade.
 TEST(GamePeer, TheRoundEndNoticeCountsTheRoundsOfTheSitting) {
     PeerFixture f;
     f.options.extras = true;
     ASSERT_TRUE(f.Start());
-    const std::string first = platform::text::Utf8ToGbk("第1局结束");
-    const std::string second = platform::text::Utf8ToGbk("第2局结束");
-    auto roundEndNotice = [](RawGameClient& c, RawMessage& m) {
-        for (int i = 0; i < 50; ++i)
-            if (!c.NextOf(1, 16, m) || m.At(0) == 1) return;
+    // The notices (1,16) up to the next message of a pair: their kinds, and the strip's text
+    // (kind 1).
+    struct Notices {
+        std::vector<int> kinds;
+        std::string strip;
     };
+    auto until = [](RawGameClient& c, int big, int small) {
+        std::vector<RawMessage> skipped;
+        Notices n;
+        RawMessage m;
+        EXPECT_TRUE(c.NextOf(big, small, m, &skipped));
+        for (const RawMessage& s : skipped) {
+            if (s.big != 1 || s.small != 16) continue;
+            n.kinds.push_back(s.At(0));
+            if (s.At(0) == 1) n.strip = s.body.substr(6);
+        }
+        return n;
+    };
+    auto count = [](const std::vector<int>& kinds, int kind) { return std::count(kinds.begin(), kinds.end(), kind); };
     for (int sitting = 0; sitting < 2; ++sitting) {
         SCOPED_TRACE(sitting);
         RawGameClient c;
         ASSERT_NO_FATAL_FAILURE(SitDown(c, f.peer.Port()));
-        RawMessage m;
-        ASSERT_TRUE(c.NextOf(8, 1, m));
-        ASSERT_TRUE(PlayOutOfTime(f, c, m));
-        roundEndNotice(c, m);
-        EXPECT_EQ(m.body.substr(6), first);
-        c.Send(1, 11, Bytes({0}));
-        ASSERT_TRUE(PlayOutOfTime(f, c, m));
-        roundEndNotice(c, m);
-        EXPECT_EQ(m.body.substr(6), second);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            if (round > 1) c.Send(1, 11, Bytes({0}));
+            EXPECT_EQ(count(until(c, 8, 2).kinds, 6), round == 1 ? 1 : 0) << "the sitting's welcome";
+            RawMessage m;
+            ASSERT_TRUE(PlayOutOfTime(f, c, m));
+            // The round's extras end with a leave state (1,17).
+            const Notices after = until(c, 1, 17);
+            EXPECT_EQ(after.strip, platform::text::Utf8ToGbk("第" + std::to_string(round) + "局结束"));
+            EXPECT_EQ(count(after.kinds, 6), 0) << "a sliding notice at the round's end";
+        }
         c.Close();
     }
 }

@@ -304,13 +304,14 @@ int ColourIn(FIBITMAP* shot, int x, int y, int w, int h, const std::vector<uint3
     return n;
 }
 
-// The result screen as the peer's rewards and notices meet it: jade earned in the round comes
-// before the settlement, so its fall plays over the bare table and the result panel shows once it
-// has gone, with nothing over the panel's figures; a notice's louver rising from inside the panel
-// runs under it (seen only beside it). At the ranking period's end on the peer's clock the
-// certificate of the own place (first: 冠军) slides in with its prize from the gold room's table
-// (金币500, 奖券 a share of the period's unit, 香烟3包) on lines of their own, its 关闭 below the
-// last line; the 关闭 closes it.
+// The result screen as the peer's rewards and notices meet it: the sitting's sliding welcome has
+// risen through the table's middle at the first calls, long before the round ends; jade earned in
+// the round comes before the settlement, so its fall plays over the bare table and the result
+// panel shows once it has gone, with nothing over the panel's figures; a notice's louver rising
+// from inside the panel runs under it (seen only beside it). At the ranking period's end on the
+// peer's clock the certificate of the own place (first: 冠军) slides in with its prize from the
+// gold room's table (金币500, 奖券 a share of the period's unit, 香烟3包) on lines of their own,
+// its 关闭 below the last line; the 关闭 closes it.
 TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertificate) {
     std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
     GamePeer server;
@@ -340,6 +341,17 @@ TEST(TolmarGamePeer, ResultPanelAfterTheJadeOverTheNoticesAndThePeriodsCertifica
     const int wx = table->x, wy = table->y;
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 30000)) << "no deal";
+    // The sitting's welcome, a sliding notice, rises through the table's middle as the first
+    // calls begin; the round is played once it has gone, as at a person's pace.
+    const std::vector<uint32_t> welcome = {0xFF7000};
+    now += o.dealMs;
+    ASSERT_TRUE(server.WaitFor(true, 1, 16, 1, 10000)) << "no welcome";
+    FIBITMAP* rising = s.WaitShot(wx, wy, 1024, 728, [&](FIBITMAP* shot) { return FindColour(shot, welcome).count > 20; }, 10000);
+    ASSERT_NE(rising, nullptr) << "the welcome was not seen";
+    FreeImage_Unload(rising);
+    FIBITMAP* risen = s.WaitShot(wx, wy, 1024, 728, NoSpot(welcome, 20), 30000);
+    ASSERT_NE(risen, nullptr) << "the welcome stayed";
+    FreeImage_Unload(risen);
     // Every own answer out of time: the table plays the round for the seat to its end.
     for (int i = 0; i < 400 && !server.WaitFor(true, 8, 7, 1, 20); ++i) now += 31000;
     ASSERT_TRUE(server.WaitFor(true, 8, 7, 1, 0)) << "the round did not end";
