@@ -1,7 +1,8 @@
 // The carried coins: the entry question "入场携款" at a gold room's login (OK takes an amount
 // between the carry threshold and the user's gold and sends the ready request with it; plus and
-// minus step by 10000 within those bounds) and the top-up and cash-out window "补仓提现" of the
-// break, which moves coins between the user's gold and the table with (1,19).
+// minus step by 10000 within those bounds; no other button answers it) and the top-up and
+// cash-out window "补仓提现" of the break, which moves coins between the user's gold and the
+// table with (1,19).
 #include <cmath>
 
 #include "cardgame/FormAccess.h"
@@ -79,11 +80,7 @@ void EnterFillMoney_ButtonClick(int16_t bindex) {
         case 3:
             if (canChoose) SetCarryBox(*entry, a - kCarryStep < threshold ? threshold : a - kCarryStep);
             break;
-        case 4:
-            // Cancel keeps the amount the question opened with, as its count-down's end would.
-            AcceptCarry(*entry, Mod_Game::CarryMoney);
-            break;
-        default:
+        default:  // no other button answers the question: only OK (or the count-down's end) does
             break;
     }
 }

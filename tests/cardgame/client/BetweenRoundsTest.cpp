@@ -226,8 +226,9 @@ TEST_F(BetweenRounds, MessageLogLinesByKind) {
 }
 
 // The carried-coins question at a gold room's login: plus and minus within the threshold and
-// the gold, the threshold's hint, OK and Enter sending the ready request with the amount, cancel
-// with the amount it opened with; a player below the threshold carries all his gold.
+// the gold, the threshold's hint, OK and Enter sending the ready request with the amount; a
+// fourth button answers nothing (the window stays with the amount raised, and OK sends that
+// amount, not the one it opened with); a player below the threshold carries all his gold.
 TEST_F(BetweenRounds, CarriedCoinsQuestionIsAnswered) {
     const int16_t entry = Mod_CreateForm::FormNames.EnterFillMoney;
     ASSERT_GT(entry, 0);
@@ -255,7 +256,7 @@ TEST_F(BetweenRounds, CarriedCoinsQuestionIsAnswered) {
                  {0, u"40000", "40000", ""}, {1, u"", "40000", kTooLittle}, {0, u"20000", "20000", ""}, {1, u"", "20000", ""}},
          20000},
         {30000, {{0, u"30000", "30000", ""}, {13, u"", "30000", ""}}, 30000},
-        {30000, {{2, u"", "20000", ""}, {4, u"", "20000", ""}}, 10000},
+        {30000, {{2, u"", "20000", ""}, {4, u"", "20000", ""}, {1, u"", "20000", ""}}, 20000},
         {8000, {{2, u"", "8000", ""}, {3, u"", "8000", ""}, {1, u"", "8000", ""}}, 8000},
     };
     int64_t readies = 0;

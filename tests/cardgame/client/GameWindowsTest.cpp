@@ -1060,6 +1060,17 @@ TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
     }
 }
 
+// The carried-coins question offers OK, plus and minus, the buttons that answer or change it, and
+// no button that promises what the question does not do.
+TEST_F(GameWindows, CarriedCoinsQuestionOffersItsThreeButtons) {
+    ASSERT_NO_FATAL_FAILURE(BuildTableOfRoom(1));
+    auto& f = Form(Mod_CreateForm::FormNames.EnterFillMoney);
+    ASSERT_EQ(f.Buttons.UBound(), 3);
+    std::vector<std::string> captions;
+    for (int32_t b = 1; b <= 3; ++b) captions.push_back(ToUtf8(f.Buttons(b).caption()));
+    EXPECT_EQ(captions, (std::vector<std::string>{"确定", "＋", "－"}));
+}
+
 // The ranking rewards, called up by the pointer over the ranking's caption, lie over every window:
 // a pressed play panel, kept in front of the table's own windows while the press names it, is drawn
 // under the rewards as an unpressed one is (here the rewards moved over the play panel).

@@ -594,9 +594,9 @@ struct CarryClick {
 // The carried-coins question of a gold room's login (gold 50000, the room's threshold 1000)
 // against the game-server peer answering the login with 0: the question comes before any seat or
 // deal, its box shows the preset, and the table waits for the answer. Answered by clicks: plus
-// once (the box shows the new amount), then OK, sends the ready request with 11000; 取消 sends
-// it with the amount the question opened with. The deal follows the ready request. QX_KEEP_SHOT
-// names a folder that gets the question.
+// once (the box shows the new amount), then OK, sends the ready request with 11000; plus, minus
+// (each showing its amount) and OK send it with the threshold again. The deal follows the ready
+// request. QX_KEEP_SHOT names a folder that gets the question.
 void AnswerCarryQuestion(const std::vector<CarryClick>& clicks, const std::string& readyBody, const char* shotName) {
     GamePeer server;
     ASSERT_TRUE(qxtest::StartGamePeer(server, 7));
@@ -649,10 +649,11 @@ void AnswerCarryQuestion(const std::vector<CarryClick>& clicks, const std::strin
 
 TEST(TolmarSession, CarryQuestionAnsweredWithPlusAndOk) {
     using namespace std::string_literals;
-    AnswerCarryQuestion({{260, 52, true}, {70, 200, false}}, "\0\xF8\x2A\0\0\0\0\0\0"s, "carry_question.png");
+    AnswerCarryQuestion({{260, 52, true}, {160, 200, false}}, "\0\xF8\x2A\0\0\0\0\0\0"s, "carry_question.png");
 }
 
-TEST(TolmarSession, CarryQuestionAnsweredWithCancel) {
+TEST(TolmarSession, CarryQuestionAnsweredWithPlusMinusAndOk) {
     using namespace std::string_literals;
-    AnswerCarryQuestion({{230, 200, false}}, "\0\xE8\x03\0\0\0\0\0\0"s, "carry_question_cancel.png");
+    AnswerCarryQuestion({{260, 52, true}, {116, 52, true}, {160, 200, false}}, "\0\xE8\x03\0\0\0\0\0\0"s,
+                        "carry_question_minus.png");
 }
