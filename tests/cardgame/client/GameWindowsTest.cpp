@@ -1006,13 +1006,18 @@ TEST_F(GameWindows, ThePoolsChangeEffectCoversItsDigitPlaces) {
 
 // Every panel of the table, as each room type's description and its builders place it (the
 // ranking rewards and the schedule moved beside the chat and ranking area), lies inside the
-// 1024 x 728 window, whole. The player menu is left out: it opens where the pointer is.
+// 1024 x 728 window, whole. A panel the player opens during his turn (by the table's buttons or
+// the ranking area's hot spots) also leaves the title bar and the turn's buttons free: the call
+// panel's three pictures and its button, the play panel's three buttons. The player menu is left
+// out: it opens where the pointer is; so is the last round, whose own row of cards lies 385 down
+// in it, and the questions and messages the table puts up itself.
 TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
     auto& n = Mod_CreateForm::FormNames;
     struct Panel {
         int16_t Mod_CreateForm::FormNamesRecord::*member;
         const char* name;
         bool goldOnly;
+        bool duringTurn = false;
     };
     using R = Mod_CreateForm::FormNamesRecord;
     const std::vector<Panel> panels = {
@@ -1021,7 +1026,7 @@ TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
         {&R::LeftPlayerInfo, "左玩家信息", false}, {&R::Main, "游戏功能", false},
         {&R::Call, "叫分", false},                {&R::Operate, "游戏操作", false},
         {&R::PlayTip, "出牌提示", false},         {&R::Trusteeship, "游戏操作1", false},
-        {&R::MidBreak, "中场休息", false},        {&R::Prop, "道具包", false},
+        {&R::MidBreak, "中场休息", false},        {&R::Prop, "道具包", false, true},
         {&R::SortPrizeCtrl, "奖状操作", false},   {&R::SortPrize, "奖状", false},
         {&R::GameMsg, "客户端提示", false},       {&R::BottomCards, "底牌", false},
         {&R::jadeButton, "兑换链接", false},      {&R::ShowMessageCtrl, "游戏操作2", false},
@@ -1029,15 +1034,21 @@ TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
         {&R::FaceSelf, "动态表情-自己", false},   {&R::FaceLeft, "动态表情-左玩家", false},
         {&R::FaceRight, "动态表情-右玩家", false}, {&R::Sortition, "局数抽奖", false},
         {&R::ExitQuery, "客户端确认提示", false}, {&R::LastRound, "上一轮", false},
-        {&R::ExchangDisplay, "兑换", false},      {&R::LittleChat, "短语表情", false},
-        {&R::History, "历史", false},             {&R::Sort, "排行", false},
-        {&R::Setting, "客户端设置", false},       {&R::AffirmChip, "下注确认提示", false},
+        {&R::ExchangDisplay, "兑换", false, true}, {&R::LittleChat, "短语表情", false, true},
+        {&R::History, "历史", false, true},       {&R::Sort, "排行", false, true},
+        {&R::Setting, "客户端设置", false, true}, {&R::AffirmChip, "下注确认提示", false, true},
         {&R::JadeTask, "翡翠任务", false},        {&R::jadePrize, "获得翡翠效果", false},
-        {&R::SmokeShop, "购烟", false},           {&R::TrusteeshipShow, "托管显示", false},
+        {&R::SmokeShop, "购烟", false, true},     {&R::TrusteeshipShow, "托管显示", false},
         {&R::BianKuangLeft, "客户端边框-左", false}, {&R::BianKuangTop, "客户端边框-上", false},
         {&R::BianKuangRight, "客户端边框-右", false}, {&R::BianKuangBottom, "客户端边框-下", false},
-        {&R::EnterFillMoney, "入场携款", true},   {&R::SortReward, "排行奖励", true},
-        {&R::SessionList, "场次", true},
+        {&R::EnterFillMoney, "入场携款", true},   {&R::SortReward, "排行奖励", true, true},
+        {&R::SessionList, "场次", true, true},
+    };
+    struct Rect {
+        float left, top, width, height;
+        bool Meets(const Rect& o) const {
+            return left < o.left + o.width && o.left < left + width && top < o.top + o.height && o.top < top + height;
+        }
     };
     for (int16_t room : {1, 2, 3}) {
         SCOPED_TRACE(room);
@@ -1049,6 +1060,17 @@ TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
               Mod_CreateForm::Create_Setting, Mod_CreateForm::Create_BetAffirm, Mod_CreateForm::Create_JadeTask,
               Mod_CreateForm::Create_JadeEffect, Mod_CreateForm::Create_SmokeShop, Mod_CreateForm::Create_TrusteeshipShow})
             create();
+        const auto& bar = Window(n.BianKuangTop);
+        std::vector<std::pair<std::string, Rect>> kept = {
+            {"the title bar", {float(bar.Left()), float(bar.Top()), float(bar.width()), float(bar.height())}}};
+        for (int32_t b = 1; b <= 3; ++b) {
+            const auto& play = Form(n.Operate).Buttons(b);
+            kept.push_back({"play button " + std::to_string(b), {play.Left(), play.Top(), play.width(), play.height()}});
+            const auto& call = Form(n.Call).Pictures(b);
+            kept.push_back({"call picture " + std::to_string(b), {call.Left(), call.Top(), call.width(), call.height()}});
+        }
+        const auto& pass = Form(n.Call).Buttons(1);
+        kept.push_back({"call button", {pass.Left(), pass.Top(), pass.width(), pass.height()}});
         for (const Panel& p : panels) {
             const int16_t form = n.*p.member;
             if (p.goldOnly && room != 1) continue;
@@ -1056,6 +1078,11 @@ TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
             const auto& w = Window(form);
             EXPECT_TRUE(w.Left() >= 0 && w.Top() >= 0 && w.Left() + w.width() <= 1024 && w.Top() + w.height() <= 728)
                 << p.name << " at " << w.Left() << "," << w.Top() << " " << w.width() << "x" << w.height();
+            if (!p.duringTurn) continue;
+            const Rect r{float(w.Left()), float(w.Top()), float(w.width()), float(w.height())};
+            for (const auto& [what, k] : kept)
+                EXPECT_FALSE(r.Meets(k)) << p.name << " at " << w.Left() << "," << w.Top() << " " << w.width() << "x"
+                                         << w.height() << " lies over " << what << " at " << k.left << "," << k.top;
         }
     }
 }

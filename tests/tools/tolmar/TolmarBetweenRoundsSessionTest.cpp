@@ -357,7 +357,7 @@ TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAnd
     ASSERT_EQ(play.Rest(), 0);
     qxtest::OwnedShot covered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) == 0; }, 10000));
     ASSERT_TRUE(covered) << "the bag is not in front of the break window";
-    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 362 + 230 + 19, wy + 218 + 254 + 7));
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 362 + 230 + 19, wy + 120 + 254 + 7));
     ASSERT_EQ(play.Rest(), 0);
     qxtest::OwnedShot uncovered(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, figures) > 20; }, 10000));
     ASSERT_TRUE(uncovered) << "the bag's 关闭 left it open";

@@ -112,23 +112,23 @@ TEST(TolmarGamePeer, BagShopAndBetByClicks) {
                           "sleep", "0.2", "mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)});
     };
     // The bag.
-    FIBITMAP* before = s.Shot(wx + 362, wy + 218, 300, 292);
+    FIBITMAP* before = s.Shot(wx + 362, wy + 120, 300, 292);
     ASSERT_EQ(click(987, 505), 0);
-    FIBITMAP* bag = SettledShot(s, wx + 362, wy + 218, 300, 292, before);
+    FIBITMAP* bag = SettledShot(s, wx + 362, wy + 120, 300, 292, before);
     FreeImage_Unload(before);
     ASSERT_NE(bag, nullptr) << "no bag";
     ExpectGolden(bag, "goods_bag.png");
     FreeImage_Unload(bag);
-    ASSERT_EQ(click(362 + 230 + 19, 218 + 254 + 7), 0);  // its close button
+    ASSERT_EQ(click(362 + 230 + 19, 120 + 254 + 7), 0);  // its close button
     // The shop: plus, then buy.
-    before = s.Shot(wx + 352, wy + 279, 320, 170);
+    before = s.Shot(wx + 352, wy + 240, 320, 170);
     ASSERT_EQ(click(945, 505), 0);
-    FIBITMAP* shop = SettledShot(s, wx + 352, wy + 279, 320, 170, before);
+    FIBITMAP* shop = SettledShot(s, wx + 352, wy + 240, 320, 170, before);
     FreeImage_Unload(before);
     ASSERT_NE(shop, nullptr) << "no shop";
     FreeImage_Unload(shop);
-    ASSERT_EQ(click(352 + 232 + 19, 279 + 46 + 7), 0);
-    ASSERT_EQ(click(352 + 70 + 19, 279 + 134 + 7), 0);
+    ASSERT_EQ(click(352 + 232 + 19, 240 + 46 + 7), 0);
+    ASSERT_EQ(click(352 + 70 + 19, 240 + 134 + 7), 0);
     ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "no purchase";
     // The bet of the stake box's one cigarette.
     before = s.Shot(wx + 352, wy + 224, 320, 160);

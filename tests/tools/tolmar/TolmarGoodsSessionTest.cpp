@@ -50,8 +50,8 @@ std::string UserinfoValue(const std::filesystem::path& file, const std::string& 
 }
 
 // The table's places (relative to the table window) that the goods cases click and look at.
-constexpr int kBagX = 362, kBagY = 218;     // the bag "道具包", 300 x 292
-constexpr int kShopX = 352, kShopY = 279;   // the shop "购烟", 320 x 170
+constexpr int kBagX = 362, kBagY = 120;     // the bag "道具包", 300 x 292
+constexpr int kShopX = 352, kShopY = 240;   // the shop "购烟", 320 x 170
 constexpr int kPanelX = 790, kPanelY = 470; // the game functions window "游戏功能", its buttons
 constexpr int kBetX = 730, kBetW = 280;     // the whole window, 280 x 70: the bet count beside the amount
 constexpr int kPoolX = 164, kPoolY = 66;    // the pool's twelve digit slots and change effect, 150 x 26
@@ -350,11 +350,11 @@ TEST(TolmarRewards, ScheduleOverItsHotAreaTaskLabelsAndTheNotices) {
     // (the window follows the pointer's moves only).
     Spot yellow, green;
     int step = 0;
-    FIBITMAP* shown = s.WaitShot(wx + 380, wy, 420, 200, [&](FIBITMAP* shot) {
+    FIBITMAP* shown = s.WaitShot(wx + 300, wy, 420, 200, [&](FIBITMAP* shot) {
         yellow = FindColour(shot, {kYellow});
         green = FindColour(shot, {kGreen});
         if (yellow.count > 10 && green.count > 20) return true;
-        s.Xdotool({"mousemove", std::to_string(wx + 780 + 180 + step++ % 10), std::to_string(wy + 36 + 154)});
+        s.Xdotool({"mousemove", std::to_string(wx + 692 + 20 + step++ % 10), std::to_string(wy + 92 + 90)});
         return false;
     }, 10000);
     if (!shown) {
@@ -367,7 +367,7 @@ TEST(TolmarRewards, ScheduleOverItsHotAreaTaskLabelsAndTheNotices) {
     FreeImage_Unload(shown);
     EXPECT_LT(yellow.y, green.y) << "the open window is not listed first";
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}), 0);
-    FIBITMAP* hidden = s.WaitShot(wx + 380, wy, 420, 200, NoSpot({kYellow, kGreen}, 5), 10000);
+    FIBITMAP* hidden = s.WaitShot(wx + 300, wy, 420, 200, NoSpot({kYellow, kGreen}, 5), 10000);
     ASSERT_NE(hidden, nullptr) << "the schedule stayed off its hot area";
     FreeImage_Unload(hidden);
 
@@ -434,7 +434,7 @@ TEST(TolmarRewards, JadeTaskInItsRankColourAfterTheBottomCards) {
     EXPECT_EQ(LastSent(server, 2, 8), "sent 2,8 0C0001000200");
     // The task window (440, 100), 300 x 66: its title's colour and the task's white words.
     constexpr int kTaskX = 440, kTaskY = 100;
-    FIBITMAP* task = SettledShotWhen(s, wx + kTaskX, wy + kTaskY, 300, 66, [](FIBITMAP* shot) {
+    FIBITMAP* task = SettledShotWhen(s, wx + kTaskX, wy + kTaskY, 250, 66, [](FIBITMAP* shot) {
         return FindColour(shot, {0xF0D890}).count > 20;
     }, 800);
     ASSERT_NE(task, nullptr) << "no jade task after the bottom cards";

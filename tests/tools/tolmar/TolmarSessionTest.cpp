@@ -115,7 +115,7 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     ASSERT_NE(plain, nullptr);
 
     // Button 4 of the main bar opens the settings window; Esc closes it and asks nothing.
-    const int sx = table->x + 362, sy = table->y + 279;
+    const int sx = table->x + 362, sy = table->y + 240;
     FIBITMAP* noSettings = s.Shot(sx, sy, 300, 170);
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(table->x + 790 + 136 + 12), std::to_string(table->y + 470 + 48 + 8), "click", "1"}), 0);
     FIBITMAP* settings = s.WaitShot(sx, sy, 300, 170, [&](FIBITMAP* now) { return qxtest::DifferingPixels(noSettings, now) > 1000; });

@@ -221,7 +221,7 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_TRUE(typed) << "the typed digit did not show in the bet box";
 
     // Tips of buttons near a window's edge, each hovered in turn: the tip above the button, right
-    // of its left edge, and `kept` as it was before. The settings window's × (598, 305 of the
+    // of its left edge, and `kept` as it was before. The settings window's × (598, 266 of the
     // table, the window opened from the main bar and closed by that ×) shows "关闭" inside the
     // window, clear of its top edge and its right edge; the jade link's "兑换" (626, 56) shows
     // "翡翠兑换" below the title strip. The ranking area's top (x 780 on) fills when the peer's
@@ -235,8 +235,8 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
         std::vector<Box> kept;
     };
     for (const TipCase& c :
-         {TipCase{"tip_close_in_window.png", 790 + 136 + 12, 470 + 48 + 8, 618, 312, {342, 236, 340, 223}, {0, 0, 0, 0},
-                  {{342, 236, 340, 43}, {650, 279, 32, 170}}},
+         {TipCase{"tip_close_in_window.png", 790 + 136 + 12, 470 + 48 + 8, 618, 273, {342, 197, 340, 223}, {0, 0, 0, 0},
+                  {{342, 197, 340, 43}, {650, 240, 32, 170}}},
           TipCase{"tip_above_button.png", 0, 0, 645, 63, {560, 0, 300, 71}, {780, 0, 80, 80}, {{0, 0, 1024, 32}}}}) {
         SCOPED_TRACE(c.golden);
         Shot closed(t.Still(c.region, 300));
@@ -263,7 +263,7 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     }
 
     // Its click: the click sound, the exchange window on page 1.
-    const Box exchange{232, 150, 560, 400};
+    const Box exchange{232, 28, 560, 392};
     Shot noWindow(t.Still(exchange, 500));
     ASSERT_TRUE(noWindow);
     const size_t playedBefore = t.Played().size();
@@ -274,14 +274,14 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_GT(played.size(), playedBefore);
     EXPECT_TRUE(StartsWith(played[playedBefore], "v00004101")) << played[playedBefore];
     // 下页, 上页, then its ×.
-    ASSERT_EQ(t.Click(232 + 320 + 19, 150 + 364 + 7), 0);
+    ASSERT_EQ(t.Click(232 + 320 + 19, 28 + 364 + 7), 0);
     Shot page2(t.StillAs(exchange, "exchange_page2.png", kRestX, kRestY));
     ASSERT_TRUE(page2) << "下页 showed no second page";
-    ASSERT_EQ(t.Click(232 + 200 + 19, 150 + 364 + 7), 0);
+    ASSERT_EQ(t.Click(232 + 200 + 19, 28 + 364 + 7), 0);
     Shot back(t.StillAfter(exchange, page2.get()));
     ASSERT_TRUE(back) << "上页 did not page back";
     EXPECT_EQ(Differing(back.get(), page1.get(), exchange), 0);
-    ASSERT_EQ(t.Click(232 + 500 + 19, 150 + 8 + 7), 0);
+    ASSERT_EQ(t.Click(232 + 500 + 19, 28 + 8 + 7), 0);
     Shot closed(t.StillAfter(exchange, page1.get(), 1000));
     ASSERT_TRUE(closed) << "its × left it open";
     EXPECT_LT(Differing(closed.get(), noWindow.get(), exchange), 200);
@@ -379,7 +379,7 @@ TEST(TolmarWindows, TheSettingsWindowLiesInFrontOfTheMatchingNotice) {
     ASSERT_EQ(t.Click(790 + 136 + 12, 470 + 48 + 8), 0);  // 设置
     // The notice's turning mark (its animation 1) shows dimmed through the settings window, which
     // therefore never stands still: the window is waited for until it matches its picture.
-    const Box place{362, 279, 300, 170}, turning{410, 350, 20, 20};
+    const Box place{362, 240, 300, 170}, turning{410, 350, 20, 20};
     Shot settings(t.s.WaitShot(t.wx + place.x, t.wy + place.y, place.w, place.h, [&](FIBITMAP* now) {
         return AgainstGolden(now, "settings_over_notice.png", place, kRestX, kRestY, turning) == 0;
     }));
