@@ -77,7 +77,7 @@ void GameRewards::AfterLogin() {
     Send(2, 10, Numbers("1;2;", {options_.drawRounds}));
     Send(2, 1, Numbers("1;1;1;4;1;4;1;4;", {3, 1, 2, 3}));
     if (options_.roomType == 1)
-        Send(1, 21, Schedule({{2, 36000, 39600, {{1, 3}}, {}},
+        Send(1, 21, Schedule({{2, 36000, 39600, {{1, 3}}, {{1, 1}}},
                               {0, 50400, 54000, {{5, 1}}, {{1, 2}}},
                               {1, 43200, 46800, {{1, 10}, {5, 2}}, {{1, 20}}}}));
 }
