@@ -46,6 +46,8 @@ using qxtest::TolmarSession;
 
 // The break window and the top-up and cash-out window share one place on the table.
 constexpr int kBreakX = 352, kBreakY = 279, kBreakW = 320, kBreakH = 170;
+// The cigarette shop, as wide and high as the break window, a little above it.
+constexpr int kShopLeft = 352, kShopTop = 240;
 
 struct BreakBox {
     int x, y, w, h;
@@ -324,9 +326,9 @@ TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAnd
     const BreakBox countDown{30, 16, 260, 18};
     qxtest::OwnedShot shown(play.BreakShot([&](FIBITMAP* now) { return BreakBrightPixels(now, countDown) > 20; }));
     ASSERT_TRUE(shown) << "no break window";
-    // The shop shares the break window's place; its total "100金" in its own colour tells it is
-    // drawn in front.
-    const BreakBox total{120, 76, 120, 18};
+    // The shop lies over the break window's upper part; its total "100金" in its own colour, over
+    // the break window's figures, tells it is drawn in front.
+    const BreakBox total{kShopLeft - kBreakX + 120, kShopTop - kBreakY + 76, 120, 18};
     auto shopInFront = [&](FIBITMAP* now) {
         qxtest::OwnedShot part(FreeImage_Copy(now, total.x, total.y, total.x + total.w, total.y + total.h));
         return qxtest::FindColour(part.get(), {0xFFE0A0}).count > 20;
@@ -339,19 +341,19 @@ TEST(TolmarBetweenRounds, TheShopAndTheBagOpenedOverTheBreakWindowComeInFrontAnd
         ASSERT_TRUE(open) << "the shop is not in front of the break window";
     };
     ASSERT_NO_FATAL_FAILURE(openShop());
-    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 70 + 19, wy + kBreakY + 134 + 7));  // 购买
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kShopLeft + 70 + 19, wy + kShopTop + 134 + 7));  // 购买
     ASSERT_TRUE(server.WaitFor(false, 3, 3, 1, 10000)) << "the shop's 购买 sent no purchase";
     ASSERT_EQ(play.Rest(), 0);
     qxtest::OwnedShot bought(play.BreakShot(shopGone, 10000));
     ASSERT_TRUE(bought) << "the shop stayed after the purchase";
     ASSERT_NO_FATAL_FAILURE(openShop());
-    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kBreakX + 210 + 19, wy + kBreakY + 134 + 7));  // 关闭
+    ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + kShopLeft + 210 + 19, wy + kShopTop + 134 + 7));  // 关闭
     ASSERT_EQ(play.Rest(), 0);
     qxtest::OwnedShot closed(
         play.BreakShot([&](FIBITMAP* now) { return shopGone(now) && BreakBrightPixels(now, countDown) > 20; }, 10000));
     ASSERT_TRUE(closed) << "the shop's 关闭 left it open, or the break window went with it";
     // The bag, taller than the break window, dims its count-down "01:30" (the middle of its
-    // label, clear of the bag's cigarettes); its 关闭 below the break window closes it.
+    // label, clear of the bag's cigarettes); its 关闭, over the break window, closes it.
     const BreakBox figures{120, 16, 80, 18};
     ASSERT_NO_FATAL_FAILURE(qxtest::ClickAt(s, wx + 987, wy + 505));
     ASSERT_EQ(play.Rest(), 0);

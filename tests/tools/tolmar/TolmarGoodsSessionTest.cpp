@@ -230,10 +230,10 @@ int Logged(const GamePeer& server, bool sent, int big, int small) {
 }
 
 // A window opened from the main bar comes to the front and closes with its 关闭. The shop, then
-// the bag, which lies over the shop's middle: a right click on the bag's petals there asks for
-// the rose, the bag's 关闭 closes it and the shop's 关闭 the shop. In the round: once "不加倍" has
-// been pressed, the play buttons that follow lie in front of the windows opened before them; the
-// bag opened then is drawn over them, and its 关闭, which lies over their panel, closes it.
+// the bag, which lies over the shop: a right click on the bag's petals asks for the rose, the
+// bag's 关闭, over the shop, closes the bag and leaves the shop, and the shop's 关闭 closes the
+// shop. In the round: once "不加倍" has been pressed, the play buttons follow; the bag opened
+// then leaves them free ("出牌" stays drawn while it is open), and its 关闭 closes it.
 TEST(TolmarGoods, WindowsTheMainBarOpensComeToTheFrontAndClose) {
     std::atomic<int64_t> now{0};  // the peer's clock: it outlives the peer's thread
     GamePeer server;
@@ -269,7 +269,6 @@ TEST(TolmarGoods, WindowsTheMainBarOpensComeToTheFrontAndClose) {
     ASSERT_NO_FATAL_FAILURE(click(987, 505));
     ASSERT_EQ(rest(), 0);
     ASSERT_TRUE(shows(bagTitle, kTitle)) << "no bag";
-    // The petals' lower half lies over the shop.
     ASSERT_NO_FATAL_FAILURE(click(kBagX + 90 + 28, kBagY + 36 + 48, 3));
     ASSERT_TRUE(server.WaitFor(false, 3, 5, 1, 10000)) << "the petals over the shop took no right click: the bag is not in front";
     ASSERT_NO_FATAL_FAILURE(click(bagClose.x, bagClose.y));
@@ -308,17 +307,16 @@ TEST(TolmarGoods, WindowsTheMainBarOpensComeToTheFrontAndClose) {
     FIBITMAP* buttons = s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, playLit, 10000);
     ASSERT_NE(buttons, nullptr) << "no play buttons";
     FreeImage_Unload(buttons);
-    // The bag over the play buttons: its title shown and "出牌" no longer drawn over it.
+    // The bag opened during the turn: its title shown, "出牌" still drawn beside it.
     ASSERT_NO_FATAL_FAILURE(click(987, 505));
     ASSERT_EQ(rest(), 0);
     ASSERT_TRUE(shows(bagTitle, kTitle)) << "no bag";
-    FIBITMAP* covered =
-        s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, [&](FIBITMAP* shot) { return !playLit(shot); }, 10000);
-    EXPECT_NE(covered, nullptr) << "the play buttons are drawn over the bag";
-    if (covered) FreeImage_Unload(covered);
+    FIBITMAP* free = s.Shot(wx + play.x, wy + play.y, play.w, play.h);
+    EXPECT_TRUE(playLit(free)) << "the bag lies over the play buttons";
+    FreeImage_Unload(free);
     ASSERT_NO_FATAL_FAILURE(click(bagClose.x, bagClose.y));
     ASSERT_EQ(rest(), 0);
-    ASSERT_TRUE(gone(bagTitle, kTitle)) << "the bag's 关闭 over the play buttons left it open";
+    ASSERT_TRUE(gone(bagTitle, kTitle)) << "the bag's 关闭 left it open";
     FIBITMAP* back = s.WaitShot(wx + play.x, wy + play.y, play.w, play.h, playLit, 10000);
     EXPECT_NE(back, nullptr) << "the play buttons did not come back";
     if (back) FreeImage_Unload(back);

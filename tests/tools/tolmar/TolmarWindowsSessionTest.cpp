@@ -284,7 +284,12 @@ TEST(TolmarWindows, BetBoxTipsClickSoundAndTheExchangeWindow) {
     ASSERT_EQ(t.Click(232 + 500 + 19, 28 + 8 + 7), 0);
     Shot closed(t.StillAfter(exchange, page1.get(), 1000));
     ASSERT_TRUE(closed) << "its × left it open";
-    EXPECT_LT(Differing(closed.get(), noWindow.get(), exchange), 200);
+    // The bottom cards and the ranking area's lists, which come in meanwhile, lie in the window's
+    // upper part: the part below them is as it was.
+    const Box lower{exchange.x, 200, exchange.w, exchange.y + exchange.h - 200};
+    Shot closedLower(FreeImage_Copy(closed.get(), 0, lower.y - exchange.y, lower.w, exchange.h));
+    Shot noWindowLower(FreeImage_Copy(noWindow.get(), 0, lower.y - exchange.y, lower.w, exchange.h));
+    EXPECT_LT(Differing(closedLower.get(), noWindowLower.get(), lower), 200);
 
     // The own call: the call panel's "一分" (330, 428 of the table, 72 x 28) hovered shows "一分"
     // right of it. The panel down to its count-down bar, which runs on by itself.
