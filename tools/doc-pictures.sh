@@ -82,7 +82,7 @@ WY=$(xdotool getwindowgeometry --shell "$HALL" | sed -n 's/^Y=//p')
 click 385 214
 wait_window "新手场" 60 1024 || { cat "$LOG"; exit 1; }
 sleep 3
-click 422 449
+click 512 449
 sleep 5
 click 625 441
 sleep 3
