@@ -89,6 +89,24 @@ bool WaitFor(Done done, int boundMs) {
     return true;
 }
 
+// The client started in `install`, ended (and waited for) when this goes.
+struct ClientProcess {
+    int pid = 0;
+    ~ClientProcess() {
+        if (pid <= 0) return;
+        platform::sys::TerminateProcess(pid);
+        platform::sys::WaitForProcessEnd(pid, 5000);
+    }
+};
+
+// Starts the client in `install` and waits for its login window. Null, or what failed.
+const char* StartAtLoginWindow(const fs::path& install, ClientProcess& client) {
+    client.pid = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
+    if (client.pid <= 0) return "wendrel did not start";
+    if (!Run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000)) return "no login window";
+    return nullptr;
+}
+
 struct Figures {
     double login = 0, hall = 0, hidden = 0, relogin = 0;  // CPU seconds per wall second
     double tip = 0, hung = 0;
@@ -114,23 +132,15 @@ struct Rest {
 // waits for the login window to stand again and measures it a minute later; then ends the
 // client. Null, or what failed.
 const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
-    const int client = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
-    if (client <= 0) return "wendrel did not start";
-    struct End {
-        int pid;
-        ~End() {
-            platform::sys::TerminateProcess(pid);
-            platform::sys::WaitForProcessEnd(pid, 5000);
-        }
-    } end{client};
+    ClientProcess client;
+    if (const char* failed = StartAtLoginWindow(install, client)) return failed;
     const std::string xdotool = "xdotool";
-    if (!Run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000)) return "no login window";
     // The windows shown under the program's caption: the login window alone now, the hall later.
     const std::string shown = "xdotool search --onlyvisible --name '^ Wendrel$'";
     const std::string loginWindow = Output(rest.dir, shown);
     if (loginWindow.empty()) return "the login window not found";
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the notice page loaded and drawn
-    out.login = CpuPerSecond(client, 3.0);
+    out.login = CpuPerSecond(client.pid, 3.0);
 
     auto requests = [&](const std::string& pair) {
         std::ifstream log(rest.dir / "peer.log");
@@ -155,10 +165,10 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     Run(xdotool, {"key", "Return"});
     if (!WaitFor([&] { return logins() > before; }, 30000)) return "no login reached the hall server";
     std::this_thread::sleep_for(std::chrono::seconds(5));  // the hall built, its prize pool shown
-    out.hall = CpuPerSecond(client, 3.0);
+    out.hall = CpuPerSecond(client.pid, 3.0);
     Run(xdotool, at(891, 12));  // the title bar's minimise button
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    out.hidden = CpuPerSecond(client, 10.0);
+    out.hidden = CpuPerSecond(client.pid, 10.0);
 
     // Esc asks whether to leave the hall; its third button, "重新登录", sends the exit request
     // and brings the login window back two seconds later.
@@ -168,7 +178,7 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     if (!WaitFor([&] { return requests("10 2 ") > exits; }, 30000)) return "no exit request reached the hall server";
     if (!WaitFor([&] { return Output(rest.dir, shown) == loginWindow; }, 30000)) return "the login window did not come back";
     std::this_thread::sleep_for(std::chrono::seconds(60));
-    out.relogin = CpuPerSecond(client, 3.0);
+    out.relogin = CpuPerSecond(client.pid, 3.0);
     return nullptr;
 }
 
@@ -194,17 +204,9 @@ void WriteSetting(const fs::path& dir, const fs::path& install, int port) {
 const char* MeasureLogin(const fs::path& install, const fs::path& peerLog, const std::string& password,
                          int settleS, double& figure) {
     fs::remove_all(install / "user");
-    const int client = platform::sys::StartProcess((install / "wendrel-rest").string(), {"1.0.0.1"}, install.string());
-    if (client <= 0) return "wendrel did not start";
-    struct End {
-        int pid;
-        ~End() {
-            platform::sys::TerminateProcess(pid);
-            platform::sys::WaitForProcessEnd(pid, 5000);
-        }
-    } end{client};
+    ClientProcess client;
+    if (const char* failed = StartAtLoginWindow(install, client)) return failed;
     const std::string xdotool = "xdotool";
-    if (!Run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^ Wendrel$"}, 30000)) return "no login window";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const int before = Requests(peerLog, "10 1") + Requests(peerLog, "10 21");
     auto at = [&](int x, int y) {
@@ -219,7 +221,7 @@ const char* MeasureLogin(const fs::path& install, const fs::path& peerLog, const
     if (!WaitFor([&] { return Requests(peerLog, "10 1") + Requests(peerLog, "10 21") > before; }, 30000))
         return "no login reached the hall server";
     std::this_thread::sleep_for(std::chrono::seconds(settleS));
-    figure = CpuPerSecond(client, 3.0);
+    figure = CpuPerSecond(client.pid, 3.0);
     return nullptr;
 }
 
