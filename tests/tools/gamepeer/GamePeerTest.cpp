@@ -122,6 +122,13 @@ void ReadLoginAnswers(RawGameClient& c) {
     EXPECT_EQ(m.body, Bytes({0x50, 0xC3, 0, 0, 0, 0, 0, 0}));
 }
 
+// Connects to the peer and logs in as the hall state's account alice (5001); the answers are left
+// to read.
+void LogInAsTheAccount(RawGameClient& c, uint16_t port) {
+    ASSERT_TRUE(c.Connect(port));
+    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+}
+
 // Connects to the peer, logs in as the test user and sits down with 20000 coins; the answers are
 // left to read.
 void SitDown(RawGameClient& c, uint16_t port) {
@@ -1059,8 +1066,7 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
         EXPECT_EQ(m.body, Bytes({3}));
     }
     RawGameClient c;
-    ASSERT_TRUE(c.Connect(f.peer.Port()));
-    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(c, f.peer.Port()));
     ASSERT_TRUE(c.NextOf(1, 1, m));
     EXPECT_EQ(m.body, Bytes({0}));
     c.Send(1, 3, ReadyBody(20000));
@@ -1135,8 +1141,7 @@ int64_t OwnCoins(const RawMessage& m) {
 
 // Logs in to a peer with the hall's state file as alice (5001) and sits down with 20000 coins.
 void SitDownAsAlice(RawGameClient& c, uint16_t port) {
-    ASSERT_TRUE(c.Connect(port));
-    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(c, port));
     RawMessage m;
     ASSERT_TRUE(c.NextOf(1, 1, m));
     ASSERT_EQ(m.body, Bytes({0}));
@@ -1623,8 +1628,7 @@ TEST(GamePeer, TheCarriedCoinsAndTheCashOutFollowTheRoomsThreshold) {
         f.peer.SetRooms({{kRoom, GameRoom{1, k.threshold}}});
         ASSERT_TRUE(f.Start());
         RawGameClient c;
-        ASSERT_TRUE(c.Connect(f.peer.Port()));
-        c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+        ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(c, f.peer.Port()));
         c.Send(1, 3, ReadyBody(k.asked));
         RawMessage m;
         ASSERT_TRUE(c.NextOf(1, 6, m));
@@ -1655,8 +1659,7 @@ TEST(GamePeer, AnAccountsGoldThroughCarryRoundTopUpCashOutLeaveAndLoginAgain) {
     f.peer.SetHallState(hall.state);
     ASSERT_TRUE(f.Start());
     RawGameClient c;
-    ASSERT_TRUE(c.Connect(f.peer.Port()));
-    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(c, f.peer.Port()));
     RawMessage m;
     ASSERT_TRUE(c.NextOf(1, 1, m));
     ASSERT_EQ(m.body, Bytes({0}));
@@ -1690,8 +1693,7 @@ TEST(GamePeer, AnAccountsGoldThroughCarryRoundTopUpCashOutLeaveAndLoginAgain) {
     EXPECT_EQ(GoldOnceItIs(hall, 5001, 25000 + table), 50000 + settled) << "the leave";
     c.Close();
     RawGameClient again;
-    ASSERT_TRUE(again.Connect(f.peer.Port()));
-    again.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(again, f.peer.Port()));
     ASSERT_TRUE(again.NextOf(1, 1, m));
     ASSERT_EQ(m.body, Bytes({0}));
     ASSERT_TRUE(again.NextOf(3, 1, m));
@@ -1718,8 +1720,7 @@ TEST(GamePeer, TheRankingPeriodTheReportSwitchAndAReportPaidFromTheAccount) {
     f.peer.SetHallState(hall.state);
     ASSERT_TRUE(f.Start());
     RawGameClient c;
-    ASSERT_TRUE(c.Connect(f.peer.Port()));
-    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(c, f.peer.Port()));
     RawMessage m;
     ASSERT_TRUE(c.NextOf(1, 9, m));
     ASSERT_EQ(m.body.size(), 22u);
@@ -1829,8 +1830,7 @@ TEST(GamePeer, ABetNoRoundSettledGoesBackWhenTheUserLeaves) {
         f.peer.SetHallState(hall.state);
         ASSERT_TRUE(f.Start());
         RawGameClient c;
-        ASSERT_TRUE(c.Connect(f.peer.Port()));
-        c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+        ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(c, f.peer.Port()));
         RawMessage m;
         ASSERT_TRUE(c.NextOf(4, 1, m));  // the login's pool, after the bag was given its 20
         if (k.roundBefore) {
@@ -1931,8 +1931,7 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     f.peer.SetRewards(r);
     ASSERT_TRUE(f.Start());
     RawGameClient c;
-    ASSERT_TRUE(c.Connect(f.peer.Port()));
-    c.Send(1, 1, LoginBody(5001, std::string(32, 'a'), kRoom, 0));
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheAccount(c, f.peer.Port()));
     RawMessage m;
     ASSERT_TRUE(c.NextOf(3, 1, m));
     EXPECT_EQ(Le(m.body, 5, 4), 7);  // the bag's cigarettes
