@@ -50,6 +50,9 @@ wait_window() {
 
 LOG="$BUILD/run/doc-pictures.log"
 mkdir -p "$BUILD/run"
+# The accounts as a newcomer finds them: a fresh copy of the sample's, not make run's.
+export QX_RUN_STATE="$BUILD/run/doc-pictures.state"
+rm -f "$QX_RUN_STATE"
 sh "$ROOT/tools/run-main.sh" "$BUILD" >"$LOG" 2>&1 &
 RUN=$!
 trap 'xdotool search --name "Wendrel" windowclose 2>/dev/null; kill $RUN 2>/dev/null' EXIT
@@ -69,29 +72,51 @@ click 399 201
 wait_window "Wendrel" 60 1024 || { cat "$LOG"; exit 1; }
 HALL=$WIN
 sleep 4
-click 591 556
+click 591 506
 sleep 2
 xdotool mousemove 1200 1000
 sleep 1
 shot hall.png "$HALL"
 
 # The "新手场" tile opens the card table; take the carried coins preset, call three, decline
-# the double, then play the own hand's smallest card and let a robot answer it.
+# the double, then play the own hand's smallest card and let a robot answer it. Each step waits
+# for the game server's message that asks for it (its log: "sent BIG,SMALL BODY", the body's first
+# byte the seat).
+PEERLOG="$BUILD/run/gamepeer.log"
+# Waits at most $2 seconds for a line "sent $1..." of the game server's log after line $MARK (the
+# log's end when the table opened, then the line the last wait found).
+peer_sent() {
+  i=0
+  while [ $i -lt $(($2 * 10)) ]; do
+    found=$(awk -v from="$MARK" -v want="sent $1" 'NR > from && index($0, want) == 1 { print NR; exit }' "$PEERLOG" 2>/dev/null)
+    if [ -n "$found" ]; then
+      MARK=$found
+      sleep 1
+      return 0
+    fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "doc-pictures: the game server sent no \"$1\" within $2 s"
+  return 1
+}
 WX=$(xdotool getwindowgeometry --shell "$HALL" | sed -n 's/^X=//p')
 WY=$(xdotool getwindowgeometry --shell "$HALL" | sed -n 's/^Y=//p')
+MARK=$(wc -l <"$PEERLOG" 2>/dev/null || echo 0)
 click 385 214
 wait_window "新手场" 60 1024 || { cat "$LOG"; exit 1; }
 sleep 3
 click 512 449
-sleep 5
+peer_sent "8,2 00" 60 || exit 1
 click 625 441
-sleep 3
+peer_sent "8,12 00" 60 || exit 1
 click 630 452
-sleep 3
+peer_sent "8,5 00" 60 || exit 1
 click 772 592
 sleep 0.8
 click 410 452
+peer_sent "8,5 02" 60 || exit 1
 xdotool mousemove "$((WX + 700))" "$((WY + 400))"
-sleep 3
+sleep 1
 shot table.png "$WIN"
 echo "doc-pictures: login.png hall.png table.png in $OUT"
