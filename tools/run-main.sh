@@ -60,6 +60,9 @@ if [ $CHECK = 0 ] && [ "${QX_HEADLESS:-}" != 1 ] && [ -z "${DISPLAY:-}" ] && [ -
   echo "make run: no display: DISPLAY is not set, and the platform's windows need one (run it in a desktop session, or as xvfb-run make run)"
   exit 1
 fi
+# The accounts' state file, made from the sample's when it is not there (QX_RUN_STATE names
+# another, as tools/doc-pictures.sh does for a newcomer's first run).
+STATE=${QX_RUN_STATE:-$BUILD/hallpeer.state}
 version() { sed -n 's/^[Vv][Ee][Rr] *= *//p' "$1" 2>/dev/null | tr -d '\r'; }
 
 NAMES=""
@@ -147,7 +150,7 @@ start_peers() {
   upload_port=$3
   update_port=$4
   mkdir -p "$RUN"
-  state="$BUILD/hallpeer.state"
+  state="$STATE"
   [ -f "$state" ] || cp "$ROOT/data/hallpeer/hall.state" "$state"
   # The game server first: the hall peer's room-entry answers name it. It takes the logins the
   # hall peer handed tokens to and writes the settlements to the accounts' gold (the state file).
@@ -321,7 +324,7 @@ if [ -x "$BUILD/install/wendrel" ] && [ -x "$BUILD/bin/qx-hallpeer" ]; then
   [ -n "$UPDATE_PORT" ] && echo "  update server  qx-httppeer  127.0.0.1:$UPDATE_PORT  log $(rel "$RUN")/httppeer.log, serves $(rel "$SITE")/ (publish an update: sh tools/publish-update.sh PACKAGE)"
   echo "  upload server  qx-httppeer  127.0.0.1:$UPLOAD_PORT  a reported round's record lands in $(rel "$RUN")/uploads/"
   echo "  log in as player1, password 123456 (or register an account in the login window);"
-  echo "  the accounts and their gold are kept in $(rel "$BUILD")/hallpeer.state"
+  echo "  the accounts and their gold are kept in $(rel "$STATE")"
   echo "  a server that stops is reported here; restart one with: sh $(rel "$RUN")/restart-hallpeer.sh (or -gamepeer, -httppeer, -uploadpeer)"
   echo "make run: starting the platform through launch (it updates $(rel "$INST") and starts wendrel)"
   watch_peers &
