@@ -107,6 +107,31 @@ const char* StartAtLoginWindow(const fs::path& install, ClientProcess& client) {
     return nullptr;
 }
 
+// The requests (big, small) in a qx-hallpeer log.
+int Requests(const fs::path& log, const std::string& pair) {
+    std::ifstream in(log);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.rfind(pair + " ", 0) == 0;
+    return n;
+}
+
+// xdotool's arguments for a click at (x, y) in the client's shown window.
+std::vector<std::string> ClickAt(int x, int y) {
+    return {"search", "--onlyvisible", "--name", "^ Wendrel$", "mousemove", "--window", "%1",
+            std::to_string(x), std::to_string(y), "click", "1"};
+}
+
+// Logs in from the login window as a user does: the account box, player1, the password box,
+// `password`, Enter.
+void TypeLogin(const std::string& password) {
+    Run("xdotool", ClickAt(170, 187));
+    Run("xdotool", {"type", "player1"});
+    Run("xdotool", ClickAt(170, 225));
+    Run("xdotool", {"type", password});
+    Run("xdotool", {"key", "Return"});
+}
+
 struct Figures {
     double login = 0, hall = 0, hidden = 0, relogin = 0;  // CPU seconds per wall second
     double tip = 0, hung = 0;
@@ -142,31 +167,15 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the notice page loaded and drawn
     out.login = CpuPerSecond(client.pid, 3.0);
 
-    auto requests = [&](const std::string& pair) {
-        std::ifstream log(rest.dir / "peer.log");
-        std::string line;
-        int n = 0;
-        while (std::getline(log, line)) n += line.rfind(pair, 0) == 0;
-        return n;
-    };
-    auto logins = [&] { return requests("10 1 "); };
+    const fs::path peerLog = rest.dir / "peer.log";
+    auto logins = [&] { return Requests(peerLog, "10 1"); };
     const int before = logins();
-    const int exits = requests("10 2 ");
-    const std::vector<std::string> window = {"search", "--onlyvisible", "--name", "^ Wendrel$"};
-    auto at = [&](int x, int y) {
-        std::vector<std::string> a = window;
-        a.insert(a.end(), {"mousemove", "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
-        return a;
-    };
-    Run(xdotool, at(170, 187));
-    Run(xdotool, {"type", "player1"});
-    Run(xdotool, at(170, 225));
-    Run(xdotool, {"type", "123456"});
-    Run(xdotool, {"key", "Return"});
+    const int exits = Requests(peerLog, "10 2");
+    TypeLogin("123456");
     if (!WaitFor([&] { return logins() > before; }, 30000)) return "no login reached the hall server";
     std::this_thread::sleep_for(std::chrono::seconds(5));  // the hall built, its prize pool shown
     out.hall = CpuPerSecond(client.pid, 3.0);
-    Run(xdotool, at(891, 12));  // the title bar's minimise button
+    Run(xdotool, ClickAt(891, 12));  // the title bar's minimise button
     std::this_thread::sleep_for(std::chrono::seconds(3));
     out.hidden = CpuPerSecond(client.pid, 10.0);
 
@@ -174,21 +183,12 @@ const char* MeasureClient(Rest& rest, const fs::path& install, Figures& out) {
     // and brings the login window back two seconds later.
     Run(xdotool, {"key", "--clearmodifiers", "Escape"});
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the question drawn
-    Run(xdotool, at(622, 411));
-    if (!WaitFor([&] { return requests("10 2 ") > exits; }, 30000)) return "no exit request reached the hall server";
+    Run(xdotool, ClickAt(622, 411));
+    if (!WaitFor([&] { return Requests(peerLog, "10 2") > exits; }, 30000)) return "no exit request reached the hall server";
     if (!WaitFor([&] { return Output(rest.dir, shown) == loginWindow; }, 30000)) return "the login window did not come back";
     std::this_thread::sleep_for(std::chrono::seconds(60));
     out.relogin = CpuPerSecond(client.pid, 3.0);
     return nullptr;
-}
-
-// The requests (big, small) in a qx-hallpeer log.
-int Requests(const fs::path& log, const std::string& pair) {
-    std::ifstream in(log);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) n += line.rfind(pair + " ", 0) == 0;
-    return n;
 }
 
 // The setting.ini of the installation, naming the hall server on `port`.
@@ -206,18 +206,9 @@ const char* MeasureLogin(const fs::path& install, const fs::path& peerLog, const
     fs::remove_all(install / "user");
     ClientProcess client;
     if (const char* failed = StartAtLoginWindow(install, client)) return failed;
-    const std::string xdotool = "xdotool";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const int before = Requests(peerLog, "10 1") + Requests(peerLog, "10 21");
-    auto at = [&](int x, int y) {
-        return std::vector<std::string>{"search", "--onlyvisible", "--name", "^ Wendrel$", "mousemove", "--window",
-                                        "%1", std::to_string(x), std::to_string(y), "click", "1"};
-    };
-    Run(xdotool, at(170, 187));
-    Run(xdotool, {"type", "player1"});
-    Run(xdotool, at(170, 225));
-    Run(xdotool, {"type", password});
-    Run(xdotool, {"key", "Return"});
+    TypeLogin(password);
     if (!WaitFor([&] { return Requests(peerLog, "10 1") + Requests(peerLog, "10 21") > before; }, 30000))
         return "no login reached the hall server";
     std::this_thread::sleep_for(std::chrono::seconds(settleS));
