@@ -1,6 +1,6 @@
 #!/bin/sh
 # Starts the most complete program of the build on the sample installation.
-#   sh tools/run-main.sh [BUILD] [--check]
+#   sh tools/run-main.sh [BUILD] [--check | --display]
 # The platform is started as a user starts it: through `launch`, which asks the update server
 # stand-in whether the installation is current and then starts the platform client (`wendrel`)
 # with the installed version; it shows its window only while it downloads and installs an update
@@ -43,26 +43,39 @@
 #
 # --check starts the peers on free ports, waits until each has answered (what the platform's and
 # the card game's updates ask for fetched over HTTP), prints "ready hall H update U game G" and
-# ends them again, without the client.
+# ends them again, without the client. --display only says whether the platform's windows have a
+# display (what make run asks before it builds anything): exit 0 when they have, else the message
+# and exit 1.
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # A path as make run's messages name it: relative to the source folder, where make runs.
 rel() { echo "${1#"$ROOT"/}"; }
 CHECK=0
-if [ "${1:-}" = "--check" ]; then
-  CHECK=1
-  shift
-fi
+DISPLAY_ONLY=0
+case "${1:-}" in
+--check) CHECK=1; shift ;;
+--display) DISPLAY_ONLY=1; shift ;;
+esac
 # The platform's programs end at once when no display is named (unless QX_HEADLESS=1 runs them
 # headless); the launcher's exit would then read as a failed update.
 if [ $CHECK = 0 ] && [ "${QX_HEADLESS:-}" != 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "make run: no display: DISPLAY is not set, and the platform's windows need one (run it in a desktop session, or as xvfb-run make run)"
   exit 1
 fi
+[ $DISPLAY_ONLY = 1 ] && exit 0
+# Every path handed to a peer or written into a restart script is absolute: make passes the build
+# folder as the Makefile spells it, relative to the folder make runs in, and the peers run in
+# BUILD/run.
+BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder ${BUILD}"; exit 1; }
 # The accounts' state file, made from the sample's when it is not there (QX_RUN_STATE names
-# another, as tools/doc-pictures.sh does for a newcomer's first run).
+# another, as tools/doc-pictures.sh does for a newcomer's first run; a relative one is read from
+# the folder this runs in).
 STATE=${QX_RUN_STATE:-$BUILD/hallpeer.state}
+case $STATE in
+/*) ;;
+*) STATE=$(pwd)/$STATE ;;
+esac
 version() { sed -n 's/^[Vv][Ee][Rr] *= *//p' "$1" 2>/dev/null | tr -d '\r'; }
 
 NAMES=""
@@ -268,7 +281,6 @@ server_of() {
   esac
 }
 
-BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder"; exit 1; }
 INST="$BUILD/run/install"
 RUN="$BUILD/run"
 mkdir -p "$INST"

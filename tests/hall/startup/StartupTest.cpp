@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +48,7 @@
 #include "platform/window/WindowProc.h"
 #include "tests/hall/session/SessionFixture.h"
 #include "tests/TestPaths.h"
+#include "tests/tools/display/DisplayServer.h"
 
 namespace {
 
@@ -495,13 +498,20 @@ TEST(InstalledPrograms, ADisplayThatCannotBeOpenedIsNamedAndEndsTheProgram) {
 
 namespace {
 
-// tools/run-main.sh BUILD --check, ended within a minute: the first line it printed and its exit
-// status; false when it did not end.
+// The build folder as the Makefile hands it to tools/run-main.sh: relative to the source folder,
+// where make runs.
+std::string AsTheMakefileSpellsIt(const fs::path& build) {
+    return fs::relative(build, qx::test::SourceDir()).string();
+}
+
+// tools/run-main.sh BUILD --check as the Makefile runs the script (from the source folder, the
+// build folder spelled relative to it), ended within three minutes: the first line it printed and
+// its exit status; false when it did not end.
 bool RunMainCheck(const fs::path& build, std::string* text, std::string* rc) {
-    const std::string script = std::string(qx::test::SourceDir()) + "/tools/run-main.sh";
     const std::string out = (build / "check.out").string(), rcFile = (build / "check.rc").string();
     const int pid = platform::sys::StartProcess(
-        "/bin/sh", {"-c", "sh \"$0\" \"$1\" --check >\"$2\" 2>&1; echo $? >\"$3\"", script, build.string(), out, rcFile});
+        "/bin/sh", {"-c", "cd \"$0\" && sh tools/run-main.sh \"$1\" --check >\"$2\" 2>&1; echo $? >\"$3\"",
+                    qx::test::SourceDir(), AsTheMakefileSpellsIt(build), out, rcFile});
     if (pid <= 0) return false;
     const auto ended = platform::sys::WaitForProcessEnd(pid, 180000);
     if (ended != platform::sys::WaitResult::Ended) {
@@ -558,6 +568,8 @@ TEST(RunMain, TheCheckStartsThePeersServesTheCardGameAndEndsThem) {
             const fs::path publish = build / "update-site" / "quarn_manage" / "xml" / "publish";
             EXPECT_EQ(fs::exists(publish / "16777217" / (std::string(c.platformVersion) + ".xml")), *c.platformVersion != 0);
             EXPECT_EQ(fs::exists(publish / "16777218" / (std::string(c.gameVersion) + ".xml")), *c.gameVersion != 0);
+            // The accounts' state made from the sample's in the build folder.
+            EXPECT_TRUE(fs::exists(build / "hallpeer.state"));
             // Every peer ended: its port is free again.
             for (int port : {hall, update, game}) {
                 platform::net::TcpListener l;
@@ -596,23 +608,115 @@ TEST(RunMain, APeerThatDoesNotStartIsNamedAndTheOthersEnded) {
     fs::remove_all(build);
 }
 
-// With no display named, make run says so before it starts or copies anything: the launcher would
-// end at once, and its exit would read as an update that found no server.
+// With no display named, make run says so before it builds, starts or copies anything: the launcher
+// would end at once, and its exit would read as an update that found no server. Asked of the script
+// and of `make run` itself, whose build folder is then not even configured.
 TEST(RunMain, NoDisplayNamedIsToldBeforeAnythingStarts) {
     const fs::path build = fs::temp_directory_path() / ("qx_run_main_nodisplay_" + std::to_string(platform::sys::CurrentProcessId()));
+    const std::string source = qx::test::SourceDir();
+    struct Case {
+        const char* name;
+        std::string command;  // run from the source folder
+        int rc;
+        fs::path untouched;  // what nothing made
+    };
+    const Case cases[] = {
+        {"the script", "sh tools/run-main.sh '" + build.string() + "'", 1, build / "run"},
+        // A make of its own, not a job of the make that runs the tests.
+        {"make run", "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory run BUILD='" + (build / "b").string() + "'",
+         2, build / "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(build);
+        fs::create_directories(build);
+        const std::string out = (build / "out").string();
+        const std::string line = "cd '" + source + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QX_HEADLESS " + c.command + " >'" +
+                                 out + "' 2>&1 </dev/null";
+        const int raw = std::system(line.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.rc);
+        std::string said;
+        std::getline(std::ifstream(out), said);
+        EXPECT_EQ(said,
+                  "make run: no display: DISPLAY is not set, and the platform's windows need one (run it in a desktop "
+                  "session, or as xvfb-run make run)");
+        EXPECT_FALSE(fs::exists(c.untouched));
+    }
+    fs::remove_all(build);
+}
+
+// The run's processes: every process whose program lies in the run's copy of the installation.
+std::vector<int> RunCopyProcesses(const fs::path& build) {
+    const std::string inst = fs::weakly_canonical(build / "run" / "install").string() + "/";
+    std::vector<int> pids;
+    for (const auto& p : platform::sys::ListProcesses())
+        if (p.exePath.rfind(inst, 0) == 0) pids.push_back(p.pid);
+    return pids;
+}
+
+// `make run` as the Makefile runs it, from the source folder with the build folder spelled as the
+// Makefile spells it and a relative QX_RUN_STATE (read from the folder make runs in): the servers
+// start, the launcher starts the platform client, and its login window opens on the display. The
+// run uses make run's fixed ports, which are the test's own in a world of its own; on a shared
+// machine where one is taken (a make run of the user's), the case is skipped.
+TEST(RunMain, AsTheMakefileRunsItTheLoginWindowOpens) {
+    for (int port : {9527, 9529, 8765, 8766}) {
+        platform::net::TcpListener l;
+        if (!l.Listen(static_cast<uint16_t>(port))) GTEST_SKIP() << "port " << port << " of make run is taken on this machine";
+    }
+    qxtest::DisplayServer display;
+    ASSERT_TRUE(display.Start(1280, 1024, 60000)) << display.Error();
+    const fs::path build = fs::temp_directory_path() / ("qx_run_main_make_" + std::to_string(platform::sys::CurrentProcessId()));
     fs::remove_all(build);
     fs::create_directories(build);
-    const std::string out = (build / "out").string();
-    const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY -u QX_HEADLESS sh '" + std::string(qx::test::SourceDir()) +
-                             "/tools/run-main.sh' '" + build.string() + "' >'" + out + "' 2>&1 </dev/null";
-    const int raw = std::system(line.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    std::string said;
-    std::getline(std::ifstream(out), said);
-    EXPECT_EQ(said,
-              "make run: no display: DISPLAY is not set, and the platform's windows need one (run it in a desktop "
-              "session, or as xvfb-run make run)");
-    EXPECT_FALSE(fs::exists(build / "run"));
+    fs::create_directory_symlink(QX_BIN_DIR, build / "bin");
+    fs::create_directory_symlink(QX_INSTALL_DIR, build / "install");
+    const std::string out = (build / "make-run.out").string();
+    const std::string spelled = AsTheMakefileSpellsIt(build);
+    const int pid = platform::sys::StartProcess(
+        "/bin/sh", {"-c", "cd \"$0\" && DISPLAY=\"$1\" QX_RUN_STATE=\"$2\" exec sh tools/run-main.sh \"$3\" >\"$4\" 2>&1 </dev/null",
+                    qx::test::SourceDir(), display.Name(), spelled + "/accounts.state", spelled, out});
+    ASSERT_GT(pid, 0);
+    // What make run printed so far, for a failure's message.
+    const auto said = [&] {
+        std::ifstream in(out);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // The login window (457 x 294), found by its name and size on the display, within three minutes
+    // (a sanitizer build on two loaded cores takes most of a minute to start a program).
+    const std::string find = "DISPLAY='" + display.Name() +
+                             "' sh -c 'for w in $(xdotool search --onlyvisible --name Wendrel 2>/dev/null); do "
+                             "xdotool getwindowgeometry --shell $w | grep -qx WIDTH=457 && echo $w; done'";
+    std::string window;
+    const auto start = std::chrono::steady_clock::now();
+    while (window.empty() && platform::sys::IsProcessAlive(pid) &&
+           std::chrono::steady_clock::now() - start < std::chrono::minutes(3)) {
+        if (FILE* f = ::popen(find.c_str(), "r")) {
+            char buf[64] = {};
+            if (std::fgets(buf, sizeof buf, f)) window = std::string(buf, std::strcspn(buf, "\n"));
+            ::pclose(f);
+        }
+        if (window.empty()) ::usleep(250000);
+    }
+    EXPECT_FALSE(window.empty()) << "awaited the login window of make run; make run said:\n" << said();
+    // The accounts' state where the relative QX_RUN_STATE names it, and the servers listed.
+    EXPECT_TRUE(fs::exists(build / "accounts.state"));
+    EXPECT_NE(said().find("log in as player1, password 123456"), std::string::npos) << said();
+    // Closing the platform client ends the run and its servers.
+    for (int p : RunCopyProcesses(build)) ::kill(p, SIGTERM);
+    const bool ended = platform::sys::WaitForProcessEnd(pid, 60000) == platform::sys::WaitResult::Ended;
+    if (!ended) {
+        for (int p : RunCopyProcesses(build)) platform::sys::TerminateProcess(p);
+        ::kill(pid, SIGTERM);
+        platform::sys::WaitForProcessEnd(pid, 30000);
+    }
+    EXPECT_TRUE(ended) << "make run did not end with its platform client; it said:\n" << said();
+    for (int port : {9527, 9529, 8765, 8766}) {
+        platform::net::TcpListener l;
+        EXPECT_TRUE(l.Listen(static_cast<uint16_t>(port))) << "port " << port << " still held after the run";
+    }
     fs::remove_all(build);
 }
 
