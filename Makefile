@@ -19,7 +19,7 @@ export CCACHE_NOHASHDIR := 1
 # The test programs share one precompiled header: the cache keys it by its contents, not its time.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build test test-asan test-tsan fuzz run bench clean
+.PHONY: all deps configure build test test-asan test-tsan fuzz run run-build bench clean
 
 all: build
 
@@ -75,10 +75,15 @@ fuzz: deps $(ASAN)/build.ninja
 	$(SAN_ENV) sh tools/fuzz-explore.sh $(ASAN) $(FUZZ_SECONDS)
 
 # Builds only what it runs (the target run_deps: programs, libraries, sample data and the server
-# stand-ins), not the test programs.
-run: deps configure
-	cmake --build $(BUILD) -j $(JOBS) --target run_deps
+# stand-ins), not the test programs. Without a display for the platform's windows it says so before
+# it installs or builds anything.
+run:
+	@sh tools/run-main.sh $(BUILD) --display
+	@$(MAKE) --no-print-directory run-build
 	sh tools/run-main.sh $(BUILD)
+
+run-build: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target run_deps
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_all
