@@ -78,7 +78,7 @@ using Mod_Function::MyGoodsNum;
 constexpr char kGoodsModule[] = "Mod_Room";
 constexpr int16_t kBagSlots = 12;
 
-void GoodsStep(const char* proc, const std::function<void()>& f) { platform::sys::Trap(proc, kGoodsModule, f); }
+bool GoodsStep(const char* proc, const std::function<void()>& f) { return platform::sys::Trap(proc, kGoodsModule, f); }
 
 int16_t StackCount() { return static_cast<int16_t>(std::min<size_t>(GoodsStacks.size() - 1, 32767)); }
 
@@ -88,6 +88,13 @@ int32_t TradedCount(int64_t count) {
     if (count < INT32_MIN || count > INT32_MAX)
         throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
     return static_cast<int32_t>(count);
+}
+
+// The number of own goods entries a list of `entries` entries has: past 32767 it is an
+// overflow, which the trade's trap logs, and the list stays as it was.
+int16_t GoodsEntries(int64_t entries) {
+    if (entries > INT16_MAX) throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+    return static_cast<int16_t>(entries);
 }
 
 }  // namespace
@@ -142,12 +149,15 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
             if (GoodsRecord* entry = owned()) {
                 GoodsStep(proc, [&] { entry->count = TradedCount(int64_t{entry->count} + count); });
             } else {
-                MyGoods.resize(last + 1);
-                GoodsRecord added;
-                added.id = id;
-                added.count = count;
-                MyGoods.push_back(added);
-                MyGoodsNum = static_cast<int16_t>(last + 1);
+                GoodsStep(proc, [&] {
+                    const int16_t grown = GoodsEntries(static_cast<int64_t>(last) + 1);
+                    GoodsRecord added;
+                    added.id = id;
+                    added.count = count;
+                    MyGoods.resize(last + 1);
+                    MyGoods.push_back(added);
+                    MyGoodsNum = grown;
+                });
             }
             Mod_Function::SplitGoodsStacks();
             ShowRoomGoodsList(1);

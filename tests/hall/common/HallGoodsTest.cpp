@@ -279,6 +279,10 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
         std::u16string notice;
         int32_t goods, count;  // goods' own count after
         std::string logged;    // the trapped error, "" none
+        // Before the row, when not 0: the user's list cut or padded to that many goods (goods
+        // 1000 on, 0 pieces each, so no stacks). After it, when not -1: `MyGoodsNum`.
+        int16_t owned = 0;
+        int32_t goodsNum = -1;
     } cases[] = {
         {{u"1", u"1", u"2", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, 5, ""},
         {{u"1", u"4", u"6", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 6, ""},
@@ -293,9 +297,24 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
         {{u"1", u"1", u"-2147483648", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, ""},
         {{u"1", u"1", u"-1", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, overflow},
         {{u"2", u"77", u"1", u"0"}, eo::RoomReclaimForm, u"卖出未知成功", 77, 0, ""},
+        // The list holds at most 32767 goods: reaching them is no overflow; past them the buy of
+        // a goods not owned is a logged overflow, the list and its counter stay as they were (the
+        // last goods kept), an owned goods is still found and still grows.
+        {{u"1", u"88", u"3", u"0"}, eo::RoomShopForm, u"购买未知成功", 88, 3, "", 32766, 32767},
+        {{u"1", u"99", u"5", u"0"}, eo::RoomShopForm, u"购买未知成功", 88, 3, overflow, 0, 32767},
+        {{u"2", u"99", u"1", u"0"}, eo::RoomReclaimForm, u"卖出未知成功", 99, 0, "", 0, 32767},
+        {{u"1", u"4", u"1", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 7, "", 0, 32767},
+        {{u"2", u"4", u"1", u"0"}, eo::RoomReclaimForm, u"卖出玫瑰花瓣成功", 4, 6, "", 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::text::ToUtf8(c.notice) + ", count " + platform::text::ToUtf8(c.reply[2]));
+        if (c.owned != 0) {
+            std::vector<GoodsRecord>& goods = Mod_Function::MyGoods;
+            const size_t had = goods.size();
+            goods.resize(static_cast<size_t>(c.owned) + 1);
+            for (size_t k = had; k < goods.size(); ++k) goods[k].id = static_cast<int32_t>(1000 + k);
+            Mod_Function::MyGoodsNum = c.owned;
+        }
         std::string logged;
         platform::sys::SetTrapSink([&](const std::string& proc, const std::string& module, int number, const std::string&) {
             logged += proc + "," + module + "," + std::to_string(number);
@@ -305,6 +324,12 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
         EXPECT_EQ(LastNotice(c.form), c.notice);
         EXPECT_EQ(Mod_Function::getMyNum(c.goods), c.count);
         EXPECT_EQ(logged, c.logged);
+        if (c.goodsNum >= 0) {
+            EXPECT_EQ(Mod_Function::MyGoodsNum, c.goodsNum);
+            EXPECT_EQ(Mod_Function::MyGoods.size(), static_cast<size_t>(c.goodsNum) + 1);
+        }
+        // Every row leaves goods with stacks: the bag shows its page 1.
+        EXPECT_EQ(Forms(eo::RoomPropForm).DxForm().Tag(), u"1");
     }
     // The goods sold out (then bought below 0) stay in the list with no stack; the bought rose
     // petals show.
