@@ -174,7 +174,7 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
             return;
         }
         if (GoodsRecord* entry = owned())
-            GoodsStep(proc, [&] { entry->count = std::max(TradedCount(int64_t{entry->count} - count), 0); });
+            GoodsStep(proc, [&] { entry->count = TradedCount(std::max<int64_t>(int64_t{entry->count} - count, 0)); });
         Mod_Function::SplitGoodsStacks();
         ShowRoomGoodsList(1);
         // 卖出 … 成功

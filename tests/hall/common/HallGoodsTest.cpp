@@ -290,12 +290,15 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
         {{u"1", u"1", u"9", u"2"}, eo::RoomShopForm, u"服务器繁忙", 1, 5, ""},
         {{u"2", u"1", u"2", u"3"}, eo::RoomReclaimForm, u"卖出失败。。。", 1, 5, ""},
         {{u"2", u"1", u"9", u"0"}, eo::RoomReclaimForm, u"卖出香烟成功", 1, 0, ""},
-        // A sale or a buy whose count carries the goods' count past 32 bits is a logged overflow
-        // and leaves it as it was: past the top, past the bottom (reaching the bottom is no overflow).
+        // A sale whose count carries the goods' count past the top of 32 bits, or a buy past the
+        // top or the bottom, is a logged overflow and leaves it as it was (reaching the bottom is
+        // no overflow).
         {{u"2", u"4", u"-2147483648", u"0"}, eo::RoomReclaimForm, u"卖出玫瑰花瓣成功", 4, 6, overflow},
         {{u"1", u"4", u"2147483642", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 6, overflow},
         {{u"1", u"1", u"-2147483648", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, ""},
         {{u"1", u"1", u"-1", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, overflow},
+        // A sale leaves no goods below 0, however far below the difference falls.
+        {{u"2", u"1", u"1", u"0"}, eo::RoomReclaimForm, u"卖出香烟成功", 1, 0, ""},
         {{u"2", u"77", u"1", u"0"}, eo::RoomReclaimForm, u"卖出未知成功", 77, 0, ""},
         // The list holds at most 32767 goods: reaching them is no overflow; past them the buy of
         // a goods not owned is a logged overflow, the list and its counter stay as they were (the
@@ -331,8 +334,7 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
         // Every row leaves goods with stacks: the bag shows its page 1.
         EXPECT_EQ(Forms(eo::RoomPropForm).DxForm().Tag(), u"1");
     }
-    // The goods sold out (then bought below 0) stay in the list with no stack; the bought rose
-    // petals show.
+    // The goods sold out stay in the list with no stack; the bought rose petals show.
     EXPECT_EQ(Mod_Function::MyGoodsNum, 2);
     EXPECT_EQ(Pic(eo::RoomPropForm, 1).Goods_ID(), 4);
     EXPECT_EQ(Pic(eo::RoomPropForm, 2).Visible(), 0);
