@@ -82,9 +82,9 @@ bool GoodsStep(const char* proc, const std::function<void()>& f) { return platfo
 
 int16_t StackCount() { return static_cast<int16_t>(std::min<size_t>(GoodsStacks.size() - 1, 32767)); }
 
-// A goods count as a trade's sum or difference leaves it: past the 32-bit range it is an
-// overflow, which the trade's trap logs, and the goods keep their count.
-int32_t TradedCount(int64_t count) {
+// A goods count as a reply gives it or a trade's sum or difference leaves it: past the 32-bit
+// range it is an overflow, which the handler's trap logs, and the goods keep the count they had.
+int32_t GoodsCount(int64_t count) {
     if (count < INT32_MIN || count > INT32_MAX)
         throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
     return static_cast<int32_t>(count);
@@ -115,7 +115,7 @@ void RoomGoodsList(const std::vector<std::u16string>& fields) {
     for (int16_t k = 1; k <= n; ++k) {
         GoodsRecord& entry = MyGoods[static_cast<size_t>(k)];
         entry.id = static_cast<int32_t>(GoodsField(fields, 2 * k - 1));
-        entry.count = static_cast<int32_t>(GoodsField(fields, 2 * k));
+        GoodsStep(proc, [&] { entry.count = GoodsCount(GoodsField(fields, 2 * k)); });
         if (entry.id == kRosePetalsId) {
             Mod_Events::RosePetals = entry.count;
             if (FormShown(eo::RoseContributeForm))
@@ -136,7 +136,7 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
     const char* proc = "BugRoomShopGoods";
     const int64_t operation = GoodsField(fields, 0);
     const int32_t id = static_cast<int32_t>(GoodsField(fields, 1));
-    const int32_t count = static_cast<int32_t>(GoodsField(fields, 2));
+    const int64_t count = GoodsField(fields, 2);
     const int64_t result = GoodsField(fields, 3);
     const size_t last = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(MyGoodsNum, 0)), MyGoods.size() - 1);
     auto owned = [&]() -> GoodsRecord* {
@@ -147,13 +147,13 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
     if (operation == 1) {
         if (result == 0) {
             if (GoodsRecord* entry = owned()) {
-                GoodsStep(proc, [&] { entry->count = TradedCount(int64_t{entry->count} + count); });
+                GoodsStep(proc, [&] { entry->count = GoodsCount(int64_t{entry->count} + count); });
             } else {
                 GoodsStep(proc, [&] {
                     const int16_t grown = GoodsEntries(static_cast<int64_t>(last) + 1);
                     GoodsRecord added;
                     added.id = id;
-                    added.count = count;
+                    added.count = GoodsCount(count);
                     MyGoods.resize(last + 1);
                     MyGoods.push_back(added);
                     MyGoodsNum = grown;
@@ -174,7 +174,7 @@ void BugRoomShopGoods(const std::vector<std::u16string>& fields) {
             return;
         }
         if (GoodsRecord* entry = owned())
-            GoodsStep(proc, [&] { entry->count = TradedCount(std::max<int64_t>(int64_t{entry->count} - count, 0)); });
+            GoodsStep(proc, [&] { entry->count = GoodsCount(std::max<int64_t>(int64_t{entry->count} - count, 0)); });
         Mod_Function::SplitGoodsStacks();
         ShowRoomGoodsList(1);
         // 卖出 … 成功

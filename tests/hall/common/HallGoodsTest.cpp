@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "client/ItemsIni.h"
 #include "hall/EventServices.h"
@@ -131,6 +132,16 @@ protected:
         return f;
     }
     static tk::UI_clsPicture& Pic(int16_t form, int16_t i) { return Forms(form).Pictures(i); }
+    // What the error traps logged while `run` ran: "procedure,module,number" of each, joined.
+    static std::string Trapped(const std::function<void()>& run) {
+        std::string logged;
+        platform::sys::SetTrapSink([&](const std::string& proc, const std::string& module, int number, const std::string&) {
+            logged += proc + "," + module + "," + std::to_string(number);
+        });
+        run();
+        platform::sys::SetTrapSink(nullptr);
+        return logged;
+    }
 
     fs::path dir_ = ProcessTempPath("qx_hall_goods");
     std::vector<std::string> sent, opened;
@@ -257,6 +268,15 @@ TEST_F(HallGoods, OwnGoodsAreCutIntoStacksAndPagedByTwelve) {
     EXPECT_EQ(Mod_Function::MyGoodsNum, 1);
     EXPECT_EQ(Mod_Function::getMyNum(1), 3);
     EXPECT_EQ(Mod_Events::RosePetals, 0);
+    // A count past 32 bits is a logged overflow: the goods is listed with none (the reclaim
+    // window built, so that its page, shown after the bag's, logs nothing of its own).
+    Reclaim();
+    EXPECT_EQ(Trapped([] { Mod_Room::RoomGoodsList(OwnGoods({{1, 3}, {4, 4294967299}})); }),
+              "RoomGoodsList,Mod_Room,6");
+    EXPECT_EQ(Mod_Function::MyGoodsNum, 2);
+    EXPECT_EQ(Mod_Function::getMyNum(1), 3);
+    EXPECT_EQ(Mod_Function::getMyNum(4), 0);
+    EXPECT_EQ(Mod_Events::RosePetals, 0);
 
     // Leaving the hall empties the user's goods and the reclaim list; the shop's list stays.
     Mod_Room::RoomShopGoodsList(List(1, 3));
@@ -295,6 +315,11 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
         // no overflow).
         {{u"2", u"4", u"-2147483648", u"0"}, eo::RoomReclaimForm, u"卖出玫瑰花瓣成功", 4, 6, overflow},
         {{u"1", u"4", u"2147483642", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 6, overflow},
+        // So is a count that is itself past 32 bits, and a goods not owned bought with one is not
+        // added.
+        {{u"1", u"4", u"4294967298", u"0"}, eo::RoomShopForm, u"购买玫瑰花瓣成功", 4, 6, overflow},
+        {{u"2", u"4", u"-4294967295", u"0"}, eo::RoomReclaimForm, u"卖出玫瑰花瓣成功", 4, 6, overflow},
+        {{u"1", u"66", u"2147483648", u"0"}, eo::RoomShopForm, u"购买未知成功", 66, 0, overflow, 0, 2},
         {{u"1", u"1", u"-2147483648", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, ""},
         {{u"1", u"1", u"-1", u"0"}, eo::RoomShopForm, u"购买香烟成功", 1, INT32_MIN, overflow},
         // A sale leaves no goods below 0, however far below the difference falls.
@@ -318,12 +343,7 @@ TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
             for (size_t k = had; k < goods.size(); ++k) goods[k].id = static_cast<int32_t>(1000 + k);
             Mod_Function::MyGoodsNum = c.owned;
         }
-        std::string logged;
-        platform::sys::SetTrapSink([&](const std::string& proc, const std::string& module, int number, const std::string&) {
-            logged += proc + "," + module + "," + std::to_string(number);
-        });
-        Mod_Room::BugRoomShopGoods(c.reply);
-        platform::sys::SetTrapSink(nullptr);
+        const std::string logged = Trapped([&] { Mod_Room::BugRoomShopGoods(c.reply); });
         EXPECT_EQ(LastNotice(c.form), c.notice);
         EXPECT_EQ(Mod_Function::getMyNum(c.goods), c.count);
         EXPECT_EQ(logged, c.logged);
