@@ -80,7 +80,14 @@ constexpr int16_t kBagSlots = 12;
 
 bool GoodsStep(const char* proc, const std::function<void()>& f) { return platform::sys::Trap(proc, kGoodsModule, f); }
 
-int16_t StackCount() { return static_cast<int16_t>(std::min<size_t>(GoodsStacks.size() - 1, 32767)); }
+int64_t StackCount() { return static_cast<int64_t>(GoodsStacks.size()) - 1; }
+
+// The bag's page `page` as the page argument takes it: past the 16-bit range it is an overflow,
+// which the button's trap logs, and no page is shown.
+int16_t BagPage(int64_t page) {
+    if (page < INT16_MIN || page > INT16_MAX) throw platform::sys::VbError(platform::sys::err::kOverflow, "Overflow");
+    return static_cast<int16_t>(page);
+}
 
 // A goods count as a reply gives it or a trade's sum or difference leaves it: past the 32-bit
 // range it is an overflow, which the handler's trap logs, and the goods keep the count they had.
@@ -196,9 +203,9 @@ void ShowRoomGoodsList(int16_t page) {
     if (!FormBuilt(eo::RoomPropForm)) return;
     Mod_Form::FormRecord& bag = Mod_Form::Forms(eo::RoomPropForm);
     for (int16_t s = 1; s <= kBagSlots; ++s) GoodsStep(proc, [&] { EmptySlotPicture(bag.Pictures(s)); });
-    const int16_t stacks = StackCount();
+    const int64_t stacks = StackCount();
     int32_t p = std::max<int32_t>(page, 1);
-    int32_t first = (p - 1) * kBagSlots + 1;
+    int64_t first = (p - 1) * kBagSlots + 1;
     while (first > stacks) {
         if (p <= 1) {
             bag.DxForm().SetTag(u"");
@@ -208,8 +215,8 @@ void ShowRoomGoodsList(int16_t page) {
         first = (p - 1) * kBagSlots + 1;
     }
     bag.DxForm().SetTag(gtx::CStr(p));
-    const int32_t last = std::min<int32_t>(stacks, first + kBagSlots - 1);
-    for (int32_t k = first, s = 1; k <= last; ++k, ++s)
+    const int64_t last = std::min<int64_t>(stacks, first + kBagSlots - 1);
+    for (int64_t k = first, s = 1; k <= last; ++k, ++s)
         GoodsStep(proc, [&] {
             const GoodsRecord& stack = GoodsStacks[static_cast<size_t>(k)];
             toolkit::UI_clsPicture& slot = bag.Pictures(static_cast<int16_t>(s));
@@ -217,7 +224,7 @@ void ShowRoomGoodsList(int16_t page) {
             slot.Settext(gtx::CStr(stack.count));
             slot.SetfontSize(8);
         });
-    const int32_t pages = stacks / kBagSlots + (stacks % kBagSlots != 0 ? 1 : 0);
+    const int64_t pages = stacks / kBagSlots + (stacks % kBagSlots != 0 ? 1 : 0);
     GoodsStep(proc, [&] { bag.Buttons(2).SetTag(gtx::CStr(pages)); });
     GoodsStep(proc, [&] { bag.Labels(2).Setcaption(gtx::CStr(p) + u"/" + gtx::CStr(pages)); });
     ShowReclaimGoodsList();
@@ -232,11 +239,13 @@ void RoomProp_ButtonClick(int16_t button) {
     if (button == 1) {
         GoodsStep(proc, [&] { bag.DxForm().SetVisible(0); });
     } else if (button == 2) {
-        if (page > 1) ShowRoomGoodsList(static_cast<int16_t>(page - 1));
+        int16_t back = 0;
+        if (page > 1 && GoodsStep(proc, [&] { back = BagPage(page - 1); })) ShowRoomGoodsList(back);
     } else if (button == 3) {
         int64_t pages = 0;
         GoodsStep(proc, [&] { pages = GoodsTextWhole(bag.Buttons(2).Tag()); });
-        if (pages > page) ShowRoomGoodsList(static_cast<int16_t>(page + 1));
+        int16_t next = 0;
+        if (pages > page && GoodsStep(proc, [&] { next = BagPage(page + 1); })) ShowRoomGoodsList(next);
     }
 }
 

@@ -286,6 +286,19 @@ TEST_F(HallGoods, OwnGoodsAreCutIntoStacksAndPagedByTwelve) {
     EXPECT_EQ(Mod_Function::GoodsStacks.size(), 1u);
     EXPECT_EQ(Mod_Room::ReclaimGoodsNum, 0);
     EXPECT_EQ(Mod_Room::ShopGoodsNum, 3);
+
+    // Past 32767 stacks the pages go on: 184 goods of 2147483647 pieces, 2148 stacks each, make
+    // 32936 pages. The page shown ends at 32767: paging on from there is a logged overflow and
+    // the page stays; paging back still works.
+    Mod_Room::RoomGoodsList(OwnGoods(std::vector<std::pair<int64_t, int64_t>>(184, {1, INT32_MAX})));
+    EXPECT_EQ(Forms(bag).Buttons(2).Tag(), u"32936");
+    Mod_Room::ShowRoomGoodsList(32767);
+    EXPECT_EQ(Forms(bag).Labels(2).caption(), u"32767/32936");
+    EXPECT_EQ(Pic(bag, 1).text(), u"999999");
+    EXPECT_EQ(Trapped([] { Mod_Room::RoomProp_ButtonClick(3); }), "RoomProp_ButtonClick,Mod_Room,6");
+    EXPECT_EQ(Forms(bag).DxForm().Tag(), u"32767");
+    Mod_Room::RoomProp_ButtonClick(2);
+    EXPECT_EQ(Forms(bag).Labels(2).caption(), u"32766/32936");
 }
 
 TEST_F(HallGoods, TradeAndSynthesisRepliesChangeTheGoodsAndTellTheUser) {
