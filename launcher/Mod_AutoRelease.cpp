@@ -293,6 +293,11 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, const std::s
         m.raw = Existing(files[i]);
         m.target = m.raw.ends_with(".xxx") ? Existing(m.raw.substr(0, m.raw.size() - 4)) : m.raw;
         if (linked(m.raw, false) || linked(m.target, false)) return kTableRefused;
+        // An entry that names a folder (as "data\" or "data\.xxx") is no file to install.
+        if (NamesAFolder(t.Entry(u"file", static_cast<int>(i + 1)))) {
+            LogError(u"file_ok", platform::text::FromUtf8(m.raw), 75, u"路径/文件访问错误");
+            return kFailed;
+        }
         // Every member has its length, a whole number, and lies inside the package.
         const auto length = WholeNumber(t.Entry(u"filelong", static_cast<int>(i + 1)));
         if (!length || offset + *length > packageSize) {
@@ -313,8 +318,11 @@ int32_t MakePlan(const Table& t, std::u16string_view defaultFolder, const std::s
             LogError(u"file_ok", platform::text::FromUtf8(m.raw), 76, u"路径未找到");
             return kFailed;
         }
-        // A folder cannot be swapped for a file.
-        if ((fs::PathExists(Full(m.target)) && !fs::IsRegularFile(Full(m.target))) || planned.count(m.target)) {
+        // A folder cannot be swapped for a file, nor one the table creates (in any case: the names
+        // of the installation are matched so) be made one.
+        const bool plannedFolder = std::any_of(planned.begin(), planned.end(),
+                                               [&m](const std::string& f) { return SameNoCase(f, m.target); });
+        if ((fs::PathExists(Full(m.target)) && !fs::IsRegularFile(Full(m.target))) || plannedFolder) {
             LogError(u"file_ok", platform::text::FromUtf8(m.target), 75, u"路径/文件访问错误");
             return kFailed;
         }
@@ -469,6 +477,12 @@ void SetProgressHook(std::function<void(int32_t, int32_t)> hook) { ProgressHook(
 std::u16string RemoveNull(std::u16string_view text) {
     const size_t nul = text.find(u'\0');
     return Mod_Function::Trim(text.substr(0, nul));
+}
+
+bool NamesAFolder(std::u16string_view fileEntry) {
+    if (fileEntry.ends_with(u".xxx")) fileEntry.remove_suffix(4);
+    return fileEntry.empty() || fileEntry.ends_with(u'/') || fileEntry.ends_with(u'\\') || fileEntry == u"." ||
+           fileEntry.ends_with(u"/.") || fileEntry.ends_with(u"\\.");
 }
 
 std::optional<std::string> ConfinedPath(std::u16string_view entry) {

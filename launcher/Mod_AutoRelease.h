@@ -76,6 +76,11 @@ std::u16string RemoveNull(std::u16string_view text);
 // components), or nothing when it is empty, absolute, names a drive or has a ".." component.
 std::optional<std::string> ConfinedPath(std::u16string_view entry);
 
+// Whether a file entry names a folder by its text: it ends in a separator or a "." step (which
+// ConfinedPath drops), a compressed member's entry once its ".xxx" is taken off. No file is
+// installed under such an entry.
+bool NamesAFolder(std::u16string_view fileEntry);
+
 // A package's file table as the installer reads it: its text up to the first NUL, by the
 // launcher's INI rules (values of up to 1023 bytes, blanks removed).
 class Table {

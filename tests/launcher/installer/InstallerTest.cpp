@@ -124,6 +124,15 @@ TEST_F(InstallerTest, RefusedTablesLeaveTheInstallationAsItWas) {
         {"child folder first", with([](auto& s) { s.folders = {"data\\deep", "data"}; }), -1},
         {"file over a folder", with([](auto& s) { s.files.push_back({"Sub", "x", false}); }), -1},
         {"file and folder of one name", with([](auto& s) { s.files.push_back({"data", "x", false}); }), -1},
+        // A file that names a folder by its text, or the table's folder in another case. Compressed
+        // over a folder the table creates, it reached the swaps and left an installation half new
+        // that no start could finish.
+        {"file ending in a separator", with([](auto& s) { s.files.push_back({"notes\\", "x", false}); }), -1},
+        {"compressed file ending in a separator, a new folder",
+         with([](auto& s) { s.files.push_back({"data\\", "x", true}); }), -1},
+        {"file ending in a . step", with([](auto& s) { s.files.push_back({"notes/.", "x", false}); }), -1},
+        {"file and folder of one name in another case",
+         with([](auto& s) { s.files.push_back({"DATA", "x", false}); }), -1},
         {"version folder missing", with([](auto& s) { s.path = "nowhere"; }), -1},
         {"target folder missing", with([](auto& s) { s.files.push_back({"nowhere/x.dat", "x", false}); }), -1},
         {"member bytes broken", with([](auto& s) { s.files.push_back({"z.bin", "not a qrx stream", false}); s.files.back().target = "z.bin.xxx"; }), -2},
