@@ -21,6 +21,8 @@
 # file table), URL the package on the update server that the installation's update.ini names
 # (Server1, Port). It refuses a package whose version is not newer than FROM (the run would go
 # back and forth between the two), one with a path the installer refuses (out of the installation),
+# one with a file that names a folder (its name ending in a separator, or a folder the package
+# lists or the installation holds, in any case: the installer puts no file in a folder's place),
 # one whose files go into a folder that neither the installation holds nor the package creates
 # (qx-patchpack --folder), and one under a file name that a descriptor of the site names already
 # with another MD5 (the package there would change under that descriptor).
@@ -97,7 +99,8 @@ PORT=$(ini_value "$INSTALL/update.ini" Update Port)
 [ -n "$HOST" ] && [ -n "$PORT" ] || fail "$INSTALL/update.ini names no update server (Server1, Port)"
 
 # The table's paths as the installer takes them in the installation (its own rule, shared by
-# qx-patchpack: a path out of the installation refuses the package, named). It creates only the
+# qx-patchpack: a path out of the installation, or a file that names a folder, refuses the
+# package, named). It creates only the
 # folders the table lists: every folder a file goes into is there already or listed (a parent
 # before its children).
 PATCHPACK=$BUILD/bin/qx-patchpack

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -47,11 +48,16 @@ constexpr const char* kUsage =
     "Every path is to stay inside the installation as the installer's rule has it (no empty,\n"
     "absolute or drive path, no \"..\" step): one that does not is refused, named. Each entry is\n"
     "checked as the installer reads it back from the package, without the blanks at its ends.\n"
+    "A file's TARGET is to name a file: one that names a folder (it ends in a separator, or a\n"
+    "--folder lists it) is refused, named. So is an entry that the file table cannot carry as\n"
+    "given: one with a line break, or with a character that GBK, the installation's encoding,\n"
+    "cannot hold (it would be written as \"?\").\n"
     "       qx-patchpack --list PACKAGE [--in FOLDER]\n"
     "Prints the entries of PACKAGE's table the installer acts on, one a line: \"file PATH\" (the file\n"
     "it installs), \"folder PATH\", \"kill PATTERN\", each PATH as the installer takes it (\"/\" between\n"
     "folders); with --in FOLDER as the installer finds it in the installation FOLDER (existing files\n"
-    "and folders matched in any case). An entry the installer refuses is named, and nothing printed.\n"
+    "and folders matched in any case). An entry the installer refuses is named, and nothing printed;\n"
+    "so is a file that names a folder (by its text, one the table lists, or one of FOLDER).\n"
     "What it does with a file or package of 8 MB or more goes to the standard error as it begins.\n"
     "-h, --help prints this and writes nothing.\n";
 
@@ -179,6 +185,83 @@ std::string RefusedPath(const patchpack::Contents& contents, const ReadBack& bac
     return "";
 }
 
+// A text with its line breaks shown as \n and \r, quoted when it has one or a blank at an end.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return out != text || BlankAtAnEnd(text) ? "'" + out + "'" : out;
+}
+
+// What the file table cannot carry of an entry as given: "" when it carries it whole. A line
+// break ends the entry's line of the table (the installer reads it only up to there), and a
+// character that the installation's encoding (GBK) cannot hold is written as "?".
+std::string Uncarried(const std::string& given) {
+    if (given.find_first_of("\r\n") != std::string::npos)
+        return " has a line break, which ends the entry's line in the file table (the installer would read only "
+               "what comes before it)";
+    const std::u16string text = platform::text::FromUtf8(given);
+    if (platform::text::ToUtf8(text) != given)
+        return " is no UTF-8 text (what is not would be written to the file table as \"?\")";
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
+        const std::u16string_view c(text.data() + i, n);
+        if (platform::text::FromGbk(platform::text::ToGbk(c)) != c)
+            return " has a character that the installation's encoding (GBK) cannot hold, " +
+                   platform::text::ToUtf8(c) + ", which would be written to the file table as \"?\"";
+        i += n;
+    }
+    return "";
+}
+
+// An entry the file table cannot carry as given: what to say; "" when none.
+std::string UncarriedEntry(const patchpack::Contents& contents) {
+    if (const std::string why = Uncarried(contents.path); !why.empty()) return "--path " + Escaped(contents.path) + why;
+    for (const auto& m : contents.files) {
+        if (const std::string why = Uncarried(m.target); !why.empty())
+            return (m.compress ? "--xfile target " : "--file target ") + Escaped(m.target) + why;
+    }
+    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+        {"--folder ", &contents.folders}, {"--kill ", &contents.kills}, {"--reggame ", &contents.reggame},
+        {"--regsys ", &contents.regsys}};
+    for (const auto& [option, entries] : lists) {
+        for (const auto& e : *entries) {
+            if (const std::string why = Uncarried(e); !why.empty()) return option + Escaped(e) + why;
+        }
+    }
+    return "";
+}
+
+// Why a file entry, as the installer reads it, names a folder by its text (the installer's rule,
+// which installs no file under it): "" when it does not.
+std::string NamingAFolder(std::string entry) {
+    if (!Mod_AutoRelease::NamesAFolder(platform::text::FromUtf8(entry))) return "";
+    if (entry.ends_with(".xxx")) entry.resize(entry.size() - 4);
+    if (entry.empty()) return "the installation's own, by a compressed member's \".xxx\" alone";
+    return entry.ends_with('/') || entry.ends_with('\\') ? "it ends in a separator" : "it ends in a \".\" step";
+}
+
+constexpr const char* kNoFileInAFolder = ", which the installer refuses (it puts no file in a folder's place)";
+
+// A file that names a folder: by its text, or one that a --folder of the package lists (in any
+// case, as the installation's names are matched): what to say; "" when none. The paths are those
+// the installer reads back and its rule accepts.
+std::string FileNamingAFolder(const patchpack::Contents& contents, const ReadBack& back) {
+    std::map<std::string, std::string> listed;  // lower case -> as given
+    for (const auto& f : back.folders) listed.emplace(Lower(*Confined(f.read)), f.given);
+    for (size_t i = 0; i < back.files.size(); ++i) {
+        const std::string option = contents.files[i].compress ? "--xfile target " : "--file target ";
+        if (const std::string shows = NamingAFolder(back.files[i].read); !shows.empty())
+            return option + Shown(back.files[i]) + " names a folder (" + shows +
+                   "), not a file, which the installer refuses";
+        const auto folder = listed.find(Lower(*Confined(back.files[i].read)));
+        if (folder != listed.end())
+            return option + Shown(back.files[i]) + " names the folder that --folder " + Shown(folder->second) +
+                   " lists" + kNoFileInAFolder;
+    }
+    return "";
+}
+
 // The installer creates only the folders the table lists, a parent before its children. A file
 // into a folder no --folder lists (or a folder listed before its parent): what to say; "" when
 // none. The paths are those the installer reads back and its rule accepts.
@@ -213,7 +296,8 @@ std::string UnlistedFolder(const ReadBack& back) {
 
 // qx-patchpack --list PACKAGE [--in FOLDER]: the entries of the package's table as the installer
 // reads them (GBK text up to its first NUL, values cut as its INI reading cuts them), each by the
-// installer's path rule and, in FOLDER, found as the installer finds it.
+// installer's path rule and, in FOLDER, found as the installer finds it. A table the installer
+// refuses by its path rule, or with a file that names a folder, is named, and nothing printed.
 int List(const std::string& package, const std::string& folder) {
     std::string bytes;
     if (!ReadAll(package, bytes) || static_cast<int64_t>(bytes.size()) < Mod_AutoRelease::kMembersStart) {
@@ -230,6 +314,10 @@ int List(const std::string& package, const std::string& folder) {
         return resolved.starts_with(root) ? resolved.substr(root.size()) : rel;
     };
     std::string out;
+    // Each file as the table names it (without a compressed member's ".xxx") and the file it
+    // installs; each folder in lower case, and as the table names it.
+    std::vector<std::pair<std::string, std::string>> files;
+    std::map<std::string, std::string> folders;
     for (const char* section : {"file", "folder", "kill", "reggame", "regsys"}) {
         const std::u16string name16 = platform::text::FromUtf8(section);
         const auto n = table.Count(name16);
@@ -249,8 +337,29 @@ int List(const std::string& package, const std::string& folder) {
             const std::string name = section == std::string("file") && rel->ends_with(".xxx") && rel->size() > 4
                                          ? rel->substr(0, rel->size() - 4)
                                          : *rel;
+            if (section == std::string("file"))
+                files.emplace_back(name != *rel && entry.ends_with(".xxx") ? entry.substr(0, entry.size() - 4) : entry,
+                                   name);
+            if (section == std::string("folder")) folders.emplace(Lower(name), entry);
             if (section == std::string("file") || section == std::string("folder") || section == std::string("kill"))
                 out += std::string(section) + " " + found(name) + "\n";
+        }
+    }
+    // A file that names a folder: by its text, one that the table lists, one of FOLDER.
+    for (const auto& [entry, name] : files) {
+        std::string why;
+        const auto listed = folders.find(Lower(name));
+        const std::string there = found(name);
+        if (const std::string shows = NamingAFolder(entry); !shows.empty()) {
+            why = " names a folder (" + shows + "), not a file, which the installer refuses";
+        } else if (listed != folders.end()) {
+            why = " names the folder that [folder] " + Shown(listed->second) + " lists" + kNoFileInAFolder;
+        } else if (!folder.empty() && platform::sys::FolderExists(folder + "/" + there)) {
+            why = " names the folder " + Shown(there) + " of " + folder + kNoFileInAFolder;
+        }
+        if (!why.empty()) {
+            std::fprintf(stderr, "qx-patchpack: %s: [file] %s%s\n", package.c_str(), Shown(entry).c_str(), why.c_str());
+            return 2;
         }
     }
     std::fputs(out.c_str(), stdout);
@@ -347,8 +456,10 @@ int Run(int argc, char** argv) {
     }
     if (!seed && !faults) {
         // Each entry as the installer will read it back from the package, by its own rule.
+        std::string why = UncarriedEntry(contents);
         const ReadBack back = ReadBackOf(contents);
-        std::string why = RefusedPath(contents, back);
+        if (why.empty()) why = RefusedPath(contents, back);
+        if (why.empty()) why = FileNamingAFolder(contents, back);
         if (why.empty()) why = UnlistedFolder(back);
         if (!why.empty()) {
             std::fprintf(stderr, "qx-patchpack: %s\n", why.c_str());

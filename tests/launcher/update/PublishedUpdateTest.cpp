@@ -237,7 +237,8 @@ TEST_F(PublishedUpdate, IsOfferedInstalledAndStartedWithoutAWayToTheInternet) {
 // A package that is no platform update is refused and the site stays as it was: no version in its
 // table, one for a game's folder, a file that is no package, a name that is not a plain name, one
 // whose file goes into a folder that neither the installation holds nor the package creates (the
-// folder named as a shell word), one with a path out of the installation.
+// folder named as a shell word), one with a path out of the installation, one with a file that
+// names a folder.
 TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
     const std::string maker = Quoted(std::string(QX_BIN_DIR) + "/qx-patchpack");
     ASSERT_EQ(Shell(maker + " " + Quoted(src.Path() + "/nover.pkg") + " --folder data"), 0);
@@ -265,6 +266,19 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
     outside.folders = {"..", "..\\..", "..\\..\\etc"};
     outside.files = {{"..\\..\\etc\\evil", "x", false}};
     ASSERT_TRUE(patchpack::Write(outside, src.Path() + "/outside.pkg"));
+    // A file that names a folder (the installer puts no file in its place): one the installation
+    // holds (in another case), one the table lists, one by its text (the installation's, compressed).
+    const auto fileAsFolder = [&](const std::string& name, const std::string& target, bool compress,
+                                  std::vector<std::string> folders) {
+        patchpack::Contents contents;
+        contents.version = "1.0.0.2";
+        contents.folders = std::move(folders);
+        contents.files = {{target, "x", compress}};
+        return patchpack::Write(contents, src.Path() + "/" + name);
+    };
+    ASSERT_TRUE(fileAsFolder("held.pkg", "Ini", false, {}));
+    ASSERT_TRUE(fileAsFolder("listed.pkg", "NEWD", false, {"newd"}));
+    ASSERT_TRUE(fileAsFolder("trailing.pkg", "ini\\", true, {}));
     const auto before = Snapshot(site.Path());
     const std::string publish = "sh " + Quoted(std::string(qx::test::SourceDir()) + "/tools/publish-update.sh") +
                                 " --build " + Quoted(std::string(QX_BIN_DIR) + "/..") + " --install " + Quoted(root) +
@@ -281,6 +295,11 @@ TEST_F(PublishedUpdate, WhatIsNoPlatformUpdateIsRefusedAndTheSiteUnchanged) {
                            " does not hold and the package does not create (qx-patchpack --folder 'newd ')"},
         {"outside.pkg", "outside.pkg: [file] ..\\..\\etc\\evil is no path inside the installation (empty, absolute, a "
                         "drive or a \"..\" step), which the installer refuses"},
+        {"held.pkg", "held.pkg: [file] Ini names the folder ini of " + root +
+                         ", which the installer refuses (it puts no file in a folder's place)"},
+        {"listed.pkg", "listed.pkg: [file] NEWD names the folder that [folder] newd lists, which the installer refuses"},
+        {"trailing.pkg",
+         "trailing.pkg: [file] ini\\ names a folder (it ends in a separator), not a file, which the installer refuses"},
     };
     for (const auto& [name, why] : cases) {
         SCOPED_TRACE(name);

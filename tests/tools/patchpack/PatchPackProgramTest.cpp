@@ -113,6 +113,24 @@ TEST(PatchPackProgram, AFolderNoneListsAndAVersionThatIsNoneAreRefusedNamed) {
         {{"--folder", "newd ", "--file", src + "=newd \\x.txt"},
          "newd \\x.txt goes into the folder 'newd ', which no --folder lists (the installer reads each entry "
          "without the blanks at its ends: --folder 'newd ' lists the folder newd)"},
+        // A file that names a folder: by its text (which the installer's rule reads as the folder), or
+        // one a --folder lists, in any case.
+        {{"--file", src + "=ini\\"},
+         "--file target ini\\ names a folder (it ends in a separator), not a file, which the installer refuses"},
+        {{"--folder", "data", "--xfile", src + "=data/sub/."},
+         "--xfile target data/sub/. names a folder (it ends in a \".\" step), not a file"},
+        {{"--folder", "data", "--folder", "data\\Sub", "--file", src + "=DATA\\sub"},
+         "--file target DATA\\sub names the folder that --folder data\\Sub lists, which the installer refuses (it "
+         "puts no file in a folder's place)"},
+        // What the file table cannot carry as given: a line break ends the entry's line there, and a
+        // character GBK cannot hold would be written as "?".
+        {{"--file", src + "=a\n..\\..\\x"},
+         "--file target 'a\\n..\\..\\x' has a line break, which ends the entry's line in the file table"},
+        {{"--kill", "*.tmp\r"}, "--kill '*.tmp\\r' has a line break"},
+        {{"--file", src + "=notice\U0001F600.txt"},
+         "--file target notice\U0001F600.txt has a character that the installation's encoding (GBK) cannot hold, "
+         "\U0001F600, which would be written to the file table as \"?\""},
+        {{"--folder", "espa\u00f1ol"}, "--folder espa\u00f1ol has a character that the installation's encoding (GBK)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -128,7 +146,8 @@ TEST(PatchPackProgram, AFolderNoneListsAndAVersionThatIsNoneAreRefusedNamed) {
     const Outcome made =
         RunPatchPack({"out.pkg", "--ver", "255.0.0.2", "--path", "/game/", "--folder", "Data", "--folder", "data\\sub",
                       "--folder", "data/sub/deep/", "--file", src + "=data\\sub\\notice.txt",
-                      "--file", src + "=top.txt", "--file", src + "=data/sub/deep/a.txt"});
+                      "--file", src + "=top.txt", "--file", src + "=data/sub/deep/a.txt",
+                      "--file", src + "=data/\u516C\u544A caf\u00e9.txt"});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.written, std::vector<std::string>{"out.pkg"});
     fs::remove(src);
