@@ -352,6 +352,92 @@ std::vector<int64_t> WsOwnBetResults(const std::vector<std::string>& log) {
     return out;
 }
 
+// A free port from `first` on that the 16-bit signed port field holds (0: none of a thousand).
+uint16_t WsGamePort(uint16_t first) {
+    for (uint16_t p = first; p < first + 1000; ++p) {
+        platform::net::TcpListener probe;
+        if (probe.Listen(p)) return p;
+    }
+    return 0;
+}
+
+// The real game client's table as a user meets it, through real X input: its window found by
+// its size, clicks held as a user's, a tip closed before every click, the leave through the top
+// border's "×" and the exit question.
+class WsTable {
+public:
+    explicit WsTable(DemoSession& session) : session_(session) {}
+    // Looks for the table's window for at most 30 s; false when none came.
+    bool Find() {
+        std::string windows;
+        for (int i = 0; i < 300 && x_ < 0; ++i) {
+            session_.Run({"xdotool", "search", "--onlyvisible", "--name", "."}, &windows);
+            std::istringstream ids(windows);
+            for (std::string id; x_ < 0 && std::getline(ids, id);) {
+                std::string shell;
+                session_.Run({"xdotool", "getwindowgeometry", "--shell", id}, &shell);
+                if (shell.find("WIDTH=" + std::to_string(kWsTableWidth) + "\n") == std::string::npos ||
+                    shell.find("HEIGHT=" + std::to_string(kWsTableHeight) + "\n") == std::string::npos)
+                    continue;
+                std::sscanf(shell.substr(shell.find("X=")).c_str(), "X=%d\nY=%d", &x_, &y_);
+            }
+            if (x_ < 0) ::usleep(100000);
+        }
+        return x_ >= 0;
+    }
+    // A click at (x, y) of the table, the press held as a user's.
+    void ClickAt(int x, int y) {
+        session_.Xdotool({"mousemove", std::to_string(x_ + x), std::to_string(y_ + y), "sleep", "0.3", "mousedown", "1", "sleep",
+                          "0.15", "mouseup", "1"});
+    }
+    // A tip over the middle of the table (the table's own messages) is closed by its 确定. One
+    // comes when the hall is slow to answer the game client's hall login (a loaded machine): it
+    // lies over the call panel's 三分 and the bet question's 确定, so every click there would reach
+    // the tip. Where no tip is shown, the spot is the bare table or the bet question's body.
+    void CloseTip() { ClickAt(kWsTipOkX, kWsTipOkY); }
+    // Clicks at the spots of the table until `done`, for at most 90 s: a loaded client may not
+    // have drawn the panel yet when a click comes. The clicks go again only when 10 s passed
+    // without it: a loaded client takes seconds to answer them, and clicks again on a button
+    // whose answer is on its way would open its question a second time.
+    bool ClickUntil(const std::vector<std::pair<int, int>>& spots, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            CloseTip();
+            for (const auto& [x, y] : spots) ClickAt(x, y);
+            for (int k = 0; k < 100 && !done(); ++k) ::usleep(100000);
+        }
+        return done();
+    }
+    // Leaves the table (its top border's "×", then the question's 离开) until the game client
+    // `game` has ended; false when it still runs after twenty tries.
+    bool Leave(int game) {
+        for (int i = 0; i < 20; ++i) {
+            CloseTip();
+            session_.Xdotool({"mousemove", std::to_string(x_ + kWsCloseX), std::to_string(y_ + kWsCloseY), "sleep", "0.3", "click", "1"});
+            session_.Xdotool({"mousemove", std::to_string(x_ + kWsLeaveX), std::to_string(y_ + kWsLeaveY), "sleep", "0.3", "click", "1"});
+            // The game ends two to three seconds after its leave: clicks sent meanwhile would land
+            // on the hall that comes back in its place (a room's tile there starts a game again).
+            const auto result = platform::sys::WaitForProcessEnd(game, 8000);
+            if (result == platform::sys::WaitResult::Ended || result == platform::sys::WaitResult::NotFound) return true;
+        }
+        return false;
+    }
+
+private:
+    DemoSession& session_;
+    int x_ = -1, y_ = -1;
+};
+
+// The game client this session started (it carries the test's environment, marked by `docs`);
+// -1 when none runs.
+int WsOwnGame(const fs::path& docs) {
+    const std::string mark = "XDG_DOCUMENTS_DIR=" + docs.string();
+    for (const auto& p : platform::sys::ListProcesses())
+        if (p.name == "tolmar" && GsFile("/proc/" + std::to_string(p.pid) + "/environ").find(mark + '\0') != std::string::npos)
+            return p.pid;
+    return -1;
+}
+
 }  // namespace
 
 // The local world as `make run` sets it up, played by a newcomer: the hall peer and the game
@@ -365,11 +451,7 @@ std::vector<int64_t> WsOwnBetResults(const std::vector<std::string>& log) {
 // shown again.
 TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     qxtest::MakeSessionGame(game_);
-    uint16_t gamePort = 0;
-    for (uint16_t p = 22000; p < 23000 && gamePort == 0; ++p) {
-        platform::net::TcpListener probe;
-        if (probe.Listen(p)) gamePort = p;
-    }
+    const uint16_t gamePort = WsGamePort(22000);
     ASSERT_NE(gamePort, 0);
     const fs::path gameLog = dir_ / "game.log";
     pids_.push_back(platform::sys::StartProcess(
@@ -438,50 +520,12 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
                               static_cast<char>(id >> 24), '\0'};
     EXPECT_TRUE(logged("sent 1,6 " + GsHex(idBytes))) << "not seated as user " << id;
 
-    // The table's window, found by its size.
-    std::string windows;
-    int tx = -1, ty = -1;
-    for (int i = 0; i < 300 && tx < 0; ++i) {
-        session_.Run({"xdotool", "search", "--onlyvisible", "--name", "."}, &windows);
-        std::istringstream ids(windows);
-        for (std::string id; tx < 0 && std::getline(ids, id);) {
-            std::string shell;
-            session_.Run({"xdotool", "getwindowgeometry", "--shell", id}, &shell);
-            if (shell.find("WIDTH=" + std::to_string(kWsTableWidth) + "\n") == std::string::npos ||
-                shell.find("HEIGHT=" + std::to_string(kWsTableHeight) + "\n") == std::string::npos)
-                continue;
-            std::sscanf(shell.substr(shell.find("X=")).c_str(), "X=%d\nY=%d", &tx, &ty);
-        }
-        if (tx < 0) ::usleep(100000);
-    }
-    ASSERT_GE(tx, 0) << "no table window";
-    // A click at (x, y) of the table, the press held as a user's.
-    const auto clickAt = [&](int x, int y) {
-        session_.Xdotool({"mousemove", std::to_string(tx + x), std::to_string(ty + y), "sleep", "0.3", "mousedown", "1", "sleep",
-                          "0.15", "mouseup", "1"});
-    };
-    // A tip over the middle of the table (the table's own messages) is closed by its 确定. One
-    // comes when the hall is slow to answer the game client's hall login (a loaded machine): it
-    // lies over the call panel's 三分 and the bet question's 确定, so every click there would reach
-    // the tip. Where no tip is shown, the spot is the bare table or the bet question's body.
-    const auto closeTip = [&] { clickAt(kWsTipOkX, kWsTipOkY); };
-    // Clicks at (x, y) of the table until the game peer logged `head`, for at most 90 s: a loaded
-    // client may not have drawn the panel yet when a click comes. The clicks go again only when
-    // 10 s passed without the line: a loaded client takes seconds to answer them, and clicks
-    // again on a button whose answer is on its way would open its question a second time.
-    const auto clickUntil = [&](const std::vector<std::pair<int, int>>& spots, const std::string& head) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!logged(head) && std::chrono::steady_clock::now() < end) {
-            closeTip();
-            for (const auto& [x, y] : spots) clickAt(x, y);
-            for (int k = 0; k < 100 && !logged(head); ++k) ::usleep(100000);
-        }
-        return logged(head);
-    };
+    WsTable table(session_);
+    ASSERT_TRUE(table.Find()) << "no table window";
     // A cigarette on the round while the own call waits: the bet panel's "下注" and its
     // question's "确定", until the game peer took the bet.
-    EXPECT_TRUE(clickUntil({{kWsBetX, kWsBetY}, {kWsBetOkX, kWsBetOkY}}, "recv 3,2 ")) << "no bet taken";
-    EXPECT_TRUE(clickUntil({{kWsThreePointsX, kWsThreePointsY}}, "recv 8,3 ")) << "no call";
+    EXPECT_TRUE(table.ClickUntil({{kWsBetX, kWsBetY}, {kWsBetOkX, kWsBetOkY}}, [&] { return logged("recv 3,2 "); })) << "no bet taken";
+    EXPECT_TRUE(table.ClickUntil({{kWsThreePointsX, kWsThreePointsY}}, [&] { return logged("recv 8,3 "); })) << "no call";
     // The round played out (the own seat played for once an answer runs out of time): the
     // settlement, and the account's gold moved by its amount.
     std::vector<int64_t> settled;
@@ -492,23 +536,9 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
 
     // Leaving the table (its top border's "×", then the question's 离开) ends the game, and the
     // hall comes back with the gold the round left.
-    int game = -1;
-    const std::string mark = "XDG_DOCUMENTS_DIR=" + (dir_ / "docs").string();
-    for (const auto& p : platform::sys::ListProcesses())
-        if (p.name == "tolmar" && GsFile("/proc/" + std::to_string(p.pid) + "/environ").find(mark + '\0') != std::string::npos)
-            game = p.pid;
+    const int game = WsOwnGame(dir_ / "docs");
     ASSERT_GT(game, 0);
-    bool ended = false;
-    for (int i = 0; i < 20 && !ended; ++i) {
-        closeTip();
-        session_.Xdotool({"mousemove", std::to_string(tx + kWsCloseX), std::to_string(ty + kWsCloseY), "sleep", "0.3", "click", "1"});
-        session_.Xdotool({"mousemove", std::to_string(tx + kWsLeaveX), std::to_string(ty + kWsLeaveY), "sleep", "0.3", "click", "1"});
-        // The game ends two to three seconds after its leave: clicks sent meanwhile would land
-        // on the hall that comes back in its place (a room's tile there starts a game again).
-        const auto result = platform::sys::WaitForProcessEnd(game, 8000);
-        ended = result == platform::sys::WaitResult::Ended || result == platform::sys::WaitResult::NotFound;
-    }
-    ASSERT_TRUE(ended) << "the game did not end";
+    ASSERT_TRUE(table.Leave(game)) << "the game did not end";
     // The gold moves by every settlement of the sitting (a break that runs out before the leave
     // deals no further round: the table waits for the ready request).
     int64_t total = 10000;
