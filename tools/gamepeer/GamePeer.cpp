@@ -74,6 +74,21 @@ struct GamePeer::Impl {
         loggedIn = false;
         // A user gone between rounds has left the table; a cut in a round waits for the return.
         if (!RoundRunning()) LeaveTable();
+        ClientGone();
+    }
+    // The account whose game client is connected here, as the hall's state file tells the hall
+    // ("ingame" 1, HallLedger.h): the platform client takes no pool from the hall while its game
+    // client runs, so the hall tells it again once the game client has gone.
+    void ClientHere(const std::string& name) {
+        if (hallState.empty() || present == name) return;
+        ClientGone();
+        if (HallLedger::SetFigure(hallState, name, "ingame", 1)) present = name;
+    }
+    void ClientGone() {
+        if (present.empty()) return;
+        if (!HallLedger::SetFigure(hallState, present, "ingame", 0))
+            std::fprintf(stderr, "cannot record in %s that the game client of %s has gone\n", hallState.c_str(), present.c_str());
+        present.clear();
     }
     bool RoundRunning() const {
         const auto phase = table.CurrentPhase();
@@ -223,6 +238,7 @@ struct GamePeer::Impl {
         if (!returning && !HallLedger::FindAccount(hallState, static_cast<int32_t>(user), &a)) return false;
         userId = user;
         account = a.name;
+        ClientHere(a.name);
         auto o = table.Options();
         o.userId = user;
         o.nickname = a.nickname;
@@ -266,6 +282,7 @@ struct GamePeer::Impl {
     std::function<int64_t()> clock;
     uint32_t userId = 1, roomId = 0;
     std::string account;  // the account's name in the hall's state file
+    std::string present;  // the account recorded as having its game client connected here
     std::map<uint32_t, GameRoom> rooms;
     std::string token = "tok";
     std::string hallState;  // the hall peer's state file: its tokens and the accounts' gold
@@ -461,6 +478,7 @@ void GamePeer::Impl::Send(GamePeer& peer, int big, int small, const std::string&
             conn.reset();
             in.clear();
             loggedIn = false;
+            ClientGone();
             return;
         }
 }

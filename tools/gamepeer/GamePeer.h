@@ -18,7 +18,9 @@
 // the table score to their figures. Leaving (1,2) a round in play has the table play it out at
 // once, so that its settlement and the table's coins reach the account without delay; a bet that
 // no round's end settled goes back to the bag (and out of the pool) when the user leaves the
-// table.
+// table. The file also names the account whose game client is connected ("ingame", from its
+// accepted login until its connection ends), so that the hall peer can tell the platform client
+// the pool once that game client has gone.
 //
 // It serves the table's top-up and cash-out (1,19), the report's cost (1,24) and the report
 // (1,23), and with the table's extras sends the ranking period (1,9) and the report switch (1,25)

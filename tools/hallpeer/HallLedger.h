@@ -54,7 +54,8 @@ int64_t BagCount(const std::string& stateFile, const std::string& account, int32
 // An account's own figures beside its gold, one line each:
 //   figure <account> <key> <value>
 // (the game's table score "score", the last bet result "bet", the lucky draw's "signday",
-// "streak" and "drawn"), and the one prize pool of the platform:
+// "streak" and "drawn", "ingame" 1 while the account's game client is connected to the game
+// server and 0 once it has gone), and the one prize pool of the platform:
 //   pool <amount>
 // A figure not in the file reads as `otherwise`.
 int64_t Figure(const std::string& stateFile, const std::string& account, const std::string& key, int64_t otherwise);

@@ -33,6 +33,13 @@ struct HallPeer::Impl {
         int32_t prize = 0;     // the last prize drawn, taken by (10,12)
         int16_t roseLeft = 0;  // petals the user may still donate today
         int16_t roseProgress = 0;
+        // The account's game client on the game server as the last look at the state file saw
+        // it ("ingame", HallLedger.h); until `heldUntil` after it has gone it may still run. The
+        // pool is owed to the user (`poolOwed`) from a look that saw the game client there, or
+        // a change of the pool, until it is sent.
+        bool gameOn = false;
+        std::chrono::steady_clock::time_point heldUntil;
+        bool poolOwed = false;
     };
     platform::net::TcpListener listener;
     platform::net::SocketWait rest;  // the loop's sleep between events; woken by other threads
@@ -326,32 +333,60 @@ void HallPeer::Run() {
         const int64_t kept = keepFigures_ ? HallLedger::Pool(impl_->state.Path()) : -1;
         return kept >= 0 ? kept : prizePool_.load();
     };
+    // The platform client drops every pool (10,8) that comes while its game client runs, and
+    // shows the pools that game client reports, the last of which may be neither the pool before
+    // nor after (a bet the leave gave back); nothing it sends the hall tells when that game client
+    // ends. The game server stand-in names in the state file the account whose game client is
+    // connected to it: a user whose game client was there is told the pool once it has gone. The
+    // game client ends a moment after its connection (it closes that first, then takes its
+    // window down), hence the grace.
+    auto lookAtGame = [&](Conn& c, Clock::time_point now) {
+        const bool on = keepFigures_ && HallLedger::Figure(impl_->state.Path(), c.account, "ingame", 0) != 0;
+        if (c.gameOn && !on) c.heldUntil = now + std::chrono::milliseconds(gameEndGraceMs_.load());
+        c.gameOn = on;
+        c.poolOwed = c.poolOwed || on;
+    };
+    auto gameMayRun = [](const Conn& c, Clock::time_point now) { return c.gameOn || now < c.heldUntil; };
+    // The kept pool (10,8) owed to each user online: at once when it moved while the user's game
+    // client is not there, else once that game client has gone. Read at every look, not only
+    // when the file's time or size moved: the pool and a game client's record are rewritten in
+    // place, and a change of the same size within the file system's time step would keep both.
+    auto tellPool = [&] {
+        if (!keepFigures_ || prizePool_ < 0) return;
+        const auto now = Clock::now();
+        const int64_t pool = Pool();
+        const bool moved = pool >= 0 && pool != impl_->poolSent && impl_->poolSent >= 0;
+        if (pool >= 0) impl_->poolSent = pool;
+        for (auto& c : impl_->conns) {
+            if (!c->sock || c->account.empty()) continue;
+            lookAtGame(*c, now);
+            c->poolOwed = c->poolOwed || moved;
+            if (c->poolOwed && !gameMayRun(*c, now)) {
+                c->poolOwed = false;
+                send(*c, 10, 8, Int64Le(pool));
+            }
+        }
+    };
     // The state file read again (`written`: after a change of the peer's own, else only when it
     // changed) and what moved told to the users online: each one's new gold (10,13), the new
     // notices (10,23), the gold ranking (10,10) to every one when any account's gold moved (a
     // shop trade, a lucky-draw prize, a game's settlement, carried coins or top-up, another tool)
-    // with the pool set, and the kept pool (10,8) when the game's bets moved it.
+    // with the pool set; then the kept pool (tellPool).
     auto tellChanges = [&](bool written) {
         std::vector<std::string> gold, notices;
-        if (!(written ? impl_->state.Reload(&gold, &notices) : impl_->state.ReloadIfChanged(&gold, &notices))) return;
-        for (auto& c : impl_->conns) {
-            if (!c->sock || c->account.empty())
-                continue;
-            for (const auto& g : gold)
-                if (g == c->account)
-                    send(*c, 10, 13, std::string(1, '\1') + Int64Le(static_cast<int64_t>(impl_->state.Find(g)->gold)));
-            for (const auto& n : notices)
-                send(*c, 10, 23, platform::text::Utf8ToGbk(n));
-            if (!gold.empty() && prizePool_ >= 0)
-                send(*c, 10, 10, ranking());
-        }
-        const int64_t pool = keepFigures_ && prizePool_ >= 0 ? Pool() : -1;
-        if (pool >= 0 && pool != impl_->poolSent) {
-            if (impl_->poolSent >= 0)
-                for (auto& c : impl_->conns)
-                    if (c->sock && !c->account.empty()) send(*c, 10, 8, Int64Le(pool));
-            impl_->poolSent = pool;
-        }
+        if (written ? impl_->state.Reload(&gold, &notices) : impl_->state.ReloadIfChanged(&gold, &notices))
+            for (auto& c : impl_->conns) {
+                if (!c->sock || c->account.empty())
+                    continue;
+                for (const auto& g : gold)
+                    if (g == c->account)
+                        send(*c, 10, 13, std::string(1, '\1') + Int64Le(static_cast<int64_t>(impl_->state.Find(g)->gold)));
+                for (const auto& n : notices)
+                    send(*c, 10, 23, platform::text::Utf8ToGbk(n));
+                if (!gold.empty() && prizePool_ >= 0)
+                    send(*c, 10, 10, ranking());
+            }
+        tellPool();
     };
     // The account's lucky draw today: a first login of the day counts the days signed in a row
     // (one more after yesterday, else 1) and gives the day's draws anew; later logins of the day
@@ -410,6 +445,7 @@ void HallPeer::Run() {
             ++online_;
         c.account = name;
         c.token = token;
+        lookAtGame(c, Clock::now());
         send(c, 10, 1, std::string(1, '\0') + Int32Le(a->id) + token);
         send(c, 10, 3,
              FixedText(a->nickname, 16) + Int32Le(0) + Int64Le(0) + Int64Le(static_cast<int64_t>(a->gold)) +

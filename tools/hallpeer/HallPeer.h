@@ -16,9 +16,10 @@
 //
 // The state file is shared with the game server stand-in (HallLedger.h): each login's token is
 // recorded beside it, and the game's settlements change the accounts' gold in it, which the
-// reload sends to the user online with the gold ranking when a pool is set. A shop trade or a
-// lucky-draw prize that moves an account's gold sends the new gold and the ranking alike, at
-// once: the ranking every user online sees follows every change of gold.
+// reload sends to the user online with the gold ranking when a pool is set (and the pool, once
+// the user's game client has gone: SetKeepFigures). A shop trade or a lucky-draw prize that
+// moves an account's gold sends the new gold and the ranking alike, at once: the ranking every
+// user online sees follows every change of gold.
 //
 // With a game server named (SetGameServer) it answers the room entry request (10,4) with that
 // server for the room asked for (no unfinished game), and with an unfinished game set
@@ -116,7 +117,15 @@ public:
     // a row, two for three to six, three from the seventh, at most SetDraws'), a prize taken goes to the account's gold or
     // bag (the new gold (10,13) or bag (10,7) follows), and the prize pool is the file's one
     // figure (written from SetPrizePool when the file has none; a change is sent as (10,8)).
+    // The platform client takes no (10,8) while its game client runs, and shows what that game
+    // client reports instead: a user whose game client the game server stand-in names as
+    // connected ("ingame", HallLedger.h) hears no pool meanwhile and is told the pool once that
+    // game client has been gone for the grace.
     void SetKeepFigures(bool keep) { keepFigures_ = keep; }
+    // The game client closes its connection, then takes its window down and ends: a tenth of a
+    // second here, longer on a loaded machine or under a memory checker's exit scan.
+    static constexpr int kGameEndGraceMs = 3000;
+    void SetGameEndGrace(int ms) { gameEndGraceMs_ = ms; }
     // Exit requests (10,2) that named the session's login token, and those that did not.
     int ExitsWithToken() const { return exitsWithToken_; }
     int ExitsWithoutToken() const { return exitsWithoutToken_; }
@@ -154,6 +163,7 @@ private:
     std::atomic<int64_t> prizePool_{-1};
     std::atomic<int> draws_{0};
     bool keepFigures_ = false;  // set before Start
+    std::atomic<int> gameEndGraceMs_{kGameEndGraceMs};
     std::atomic<int> exitsWithToken_{0}, exitsWithoutToken_{0};
     std::string gameServer_;  // set before Start
     std::string loginToken_;  // set before Start

@@ -2,7 +2,8 @@
 // trade and a lucky-draw prize the hall peer writes itself, the coins carried to the game's table
 // and a top-up the game server stand-in writes into the shared state file. Each change brings the
 // account's new gold (10,13) and a ranking (10,10) with the new figure to the account, and the
-// same ranking to another user online.
+// same ranking to another user online. And the pool, whose (10,8) the platform client drops
+// while its game client runs, is told once that game client has gone.
 #include "tests/tools/gamepeer/RawGameClient.h"
 
 #include "platform/system/Md5.h"
@@ -16,8 +17,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 // Named: the test files of this program are compiled together, each with helpers of its own.
 namespace hallpeer_ranking {
@@ -107,6 +112,33 @@ struct RankingWorld {
         EXPECT_TRUE(c.NextOf(10, 10, m));
         return token;
     }
+    // Waits (bounded) until the state file's pool is `pool`.
+    bool PoolBecomes(int64_t pool) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (HallLedger::Pool(file) != pool && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return HallLedger::Pool(file) == pool;
+    }
+    // A notice `label` written into the state file and read by `c` as the hall's (10,23): the
+    // hall has looked at the file since the call began. The pools (10,8) read before it.
+    std::vector<int64_t> Looked(RawGameClient& c, const std::string& label) {
+        {
+            HallLedger::Lock lock(file);
+            std::vector<std::string> lines = HallLedger::Lines(file);
+            lines.push_back("notice " + label);
+            std::string text;
+            for (const std::string& line : lines) text += line + "\n";
+            EXPECT_TRUE(HallLedger::Replace(file, text));
+        }
+        std::vector<int64_t> pools;
+        RawMessage m;
+        std::vector<RawMessage> before;
+        while (c.NextOf(10, 23, m, &before) && m.body.substr(0, m.body.find('\0')) != label) {}
+        EXPECT_EQ(m.body.substr(0, m.body.find('\0')), label) << "the hall did not tell the notice";
+        for (const RawMessage& b : before)
+            if (b.big == 10 && b.small == 8) pools.push_back(Le(b.body, 0, 8));
+        return pools;
+    }
     // The actor at the game's gold-room table with 20000 coins carried.
     void SitDown(RawGameClient& table, const std::string& token) {
         ASSERT_TRUE(table.Connect(game.Port()));
@@ -180,6 +212,78 @@ TEST(HallPeerRanking, AChangeBesideTheHallsOwnWriteIsToldAtTheNextLook) {
     ASSERT_NE(state.Find("ghijkl"), nullptr);
     EXPECT_EQ(state.Find("ghijkl")->gold, 29000);
     EXPECT_NE(state.Find("mnopqr"), nullptr);
+}
+
+// The pool the hall tells the platform client once the user's game client has gone. While it
+// runs the platform client drops every (10,8) and shows the pool the game client reports, which
+// misses what moved the pool after that game client's last report (the bet given back at the
+// leave) and what another writer moved. Each row seats the actor at the game's table without a
+// round (the game peer records its game client as connected), changes the pool or not, ends the
+// game client's connection and reads the hall's (10,8)s: none while the game client was there,
+// and the state file's pool once after it has gone (the grace set to 0).
+TEST(HallPeerRanking, ThePoolIsToldAgainOnceTheGameClientHasGone) {
+    using Change = std::function<void(RankingWorld&, std::unique_ptr<RawGameClient>& hall, RawGameClient& table)>;
+    const std::string bet = IntLe(kActor, 4) + IntLe(1, 4) + IntLe(1, 2);  // (3,2): one cigarette
+    const struct {
+        const char* kind;
+        Change change;
+        bool leaves;    // the game client leaves (1,2) before its connection ends
+        int64_t after;  // the pool (10,8) told once the game client has gone
+    } rows[] = {
+        {"a bet, given back at the leave", [&](RankingWorld& w, std::unique_ptr<RawGameClient>&, RawGameClient& table) {
+             table.Send(3, 2, bet);
+             ASSERT_TRUE(w.PoolBecomes(50600));  // one cigarette and the two robots' one each, 200 a cigarette
+         }, true, 50000},
+        {"a bet, given back when the connection is cut", [&](RankingWorld& w, std::unique_ptr<RawGameClient>&, RawGameClient& table) {
+             table.Send(3, 2, bet);
+             ASSERT_TRUE(w.PoolBecomes(50600));
+         }, false, 50000},
+        {"another writer's change", [](RankingWorld& w, std::unique_ptr<RawGameClient>&, RawGameClient&) {
+             ASSERT_TRUE(HallLedger::AddPool(w.file, 800, 0));
+         }, false, 50800},
+        {"the hall's login while the game client runs", [](RankingWorld& w, std::unique_ptr<RawGameClient>& hall, RawGameClient&) {
+             hall = std::make_unique<RawGameClient>();
+             w.LogIn(*hall, "abcdef");
+         }, false, 50000},
+        {"nothing moved the pool", [](RankingWorld&, std::unique_ptr<RawGameClient>&, RawGameClient&) {}, true, 50000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        RankingWorld w;
+        w.hall.SetGameEndGrace(0);
+        ASSERT_TRUE(w.Start());
+        auto hall = std::make_unique<RawGameClient>();
+        const std::string token = w.LogIn(*hall, "abcdef");
+        RawGameClient table;
+        ASSERT_TRUE(table.Connect(w.game.Port()));
+        table.Send(1, 1, LoginBody(kActor, token, kRoom, 0));
+        RawMessage m;
+        ASSERT_TRUE(table.NextOf(1, 1, m));
+        ASSERT_EQ(m.At(0), 0);
+        ASSERT_EQ(HallLedger::Figure(w.file, "abcdef", "ingame", 0), 1);
+        // The hall has looked at the file since the game client came.
+        ASSERT_TRUE(w.Looked(*hall, "seated").empty());
+        row.change(w, hall, table);
+        if (row.leaves) {
+            table.Send(1, 2, "");
+            ASSERT_TRUE(w.PoolBecomes(50000));
+        }
+        // Two looks after the change: whatever the hall told about it has come.
+        std::vector<int64_t> during = w.Looked(*hall, "changed");
+        for (int64_t p : w.Looked(*hall, "changed again")) during.push_back(p);
+        EXPECT_EQ(during, std::vector<int64_t>{}) << "pools told while the game client was there";
+        table.Close();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (HallLedger::Figure(w.file, "abcdef", "ingame", 1) != 0 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(HallLedger::Figure(w.file, "abcdef", "ingame", 1), 0) << "the game peer did not record the game client gone";
+        // The look that sees it gone, the next one, which tells an owed pool, and one more.
+        std::vector<int64_t> after;
+        for (const char* label : {"gone", "gone 2", "gone 3"})
+            for (int64_t p : w.Looked(*hall, label)) after.push_back(p);
+        EXPECT_EQ(after, std::vector<int64_t>{row.after});
+        EXPECT_EQ(row.after, HallLedger::Pool(w.file));
+    }
 }
 
 }  // namespace hallpeer_ranking
