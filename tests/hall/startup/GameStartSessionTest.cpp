@@ -30,6 +30,7 @@
 #include "tests/hall/startup/SessionInstall.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
+#include "tools/hallpeer/HallLedger.h"
 #include "tools/hallpeer/HallState.h"
 
 namespace {
@@ -562,4 +563,62 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     s = Until([](const DemoState& st) { return st["pool"] == "50600......." && st["poolstep"] == "0"; });
     EXPECT_EQ(s["pool"], "50600.......");
     ASSERT_NO_FATAL_FAILURE(ExpectPoolRow(s, "hall_pool_from_game.png"));
+}
+
+// The hall's prize pool after a bet that no round settled came back: the account (player1, five
+// cigarettes in its bag) enters the gold room, bets a cigarette while the carried-coins question
+// waits, before any round, and leaves. While the game client runs the hall shows the pool the
+// game client reports (the bet and the robots' in it) and drops the hall server's own; the game
+// server takes the bet out of the pool again at the leave, which no game client reports. Once
+// the game client has ended, the hall shows the account's pool of the state file.
+TEST_F(GameStartSession, AfterABetGivenBackAtTheLeaveTheHallShowsTheAccountsPool) {
+    qxtest::MakeSessionGame(game_);
+    const fs::path state = dir_ / "hall.state";
+    HallAccount demo{"player1", "快乐的牌友", 1234567, 12345, 1, false, "s1", ""};
+    std::ofstream(state) << HallState::AccountLine(demo, "123456") << "\n"
+                         << "goods player1 1:5 4:15 19:3\n"
+                         << "pool 1890488\n";
+    const uint16_t gamePort = WsGamePort(24000);
+    ASSERT_NE(gamePort, 0);
+    const fs::path gameLog = dir_ / "game.log";
+    pids_.push_back(platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-gamepeer",
+                                                {"--port", std::to_string(gamePort), "--hall-state", state.string(), "--log",
+                                                 gameLog.string(), "--accept-code", "0"}));
+    ASSERT_GT(pids_.back(), 0);
+    fs::copy_file("/bin/sleep", dir_ / "wendrel");
+    pids_.push_back(platform::sys::StartProcess((dir_ / "wendrel").string(), {"300"}));
+    ASSERT_GT(pids_.back(), 0);
+    StartPeer(gamePort, {"--keep-figures", "--pool", "1890488"});
+    DemoState s = LogIn();
+    ASSERT_TRUE(s.ok) << session_.Error();
+    s = Until([](const DemoState& st) { return st["pool"] == "1890488....." && st["poolstep"] == "0"; });
+    ASSERT_EQ(s["pool"], "1890488.....");
+
+    const std::vector<int> tile = s.Numbers("tile11at");
+    ASSERT_EQ(tile.size(), 2u);
+    ClickMain(s, tile[0], tile[1]);
+    auto logged = [&](const std::string& head) {
+        for (const std::string& line : GsLines(gameLog))
+            if (line.rfind(head, 0) == 0) return true;
+        return false;
+    };
+    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 1,1 00"); });
+    ASSERT_TRUE(logged("sent 1,1 00")) << "the game peer did not take the login";
+    WsTable table(session_);
+    ASSERT_TRUE(table.Find()) << "no table window";
+    // One cigarette, and the robots' one each: 600 more in the pool, which the game client tells
+    // the hall.
+    EXPECT_TRUE(table.ClickUntil({{kWsBetX, kWsBetY}, {kWsBetOkX, kWsBetOkY}}, [&] { return logged("recv 3,2 "); }))
+        << "no bet taken";
+    s = Until([](const DemoState& st) { return st["pool"] == "1891088....." && st["poolstep"] == "0"; });
+    EXPECT_EQ(s["pool"], "1891088.....");
+
+    const int game = WsOwnGame(dir_ / "docs");
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(table.Leave(game)) << "the game did not end";
+    EXPECT_FALSE(logged("sent 8,7 ")) << "a round was settled: the bet did not come back";
+    EXPECT_EQ(HallLedger::Pool(state.string()), 1890488);
+    s = Until([](const DemoState& st) { return st["minimised"] == "0" && st["pool"] == "1890488....." && st["poolstep"] == "0"; });
+    EXPECT_EQ(s["minimised"], "0");
+    EXPECT_EQ(s["pool"], "1890488.....") << "the hall's pool once the game client has ended";
 }
