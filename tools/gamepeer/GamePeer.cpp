@@ -500,7 +500,8 @@ void GamePeer::Run() {
                 d.conn->SendData(g);
                 break;
             }
-            case PeerAction::Kind::Close: d.Close(); return;
+            case PeerAction::Kind::Close:
+            case PeerAction::Kind::Reset: d.Close(); return;
             }
         }
     };

@@ -310,6 +310,10 @@ void HallPeer::Run() {
             case PeerAction::Kind::Close:
                 close(c);
                 return;
+            case PeerAction::Kind::Reset:
+                c.sock->Abort();
+                close(c);
+                return;
             }
         }
         flush(c);

@@ -1,7 +1,7 @@
 // A hall-server stand-in for tests: listens on 127.0.0.1, speaks the packet framing, records
 // every packet it receives and answers from a script. It runs on its own thread; tests drive
-// the client on theirs. It can stay silent, close abruptly, split its writes, send garbage and
-// bursts of packets.
+// the client on theirs. It can stay silent, close or reset the connection abruptly, split its
+// writes, send garbage and bursts of packets.
 //
 // With a state file (HallState.h) it also answers as a hall server: a login (10,1) or (10,21)
 // gets (10,1) 0, 3 or 5 and, on success, the user's base record (10,3); a second login of an

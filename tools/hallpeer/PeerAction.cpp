@@ -47,6 +47,12 @@ PeerAction PeerAction::Close() {
     return a;
 }
 
+PeerAction PeerAction::Reset() {
+    PeerAction a;
+    a.kind = Kind::Reset;
+    return a;
+}
+
 bool ParseHex(const std::string& text, std::string& out) {
     size_t s = text.find_first_not_of(' ');
     std::string t = s == std::string::npos ? std::string() : text.substr(s);
@@ -79,6 +85,10 @@ bool ParseOne(const std::string& text, PeerAction& a) {
     in >> verb;
     if (verb == "close") {
         a = PeerAction::Close();
+        return true;
+    }
+    if (verb == "reset") {
+        a = PeerAction::Reset();
         return true;
     }
     if (verb == "garbage") {

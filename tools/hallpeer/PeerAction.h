@@ -1,5 +1,6 @@
 // What the hall-server test peer does: send a packet, raw bytes, garbage or a burst of packets,
-// or close the connection abruptly.
+// or end the connection abruptly: closed (the client reads its end) or reset (the client's read
+// fails, as when a server drops a connection with a TCP reset).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <vector>
 
 struct PeerAction {
-    enum class Kind { Send, Raw, Garbage, Burst, Close };
+    enum class Kind { Send, Raw, Garbage, Burst, Close, Reset };
     Kind kind = Kind::Send;
     int big = 0;
     int small = 0;
@@ -24,10 +25,11 @@ struct PeerAction {
     // `count` copies of one packet in a single write.
     static PeerAction Burst(int big, int small, std::string body, int count);
     static PeerAction Close();
+    static PeerAction Reset();
 };
 
 // A script line's actions: "send B S hex:0A0B", "sendf B S 1;1;1;4; 0|123", "raw hex:FFFF",
-// "garbage N", "burst B S hex:00 COUNT", "close"; several joined by " ; ". Field texts of
+// "garbage N", "burst B S hex:00 COUNT", "close", "reset"; several joined by " ; ". Field texts of
 // sendf are UTF-8 and go out as GBK. False on a line it cannot read.
 bool ParsePeerActions(const std::string& text, std::vector<PeerAction>& out);
 

@@ -26,7 +26,7 @@
 //   connect: <actions>        run when a client connects
 //   on B S: <actions>         run whenever a packet (B, S) arrives
 // Actions, joined by " ; ": send B S hex:.. | sendf B S <pairs> f1|f2 | raw hex:.. |
-//   garbage N | burst B S hex:.. COUNT | close
+//   garbage N | burst B S hex:.. COUNT | close | reset (the connection ended with a TCP reset)
 #include "platform/system/Md5.h"
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
