@@ -85,6 +85,7 @@ void TcpSocket::Fail(int number) {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    out_.clear();  // nothing can send them any more
     state_ = sckError;
     lastError_ = number;
     errorPending_ = true;

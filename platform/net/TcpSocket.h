@@ -34,11 +34,16 @@ public:
 
     SocketState State() const { return state_; }
     int LastError() const { return lastError_; }
+    // The connection has ended, however: the peer closed it (sckClosing) or it failed, a reset
+    // or a refused connect among others (sckError), and its close or error event has been
+    // raised. Nothing more comes from it until it connects again.
+    bool Ended() const { return (state_ == sckClosing || state_ == sckError) && !errorPending_; }
 
     // Queues bytes for sending and writes as much as the system takes now; the rest goes out
     // at later polls. False when the connection is not in state sckConnected.
     bool SendData(std::string_view bytes);
-    // Bytes queued but not yet taken by the system.
+    // Bytes queued but not yet taken by the system; those of a connection that failed are
+    // dropped with it.
     size_t PendingSend() const { return out_.size(); }
 
     // Bytes arrived and not yet read.

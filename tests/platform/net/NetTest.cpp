@@ -113,9 +113,40 @@ TEST(TcpSocket, PeerCloseRaisesCloseAfterLastData) {
     EXPECT_EQ(p.ev.arrived, 3u);
     EXPECT_EQ(p.client.GetData(), "bye");
     EXPECT_EQ(p.client.State(), sckClosing);
+    EXPECT_TRUE(p.client.Ended());
     EXPECT_FALSE(p.client.SendData("x"));
     p.client.Close();
     EXPECT_EQ(p.client.State(), sckClosed);
+    EXPECT_FALSE(p.client.Ended());
+}
+
+// A peer that drops the connection with a reset: the read or the send that meets it fails, the
+// error event says so, no bytes stay queued, and the connection has ended as one the peer
+// closed has.
+TEST(TcpSocket, PeerResetRaisesErrorAndEndsTheConnection) {
+    for (const bool bySend : {false, true}) {
+        SCOPED_TRACE(bySend ? "met by a send" : "read by a poll");
+        TcpPair p;
+        p.Open();
+        EXPECT_FALSE(p.client.Ended());
+        p.server->Abort();
+        if (bySend) {
+            SocketWait arrival;
+            ASSERT_TRUE(arrival.Wait({p.client.Descriptor()}, 5000)) << "no reset came";
+            p.client.SendData(std::string(100, 'x'));
+            EXPECT_EQ(p.client.State(), sckError);
+            EXPECT_EQ(p.client.PendingSend(), 0u);
+            EXPECT_FALSE(p.client.Ended());  // its event still owed
+        }
+        ASSERT_TRUE(PollUntil([&] { return p.ev.errors == 1; }, &p.client)) << "no error event after the reset";
+        EXPECT_EQ(p.ev.lastError, sckConnectionReset);
+        EXPECT_EQ(p.ev.closes, 0);
+        EXPECT_EQ(p.client.State(), sckError);
+        EXPECT_EQ(p.client.PendingSend(), 0u);
+        EXPECT_TRUE(p.client.Ended());
+        EXPECT_FALSE(p.client.Poll(0));
+        EXPECT_EQ(p.ev.errors, 1);
+    }
 }
 
 TEST(TcpSocket, ConnectToClosedPortRaisesError) {
@@ -142,9 +173,11 @@ TEST(TcpSocket, BadArgumentsFailAtNextPoll) {
     ev.Attach(s);
     s.Connect("127.0.0.1", 0);
     EXPECT_EQ(s.State(), sckError);
+    EXPECT_FALSE(s.Ended());  // its event still owed
     EXPECT_TRUE(s.Poll());
     EXPECT_EQ(ev.errors, 1);
     EXPECT_EQ(ev.lastError, sckInvalidArg);
+    EXPECT_TRUE(s.Ended());
 }
 
 TEST(UdpSocket, RoundTripAndPortInUse) {
