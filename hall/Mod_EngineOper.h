@@ -78,13 +78,13 @@ uint32_t ModalWaitMs();
 void ProcessMessages(uint32_t waitMs);
 // How long a hall frame at rest may sleep: at most `periodMs` from its start and `dutyInMs`
 // from now, and only while the hall connection is `settled` (nothing being connected or sent; a
-// connection the server ended that no session watches and nothing re-opens). The one-second
-// slot is due at its period; while the hall window is minimised (behind a running game) or not
-// yet shown (the login window in front, the login under way or come to nothing) nothing it draws
-// is seen, and unless the 100 ms slot or the login has work that steps on its own (a lost
-// connection, a reconnection, the login tries, the lucky draw, the download question) the frame
-// sleeps until the one-second slot or the keep-alive, or until input, a message or a datagram
-// comes.
+// connection that ended, closed by the server or reset, that no session watches and nothing
+// re-opens). The one-second slot is due at its period; while the hall window is minimised
+// (behind a running game) or not yet shown (the login window in front, the login under way or
+// come to nothing) nothing it draws is seen, and unless the 100 ms slot or the login has work
+// that steps on its own (a lost connection, a reconnection, the login tries, the lucky draw, the
+// download question) the frame sleeps until the one-second slot or the keep-alive, or until
+// input, a message or a datagram comes.
 struct HallRest {
     int32_t dutyInMs = 0, periodMs = 0;
     bool settled = true;

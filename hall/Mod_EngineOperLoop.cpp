@@ -114,12 +114,14 @@ void ProcessMessages(uint32_t waitMs) {
 
 uint32_t ModalWaitMs() {
     // Completion of a connect, a failure's event and the sending of queued bytes raise no input
-    // on the socket: the loop looks at them each frame. A connection the server ended (8) has
-    // nothing more to raise.
+    // on the socket: the loop looks at them each frame. A connection that ended, closed by the
+    // server (8) or failed (9: a reset, a refused connect), has nothing more to raise once its
+    // event was.
     NW_clsNetWork& net = MsgRecvEx();
     const int16_t state = net.GetConnectState();
     if (!qxclient::FrameRestEnabled()) return kLoginPassWaitMs;
-    if ((state != 0 && state != 7 && state != 8) || net.Winsock2().PendingSend() > 0) return kLoginPassWaitMs;
+    if ((state != 0 && state != 7 && !net.ConnectionEnded()) || net.Winsock2().PendingSend() > 0)
+        return kLoginPassWaitMs;
     if (Mod_Room::RegistPending != 0) return kLoginPassWaitMs;
     LoginStageWindows& w = LoginWindows();
     if (w.RegistVisible() && w.RegistTag() == u"1" && state != 7) return kLoginPassWaitMs;
@@ -143,9 +145,11 @@ HallRest HallFrameRest() {
     const int16_t state = net.GetConnectState();
     const bool loginTries = Mod_Room::LoginPending == -1;
     // Completion of a connect, a failure's event and the sending of queued bytes raise no input:
-    // the frames look at them at the full rate. A connection the server ended (8) raises nothing
-    // more once nobody watches it (a session, whose loss starts the reconnection) or re-opens it.
-    const bool ended = state == 8 && !Mod_Room::HallOnline && !Mod_Room::HallReconnecting && !loginTries;
+    // the frames look at them at the full rate. A connection that ended, however the server
+    // ended it (closed, 8, or reset, 9), raises nothing more once nobody watches it (a session,
+    // whose loss starts the reconnection) or re-opens it.
+    const bool ended =
+        net.ConnectionEnded() && !Mod_Room::HallOnline && !Mod_Room::HallReconnecting && !loginTries;
     HallRest rest{1001 - Since(SecondSlotTime), qxclient::kRestFramePeriodMs,
                   (state == 0 || state == 7 || ended) && net.Winsock2().PendingSend() == 0};
     const platform::window::HWND hall = Mod_Game::MainWindow;

@@ -81,6 +81,10 @@ int16_t NW_clsNetWork::GetConnectState() const {
     return IsReplay_ ? 7 : StateCode();
 }
 
+bool NW_clsNetWork::ConnectionEnded() const {
+    return !IsReplay_ && WSock && WSock->Ended();
+}
+
 void NW_clsNetWork::Poll(int waitMs) {
     if (WSock)
         WSock->Poll(waitMs);

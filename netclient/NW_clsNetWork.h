@@ -57,6 +57,10 @@ public:
     void Disconnect();
     // 7 when connected (or in replay mode); 0 before any connect.
     int16_t GetConnectState() const;
+    // The connection ended, whichever way: closed by the server (state 8) or failed (state 9: a
+    // reset, a refused connect), its close or error event raised. Nothing more comes from it
+    // until it is connected again, so a loop that only waits on it may rest.
+    bool ConnectionEnded() const;
 
     // Sends one message; `msg` is its field texts joined by a zero character. The result is the
     // socket's state code after the attempt, or 0 when nothing was attempted (sending switched

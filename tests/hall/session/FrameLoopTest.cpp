@@ -8,6 +8,7 @@
 #include "hall/MyInfo.h"
 #include "client/FrameRest.h"
 #include "client/mod_QuillonEx.h"
+#include "platform/net/SocketWait.h"
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/MessageQueue.h"
@@ -240,6 +241,18 @@ TEST_F(HallSession, LoginWindowPassSleepsUntilInputOrItsNextDuty) {
     Mod_Room::RegistPending = 0;
     Mod_Room::RegistConnected = false;
     Mod_Room::KeepAliveCurrTime = 0;
+    // A connection the server ended, in order or with a reset, has nothing more to raise.
+    for (const bool reset : {false, true}) {
+        const int connections = peer_.Connections();
+        net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+        ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; }));
+        ASSERT_TRUE(peer_.WaitConnections(connections + 1)) << "the peer took no new connection";
+        peer_.Push({reset ? PeerAction::Reset() : PeerAction::Close()});
+        const int16_t ended = reset ? 9 : 8;
+        ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == ended; }))
+            << "the connection's state is " << net_->GetConnectState() << ", not " << ended;
+        EXPECT_EQ(eo::LoginPassWaitMs(), eo::kLoginRestWaitMs) << (reset ? "reset" : "closed");
+    }
     // A connection that is not settled (refused, or still connecting) is looked at every frame.
     net_->Disconnect();
     net_->ConnectEx(u"127.0.0.1", 1, 0);
@@ -251,8 +264,9 @@ TEST_F(HallSession, LoginWindowPassSleepsUntilInputOrItsNextDuty) {
 // the hall window minimised (a game it started runs in front) or not yet shown (the login window
 // in front, the login under way or come to nothing) nothing it draws is seen and the frame
 // sleeps until the one-second slot or the keep-alive, unless the 100 ms slot or the login has
-// work that steps on its own. A connection the server ended lets the frame rest unless the hall
-// watches it (a session, whose loss starts the reconnection) or re-opens it (the login tries).
+// work that steps on its own. A connection the server ended, closed or reset, lets the frame rest
+// unless the hall watches it (a session, whose loss starts the reconnection) or re-opens it (the
+// login tries).
 TEST_F(HallSession, AMinimisedHallSleepsUntilItsNextDuty) {
     LoggedIn();
     platform::window::CreateParams p;
@@ -261,34 +275,66 @@ TEST_F(HallSession, AMinimisedHallSleepsUntilItsNextDuty) {
     ASSERT_NE(Mod_Game::MainWindow, 0);
     enum Hall { kShown, kMinimised, kNotShown };
     const int shows[] = {platform::window::SW_RESTORE, platform::window::SW_MINIMIZE, platform::window::SW_HIDE};
+    // How the connection stands: open, or ended by the server in order or with a reset, the
+    // reset read by the socket's poll or met by a request going out.
+    enum Ending { kOpen, kClosed, kReset, kResetUnderARequest };
     const struct {
         const char* what;
         Hall hall;
-        bool online, reconnecting, loginTries, serverEnds;
+        bool online, reconnecting, loginTries;
+        Ending ending;
         int32_t keepAliveAgo;
         eo::HallRest rest;
     } cases[] = {
-        {"shown", kShown, true, false, false, false, 2000, {700, qxclient::kRestFramePeriodMs, true}},
-        {"minimised", kMinimised, true, false, false, false, 2000, {700, 700, true}},
-        {"minimised, the keep-alive due in 101 ms", kMinimised, true, false, false, false, 7900, {101, 700, true}},
-        {"minimised, reconnecting", kMinimised, true, true, false, false, 2000,
+        {"shown", kShown, true, false, false, kOpen, 2000, {700, qxclient::kRestFramePeriodMs, true}},
+        {"minimised", kMinimised, true, false, false, kOpen, 2000, {700, 700, true}},
+        {"minimised, the keep-alive due in 101 ms", kMinimised, true, false, false, kOpen, 7900, {101, 700, true}},
+        {"minimised, reconnecting", kMinimised, true, true, false, kOpen, 2000,
          {700, qxclient::kRestFramePeriodMs, true}},
-        {"not yet shown, the login's reply awaited", kNotShown, false, false, false, false, 2000, {700, 700, true}},
-        {"not yet shown, a new press's login tries under way", kNotShown, false, false, true, false, 2000,
+        {"not yet shown, the login's reply awaited", kNotShown, false, false, false, kOpen, 2000, {700, 700, true}},
+        {"not yet shown, a new press's login tries under way", kNotShown, false, false, true, kOpen, 2000,
          {700, qxclient::kRestFramePeriodMs, true}},
-        {"not yet shown, the server ended the connection on the login request", kNotShown, false, false, false, true,
-         2000, {700, 700, true}},
+        {"not yet shown, the server ended the connection on the login request", kNotShown, false, false, false,
+         kClosed, 2000, {700, 700, true}},
         {"not yet shown, the connection ended, a new press's login tries under way", kNotShown, false, false, true,
-         true, 2000, {700, qxclient::kRestFramePeriodMs, false}},
-        {"shown, in the hall, the server ended the connection", kShown, true, false, false, true, 2000,
+         kClosed, 2000, {700, qxclient::kRestFramePeriodMs, false}},
+        {"shown, in the hall, the server ended the connection", kShown, true, false, false, kClosed, 2000,
          {700, qxclient::kRestFramePeriodMs, false}},
+        {"not yet shown, the server reset the connection on the login request", kNotShown, false, false, false,
+         kReset, 2000, {700, 700, true}},
+        {"not yet shown, the connection reset, a new press's login tries under way", kNotShown, false, false, true,
+         kReset, 2000, {700, qxclient::kRestFramePeriodMs, false}},
+        {"minimised, reconnecting after a reset", kMinimised, false, true, false, kReset, 2000,
+         {700, qxclient::kRestFramePeriodMs, false}},
+        {"shown, in the hall, the server reset the connection", kShown, true, false, false, kReset, 2000,
+         {700, qxclient::kRestFramePeriodMs, false}},
+        {"not yet shown, the server reset the connection as a request went out", kNotShown, false, false, false,
+         kResetUnderARequest, 2000, {700, 700, true}},
     };
     platform::window::ShowWindow(Mod_Game::MainWindow, platform::window::SW_SHOW);
+    Ending now = kOpen;
     for (const auto& c : cases) {
-        if (c.serverEnds && net_->GetConnectState() == 7) {
-            peer_.Push({PeerAction::Close()});
-            ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() != 7; })) << c.what;
+        if (c.ending != now && now != kOpen) {
+            const int connections = peer_.Connections();
+            net_->ConnectEx(u"127.0.0.1", peer_.Port(), 0);
+            ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == 7; })) << c.what;
+            ASSERT_TRUE(peer_.WaitConnections(connections + 1)) << c.what << ": the peer took no new connection";
         }
+        if (c.ending != now && c.ending != kOpen) {
+            peer_.Push({c.ending == kClosed ? PeerAction::Close() : PeerAction::Reset()});
+            if (c.ending == kResetUnderARequest) {
+                // The reset has come, not yet read, when the keep-alive goes out; the next frame's
+                // poll raises the failed send's error event.
+                platform::net::SocketWait arrival;
+                ASSERT_TRUE(arrival.Wait({net_->Winsock2().Descriptor()}, 5000)) << c.what << ": no reset came";
+                Mod_Room::SendRoomKeepAlive(0);
+                net_->Poll(0);
+            }
+            const int16_t ended = c.ending == kClosed ? 8 : 9;
+            ASSERT_TRUE(PollUntil([&] { return net_->GetConnectState() == ended; }))
+                << c.what << ": the connection's state is " << net_->GetConnectState() << ", not " << ended;
+        }
+        now = c.ending;
         platform::window::ShowWindow(Mod_Game::MainWindow, shows[c.hall]);
         Mod_Room::HallOnline = c.online;
         Mod_Room::HallReconnecting = c.reconnecting;
