@@ -11,7 +11,8 @@
 // go wrong, each in a client of its own: the tip box "用户名或者密码错误" a wrong password brings
 // up over the login window (goal under 1 %), and the login window of a login that hangs, the
 // hall server (a second qx-hallpeer) ending the connection as the login request arrives and never
-// answering (goal under 3 %).
+// answering (goal under 3 %), once closing it in order and once resetting it (a third one; goal
+// under 3 % too).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -134,7 +135,7 @@ void TypeLogin(const std::string& password) {
 
 struct Figures {
     double login = 0, hall = 0, hidden = 0, relogin = 0;  // CPU seconds per wall second
-    double tip = 0, hung = 0;
+    double tip = 0, hung = 0, reset = 0;
 };
 
 struct Rest;
@@ -259,21 +260,29 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     std::ofstream(rest.dir / "notice.html") << "<html><body><p>Notice</p></body></html>\n";
     WriteSetting(rest.dir, install, port);
     setenv("XDG_DOCUMENTS_DIR", (rest.dir / "docs").c_str(), 1);
-    // A hall server that ends the connection as a login request arrives and answers nothing.
-    const int hangPort = port + 1;
-    std::ofstream(rest.dir / "hang.script") << "on 10 1: close\non 10 21: close\n";
-    const std::vector<std::string> hangArgs = {"--port", std::to_string(hangPort), "--script",
-                                               (rest.dir / "hang.script").string(), "--log",
-                                               (rest.dir / "hang.log").string()};
-    const int hang = platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer", hangArgs);
-    if (hang <= 0) return state.SkipWithError("the second qx-hallpeer did not start");
-    rest.pids.push_back(hang);
-    // The logins that go wrong: a wrong password (its tip box), then a login that hangs.
+    // Hall servers that end the connection as a login request arrives and answer nothing: one
+    // closes it (the client reads its end), one resets it (the client's read fails).
+    auto startEnding = [&](int at, const std::string& name, const char* how) {
+        std::ofstream(rest.dir / (name + ".script")) << "on 10 1: " << how << "\non 10 21: " << how << "\n";
+        const int pid = platform::sys::StartProcess(
+            std::string(QX_BIN_DIR) + "/qx-hallpeer",
+            {"--port", std::to_string(at), "--script", (rest.dir / (name + ".script")).string(), "--log",
+             (rest.dir / (name + ".log")).string()});
+        if (pid > 0) rest.pids.push_back(pid);
+        return pid > 0;
+    };
+    const int hangPort = port + 1, resetPort = port + 2;
+    if (!startEnding(hangPort, "hang", "close")) return state.SkipWithError("the second qx-hallpeer did not start");
+    if (!startEnding(resetPort, "reset", "reset")) return state.SkipWithError("the third qx-hallpeer did not start");
+    // The logins that go wrong: a wrong password (its tip box), then a login that hangs, its
+    // connection closed, then one whose connection is reset.
     auto trouble = [&](Figures& out) -> const char* {
         WriteSetting(rest.dir, install, port);
         const char* failed = MeasureLogin(install, rest.dir / "peer.log", "654321", 2, out.tip);
         WriteSetting(rest.dir, install, hangPort);
         if (!failed) failed = MeasureLogin(install, rest.dir / "hang.log", "123456", 5, out.hung);
+        WriteSetting(rest.dir, install, resetPort);
+        if (!failed) failed = MeasureLogin(install, rest.dir / "reset.log", "123456", 5, out.reset);
         WriteSetting(rest.dir, install, port);
         return failed;
     };
@@ -295,12 +304,14 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
     state.counters["login_window_after_hall_cpu_s_per_s"] = now.relogin;
     state.counters["tip_box_cpu_s_per_s"] = now.tip;
     state.counters["login_hung_cpu_s_per_s"] = now.hung;
+    state.counters["login_reset_cpu_s_per_s"] = now.reset;
     state.counters["login_window_every_frame"] = old.login;
     state.counters["hall_every_frame"] = old.hall;
     state.counters["hall_minimised_every_frame"] = old.hidden;
     state.counters["login_window_after_hall_every_frame"] = old.relogin;
     state.counters["tip_box_every_frame"] = old.tip;
     state.counters["login_hung_every_frame"] = old.hung;
+    state.counters["login_reset_every_frame"] = old.reset;
     std::printf("wendrel at rest: login window %.1f %% of a core (goal < 1 %%: %s; every frame drawn %.1f %%), "
                 "hall %.1f %% (goal < 3 %%: %s; every frame drawn %.1f %%), "
                 "hall minimised %.1f %% (goal < 1 %%: %s; every frame drawn %.1f %%), "
@@ -311,9 +322,10 @@ void BM_WendrelAtRestCpuPerSecond(benchmark::State& state) {
                 now.relogin < 0.01 ? "met" : "missed", 100.0 * old.relogin);
     std::printf("wendrel at rest: tip box after a wrong password %.1f %% of a core (goal < 1 %%: %s; every frame "
                 "drawn %.1f %%), login window while a login hangs %.1f %% (goal < 3 %%: %s; every frame drawn "
-                "%.1f %%)\n",
+                "%.1f %%), login whose connection is reset %.1f %% (goal < 3 %%: %s; every frame drawn %.1f %%)\n",
                 100.0 * now.tip, now.tip < 0.01 ? "met" : "missed", 100.0 * old.tip, 100.0 * now.hung,
-                now.hung < 0.03 ? "met" : "missed", 100.0 * old.hung);
+                now.hung < 0.03 ? "met" : "missed", 100.0 * old.hung, 100.0 * now.reset,
+                now.reset < 0.03 ? "met" : "missed", 100.0 * old.reset);
 }
 BENCHMARK(BM_WendrelAtRestCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
