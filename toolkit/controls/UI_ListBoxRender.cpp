@@ -59,6 +59,25 @@ const TextureInfo& UI_clsListBox::RowImage(int16_t row) const {
     return images_[static_cast<size_t>(row)];
 }
 
+int32_t UI_clsListBox::RowTextTop() const { return RoundEven((itemHeight_ - charHeight_) / 2.0); }
+
+// Column 0 at 2, its room FirstColumnWidth wide (the list's width in a list without columns);
+// then each column of a width above 0 in turn from FirstColumnWidth + 2, its text at the
+// column's left (`Alignment` 1) or centred in it.
+UI_clsListBox::CellPlace UI_clsListBox::CellPlaceOf(int16_t column, std::u16string_view text) const {
+    if (column == 0) return {true, 2, 2, columnCount_ == 1 ? width_ : firstColumnWidth_ + 2};
+    if (column < 0 || column >= columnCount_) return {};
+    int32_t from = firstColumnWidth_ + 2;
+    for (int16_t k = 1; k < column; ++k) {
+        const int16_t cw = static_cast<size_t>(k) < columnWidths_.size() ? columnWidths_[static_cast<size_t>(k)] : 0;
+        if (cw > 0) from += cw;
+    }
+    const int16_t cw = static_cast<size_t>(column) < columnWidths_.size() ? columnWidths_[static_cast<size_t>(column)] : 0;
+    if (cw <= 0) return {};
+    const int32_t x = alignment_ == 1 ? from : RoundEven((cw - GetTextWidth(text, fontName_, fontSize_)) / 2.0 + from);
+    return {true, x, from, from + cw};
+}
+
 void UI_clsListBox::UpdateRowImage(int16_t row) {
     if (row < 1 || row > Count()) {
         ReportIgnored("UpdateRowImage", "UI_clsListBox", 9, "row " + std::to_string(row) + " outside the list");
@@ -71,25 +90,14 @@ void UI_clsListBox::UpdateRowImage(int16_t row) {
     const int32_t h = itemHeight_ + 10;
     FIBITMAP* bitmap = FreeImage_Allocate(std::max(w, 1), std::max(h, 1), 32);
     if (!bitmap) return;
-    const int32_t y0 = RoundEven((itemHeight_ - charHeight_) / 2.0);
-    auto render = [&](size_t k) -> FIBITMAP* {
-        if (item.ColumnTexts[k].empty()) return nullptr;
-        return TextToBitmap(item.ColumnTexts[k], fontName_, fontSize_, item.ColumnColors[k], false, false, false,
-                            false, false);
-    };
-    PasteCell(bitmap, render(0), 2, y0);
-    int32_t x = firstColumnWidth_ + 2;
-    for (int16_t k = 1; k < columnCount_; ++k) {
-        const int16_t cw = static_cast<size_t>(k) < columnWidths_.size() ? columnWidths_[static_cast<size_t>(k)] : 0;
-        if (cw <= 0 || static_cast<size_t>(k) >= item.ColumnTexts.size()) continue;
+    const int32_t y0 = RowTextTop();
+    for (int16_t k = 0; k < columnCount_ && static_cast<size_t>(k) < item.ColumnTexts.size(); ++k) {
         const std::u16string& text = item.ColumnTexts[static_cast<size_t>(k)];
-        if (alignment_ == 1) {
-            PasteCell(bitmap, render(static_cast<size_t>(k)), x, y0);
-        } else {
-            const int32_t tw = GetTextWidth(text, fontName_, fontSize_);
-            PasteCell(bitmap, render(static_cast<size_t>(k)), RoundEven((cw - tw) / 2.0 + x), y0);
-        }
-        x += cw;
+        const CellPlace place = CellPlaceOf(k, text);
+        if (!place.drawn || text.empty()) continue;
+        PasteCell(bitmap, TextToBitmap(text, fontName_, fontSize_, item.ColumnColors[static_cast<size_t>(k)], false,
+                                       false, false, false, false),
+                  place.x, y0);
     }
     TextureInfo& image = images_[static_cast<size_t>(row)];
     int32_t tw = 0, th = 0;

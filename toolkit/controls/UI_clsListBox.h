@@ -161,6 +161,18 @@ public:
     UI_clsScrollBar& ScrollBar();
     // The row's prepared image (empty while not built); width and height 0 for none.
     const TextureInfo& RowImage(int16_t row) const;
+    // Where a row's image puts the text of cell `column`, in pixels from the image's left (the
+    // image is drawn at `Left` + 4 + TextOffset, at the row's top): `x` where the text begins
+    // and the room its column gives, [from, to). `drawn` false for a column the image leaves
+    // out (width 0 or less, or past the last column).
+    struct CellPlace {
+        bool drawn = false;
+        int32_t x = 0, from = 0, to = 0;
+    };
+    CellPlace CellPlaceOf(int16_t column, std::u16string_view text) const;
+    // The top of every cell's text in a row image: (`ItemHeight` - CharHeight) / 2, halves to even.
+    int32_t RowTextTop() const;
+    int32_t TextOffset() const { return textOffset_; }
     const std::vector<std::u16string>& RowTexts() const { return rowTexts_; }
 
 private:
