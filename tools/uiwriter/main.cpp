@@ -1,8 +1,10 @@
 // qx-uiwriter skin <skin.desc> <UI folder>: writes <UI folder>/Skin.xml (the Base64 skin
 //     document) and <UI folder>/skin.png (the skin bitmap drawn from the description's art).
 // qx-uiwriter act <images.desc> <pack file>: writes an "Act" image pack.
-// qx-uiwriter ui <window description.xml> <UI file>: a readable UTF-8 UI description made GBK
-//     and written as Base64 in CR LF lines, as the clients read their UI files.
+// qx-uiwriter ui <window description.xml> <UI file> [<windows.xml>]: a readable UTF-8 UI
+//     description made GBK and written as Base64 in CR LF lines, as the clients read their UI
+//     files; the windows of <windows.xml> take the places of the description's windows of their
+//     names (WindowOverrides.h).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "tools/uiwriter/Base64.h"
 #include "tools/uiwriter/GbkText.h"
 #include "tools/uiwriter/UiDescription.h"
+#include "tools/uiwriter/WindowOverrides.h"
 
 namespace {
 
@@ -30,8 +33,8 @@ std::string ReadText(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s skin <skin.desc> <UI folder> | act <images.desc> <pack file> | ui <description.xml> <UI file>\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && std::string(argv[1]) == "ui")) {
+        std::fprintf(stderr, "usage: %s skin <skin.desc> <UI folder> | act <images.desc> <pack file> | ui <description.xml> <UI file> [<windows.xml>]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1], desc = argv[2], out = argv[3];
@@ -59,7 +62,15 @@ int main(int argc, char** argv) {
                        : 1;
         }
         if (mode == "ui") {
-            const std::string gbk = qx::uiwriter::StrictUtf8ToGbk(ReadText(desc), desc);
+            std::string text = ReadText(desc);
+            if (argc == 5) {
+                text = qx::uiwriter::ReplaceWindows(text, ReadText(argv[4]), &error);
+                if (text.empty()) {
+                    std::fprintf(stderr, "%s: %s\n", argv[4], error.c_str());
+                    return 1;
+                }
+            }
+            const std::string gbk = qx::uiwriter::StrictUtf8ToGbk(text, desc);
             const std::string file = qx::uiwriter::Base64Encode(std::vector<uint8_t>(gbk.begin(), gbk.end()));
             const auto folder = std::filesystem::path(out).parent_path();
             if (!folder.empty()) std::filesystem::create_directories(folder);

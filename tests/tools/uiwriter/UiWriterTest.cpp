@@ -1,4 +1,5 @@
-// The UI writer's pieces: Base64, the byte layout of image packs, and its descriptions.
+// The UI writer's pieces: Base64, the byte layout of image packs, its descriptions, and a room
+// type's own windows put into the shared UI description.
 #include <gtest/gtest.h>
 
 #include "tools/packwriter/ImageMaker.h"
@@ -6,6 +7,7 @@
 #include "tools/uiwriter/Base64.h"
 #include "tools/uiwriter/SkinWriter.h"
 #include "tools/uiwriter/UiDescription.h"
+#include "tools/uiwriter/WindowOverrides.h"
 
 namespace qx::uiwriter {
 namespace {
@@ -109,4 +111,37 @@ TEST(UiWriterDescription, PackDescriptionsDrawTheirArtIntoColourAndAlpha) {
 }
 
 }  // namespace
+// A room type's windows take the places of the shared description's windows of their names;
+// the other windows, the root and the comments stay as written. An override of a window the
+// description lacks, or a window without its closing line, is refused.
+TEST(UiWriterWindowOverrides, ReplacesWindowsByNameAndRefusesUnknownOnes) {
+    const std::string base =
+        "<?xml version=\"1.0\"?>\n<!-- c -->\n<root>\n"
+        "  <A W=\"1\">0\n    <Lab1 X=\"1\"/>\n  </A>\n"
+        "  <!-- a window's comment -->\n"
+        "  <B W=\"2\">0\n    <Lab1 X=\"2\"/>\n  </B>\n"
+        "  <C W=\"3\">0\n  </C>\n</root>\n";
+    std::string error;
+    EXPECT_EQ(ReplaceWindows(base, "<root>\n  <B W=\"20\">1\n    <Lab1 X=\"9\"/>\n    <Lab2 X=\"8\"/>\n  </B>\n</root>\n",
+                             &error),
+              "<?xml version=\"1.0\"?>\n<!-- c -->\n<root>\n"
+              "  <A W=\"1\">0\n    <Lab1 X=\"1\"/>\n  </A>\n"
+              "  <!-- a window's comment -->\n"
+              "  <B W=\"20\">1\n    <Lab1 X=\"9\"/>\n    <Lab2 X=\"8\"/>\n  </B>\n"
+              "  <C W=\"3\">0\n  </C>\n</root>\n");
+    EXPECT_EQ(ReplaceWindows(base, "<root>\n  <C W=\"4\">0\n  </C>\n  <A W=\"5\">0\n  </A>\n</root>\n", &error),
+              "<?xml version=\"1.0\"?>\n<!-- c -->\n<root>\n  <A W=\"5\">0\n  </A>\n"
+              "  <!-- a window's comment -->\n"
+              "  <B W=\"2\">0\n    <Lab1 X=\"2\"/>\n  </B>\n  <C W=\"4\">0\n  </C>\n</root>\n");
+    struct Refused {
+        std::string overrides, error;
+    };
+    for (const Refused& r : {Refused{"<root>\n  <D W=\"1\">0\n  </D>\n</root>\n", "the description has no window D"},
+                             Refused{"<root>\n  <B W=\"1\">0\n</root>\n", "window B has no closing line"}}) {
+        error.clear();
+        EXPECT_EQ(ReplaceWindows(base, r.overrides, &error), "") << r.overrides;
+        EXPECT_EQ(error, r.error);
+    }
+}
+
 }  // namespace qx::uiwriter
