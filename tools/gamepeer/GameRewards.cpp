@@ -151,11 +151,12 @@ void GameRewards::PeriodEnded(int32_t place, int32_t total, int32_t prizeUnit) {
     if (grade == 0) return;
     const auto g = static_cast<size_t>(grade - 1);
     if (options_.roomType == 1) {
-        // "排名奖励1": gold; the 奖券 column a share of the period's prize unit; cigarettes.
+        // "排名奖励1": gold; the 奖券 column a share of the period's prize unit (shares the
+        // table shows whole: it holds them in single precision and drops the fraction); cigarettes.
         static constexpr int64_t gold[4] = {500, 200, 100, 50};
-        static constexpr int64_t ticketShare[4] = {5, 3, 0, 0};  // hundredths
-        static constexpr int64_t cigarettes[4] = {3, 0, 1, 0};
-        Add(earned_, {gold[g], kTicket, ticketShare[g] * prizeUnit / 100});
+        static constexpr int64_t ticketShare[4] = {500, 350, 250, 120};  // ten-thousandths
+        static constexpr int64_t cigarettes[4] = {3, 2, 1, 1};
+        Add(earned_, {gold[g], kTicket, ticketShare[g] * prizeUnit / 10000});
         Add(earned_, {0, GameGoods::kCigarette, cigarettes[g]});
     } else {
         // "排名奖励描述2": gold and draw tickets.

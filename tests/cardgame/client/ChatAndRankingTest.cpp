@@ -538,7 +538,12 @@ TEST_F(MessageArea, SeatMenuOnAPlayersRowOrPanel) {
     auto& list = area.ListBoxes(2);
     ASSERT_EQ(list.Count(), 3);
     const int32_t x = list.Left() + 20;
-    auto rowY = [&](int row) { return list.Top() + list.ItemHeight() * (row - 1) + list.ItemHeight() / 2; };
+    // Row `row` where the list shows it, scrolled as far as it must be to show it.
+    auto rowY = [&](int row) {
+        if (row > list.FirstCurCount() + list.VisibleRowCount())
+            list.SetFirstCurCount(static_cast<int16_t>(row - list.VisibleRowCount()));
+        return list.Top() + list.ItemHeight() * (row - 1 - list.FirstCurCount()) + list.ItemHeight() / 2;
+    };
     auto& menu = W(n.PlayerMenu);
     EXPECT_FALSE(Mod_Function::PlayerMenuAt(x, rowY(1)));  // the own row
     EXPECT_EQ(menu.DxForm().Visible(), 0);

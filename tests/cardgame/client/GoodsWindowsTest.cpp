@@ -172,9 +172,9 @@ TEST_F(GoodsWindows, RankingTableOfTheSample) {
         std::u16string key;
     } rows[] = {
         {{u"冠军", u"500", u"待定", u"3"}, u"0.05"},
-        {{u"亚军", u"200", u"待定", u"--"}, u"0.03"},
-        {{u"3-5", u"100", u"--", u"1"}, u"0"},
-        {{u"6-10", u"50", u"--", u"--"}, u"0"},
+        {{u"亚军", u"200", u"待定", u"2"}, u"0.035"},
+        {{u"3-5", u"100", u"待定", u"1"}, u"0.025"},
+        {{u"6-10", u"50", u"待定", u"1"}, u"0.012"},
     };
     for (int16_t r = 1; r <= 4; ++r) {
         EXPECT_EQ(Row(prizes, r, 4), rows[r - 1].cells) << r;

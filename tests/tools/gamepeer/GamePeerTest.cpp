@@ -2060,7 +2060,7 @@ TEST(GamePeer, APeriodsEndCertifiesTheOwnPlaceAndPaysItsPrize) {
         int64_t gold, tickets, cigarettes, drawTickets;
     } cases[] = {
         {1, 1, 1, 500, 500, 3, 0},    // 金币500, 奖券 0.05 of 10000, 香烟3
-        {1, 4, 3, 100, 0, 1, 0},      // places 3 to 5
+        {1, 4, 3, 100, 250, 1, 0},    // places 3 to 5: 奖券 0.025 of 10000, 香烟1
         {1, 130, 0, 0, 0, 0, 0},      // beyond the table's rows
         {2, 2, 2, 200, 0, 0, 3},      // the points room: 金币200, 抽奖券3张
         {3, 1, 0, 0, 0, 0, 0},        // the arena gives no prize

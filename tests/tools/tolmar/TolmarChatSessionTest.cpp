@@ -34,7 +34,7 @@ constexpr Box kFaceNamesAndLabel{564, 230, 210, 180};  // its lower face row, th
 constexpr Box kOwnFace{220, 520, 72, 72};            // the face beside the own seat
 constexpr Box kRankingWindow{312, 28, 400, 392};     // "排行"
 constexpr Box kRankingPageLabel{492, 402, 44, 18};
-constexpr Box kArea{692, 92, 318, 101};              // "聊天排行区"
+constexpr Box kArea{750, 83, 260, 108};              // "聊天排行区"
 constexpr Box kHistoryWindow{312, 84, 400, 336};     // "历史"
 constexpr Box kHistoryPageLabel{492, 386, 44, 18};
 constexpr Box kResultWindow{312, 190, 400, 290};     // "战绩" / "战绩灰"

@@ -352,7 +352,7 @@ TEST(TolmarRewards, ScheduleOverItsHotAreaTaskLabelsAndTheNotices) {
         yellow = FindColour(shot, {kYellow});
         green = FindColour(shot, {kGreen});
         if (yellow.count > 10 && green.count > 20) return true;
-        s.Xdotool({"mousemove", std::to_string(wx + 692 + 20 + step++ % 10), std::to_string(wy + 92 + 90)});
+        s.Xdotool({"mousemove", std::to_string(wx + 750 + 144 + 10 + step++ % 10), std::to_string(wy + 83 + 12)});
         return false;
     }, 10000);
     if (!shown) {
@@ -370,10 +370,10 @@ TEST(TolmarRewards, ScheduleOverItsHotAreaTaskLabelsAndTheNotices) {
     FreeImage_Unload(hidden);
 
     // Tasks 1 to 3, task 1 at step 4: "4/6", "0/3", "0/1" in the game information panel.
-    FIBITMAP* labelsBefore = s.Shot(wx + 14, wy + 36 + 56, 300, 26);
+    FIBITMAP* labelsBefore = s.Shot(wx + 14, wy + 36 + 56, 320, 26);
     server.Push({PeerAction::Send(2, 1, GameMessages::Numbers("1;1;1;4;1;4;1;4;", {3, 1, 2, 3})),
                  PeerAction::Send(2, 2, GameMessages::Numbers("1;4;1;4;1;1;", {1, 4, 0}))});
-    FIBITMAP* labels = SettledShot(s, wx + 14, wy + 36 + 56, 300, 26, labelsBefore);
+    FIBITMAP* labels = SettledShot(s, wx + 14, wy + 36 + 56, 320, 26, labelsBefore);
     ASSERT_NE(labels, nullptr) << "the task labels did not change";
     ExpectGolden(labels, "tasks_4of6.png");
     FreeImage_Unload(labels);
