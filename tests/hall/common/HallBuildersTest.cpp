@@ -1,14 +1,17 @@
 // The hall's windows built on demand and its frame strips, from the sample installation's UI
 // description on the loaded engine: what each builder fixes up (hidden, tags, states, moved
 // buttons, the notice louver, the rule text), three windows from the exit prompt's entry side
-// by side, a missing entry logged without touching the screen-level entry, and each built
-// window drawn once and compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites them).
+// by side, a missing entry logged without touching the screen-level entry, each built
+// window drawn once and compared with a committed picture (QX_UPDATE_GOLDEN=1 rewrites them),
+// and every window's texts at their longest, each in its place and clear of the others.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -31,6 +34,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "tests/TestPaths.h"
+#include "tests/client/support/PanelTexts.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
 #include "tests/hall/common/TempFolder.h"
 #include "tests/toolkit/support/EngineHost.h"
@@ -222,6 +226,119 @@ TEST_F(HallBuilders, TheShopAndReclaimNoticesLieClearOfEverySlot) {
         for (int i = 1; i <= f.Labels.UBound(); ++i) EXPECT_TRUE(clear(f.Labels(i))) << "label " << i;
         for (int i = 1; i <= f.Buttons.UBound(); ++i) EXPECT_TRUE(clear(f.Buttons(i))) << "button " << i;
         for (int i = 1; i <= f.TextBoxes.UBound(); ++i) EXPECT_TRUE(clear(f.TextBoxes(i))) << "text box " << i;
+    }
+}
+
+// The hall's texts at their longest, as the hall server stand-in (tools/hallpeer) and the
+// sample's data give them: a nickname as long as the registration allows (eight Chinese
+// characters), gold of seven digits, an account number of five, the room list's longest room
+// name, the shop's and the reclaim window's totals for 99 of the dearest goods (10000 gold),
+// pages and counters of three digits, the rose task's day limit 200, the room threshold notice
+// for the 20000 of the sample's 高手场 and the question of a room's unfinished game.
+struct HallFill {
+    const char* window;   // the window's name in the description, or one of the two questions
+    const char* control;  // "Lab5", or "Lis1" with `column`
+    const char* text;
+    int16_t column = 0;
+    int16_t rows = 1;
+};
+const char kLongNickname[] = "欢乐斗地主的玩家";
+const std::vector<HallFill> kHallFills = {
+    {"大厅", "Lab18", kLongNickname},
+    {"大厅", "Lab22", "9999999"},
+    {"大厅", "Lab26", "99999"},
+    {"大厅", "Lis1", "10", 0, 10},
+    {"大厅", "Lis1", kLongNickname, 1, 10},
+    {"大厅", "Lis1", "9999999", 2, 10},
+    {"商城", "Lab20", "999/999"},
+    {"大厅物品", "Lab2", "999/999"},
+    {"签到", "Lab3", "999"},
+    {"签到", "Lab5", "999"},
+    {"捐献", "Lab3", "99999"},
+    {"捐献", "Lab5", "999/999"},
+    {"捐献", "Lab7", "200/200"},
+    {"捐献", "Lab9", "200/200"},
+    {"下载框", "Lab1", "游戏下载"},
+    {"下载框", "Lab2", "竞技场-周末竞技"},
+    {"下载提问", "Lab2", "周末竞技未安装，是否下载？"},
+};
+
+// Every window of the sample description (and the two questions built from the exit prompt's
+// entry) with those texts written in: each text whole in its label or column, inside its window,
+// clear of the other texts of its window, a list's cells on one line.
+TEST_F(HallBuilders, EveryTextFitsItsPlaceAndRunsIntoNoOther) {
+    ASSERT_TRUE(Mod_Game::CreateHallForms());
+    Mod_CreateForm::Create_RoomReclaim();
+    Mod_CreateForm::Create_LoadDownShow();
+    Mod_CreateForm::Create_loadDownQuery();
+    Mod_CreateForm::Create_LastGameQuery();
+    Mod_CreateForm::create_RoseContribute();
+    const std::map<std::string, int16_t> built = {
+        {"大厅", eo::RoomForm},           {"大厅退出提示", eo::ExitQueryForm},   {"商城", eo::RoomShopForm},
+        {"大厅物品", eo::RoomPropForm},   {"签到", eo::RoomCheckForm},          {"大厅提示", eo::RoomMsgForm},
+        {"消息列表", eo::MessageListForm}, {"消息内容", eo::MessageDetailForm}, {"窗体边框-左", eo::BianKuangLeftForm},
+        {"窗体边框-上", eo::BianKuangTopForm}, {"窗体边框-右", eo::BianKuangRightForm},
+        {"窗体边框-下", eo::BianKuangBottomForm}, {"回收", eo::RoomReclaimForm}, {"下载框", eo::LoadDownShowForm},
+        {"捐献", eo::RoseContributeForm},
+    };
+    std::vector<std::pair<std::string, int16_t>> windows = {{"下载提问", eo::loadDownQueryForm},
+                                                            {"未完游戏提问", eo::LastGameQueryForm}};
+    for (const platform::xml::Element& e : Mod_Game::HallUiRoot.ChildElements()) {
+        const std::string name = platform::text::ToUtf8(e.Name());
+        const auto b = built.find(name);
+        windows.emplace_back(name, b != built.end() ? b->second : CreateFormFromXml(e.Name(), Mod_Game::HallUiRoot, 0));
+    }
+    // The shop's and the reclaim window's slot totals, each slot's label after its quantity.
+    for (int16_t slot = 1; slot <= 9; ++slot) {
+        Forms(eo::RoomShopForm).Labels(2 * slot + 1).Setcaption(u"990000\u91d1\u5e01");  // 金币
+        Forms(eo::RoomShopForm).Labels(2 * slot + 1).SetVisible(tk::kTrue);
+        if (slot > 6) continue;
+        Forms(eo::RoomReclaimForm).Labels(2 * slot + 1).Setcaption(u"990000\u91d1");  // 金
+        Forms(eo::RoomReclaimForm).Labels(2 * slot + 1).SetVisible(tk::kTrue);
+    }
+    // The room tiles: the longest room name of the list.
+    for (int16_t tile = 2; tile <= 16; ++tile) {
+        Forms(eo::RoomForm).Labels(tile).Setcaption(u"\u5468\u672b\u7ade\u6280");  // 周末竞技
+        Forms(eo::RoomForm).Labels(tile).SetVisible(tk::kTrue);
+    }
+    for (const HallFill& fill : kHallFills) {
+        const auto w = std::find_if(windows.begin(), windows.end(), [&](const auto& p) { return p.first == fill.window; });
+        ASSERT_NE(w, windows.end()) << fill.window;
+        FormRecord& f = Forms(w->second);
+        const std::string control = fill.control;
+        const int32_t index = std::stoi(control.substr(3));
+        const std::u16string text = platform::text::FromUtf8(fill.text);
+        if (control.rfind("Lab", 0) == 0) {
+            ASSERT_TRUE(f.Labels.Holds(index)) << fill.window << " " << control;
+            f.Labels(index).Setcaption(text);
+            f.Labels(index).SetVisible(tk::kTrue);
+            continue;
+        }
+        auto& list = f.ListBoxes(index);
+        while (list.Count() < fill.rows) list.add(u"", 0, u"", 0xFFFFFFFFu);
+        for (int16_t r = 1; r <= fill.rows; ++r) list.SetColumnText(r, fill.column, text);
+    }
+    // The notice of a room's threshold and the question of an unfinished game, as the hall
+    // writes and places them.
+    Services().ShowRoomMsg(u"\u60a8\u7684\u91d1\u5e01\u4e0d\u591f\u623f\u95f4\u95e8\u69db(20000)\uff0c"
+                           u"\u4e0d\u80fd\u8fdb\u5165\u8be5\u623f\u95f4\uff01");  // 您的金币不够房间门槛(20000)，不能进入该房间！
+    Mod_Room::roominfo.assign(1, RoomRecord{});
+    for (auto [id, roomId, name] : {std::tuple{31, 301, u"周末竞技"}, std::tuple{32, 302, u"每日竞技"}}) {
+        RoomRecord r;
+        r.id = id;
+        r.Roomid = roomId;
+        r.na = name;
+        r.parentName = u"竞技场";
+        Mod_Room::roominfo.push_back(r);
+    }
+    Services().chooseEnterGame({u"301", u"127.0.0.1", u"23456", u"1", u"302", u"127.0.0.1", u"23457"});
+    Mod_Room::roominfo.assign(1, RoomRecord{});
+    for (const auto& [name, w] : windows) {
+        ASSERT_GT(w, 0) << name;
+        FormRecord& f = Forms(w);
+        const auto& d = f.DxForm();
+        const qxtest::TextRect window{float(d.Left()), float(d.Top()), float(d.width()), float(d.height())};
+        for (const std::string& m : qxtest::Misfits(name, window, qxtest::TextsOf(f))) ADD_FAILURE() << m;
     }
 }
 
