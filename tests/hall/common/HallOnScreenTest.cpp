@@ -31,6 +31,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/engine/support/HeadlessClientWindow.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"
@@ -113,23 +114,46 @@ protected:
         win::headless::Reset();
         std::filesystem::remove_all(dir_);
     }
+    // The state file the peer reloads, written beside and renamed over the old one, as the tools
+    // write it: the peer, which looks at the file on its own thread, never reads it half written
+    // (emptied, it would lose the account, and the account back would be no change of gold).
     void WriteState(int gold, const std::vector<std::string>& notices) {
         HallAccount a{"demo01", "快乐的牌友", 1234567, static_cast<double>(gold), 1, false, "s1", ""};
-        std::ofstream out(dir_ / "state.txt", std::ios::trunc);
-        out << HallState::AccountLine(a, "demo123") << "\n";
-        for (const auto& n : notices) out << "notice " << n << "\n";
+        {
+            std::ofstream out(dir_ / "state.txt.new", std::ios::trunc);
+            out << HallState::AccountLine(a, "demo123") << "\n";
+            for (const auto& n : notices) out << "notice " << n << "\n";
+        }
+        std::filesystem::rename(dir_ / "state.txt.new", dir_ / "state.txt");
     }
-    // Hall frames until `done`, at most `limit`. Before each frame it waits a little for the
-    // peer's next packet (not for the clock): the peer answers on its own thread and in its own
-    // time (it looks at the state file every 100 ms), however fast the frames go.
+    // Hall frames until `done`, bounded in real time (tests/WaitBound.h): the peer answers on its
+    // own thread and in its own time (it looks at the state file every 100 ms), and a sanitized
+    // build on a busy machine draws a frame in a tenth of a second or more. Before each frame it
+    // waits a little for the peer's next packet (not for the clock). The failure names what was
+    // awaited and what the hall showed.
     template <class Pred>
-    bool FramesUntil(Pred done, int limit = 400) {
-        for (int i = 0; i < limit && !done(); ++i) {
+    ::testing::AssertionResult FramesUntil(const char* awaited, Pred done) {
+        int frames = 0;
+        const bool seen = qxtest::StepUntil(done, [&] {
             const int fd = net_->Winsock2().Descriptor();
             if (fd >= 0) win::WaitMessageOrInput(10, {fd});
             eo::HallFrame();
-        }
-        return done();
+            ++frames;
+        });
+        if (seen) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no " << awaited << " after " << frames << " frames in "
+                                             << qxtest::kAnswerBound.count() << " s; seen: " << Seen();
+    }
+    // What the hall shows of the session: online, the connection's state, the gold, the labels of
+    // nickname and gold, the notice and its text.
+    std::string Seen() {
+        auto& notice = Mod_Form::Forms(eo::RoomMsgForm);
+        return "online " + std::to_string(Mod_Room::HallOnline) + ", connection " + std::to_string(net_->GetConnectState()) +
+               ", gold " + std::to_string(static_cast<int64_t>(myinfo.gold)) + ", nickname label \"" +
+               platform::text::ToUtf8(Hall().Labels(18).caption()) + "\", gold label \"" +
+               platform::text::ToUtf8(Hall().Labels(22).caption()) + "\", notice " +
+               std::to_string(notice.DxForm().Visible() != 0) + " \"" + platform::text::ToUtf8(notice.Labels(2).caption()) +
+               "\"";
     }
     // The next frame's picture against data/<name>.
     void ExpectFrame(const std::string& name) {
@@ -173,8 +197,8 @@ TEST_F(HallOnScreen, TheDemoAccountLogsInAndTheHallShowsItsNoticesAndTheForcedLo
     Mod_Room::LockLoginForm();
     ASSERT_TRUE(Mod_Game::CreateHallForms());
     Mod_Room::HallMode = true;
-    ASSERT_TRUE(FramesUntil([] { return Mod_Room::HallOnline && myinfo.gold == 8800; }));
-    ASSERT_TRUE(FramesUntil([] { return Hall().Labels(18).caption() == u"快乐的牌友"; }));
+    ASSERT_TRUE(FramesUntil("login with 8800 gold", [] { return Mod_Room::HallOnline && myinfo.gold == 8800; }));
+    ASSERT_TRUE(FramesUntil("nickname on the hall", [] { return Hall().Labels(18).caption() == u"快乐的牌友"; }));
     EXPECT_FALSE(login_.visible);
     EXPECT_NE(Hall().DxForm().Visible(), 0);
     EXPECT_EQ(Hall().Labels(22).caption(), u"8800");
@@ -184,7 +208,8 @@ TEST_F(HallOnScreen, TheDemoAccountLogsInAndTheHallShowsItsNoticesAndTheForcedLo
     // A notice and a gold change written to the state file.
     WriteState(250000, {"维护通知：今晚零点停机维护一小时"});
     toolkit::UI_clsForm& notice = Mod_Form::Forms(eo::RoomMsgForm).DxForm();
-    ASSERT_TRUE(FramesUntil([&] { return Hall().Labels(22).caption() == u"250000" && notice.Visible(); }));
+    ASSERT_TRUE(FramesUntil("gold label 250000 and the notice shown",
+                            [&] { return Hall().Labels(22).caption() == u"250000" && notice.Visible(); }));
     EXPECT_NE(Mod_Form::Forms(eo::RoomMsgForm).Labels(2).caption().find(u"维护通知"), std::u16string::npos);
     // Its button closes it.
     Mod_Events::ClearRecorded();
@@ -200,7 +225,7 @@ TEST_F(HallOnScreen, TheDemoAccountLogsInAndTheHallShowsItsNoticesAndTheForcedLo
                       u"1\0"s u"1\0"s u"demo01\0"s + Mod_MD5::MD5Text(Mod_MD5::MD5Text(u"demo123")) + u"\0"s +
                           kScreenMachineCode,
                       0);
-    ASSERT_TRUE(FramesUntil([&] {
+    ASSERT_TRUE(FramesUntil("the forced logout's notice", [&] {
         other.Poll(0);
         return notice.Visible() != 0;
     }));

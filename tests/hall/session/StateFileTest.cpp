@@ -19,12 +19,17 @@ using namespace std::string_literals;
 
 class StateFile : public HallSession {
 protected:
+    // Written whole under another name and renamed, as the tools write it: the peer looks at the
+    // file on its own thread and never reads it half written.
     void WriteState(int gold, const std::vector<std::string>& notices = {}) {
         HallAccount a{"abcdef", "\xe5\xb0\x8f\xe6\x98\x8e", 123456, static_cast<double>(gold), 1, false, "s1", ""};
         HallAccount b{"banned1", "b", 7, 0, 0, true, "s2", ""};
-        std::ofstream out(dir_ / "state.txt", std::ios::trunc);
-        out << "# accounts\n" << HallState::AccountLine(a, "pw9secret") << "\n" << HallState::AccountLine(b, "pw9secret") << "\n";
-        for (const auto& n : notices) out << "notice " << n << "\n";
+        {
+            std::ofstream out(dir_ / "state.txt.new", std::ios::trunc);
+            out << "# accounts\n" << HallState::AccountLine(a, "pw9secret") << "\n" << HallState::AccountLine(b, "pw9secret") << "\n";
+            for (const auto& n : notices) out << "notice " << n << "\n";
+        }
+        std::filesystem::rename(dir_ / "state.txt.new", dir_ / "state.txt");
     }
     void StartStatePeer() {
         WriteState(1500);
@@ -135,7 +140,7 @@ TEST_F(StateFile, TheDrawStateFollowsTheLoginTheDrawAndTheRoseTaskAreAnsweredAnd
     EXPECT_EQ(myinfo.drawsLeft, 0);
     EXPECT_NE(std::find(calls_.begin(), calls_.end(), u"ShowRoomMsg:\u6350\u732e\u6210\u529f!"), calls_.end());  // 捐献成功!
     Mod_Room::ExitRoom(myinfo.token);
-    for (int i = 0; i < 500 && peer_.ExitsWithToken() == 0; ++i) net_->Poll(5);
+    PollUntil([&] { return peer_.ExitsWithToken() != 0; });
     EXPECT_EQ(peer_.ExitsWithToken(), 1);
     EXPECT_EQ(peer_.ExitsWithoutToken(), 0);
     Mod_Events::ResetEventState();
