@@ -36,6 +36,7 @@
 #include "platform/system/Process.h"
 #include "platform/text/StringOps.h"
 #include "platform/text/TextCodec.h"
+#include "tests/WaitBound.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/httppeer/HttpPeer.h"
@@ -671,7 +672,7 @@ TEST_F(BetweenRounds, ReportAskedConfirmedAndTheRecordWritten) {
     EXPECT_EQ(RoundRecord::RecordUploaded, 1);
     EXPECT_FALSE(fs::exists(root / "fupantmp" / "old.qmr"));
     EXPECT_TRUE(fs::exists(root / "fupantmp" / "500_42_3_20.qmr"));
-    for (int i = 0; i < 500 && !fs::exists(root / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qxtest::SleepUntil([&] { return fs::exists(root / "args.txt"); }, std::chrono::milliseconds(10), qxtest::kStartBound);
     std::stringstream args;
     args << std::ifstream(root / "args.txt").rdbuf();
     EXPECT_EQ(args.str(), "uid=me%26nam%3Dx&drt=" + Mod_Game::FuPanPath + "/&typ=qmr&sip=http%3A//127.0.0.1%3A8765/"
@@ -696,10 +697,9 @@ std::string FileBytes(const fs::path& p) {
     return bytes.str();
 }
 
-// Waits (bounded) until `p` exists: the uploader runs as a process of its own.
+// Waits (bounded in real time) until `p` exists: the uploader runs as a process of its own.
 bool WaitForFile(const fs::path& p) {
-    for (int i = 0; i < 2000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(p);
+    return qxtest::SleepUntil([&] { return fs::exists(p); }, std::chrono::milliseconds(10), qxtest::kStartBound);
 }
 
 // A temporary platform folder for the record tests: the game's platform, record and ini folders

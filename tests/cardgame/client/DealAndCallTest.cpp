@@ -31,6 +31,7 @@
 #include "platform/system/ErrorTrap.h"
 #include "platform/system/Process.h"
 #include "platform/text/StringOps.h"
+#include "tests/WaitBound.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tools/hallpeer/HallPeer.h"
 
@@ -576,7 +577,7 @@ TEST_F(CallOnWire, SampleWindowSendsTheClickedScore) {
     EXPECT_EQ(ToUtf8(Mod_GameForm::LastClickKey), std::to_string(n.Call) + "_Picture3");
     Mod_EngineOper::MouseButton = 1;  // a left click
     Mod_GameForm::ButtonClick(n.Call, 1);
-    for (int i = 0; i < 1000 && peer_.Received().size() < 2; ++i) Mod_Game::Net().Poll(5);
+    qxtest::StepUntil([&] { return peer_.Received().size() >= 2; }, [] { Mod_Game::Net().Poll(5); });
     ASSERT_EQ(peer_.Received().size(), 2u);
     const auto got = peer_.Received();
     EXPECT_EQ(got[0].header.cmdBType, 8);

@@ -31,6 +31,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Window.h"
+#include "tests/WaitBound.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tools/hallpeer/HallPeer.h"
 
@@ -198,7 +199,7 @@ protected:
     }
     // The bodies of the (8,n) requests the peer received, as hexadecimal, once `count` arrived.
     std::vector<std::string> Sent(size_t count) {
-        for (int i = 0; i < 400 && peer_.Received().size() < count; ++i) Mod_Game::Net().Poll(5);
+        qxtest::StepUntil([&] { return peer_.Received().size() >= count; }, [] { Mod_Game::Net().Poll(5); });
         std::vector<std::string> out;
         for (const auto& p : peer_.Received())
             out.push_back(std::to_string(p.header.cmdBType) + "," + std::to_string(p.header.cmdSType) + " " + qxclient::HexOf(p.body));

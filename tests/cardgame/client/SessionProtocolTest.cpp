@@ -20,6 +20,7 @@
 #include "cardgame/rules/TableRecords.h"
 #include "netclient/NW_CmdTables.h"
 #include "platform/system/Clock.h"
+#include "tests/WaitBound.h"
 #include "tests/cardgame/client/ClientTestSupport.h"
 #include "tools/hallpeer/HallPeer.h"
 
@@ -67,10 +68,11 @@ protected:
         NW_CmdTables::Clear();
         qxclient::ResetClient();
     }
+    // Polls the game connection until `done`, bounded in real time: the peer answers on its own
+    // thread.
     template <class Pred>
     bool PollUntil(Pred done) {
-        for (int i = 0; i < 1000 && !done(); ++i) Mod_Game::Net().Poll(5);
-        return done();
+        return qxtest::StepUntil(done, [] { Mod_Game::Net().Poll(5); });
     }
     PeerPacket Last(size_t n) {
         EXPECT_TRUE(peer_.WaitReceived(n));

@@ -14,6 +14,7 @@
 #include "cardgame/Mod_Game.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Clock.h"
+#include "tests/WaitBound.h"
 #include "tools/hallpeer/HallPeer.h"
 
 namespace qxclient {
@@ -26,10 +27,11 @@ protected:
     // The common end: connections closed, the client reset, the log folder removed.
     void EndSession();
 
+    // Polls the game connection (each poll waits at most 5 ms for the socket) until `done`,
+    // bounded in real time (tests/WaitBound.h): the peer answers on a thread of its own.
     template <class Pred>
     bool PollUntil(Pred done) {
-        for (int i = 0; i < 1000 && !done(); ++i) Mod_Game::Net().Poll(5);
-        return done();
+        return qxtest::StepUntil(done, [] { Mod_Game::Net().Poll(5); });
     }
     // One frame's session work after `ms` of the test clock.
     void Frame(uint32_t ms) {

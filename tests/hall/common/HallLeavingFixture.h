@@ -26,6 +26,7 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Clock.h"
 #include "platform/text/TextCodec.h"
+#include "tests/WaitBound.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"
 #include "tools/hallpeer/HallPeer.h"
@@ -134,7 +135,7 @@ protected:
     }
     // The first request (10, small), waited for (bounded).
     PeerPacket WaitRequest(int small) {
-        for (int i = 0; i < 500 && Requests(small).empty(); ++i) peer_.WaitReceived(peer_.Received().size() + 1, 10);
+        qxtest::StepUntil([&] { return !Requests(small).empty(); }, [this] { peer_.WaitReceived(peer_.Received().size() + 1, 10); });
         const auto got = Requests(small);
         EXPECT_FALSE(got.empty()) << "no request (10," << small << ")";
         return got.empty() ? PeerPacket{} : got.front();
@@ -143,7 +144,7 @@ protected:
     void Flush() {
         const size_t before = Requests(30).size();
         Mod_Room::SendRoomKeepAlive(0);
-        for (int i = 0; i < 500 && Requests(30).size() == before; ++i) peer_.WaitReceived(peer_.Received().size() + 1, 10);
+        qxtest::StepUntil([&] { return Requests(30).size() != before; }, [this] { peer_.WaitReceived(peer_.Received().size() + 1, 10); });
     }
 
     std::unique_ptr<platform::sys::TestClock> clock_;

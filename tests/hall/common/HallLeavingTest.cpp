@@ -32,6 +32,7 @@
 #include "platform/window/Timer.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowProc.h"
+#include "tests/WaitBound.h"
 #include "tests/hall/common/HallLeavingFixture.h"
 
 namespace {
@@ -162,13 +163,13 @@ TEST_F(HallLeaving, TheLoginWindowBroughtBackWaitsAsAFreshOne) {
         const size_t exits = Requests(2).size();
         Mod_Function::ShowExitQuery(u"ExitRoom");
         Mod_Function::ExitQuery_ButtonClick(eo::ExitQueryForm, 3);
-        for (int i = 0; i < 500 && Requests(2).size() == exits; ++i)
-            peer_.WaitReceived(peer_.Received().size() + 1, 10);
+        qxtest::StepUntil([&] { return Requests(2).size() != exits; },
+                          [&] { peer_.WaitReceived(peer_.Received().size() + 1, 10); });
         ASSERT_EQ(Requests(2).size(), exits + 1);
         const uint32_t left = platform::sys::timeGetTime();
         if (c.serverEnds) {
             peer_.Push({PeerAction::Close()});
-            for (int i = 0; i < 1000 && net_->GetConnectState() == 7; ++i) net_->Poll(5);
+            qxtest::StepUntil([&] { return net_->GetConnectState() != 7; }, [&] { net_->Poll(5); });
             ASSERT_NE(net_->GetConnectState(), 7);
         }
         clock_->Set(left + 2000);
@@ -237,7 +238,7 @@ TEST_F(HallLeaving, ATipBoxWaitsAsTheLoginWindowDoes) {
         SCOPED_TRACE(c.what);
         if (c.serverEnds) {
             peer_.Push({PeerAction::Close()});
-            for (int i = 0; i < 1000 && net_->GetConnectState() == 7; ++i) net_->Poll(5);
+            qxtest::StepUntil([&] { return net_->GetConnectState() != 7; }, [&] { net_->Poll(5); });
             ASSERT_NE(net_->GetConnectState(), 7);
         }
         Mod_Room::RegistConnected = c.registConnected;

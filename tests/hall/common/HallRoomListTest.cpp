@@ -27,6 +27,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "tests/PlatformLibraries.h"
+#include "tests/WaitBound.h"
 #include "tests/hall/common/HallSetFixture.h"
 #include "tests/hall/common/TempFolder.h"
 #include "tools/hallpeer/HallPeer.h"
@@ -383,9 +384,9 @@ TEST_F(HallRoomList, AGameTileChecksTheRunningGameAndTheQueueThenStartsTheLaunch
     const int pid = platform::sys::StartProcess((dir.path / running).string(), {"60"});
     ASSERT_GT(pid, 0);
     pids.push_back(pid);
-    for (int i = 0; i < 500 && !platform::sys::IsProgramRunning(running); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(platform::sys::IsProgramRunning(running));
+    ASSERT_TRUE(qxtest::SleepUntil([&] { return platform::sys::IsProgramRunning(running); }, std::chrono::milliseconds(2),
+                                   qxtest::kStartBound))
+        << running << " not running";
 
     AddRoom(1, 0, 0, 1);
     AddRoom(11, 3001, 1, 301, u"game1", 3);
@@ -442,8 +443,10 @@ TEST_F(HallRoomList, AGameTileChecksTheRunningGameAndTheQueueThenStartsTheLaunch
         EXPECT_EQ(myinfo.gameId, 3);
         EXPECT_EQ(myinfo.gameFolder, u"game1");
         EXPECT_EQ(myinfo.gameExe, u"game1.exe");
-        for (int i = 0; i < 1000 && !std::filesystem::exists(args); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The launcher script runs on its own: its arguments are waited for.
+        EXPECT_TRUE(qxtest::SleepUntil([&] { return std::filesystem::exists(args); }, std::chrono::milliseconds(2),
+                                       qxtest::kStartBound))
+            << "the launcher wrote no " << args;
         std::ifstream in(args);
         std::string line;
         std::getline(in, line);
@@ -497,15 +500,13 @@ TEST_F(HallRoomList, ACardGameTileRunsTheLauncherThroughTheDownloadToTheRoomEntr
     Mod_Room::ShowSubRoomList(1);
     Mod_Room::Room_PictureMouseClick(11);
     ASSERT_TRUE(notices.empty());
-    // Bounded by real time: the launcher is another process.
+    // Bounded by real time: the launcher is another process, started here.
     auto pumpUntil = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        return qxtest::StepUntil(done, [&] {
             win::WaitMessage(10);
             win::PumpMessages();
             net->Poll(0);
-        }
-        return done();
+        }, qxtest::kStartBound);
     };
     ASSERT_TRUE(pumpUntil([] { return Mod_Function::LoadDownQuery().visible; }));
     EXPECT_EQ(Mod_Function::LoadDownQuery().label2, u"房间11未安装，是否下载？");

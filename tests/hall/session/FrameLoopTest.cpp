@@ -402,7 +402,7 @@ TEST_F(HallSession, EveryPacketSentCarriesTheNextSequenceNumberThroughTwoMinutes
         const std::vector<PeerPacket> got = peer_.Received();
         return !got.empty() && got.back().header.cmdSType == 4 && got.back().body == "\x09\0\0\0"s;
     };
-    for (int i = 0; i < 500 && !last(); ++i) peer_.WaitReceived(peer_.Received().size() + 1, 10);
+    qxtest::StepUntil(last, [&] { peer_.WaitReceived(peer_.Received().size() + 1, 10); });
     ASSERT_TRUE(last());
 
     const std::vector<PeerPacket> got = peer_.Received();

@@ -196,8 +196,7 @@ TEST_F(HallReacts, TheWatchdogProbesASilentLauncherAndGivesAnUnansweredProbeUp) 
         if (!c.launcherFile) continue;
         // The stub launcher writes its argument; it is waited for, bounded.
         const auto done = dir_ / "launched.txt";
-        for (int i = 0; i < 500 && !std::filesystem::exists(done); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        qxtest::SleepUntil([&] { return std::filesystem::exists(done); }, std::chrono::milliseconds(10), qxtest::kStartBound);
         EXPECT_EQ(ReadFile(done), "4242-poker-12\n");
     }
     Mod_Game::CloseTraceLog();

@@ -406,8 +406,7 @@ TEST_F(LoadDown, WatchdogKeepsAnAnsweredProbeAndDropsAnUnansweredOne) {
     EXPECT_EQ(myinfo.loadDownList[1].InUse, 0);
     EXPECT_EQ(fn::GetNextLoaddownIndex(), 2);
     const auto done = dir_ / "launched.txt";
-    for (int i = 0; i < 500 && !std::filesystem::exists(done); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qxtest::SleepUntil([&] { return std::filesystem::exists(done); }, std::chrono::milliseconds(10), qxtest::kStartBound);
     EXPECT_EQ(ReadFile(done), std::to_string(main_) + "-other-33\n");
     (void)launcher;
 }

@@ -157,8 +157,8 @@ void HallSession::RunGameProgram(const std::string& name) {
     int pid = platform::sys::StartProcess(path.string(), {"60"});
     ASSERT_GT(pid, 0);
     pids_.push_back(pid);
-    for (int i = 0; i < 500 && !platform::sys::IsProgramRunning(name); ++i) net_->Poll(2);
-    ASSERT_TRUE(platform::sys::IsProgramRunning(name));
+    qxtest::StepUntil([&] { return platform::sys::IsProgramRunning(name); }, [this] { net_->Poll(2); }, qxtest::kStartBound);
+    ASSERT_TRUE(platform::sys::IsProgramRunning(name)) << name << " not running";
 }
 
 std::string HallSession::GameDatagram(int waitMs) {

@@ -16,6 +16,7 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/system/Clock.h"
+#include "tests/WaitBound.h"
 #include "tools/hallpeer/HallPeer.h"
 
 // Records what the session does to the login-stage windows.
@@ -71,11 +72,11 @@ protected:
 
     // Starts the peer and points the session's hall server at it.
     void StartPeer();
-    // Polls the network object (each poll waits at most 5 ms for the socket) until `done`.
+    // Polls the network object (each poll waits at most 5 ms for the socket) until `done`, bounded
+    // in real time (tests/WaitBound.h): the peer answers on a thread of its own.
     template <class Pred>
     bool PollUntil(Pred done) {
-        for (int i = 0; i < 1000 && !done(); ++i) net_->Poll(5);
-        return done();
+        return qxtest::StepUntil(done, [this] { net_->Poll(5); });
     }
     // Login button pressed and the connection loop run until the login request left; the peer
     // answers (10,1) with `reply` when given.

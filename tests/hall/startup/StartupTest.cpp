@@ -48,6 +48,7 @@
 #include "platform/window/WindowProc.h"
 #include "tests/hall/session/SessionFixture.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/tools/display/DisplayServer.h"
 
 namespace {
@@ -184,7 +185,8 @@ TEST_F(WendrelStart, SecondCopyRefusedByProcessCountAndByCaption) {
         ASSERT_GT(pid, 0);
         pids_.push_back(pid);
     }
-    for (int i = 0; i < 2000 && platform::sys::CountProgramProcesses(name) < 2; ++i) ::usleep(1000);
+    qxtest::SleepUntil([&] { return platform::sys::CountProgramProcesses(name) >= 2; }, std::chrono::milliseconds(1),
+                       qxtest::kStartBound);
     ASSERT_EQ(platform::sys::CountProgramProcesses(name), 2);
     EXPECT_EQ(Mod_Game::MainAt(Place(name + ".exe"), u"1.0.0.1"), 1);
     EXPECT_EQ(Messages(), std::vector<std::u16string>{u"大厅 " + FromUtf8(name) + u".exe已启动！"});

@@ -11,6 +11,7 @@
 
 #include "platform/system/Process.h"
 #include "tests/PlatformLibraries.h"
+#include "tests/WaitBound.h"
 #include "tests/launcher/common/NginxServer.h"
 #include "tests/launcher/update/UpdateTrees.h"
 
@@ -73,8 +74,9 @@ TEST_F(LauncherProgram, HallModeWithNothingToInstallStartsThePlatformClientWithI
     ASSERT_GT(pid, 0);
     ASSERT_EQ(sys::WaitForProcessEnd(pid, kBound), sys::WaitResult::Ended);
     EXPECT_EQ(States(), (std::vector<int>{2, 7, 8, 9, 10}));
-    for (int i = 0; i < 500 && !ReadFile(root + "/started.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the started program writes it
+    // The started program writes it.
+    qxtest::SleepUntil([&] { return ReadFile(root + "/started.txt").has_value(); }, std::chrono::milliseconds(10),
+                       qxtest::kStartBound);
     EXPECT_EQ(ReadFile(root + "/started.txt"), "1.0.0.5\n");
     EXPECT_EQ(ReadFile(root + "/ini/room_info.xml"), tree.room);
 }

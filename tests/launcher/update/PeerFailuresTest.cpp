@@ -1,5 +1,6 @@
 // Update runs against the scripted peer: heads that lose the race, heads in pieces, redirects,
 // stalled bodies, resets, the failure codes of a run, the heartbeat limit and the bad-host table.
+#include "tests/WaitBound.h"
 #include "tests/launcher/common/NginxServer.h"
 #include "tests/launcher/update/UpdateFixture.h"
 #include "tests/launcher/update/UpdateTrees.h"
@@ -133,8 +134,8 @@ TEST_F(PeerRuns, ARunningTargetStopsTheInstallWithCode5) {
         const auto modules = platform::sys::ProcessModules(running);
         return std::find(modules.begin(), modules.end(), program) != modules.end();
     };
-    for (int i = 0; i < 2000 && !mapped(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // until its program is mapped
+    // Until its program is mapped.
+    qxtest::SleepUntil(mapped, std::chrono::milliseconds(5), qxtest::kStartBound);
     ASSERT_TRUE(mapped());
     GameTarget("tolmar", 9);
     Begin();
@@ -331,8 +332,9 @@ TEST_F(PeerRuns, APackageWithTheLauncherStartsTheNewLauncher) {
     Begin();
     ASSERT_TRUE(RunToEnd(50));
     EXPECT_EQ(Path(), (std::vector<int32_t>{2, 4, 5, 6}));
-    for (int i = 0; i < 500 && !ReadFile(root + "/relaunched.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the started launcher writes it
+    // The started launcher writes it.
+    qxtest::SleepUntil([&] { return ReadFile(root + "/relaunched.txt").has_value(); }, std::chrono::milliseconds(10),
+                       qxtest::kStartBound);
     EXPECT_EQ(ReadFile(root + "/relaunched.txt"), std::to_string(platform::sys::CurrentProcessId()) + "\n");
     EXPECT_EQ(ReadFile(root + "/ver.ini").value_or("").find("1.0.0.5") != std::string::npos, true);
 }

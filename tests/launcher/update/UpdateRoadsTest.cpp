@@ -1,5 +1,6 @@
 // Whole update runs in the test process against nginx on ten loopback addresses: the roads of a
 // run, resume, and the mends (a server that answers a ranged request with the whole file).
+#include "tests/WaitBound.h"
 #include "tests/launcher/common/NginxServer.h"
 #include "tests/launcher/update/UpdateFixture.h"
 #include "tests/launcher/update/UpdateTrees.h"
@@ -53,8 +54,9 @@ TEST_F(UpdateRoads, HallModeWithNothingToInstallStartsThePlatformClient) {
     EXPECT_EQ(Path(), (std::vector<int32_t>{2, 7, 8, 9, 10}));
     EXPECT_EQ(ReadFile(root + "/ini/room_info.xml"), tree.room);
     // The platform client gets the installed version as its command line.
-    for (int i = 0; i < 500 && !ReadFile(root + "/started.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the started program writes it
+    // The started program writes it.
+    qxtest::SleepUntil([&] { return ReadFile(root + "/started.txt").has_value(); }, std::chrono::milliseconds(10),
+                       qxtest::kStartBound);
     EXPECT_EQ(ReadFile(root + "/started.txt"), "1.0.0.5\n");
     EXPECT_TRUE(win::headless::TakeMessageBoxes().empty());
     // Only the first five servers were asked (at once).

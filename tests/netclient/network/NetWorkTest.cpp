@@ -5,6 +5,7 @@
 #include "netclient/NetErrorLog.h"
 #include "platform/net/TcpListener.h"
 #include "platform/system/Clock.h"
+#include "tests/WaitBound.h"
 #include "tools/hallpeer/HallPeer.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,11 @@ protected:
         std::filesystem::remove_all(dir_);
         NW_CmdTables::Clear();
     }
-    // Polls the object (each poll waits at most 5 ms for the socket) until `done` holds.
+    // Polls the object (each poll waits at most 5 ms for the socket) until `done` holds, bounded
+    // in real time: the peer answers on its own thread.
     template <class Pred>
     bool PollUntil(Pred done) {
-        for (int i = 0; i < 1000 && !done(); ++i) net_->Poll(5);
-        return done();
+        return qxtest::StepUntil(done, [this] { net_->Poll(5); });
     }
     void ConnectToPeer() {
         ASSERT_TRUE(peer_.Start());

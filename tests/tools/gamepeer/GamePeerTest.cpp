@@ -1,5 +1,6 @@
 // The game-server peer driven through its class by a bare client on 127.0.0.1: a whole seeded
 // round, the restore after a cut in each phase, the faults, the time-out on the test clock.
+#include "tests/WaitBound.h"
 #include "tests/tools/gamepeer/RawGameClient.h"
 
 #include "cardgame/rules/Mod_GameSDK.h"
@@ -1074,7 +1075,7 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     EXPECT_EQ(Le(m.body, 0, 4), 5001);
     EXPECT_EQ(m.body.substr(5, 6), platform::text::Utf8ToGbk("牌友甲"));
     EXPECT_EQ(Le(m.body, 34, 8), 20000);  // the carried coins on the table
-    for (int i = 0; i < 500 && hall.Gold(5001) == 50000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qxtest::SleepUntil([&] { return hall.Gold(5001) != 50000; }, std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), 30000) << "the carried coins leave the account";
     // Every seat out of time: the table plays the round to its end.
     bool over = false;
@@ -1090,7 +1091,7 @@ TEST(GamePeer, TakesTheHallsTokensAndWritesTheSettlementToTheAccountsGold) {
     EXPECT_EQ(hall.Gold(5001), 30000) << "the round is settled on the table";
     // The user leaves between rounds: the table's coins go back to the account.
     c.Close();
-    for (int i = 0; i < 500 && hall.Gold(5001) == 30000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qxtest::SleepUntil([&] { return hall.Gold(5001) != 30000; }, std::chrono::milliseconds(10));
     EXPECT_EQ(hall.Gold(5001), 50000 + coins);
     EXPECT_EQ(hall.Gold(5002), 30000);
     HallState after;
@@ -1157,9 +1158,9 @@ void Synced(RawGameClient& c) {
     ASSERT_TRUE(c.NextOf(3, 1, m));
 }
 
-// What `read` reads once it reads `want` (within 5 s), for writes no answer follows.
+// What `read` reads once it reads `want` (bounded in real time), for writes no answer follows.
 int64_t OnceItIs(const std::function<int64_t()>& read, int64_t want) {
-    for (int i = 0; i < 500 && read() != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qxtest::SleepUntil([&] { return read() == want; }, std::chrono::milliseconds(10));
     return read();
 }
 
@@ -1776,13 +1777,13 @@ TEST(GamePeer, LeavingARoundInPlaySettlesItAtOnce) {
     c.Send(1, 2, Bytes({0}));
     GameTable::Phase phase = GameTable::Phase::Deal;
     int64_t coins = 0;
-    for (int i = 0; i < 500 && phase != GameTable::Phase::Over; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qxtest::SleepUntil([&] {
         f.peer.WithTable([&](GameTable& t) {
             phase = t.CurrentPhase();
             coins = t.LastOwnCoins();
         });
-    }
+        return phase == GameTable::Phase::Over;
+    }, std::chrono::milliseconds(10));
     ASSERT_EQ(phase, GameTable::Phase::Over);
     EXPECT_NE(coins, 0);
     EXPECT_EQ(GoldOnceItIs(hall, 5001, 50000 + coins + 400), 50000 + coins + 400);
@@ -1896,14 +1897,14 @@ TEST(GamePeer, LeavingARoundInPlayLosesItInScoreAndGold) {
         c.Send(1, 2, Bytes({0}));
         GameTable::Phase phase = GameTable::Phase::Deal;
         int64_t coins = 0, score = 0;
-        for (int i = 0; i < 500 && phase != GameTable::Phase::Over; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        qxtest::SleepUntil([&] {
             f.peer.WithTable([&](GameTable& t) {
                 phase = t.CurrentPhase();
                 coins = t.LastOwnCoins();
                 score = t.OwnScore();
             });
-        }
+            return phase == GameTable::Phase::Over;
+        }, std::chrono::milliseconds(10));
         ASSERT_EQ(phase, GameTable::Phase::Over);
         EXPECT_LT(coins, 0) << "the seat that left won";
         EXPECT_EQ(GoldOnceItIs(hall, 5001, 50000 + coins), 50000 + coins);
@@ -1942,7 +1943,7 @@ TEST(GamePeer, RewardsBetsAndFiguresSettleIntoTheAccount) {
     // Two cigarettes bet: the bag keeps 5, the pool grows by the three seats' bets.
     c.Send(3, 2, Bytes({0x89, 0x13, 0, 0, 1, 0, 0, 0, 2, 0}));
     ASSERT_TRUE(c.NextOf(4, 1, m));
-    for (int i = 0; i < 500 && HallLedger::Pool(hall.state) == 77000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qxtest::SleepUntil([&] { return HallLedger::Pool(hall.state) != 77000; }, std::chrono::milliseconds(10));
     EXPECT_EQ(HallLedger::BagCount(hall.state, "alice1", 1, -1), 5);
     EXPECT_EQ(HallLedger::Pool(hall.state), 77000 + 4 * 200);
     ASSERT_TRUE(PlayOutOfTime(f, c, m));

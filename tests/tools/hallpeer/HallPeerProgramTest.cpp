@@ -4,6 +4,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Process.h"
 
+#include "tests/WaitBound.h"
 #include "tools/hallpeer/HallState.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(HallPeerProgram, AnswersALoginFromItsStateFile) {
     net.ReceiveMessage = [&](int16_t, int16_t, int32_t, const std::vector<std::u16string>& f) { got.push_back(f); };
     ASSERT_TRUE(ConnectToProgram(net, port, peer.pid));
     EXPECT_EQ(net.SendMessage(10, 1, 0, u"1\0"s u"1\0"s u"abcdef\0"s u"14e1b600b1fd579f47433b88e8d85291\0"s u"m", 0), 7);
-    for (int i = 0; i < 500 && got.size() < 2; ++i) net.Poll(10);
+    qxtest::StepUntil([&] { return got.size() >= 2; }, [&] { net.Poll(10); });
     std::filesystem::remove(file);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0][0], u"0");
@@ -80,9 +81,9 @@ TEST(HallPeerProgram, AnswersFromItsScript) {
     std::vector<std::vector<std::u16string>> got;
     net.ReceiveMessage = [&](int16_t, int16_t, int32_t, const std::vector<std::u16string>& f) { got.push_back(f); };
     ASSERT_TRUE(ConnectToProgram(net, port, peer.pid));
-    for (int i = 0; i < 500 && got.size() < 1; ++i) net.Poll(10);
+    qxtest::StepUntil([&] { return !got.empty(); }, [&] { net.Poll(10); });
     EXPECT_EQ(net.SendMessage(10, 1, 0, u"1\0"s u"1\0"s u"abcdef\0"s u"x\0"s u"y", 0), 7);
-    for (int i = 0; i < 500 && got.size() < 2; ++i) net.Poll(10);
+    qxtest::StepUntil([&] { return got.size() >= 2; }, [&] { net.Poll(10); });
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], std::vector<std::u16string>{u"1"});
     EXPECT_EQ(got[1], (std::vector<std::u16string>{u"0", u"123456", u"tok"}));

@@ -2,6 +2,7 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Md5.h"
 #include "platform/system/Process.h"
+#include "tests/WaitBound.h"
 #include "tools/hallpeer/HallLedger.h"
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
@@ -51,7 +52,7 @@ protected:
                              std::u16string(credential.begin(), credential.end()) + u"\0"s +
                              std::u16string(1, char16_t(u'0' + sex));
         EXPECT_EQ(net_.SendMessage(10, 14, 0, msg, 0), 7);
-        for (int i = 0; i < 500 && got_.size() == before; ++i) net_.Poll(10);
+        qxtest::StepUntil([&] { return got_.size() != before; }, [this] { net_.Poll(10); });
         return got_.size() > before ? got_.back() : Fields{};
     }
     std::string StateText() {
@@ -109,7 +110,7 @@ TEST_F(PeerRegister, RegistrationJoinsTheStateFileAndCanLogIn) {
     const std::string cred = platform::sys::Md5::Hex(platform::sys::Md5::Hex("secret1"));
     const size_t before = got_.size();
     EXPECT_EQ(net_.SendMessage(10, 1, 0, u"1\0"s u"1\0"s u"newbie\0"s + std::u16string(cred.begin(), cred.end()) + u"\0"s u"m", 0), 7);
-    for (int i = 0; i < 500 && got_.size() == before; ++i) net_.Poll(10);
+    qxtest::StepUntil([&] { return got_.size() != before; }, [this] { net_.Poll(10); });
     ASSERT_GT(got_.size(), before);
     EXPECT_EQ(got_.back()[0], u"0");
     EXPECT_EQ(got_.back()[1], u"100001");

@@ -5,6 +5,7 @@
 #include "netclient/NW_clsNetWork.h"
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
+#include "tests/WaitBound.h"
 #include "tools/hallpeer/HallLedger.h"
 #include "tools/hallpeer/HallPeer.h"
 #include "tools/hallpeer/HallState.h"
@@ -63,7 +64,7 @@ protected:
     // The answers once at least `n` more came (bounded), without the login reply and base record.
     std::vector<std::string> Until(size_t n) {
         const size_t before = got_.size();
-        for (int i = 0; i < 500 && got_.size() < before + n; ++i) net_.Poll(10);
+        qxtest::StepUntil([&] { return got_.size() >= before + n; }, [this] { net_.Poll(10); });
         std::vector<std::string> out;
         for (size_t i = before; i < got_.size(); ++i)
             if (got_[i].rfind("1:", 0) != 0 && got_[i].rfind("3:", 0) != 0) out.push_back(got_[i]);

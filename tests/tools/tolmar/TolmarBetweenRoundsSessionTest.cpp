@@ -34,6 +34,7 @@
 
 #include "platform/system/Process.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
@@ -240,11 +241,11 @@ TEST(TolmarBetweenRounds, BreakWindowReportCountDownTopUpAndContinueToTheNextDea
     // The round is over: its record is written at once and the uploader takes it to the server.
     const fs::path records = fs::path(s.GameFolder()) / "fupantmp";
     std::string name;
-    for (int i = 0; i < 1000 && name.empty(); ++i) {
+    qxtest::SleepUntil([&] {
         for (const auto& e : fs::directory_iterator(stored))
             if (e.path().extension() == ".qmr") name = e.path().filename().string();
-        if (name.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return !name.empty();
+    }, std::chrono::milliseconds(10), qxtest::kStartBound);
     ASSERT_FALSE(name.empty()) << "no record uploaded";
     EXPECT_EQ(name.rfind("500_42_", 0), 0u) << name;
     EXPECT_EQ(BreakFileBytes(stored / name), BreakFileBytes(records / name));

@@ -19,6 +19,7 @@
 
 #include "platform/net/UdpSocket.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
@@ -154,10 +155,10 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     const auto answered = std::chrono::steady_clock::now();
     // The leave request reaches the game server; the program ends two seconds or more later.
     bool left = false;
-    for (int i = 0; i < 200 && !left; ++i) {
+    qxtest::SleepUntil([&] {
         for (const auto& p : server.Received()) left = left || (p.header.cmdBType == 1 && p.header.cmdSType == 2);
-        if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+        return left;
+    }, std::chrono::milliseconds(25));
     EXPECT_TRUE(left) << "no leave request (1,2)";
     int code = -1;
     // A sanitized client ends slowly on a loaded machine (its leak check reads the whole heap):
