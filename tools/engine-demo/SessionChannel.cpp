@@ -9,19 +9,25 @@
 
 #include "platform/window/Present.h"
 
-SessionChannel::SessionChannel() : shared_(std::make_shared<Shared>()) {
+SessionChannel::SessionChannel(std::function<void()> arrived) : shared_(std::make_shared<Shared>()) {
     // The reader holds the shared queue: it may still wait on the input when the demo ends.
-    std::thread([shared = shared_] {
+    std::thread([shared = shared_, arrived = std::move(arrived)] {
         std::string line;
         while (std::getline(std::cin, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->lines.push_back(line);
+                shared->arrived.notify_one();
+            }
+            if (arrived) arrived();
+        }
+        {
             std::lock_guard lock(shared->mutex);
-            shared->lines.push_back(line);
+            shared->ended = true;
             shared->arrived.notify_one();
         }
-        std::lock_guard lock(shared->mutex);
-        shared->ended = true;
-        shared->arrived.notify_one();
+        if (arrived) arrived();
     }).detach();
 }
 

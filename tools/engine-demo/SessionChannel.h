@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,8 +26,9 @@ struct Frame;
 
 class SessionChannel {
 public:
-    // Starts reading standard input.
-    SessionChannel();
+    // Starts reading standard input. `arrived`, when given, is called on the reading thread after
+    // each line is queued (so that a program waiting for other things can be woken to take it).
+    explicit SessionChannel(std::function<void()> arrived = {});
     ~SessionChannel();
     SessionChannel(const SessionChannel&) = delete;
     SessionChannel& operator=(const SessionChannel&) = delete;

@@ -1,7 +1,13 @@
 // `wendrel-session`: the platform client with a driven session for tests with real X input
 // (tests/tools/engine-demo/DemoSession.h). Its command line and start are wendrel's own; a small
-// hidden window beside the client takes the session's commands on a 10 ms timer, so they are
-// served by whatever loop is pumping (the frame loop, the tip box's modal wait):
+// hidden window beside the client takes the session's commands, so they are served by whatever
+// loop is pumping (the frame loop, the tip box's modal wait). Each command wakes that loop as it
+// arrives, through the window's socket, as a message from another program would: between
+// commands the client rests as it does for a user. (A timer that looked for commands every 10 ms
+// woke the frame loop as often: a hall with nothing to show, even minimised beside the game it
+// started, drew every frame, most of a core in a sanitized build.) The 10 ms timer looks only
+// while something has to be watched for between commands: the login window getting ready, the
+// hall's main window to hook (below), a picture waiting for its frames.
 //
 //   ready X Y               the login window is ready for input; X Y: its client area on the screen
 //   sync   -> handled N<TAB>FIELDS    display input so far taken in and handled; the login
@@ -17,6 +23,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -38,6 +45,7 @@
 #include "hall/RegistForm.h"
 #include "client/Mod_Form.h"
 #include "hall/SystemLoginWindows.h"
+#include "platform/ipc/ProcessWindows.h"
 #include "platform/text/TextCodec.h"
 #include "platform/window/Controls.h"
 #include "platform/window/GtkTesting.h"
@@ -55,8 +63,13 @@ namespace win = platform::window;
 using platform::text::ToUtf8;
 
 constexpr win::UINT kAnswerSync = win::WM_APP + 0x31;
+constexpr win::UINT kCommandArrived = win::WM_APP + 0x32;
+constexpr uintptr_t kWatchTimer = 1;
 
 SessionChannel* g_channel = nullptr;
+// The session window, for the channel's reading thread (0 before it is made and once it is gone).
+std::atomic<win::HWND> g_session{0};
+bool g_watching = false;  // the 10 ms timer runs
 bool g_ready = false;
 // A picture of the main window asked for, taken once the window has shown the frames it waits for.
 struct PendingShot {
@@ -66,7 +79,7 @@ struct PendingShot {
     int waits = 0;
 };
 PendingShot g_shot;
-constexpr int kShotWaits = 200;  // timer ticks: about two seconds
+constexpr int kShotWaits = 200;  // looks (timer ticks and commands): about two seconds
 long g_syncs = 0;
 long g_sizeToggles = 0;  // the main window's size toggles asked for by the hall
 long g_systemDrags = 0;  // the system moves of the main window asked for by the hall
@@ -516,7 +529,7 @@ std::string Fields() {
     return out;
 }
 
-void Serve(win::HWND self) {
+void ServeCommands(win::HWND self) {
     SystemLoginWindows* w = Windows();
     if (!g_ready && w && w->Splash().hWnd() && win::IsWindowVisible(w->Splash().hWnd()) &&
         win::IsWindowEnabled(w->Splash().txt_username())) {
@@ -570,8 +583,20 @@ void Serve(win::HWND self) {
     }
 }
 
+// The commands served, and the watch timer kept only while something waits to be looked at.
+void Serve(win::HWND self) {
+    ServeCommands(self);
+    const bool watch = !g_ready || !g_launcher.hooked || g_shot.window;
+    if (watch == g_watching) return;
+    if (watch)
+        win::SetTimer(self, kWatchTimer, 10);
+    else
+        win::KillTimer(self, kWatchTimer);
+    g_watching = watch;
+}
+
 win::LRESULT SessionProc(win::HWND h, win::UINT msg, win::WPARAM wParam, win::LPARAM l) {
-    if (msg == win::WM_TIMER) {
+    if (msg == win::WM_TIMER || msg == kCommandArrived) {
         Serve(h);
         return 0;
     }
@@ -595,15 +620,20 @@ int main(int argc, char** argv) {
         line += argv[i];
     }
     FreeImage_Initialise(FALSE);
-    SessionChannel channel;
+    // A command arriving wakes whatever loop pumps: it is posted to the session window through
+    // the window's socket, which every wait of the window service watches.
+    SessionChannel channel([] {
+        if (const win::HWND session = g_session.load()) platform::ipc::PostToWindow(session, kCommandArrived, 0, 0);
+    });
     g_channel = &channel;
     win::CreateParams p;
     p.width = p.height = 1;
-    p.style.remote = false;
     p.style.taskbar = false;
     p.proc = SessionProc;
     const win::HWND session = win::CreateWindow(p);
-    win::SetTimer(session, 1, 10);
+    g_session = session;
+    win::SetTimer(session, kWatchTimer, 10);
+    g_watching = true;
     Services().ClearSharedTooltip = [clear = Services().ClearSharedTooltip] {
         toolkit::UI_clsToolTip& tip = Mod_Function::SharedTooltip();
         g_drawnTip = {tip.Visible() != 0, ToUtf8(tip.text()), BoxText(tip.Left(), tip.Top(), tip.width(), tip.height())};
@@ -637,6 +667,7 @@ int main(int argc, char** argv) {
     };
     g_startLine = line;
     const int code = Mod_Game::Main(platform::text::FromUtf8(line));
+    g_session = 0;
     win::DestroyWindow(session);
     FreeImage_DeInitialise();
     return code;
