@@ -27,6 +27,7 @@
 #include "platform/system/Process.h"
 #include "tests/PlatformLibraries.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/hall/startup/SessionInstall.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
@@ -79,6 +80,16 @@ std::string GsHex(const std::string& bytes) {
     return hex;
 }
 
+// The game client this session started (it carries the test's environment, marked by `docs`);
+// -1 when none runs.
+int WsOwnGame(const fs::path& docs) {
+    const std::string mark = "XDG_DOCUMENTS_DIR=" + docs.string();
+    for (const auto& p : platform::sys::ListProcesses())
+        if (p.name == "tolmar" && GsFile("/proc/" + std::to_string(p.pid) + "/environ").find(mark + '\0') != std::string::npos)
+            return p.pid;
+    return -1;
+}
+
 class GameStartSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,10 +133,13 @@ protected:
     DemoState LogIn() {
         if (!session_.StartProgram({(install_ / "wendrel-session").string(), "1.0.0.1"})) return {};
         qxtest::TypeDemoLogin(session_);
-        return Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12"; });
+        return UntilStarted([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12"; });
     }
     DemoState Click(int x, int y) { return session_.Click(x, y); }
     DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
+    // For what waits on a program's start: the hall's windows after the login, the launcher and
+    // the game started from a tile.
+    DemoState UntilStarted(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilStarted(session_, done); }
     DemoState ClickMain(const DemoState& s, int x, int y) {
         const std::vector<int> origin = s.Numbers("mainorigin");
         if (origin.size() != 2) return {};
@@ -182,7 +196,7 @@ TEST_F(GameStartSession, ATileStartsTheGameWhichAnnouncesJumpsAndEndsBackToTheHa
     ASSERT_EQ(tile.size(), 2u);
     ClickMain(s, tile[0], tile[1]);
     // The peer's log is written by a thread of its own, after its answers: waited for as well.
-    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && !GameGot(9, 9).empty() && !RoomEntries().empty(); });
+    s = UntilStarted([&](const DemoState& st) { return st["minimised"] == "1" && !GameGot(9, 9).empty() && !RoomEntries().empty(); });
     EXPECT_EQ(s["minimised"], "1");
     EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
     const std::vector<std::string> args = GsLines(game_ / "fakegame.args");
@@ -270,15 +284,24 @@ TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnounces
     const std::vector<int> tile = s.Numbers("tile11at");
     ASSERT_EQ(tile.size(), 2u);
     ClickMain(s, tile[0], tile[1]);
-    // Started, announced from its own socket and answered; logged in to the game server.
+    // Started, announced from its own socket and answered; logged in to the game server. The
+    // launcher and the game client start first (on a loaded machine the game client's engine start
+    // alone takes tens of seconds).
     auto loggedIn = [&] {
         for (const std::string& line : GsLines(dir_ / "game.log"))
             if (line.rfind("recv 1,1 ", 0) == 0) return true;
         return false;
     };
-    s = Until([&](const DemoState& st) {
+    auto started = [&](const DemoState& st) {
         return st["minimised"] == "1" && st["gameport"] != "0" && loggedIn() && !RoomEntries().empty();
-    });
+    };
+    s = UntilStarted(started);
+    ASSERT_TRUE(started(s)) << "awaited: the hall minimised, the game client's announcement answered (its link port), "
+                               "its login at the game server and the room entry; seen: minimised "
+                            << s["minimised"] << ", link port " << s["gameport"] << ", room entries " << RoomEntries().size()
+                            << ", game client " << (WsOwnGame(dir_ / "docs") > 0 ? "running" : "not running")
+                            << ", the game server's log [" << GsFile(dir_ / "game.log") << "], the game client's error log ["
+                            << GsFile(game_ / "log.ostrallog") << "] " << session_.Error();
     EXPECT_EQ(s["minimised"], "1");
     EXPECT_EQ(s["startedroom"], "101");
     const int gameLink = std::atoi(s["gameport"].c_str());
@@ -286,25 +309,18 @@ TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnounces
     EXPECT_LE(gameLink, 9009);
     EXPECT_TRUE(loggedIn());
     EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
-    // The game client this session started (it carries the test's environment): its command
-    // line, which every local user can read, no longer holds the token once it runs. Ended, it is
-    // collected by the hall at once: no "<defunct>" child of the hall's is left behind.
-    const std::string mark = "XDG_DOCUMENTS_DIR=" + (dir_ / "docs").string();
-    int game = -1;
-    for (const auto& p : platform::sys::ListProcesses()) {
-        if (p.name != "tolmar") continue;
-        const std::string all = GsFile("/proc/" + std::to_string(p.pid) + "/environ");
-        if (all.find(mark + '\0') != std::string::npos) game = p.pid;
-    }
+    // The game client this session started: its command line, which every local user can read,
+    // no longer holds the token once it runs. Ended, it is collected by the hall at once: no
+    // "<defunct>" child of the hall's is left behind.
+    const int game = WsOwnGame(dir_ / "docs");
     ASSERT_GT(game, 0);
     const std::string cmdline = GsFile("/proc/" + std::to_string(game) + "/cmdline");
     EXPECT_EQ(cmdline.find(token), std::string::npos) << cmdline;
     EXPECT_NE(cmdline.find("-101-" + std::string(token.size(), '*') + "-1234567-"), std::string::npos) << cmdline;
     ASSERT_TRUE(platform::sys::TerminateProcess(game));
     // The kernel keeps an ended child's id until its parent collects it.
-    bool collected = false;
-    for (int i = 0; i < 10000 && !(collected = GsFile("/proc/" + std::to_string(game) + "/stat").empty()); ++i)
-        ::usleep(1000);
+    const bool collected = qxtest::SleepUntil([&] { return GsFile("/proc/" + std::to_string(game) + "/stat").empty(); },
+                                              std::chrono::milliseconds(1));
     EXPECT_TRUE(collected) << GsFile("/proc/" + std::to_string(game) + "/stat");
 }
 
@@ -368,10 +384,11 @@ uint16_t WsGamePort(uint16_t first) {
 class WsTable {
 public:
     explicit WsTable(DemoSession& session) : session_(session) {}
-    // Looks for the table's window for at most 30 s; false when none came.
+    // Looks for the table's window, bounded in real time (the game client may still be starting);
+    // false when none came.
     bool Find() {
-        std::string windows;
-        for (int i = 0; i < 300 && x_ < 0; ++i) {
+        auto found = [&] {
+            std::string windows;
             session_.Run({"xdotool", "search", "--onlyvisible", "--name", "."}, &windows);
             std::istringstream ids(windows);
             for (std::string id; x_ < 0 && std::getline(ids, id);) {
@@ -382,9 +399,9 @@ public:
                     continue;
                 std::sscanf(shell.substr(shell.find("X=")).c_str(), "X=%d\nY=%d", &x_, &y_);
             }
-            if (x_ < 0) ::usleep(100000);
-        }
-        return x_ >= 0;
+            return x_ >= 0;
+        };
+        return qxtest::StepUntil(found, [] { ::usleep(100000); }, qxtest::kStartBound);
     }
     // A click at (x, y) of the table, the press held as a user's.
     void ClickAt(int x, int y) {
@@ -428,16 +445,6 @@ private:
     DemoSession& session_;
     int x_ = -1, y_ = -1;
 };
-
-// The game client this session started (it carries the test's environment, marked by `docs`);
-// -1 when none runs.
-int WsOwnGame(const fs::path& docs) {
-    const std::string mark = "XDG_DOCUMENTS_DIR=" + docs.string();
-    for (const auto& p : platform::sys::ListProcesses())
-        if (p.name == "tolmar" && GsFile("/proc/" + std::to_string(p.pid) + "/environ").find(mark + '\0') != std::string::npos)
-            return p.pid;
-    return -1;
-}
 
 }  // namespace
 
@@ -493,7 +500,7 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     s = Until([](const DemoState& st) { return st["tip"] == "0" && st["regist"] == "0"; });
     ASSERT_EQ(s["user"], "newcomer7");
     session_.Keys({"Return"});
-    s = Until([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12" && !st["gold"].empty(); });
+    s = UntilStarted([](const DemoState& st) { return st["hall"] == "1" && st["tiles"] == "11,12" && !st["gold"].empty(); });
     ASSERT_EQ(s["hall"], "1") << session_.Error();
     EXPECT_EQ(s["nick"], "Newcomer");
     ASSERT_EQ(s["gold"], "10000");
@@ -511,7 +518,7 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
             if (line.rfind(head, 0) == 0) return true;
         return false;
     };
-    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 8,2 "); });
+    s = UntilStarted([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 8,2 "); });
     ASSERT_TRUE(logged("sent 1,1 07")) << "the game peer refused the login";
     HallState state;
     ASSERT_TRUE(state.Load((dir_ / "hall.state").string()));
@@ -530,8 +537,9 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     // The round played out (the own seat played for once an answer runs out of time): the
     // settlement, and the account's gold moved by its amount.
     std::vector<int64_t> settled;
-    for (int i = 0; i < 600 && (settled = WsOwnSettlements(GsLines(gameLog))).empty(); ++i) ::usleep(100000);
-    ASSERT_FALSE(settled.empty()) << "no settlement";
+    qxtest::SleepUntil([&] { return !(settled = WsOwnSettlements(GsLines(gameLog))).empty(); }, std::chrono::milliseconds(100),
+                       qxtest::kStartBound);
+    ASSERT_FALSE(settled.empty()) << "no settlement in the game server's log: " << GsFile(gameLog);
     EXPECT_TRUE(logged("recv 8,3 03")) << "three points not called";
     EXPECT_NE(settled.front(), 0);
 
@@ -602,7 +610,7 @@ TEST_F(GameStartSession, AfterABetGivenBackAtTheLeaveTheHallShowsTheAccountsPool
             if (line.rfind(head, 0) == 0) return true;
         return false;
     };
-    s = Until([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 1,1 00"); });
+    s = UntilStarted([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 1,1 00"); });
     ASSERT_TRUE(logged("sent 1,1 00")) << "the game peer did not take the login";
     WsTable table(session_);
     ASSERT_TRUE(table.Find()) << "no table window";

@@ -34,6 +34,7 @@
 #include "platform/system/Process.h"
 #include "platform/text/TextCodec.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/hall/startup/SessionInstall.h"
 #include "tests/launcher/common/NginxServer.h"
 #include "tools/httppeer/HttpPeer.h"
@@ -93,6 +94,8 @@ protected:
     }
     DemoState Click(int x, int y) { return session_.Click(x, y); }
     DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
+    // For what waits on a program's start: the hall's windows after the login, a launcher.
+    DemoState UntilStarted(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilStarted(session_, done); }
     // A click at the main window's client (x, y): the session's own pointer moves are relative to
     // the login window.
     DemoState ClickMain(const DemoState& s, int x, int y) {
@@ -116,7 +119,7 @@ protected:
     // the account's gold.
     DemoState LogIn(const std::string& gold = "50000") {
         qxtest::TypeDemoLogin(session_);
-        return Until([&](const DemoState& st) { return st["hall"] == "1" && st["gold"] == gold; });
+        return UntilStarted([&](const DemoState& st) { return st["hall"] == "1" && st["gold"] == gold; });
     }
     // Another client logs the demo account in: this one is pushed out.
     DemoState LoginElsewhere() {
@@ -231,7 +234,7 @@ TEST_F(HallSession, TheDemoAccountReachesTheHallThenALoginElsewherePushesItOut) 
     ASSERT_TRUE(session_.StartProgram({(dir_ / "install" / "wendrel-session").string(), "1.0.0.1"}))
         << session_.Error();
     qxtest::TypeDemoLogin(session_);
-    DemoState s = Until([](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
+    DemoState s = UntilStarted([](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
     ASSERT_TRUE(s.ok) << session_.Error();
     EXPECT_EQ(s["main"], "1");
     EXPECT_EQ(s["login"], "0");
@@ -399,7 +402,7 @@ TEST_F(HallSession, TheHallAnswersTipsTitleDragsDoubleClicksTheSoundIconAndTheLo
             left = left || st["hall"] == "0";
             return false;  // until the program has ended
         },
-        std::chrono::seconds(30));
+        qxtest::kStartBound);
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE(left);
     // Seen ended while answering, or reaped by the stop.
@@ -529,7 +532,7 @@ TEST_F(HallSession, TheCloseButtonAsksAndThePromptsFirstButtonEndsTheProgram) {
     const std::vector<int> yes = s.Numbers("exitbuttonat");
     ASSERT_EQ(yes.size(), 2u);
     s = ClickMain(s, yes[0], yes[1]);
-    s = session_.SyncUntilWithin(s, [](const DemoState&) { return false; }, std::chrono::seconds(30));
+    s = session_.SyncUntilWithin(s, [](const DemoState&) { return false; }, qxtest::kStartBound);  // until it has ended
     EXPECT_FALSE(s.ok);
     const std::string ended = session_.Error();
     const int code = session_.Stop();
@@ -723,7 +726,7 @@ TEST_F(HallLauncherSession, TheCardGameTileDownloadsTheGameThenEntersAndOnceCurr
     ASSERT_EQ(tile.size(), 2u);
 
     ClickMain(s, tile[0], tile[1]);
-    s = Until([](const DemoState& st) { return st["dlquery"] == "1"; });
+    s = UntilStarted([](const DemoState& st) { return st["dlquery"] == "1"; });
     ASSERT_EQ(s["dlquery"], "1") << AllFields(s) << " nginx: " << ::testing::PrintToString(Requests());
     EXPECT_EQ(s["dlquerytext"], "新手场未安装，是否下载？");
     EXPECT_EQ(s["lm"], "500,506");
@@ -752,12 +755,12 @@ TEST_F(HallLauncherSession, TheCardGameTileDownloadsTheGameThenEntersAndOnceCurr
     // Again, from nginx: on from the 1000 bytes held, installed, and the room entered.
     Offer("http://127.0.0.1:" + std::to_string(nginx_.Port()) + "/packages/tolmar_1005.pkg");
     ClickMain(s, tile[0], tile[1]);
-    s = Until([](const DemoState& st) { return st["dlquery"] == "1"; });
+    s = UntilStarted([](const DemoState& st) { return st["dlquery"] == "1"; });
     EXPECT_EQ(s["dlquerytext"], "新手场未安装，是否下载？");
     yes = s.Numbers("dlyesat");
     ASSERT_EQ(yes.size(), 2u);
     ClickMain(s, yes[0], yes[1]);
-    s = Until([&](const DemoState&) { return !RoomEntries().empty(); });
+    s = UntilStarted([&](const DemoState&) { return !RoomEntries().empty(); });
     // The state the entry was seen beside may be older than the entry: the hall's own, after it.
     s = session_.Sync();
     EXPECT_EQ(RoomEntries(), std::vector<std::string>{"65000000"});
@@ -775,7 +778,7 @@ TEST_F(HallLauncherSession, TheCardGameTileDownloadsTheGameThenEntersAndOnceCurr
 
     // Current now: the next launcher finds nothing to fetch.
     ClickMain(s, tile[0], tile[1]);
-    s = Until([&](const DemoState&) { return RoomEntries().size() == 2; });
+    s = UntilStarted([&](const DemoState&) { return RoomEntries().size() == 2; });
     s = session_.Sync();
     EXPECT_EQ(RoomEntries(), (std::vector<std::string>{"65000000", "65000000"}));
     EXPECT_EQ(s["lm"], "500,506,501,502,500,506,501,502,504,505,500,505");
@@ -957,18 +960,15 @@ protected:
               << "recipe 3 19:1000 7:1\n";
     }
     // The requests of `pair` the peer logged. The peer writes its log on a thread of its own after
-    // it has answered: a request the window's state shows answered is waited for (5 s at most).
+    // it has answered: a request the window's state shows answered is waited for (bounded in
+    // real time).
     size_t Sent(const std::string& pair) {
-        auto count = [&] {
-            size_t n = 0;
+        size_t n = 0;
+        qxtest::SleepUntil([&] {
+            n = 0;
             for (const std::string& line : PeerLog()) n += line.rfind(pair + " ", 0) == 0 ? 1 : 0;
-            return n;
-        };
-        size_t n = count();
-        for (int i = 0; i < 100 && n == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            n = count();
-        }
+            return n > 0;
+        }, std::chrono::milliseconds(50));
         return n;
     }
     DemoState ClickAt(const DemoState& s, const std::string& field) {
@@ -1064,12 +1064,13 @@ TEST_F(HallGoodsSession, BagShopPagesBuyingReclaimAndSynthesisUnderRealInput) {
     for (const char* picture : {"pic1at", "pic4at"}) {
         ClickAt(s, picture);
         const size_t want = opened.size() + 1;
-        for (int i = 0; i < 300 && opened.size() < want; ++i) {
-            s = session_.Sync();
+        // The opener is a program the hall starts: what it wrote is waited for.
+        s = Until([&](const DemoState&) {
             opened.clear();
             std::ifstream in(dir_ / "opened.txt");
             for (std::string line; std::getline(in, line);) opened.push_back(line);
-        }
+            return opened.size() >= want;
+        });
     }
     EXPECT_EQ(s["pages"], "2");
     EXPECT_EQ(opened, pages);

@@ -9,16 +9,19 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/TcpListener.h"
 #include "platform/system/Process.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/hall/startup/SessionInstall.h"
 #include "tests/tools/engine-demo/DemoSession.h"
 #include "tests/toolkit/support/GoldenImage.h"
@@ -71,6 +74,9 @@ protected:
     // Clicks at the login window's client (x, y).
     DemoState Click(int x, int y) { return session_.Click(x, y); }
     DemoState Until(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilAnswered(session_, done); }
+    // For what waits on a program's start: the notice page's browser engine, the hall's windows
+    // after the login.
+    DemoState UntilStarted(const std::function<bool(const DemoState&)>& done) { return qxtest::UntilStarted(session_, done); }
 
     fs::path dir_;
     uint16_t port_ = 0;
@@ -81,7 +87,7 @@ protected:
 TEST_F(LoginSession, WindowLooksAsCommittedAndTypingFollowsTheRules) {
     ASSERT_TRUE(Start());
     // The notice page completes in the browser, which then shows.
-    DemoState s = Until([](const DemoState& st) { return st["documents"] != "0" && st["browser"] == "1"; });
+    DemoState s = UntilStarted([](const DemoState& st) { return st["documents"] != "0" && st["browser"] == "1"; });
     ASSERT_TRUE(s.ok) << session_.Error();
     EXPECT_EQ(s["browser"], "1");
     EXPECT_EQ(s["navigateerror"], "0");
@@ -92,14 +98,19 @@ TEST_F(LoginSession, WindowLooksAsCommittedAndTypingFollowsTheRules) {
     const std::string shot = (dir_ / "login.png").string();
     bool pageShown = false;
     RGBQUAD c{};
-    for (int attempt = 0; attempt < 100 && !pageShown; ++attempt) {
-        ASSERT_TRUE(session_.SaveFrame(shot));
-        FIBITMAP* picture = FreeImage_Load(FIF_PNG, shot.c_str(), 0);
-        ASSERT_NE(picture, nullptr);
+    bool pictured = true;
+    // Bounded in real time: the browser engine's own process draws the page, and the looks leave
+    // it the processor between them.
+    qxtest::StepUntil([&] { return pageShown || !pictured; }, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FIBITMAP* picture = session_.SaveFrame(shot) ? FreeImage_Load(FIF_PNG, shot.c_str(), 0) : nullptr;
+        pictured = picture != nullptr;
+        if (!picture) return;
         FreeImage_GetPixelColor(picture, 300, FreeImage_GetHeight(picture) - 1 - 92, &c);
         FreeImage_Unload(picture);
         pageShown = std::abs(c.rgbRed - 0x2c) < 12 && std::abs(c.rgbGreen - 0x5a) < 12 && std::abs(c.rgbBlue - 0x98) < 12;
-    }
+    }, qxtest::kStartBound);
+    ASSERT_TRUE(pictured) << "no picture of the login window: " << session_.Error();
     EXPECT_TRUE(pageShown) << "the notice page's title bar is not drawn: " << int(c.rgbRed) << "," << int(c.rgbGreen)
                            << "," << int(c.rgbBlue);
     toolkit::test::GoldenTolerance tolerance;
@@ -175,7 +186,7 @@ TEST_F(LoginSession, TipsThenWrongPasswordThenTheDemoAccountLogsIn) {
     EXPECT_EQ(s["pwd"], "");
     s = session_.Type("123456");
     s = session_.Keys({"Return"});
-    s = Until([](const DemoState& st) { return st["main"] == "1"; });
+    s = UntilStarted([](const DemoState& st) { return st["main"] == "1"; });
     EXPECT_EQ(s["main"], "1");
     EXPECT_EQ(s["maincaption"], " Wendrel");
     EXPECT_EQ(s["login"], "0");
@@ -293,7 +304,7 @@ TEST_F(LoginSession, RegistrationThroughTheLinkThenTheNewcomerLogsIn) {
     EXPECT_EQ(s["pwd"], "secret99");
     // The new account logs in.
     s = session_.Keys({"Return"});
-    s = Until([](const DemoState& st) { return st["main"] == "1"; });
+    s = UntilStarted([](const DemoState& st) { return st["main"] == "1"; });
     EXPECT_EQ(s["main"], "1");
     EXPECT_EQ(s["login"], "0");
     EXPECT_EQ(session_.Stop(), 0);
@@ -352,7 +363,7 @@ protected:
 
 TEST_F(LoginSessionNoNotice, FailedNoticePageStaysHidden) {
     ASSERT_TRUE(Start());
-    DemoState s = Until([](const DemoState& st) { return st["navigateerror"] == "1" && st["documents"] != "0"; });
+    DemoState s = UntilStarted([](const DemoState& st) { return st["navigateerror"] == "1" && st["documents"] != "0"; });
     EXPECT_EQ(s["navigateerror"], "1");
     EXPECT_EQ(s["browser"], "0");
     EXPECT_EQ(session_.Stop(), 0);

@@ -1,5 +1,7 @@
 #include "tests/hall/startup/SessionInstall.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
 
@@ -7,6 +9,7 @@
 #include "platform/system/Process.h"
 #include "tests/PlatformLibraries.h"
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 
 namespace qxtest {
 
@@ -58,8 +61,29 @@ int StartHallPeer(uint16_t port, const fs::path& stateFile, const fs::path& log,
     return platform::sys::StartProcess(std::string(QX_BIN_DIR) + "/qx-hallpeer", args);
 }
 
+namespace {
+
+DemoState UntilWithin(DemoSession& session, const std::function<bool(const DemoState&)>& done, std::chrono::seconds bound) {
+    bool held = false;
+    const DemoState s = session.SyncUntilWithin(
+        session.Sync(), [&](const DemoState& st) { return held = done(st); }, bound);
+    if (s.ok && !held) {
+        std::string seen;
+        for (const auto& [name, value] : s.fields) seen += " " + name + "=" + value;
+        ADD_FAILURE() << "the awaited state did not come within " << bound.count() << " s; the last answer (frame "
+                      << s.frame << "):" << seen;
+    }
+    return s;
+}
+
+}  // namespace
+
 DemoState UntilAnswered(DemoSession& session, const std::function<bool(const DemoState&)>& done) {
-    return session.SyncUntilWithin(session.Sync(), done, std::chrono::seconds(30));
+    return UntilWithin(session, done, kAnswerBound);
+}
+
+DemoState UntilStarted(DemoSession& session, const std::function<bool(const DemoState&)>& done) {
+    return UntilWithin(session, done, kStartBound);
 }
 
 void TypeDemoLogin(DemoSession& session) {

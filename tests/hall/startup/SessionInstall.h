@@ -32,9 +32,14 @@ void MakeSessionGame(const std::filesystem::path& game);
 int StartHallPeer(uint16_t port, const std::filesystem::path& stateFile, const std::filesystem::path& log = {},
                   const std::vector<std::string>& extra = {});
 
-// The session's state once `done` holds. The answer comes from the hall server, another process:
-// bounded by real time.
+// The session's state once `done` holds. The answer comes from the hall server or the program,
+// other processes: bounded in real time (kAnswerBound of tests/WaitBound.h). When the bound passes
+// with the program still answering, the test fails there with all the fields it saw last (the
+// caller's checks then name what was awaited).
 DemoState UntilAnswered(DemoSession& session, const std::function<bool(const DemoState&)>& done);
+// The same for what waits on a program's start (kStartBound): the hall's windows after the
+// login, a launcher or game client started from a tile.
+DemoState UntilStarted(DemoSession& session, const std::function<bool(const DemoState&)>& done);
 
 // The demo account (player1, password 123456) typed into the login window's boxes with real input
 // and sent with Enter.

@@ -145,7 +145,7 @@ TEST_F(UpdateSession, APublishedUpdateIsInstalledByTheLauncherAndTheNewPlatformL
 
     // The demo account logs in with real input on the hall server the update named.
     qxtest::TypeDemoLogin(session_);
-    s = Until([](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
+    s = qxtest::UntilStarted(session_, [](const DemoState& st) { return st["hall"] == "1" && st["gold"] == "50000"; });
     ASSERT_TRUE(s.ok) << session_.Error();
     bool loggedIn = false;
     for (const std::string& line : PeerLog()) loggedIn = loggedIn || line.rfind("10 1 ", 0) == 0;

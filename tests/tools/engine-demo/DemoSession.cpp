@@ -346,10 +346,18 @@ DemoState DemoSession::SyncUntil(DemoState state, const std::function<bool(const
 
 DemoState DemoSession::SyncUntilWithin(DemoState state, const std::function<bool(const DemoState&)>& done,
                                        std::chrono::milliseconds bound) {
+    using std::chrono::milliseconds;
     const auto until = std::chrono::steady_clock::now() + bound;
+    // Between two syncs the session waits as long as the last one took (2 to 100 ms): each sync
+    // has the program take in the display and answer, and on a busy machine the watching would
+    // otherwise take the processor time of the programs it waits for.
+    milliseconds pause(2);
     while (state.ok && !done(state) && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(pause);
+        const auto asked = std::chrono::steady_clock::now();
         state = Sync();
+        pause = std::clamp(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - asked),
+                           milliseconds(2), milliseconds(100));
     }
     return state;
 }

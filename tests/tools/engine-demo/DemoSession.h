@@ -66,7 +66,9 @@ public:
     // pointer's event (GTK hands motion over with the next frame of the window).
     DemoState SyncUntil(DemoState state, const std::function<bool(const DemoState&)>& done, int frames = 40);
     // The same for what waits on another process (a server's answer, a program's start): frames
-    // until `done` holds, for at most `bound` of real time (a short pause between frames).
+    // until `done` holds, for at most `bound` of real time, the pause between two frames as long
+    // as the last sync took (2 to 100 ms), so that the watching leaves the processor to the
+    // programs it waits for.
     DemoState SyncUntilWithin(DemoState state, const std::function<bool(const DemoState&)>& done,
                               std::chrono::milliseconds bound);
 
