@@ -16,6 +16,9 @@ inline constexpr std::chrono::seconds kAnswerBound{60};
 // How long it waits for what needs a program to start first (a sanitized program on a loaded
 // machine takes most of a minute to start).
 inline constexpr std::chrono::seconds kStartBound{120};
+// The same in milliseconds, for waits that take them as a number.
+inline constexpr int kAnswerBoundMs = static_cast<int>(std::chrono::milliseconds(kAnswerBound).count());
+inline constexpr int kStartBoundMs = static_cast<int>(std::chrono::milliseconds(kStartBound).count());
 
 // Runs `step` (a poll, a frame, a short sleep) until `done()` holds or `bound` has passed since
 // the call; whether `done()` holds.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/TestPaths.h"
+#include "tests/WaitBound.h"
 #include "tests/tools/tolmar/TolmarSession.h"
 #include "tests/tools/tolmar/TolmarTableShots.h"
 #include "tests/toolkit/support/GoldenImage.h"
@@ -30,7 +31,7 @@ TEST(TolmarGamePeer, LogsInToTheGamePeerAndShowsTheFirstDeal) {
     int wx = 0, wy = 0;
     ASSERT_NO_FATAL_FAILURE(StartTable(server, s, &wx, &wy, [&now] { return now.load(); }));
     // The login was the sessions' account: the peer's own check let it in and dealt.
-    ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
+    ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, qxtest::kStartBoundMs)) << "no login";
     ASSERT_TRUE(server.WaitFor(true, 8, 1, 3, 5000)) << "no deal";
     EXPECT_EQ(server.Log().front().Line().substr(0, 25), "recv 1,1 2A000000746F6B33");
     // The deal runs on the table for a few seconds; the hand then rests at the bottom, as the

@@ -163,7 +163,7 @@ TEST(TolmarSession, TableWindowExitQuestionAndEnd) {
     int code = -1;
     // A sanitized client ends slowly on a loaded machine (its leak check reads the whole heap):
     // bounded by the platform's own limit.
-    ASSERT_TRUE(s.WaitEnd(120000, &code)) << "tolmar did not end after the leave was confirmed";
+    ASSERT_TRUE(s.WaitEnd(qxtest::kStartBoundMs, &code)) << "tolmar did not end after the leave was confirmed";
     EXPECT_GE(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(2000));
     EXPECT_EQ(code, 0);
     EXPECT_NE(s.Record().find("exit"), std::string::npos) << s.Record();
@@ -188,7 +188,7 @@ TEST(TolmarSession, StartedWithoutThePlatformShowsTheRefusalAndEnds) {
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + box->height / 2)}), 0);
     ASSERT_EQ(s.Xdotool({"key", "Return"}), 0);
     int code = -1;
-    ASSERT_TRUE(s.WaitEnd(120000, &code));
+    ASSERT_TRUE(s.WaitEnd(qxtest::kStartBoundMs, &code));
     EXPECT_EQ(code, 1);
 }
 
@@ -347,7 +347,7 @@ TEST(TolmarSession, SeatsDealAndTheOwnCallClickedToTheLandlord) {
     ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    ASSERT_TRUE(server.WaitReceived(1, qxtest::kStartBoundMs)) << "no login";
     const int wx = table->x, wy = table->y;
     // The pointer rests where nothing is drawn; its cursor is left out of the pictures.
     constexpr int kRestX = 700, kRestY = 330;
@@ -449,7 +449,7 @@ TEST(TolmarSession, LogsInToTheGameServerAndAnnouncesItsPort) {
     TolmarSession s;
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
-    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    ASSERT_TRUE(server.WaitReceived(1, qxtest::kStartBoundMs)) << "no login";
     const PeerPacket login = server.Received()[0];
     EXPECT_EQ(login.header.cmdBType, 1);
     EXPECT_EQ(login.header.cmdSType, 1);
@@ -457,12 +457,8 @@ TEST(TolmarSession, LogsInToTheGameServerAndAnnouncesItsPort) {
     EXPECT_EQ(login.body.substr(0, 10), std::string("\x2a\0\0\0tok3n\0", 10));
     EXPECT_EQ(login.body.substr(36), std::string("\x65\0\0\0\0", 5));  // room 101, flag 0
     // The announcement: (9,9), 14 bytes, the program's port from 9000 on.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool announced = false;
-    while (!announced && std::chrono::steady_clock::now() < deadline) {
-        announced = s.Record().find(" 000900090FFF000E0000000023") != std::string::npos;
-        if (!announced) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool announced = qxtest::SleepUntil(
+        [&] { return s.Record().find(" 000900090FFF000E0000000023") != std::string::npos; }, std::chrono::milliseconds(50));
     EXPECT_TRUE(announced) << s.Record();
 }
 
@@ -477,7 +473,7 @@ TEST(TolmarSession, PlatformsExitDatagramEndsTheGame) {
     ASSERT_TRUE(s.StartDisplay(1280, 1024)) << s.Error();
     ASSERT_TRUE(s.StartWithPlatform(LineFor(server), {"--send", "1,1,00000000000F4240", "--send", "3,1,01"})) << s.Error();
     int code = -1;
-    ASSERT_TRUE(s.WaitEnd(60000, &code)) << "tolmar did not end on the platform's exit: " << s.Record();
+    ASSERT_TRUE(s.WaitEnd(qxtest::kStartBoundMs, &code)) << "tolmar did not end on the platform's exit: " << s.Record();
     EXPECT_EQ(code, 0);
     bool left = false;
     for (const auto& p : server.Received()) left = left || (p.header.cmdBType == 1 && p.header.cmdSType == 2);
@@ -512,7 +508,7 @@ TEST(TolmarSession, OwnFreeLeadPlayedByClicksAndARightClick) {
     ASSERT_TRUE(s.StartWithPlatform(LineFor(server))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    ASSERT_TRUE(server.WaitReceived(1, 30000)) << "no login";
+    ASSERT_TRUE(server.WaitReceived(1, qxtest::kStartBoundMs)) << "no login";
     const int wx = table->x, wy = table->y;
     constexpr int kRestX = 700, kRestY = 330;
     auto rest = [&] { return s.Xdotool({"mousemove", std::to_string(wx + kRestX), std::to_string(wy + kRestY)}); };
@@ -607,7 +603,7 @@ void AnswerCarryQuestion(const std::vector<CarryClick>& clicks, const std::strin
     ASSERT_TRUE(s.StartWithPlatform(qxtest::LineForGameServer(server.Port()))) << s.Error();
     const auto table = s.WaitWindow(1024, 728);
     ASSERT_TRUE(table) << "no table window";
-    ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, 30000)) << "no login";
+    ASSERT_TRUE(server.WaitFor(false, 1, 1, 1, qxtest::kStartBoundMs)) << "no login";
     const int qx = table->x + 352, qy = table->y + 249;
     ASSERT_EQ(s.Xdotool({"mousemove", std::to_string(qx + 160), std::to_string(qy + 140)}), 0);
     FIBITMAP* question = Settled(s, qx, qy, 320, 230);
@@ -633,8 +629,8 @@ void AnswerCarryQuestion(const std::vector<CarryClick>& clicks, const std::strin
         if (after) FreeImage_Unload(after);
         FreeImage_Unload(before);
     }
-    ASSERT_TRUE(server.WaitFor(false, 1, 3, 1, 10000)) << "no ready request";
-    EXPECT_TRUE(server.WaitFor(true, 8, 1, 3, 10000)) << "no deal after the ready request";
+    ASSERT_TRUE(server.WaitFor(false, 1, 3, 1, qxtest::kAnswerBoundMs)) << "no ready request";
+    EXPECT_TRUE(server.WaitFor(true, 8, 1, 3, qxtest::kAnswerBoundMs)) << "no deal after the ready request";
     size_t readyAt = 0, dealAt = 0;
     const auto log = server.Log();
     for (size_t i = 0; i < log.size(); ++i) {
