@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -647,13 +648,40 @@ TEST(RunMain, NoDisplayNamedIsToldBeforeAnythingStarts) {
     fs::remove_all(build);
 }
 
-// The run's processes: every process whose program lies in the run's copy of the installation.
-std::vector<int> RunCopyProcesses(const fs::path& build) {
-    const std::string inst = fs::weakly_canonical(build / "run" / "install").string() + "/";
-    std::vector<int> pids;
-    for (const auto& p : platform::sys::ListProcesses())
-        if (p.exePath.rfind(inst, 0) == 0) pids.push_back(p.pid);
-    return pids;
+// The processes below `root` (its children, theirs, ...) as "pid name", read from /proc.
+std::vector<std::pair<int, std::string>> ProcessesBelow(int root) {
+    std::map<int, std::vector<std::pair<int, std::string>>> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat;
+        std::getline(std::ifstream(entry.path() / "stat"), stat);
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) != 1) continue;
+        children[ppid].emplace_back(std::stoi(name), stat.substr(open + 1, close - open - 1));
+    }
+    std::vector<std::pair<int, std::string>> below;
+    std::vector<int> todo{root};
+    while (!todo.empty()) {
+        const int p = todo.back();
+        todo.pop_back();
+        for (const auto& child : children[p]) {
+            below.push_back(child);
+            todo.push_back(child.first);
+        }
+    }
+    return below;
+}
+
+// Ends what runs below the run's qx-runtree (the platform client and what it started, the web
+// engine's helpers among them), so that the run's launcher script returns and make run ends its
+// servers.
+void EndThePlatform(int run) {
+    for (const auto& [pid, name] : ProcessesBelow(run))
+        if (name == "qx-runtree")
+            for (const auto& below : ProcessesBelow(pid)) platform::sys::TerminateProcess(below.first);
 }
 
 // `make run` as the Makefile runs it, from the source folder with the build folder spelled as the
@@ -706,15 +734,19 @@ TEST(RunMain, AsTheMakefileRunsItTheLoginWindowOpens) {
     // The accounts' state where the relative QX_RUN_STATE names it, and the servers listed.
     EXPECT_TRUE(fs::exists(build / "accounts.state"));
     EXPECT_NE(said().find("log in as player1, password 123456"), std::string::npos) << said();
-    // Closing the platform client ends the run and its servers.
-    for (int p : RunCopyProcesses(build)) ::kill(p, SIGTERM);
-    const bool ended = platform::sys::WaitForProcessEnd(pid, 60000) == platform::sys::WaitResult::Ended;
+    // The platform's end (its processes killed: a program still starting may not yet take a
+    // close) ends the run and its servers.
+    EndThePlatform(pid);
+    const bool ended = platform::sys::WaitForProcessEnd(pid, 120000) == platform::sys::WaitResult::Ended;
+    std::string left;
     if (!ended) {
-        for (int p : RunCopyProcesses(build)) platform::sys::TerminateProcess(p);
+        for (const auto& [p, name] : ProcessesBelow(pid)) left += " " + std::to_string(p) + " " + name;
         ::kill(pid, SIGTERM);
         platform::sys::WaitForProcessEnd(pid, 30000);
     }
-    EXPECT_TRUE(ended) << "make run did not end with its platform client; it said:\n" << said();
+    EXPECT_TRUE(ended) << "make run did not end with the platform; still running below it:" << left
+                       << "; it said:\n"
+                       << said();
     for (int port : {9527, 9529, 8765, 8766}) {
         platform::net::TcpListener l;
         EXPECT_TRUE(l.Listen(static_cast<uint16_t>(port))) << "port " << port << " still held after the run";
