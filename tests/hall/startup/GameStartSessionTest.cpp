@@ -49,6 +49,13 @@ std::vector<std::string> GsLines(const fs::path& file) {
     return lines;
 }
 
+// Whether a line of `file` begins with `head`.
+bool GsLogged(const fs::path& file, const std::string& head) {
+    for (const std::string& line : GsLines(file))
+        if (line.rfind(head, 0) == 0) return true;
+    return false;
+}
+
 std::vector<std::string> GsSplit(const std::string& line, char at) {
     std::vector<std::string> parts;
     size_t from = 0;
@@ -287,11 +294,7 @@ TEST_F(GameStartSession, TheRealGameClientLogsInToTheNamedGameServerAndAnnounces
     // Started, announced from its own socket and answered; logged in to the game server. The
     // launcher and the game client start first (on a loaded machine the game client's engine start
     // alone takes tens of seconds).
-    auto loggedIn = [&] {
-        for (const std::string& line : GsLines(dir_ / "game.log"))
-            if (line.rfind("recv 1,1 ", 0) == 0) return true;
-        return false;
-    };
+    auto loggedIn = [&] { return GsLogged(dir_ / "game.log", "recv 1,1 "); };
     auto started = [&](const DemoState& st) {
         return st["minimised"] == "1" && st["gameport"] != "0" && loggedIn() && !RoomEntries().empty();
     };
@@ -513,11 +516,7 @@ TEST_F(GameStartSession, ANewAccountPlaysARoundAndTheHallShowsItsGoldMoved) {
     const std::vector<int> tile = s.Numbers("tile11at");
     ASSERT_EQ(tile.size(), 2u);
     ClickMain(s, tile[0], tile[1]);
-    auto logged = [&](const std::string& head) {
-        for (const std::string& line : GsLines(gameLog))
-            if (line.rfind(head, 0) == 0) return true;
-        return false;
-    };
+    auto logged = [&](const std::string& head) { return GsLogged(gameLog, head); };
     s = UntilStarted([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 8,2 "); });
     ASSERT_TRUE(logged("sent 1,1 07")) << "the game peer refused the login";
     HallState state;
@@ -605,11 +604,7 @@ TEST_F(GameStartSession, AfterABetGivenBackAtTheLeaveTheHallShowsTheAccountsPool
     const std::vector<int> tile = s.Numbers("tile11at");
     ASSERT_EQ(tile.size(), 2u);
     ClickMain(s, tile[0], tile[1]);
-    auto logged = [&](const std::string& head) {
-        for (const std::string& line : GsLines(gameLog))
-            if (line.rfind(head, 0) == 0) return true;
-        return false;
-    };
+    auto logged = [&](const std::string& head) { return GsLogged(gameLog, head); };
     s = UntilStarted([&](const DemoState& st) { return st["minimised"] == "1" && logged("sent 1,1 00"); });
     ASSERT_TRUE(logged("sent 1,1 00")) << "the game peer did not take the login";
     WsTable table(session_);
