@@ -95,6 +95,16 @@ void BareBorderStrips() {
     n.BianKuangBottom = strip(0, 722, 1024, 6);
 }
 
+void CreateOpenedPanels() {
+    for (void (*create)() :
+         {Mod_CreateForm::Create_FillMoney, Mod_CreateForm::Create_FaceShow, Mod_CreateForm::Create_Sortition,
+          Mod_CreateForm::Create_ExitAffirm, Mod_CreateForm::Create_LastRound, Mod_CreateForm::Create_Exchange,
+          Mod_CreateForm::Create_LittleChat, Mod_CreateForm::Create_History, Mod_CreateForm::Create_Sort,
+          Mod_CreateForm::Create_Setting, Mod_CreateForm::Create_BetAffirm, Mod_CreateForm::Create_JadeTask,
+          Mod_CreateForm::Create_JadeEffect, Mod_CreateForm::Create_SmokeShop, Mod_CreateForm::Create_TrusteeshipShow})
+        create();
+}
+
 void ResetClient() {
     namespace win = platform::window;
     win::SelectBackend(win::BackendKind::Headless);

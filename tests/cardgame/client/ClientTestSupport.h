@@ -43,6 +43,11 @@ int16_t BareWindow(const BareControls& c);
 // and the bottom and 28 high at the top, named in `FormNames`.
 void BareBorderStrips();
 
+// The panels a player opens during a sitting (carried coins, faces, lottery, the exit question,
+// last round, exchange, phrases, history, ranking, settings, the bet question, the jade task and
+// its effect, the cigarette shop, trusteeship), built as the game builds them.
+void CreateOpenedPanels();
+
 // Module state of the client back to a fresh program's: frame flags, windows, forms table,
 // engine bindings, counters. The headless window service is selected and reset.
 void ResetClient();

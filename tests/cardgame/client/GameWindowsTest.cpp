@@ -1053,13 +1053,7 @@ TEST_F(GameWindows, EveryPanelLiesInsideTheWindow) {
     for (int16_t room : {1, 2, 3}) {
         SCOPED_TRACE(room);
         ASSERT_NO_FATAL_FAILURE(BuildTableOfRoom(room));
-        for (void (*create)() :
-             {Mod_CreateForm::Create_FillMoney, Mod_CreateForm::Create_FaceShow, Mod_CreateForm::Create_Sortition,
-              Mod_CreateForm::Create_ExitAffirm, Mod_CreateForm::Create_LastRound, Mod_CreateForm::Create_Exchange,
-              Mod_CreateForm::Create_LittleChat, Mod_CreateForm::Create_History, Mod_CreateForm::Create_Sort,
-              Mod_CreateForm::Create_Setting, Mod_CreateForm::Create_BetAffirm, Mod_CreateForm::Create_JadeTask,
-              Mod_CreateForm::Create_JadeEffect, Mod_CreateForm::Create_SmokeShop, Mod_CreateForm::Create_TrusteeshipShow})
-            create();
+        qxclient::CreateOpenedPanels();
         const auto& bar = Window(n.BianKuangTop);
         std::vector<std::pair<std::string, Rect>> kept = {
             {"the title bar", {float(bar.Left()), float(bar.Top()), float(bar.width()), float(bar.height())}}};

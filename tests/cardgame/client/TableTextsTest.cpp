@@ -271,13 +271,7 @@ protected:
         for (bool (*border)() : {Mod_CreateForm::Create_BorderLeft, Mod_CreateForm::Create_BorderTop,
                                  Mod_CreateForm::Create_BorderRight, Mod_CreateForm::Create_BorderBottom})
             EXPECT_TRUE(border());
-        for (void (*create)() :
-             {Mod_CreateForm::Create_FillMoney, Mod_CreateForm::Create_FaceShow, Mod_CreateForm::Create_Sortition,
-              Mod_CreateForm::Create_ExitAffirm, Mod_CreateForm::Create_LastRound, Mod_CreateForm::Create_Exchange,
-              Mod_CreateForm::Create_LittleChat, Mod_CreateForm::Create_History, Mod_CreateForm::Create_Sort,
-              Mod_CreateForm::Create_Setting, Mod_CreateForm::Create_BetAffirm, Mod_CreateForm::Create_JadeTask,
-              Mod_CreateForm::Create_JadeEffect, Mod_CreateForm::Create_SmokeShop, Mod_CreateForm::Create_TrusteeshipShow})
-            create();
+        qxclient::CreateOpenedPanels();
         std::vector<std::pair<std::string, int16_t>> windows;
         for (const platform::xml::Element& e : Mod_Game::UIRoot.ChildElements()) {
             const std::string name = ToUtf8(e.Name());
