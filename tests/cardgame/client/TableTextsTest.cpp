@@ -62,7 +62,7 @@ const std::map<std::string, int16_t R::*> kBuilt = {
 // - counters of a sitting of 99 rounds (the task steps "98/99", the history's pages);
 // - the schedule's prizes, the ranking prizes and phrases as GameRewards.cpp, award.ini and
 //   chat.ini hold them.
-const char kNickname[] = "欢乐斗地主的玩家";
+constexpr const char* kNickname = qxtest::kLongestNickname;
 
 struct Fill {
     const char* window;   // the window's name in the description; "战绩" stands for both result windows

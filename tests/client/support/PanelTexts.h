@@ -45,6 +45,9 @@ struct PlacedText {
 // Every text window `window` draws now (hidden controls and empty captions left out).
 std::vector<PlacedText> TextsOf(Mod_Form::FormRecord& window);
 
+// The longest nickname the registration allows, as its own hint gives it ("16个字符(8个汉字)"):
+// sixteen GBK bytes, eight Chinese characters.
+inline constexpr char kLongestNickname[] = "欢乐斗地主的玩家";
 // The window's frame: a text keeps this far inside the window's edges.
 constexpr float kFrameEdge = 3;
 // Texts closer than this on one line run into each other.

@@ -242,7 +242,7 @@ struct HallFill {
     int16_t column = 0;
     int16_t rows = 1;
 };
-const char kLongNickname[] = "欢乐斗地主的玩家";
+constexpr const char* kLongNickname = qxtest::kLongestNickname;
 const std::vector<HallFill> kHallFills = {
     {"大厅", "Lab18", kLongNickname},
     {"大厅", "Lab22", "9999999"},
